@@ -10,10 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    NSVGimage *parsed = nsvgParse(text, "px", 96.0f);
+    rvsvgcore::NSVGimage *parsed = rvsvgcore::nsvgParse(text, "px", 96.0f);
     if (!parsed)
         return 0;
-    const std::unique_ptr<NSVGimage, void (*)(NSVGimage *)> image(parsed, nsvgDelete);
+    const std::unique_ptr<rvsvgcore::NSVGimage, void (*)(rvsvgcore::NSVGimage *)> image(
+        parsed, rvsvgcore::nsvgDelete);
     rvsvgcore::ExtractionParams params;
     params.tolerance = 0.05f;
     params.scale = 1000.0;
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     params.clipMaxY = 300.0f;
     params.clipToRect = true;
     rvsvgcore::extractShapes(
-        *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr, params);
+        *image, [](const rvsvgcore::NSVGshape *) { return true; },
+        [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
     return 0;
 }

@@ -41,22 +41,22 @@ namespace {
 
 // 100,000 shapes of one cubic segment each over 80 colours, 12 layers and
 // 2,000 groups: groups pass the key cap, colours don't, so nothing asks.
-std::shared_ptr<NSVGimage> largeImage(int shapes)
+std::shared_ptr<rvsvgcore::NSVGimage> largeImage(int shapes)
 {
-    auto *image = new NSVGimage {};
+    auto *image = new rvsvgcore::NSVGimage {};
     image->width = 400.0f;
     image->height = 300.0f;
-    image->flags = NSVG_FLAG_HAS_LAYERS;
+    image->flags = rvsvgcore::NSVG_FLAG_HAS_LAYERS;
     image->bounds[2] = 400.0f;
     image->bounds[3] = 300.0f;
-    NSVGshape *last = nullptr;
+    rvsvgcore::NSVGshape *last = nullptr;
     for (int i = 0; i < shapes; ++i) {
-        NSVGshape *shape = nsvgAllocShape();
-        shape->stroke.type = NSVG_PAINT_COLOR;
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
+        shape->stroke.type = rvsvgcore::NSVG_PAINT_COLOR;
         shape->stroke.color = 0xFF000000u | std::uint32_t((i % 80) * 0x030201);
         shape->layerId = i % 12;
         shape->groupNumber = i % 2000;
-        NSVGpath *path = nsvgAllocPath(4);
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(4);
         for (int p = 0; p < 8; ++p)
             path->pts[p] = float(i % 400 + p);
         shape->paths = shape->lastPath = path;
@@ -65,7 +65,7 @@ std::shared_ptr<NSVGimage> largeImage(int shapes)
         last = shape;
     }
     image->shapeCount = shapes;
-    return std::shared_ptr<NSVGimage>(image, nsvgDelete);
+    return std::shared_ptr<rvsvgcore::NSVGimage>(image, rvsvgcore::nsvgDelete);
 }
 
 void BM_ProcessShapes(benchmark::State &state)

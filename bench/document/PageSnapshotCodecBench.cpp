@@ -23,25 +23,25 @@ constexpr int kShapes = 100'000;
 constexpr int kSegmentsPerPath = 10;
 constexpr int kCurves = 1'000'000;
 
-std::shared_ptr<NSVGimage> largeImage()
+std::shared_ptr<rvsvgcore::NSVGimage> largeImage()
 {
-    auto *image = new NSVGimage {};
+    auto *image = new rvsvgcore::NSVGimage {};
     image->width = 400.0f;
     image->height = 300.0f;
     image->strokeColors = std::make_shared<std::set<int32_t>>();
     image->layerIds = std::make_shared<std::set<int32_t>>();
     image->groupNumbers = std::make_shared<std::set<int32_t>>();
-    NSVGshape *last = nullptr;
+    rvsvgcore::NSVGshape *last = nullptr;
     for (int i = 0; i < kShapes; ++i) {
-        NSVGshape *shape = nsvgAllocShape();
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
         std::snprintf(shape->id, sizeof shape->id, "path%d", i);
-        shape->stroke.type = NSVG_PAINT_COLOR;
+        shape->stroke.type = rvsvgcore::NSVG_PAINT_COLOR;
         shape->stroke.color = 0xFF000000u | std::uint32_t((i % 80) * 0x030201);
         shape->layerId = i % 12;
         shape->groupNumber = i % 2000;
         shape->visible = 1;
         shape->index = i;
-        NSVGpath *path = nsvgAllocPath(1 + 3 * kSegmentsPerPath);
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(1 + 3 * kSegmentsPerPath);
         for (int p = 0; p < 2 * path->npts; ++p)
             path->pts[p] = float((i + p) % 400);
         shape->paths = shape->lastPath = path;
@@ -53,14 +53,14 @@ std::shared_ptr<NSVGimage> largeImage()
         image->groupNumbers->insert(shape->groupNumber);
     }
     image->shapeCount = kShapes;
-    return std::shared_ptr<NSVGimage>(image, nsvgDelete);
+    return std::shared_ptr<rvsvgcore::NSVGimage>(image, rvsvgcore::nsvgDelete);
 }
 
 std::unique_ptr<PageSnapshot> largePage()
 {
     auto page = std::make_unique<PageSnapshot>();
     page->image = largeImage();
-    for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
+    for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
         page->shapes.push_back(shape);
     page->grouping = std::make_unique<BezierGrouping>();
     BezierGrouping &grouping = *page->grouping;

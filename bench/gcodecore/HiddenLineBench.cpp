@@ -21,9 +21,9 @@ constexpr double kSpacing = 8.0;  // millimetres of field per shape, each way
 
 struct ImageDelete
 {
-    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+    void operator()(rvsvgcore::NSVGimage *image) const { rvsvgcore::nsvgDelete(image); }
 };
-using Image = std::unique_ptr<NSVGimage, ImageDelete>;
+using Image = std::unique_ptr<rvsvgcore::NSVGimage, ImageDelete>;
 
 double fieldSide(int shapes)
 {
@@ -55,11 +55,11 @@ Image scatteredShapes(int count)
         }
     }
     svg += "</svg>";
-    return Image(nsvgParse(svg, "mm", 96.0f));
+    return Image(rvsvgcore::nsvgParse(svg, "mm", 96.0f));
 }
 
 // Parsed once per size: a 100k-shape drawing takes a while to read.
-const NSVGimage &drawing(int count)
+const rvsvgcore::NSVGimage &drawing(int count)
 {
     static std::map<int, Image> drawings;
     Image &image = drawings[count];
@@ -77,7 +77,7 @@ void perShape(benchmark::State &state, int shapes)
 void BM_WithHiddenLineRemoval(benchmark::State &state)
 {
     const int shapes = static_cast<int>(state.range(0));
-    const NSVGimage &image = drawing(shapes);
+    const rvsvgcore::NSVGimage &image = drawing(shapes);
     rvsvgcore::ExtractionParams params;
     params.tolerance = 0.05f;
     params.scale = 1000.0;
@@ -86,8 +86,8 @@ void BM_WithHiddenLineRemoval(benchmark::State &state)
     std::size_t pieces = 0;
     for (auto _ : state) {
         const auto result = rvsvgcore::extractShapes(
-            image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
-            params);
+            image, [](const rvsvgcore::NSVGshape *) { return true; },
+            [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
         pieces = result.size();
         benchmark::DoNotOptimize(result.data());
     }
@@ -98,9 +98,9 @@ void BM_WithHiddenLineRemoval(benchmark::State &state)
 void BM_WithoutHiddenLineRemoval(benchmark::State &state)
 {
     const int shapes = static_cast<int>(state.range(0));
-    const NSVGimage &image = drawing(shapes);
-    std::vector<const NSVGshape *> list;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    const rvsvgcore::NSVGimage &image = drawing(shapes);
+    std::vector<const rvsvgcore::NSVGshape *> list;
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         list.push_back(shape);
     const float side = static_cast<float>(fieldSide(shapes));
     for (auto _ : state) {
@@ -132,14 +132,14 @@ void BM_StackedCopiesWithHiddenLineRemoval(benchmark::State &state)
                       "viewBox=\"0 0 100 100\">";
     for (int k = 0; k < copies; ++k)
         svg += "<path d=\"M20 20 H60 V60 H20 Z\" fill=\"#c0c0c0\" stroke=\"black\"/>";
-    const Image image(nsvgParse(svg + "</svg>", "mm", 96.0f));
+    const Image image(rvsvgcore::nsvgParse(svg + "</svg>", "mm", 96.0f));
     rvsvgcore::ExtractionParams params;
     params.clipMaxX = params.clipMaxY = 100.0f;
     params.clipToRect = true;
     for (auto _ : state) {
         const auto result = rvsvgcore::extractShapes(
-            *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
-            params);
+            *image, [](const rvsvgcore::NSVGshape *) { return true; },
+            [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
         benchmark::DoNotOptimize(result.data());
     }
     perShape(state, copies);

@@ -20,10 +20,10 @@ constexpr float kRadius = 6.0f;
 
 struct ImageDelete
 {
-    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+    void operator()(rvsvgcore::NSVGimage *image) const { rvsvgcore::nsvgDelete(image); }
 };
 
-std::unique_ptr<NSVGimage, ImageDelete> circleDrawing(int count)
+std::unique_ptr<rvsvgcore::NSVGimage, ImageDelete> circleDrawing(int count)
 {
     const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     std::string svg
@@ -35,7 +35,7 @@ std::unique_ptr<NSVGimage, ImageDelete> circleDrawing(int count)
             + std::to_string(kRadius) + "\" fill=\"#c0c0c0\" stroke=\"black\"/>";
     }
     svg += "</svg>";
-    return std::unique_ptr<NSVGimage, ImageDelete>(nsvgParse(svg, "mm", 96.0f));
+    return std::unique_ptr<rvsvgcore::NSVGimage, ImageDelete>(rvsvgcore::nsvgParse(svg, "mm", 96.0f));
 }
 
 void BM_ExtractShapesCircles(benchmark::State &state)
@@ -52,8 +52,8 @@ void BM_ExtractShapesCircles(benchmark::State &state)
     params.clipToRect = true;
     for (auto _ : state) {
         auto result = rvsvgcore::extractShapes(
-            *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
-            params);
+            *image, [](const rvsvgcore::NSVGshape *) { return true; },
+            [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
         benchmark::DoNotOptimize(result.data());
     }
     const double items = 2.0 * circles + 1.0;
@@ -66,23 +66,23 @@ BENCHMARK(BM_ExtractShapesCircles)->Arg(200)->Arg(1000)->Arg(5000)->Arg(20000)->
 
 struct ShapeDelete
 {
-    void operator()(NSVGshape *shape) const { nsvgFreeShape(shape); }
+    void operator()(rvsvgcore::NSVGshape *shape) const { rvsvgcore::nsvgFreeShape(shape); }
 };
 
 // One circle path per shape, spread over twice the rectangle's width.
-std::vector<std::unique_ptr<NSVGshape, ShapeDelete>> circleShapes(int count, float width)
+std::vector<std::unique_ptr<rvsvgcore::NSVGshape, ShapeDelete>> circleShapes(int count, float width)
 {
     const float k = 4.0f / 3.0f * std::tan(std::numbers::pi_v<float> / 8.0f) * kRadius;
     const float offsets[13][2] = {{kRadius, 0}, {kRadius, k}, {k, kRadius}, {0, kRadius}, {-k, kRadius},
         {-kRadius, k}, {-kRadius, 0}, {-kRadius, -k}, {-k, -kRadius}, {0, -kRadius}, {k, -kRadius},
         {kRadius, -k}, {kRadius, 0}};
     const int perRow = static_cast<int>(2.0f * width / kSpacing);
-    std::vector<std::unique_ptr<NSVGshape, ShapeDelete>> shapes;
+    std::vector<std::unique_ptr<rvsvgcore::NSVGshape, ShapeDelete>> shapes;
     for (int n = 0; n < count; ++n) {
         const float cx = kSpacing * static_cast<float>(n % perRow) + 3.0f;
         const float cy = kSpacing * static_cast<float>(n / perRow) + 10.0f;
-        std::unique_ptr<NSVGshape, ShapeDelete> shape(nsvgAllocShape());
-        NSVGpath *path = nsvgAllocPath(13);
+        std::unique_ptr<rvsvgcore::NSVGshape, ShapeDelete> shape(rvsvgcore::nsvgAllocShape());
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(13);
         for (int i = 0; i < 13; ++i) {
             path->pts[2 * i] = cx + offsets[i][0];
             path->pts[2 * i + 1] = cy + offsets[i][1];
@@ -102,7 +102,7 @@ void BM_FlattenShapesHalfOutside(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     constexpr float kWidth = 1000.0f;
     const auto owned = circleShapes(count, kWidth);
-    std::vector<const NSVGshape *> shapes;
+    std::vector<const rvsvgcore::NSVGshape *> shapes;
     for (const auto &shape : owned)
         shapes.push_back(shape.get());
     rvsvgcore::MachineTransform transform;

@@ -144,10 +144,10 @@ const std::string &drawing(std::size_t targetBytes)
     return made.emplace(targetBytes, text).first->second;
 }
 
-long shapeCount(const NSVGimage &image)
+long shapeCount(const rvsvgcore::NSVGimage &image)
 {
     long count = 0;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         ++count;
     return count;
 }
@@ -161,10 +161,10 @@ void BM_NsvgParse(benchmark::State &state)
         state.PauseTiming();
         std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
         state.ResumeTiming();
-        NSVGimage *image = nsvgParse(buffer.data(), "mm", 96.0f);
+        rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(buffer.data(), "mm", 96.0f);
         state.PauseTiming();
         shapes = image ? shapeCount(*image) : 0;
-        nsvgDelete(image);
+        rvsvgcore::nsvgDelete(image);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

@@ -113,7 +113,7 @@ void ActivePageRender::render(
 
     std::string svg = preparedSvg ? *preparedSvg : s.currentSvgSource();
     if (svg.empty()) {
-        qCWarning(logSvg) << "renderFromSvg: No SVG content available";
+        qCWarning(rvsvgcore::logSvg) << "renderFromSvg: No SVG content available";
         return;
     }
     s.clearWarnings();
@@ -139,12 +139,13 @@ void ActivePageRender::render(
         s.setRenderSeed(seed);
         const bool signatureBlocked = s.signatureBlockedBy(result);
         if (documentText == kTextDocument && result.serviceCount > 0)
-            qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
+            qCWarning(rvsvgcore::logSvg)
+                << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
         s.applyRenderMergeFacts(result);
 
         if (!result.ok) {
             const QString error = QString::fromStdString(result.error);
-            qCWarning(logSvg).noquote() << "renderFromSvg: Text-engine failed:" << error;
+            qCWarning(rvsvgcore::logSvg).noquote() << "renderFromSvg: Text-engine failed:" << error;
             reportEngineFailure(error, signatureBlocked);
             return;
         }
@@ -152,7 +153,7 @@ void ActivePageRender::render(
         svg = result.svg;
     }
 
-    std::shared_ptr<NSVGimage> &image = s.liveImage();
+    std::shared_ptr<rvsvgcore::NSVGimage> &image = s.liveImage();
     // The page's shapes point into the image about to go.
     if (PageSnapshot *active = s.activePage(); active && active->image == image) {
         active->shapes.clear();
@@ -161,26 +162,26 @@ void ActivePageRender::render(
     image.reset();
 
     JSettings *settings = s.settings();
-    rv::svg::DocumentTextOptions options;
+    rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
     options.rescaleRequested = s.requestIllustratorRescale();
-    rv::svg::ParsedDocumentText parsed;
+    rvsvgcore::ParsedDocumentText parsed;
     try {
-        parsed = rv::svg::parseDocumentText(svg, options);
+        parsed = rvsvgcore::parseDocumentText(svg, options);
     } catch (const std::exception &error) {
-        qCWarning(logSvg) << "flattenNestedSvgs threw; falling back to raw SVG:" << error.what();
-        parsed.image.reset(rv::svg::parseDocument(svg));
+        qCWarning(rvsvgcore::logSvg) << "flattenNestedSvgs threw; falling back to raw SVG:" << error.what();
+        parsed.image.reset(rvsvgcore::parseDocument(svg));
     }
     s.setIllustratorRescaleState(parsed.rootSizeClass);
     if (!parsed.image || (!parsed.image->shapes && !s.isWellFormedXml(svg))) {
-        qCWarning(logSvg) << "renderFromSvg: Failed to parse SVG";
+        qCWarning(rvsvgcore::logSvg) << "renderFromSvg: Failed to parse SVG";
         s.loadError(QCoreApplication::translate("svgConverter", "Failed to parse SVG content"));
         // The image is gone: the preview and the content flag say so.
         s.grouping()->clearContents();
         s.setHasContent(false);
         return;
     }
-    image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
+    image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
     const bool hasContent = image->shapes != nullptr;
     s.setHasContent(hasContent);
     if (!hasContent) {
@@ -197,11 +198,11 @@ void ActivePageRender::render(
     decidePaging();
 
     if (PageSnapshot *active = s.activePage()) {
-        const std::shared_ptr<NSVGimage> &shown = s.liveImage();
+        const std::shared_ptr<rvsvgcore::NSVGimage> &shown = s.liveImage();
         active->image = shown;
         active->groupNames = s.layerNameHash();
         active->shapes.clear();
-        for (NSVGshape *shape = shown->shapes; shape; shape = shape->next)
+        for (rvsvgcore::NSVGshape *shape = shown->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
         if (s.documentText() == kTextDocument && !s.hasFlowDocumentTable())
             active->resolved = s.lastTextContentResolved();

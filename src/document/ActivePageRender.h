@@ -14,7 +14,9 @@ class BezierGrouping;
 class JSettings;
 class RvToolAssignmentManager;
 struct MergePreflightFacts;
+namespace rvsvgcore {
 struct NSVGimage;
+}  // namespace rvsvgcore
 struct PageSnapshot;
 struct TextRenderResult;
 
@@ -70,7 +72,7 @@ public:
         virtual void storeMergeError(const QString &message) = 0;
 
         // ---- The live document ----
-        virtual std::shared_ptr<NSVGimage> &liveImage() = 0;
+        virtual std::shared_ptr<rvsvgcore::NSVGimage> &liveImage() = 0;
         virtual bool requestIllustratorRescale() const = 0;
         // Announces the offer.
         virtual void setIllustratorRescaleState(int state) = 0;

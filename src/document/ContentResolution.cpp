@@ -69,9 +69,9 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
 {
     ResolvedContent answer;
     if (!m_templates.find(slot)) {
-        qCWarning(logSvg) << "resolvedContentForDocument: template entry" << slot
-                          << "missing; regenerating from source"
-                          << "(lifecycle bug if this recurs)";
+        qCWarning(rvsvgcore::logSvg) << "resolvedContentForDocument: template entry" << slot
+                                     << "missing; regenerating from source"
+                                     << "(lifecycle bug if this recurs)";
         if (!regenerateTemplate(slot)) {
             answer.error = QStringLiteral("template content unavailable for %1").arg(slot);
             return answer;
@@ -113,8 +113,9 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
     const ResolveOutcome outcome = outcomeOf(resolved);
     const QString error = QString::fromStdString(resolved.error);
     if (resolved.serviceCount > 0)
-        qCWarning(logSvg) << "Scriptalizer resolve:" << resolved.serviceCount << "call(s) for" << slot << "/"
-                          << key.row << "- trigger component" << static_cast<int>(status);
+        qCWarning(rvsvgcore::logSvg) << "Scriptalizer resolve:" << resolved.serviceCount << "call(s) for"
+                                     << slot << "/" << key.row << "- trigger component"
+                                     << static_cast<int>(status);
 
     if (!outcome.ok) {
         answer.error = error;
@@ -124,8 +125,8 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
         const QString message = outcome.signature
             ? rv::firstMessageClipped(error, 63)
             : QStringLiteral("merge failed: %1").arg(rv::firstMessageClipped(error, 49));
-        qCWarning(logSvg).noquote() << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row
-                                    << "-" << message;
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row << "-" << message;
         answer.error = message;
         answer.fatal = true;
         m_ties.fatalMerge(message, outcome.signature);
@@ -140,8 +141,8 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
     }
     answer.ephemeral = true;
     answer.serviceMessage = error;
-    qCInfo(logSvg).noquote() << "Scriptalize unavailable; rendered as typed text"
-                             << "this pass, nothing frozen" << error;
+    qCInfo(rvsvgcore::logSvg).noquote() << "Scriptalize unavailable; rendered as typed text"
+                                        << "this pass, nothing frozen" << error;
     if (!error.isEmpty())
         m_ties.serviceFailed(error);
     return answer;
@@ -174,7 +175,8 @@ std::string ContentResolution::svgForRender(
 
     const ResolvedContent resolved = resolve(slot, row, 0);
     if (!resolved.ok) {
-        qCWarning(logSvg).noquote() << "Text render: resolve failed, raw path stands:" << resolved.error;
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "Text render: resolve failed, raw path stands:" << resolved.error;
         if (resolveFailed)
             *resolveFailed = resolved.fatal;
         return fallback;
@@ -203,8 +205,8 @@ bool ContentResolution::restoreTemplate(int slot, const QByteArray &payload)
 {
     if (m_templates.restore(slot, std::string_view(payload.constData(), std::size_t(payload.size()))))
         return true;
-    qCWarning(logSvg) << "restoreTemplateEntry: corrupt template payload"
-                      << "for index" << slot << "- entry skipped";
+    qCWarning(rvsvgcore::logSvg) << "restoreTemplateEntry: corrupt template payload"
+                                 << "for index" << slot << "- entry skipped";
     return false;
 }
 
@@ -212,8 +214,8 @@ bool ContentResolution::restoreResolved(int slot, int row, const QByteArray &blo
 {
     if (m_resolved.restoreEntry({slot, row}, std::string_view(blob.constData(), std::size_t(blob.size()))))
         return true;
-    qCWarning(logSvg) << "Resolved entry" << slot << "/" << row
-                      << "did not restore; re-resolving on next need";
+    qCWarning(rvsvgcore::logSvg) << "Resolved entry" << slot << "/" << row
+                                 << "did not restore; re-resolving on next need";
     return false;
 }
 

@@ -30,8 +30,7 @@ bool hasTruncationWarning(const TextRenderResult &result)
 DataMerge::DataMerge(MergeRows &rows, Ties ties)
     : m_rows(rows)
     , m_ties(std::move(ties))
-{
-}
+{ }
 
 void DataMerge::resetPreflight()
 {
@@ -61,8 +60,8 @@ void DataMerge::ensurePreflight()
     const textbridge::MergePreflightFacts facts
         = textbridge::preflightMergeWithFonts(svg, settings.csvFilePath, textRenderRequestFrom(settings));
     if (!facts.completed) {
-        qCWarning(logSvg).noquote() << "ensureMergePreflight: preflight failed:"
-                                    << QString::fromStdString(facts.error);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "ensureMergePreflight: preflight failed:" << QString::fromStdString(facts.error);
         m_rows.setSignatureTokensFact(true);
         return;
     }
@@ -88,8 +87,8 @@ void DataMerge::ensureSignatureTokensFact()
     const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
         svg, std::string(), textRenderRequestFrom(m_ties.renderSettings()));
     if (!facts.completed)
-        qCWarning(logSvg).noquote() << "ensureSignatureTokensFact: preflight failed:"
-                                    << QString::fromStdString(facts.error);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "ensureSignatureTokensFact: preflight failed:" << QString::fromStdString(facts.error);
     m_rows.setSignatureTokensFact(!facts.completed || facts.hasSignatureFields);
 }
 
@@ -140,8 +139,9 @@ void DataMerge::logFatalWarnings(const QString &label, const TextRenderResult &r
 {
     for (const TextRenderWarning &warning : result.warnings) {
         if (textbridge::isErrorCode(warning.code))
-            qCWarning(logSvg).noquote() << label + QStringLiteral(": text engine reported a fatal warning:")
-                                        << QString::fromStdString(warning.message);
+            qCWarning(rvsvgcore::logSvg).noquote()
+                << label + QStringLiteral(": text engine reported a fatal warning:")
+                << QString::fromStdString(warning.message);
     }
 }
 
@@ -172,7 +172,7 @@ void DataMerge::applyPayloadRowRange(const QString &csvPath)
     const QString path = csvPath.startsWith(QLatin1String("file://")) ? QUrl(csvPath).toLocalFile() : csvPath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(logSvg) << "applyPayloadRowRange: cannot read the payload CSV";
+        qCWarning(rvsvgcore::logSvg) << "applyPayloadRowRange: cannot read the payload CSV";
         return;
     }
     rv::setMergeRowRangeToAllRows(m_settings, file.readAll());

@@ -59,7 +59,7 @@ void DocumentLoader::closeTransaction(bool committed)
 void DocumentLoader::beginFreshOpen()
 {
     if (m_record.nesting == 0) {
-        qCWarning(logSvg) << "beginFreshOpen: no load transaction is open; ignored";
+        qCWarning(rvsvgcore::logSvg) << "beginFreshOpen: no load transaction is open; ignored";
         return;
     }
     m_record.freshOpen = true;
@@ -68,7 +68,7 @@ void DocumentLoader::beginFreshOpen()
 void DocumentLoader::noteRestoredGroupingOrder()
 {
     if (m_record.nesting == 0) {
-        qCWarning(logSvg) << "noteRestoredGroupingOrder: no load transaction is open; ignored";
+        qCWarning(rvsvgcore::logSvg) << "noteRestoredGroupingOrder: no load transaction is open; ignored";
         return;
     }
     RvToolAssignmentManager *manager = m_ties.assignments();

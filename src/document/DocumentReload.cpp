@@ -217,7 +217,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
     }
     if (broken.isEmpty())
         return std::nullopt;
-    qCWarning(logSvg) << "replaceDocuments: not well-formed:" << firstPath << firstError;
+    qCWarning(rvsvgcore::logSvg) << "replaceDocuments: not well-formed:" << firstPath << firstError;
     return decline(tr("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
                        .arg(QFileInfo(firstPath).fileName()),
         broken);

@@ -47,12 +47,12 @@ struct ExtractedKeys
     QStringList colors, layers, groups;
 };
 
-ExtractedKeys collectKeys(const NSVGimage &image, int cap)
+ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
 {
     ExtractedKeys keys;
     QSet<std::uint32_t> colors;
     QSet<std::int32_t> layers, groups;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next) {
         const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
         if (!colors.contains(rgb)) {
             colors.insert(rgb);
@@ -152,11 +152,11 @@ FileBatch::Outcome FileBatch::openBatch(
         if (seeds && !givenId.isEmpty() && seeds->contains(givenId)) {
             fromTemplate = m_store->storeComposed(givenId, seeds->value(givenId).toUtf8());
             if (!fromTemplate)
-                qCWarning(logSvg).noquote()
+                qCWarning(rvsvgcore::logSvg).noquote()
                     << "loadDocumentsSeeded: could not store the template for" << givenId;
         }
         if (!read.ok && !fromTemplate) {
-            qCWarning(logSvg).noquote()
+            qCWarning(rvsvgcore::logSvg).noquote()
                 << "Skipping invalid file:" << path << QString::fromStdString(read.error);
             appendOnce(request.droppedEntries, i);
             continue;
@@ -170,7 +170,7 @@ FileBatch::Outcome FileBatch::openBatch(
             page->originalPath
                 = m_store->storeOriginal(page->docId, path, QByteArray::fromStdString(read.text));
         } else {
-            qCWarning(logSvg).noquote()
+            qCWarning(rvsvgcore::logSvg).noquote()
                 << "Original missing; loading" << page->docId << "from its template:" << path;
             missingOriginals.push_back({m_store->pageCount(), path});
         }
@@ -208,7 +208,7 @@ FileBatch::Outcome FileBatch::openBatch(
 
     int rescaledUnasked = 0;
     const PageSnapshot &shown = *m_store->pageAt(0);
-    if (shown.illustratorScaling == rv::svg::kRootSizeRewritten && !shown.illustratorRescaleRequested)
+    if (shown.illustratorScaling == rvsvgcore::kRootSizeRewritten && !shown.illustratorRescaleRequested)
         ++rescaledUnasked;
     m_store->endLoading();
     for (const MissingOriginal &missing : missingOriginals)
@@ -219,7 +219,7 @@ FileBatch::Outcome FileBatch::openBatch(
         const int result = extractKeys(j, &ok);
         if (!ok)
             appendOnce(request.droppedEntries, inputIndexOfPage[j]);
-        if (result == rv::svg::kRootSizeRewritten && !m_store->pageAt(j)->illustratorRescaleRequested)
+        if (result == rvsvgcore::kRootSizeRewritten && !m_store->pageAt(j)->illustratorRescaleRequested)
             ++rescaledUnasked;
     }
     if (rescaledUnasked == 1)
@@ -297,15 +297,15 @@ int FileBatch::extractKeys(int index, bool *ok)
     const QString where = QStringLiteral("extractKeysForSnapshot(%1):").arg(index);
     const bool hasEffective = m_store->hasComposed(page->docId);
     if (page->originalPath.isEmpty() && !hasEffective) {
-        qCWarning(logSvg).noquote() << where << "empty tempFile, cannot parse";
+        qCWarning(rvsvgcore::logSvg).noquote() << where << "empty tempFile, cannot parse";
         return kNothingApplied;
     }
     const rv::TextDocumentLoadResult read = m_store->loadSource(page->docId, page->originalPath);
     if (!read.ok) {
         const QString what = hasEffective ? QStringLiteral("effective source of document ") + page->docId
                                           : QStringLiteral("stored source ") + page->originalPath;
-        qCWarning(logSvg).noquote() << where << "could not read the" << what + ":"
-                                    << QString::fromStdString(read.error);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << where << "could not read the" << what + ":" << QString::fromStdString(read.error);
         return kNothingApplied;
     }
     page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
@@ -315,40 +315,40 @@ int FileBatch::extractKeys(int index, bool *ok)
     if (!read.isTextDocument) {
         const TextRenderResult rendered = m_store->renderTemplate(read.text);
         if (!rendered.ok) {
-            qCWarning(logSvg).noquote() << where << "text-engine failed, skipping key extraction";
+            qCWarning(rvsvgcore::logSvg).noquote() << where << "text-engine failed, skipping key extraction";
             return kNothingApplied;
         }
         svg = rendered.svg;
     } else {
         if (!m_store->hasTextHandler()) {
-            qCWarning(logSvg).noquote() << where << "no text handler available";
+            qCWarning(rvsvgcore::logSvg).noquote() << where << "no text handler available";
             return kNothingApplied;
         }
         rv::TextDocumentHandler scratch(settings);
         if (!scratch.load(QByteArray::fromStdString(read.text), m_store->textKindFor(read.type), false)) {
-            qCWarning(logSvg).noquote() << where << "scratch text import failed";
+            qCWarning(rvsvgcore::logSvg).noquote() << where << "scratch text import failed";
             return kNothingApplied;
         }
         m_store->keepTextTemplate(index, scratch.content());
         svg = scratch.generateSvg();
     }
 
-    rv::svg::DocumentTextOptions options;
+    rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
     options.rescaleRequested = page->illustratorRescaleRequested;
-    rv::svg::ParsedDocumentText parsed;
+    rvsvgcore::ParsedDocumentText parsed;
     try {
-        parsed = rv::svg::parseDocumentText(svg, options);
+        parsed = rvsvgcore::parseDocumentText(svg, options);
     } catch (const std::exception &) {
-        qCWarning(logSvg).noquote() << where << "flattenNestedSvgs threw; falling back to raw SVG";
-        parsed.image.reset(rv::svg::parseDocument(svg));
+        qCWarning(rvsvgcore::logSvg).noquote() << where << "flattenNestedSvgs threw; falling back to raw SVG";
+        parsed.image.reset(rvsvgcore::parseDocument(svg));
     }
     const int result = parsed.rootSizeClass;
     if (!parsed.image) {
-        qCWarning(logSvg).noquote() << where << "nsvgParse failed for" << page->originalPath;
+        qCWarning(rvsvgcore::logSvg).noquote() << where << "nsvgParse failed for" << page->originalPath;
         return result;
     }
-    const NSVGimage &image = *parsed.image;
+    const rvsvgcore::NSVGimage &image = *parsed.image;
     page->illustratorScaling = result;
     page->loadedFileWidth = image.width;
     page->loadedFileHeight = image.height;

@@ -170,8 +170,8 @@ void FlowBackgroundRender::enforceCellBudget(int doc)
         m_store->setActiveCell(pageCount - 1);
         m_pagination.activateAndRestore(m_store->activeCell());
     }
-    qCWarning(logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget << "reached -- built"
-                      << doc << "documents";
+    qCWarning(rvsvgcore::logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget
+                                 << "reached -- built" << doc << "documents";
     m_store->toast(tr("This job is limited to %1 pages in total. Documents built: %2.")
                        .arg(FlowMatrix::kCellBudget)
                        .arg(doc));
@@ -369,7 +369,7 @@ bool FlowBackgroundRender::completeForGenerate()
     if (!needed)
         return true;
     if (m_store->busy() || m_store->matrixCompletionActive()) {
-        qCWarning(logSvg) << "completeMatrixForGenerate: declined (busy)";
+        qCWarning(rvsvgcore::logSvg) << "completeMatrixForGenerate: declined (busy)";
         return false;
     }
     if (m_matrix.documents().empty())

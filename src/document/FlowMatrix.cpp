@@ -302,22 +302,23 @@ FlowCellState FlowMatrix::cellRenderState(int cell) const
 void FlowMatrix::navGoTo(int doc, int page)
 {
     const int cell = cellForDocPage(doc, page);
-    qCInfo(logSvg) << "nav: doc" << doc << "page" << page << "-> cell" << cell << "(from cell"
-                   << m_ties.activeCell() << "of" << m_ties.fileCount() << ")";
+    qCInfo(rvsvgcore::logSvg) << "nav: doc" << doc << "page" << page << "-> cell" << cell << "(from cell"
+                              << m_ties.activeCell() << "of" << m_ties.fileCount() << ")";
     bool contiguous = true;
     for (std::size_t i = 0; i + 1 < m_documents.size(); ++i)
         contiguous = contiguous
             && m_documents[i].firstCell + m_documents[i].pageCount == m_documents[i + 1].firstCell;
     if (!contiguous) {
-        qCWarning(logSvg)
+        qCWarning(rvsvgcore::logSvg)
             << "nav: document table spans are not contiguous; page numbers and navigation cannot be "
                "trusted";
         for (std::size_t i = 0; i < m_documents.size(); ++i)
-            qCWarning(logSvg) << "nav:   doc" << i << "firstCell" << m_documents[i].firstCell
-                              << "discoveredPages" << m_documents[i].pageCount;
+            qCWarning(rvsvgcore::logSvg) << "nav:   doc" << i << "firstCell" << m_documents[i].firstCell
+                                         << "discoveredPages" << m_documents[i].pageCount;
     }
     if (cell < 0) {
-        qCWarning(logSvg) << "nav: no cell for doc" << doc << "page" << page << "-- activation refused";
+        qCWarning(rvsvgcore::logSvg) << "nav: no cell for doc" << doc << "page" << page
+                                     << "-- activation refused";
         return;
     }
     m_ties.activate(cell);

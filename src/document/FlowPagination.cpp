@@ -137,7 +137,7 @@ bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &re
         return !svg.empty();
     }
     if (row >= 0 || merge) {
-        qCWarning(logSvg).noquote() << "Flow digest: resolve failed:" << error;
+        qCWarning(rvsvgcore::logSvg).noquote() << "Flow digest: resolve failed:" << error;
         return false;
     }
     svg = document->generateSvg();
@@ -162,14 +162,14 @@ bool FlowPagination::ensureContentLive()
             document->setContent(std::move(*content));
             return true;
         }
-        qCWarning(logSvg) << "ensureFlowContentLive: flow digest unusable,"
-                          << "falling back to re-import from" << inputFile;
+        qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: flow digest unusable,"
+                                     << "falling back to re-import from" << inputFile;
     }
     if (inputFile.isEmpty() || inputFile == QLatin1String("Unassigned"))
         return false;
     if (m_store->reimportSource() && rv::countContentWords(document->content()) >= 1)
         return true;
-    qCWarning(logSvg) << "ensureFlowContentLive: re-import from" << inputFile << "failed";
+    qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: re-import from" << inputFile << "failed";
     return false;
 }
 
@@ -240,9 +240,10 @@ void FlowPagination::checkPinnedTotal(FlowDocumentEntry &entry, int engineTotal,
         return;
     }
     if (entry.pinnedTotalWords != engineTotal)
-        qCWarning(logSvg) << "Flow: engine total" << engineTotal << "diverges from pinned document total"
-                          << entry.pinnedTotalWords << "at startWord" << startWord
-                          << "- accepting page (pinned-digest invariant broken)";
+        qCWarning(rvsvgcore::logSvg) << "Flow: engine total" << engineTotal
+                                     << "diverges from pinned document total" << entry.pinnedTotalWords
+                                     << "at startWord" << startWord
+                                     << "- accepting page (pinned-digest invariant broken)";
 }
 
 // ---- Discovery ----
@@ -463,7 +464,8 @@ void FlowPagination::repaginateDocument()
 
 void FlowPagination::reportPageCap(int cap)
 {
-    qCWarning(logSvg) << "Flow: page cap" << cap << "reached at page" << cap << "- halting pagination";
+    qCWarning(rvsvgcore::logSvg) << "Flow: page cap" << cap << "reached at page" << cap
+                                 << "- halting pagination";
     m_store->blockingErrorChanged();
     if (m_pageCapNoticeShown)
         return;
@@ -473,8 +475,8 @@ void FlowPagination::reportPageCap(int cap)
 
 void FlowPagination::reportNoAdvance()
 {
-    qCWarning(logSvg) << "Flow: engine reported a non-advancing next-word"
-                      << "- halting pagination for this document";
+    qCWarning(rvsvgcore::logSvg) << "Flow: engine reported a non-advancing next-word"
+                                 << "- halting pagination for this document";
     m_store->toast(tr("A page failed to advance during text flow pagination; the document was truncated."));
 }
 
@@ -483,7 +485,7 @@ void FlowPagination::reportRenderFailure(const TextRenderResult &result)
     QString error = QString::fromStdString(result.error);
     if (error.isEmpty())
         error = QString::fromStdString(textbridge::fatalRenderError(result.warnings));
-    qCWarning(logSvg).noquote() << "Flow: render failed:" << error;
+    qCWarning(rvsvgcore::logSvg).noquote() << "Flow: render failed:" << error;
     m_store->toast(tr("Rendering stopped during text flow: %1").arg(error));
 }
 
@@ -582,5 +584,5 @@ void FlowPagination::rebuildEmptyCell(int index)
     made->changed = true;
     made->contextId = old->contextId;
     m_store->adoptLivePage(index, std::move(made));
-    qCInfo(logSvg) << "restore backstop: rebuilt empty flow cell" << index << "from pinned digest";
+    qCInfo(rvsvgcore::logSvg) << "restore backstop: rebuilt empty flow cell" << index << "from pinned digest";
 }

@@ -81,7 +81,7 @@ void FlowTexts::writeDigest(const rv::TextContent &content, const QString &folde
         && rv::base::writeFileReplacing(
             path, [&] { return QByteArray::fromStdString(bytes); }, &error);
     if (!written) {
-        qCWarning(logSvg) << "writeFlowDigest: failed to write" << path << error;
+        qCWarning(rvsvgcore::logSvg) << "writeFlowDigest: failed to write" << path << error;
         return;
     }
     m_digestPath = path;
@@ -99,8 +99,8 @@ std::optional<rv::TextContent> FlowTexts::readDigest() const
         if (rv::countContentWords(content) >= 1)
             return content;
     } catch (const std::exception &error) {
-        qCWarning(logSvg) << "ensureFlowContentLive: flow digest" << m_digestPath
-                          << "could not be read:" << error.what();
+        qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: flow digest" << m_digestPath
+                                     << "could not be read:" << error.what();
     }
     return std::nullopt;
 }

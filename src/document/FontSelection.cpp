@@ -92,7 +92,7 @@ void FontSelection::applyRequested(const QString &name)
         return;
     if (looksLikePath(name)) {
         // Neither stored nor handed to the engine; the Font error names it.
-        qCWarning(logSvg) << "applyRequestedFont: refused a font name with a path separator";
+        qCWarning(rvsvgcore::logSvg) << "applyRequestedFont: refused a font name with a path separator";
         setUnavailable(UnavailableFont {name, UnavailableFont::Request});
         return;
     }
@@ -122,7 +122,7 @@ void FontSelection::validate(int origin)
         && (!state || (state->fontName == m_unavailable->fontName && state->origin == m_unavailable->origin));
     if (!same) {
         if (state)
-            qCWarning(logSvg) << "Selected font is not available:" << font;
+            qCWarning(rvsvgcore::logSvg) << "Selected font is not available:" << font;
         setUnavailable(state);
     }
     m_validating = false;

@@ -25,18 +25,18 @@ bool GenerationGuard::admit()
         if (const PageSnapshot *page = m_ties.pageAt(index); page && page->resolved)
             return true;
         if (m_state.mergeErrorStored) {
-            qCWarning(logSvg) << "Generation: fatal merge; refusing to"
-                              << "generate from unmerged content";
+            qCWarning(rvsvgcore::logSvg) << "Generation: fatal merge; refusing to"
+                                         << "generate from unmerged content";
             return false;
         }
         if (m_state.lastTextContentSource != 0) {
-            qCWarning(logSvg) << "Generation: scriptalize fallback; proceeding"
-                              << "with merged content as typed text";
+            qCWarning(rvsvgcore::logSvg) << "Generation: scriptalize fallback; proceeding"
+                                         << "with merged content as typed text";
             return true;
         }
-        qCWarning(logSvg) << "Generation: resolve failed and nothing was"
-                          << "substituted; refusing to generate from the"
-                          << "raw template";
+        qCWarning(rvsvgcore::logSvg) << "Generation: resolve failed and nothing was"
+                                     << "substituted; refusing to generate from the"
+                                     << "raw template";
         m_state.mergeErrorStored = true;
         m_state.preparationFailed = true;
         if (m_state.mergeErrorMessage.isEmpty())
@@ -60,16 +60,16 @@ bool GenerationGuard::admitFlowCell(int index)
     const bool mergeDocument = m_ties.cellFromMergeRow(index);
     const PageSnapshot *page = m_ties.pageAt(index);
     if (m_state.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
-        qCWarning(logSvg) << "Generation: flow cell not resolved;"
-                          << "refusing to generate wrong data";
+        qCWarning(rvsvgcore::logSvg) << "Generation: flow cell not resolved;"
+                                     << "refusing to generate wrong data";
         m_state.mergeErrorStored = true;
         if (m_state.mergeErrorMessage.isEmpty())
             m_state.mergeErrorMessage = tr("merge failed: this page was not merged");
         m_ties.blockingErrorChanged();
         return false;
     }
-    qCWarning(logSvg) << "Generation: flow cell ephemeral; proceeding"
-                      << "with the current render (typed text possible)";
+    qCWarning(rvsvgcore::logSvg) << "Generation: flow cell ephemeral; proceeding"
+                                 << "with the current render (typed text possible)";
     return true;
 }
 

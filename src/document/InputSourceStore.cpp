@@ -66,7 +66,7 @@ QString InputSourceStore::storeOriginal(
     const QString &key, const QString &sourcePath, const QByteArray &bytes)
 {
     if (!isUsableKey(key) || QFileInfo(sourcePath).fileName().isEmpty() || !hasRoot()) {
-        qCWarning(logSvg) << "InputSourceStore::storeOriginal: unusable key" << key << sourcePath;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::storeOriginal: unusable key" << key << sourcePath;
         return {};
     }
     const QString target = originalPath(key, sourcePath);
@@ -74,7 +74,7 @@ QString InputSourceStore::storeOriginal(
     if (existing.isFile() && existing.size() == bytes.size() && readWhole(target) == bytes)
         return target;
     if (!QDir().mkpath(originalFolder(key)) || !saveAtomically(target, bytes)) {
-        qCWarning(logSvg) << "InputSourceStore::storeOriginal: failed to write" << target;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::storeOriginal: failed to write" << target;
         return {};
     }
     return target;
@@ -86,7 +86,7 @@ bool InputSourceStore::setEffective(const QString &key, const QByteArray &bytes)
         return false;
     const QString path = effectivePath(key);
     if (!QDir().mkpath(documentFolder(key)) || !saveAtomically(path, bytes)) {
-        qCWarning(logSvg) << "InputSourceStore::setEffective: failed to write" << path;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::setEffective: failed to write" << path;
         return false;
     }
     m_hashCache.insert(key, sha1(bytes));
@@ -100,7 +100,7 @@ void InputSourceStore::clearEffective(const QString &key)
     m_hashCache.remove(key);
     const QString path = effectivePath(key);
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        qCWarning(logSvg) << "InputSourceStore::clearEffective: failed to remove" << path;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::clearEffective: failed to remove" << path;
 }
 
 void InputSourceStore::removeDocument(const QString &key)
@@ -111,7 +111,7 @@ void InputSourceStore::removeDocument(const QString &key)
     const QString folder = documentFolder(key);
     const QFileInfo info(folder);
     if ((info.exists() || info.isSymLink()) && !removeTree(folder))
-        qCWarning(logSvg) << "InputSourceStore::removeDocument: failed to remove" << folder;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::removeDocument: failed to remove" << folder;
 }
 
 bool InputSourceStore::hasEffective(const QString &key) const
@@ -146,9 +146,9 @@ void InputSourceStore::clearAll()
     if (!hasRoot())
         return;
     if (QFileInfo::exists(m_root) && !removeTree(m_root))
-        qCWarning(logSvg) << "InputSourceStore::clearAll: failed to clear" << m_root;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::clearAll: failed to clear" << m_root;
     if (!QDir().mkpath(m_root))
-        qCWarning(logSvg) << "InputSourceStore::clearAll: failed to create" << m_root;
+        qCWarning(rvsvgcore::logSvg) << "InputSourceStore::clearAll: failed to create" << m_root;
 }
 
 void InputSourceStore::clearAllExcept(const QString &key)
@@ -169,7 +169,7 @@ void InputSourceStore::clearAllExcept(const QString &key)
     const QDir root(m_root);
     if (!root.exists()) {
         if (!QDir().mkpath(m_root))
-            qCWarning(logSvg) << "InputSourceStore::clearAllExcept: failed to create" << m_root;
+            qCWarning(rvsvgcore::logSvg) << "InputSourceStore::clearAllExcept: failed to create" << m_root;
         return;
     }
     const QFileInfoList entries
@@ -178,7 +178,7 @@ void InputSourceStore::clearAllExcept(const QString &key)
         if (entry.fileName() == key && entry.isDir() && !entry.isSymLink())
             continue;
         if (!removeTree(entry.absoluteFilePath()))
-            qCWarning(logSvg) << "InputSourceStore::clearAllExcept: failed to remove"
-                              << entry.absoluteFilePath();
+            qCWarning(rvsvgcore::logSvg)
+                << "InputSourceStore::clearAllExcept: failed to remove" << entry.absoluteFilePath();
     }
 }

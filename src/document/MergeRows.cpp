@@ -145,7 +145,7 @@ bool MergeRows::takeRenderFacts(const TextRenderResult &result, const QString &c
         QByteArray::fromStdString(result.csvContentHash), mergeEnabled() && m_facts.fieldNames.isEmpty());
 
     if (!m_facts.csvValid && !csvPath.isEmpty())
-        qCWarning(logSvg).noquote() << "CSV preflight failed for file:" << csvPath;
+        qCWarning(rvsvgcore::logSvg).noquote() << "CSV preflight failed for file:" << csvPath;
     return true;
 }
 
@@ -289,8 +289,8 @@ void MergeRows::takeCsvPreview(const TextRenderResult &result)
     m_previewTotalRows = result.csvPreviewRowCount;
     m_previewFirstRowIndex = result.csvPreviewFirstRow;
     if (!result.csvPreviewValid && !result.csvPreviewProblem.empty())
-        qCWarning(logSvg).noquote() << "CSV readCsvRange error:"
-                                    << QString::fromStdString(result.csvPreviewProblem);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "CSV readCsvRange error:" << QString::fromStdString(result.csvPreviewProblem);
 }
 
 void MergeRows::ensureSeedBase()

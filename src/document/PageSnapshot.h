@@ -13,8 +13,10 @@
 #include "gcode/OperationRecord.h"
 #include "renderer/BezierGrouping.h"
 
+namespace rvsvgcore {
 struct NSVGimage;
 struct NSVGshape;
+}  // namespace rvsvgcore
 
 // One page of the document store: what the controller needs to show the page
 // again, generate for it, name its output and save it, without parsing its
@@ -42,7 +44,7 @@ struct PageSnapshot
     QString inputFile;
     QString loadedFileString;
     QString outputFile;
-    std::shared_ptr<NSVGimage> image;
+    std::shared_ptr<rvsvgcore::NSVGimage> image;
     std::unique_ptr<BezierGrouping> grouping;
     float loadedFileWidth = 0.0f;
     float loadedFileHeight = 0.0f;
@@ -65,7 +67,7 @@ struct PageSnapshot
     QStringList groupOrder;
     QHash<std::int32_t, QString> groupNames;
     // Point into image; emptied whenever image goes.
-    std::vector<NSVGshape *> shapes;
+    std::vector<rvsvgcore::NSVGshape *> shapes;
     QString originalPath;
     std::int32_t mergeRowNumber = -1;
     std::int32_t flowStartWord = -1;

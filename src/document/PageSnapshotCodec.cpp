@@ -37,16 +37,16 @@ bool readBool32(Source &in, bool &value)
 // table is built only when that does not hold.
 std::vector<std::int32_t> shapeIndices(const PageSnapshot &page)
 {
-    std::vector<const NSVGshape *> order;
+    std::vector<const rvsvgcore::NSVGshape *> order;
     if (page.image) {
-        for (const NSVGshape *shape = page.image->shapes; shape; shape = shape->next)
+        for (const rvsvgcore::NSVGshape *shape = page.image->shapes; shape; shape = shape->next)
             order.push_back(shape);
     }
-    std::unordered_map<const NSVGshape *, std::int32_t> positions;
+    std::unordered_map<const rvsvgcore::NSVGshape *, std::int32_t> positions;
     std::vector<std::int32_t> indices;
     indices.reserve(page.shapes.size());
     for (std::size_t i = 0; i < page.shapes.size(); ++i) {
-        const NSVGshape *shape = page.shapes[i];
+        const rvsvgcore::NSVGshape *shape = page.shapes[i];
         if (i < order.size() && order[i] == shape) {
             indices.push_back(static_cast<std::int32_t>(i));
             continue;
@@ -115,7 +115,7 @@ bool readFields(Source &in, PageSnapshot &page)
         && readScalar(in, page.illustratorScaling);
 }
 
-bool readShapeList(Source &in, const NSVGimage &image, std::vector<NSVGshape *> &shapes)
+bool readShapeList(Source &in, const rvsvgcore::NSVGimage &image, std::vector<rvsvgcore::NSVGshape *> &shapes)
 {
     std::uint32_t count = 0;
     if (!readScalar(in, count) || !PageSnapshotCodec::checkCount(in, count, sizeof(std::int32_t)))
@@ -123,8 +123,8 @@ bool readShapeList(Source &in, const NSVGimage &image, std::vector<NSVGshape *> 
     std::vector<std::int32_t> indices(count);
     if (!readInts(in, indices.data(), indices.size()))
         return false;
-    std::vector<NSVGshape *> order;
-    for (NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    std::vector<rvsvgcore::NSVGshape *> order;
+    for (rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         order.push_back(shape);
     shapes.clear();
     shapes.reserve(indices.size());
@@ -166,10 +166,10 @@ bool readBody(Source &in, PageSnapshot &page)
         return false;
     if (!readFields(in, page))
         return false;
-    std::shared_ptr<NSVGimage> image(PageSnapshotCodec::readImage(in), nsvgDelete);
+    std::shared_ptr<rvsvgcore::NSVGimage> image(PageSnapshotCodec::readImage(in), rvsvgcore::nsvgDelete);
     if (!image)
         return false;
-    std::vector<NSVGshape *> shapes;
+    std::vector<rvsvgcore::NSVGshape *> shapes;
     if (!readShapeList(in, *image, shapes) || !readGroupingBlock(in, page))
         return false;
     page.image = std::move(image);

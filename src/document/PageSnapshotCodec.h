@@ -18,9 +18,11 @@
 #include <type_traits>
 #include <vector>
 
+namespace rvsvgcore {
 struct NSVGimage;
 struct NSVGpaint;
 struct NSVGpath;
+}  // namespace rvsvgcore
 struct PageSnapshot;
 class BezierGrouping;
 
@@ -143,16 +145,16 @@ public:
     // A null set is written as an empty one.
     static bool writeIntSet(snapshotio::Sink &out, const std::set<std::int32_t> *values);
     static bool readIntSet(snapshotio::Source &in, std::set<std::int32_t> &values);
-    static bool writePaint(snapshotio::Sink &out, const NSVGpaint &paint);
+    static bool writePaint(snapshotio::Sink &out, const rvsvgcore::NSVGpaint &paint);
     // On failure paint holds no gradient.
-    static bool readPaint(snapshotio::Source &in, NSVGpaint &paint);
-    static bool writePaths(snapshotio::Sink &out, const NSVGpath *paths);
+    static bool readPaint(snapshotio::Source &in, rvsvgcore::NSVGpaint &paint);
+    static bool writePaths(snapshotio::Sink &out, const rvsvgcore::NSVGpath *paths);
     // On failure nothing read is kept; on success first and last are the chain.
-    static bool readPaths(snapshotio::Source &in, NSVGpath *&first, NSVGpath *&last);
+    static bool readPaths(snapshotio::Source &in, rvsvgcore::NSVGpath *&first, rvsvgcore::NSVGpath *&last);
     // A null image is written as a 0 present flag.
-    static bool writeImage(snapshotio::Sink &out, const NSVGimage *image);
+    static bool writeImage(snapshotio::Sink &out, const rvsvgcore::NSVGimage *image);
     // A new image, empty for a 0 present flag; null on failure.
-    static NSVGimage *readImage(snapshotio::Source &in);
+    static rvsvgcore::NSVGimage *readImage(snapshotio::Source &in);
     static bool writeGrouping(snapshotio::Sink &out, const BezierGrouping &grouping);
     // Fills a cleared grouping.
     static bool readGrouping(snapshotio::Source &in, BezierGrouping &grouping);

@@ -14,7 +14,7 @@
 using snapshotio::Sink;
 using snapshotio::Source;
 
-static_assert(sizeof(NSVGgradientStop) == 8, "gradient stops are stored as one block");
+static_assert(sizeof(rvsvgcore::NSVGgradientStop) == 8, "gradient stops are stored as one block");
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::size_t kSinkBuffer = 1 << 16;
 
 bool isGradient(std::uint8_t type)
 {
-    return type == NSVG_PAINT_LINEAR_GRADIENT || type == NSVG_PAINT_RADIAL_GRADIENT;
+    return type == rvsvgcore::NSVG_PAINT_LINEAR_GRADIENT || type == rvsvgcore::NSVG_PAINT_RADIAL_GRADIENT;
 }
 
 bool writeCount(Sink &out, std::size_t count)
@@ -99,7 +99,7 @@ bool readWords(Source &in, std::vector<std::uint32_t> &words)
     return readBytes(in, words.data(), words.size() * sizeof(std::uint32_t));
 }
 
-bool writeShape(Sink &out, const NSVGshape &shape)
+bool writeShape(Sink &out, const rvsvgcore::NSVGshape &shape)
 {
     return writeBytes(out, shape.id, sizeof shape.id) && writeBytes(out, shape.href, sizeof shape.href)
         && writeScalar(out, shape.groupNumber) && PageSnapshotCodec::writePaint(out, shape.fill)
@@ -114,7 +114,7 @@ bool writeShape(Sink &out, const NSVGshape &shape)
 
 // Fills a shape that is already linked into its image, so a failure part way
 // is freed with the image.
-bool readShape(Source &in, NSVGshape &shape)
+bool readShape(Source &in, rvsvgcore::NSVGshape &shape)
 {
     std::uint8_t excluded = 0;
     const bool ok = readBytes(in, shape.id, sizeof shape.id) && readBytes(in, shape.href, sizeof shape.href)
@@ -336,29 +336,29 @@ bool PageSnapshotCodec::readIntSet(Source &in, std::set<std::int32_t> &values)
     return true;
 }
 
-bool PageSnapshotCodec::writePaint(Sink &out, const NSVGpaint &paint)
+bool PageSnapshotCodec::writePaint(Sink &out, const rvsvgcore::NSVGpaint &paint)
 {
     if (!writeScalar(out, paint.type))
         return false;
-    if (paint.type == NSVG_PAINT_COLOR)
+    if (paint.type == rvsvgcore::NSVG_PAINT_COLOR)
         return writeScalar(out, paint.color);
     if (!isGradient(paint.type))
         return true;
-    const NSVGgradient &gradient = *paint.gradient;
+    const rvsvgcore::NSVGgradient &gradient = *paint.gradient;
     const auto stops = static_cast<std::size_t>(std::max(gradient.nstops, 0));
     return writeBytes(out, gradient.xform, sizeof gradient.xform) && writeScalar(out, gradient.spread)
         && writeScalar(out, gradient.fx) && writeScalar(out, gradient.fy) && writeCount(out, stops)
-        && writeBytes(out, gradient.stops, stops * sizeof(NSVGgradientStop));
+        && writeBytes(out, gradient.stops, stops * sizeof(rvsvgcore::NSVGgradientStop));
 }
 
-bool PageSnapshotCodec::readPaint(Source &in, NSVGpaint &paint)
+bool PageSnapshotCodec::readPaint(Source &in, rvsvgcore::NSVGpaint &paint)
 {
-    paint.type = NSVG_PAINT_NONE;
+    paint.type = rvsvgcore::NSVG_PAINT_NONE;
     paint.color = 0;
     std::uint8_t type = 0;
     if (!readScalar(in, type))
         return false;
-    if (type == NSVG_PAINT_COLOR) {
+    if (type == rvsvgcore::NSVG_PAINT_COLOR) {
         paint.type = type;
         return readScalar(in, paint.color);
     }
@@ -372,16 +372,16 @@ bool PageSnapshotCodec::readPaint(Source &in, NSVGpaint &paint)
     float fy = 0.0f;
     std::uint32_t stops = 0;
     if (!readBytes(in, xform, sizeof xform) || !readScalar(in, spread) || !readScalar(in, fx)
-        || !readScalar(in, fy) || !readSizedCount(in, stops, sizeof(NSVGgradientStop)))
+        || !readScalar(in, fy) || !readSizedCount(in, stops, sizeof(rvsvgcore::NSVGgradientStop)))
         return false;
-    NSVGgradient *gradient = nsvgAllocGradient(static_cast<std::int32_t>(stops));
+    rvsvgcore::NSVGgradient *gradient = rvsvgcore::nsvgAllocGradient(static_cast<std::int32_t>(stops));
     if (!gradient)
         return false;
     std::memcpy(gradient->xform, xform, sizeof xform);
     gradient->spread = spread;
     gradient->fx = fx;
     gradient->fy = fy;
-    if (!readBytes(in, gradient->stops, stops * sizeof(NSVGgradientStop))) {
+    if (!readBytes(in, gradient->stops, stops * sizeof(rvsvgcore::NSVGgradientStop))) {
         std::free(gradient);
         return false;
     }
@@ -390,14 +390,14 @@ bool PageSnapshotCodec::readPaint(Source &in, NSVGpaint &paint)
     return true;
 }
 
-bool PageSnapshotCodec::writePaths(Sink &out, const NSVGpath *paths)
+bool PageSnapshotCodec::writePaths(Sink &out, const rvsvgcore::NSVGpath *paths)
 {
     std::size_t count = 0;
-    for (const NSVGpath *path = paths; path; path = path->next)
+    for (const rvsvgcore::NSVGpath *path = paths; path; path = path->next)
         ++count;
     if (!writeCount(out, count))
         return false;
-    for (const NSVGpath *path = paths; path; path = path->next) {
+    for (const rvsvgcore::NSVGpath *path = paths; path; path = path->next) {
         const auto points = static_cast<std::size_t>(std::max(path->npts, 0));
         if (!writeBytes(out, path->bounds, sizeof path->bounds) || !writeScalar(out, path->npts)
             || !writeBytes(out, path->end, sizeof path->end)
@@ -407,14 +407,14 @@ bool PageSnapshotCodec::writePaths(Sink &out, const NSVGpath *paths)
     return true;
 }
 
-bool PageSnapshotCodec::readPaths(Source &in, NSVGpath *&first, NSVGpath *&last)
+bool PageSnapshotCodec::readPaths(Source &in, rvsvgcore::NSVGpath *&first, rvsvgcore::NSVGpath *&last)
 {
     first = last = nullptr;
     std::uint32_t count = 0;
     if (!readLimitedCount(in, count))
         return false;
     const auto fail = [&] {
-        nsvgFreePaths(first);
+        rvsvgcore::nsvgFreePaths(first);
         first = last = nullptr;
         return false;
     };
@@ -426,7 +426,7 @@ bool PageSnapshotCodec::readPaths(Source &in, NSVGpath *&first, NSVGpath *&last)
         if (!readBytes(in, bounds, sizeof bounds) || !readScalar(in, points)
             || !readBytes(in, end, sizeof end) || !checkCount(in, points, 2 * sizeof(float)))
             return fail();
-        NSVGpath *path = nsvgAllocPath(static_cast<std::int32_t>(points));
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(static_cast<std::int32_t>(points));
         if (!path)
             return fail();
         (last ? last->next : first) = path;
@@ -439,7 +439,7 @@ bool PageSnapshotCodec::readPaths(Source &in, NSVGpath *&first, NSVGpath *&last)
     return true;
 }
 
-bool PageSnapshotCodec::writeImage(Sink &out, const NSVGimage *image)
+bool PageSnapshotCodec::writeImage(Sink &out, const rvsvgcore::NSVGimage *image)
 {
     if (!image)
         return writeScalar(out, std::uint32_t(0));
@@ -457,20 +457,21 @@ bool PageSnapshotCodec::writeImage(Sink &out, const NSVGimage *image)
             return false;
     }
     std::size_t shapes = 0;
-    for (const NSVGshape *shape = image->shapes; shape; shape = shape->next)
+    for (const rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next)
         ++shapes;
     if (!writeCount(out, shapes))
         return false;
-    for (const NSVGshape *shape = image->shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next) {
         if (!writeShape(out, *shape))
             return false;
     }
     return true;
 }
 
-NSVGimage *PageSnapshotCodec::readImage(Source &in)
+rvsvgcore::NSVGimage *PageSnapshotCodec::readImage(Source &in)
 {
-    std::unique_ptr<NSVGimage, rv::svg::NSVGimageDelete> image(new (std::nothrow) NSVGimage {});
+    std::unique_ptr<rvsvgcore::NSVGimage, rvsvgcore::NSVGimageDelete> image(
+        new (std::nothrow) rvsvgcore::NSVGimage {});
     if (!image)
         return nullptr;
     image->strokeColors = std::make_shared<std::set<std::int32_t>>();
@@ -500,9 +501,9 @@ NSVGimage *PageSnapshotCodec::readImage(Source &in)
     std::uint32_t shapes = 0;
     if (!readLimitedCount(in, shapes))
         return nullptr;
-    NSVGshape *last = nullptr;
+    rvsvgcore::NSVGshape *last = nullptr;
     for (std::uint32_t i = 0; i < shapes; ++i) {
-        NSVGshape *shape = nsvgAllocShape();
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
         if (!shape)
             return nullptr;
         shape->prev = last;

@@ -69,8 +69,9 @@ void PageSwitch::setActiveIndex(int index)
     if (!pageAt(index) || index == s.activeIndex())
         return;
     if (s.activationInProgress()) {
-        qCWarning(logSvg) << "setActiveFileIndex(" << index
-                          << ") dropped: activation in progress (current:" << s.activeIndex() << ")";
+        qCWarning(rvsvgcore::logSvg) << "setActiveFileIndex(" << index
+                                     << ") dropped: activation in progress (current:" << s.activeIndex()
+                                     << ")";
         return;
     }
 
@@ -98,9 +99,10 @@ void PageSwitch::setActiveIndex(int index)
             restore(index);
             const qint64 totalMs = clock.elapsed();
 
-            qCInfo(logSvg) << "pageSwitch" << oldIndex << "->" << index << ": outgoing" << outgoingMs
-                           << "ms, activate" << activatedMs - outgoingMs << "ms, restore"
-                           << totalMs - activatedMs << "ms, total" << totalMs << "ms";
+            qCInfo(rvsvgcore::logSvg)
+                << "pageSwitch" << oldIndex << "->" << index << ": outgoing" << outgoingMs << "ms, activate"
+                << activatedMs - outgoingMs << "ms, restore" << totalMs - activatedMs << "ms, total"
+                << totalMs << "ms";
         }
         s.activeFileIndexChanged();
     });
@@ -117,7 +119,8 @@ void PageSwitch::park(int index, int pageInDoc)
         return;
     }
     if (!m_store->snapshotCache().write(*page, index, m_store->documentMode(), pageInDoc))
-        qCWarning(logSvg) << "Failed to serialize snapshot" << index << "; leaving as Active for retry";
+        qCWarning(rvsvgcore::logSvg) << "Failed to serialize snapshot" << index
+                                     << "; leaving as Active for retry";
 }
 
 void PageSwitch::activate(int index)
@@ -151,10 +154,12 @@ void PageSwitch::activate(int index)
         clock.start();
         const qint64 bytes = QFileInfo(page->cacheFilePath).size();
         if (cache.read(*page)) {
-            qCInfo(logSvg) << "activate: deserialize" << clock.elapsed() << "ms (" << bytes / 1024 << "KiB)";
+            qCInfo(rvsvgcore::logSvg)
+                << "activate: deserialize" << clock.elapsed() << "ms (" << bytes / 1024 << "KiB)";
             return;
         }
-        qCWarning(logSvg) << "Failed to deserialize snapshot" << index << ", will re-render from source";
+        qCWarning(rvsvgcore::logSvg) << "Failed to deserialize snapshot" << index
+                                     << ", will re-render from source";
         emptyPage(*page);
     }
     if (page->state != PageSnapshot::Empty)
@@ -171,8 +176,8 @@ void PageSwitch::activate(int index)
             page->cacheFilePath = found;
             if (cache.read(*page))
                 return;
-            qCWarning(logSvg) << "Merge cache file" << found
-                              << "passed hash check but failed deserialization; re-rendering";
+            qCWarning(rvsvgcore::logSvg) << "Merge cache file" << found
+                                         << "passed hash check but failed deserialization; re-rendering";
             emptyPage(*page);
         }
     }
@@ -276,8 +281,8 @@ void PageSwitch::restore(int index)
     }
     const qint64 calcMs = clock.elapsed() - calcStart;
     s.pageStateChanged();
-    qCInfo(logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
-                   << clock.elapsed() - calcStart << "ms";
+    qCInfo(rvsvgcore::logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
+                              << clock.elapsed() - calcStart << "ms";
     if (s.inFlowMode())
         s.rebuildEmptyFlowCell(index);
 }
@@ -346,7 +351,7 @@ void PageSwitch::evictParked(int index)
         return;
     if (!page->cacheFilePath.isEmpty() && QFileInfo::exists(page->cacheFilePath)
         && !QFile::remove(page->cacheFilePath))
-        qCWarning(logSvg) << "evictParkedSnapshot: could not remove" << page->cacheFilePath;
+        qCWarning(rvsvgcore::logSvg) << "evictParkedSnapshot: could not remove" << page->cacheFilePath;
     page->cacheFilePath.clear();
     page->state = PageSnapshot::Empty;
     page->changed = false;

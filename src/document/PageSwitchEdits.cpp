@@ -124,7 +124,7 @@ void PageSwitch::setPlaceholder(int index, bool isPlaceholder)
 {
     PageSnapshot *page = pageAt(index);
     if (!page) {
-        qCWarning(logSvg) << "setSnapshotPlaceholder: index out of range:" << index;
+        qCWarning(rvsvgcore::logSvg) << "setSnapshotPlaceholder: index out of range:" << index;
         return;
     }
     page->placeholder = isPlaceholder;
@@ -134,7 +134,7 @@ void PageSwitch::insertPlaceholder(int index, const QString &docId)
 {
     auto &pages = m_store->pages();
     if (index < 0 || index > int(pages.size())) {
-        qCWarning(logSvg) << "insertPlaceholderSnapshot: index out of range:" << index;
+        qCWarning(rvsvgcore::logSvg) << "insertPlaceholderSnapshot: index out of range:" << index;
         return;
     }
     auto page = std::make_unique<PageSnapshot>();
@@ -156,7 +156,7 @@ void PageSwitch::setExtendedState(int index, int mergeRowNumber, int randSeed, i
 {
     PageSnapshot *page = pageAt(index);
     if (!page) {
-        qCWarning(logSvg) << "setSnapshotExtendedState: index out of range:" << index;
+        qCWarning(rvsvgcore::logSvg) << "setSnapshotExtendedState: index out of range:" << index;
         return;
     }
     page->mergeRowNumber = mergeRowNumber;

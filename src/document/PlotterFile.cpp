@@ -47,7 +47,7 @@ bool PlotterFile::read(const QUrl &url)
 {
     QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCWarning(logSvg) << "Failed to open file for reading:" << url;
+        qCWarning(rvsvgcore::logSvg) << "Failed to open file for reading:" << url;
         return false;
     }
     QTextStream in(&file);
@@ -77,6 +77,6 @@ bool PlotterFile::write(const QUrl &url, const QString &content)
     if (rv::base::writeFileReplacing(
             url.toLocalFile(), [&] { return content.toUtf8(); }, &error))
         return true;
-    qCWarning(logSvg) << "Failed to open file for writing:" << url << error;
+    qCWarning(rvsvgcore::logSvg) << "Failed to open file for writing:" << url << error;
     return false;
 }

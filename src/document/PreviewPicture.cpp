@@ -80,7 +80,7 @@ void PreviewPicture::loadAndEncode(const QString &imagePath)
     // Only our own temporary pictures are removed; a slot reachable from QML
     // must not delete the user's files.
     if (liesInside(path, m_tempFolder) && !QFile::remove(path))
-        qCWarning(logSvg) << "loadAndEncodePreviewImage: could not remove" << path;
+        qCWarning(rvsvgcore::logSvg) << "loadAndEncodePreviewImage: could not remove" << path;
 }
 
 bool PreviewPicture::capture(int timeoutMs)
@@ -88,12 +88,12 @@ bool PreviewPicture::capture(int timeoutMs)
     clear();
     QQuickItem *item = m_renderer.data();
     if (!item || !item->window() || item->width() <= 0 || item->height() <= 0) {
-        qCWarning(logSvg) << "capturePreviewForActiveFile: no usable renderer";
+        qCWarning(rvsvgcore::logSvg) << "capturePreviewForActiveFile: no usable renderer";
         return false;
     }
     const QSharedPointer<QQuickItemGrabResult> grab = item->grabToImage();
     if (!grab) {
-        qCWarning(logSvg) << "capturePreviewForActiveFile: grabToImage refused";
+        qCWarning(rvsvgcore::logSvg) << "capturePreviewForActiveFile: grabToImage refused";
         return false;
     }
 
@@ -108,13 +108,13 @@ bool PreviewPicture::capture(int timeoutMs)
     loop.exec();
 
     if (!timer.isActive()) {
-        qCWarning(logSvg) << "capturePreviewForActiveFile: timed out after" << timeoutMs << "ms";
+        qCWarning(rvsvgcore::logSvg) << "capturePreviewForActiveFile: timed out after" << timeoutMs << "ms";
         return false;
     }
     timer.stop();
     const QImage image = grab->image();
     if (image.isNull()) {
-        qCWarning(logSvg) << "capturePreviewForActiveFile: grabbed a null image";
+        qCWarning(rvsvgcore::logSvg) << "capturePreviewForActiveFile: grabbed a null image";
         return false;
     }
     encode(image);

@@ -69,7 +69,7 @@ bool writeExportText(const QString &path, const std::string &text, const char *l
     if (rv::base::writeFileReplacing(
             path, [&] { return QByteArray::fromStdString(text); }, &error))
         return true;
-    qCWarning(logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
+    qCWarning(rvsvgcore::logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
     return false;
 }
 
@@ -173,19 +173,19 @@ bool RenderedExport::write(const QString &path, const QString &format)
     const QUrl url(path, QUrl::TolerantMode);
     const QString filePath = url.isLocalFile() ? url.toLocalFile() : path;
     if (!m_settings) {
-        qCWarning(logSvg) << "writeRenderedTo: m_settings_ptr is null";
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: m_settings_ptr is null";
         return false;
     }
     const double width = m_settings->paperX();
     const double height = m_settings->paperY();
     if (width <= 0 || height <= 0) {
-        qCWarning(logSvg) << "writeRenderedTo: paper dimensions zero/negative,"
-                          << " refusing to emit degenerate output.";
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: paper dimensions zero/negative,"
+                                     << " refusing to emit degenerate output.";
         return false;
     }
     if (m_ties.hasText() && !m_ties.refreshText()) {
-        qCWarning(logSvg) << "writeRenderedTo: refusing to write"
-                          << "unresolved text content";
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: refusing to write"
+                                     << "unresolved text content";
         return false;
     }
 
@@ -193,42 +193,42 @@ bool RenderedExport::write(const QString &path, const QString &format)
     const double scale = m_settings->svgScale();
     const double offsetX = m_settings->svgXoffset();
     const double offsetY = m_settings->svgYoffset();
-    const bool identity = rv::svg::isIdentityPlacement(turns, scale, offsetX, offsetY);
+    const bool identity = rvsvgcore::isIdentityPlacement(turns, scale, offsetX, offsetY);
     const rv::base::Affine placement = identity
         ? rv::base::Affine {}
-        : rv::svg::quarterTurnMatrix(turns, scale, offsetX, offsetY, width, height);
+        : rvsvgcore::quarterTurnMatrix(turns, scale, offsetX, offsetY, width, height);
 
     if (format == QLatin1String("plob"))
         return writePlob(filePath, placement, identity, width, height);
     if (format == QLatin1String("svg"))
         return writeSvg(filePath, placement, identity);
-    qCWarning(logSvg) << "writeRenderedTo: unknown format" << format;
+    qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: unknown format" << format;
     return false;
 }
 
 bool RenderedExport::writePlob(
     const QString &path, const rv::base::Affine &placement, bool identity, double width, double height)
 {
-    NSVGimage *const image = m_ties.image();
+    rvsvgcore::NSVGimage *const image = m_ties.image();
     if (!image) {
-        qCWarning(logSvg) << "writeRenderedTo plob: m_image is null";
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo plob: m_image is null";
         return false;
     }
     const bool rotate
         = m_settings->plobAutoRotate() && static_cast<float>(height) > static_cast<float>(width);
-    NSVGimage *copy = nullptr;
+    rvsvgcore::NSVGimage *copy = nullptr;
     bool copyNeeded = false;
     if (rotate) {
         const rv::base::Affine &m = placement;
         const rv::base::Affine turned {m.b, -m.a, m.d, -m.c, m.f, width - m.e};
-        copy = nsvgTransformedCopy(image, turned, height, width);
+        copy = rvsvgcore::nsvgTransformedCopy(image, turned, height, width);
         copyNeeded = true;
     } else if (!identity) {
-        copy = nsvgTransformedCopy(image, placement, width, height);
+        copy = rvsvgcore::nsvgTransformedCopy(image, placement, width, height);
         copyNeeded = true;
     }
     if (copyNeeded && !copy) {
-        qCWarning(logSvg) << "writeRenderedTo plob: clone allocation failed";
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo plob: clone allocation failed";
         return false;
     }
 
@@ -241,7 +241,7 @@ bool RenderedExport::writePlob(
             // The page image stands in for the copy at the paper's size while it is written.
             struct SizeRestore
             {
-                NSVGimage *image;
+                rvsvgcore::NSVGimage *image;
                 float width;
                 float height;
                 ~SizeRestore()
@@ -256,11 +256,11 @@ bool RenderedExport::writePlob(
         }
         written = true;
     } catch (const std::exception &error) {
-        qCWarning(logSvg) << (copy ? "writeRenderedTo plob: generatePlob threw:"
-                                   : "writeRenderedTo plob (identity): generatePlob threw:")
-                          << error.what();
+        qCWarning(rvsvgcore::logSvg) << (copy ? "writeRenderedTo plob: generatePlob threw:"
+                                              : "writeRenderedTo plob (identity): generatePlob threw:")
+                                     << error.what();
     }
-    nsvgDeleteIfAny(copy);
+    rvsvgcore::nsvgDeleteIfAny(copy);
     return written && writeExportText(path, text, "writeRenderedTo plob:");
 }
 
@@ -268,18 +268,18 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
 {
     std::string source = m_ties.svgText();
     if (source.empty()) {
-        qCWarning(logSvg) << "writeRenderedTo svg: cannot read source" << m_ties.sourceName();
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: cannot read source" << m_ties.sourceName();
         return false;
     }
     if (m_ties.rootSizeInPoints())
-        source = rv::svg::markRootSizeAsPoints(source);
+        source = rvsvgcore::markRootSizeAsPoints(source);
 
-    const rv::svg::RootTagScan scan = rv::svg::scanProlog(source);
+    const rvsvgcore::RootTagScan scan = rvsvgcore::scanProlog(source);
     if (scan.content.empty()) {
         if (!identity) {
-            qCWarning(logSvg) << "writeRenderedTo svg: no <svg> wrapper found"
-                              << " and non-identity transform requested;"
-                              << " refusing to emit silently-wrong geometry.";
+            qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: no <svg> wrapper found"
+                                         << " and non-identity transform requested;"
+                                         << " refusing to emit silently-wrong geometry.";
             return false;
         }
         return writeExportText(path, source, "writeRenderedTo svg:");
@@ -295,7 +295,7 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
     const std::string doctype = internalSubsetDoctype(source);
     if (!doctype.empty())
         out += doctype + "\n";
-    out += rv::svg::ensureSvgNamespace(scan.attributes) + "\n";
+    out += rvsvgcore::ensureSvgNamespace(scan.attributes) + "\n";
     if (!identity) {
         out += "  <g transform=\"matrix(";
         const double values[] = {m.a, m.b, m.c, m.d, m.e, m.f};
@@ -339,8 +339,8 @@ void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::base::
     if (align.isEmpty())
         align = QStringLiteral("none");
     const std::string alignText = align.toStdString();
-    const rv::svg::ViewBoxTransform v = rv::svg::viewBoxTransform(alignText, box[0], box[1], box[2], box[3],
-        viewportWidth * kMillimetresPerUserUnit, viewportHeight * kMillimetresPerUserUnit);
+    const rvsvgcore::ViewBoxTransform v = rvsvgcore::viewBoxTransform(alignText, box[0], box[1], box[2],
+        box[3], viewportWidth * kMillimetresPerUserUnit, viewportHeight * kMillimetresPerUserUnit);
     const double sx = v.scaleX, sy = v.scaleY, tx = v.translateX, ty = v.translateY;
     if (sx == 0 || sy == 0)
         return;

@@ -10,7 +10,9 @@
 
 class GCodeGenerator;
 class JSettings;
+namespace rvsvgcore {
 struct NSVGimage;
+}  // namespace rvsvgcore
 struct PageSnapshot;
 namespace rv::base {
 struct Affine;
@@ -31,7 +33,7 @@ public:
         // when that was refused.
         std::function<bool()> refreshText;
         // The page's drawing; null when none is loaded.
-        std::function<NSVGimage *()> image;
+        std::function<rvsvgcore::NSVGimage *()> image;
         // The last engine output, else the page's source read again; empty when neither exists.
         std::function<std::string()> svgText;
         // The file the page was loaded from, as the log names it.

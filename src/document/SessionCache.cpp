@@ -95,7 +95,8 @@ SessionCache::SessionCache(const QString &base)
     const QString id = newUuidText();
     const QString folder = sessionsRoot(base) + QLatin1Char('/') + id;
     if (!QDir().mkpath(folder)) {
-        qCWarning(logSvg) << "SessionCache: cannot create" << folder << "- using the shared cache folder";
+        qCWarning(rvsvgcore::logSvg) << "SessionCache: cannot create" << folder
+                                     << "- using the shared cache folder";
         removeTree(folder);
         return;
     }
@@ -107,8 +108,9 @@ bool SessionCache::takeSession(const QString &folder, const QString &id)
 {
     std::unique_ptr<QLockFile> lock = tryLockAt(folder);
     if (!lock->isLocked()) {
-        qCWarning(logSvg).nospace() << "SessionCache: cannot lock " << folder << " (error "
-                                    << static_cast<int>(lock->error()) << ") - using the shared cache folder";
+        qCWarning(rvsvgcore::logSvg).nospace()
+            << "SessionCache: cannot lock " << folder << " (error " << static_cast<int>(lock->error())
+            << ") - using the shared cache folder";
         lock.reset();
         removeTree(folder);
         return false;
@@ -125,7 +127,8 @@ void SessionCache::takePrivateTemporarySession()
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/rivvel-session-XXXXXX"));
     folder.setAutoRemove(false);
     if (!folder.isValid()) {
-        qCWarning(logSvg) << "SessionCache: no cache location and no private folder - working files are off";
+        qCWarning(rvsvgcore::logSvg)
+            << "SessionCache: no cache location and no private folder - working files are off";
         return;
     }
     const QString path = folder.path();
@@ -163,8 +166,9 @@ void SessionCache::removeStaleSessions(
                 lock->unlock();
                 removeTree(folder);
             } else if (lock->error() != QLockFile::LockFailedError) {
-                qCWarning(logSvg).nospace() << "SessionCache: cannot check lock of " << folder << " (error "
-                                            << static_cast<int>(lock->error()) << ")";
+                qCWarning(rvsvgcore::logSvg).nospace()
+                    << "SessionCache: cannot check lock of " << folder << " (error "
+                    << static_cast<int>(lock->error()) << ")";
             }
             continue;
         }

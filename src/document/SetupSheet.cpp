@@ -375,7 +375,7 @@ bool SetupSheet::print(const QString &path, const QString &html)
     rv::base::FileReplacer sheet(path);
     const QString temporary = sheet.temporaryPath();
     if (temporary.isEmpty()) {
-        qCWarning(logSvg) << "Setup sheet: cannot write into" << QFileInfo(path).absolutePath();
+        qCWarning(rvsvgcore::logSvg) << "Setup sheet: cannot write into" << QFileInfo(path).absolutePath();
         return false;
     }
 
@@ -391,18 +391,18 @@ bool SetupSheet::print(const QString &path, const QString &html)
     {
         QPainter probe;
         if (!probe.begin(&printer)) {
-            qCWarning(logSvg) << "Setup sheet: cannot print to" << path;
+            qCWarning(rvsvgcore::logSvg) << "Setup sheet: cannot print to" << path;
             return false;
         }
         probe.end();
     }
     document.print(&printer);
     if (QFileInfo(temporary).size() == 0) {
-        qCWarning(logSvg) << "Setup sheet: nothing was printed for" << path;
+        qCWarning(rvsvgcore::logSvg) << "Setup sheet: nothing was printed for" << path;
         return false;
     }
     if (!sheet.finalize()) {
-        qCWarning(logSvg) << "Setup sheet: cannot replace" << path;
+        qCWarning(rvsvgcore::logSvg) << "Setup sheet: cannot replace" << path;
         return false;
     }
     return true;

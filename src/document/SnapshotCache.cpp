@@ -47,23 +47,23 @@ void SnapshotCache::initStore()
     if (folder.isEmpty())
         return;
     if (!removeIfPresent(folder))
-        qCWarning(logSvg) << "SnapshotCache::initStore: failed to clear" << folder;
+        qCWarning(rvsvgcore::logSvg) << "SnapshotCache::initStore: failed to clear" << folder;
     if (!QDir().mkpath(folder))
-        qCWarning(logSvg) << "SnapshotCache::initStore: failed to create" << folder;
+        qCWarning(rvsvgcore::logSvg) << "SnapshotCache::initStore: failed to create" << folder;
 }
 
 void SnapshotCache::clearStore()
 {
     const QString folder = storePath();
     if (!folder.isEmpty() && !removeIfPresent(folder))
-        qCWarning(logSvg) << "SnapshotCache::clearStore: failed to remove" << folder;
+        qCWarning(rvsvgcore::logSvg) << "SnapshotCache::clearStore: failed to remove" << folder;
 }
 
 void SnapshotCache::ensureStore()
 {
     const QString folder = storePath();
     if (!folder.isEmpty() && !QDir().mkpath(folder))
-        qCWarning(logSvg) << "SnapshotCache::ensureStore: failed to create" << folder;
+        qCWarning(rvsvgcore::logSvg) << "SnapshotCache::ensureStore: failed to create" << folder;
 }
 
 QString SnapshotCache::snapshotFileName(std::int32_t contextId)

@@ -36,7 +36,7 @@ namespace {
 
 void logApplyTemplateRefusal(const QString &message, QString *error)
 {
-    qCWarning(logSvg).noquote() << "applyTemplate: refused:" << message;
+    qCWarning(rvsvgcore::logSvg).noquote() << "applyTemplate: refused:" << message;
     if (error)
         *error = message;
 }
@@ -74,8 +74,9 @@ std::optional<rv::tmpl::Affine> TemplateEditorHost::placementForActive() const
     const double f = y0 + hy + s * (w / 2.0) * n - s * (h / 2.0) * k;
     const rv::tmpl::Affine placement {a, -b, c, -d, e, paper - f};
     if (!rv::base::decomposeQuarterTurnScale(placement)) {
-        qCWarning(logSvg).noquote() << "templatePlacementForActive: not a finite quarter-turn similarity:"
-                                    << QString::fromStdString(rv::tmpl::formatMatrix(placement));
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "templatePlacementForActive: not a finite quarter-turn similarity:"
+            << QString::fromStdString(rv::tmpl::formatMatrix(placement));
         return std::nullopt;
     }
     return placement;
@@ -188,17 +189,19 @@ bool TemplateEditorHost::applyTemplate(int fileIndex, rv::tmpl::TemplateModel mo
 bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) const
 {
     if (!m_available) {
-        qCWarning(logSvg) << "saveTemplateAsSvg: refused: the Template Editor is not available in this build";
+        qCWarning(rvsvgcore::logSvg)
+            << "saveTemplateAsSvg: refused: the Template Editor is not available in this build";
         return false;
     }
     const std::optional<rv::tmpl::TemplateModel> model = templateFor(fileIndex, nullptr);
     if (!model) {
-        qCWarning(logSvg) << "saveTemplateAsSvg: the document has no template";
+        qCWarning(rvsvgcore::logSvg) << "saveTemplateAsSvg: the document has no template";
         return false;
     }
     QString why;
     if (!rv::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(*model), &why)) {
-        qCWarning(logSvg).noquote() << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
         return false;
     }
     return true;

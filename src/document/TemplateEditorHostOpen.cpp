@@ -138,20 +138,21 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
             options.page = pageFromSettings(*m_settings);
             options.placement = *placement;
         } else {
-            qCWarning(logSvg).noquote()
+            qCWarning(rvsvgcore::logSvg).noquote()
                 << "templateFor: no Prepare placement for" << readPath << "; opening it on its own page";
         }
     }
     rv::tmpl::ImportResult imported = rv::tmpl::importTemplateSvg(read.text, options);
     if (!imported.ok) {
         const QString error = QString::fromStdString(imported.error);
-        qCWarning(logSvg).noquote() << "templateFor: import failed for" << readPath << ":" << error;
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "templateFor: import failed for" << readPath << ":" << error;
         if (info)
             info->importError = error;
         return std::nullopt;
     }
     if (imported.placementRefused)
-        qCWarning(logSvg).noquote() << "templateFor: placement refused for" << readPath
-                                    << "; opened on its own page";
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "templateFor: placement refused for" << readPath << "; opened on its own page";
     return opened(std::move(imported.model));
 }

@@ -76,7 +76,9 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
     const bool useInches = !m_settings || !m_settings->unitsInMM();
     const int machine = savedPlotterVersion();
     const bool degrees = machine == 4 || machine == 5;
-    const QString axis = machine == 4 ? QStringLiteral("AB") : machine == 5 ? QStringLiteral("XA") : QStringLiteral("XY");
+    const QString axis = machine == 4 ? QStringLiteral("AB")
+        : machine == 5                ? QStringLiteral("XA")
+                                      : QStringLiteral("XY");
 
     const RvColor *color = tool->color();
     const int r = color ? static_cast<int>(color->a()) : 0;
@@ -88,7 +90,8 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
                             .arg(b, 2, 16, QLatin1Char('0'))
                             .toUpper();
 
-    QVariantMap row = zFieldLabelMapForTool(*tool, useInches, m_settings ? m_settings->parkHeightSource() : 0);
+    QVariantMap row
+        = zFieldLabelMapForTool(*tool, useInches, m_settings ? m_settings->parkHeightSource() : 0);
     row.insert(QStringLiteral("toolNumber"), toolNumber);
     row.insert(QStringLiteral("name"), tool->name());
     row.insert(QStringLiteral("colorR"), r);
@@ -108,7 +111,8 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
         UnitFormatter::formatAcceleration(static_cast<float>(tool->zAccel()), useInches, false));
     row.insert(QStringLiteral("showZAccel"), machine != 4 && machine != 11);
     row.insert(QStringLiteral("refillDistance"),
-        tool->refillDist() > 0 ? UnitFormatter::formatRefillDistance(tool->refillDist(), useInches) : QString());
+        tool->refillDist() > 0 ? UnitFormatter::formatRefillDistance(tool->refillDist(), useInches)
+                               : QString());
     const QUuid palette(m_toolLibrary->selectedPaletteID());
     const auto &machineConfig = m_generator.settings.machineConfig;
     row.insert(QStringLiteral("behaviorNarrative"),
@@ -196,7 +200,8 @@ QVariantList ToolSummary::sortedToolOperations() const
                 header.insert(QStringLiteral("totalTools"), static_cast<int>(distinct.size()));
                 header.insert(QStringLiteral("installationIndex"), installation);
                 header.insert(QStringLiteral("totalInstallations"), totalInstallations);
-                header.insert(QStringLiteral("estimatedTime"), fullDuration(secondsPerTool[record.toolNumber]));
+                header.insert(
+                    QStringLiteral("estimatedTime"), fullDuration(secondsPerTool[record.toolNumber]));
                 header.insert(QStringLiteral("estimatedSeconds"), secondsPerTool[record.toolNumber]);
                 rows.append(header);
             }
@@ -230,7 +235,7 @@ int ToolSummary::usedToolCount(
         if (group == 1) {
             id = manager->getToolAssignment(key);
         } else {
-            NSVGshape shape {};
+            rvsvgcore::NSVGshape shape {};
             if (group == 2) {
                 bool ok = false;
                 const int number = key.toInt(&ok);

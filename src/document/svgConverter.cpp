@@ -157,9 +157,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
         BlockingRules::Ties {
             [this] { return d->matrix->anyDocumentCutShort(); },
             [this] {
-                return BlockingRules::LatchedError {
-                    d->guard->state().mergeErrorStored, d->guard->state().mergeErrorMessage,
-                    d->guard->state().mergeErrorIsSignature};
+                return BlockingRules::LatchedError {d->guard->state().mergeErrorStored,
+                    d->guard->state().mergeErrorMessage, d->guard->state().mergeErrorIsSignature};
             },
         });
     buildLoader();
@@ -334,7 +333,7 @@ void svgConverter::Private::clearInputFileStore()
     const QString root = inputSources.root();
     const QFileInfo info(root);
     if (!root.isEmpty() && (info.exists() || info.isSymLink()) && !removeTree(root))
-        qCWarning(logSvg) << "clearInputFileStore: failed to remove" << root;
+        qCWarning(rvsvgcore::logSvg) << "clearInputFileStore: failed to remove" << root;
     storedOriginalPath.clear();
 }
 

@@ -66,7 +66,9 @@ class ToolSummary;
 class VersionManager;
 struct KeptPageState;
 struct MergePreflightKey;
+namespace rvsvgcore {
 struct NSVGimage;
+}  // namespace rvsvgcore
 struct PageSnapshot;
 
 namespace rv {
@@ -99,10 +101,11 @@ class svgConverter : public QObject, public rv::undo::ILayoutState
     Q_PROPERTY(int stepSize READ stepSize NOTIFY pageStateChanged)
     Q_PROPERTY(int pageCount READ fileCount NOTIFY fileCountChanged)
     Q_PROPERTY(int fileCount READ fileCount NOTIFY fileCountChanged)
-    Q_PROPERTY(int activeFileIndex READ activeFileIndex WRITE setActiveFileIndex NOTIFY activeFileIndexChanged)
-    Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
     Q_PROPERTY(
-        bool artWasJustCentered READ artWasJustCentered WRITE setArtWasJustCentered NOTIFY artWasJustCenteredChanged)
+        int activeFileIndex READ activeFileIndex WRITE setActiveFileIndex NOTIFY activeFileIndexChanged)
+    Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
+    Q_PROPERTY(bool artWasJustCentered READ artWasJustCentered WRITE setArtWasJustCentered NOTIFY
+            artWasJustCenteredChanged)
     // Opening one document.
     Q_PROPERTY(bool svgReloadInProgress READ svgReloadInProgress NOTIFY svgReloadInProgressChanged)
     Q_PROPERTY(DocumentText documentText READ documentTextKind NOTIFY documentTextChanged)
@@ -224,7 +227,7 @@ public:
     static QVariantList loadStages(bool batch);
 
     // Shapes, keys and the grouping cap.
-    void processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad);
+    void processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &image, bool freshLoad);
     QStringList collectionKeysForPage(int index, int kind) const;
     // How many 16 ms slices processShapes waits for the limit answer.
     void setLimitWaitSlices(int slices);
@@ -566,9 +569,9 @@ public slots:
     void clearFlowModeSettingsLatch();
     // Kept for the interface's callers; they do nothing. The set and the
     // map are read through plain C++ accessors.
-    void printSelectedModelInfo() const {}
-    void templateModels() const {}
-    void docIdsWithoutOriginal() const {}
+    void printSelectedModelInfo() const { }
+    void templateModels() const { }
+    void docIdsWithoutOriginal() const { }
 
 signals:
     // Declared for QML; never emitted.
@@ -740,8 +743,8 @@ private:
     void buildReload();
     // ==== end of reload from disk ====
     // ==== Templates and effective sources ====
-    Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY
-            activeDocumentHasTemplateChanged)
+    Q_PROPERTY(
+        bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY activeDocumentHasTemplateChanged)
 public:
     // The applied templates by document and the effective sources.
     DocumentTemplates &documentTemplates() const;

@@ -62,7 +62,8 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     clearPreviewImage();
     if (!storeKept()) {
         // The values saved above belong to the document that is gone.
-        qCWarning(logSvg) << "savePerFilePDFs: the document was replaced while the sheets were written";
+        qCWarning(rvsvgcore::logSvg)
+            << "savePerFilePDFs: the document was replaced while the sheets were written";
         return false;
     }
     d->outputFile = outputBefore;

@@ -35,7 +35,7 @@ namespace {
 
 void logRefusal(const QString &message, QString *error)
 {
-    qCWarning(logSvg).noquote() << "applyEffectiveSource: refused:" << message;
+    qCWarning(rvsvgcore::logSvg).noquote() << "applyEffectiveSource: refused:" << message;
     if (error)
         *error = message;
 }
@@ -138,7 +138,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!d->settings)
         return refuse(tr("Settings are not available."));
-    if (d->render->inProgress() || d->matrixCompletionActive || d->svgReloadInProgress || d->activationInProgress)
+    if (d->render->inProgress() || d->matrixCompletionActive || d->svgReloadInProgress
+        || d->activationInProgress)
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
     if (d->inputFile.isEmpty() || d->inputFile == QLatin1String("Unassigned")) {
@@ -193,12 +194,12 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     const std::int32_t textKind = result->glyphsPlaced ? SvgWithText : NoText;
     std::string drawable = textKind != NoText ? result->svg : prepared.svg;
     try {
-        drawable = rv::svg::flattenNestedSvgs(drawable);
+        drawable = rvsvgcore::flattenNestedSvgs(drawable);
     } catch (const std::exception &) {
         // Parsed as it is.
     }
-    std::unique_ptr<NSVGimage, decltype(&nsvgDelete)> check(
-        nsvgParse(std::move(drawable), "mm", 96.0f), nsvgDelete);
+    std::unique_ptr<rvsvgcore::NSVGimage, decltype(&rvsvgcore::nsvgDelete)> check(
+        rvsvgcore::nsvgParse(std::move(drawable), "mm", 96.0f), rvsvgcore::nsvgDelete);
     if (!check)
         return refuse(tr("The rendered template could not be read as SVG."));
     check.reset();

@@ -32,7 +32,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
 
     std::string source = q.getCurrentSvgSource();
     if (source.empty()) {
-        qCWarning(logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
+        qCWarning(rvsvgcore::logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
         return false;
     }
     TextRenderSettings settings = textRender->settings();
@@ -45,13 +45,12 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (documentText == TextDocument && textRender->document()
-        && !q.hasEffectiveSource(activeFileIndex)) {
+    if (documentText == TextDocument && textRender->document() && !q.hasEffectiveSource(activeFileIndex)) {
         const int slot = documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
         const ResolvedContent resolved = content->resolve(slot, row, 0);
         if (!resolved.ok) {
-            qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
-                                        << "unresolved text content:" << resolved.error;
+            qCWarning(rvsvgcore::logSvg).noquote() << "Export: resolve failed, refusing to write"
+                                                   << "unresolved text content:" << resolved.error;
             textRender->clearLastEngineOutput();
             const QString refusal = blocking->mergeMessage();
             emit q.generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
@@ -64,8 +63,8 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
 
     const TextRenderResult result = textRender->render(source, textRender->requestForRow(settings, row));
     if (!result.error.empty()) {
-        qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
-                                    << QString::fromStdString(result.error);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "refreshLastRenderedSvgForExport: text-engine failed:" << QString::fromStdString(result.error);
         return false;
     }
     textRender->setLastEngineOutput(result.svg);
@@ -99,12 +98,12 @@ bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
             textRender->setLastEngineOutput(result.svg);
             return true;
         }
-        qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
-                                    << "failed:" << QString::fromStdString(result.error);
+        qCWarning(rvsvgcore::logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
+                                               << "failed:" << QString::fromStdString(result.error);
     } else {
-        qCWarning(logSvg).noquote() << "Export: refusing flow page" << pageInDoc << "of document" << doc
-                                    << (digestAvailable ? "- digest is the literal template"
-                                                        : "- no digest available");
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "Export: refusing flow page" << pageInDoc << "of document" << doc
+            << (digestAvailable ? "- digest is the literal template" : "- no digest available");
     }
     textRender->clearLastEngineOutput();
     emit q.generationBlocked(blocked);

@@ -89,21 +89,22 @@ public:
     // ---- Pages ----
     std::unique_ptr<PageSnapshot> showRendered(const std::string &svg) override
     {
-        rv::svg::DocumentTextOptions options;
+        rvsvgcore::DocumentTextOptions options;
         options.illustratorDpiMode = c.d->settings ? c.d->settings->illustratorDpiMode() : 0;
         options.rescaleRequested = c.d->requestIllustratorRescale;
-        rv::svg::ParsedDocumentText parsed;
+        rvsvgcore::ParsedDocumentText parsed;
         try {
-            parsed = rv::svg::parseDocumentText(svg, options);
+            parsed = rvsvgcore::parseDocumentText(svg, options);
         } catch (const std::exception &) {
-            qCWarning(logSvg) << "Flow: flattenNestedSvgs threw; using raw SVG";
-            parsed.image.reset(rv::svg::parseDocument(svg));
+            qCWarning(rvsvgcore::logSvg) << "Flow: flattenNestedSvgs threw; using raw SVG";
+            parsed.image.reset(rvsvgcore::parseDocument(svg));
         }
         if (!parsed.image) {
-            qCWarning(logSvg) << "Flow: failed to parse rendered page";
+            qCWarning(rvsvgcore::logSvg) << "Flow: failed to parse rendered page";
             return nullptr;
         }
-        c.d->image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
+        c.d->image
+            = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
         c.d->hasContent = c.d->image->shapes != nullptr;
         c.processShapes(c.d->image, true);
         c.d->placement->recomputePlacement();

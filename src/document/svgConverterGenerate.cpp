@@ -91,7 +91,7 @@ int svgConverter::convertSvg()
     d->generator.reset();
     if (d->group != RvToolAssignmentManager::Colors && d->group != RvToolAssignmentManager::Layers
         && d->group != RvToolAssignmentManager::Groups) {
-        qCWarning(logSvg) << "Current color/layer model assignment failed";
+        qCWarning(rvsvgcore::logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
         d->trigger->setForExportPending(false);
         return d->failGeneration(tr(kGenerationFailed));
@@ -106,7 +106,7 @@ int svgConverter::convertSvg()
         const QString keyText = model->getCollectionString(row);
         const std::optional<std::int32_t> key = parseKey(keyText, d->group);
         if (!key) {
-            qCWarning(logSvg) << "Str to int conversion err for" << keyText;
+            qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
             continue;
         }
         if (!manager)
@@ -115,7 +115,7 @@ int svgConverter::convertSvg()
         if (d->group == RvToolAssignmentManager::Layers) {
             toolId = manager->getToolAssignment(keyText);
         } else {
-            NSVGshape probe {};
+            rvsvgcore::NSVGshape probe {};
             if (d->group == RvToolAssignmentManager::Colors)
                 probe.stroke.color = static_cast<std::uint32_t>(*key);
             else
@@ -215,7 +215,8 @@ void svgConverter::Private::publishGenerationResults()
         loadedFileWidth = image->width;
         loadedFileHeight = image->height;
     } else {
-        qCWarning(logSvg) << "Active image was detached after generation; skipped the aspect-ratio notify";
+        qCWarning(rvsvgcore::logSvg)
+            << "Active image was detached after generation; skipped the aspect-ratio notify";
     }
     emit q.loadedFileWidthChanged(loadedFileWidth);
     emit q.loadedFileHeightChanged(loadedFileHeight);

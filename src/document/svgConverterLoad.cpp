@@ -171,7 +171,7 @@ void svgConverter::Private::applyUrlOverrides()
         const float w = urlPaperOverride.width;
         const float h = urlPaperOverride.height;
         if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
-            qCWarning(logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
+            qCWarning(rvsvgcore::logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
         } else {
             const float minW = machine ? machine->paperXmin : settings->paperXmin();
             const float minH = machine ? machine->paperYmin : settings->paperYmin();
@@ -187,8 +187,8 @@ void svgConverter::Private::applyUrlOverrides()
         const bool finite = std::isfinite(m.left) && std::isfinite(m.top) && std::isfinite(m.right)
             && std::isfinite(m.bottom);
         if (!finite || m.left < 0.0f || m.top < 0.0f || m.right < 0.0f || m.bottom < 0.0f) {
-            qCWarning(logSvg) << "applyUrlOverrides: margins ignored:" << m.left << m.top << m.right
-                              << m.bottom;
+            qCWarning(rvsvgcore::logSvg)
+                << "applyUrlOverrides: margins ignored:" << m.left << m.top << m.right << m.bottom;
             return;
         }
         const float paperW = settings->paperX();
@@ -231,8 +231,8 @@ std::optional<QByteArray> svgConverter::Private::readSourceFor(
         return std::nullopt;
     const rv::TextDocumentLoadResult read = rv::loadTextDocumentFile(readPath);
     if (!read.ok) {
-        qCWarning(logSvg) << "readSourceFor: Failed to load" << readPath << ":"
-                          << QString::fromStdString(read.error);
+        qCWarning(rvsvgcore::logSvg) << "readSourceFor: Failed to load" << readPath << ":"
+                                     << QString::fromStdString(read.error);
         return std::nullopt;
     }
     return QByteArray::fromStdString(read.text);
@@ -249,8 +249,8 @@ rv::TextDocumentLoadResult svgConverter::Private::loadSourceFor(
             result.type = rv::OpenableType::Svg;
             return result;
         }
-        qCWarning(logSvg) << "loadSourceFor: effective source unreadable for" << docId
-                          << "- using the original";
+        qCWarning(rvsvgcore::logSvg) << "loadSourceFor: effective source unreadable for" << docId
+                                     << "- using the original";
     }
     if (!docId.isEmpty() && docIdsWithoutOriginal.contains(docId)) {
         rv::TextDocumentLoadResult result;
@@ -299,7 +299,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         if (noOriginal)
             d->docIdsWithoutOriginal.insert(d->currentDocId);
         if (!d->inputSources.setEffective(d->currentDocId, composedSvg->toUtf8()))
-            qCWarning(logSvg).noquote()
+            qCWarning(rvsvgcore::logSvg).noquote()
                 << "loadDocumentSeeded: could not store the template for" << d->currentDocId
                 << (noOriginal ? "- it has no original, so the load fails" : "- loading the original");
     }
@@ -307,7 +307,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     const std::int32_t renderSeed = seed != 0 ? seed : textbridge::newRandomSeed();
     const bool ok = loadDocumentInternal(filePath, -1, renderSeed, true, requestIllustratorRescale, false);
 
-    if (d->illustratorRescaleState == rv::svg::kRootSizeRewritten && !requestIllustratorRescale)
+    if (d->illustratorRescaleState == rvsvgcore::kRootSizeRewritten && !requestIllustratorRescale)
         emit requestToast(
             tr("Document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
 
@@ -416,9 +416,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
         rv::TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
         if (fallback.ok) {
-            qCWarning(logSvg).noquote() << "loadDocumentInternal: original unreadable ("
-                    + QString::fromStdString(read.error) + "); drawing the template of"
-                                        << d->currentDocId;
+            qCWarning(rvsvgcore::logSvg).noquote() << "loadDocumentInternal: original unreadable ("
+                    + QString::fromStdString(read.error)
+                    + "); drawing the template of" << d->currentDocId;
             read = std::move(fallback);
             d->originalMissing = true;
         }
@@ -486,14 +486,15 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         && d->pages[std::size_t(d->activeFileIndex)])
         d->pages[std::size_t(d->activeFileIndex)]->image.reset();
 
-    rv::svg::DocumentTextOptions options;
+    rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = d->settings ? d->settings->illustratorDpiMode() : 0;
     options.rescaleRequested = requestIllustratorRescale;
-    rv::svg::ParsedDocumentText parsed;
+    rvsvgcore::ParsedDocumentText parsed;
     try {
-        parsed = rv::svg::parseDocumentText(svg, options);
+        parsed = rvsvgcore::parseDocumentText(svg, options);
     } catch (const std::exception &error) {
-        qCWarning(logSvg) << "loadDocumentInternal: the document text could not be prepared:" << error.what();
+        qCWarning(rvsvgcore::logSvg) << "loadDocumentInternal: the document text could not be prepared:"
+                                     << error.what();
     }
     d->illustratorRescaleState = parsed.rootSizeClass;
     emit illustratorRescaleOfferedChanged();
@@ -505,8 +506,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         emit loadError(tr("Failed to parse SVG file"));
         return false;
     }
-    d->image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
-    if (d->documentText == NoText && (d->image->flags & NSVG_FLAG_HAS_TEXT))
+    d->image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
+    if (d->documentText == NoText && (d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         d->documentText = SvgWithText;
     if (!hasShapes) {
         d->nameOutputs(localPath);
@@ -567,7 +568,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     if (page->image) {
         for (const auto &[id, name] : page->image->groupNames)
             page->groupNames.insert(id, QString::fromStdString(name));
-        for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
+        for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
     page->loadedFileWidth = loadedFileWidth;

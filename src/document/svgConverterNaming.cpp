@@ -119,13 +119,13 @@ QString svgConverter::extractResourceToFile(const QString &qrcPath)
 {
     const std::optional<QByteArray> data = readResource(qrcPath);
     if (!data) {
-        qCWarning(logSvg) << "extractResourceToFile: cannot open" << qrcPath;
+        qCWarning(rvsvgcore::logSvg) << "extractResourceToFile: cannot open" << qrcPath;
         return {};
     }
     const QString target = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')
         + QFileInfo(qrcPath).fileName();
     if (!writeWhole(target, *data)) {
-        qCWarning(logSvg) << "extractResourceToFile: cannot write" << target;
+        qCWarning(rvsvgcore::logSvg) << "extractResourceToFile: cannot write" << target;
         return {};
     }
     return target;
@@ -135,13 +135,13 @@ bool svgConverter::copyResourceToFile(const QString &qrcPath, const QString &des
 {
     const std::optional<QByteArray> data = readResource(qrcPath);
     if (!data) {
-        qCWarning(logSvg) << "copyResourceToFile: cannot open source" << qrcPath;
+        qCWarning(rvsvgcore::logSvg) << "copyResourceToFile: cannot open source" << qrcPath;
         return false;
     }
     const QString target = rv::base::localPathFromUrlString(destUrl);
     // The target is replaced only once the new content is complete.
     if (!writeWhole(target, *data)) {
-        qCWarning(logSvg) << "copyResourceToFile: cannot write" << target;
+        qCWarning(rvsvgcore::logSvg) << "copyResourceToFile: cannot write" << target;
         return false;
     }
     return true;

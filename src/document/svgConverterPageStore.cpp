@@ -161,9 +161,9 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     emit c.textOverflowScaleChanged();
 
     c.d->documentWarnings.clear();
-    if (c.d->image && (c.d->image->flags & NSVG_FLAG_HAS_TEXT))
+    if (c.d->image && (c.d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         c.d->documentWarnings.insert(0);
-    if (c.d->image && (c.d->image->flags & NSVG_FLAG_HAS_IMAGE))
+    if (c.d->image && (c.d->image->flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE))
         c.d->documentWarnings.insert(1);
     emit c.warningsChanged();
     const qint64 membersMs = clock.elapsed();
@@ -179,7 +179,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
 
     c.d->generator.setDocument(page.image);
     if (page.shapes.empty() && page.image) {
-        for (NSVGshape *shape = page.image->shapes; shape; shape = shape->next)
+        for (rvsvgcore::NSVGshape *shape = page.image->shapes; shape; shape = shape->next)
             page.shapes.push_back(shape);
     }
     c.d->generator.shapes = page.shapes;
@@ -199,8 +199,8 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     emit c.activeCollectionModelChanged();
     if (rescaleChanged)
         emit c.illustratorRescaleOfferedChanged();
-    qCInfo(logSvg) << "restore detail: members" << membersMs << "ms, models+signals"
-                   << clock.elapsed() - membersMs << "ms";
+    qCInfo(rvsvgcore::logSvg) << "restore detail: members" << membersMs << "ms, models+signals"
+                              << clock.elapsed() - membersMs << "ms";
 
     const bool hadContent = c.d->hasContent;
     c.d->hasContent = c.d->image && c.d->image->shapes;

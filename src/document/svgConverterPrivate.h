@@ -27,7 +27,7 @@
 namespace rv {
 struct ResolvedTextKey;
 struct TextDocumentLoadResult;
-}
+}  // namespace rv
 
 struct svgConverter::Private
 {
@@ -182,7 +182,7 @@ struct svgConverter::Private
 
     // The page store and the current document.
     std::vector<std::unique_ptr<PageSnapshot>> pages;
-    std::shared_ptr<NSVGimage> image;
+    std::shared_ptr<rvsvgcore::NSVGimage> image;
     std::int32_t activeFileIndex = -1;
     std::int32_t documentMode = SingleFile;
     QString currentDocId;

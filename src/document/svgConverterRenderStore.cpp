@@ -93,17 +93,14 @@ public:
     void storeMergeError(const QString &message) override { c.d->guard->storeMergeError(message, false); }
 
     // ---- The live document ----
-    std::shared_ptr<NSVGimage> &liveImage() override { return c.d->image; }
+    std::shared_ptr<rvsvgcore::NSVGimage> &liveImage() override { return c.d->image; }
     bool requestIllustratorRescale() const override { return c.d->requestIllustratorRescale; }
     void setIllustratorRescaleState(int state) override
     {
         c.d->illustratorRescaleState = state;
         emit c.illustratorRescaleOfferedChanged();
     }
-    bool isWellFormedXml(const std::string &text) const override
-    {
-        return Private::isWellFormedXml(text);
-    }
+    bool isWellFormedXml(const std::string &text) const override { return Private::isWellFormedXml(text); }
     void clearWarnings() override
     {
         c.d->documentWarnings.clear();
@@ -125,10 +122,7 @@ public:
     }
 
     // ---- Paging ----
-    bool takeMatrixRebuildRequest() override
-    {
-        return c.d->guard->takeMatrixRebuildRequest();
-    }
+    bool takeMatrixRebuildRequest() override { return c.d->guard->takeMatrixRebuildRequest(); }
     const MergePreflightFacts &mergePreflight() const override { return c.d->merge->facts(); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
     int fileCount() const override { return c.fileCount(); }

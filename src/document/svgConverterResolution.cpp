@@ -74,15 +74,15 @@ std::string svgConverter::getCurrentSvgSource()
         if (d->currentDocumentKind != 2 || hasEffective)
             return sourceText();
         // A template document's original is never drawn in its place.
-        qCWarning(logSvg) << "getCurrentSvgSource: template" << d->currentDocId
-                          << "has no effective source; not drawing its original";
+        qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->currentDocId
+                                     << "has no effective source; not drawing its original";
         return {};
     }
     if (hasEffective)
         return sourceText();
     if (d->textRender->document() && !d->textRender->document()->svgBody().empty())
         return d->textRender->document()->generateSvg();
-    qCWarning(logSvg) << "getCurrentSvgSource: No text document content available";
+    qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: No text document content available";
     return {};
 }
 
@@ -146,7 +146,8 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             return pages;
         },
         [this] { return d->pageRerenderInProgress; },
-        [this](const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
+        [this](
+            const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
         [this](std::int32_t source, bool frozen) { d->guard->setTextContent(source, frozen); },
         [this] {

@@ -77,7 +77,7 @@ template <typename Key> void dropIndicesFrom(QHash<Key, std::int32_t> &table, in
 
 }  // namespace
 
-void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad)
+void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &image, bool freshLoad)
 {
     if (!image || !d->grouping)
         return;
@@ -86,11 +86,11 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     // Warnings and layers.
     d->hasLayers = false;
     if (image->flags != 0) {
-        if (image->flags & NSVG_FLAG_HAS_TEXT)
+        if (image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT)
             d->documentWarnings.insert(0);
-        if (image->flags & NSVG_FLAG_HAS_IMAGE)
+        if (image->flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE)
             d->documentWarnings.insert(1);
-        if (image->flags & NSVG_FLAG_HAS_LAYERS)
+        if (image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS)
             d->hasLayers = true;
         if (!d->documentWarnings.isEmpty())
             emit warningsChanged();
@@ -115,7 +115,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     d->generator.shapes.clear();
 
     std::size_t shapeTotal = 0;
-    for (NSVGshape *shape = image->shapes; shape; shape = shape->next)
+    for (rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next)
         ++shapeTotal;
     grouping.curves.reserve(3 * shapeTotal);
     d->generator.shapes.reserve(shapeTotal);
@@ -128,7 +128,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     QElapsedTimer sinceReport;
     sinceReport.start();
     std::size_t count = 0;
-    for (NSVGshape *shape = image->shapes; shape; shape = shape->next) {
+    for (rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next) {
         ++count;
         if (count % kProgressShapeStride == 0 && loadProgressActive()
             && sinceReport.elapsed() >= kProgressIntervalMs) {
@@ -159,7 +159,8 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
         if (layerIt == grouping.layerIndexById.cend()) {
             layerIndex = lists[1].count();
             grouping.layerIndexById.insert(shape->layerId, layerIndex);
-            const QByteArray name = QByteArray::fromStdString(nsvgGroupName(image.get(), shape->layerId));
+            const QByteArray name
+                = QByteArray::fromStdString(rvsvgcore::nsvgGroupName(image.get(), shape->layerId));
             grouping.layerNameById.insert(shape->layerId, name);
             grouping.layerIdByName.insert(name, shape->layerId);
             const QString idText = QString::number(shape->layerId);
@@ -184,7 +185,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
             display = toolDisplayColor(d->toolLibrary, manager,
                 strategyKey(toolStrategy, colorKey, shape->layerId, shape->groupNumber), rgb);
 
-        for (NSVGpath *path = shape->paths; path; path = path->next) {
+        for (rvsvgcore::NSVGpath *path = shape->paths; path; path = path->next) {
             if (path->npts <= 1)
                 continue;
             for (int i = 0; i < path->npts - 1; i += 3) {

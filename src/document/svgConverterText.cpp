@@ -65,7 +65,8 @@ bool svgConverter::Private::acceptEngineRender(const TextRenderResult &result, s
 {
     const bool signatureBlocked = textRender->signatureBlockedBy(result);
     if (documentText == TextDocument && result.serviceCount > 0)
-        qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
+        qCWarning(rvsvgcore::logSvg) << "Scriptalizer invoked during render:" << result.serviceCount
+                                     << "call(s)";
     if (documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
         documentText = SvgWithText;
 
@@ -81,7 +82,7 @@ bool svgConverter::Private::acceptEngineRender(const TextRenderResult &result, s
     }
     const QString error = QString::fromStdString(result.error);
     if (!result.ok)
-        qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
+        qCWarning(rvsvgcore::logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
     // A merge-data problem opens the page with generation blocked; any other
     // failure is a failed open.
     openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);

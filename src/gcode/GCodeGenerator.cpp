@@ -239,7 +239,7 @@ void GCodeGenerator::computeArtworkBounds()
     mediaBox.bottom = std::max(cy - extentY / 2, printable.bottom);
 }
 
-void GCodeGenerator::setDocument(std::shared_ptr<NSVGimage> image)
+void GCodeGenerator::setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
 {
     if (document && document != image)
         shapes.clear();

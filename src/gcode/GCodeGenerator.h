@@ -84,19 +84,19 @@ public:
     // The checker is gone afterwards, so the footer and summaries bypass it.
     void finishChecker();
     // A different document drops the shapes taken from the one before.
-    void setDocument(std::shared_ptr<NSVGimage> image);
+    void setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image);
 
     // ---- Which tool draws what, in which order, and the operation loop ----
     // (ShapeGrouping.cpp, HiddenLineGrouping.cpp, OperationLoop.cpp)
 
     // "Group 7", the layer's name, or the colour's name from the colour map (UTF-8).
-    std::string groupName(const NSVGshape *shape);
+    std::string groupName(const rvsvgcore::NSVGshape *shape);
     // The UUID assigned to the shape under the settings' grouping; null when none.
-    QUuid toolAssignmentForShape(RvToolAssignmentManager *manager, const NSVGshape *shape) const;
+    QUuid toolAssignmentForShape(RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const;
     // The pen that draws the shape, from the settings' tool groups; -1 when none.
-    std::int32_t groupIndexOfShape(const NSVGshape *shape) const;
+    std::int32_t groupIndexOfShape(const rvsvgcore::NSVGshape *shape) const;
     // The name of the tool the manager's own strategy gives the shape, else its group name.
-    std::string toolNameForShape(const NSVGshape *shape);
+    std::string toolNameForShape(const rvsvgcore::NSVGshape *shape);
     // "base_suffix"; the base alone when the suffix is empty or equal to it.
     static std::string joinedKey(const std::string &base, const std::string &suffix);
     // Stable-sorts the shapes into operation order: the user's key order, or
@@ -111,7 +111,7 @@ public:
     // order; empty when cancelled.
     std::vector<PenGroup> groupExtraction(const std::vector<rvsvgcore::ExtractedPath> &pieces);
     // The shapes hidden-line removal takes: with paths, a known tool and a pen.
-    bool drawsShape(const NSVGshape *shape);
+    bool drawsShape(const rvsvgcore::NSVGshape *shape);
     // Writes every group's tool pass: 0 done (or nothing to draw), -2 cancelled
     // (then the groups' text may stop short).
     std::int32_t generateGCode();
@@ -123,9 +123,9 @@ public:
     // The tool in the holder (owned by the tool library) and the shapes that
     // stand for the current, previous and next groups of the loop.
     RvTool *currentTool = nullptr;
-    const NSVGshape *representativeShape = nullptr;
-    const NSVGshape *previousGroupShape = nullptr;
-    const NSVGshape *nextGroupShape = nullptr;
+    const rvsvgcore::NSVGshape *representativeShape = nullptr;
+    const rvsvgcore::NSVGshape *previousGroupShape = nullptr;
+    const rvsvgcore::NSVGshape *nextGroupShape = nullptr;
 
     GenerationSettings settings;
     rvsvgcore::GCodeState state;
@@ -134,8 +134,8 @@ public:
     std::string currentOperationKey;
     std::string startTimeText;
     std::string versionText;
-    std::shared_ptr<NSVGimage> document;
-    std::vector<NSVGshape *> shapes;
+    std::shared_ptr<rvsvgcore::NSVGimage> document;
+    std::vector<rvsvgcore::NSVGshape *> shapes;
     IRvToolLibrary *toolLibrary = nullptr;
     std::vector<std::string> currentKeys;
     std::vector<std::string> allKeys;
@@ -268,9 +268,9 @@ private:
     MacroContext macroContext(std::int32_t *workOffsetFlag) const;
 
     RvTool *toolById(const QUuid &id) const;
-    RvTool *toolOfShape(const NSVGshape *shape) const;
+    RvTool *toolOfShape(const rvsvgcore::NSVGshape *shape) const;
     // The shape's tool and grouping key, worked out once per kind of shape in `kinds`.
-    const ShapeKind &kindOfShape(const NSVGshape *shape, ShapeKinds &kinds) const;
+    const ShapeKind &kindOfShape(const rvsvgcore::NSVGshape *shape, ShapeKinds &kinds) const;
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);

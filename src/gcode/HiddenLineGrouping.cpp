@@ -3,7 +3,7 @@
 #include <map>
 #include <unordered_map>
 
-bool GCodeGenerator::drawsShape(const NSVGshape *shape)
+bool GCodeGenerator::drawsShape(const rvsvgcore::NSVGshape *shape)
 {
     return shape->paths && toolOfShape(shape) && groupIndexOfShape(shape) != -1;
 }

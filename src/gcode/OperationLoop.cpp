@@ -141,9 +141,9 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
         mediaBox.bottom, mediaBox.right, mediaBox.top, true};
     // Every shape of the document takes part, in painting order: what hides what depends on it.
     const std::vector<rvsvgcore::ExtractedPath> pieces = rvsvgcore::extractShapes(
-        *document, [this](const NSVGshape *shape) { return drawsShape(shape); },
-        [this](const NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(), params,
-        &cancelRequested, &clippedLength);
+        *document, [this](const rvsvgcore::NSVGshape *shape) { return drawsShape(shape); },
+        [this](const rvsvgcore::NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(),
+        params, &cancelRequested, &clippedLength);
     std::vector<PenGroup> pens = groupExtraction(pieces);
     if (cancelRequested)
         return kCancelled;

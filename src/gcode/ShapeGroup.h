@@ -17,7 +17,7 @@ class RvTool;
 // One run of shapes that share a key: drawn as one tool pass.
 struct ShapeGroup
 {
-    std::vector<const NSVGshape *> shapes;  // in drawing order
+    std::vector<const rvsvgcore::NSVGshape *> shapes;  // in drawing order
     QString key;
     std::string outputKey;  // the split file the group's text also goes to
     std::int32_t penNumber = -1;  // of the first shape
@@ -31,7 +31,7 @@ struct PenGroup
     rvsvgcore::ExtractionResult paths;
     std::string outputKey;
     RvTool *tool = nullptr;
-    const NSVGshape *representative = nullptr;
+    const rvsvgcore::NSVGshape *representative = nullptr;
     std::int32_t penNumber = -1;
 };
 
@@ -50,8 +50,8 @@ class ShapeKinds
 public:
     // The kind of shapes like this one when worked out already, else null;
     // valid until the next `add`.
-    const ShapeKind *find(const NSVGshape *shape);
-    const ShapeKind &add(const NSVGshape *shape, ShapeKind kind);
+    const ShapeKind *find(const rvsvgcore::NSVGshape *shape);
+    const ShapeKind &add(const rvsvgcore::NSVGshape *shape, ShapeKind kind);
 
     // Each assigned tool id looked up in the library once per pass.
     QHash<QUuid, RvTool *> tools;
@@ -68,7 +68,7 @@ private:
     {
         std::size_t operator()(const Fields &fields) const;
     };
-    static Fields fieldsOf(const NSVGshape *shape);
+    static Fields fieldsOf(const rvsvgcore::NSVGshape *shape);
 
     // A drawing whose every shape has a colour of its own keeps few at a time.
     static constexpr std::size_t kMostKinds = 4096;

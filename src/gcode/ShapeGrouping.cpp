@@ -23,20 +23,20 @@ constexpr std::int32_t kColors = RvToolAssignmentManager::Colors;
 constexpr std::int32_t kUnlistedRow = 9999;
 constexpr std::int32_t kNoRow = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t rgbOf(const NSVGshape *shape)
+std::int32_t rgbOf(const rvsvgcore::NSVGshape *shape)
 {
     return static_cast<std::int32_t>(shape->stroke.color & 0xFFFFFFu);
 }
 
 // Reorders the shapes by their ranks; equal ranks keep their order.
 template <typename Rank>
-void stableSortByRank(std::vector<NSVGshape *> &shapes, const std::vector<Rank> &ranks)
+void stableSortByRank(std::vector<rvsvgcore::NSVGshape *> &shapes, const std::vector<Rank> &ranks)
 {
     std::vector<std::size_t> order(shapes.size());
     std::iota(order.begin(), order.end(), std::size_t {0});
     std::stable_sort(
         order.begin(), order.end(), [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
-    std::vector<NSVGshape *> sorted;
+    std::vector<rvsvgcore::NSVGshape *> sorted;
     sorted.reserve(shapes.size());
     for (std::size_t index : order)
         sorted.push_back(shapes[index]);
@@ -61,9 +61,9 @@ std::int32_t rowOf(
 }
 
 // A shape that carries nothing but the key, to ask the manager for its tool.
-NSVGshape blankShapeForKey(const QString &key, std::int32_t grouping)
+rvsvgcore::NSVGshape blankShapeForKey(const QString &key, std::int32_t grouping)
 {
-    NSVGshape blank {};
+    rvsvgcore::NSVGshape blank {};
     bool ok = false;
     if (grouping == kColors) {
         const uint value = key.toUInt(&ok, 16);
@@ -75,7 +75,7 @@ NSVGshape blankShapeForKey(const QString &key, std::int32_t grouping)
     return blank;
 }
 
-float firstPointY(const NSVGshape *shape)
+float firstPointY(const rvsvgcore::NSVGshape *shape)
 {
     if (!shape->paths || shape->paths->npts < 1)
         return std::numeric_limits<float>::infinity();
@@ -84,26 +84,27 @@ float firstPointY(const NSVGshape *shape)
 
 }  // namespace
 
-std::string GCodeGenerator::groupName(const NSVGshape *shape)
+std::string GCodeGenerator::groupName(const rvsvgcore::NSVGshape *shape)
 {
     if (settings.groupingMode == kGroups)
         return "Group " + std::to_string(shape->groupNumber);
     if (settings.groupingMode == kLayers)
-        return nsvgGroupName(document.get(), shape->layerId);
+        return rvsvgcore::nsvgGroupName(document.get(), shape->layerId);
     const std::string hex = rvsvgcore::colorToHex(rgbOf(shape));
     if (!colorMap)
         return hex;
     return colorMap->getColorName(QString::fromStdString(hex)).toStdString();
 }
 
-QUuid GCodeGenerator::toolAssignmentForShape(RvToolAssignmentManager *manager, const NSVGshape *shape) const
+QUuid GCodeGenerator::toolAssignmentForShape(
+    RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const
 {
     if (settings.groupingMode == kLayers)
         return manager->getToolAssignment(RvToolAssignmentManager::groupingKeyOf(shape, kLayers));
     return manager->toolIdForConstShape(shape);
 }
 
-std::int32_t GCodeGenerator::groupIndexOfShape(const NSVGshape *shape) const
+std::int32_t GCodeGenerator::groupIndexOfShape(const rvsvgcore::NSVGshape *shape) const
 {
     std::int32_t value = 0;
     switch (settings.groupingMode) {
@@ -126,7 +127,7 @@ std::int32_t GCodeGenerator::groupIndexOfShape(const NSVGshape *shape) const
     return -1;
 }
 
-std::string GCodeGenerator::toolNameForShape(const NSVGshape *shape)
+std::string GCodeGenerator::toolNameForShape(const rvsvgcore::NSVGshape *shape)
 {
     if (toolLibrary) {
         const QUuid id = toolLibrary->toolAssignmentManager()->toolIdForConstShape(shape);
@@ -150,26 +151,27 @@ RvTool *GCodeGenerator::toolById(const QUuid &id) const
     return toolLibrary->getToolByID(id.toString(QUuid::WithBraces));
 }
 
-RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape) const
+RvTool *GCodeGenerator::toolOfShape(const rvsvgcore::NSVGshape *shape) const
 {
     if (!toolLibrary)
         return nullptr;
     return toolById(toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape));
 }
 
-ShapeKinds::Fields ShapeKinds::fieldsOf(const NSVGshape *shape)
+ShapeKinds::Fields ShapeKinds::fieldsOf(const rvsvgcore::NSVGshape *shape)
 {
     return {shape->stroke.color & 0xFFFFFFu, shape->layerId, shape->groupNumber};
 }
 
 std::size_t ShapeKinds::FieldsHash::operator()(const Fields &fields) const
 {
-    const std::uint64_t mixed = (std::uint64_t(fields.colour) << 32 | std::uint32_t(fields.layer))
-        * 0x9E3779B97F4A7C15ull ^ std::uint32_t(fields.group);
+    const std::uint64_t mixed
+        = (std::uint64_t(fields.colour) << 32 | std::uint32_t(fields.layer)) * 0x9E3779B97F4A7C15ull
+        ^ std::uint32_t(fields.group);
     return std::hash<std::uint64_t> {}(mixed);
 }
 
-const ShapeKind *ShapeKinds::find(const NSVGshape *shape)
+const ShapeKind *ShapeKinds::find(const rvsvgcore::NSVGshape *shape)
 {
     const Fields fields = fieldsOf(shape);
     if (m_last && fields == m_lastFields)
@@ -182,7 +184,7 @@ const ShapeKind *ShapeKinds::find(const NSVGshape *shape)
     return m_last;
 }
 
-const ShapeKind &ShapeKinds::add(const NSVGshape *shape, ShapeKind kind)
+const ShapeKind &ShapeKinds::add(const rvsvgcore::NSVGshape *shape, ShapeKind kind)
 {
     if (m_kinds.size() >= kMostKinds)
         m_kinds.clear();
@@ -191,7 +193,7 @@ const ShapeKind &ShapeKinds::add(const NSVGshape *shape, ShapeKind kind)
     return *m_last;
 }
 
-const ShapeKind &GCodeGenerator::kindOfShape(const NSVGshape *shape, ShapeKinds &kinds) const
+const ShapeKind &GCodeGenerator::kindOfShape(const rvsvgcore::NSVGshape *shape, ShapeKinds &kinds) const
 {
     if (const ShapeKind *known = kinds.find(shape))
         return *known;
@@ -218,7 +220,7 @@ void GCodeGenerator::assignToolsToShapes()
         toolOfEach.reserve(shapes.size());
         std::unordered_map<const RvTool *, std::int32_t> toolRanks;
         ShapeKinds kinds;
-        for (const NSVGshape *shape : shapes) {
+        for (const rvsvgcore::NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
             toolOfEach.push_back(kindOfShape(shape, kinds).tool);
@@ -247,7 +249,7 @@ void GCodeGenerator::assignToolsToShapes()
     ranks.reserve(shapes.size());
     ShapeKinds kinds;
     if (!settings.minimizeToolChanges) {
-        for (const NSVGshape *shape : shapes) {
+        for (const rvsvgcore::NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
             ranks.emplace_back(rowOf(rows, kindOfShape(shape, kinds).key, kUnlistedRow), 0);
@@ -262,13 +264,13 @@ void GCodeGenerator::assignToolsToShapes()
     const int count = manager ? keyModel->keyCount() : 0;
     for (int row = 0; row < count; ++row) {
         const QString key = QString::fromStdString(keyModel->keyAt(row));
-        NSVGshape blank = blankShapeForKey(key, grouping);
+        rvsvgcore::NSVGshape blank = blankShapeForKey(key, grouping);
         const QUuid id
             = grouping == kLayers ? manager->getToolAssignment(key) : manager->toolIdForShape(&blank);
         if (const RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID().toStdString(), row);
     }
-    for (const NSVGshape *shape : shapes) {
+    for (const rvsvgcore::NSVGshape *shape : shapes) {
         if (cancelled())
             return;
         const ShapeKind &kind = kindOfShape(shape, kinds);
@@ -280,8 +282,10 @@ void GCodeGenerator::assignToolsToShapes()
 
 void GCodeGenerator::sortShapesByHeight()
 {
-    std::stable_sort(shapes.begin(), shapes.end(),
-        [](const NSVGshape *a, const NSVGshape *b) { return firstPointY(a) < firstPointY(b); });
+    std::stable_sort(
+        shapes.begin(), shapes.end(), [](const rvsvgcore::NSVGshape *a, const rvsvgcore::NSVGshape *b) {
+            return firstPointY(a) < firstPointY(b);
+        });
 }
 
 std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
@@ -290,7 +294,7 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
     ShapeGroup open;
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
     ShapeKinds kinds;
-    for (const NSVGshape *shape : shapes) {
+    for (const rvsvgcore::NSVGshape *shape : shapes) {
         if (cancelled())
             return {};
         if (!shape->paths)

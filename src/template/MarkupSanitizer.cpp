@@ -19,6 +19,11 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+using rvsvgcore::urlReferences;
+
 namespace {
 
 constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";
@@ -67,7 +72,7 @@ bool isSvgElement(const pugi::xml_node &node)
 bool hasRasterImage(const pugi::xml_node &root)
 {
     bool found = false;
-    svg::forEachDescendantElement(root, [&found](const pugi::xml_node &element) {
+    rvsvgcore::forEachDescendantElement(root, [&found](const pugi::xml_node &element) {
         const std::string_view name = localName(element.name());
         found = found || name == "image" || name == "feImage";
     });
@@ -101,7 +106,7 @@ std::set<std::string, std::less<>> collectIds(const pugi::xml_node &root, bool w
     std::set<std::string, std::less<>> ids;
     if (withRoot && root.attribute("id"))
         ids.insert(root.attribute("id").value());
-    svg::forEachDescendantElement(root, [&ids](const pugi::xml_node &element) {
+    rvsvgcore::forEachDescendantElement(root, [&ids](const pugi::xml_node &element) {
         if (const pugi::xml_attribute id = element.attribute("id"))
             ids.insert(id.value());
     });
@@ -335,7 +340,8 @@ void dropDanglingReferences(pugi::xml_node root)
 {
     const auto ids = collectIds(root, true);
     dropDanglingOf(root, ids);
-    svg::forEachDescendantElement(root, [&ids](pugi::xml_node element) { dropDanglingOf(element, ids); });
+    rvsvgcore::forEachDescendantElement(
+        root, [&ids](pugi::xml_node element) { dropDanglingOf(element, ids); });
 }
 
 std::uint64_t maxNodeDepth(const pugi::xml_document &document)
@@ -371,7 +377,7 @@ bool hasXlinkAttributes(const pugi::xml_node &node)
         return false;
     };
     bool found = hasXlink(node);
-    svg::forEachDescendantElement(
+    rvsvgcore::forEachDescendantElement(
         node, [&](const pugi::xml_node &element) { found = found || hasXlink(element); });
     return found;
 }
@@ -379,7 +385,7 @@ bool hasXlinkAttributes(const pugi::xml_node &node)
 bool hasNestedSvg(const pugi::xml_node &node)
 {
     bool found = false;
-    svg::forEachDescendantElement(node,
+    rvsvgcore::forEachDescendantElement(node,
         [&found](const pugi::xml_node &element) { found = found || localName(element.name()) == "svg"; });
     return found;
 }
@@ -410,7 +416,7 @@ SanitizeResult sanitizeSvgTree(pugi::xml_document &document, pugi::xml_node &roo
     if (maxNodeDepth(document) >= 257)
         return failure(SanitizeStatus::Unsupported, "element nesting too deep after use expansion");
 
-    const std::string flattened = svg::flattenNestedSvgs(writeRaw(document));
+    const std::string flattened = rvsvgcore::flattenNestedSvgs(writeRaw(document));
     document.reset();
     if (!parseMarkup(document, flattened))
         return failure(SanitizeStatus::Malformed, "re-parse after flatten");
@@ -421,9 +427,9 @@ SanitizeResult sanitizeSvgTree(pugi::xml_document &document, pugi::xml_node &roo
         return failure(SanitizeStatus::Unsupported, "nested <svg> could not be flattened");
 
     std::string error;
-    if (!svg::inlineStyleSheets(root, error, kMaxInlinedStyleBytes))
+    if (!rvsvgcore::inlineStyleSheets(root, error, kMaxInlinedStyleBytes))
         return failure(SanitizeStatus::BadStyleSheet, error);
-    svg::removeClassAttributes(root);
+    rvsvgcore::removeClassAttributes(root);
     return {};
 }
 
@@ -460,7 +466,7 @@ SanitizeResult sanitizeComposedObject(const std::string &markup, const std::stri
     if (foreign != ids.end()) {
         if (policy == ForeignIdPolicy::Reject)
             return failure(SanitizeStatus::Unsupported, "id without the object prefix: " + *foreign);
-        svg::renameIds(root, [&prefix](const std::string &id) { return reprefixedId(id, prefix); });
+        rvsvgcore::renameIds(root, [&prefix](const std::string &id) { return reprefixedId(id, prefix); });
     }
     dropDanglingReferences(root);
     if (declaredXlink && hasXlinkAttributes(root)) {
@@ -491,7 +497,7 @@ SanitizeResult normalizeSvgRoot(
     if (SanitizeResult result = sanitizeSvgTree(document, root, markup, limits);
         result.status != SanitizeStatus::Ok)
         return result;
-    svg::prefixAllIds(root, objectId);
+    rvsvgcore::prefixAllIds(root, objectId);
     dropDanglingReferences(root);
 
     for (const char *name : {"viewBox", "width", "height"}) {
@@ -551,7 +557,7 @@ SanitizeResult sanitizeBackgroundSvg(const std::string &svgBytes)
     collectInstructions(document);
     collectInstructions(root);
     bool changed = removeActiveAttributes(root);
-    svg::forEachDescendantElementPruned(root, [&](pugi::xml_node element) {
+    rvsvgcore::forEachDescendantElementPruned(root, [&](pugi::xml_node element) {
         if (isForbiddenElement(element) || isOutsideStyleSheet(element)) {
             removals.push_back(element);
             return false;

@@ -8,7 +8,7 @@ namespace rv::tmpl {
 std::uint64_t countElements(const pugi::xml_node &node)
 {
     std::uint64_t count = node.type() == pugi::node_element ? 1 : 0;
-    svg::forEachDescendantElement(node, [&count](const pugi::xml_node &) { ++count; });
+    rvsvgcore::forEachDescendantElement(node, [&count](const pugi::xml_node &) { ++count; });
     return count;
 }
 

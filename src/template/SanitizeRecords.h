@@ -63,11 +63,6 @@ std::uint64_t countElements(const pugi::xml_node &node);
 // "%.10g" in the C locale without trailing zeros; "0" for either zero.
 std::string formatCompactNumber(double value);
 
-// The markup text helpers live with the SVG core, whose style inlining uses them too.
-using svg::hasOnlyLocalUrlReferences;
-using svg::localName;
-using svg::trimSvgWhitespace;
-using svg::urlReferences;
 // Empty when the name has no ':'.
 std::string_view namePrefix(std::string_view name);
 

@@ -164,8 +164,8 @@ void Importer::buildBackground(TemplateModel &model, std::vector<std::string> li
     std::set<std::string> keep;
     for (const auto &[from, to] : renamed)
         keep.insert(to);
-    const svg::IdMap changed
-        = svg::renameIds(root, [&keep](const std::string &id) { return backgroundIdRename(id, keep); });
+    const rvsvgcore::IdMap changed
+        = rvsvgcore::renameIds(root, [&keep](const std::string &id) { return backgroundIdRename(id, keep); });
     for (const auto &[from, to] : changed)
         renamed[from] = to;
 

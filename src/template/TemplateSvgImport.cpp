@@ -169,8 +169,9 @@ void Importer::run(ImportResult &result)
     m_page.widthMm = *widthMm;
     m_page.heightMm = *heightMm;
     if (viewBoxUsable) {
-        const svg::ViewBoxTransform t = svg::viewBoxTransform(m_root.attribute("preserveAspectRatio").value(),
-            viewBox[0], viewBox[1], viewBox[2], viewBox[3], *widthMm, *heightMm);
+        const rvsvgcore::ViewBoxTransform t
+            = rvsvgcore::viewBoxTransform(m_root.attribute("preserveAspectRatio").value(), viewBox[0],
+                viewBox[1], viewBox[2], viewBox[3], *widthMm, *heightMm);
         m_pageScale = {t.scaleX, t.scaleY};
         m_pageOffset = {t.translateX, t.translateY};
     }
@@ -462,7 +463,7 @@ void Importer::assignObjectIds(TemplateModel &scratch)
             o.object = *made;
             o.object.quarterTurns = 0;
             o.object.onePenColor.reset();
-            const svg::ViewBoxTransform fit = svg::viewBoxTransform(
+            const rvsvgcore::ViewBoxTransform fit = rvsvgcore::viewBoxTransform(
                 o.preserveAspectRatio, 0.0, 0.0, made->nativeW, made->nativeH, o.viewport.w, o.viewport.h);
             o.object.rect = {o.viewport.x + fit.translateX, o.viewport.y + fit.translateY,
                 made->nativeW * fit.scaleX, made->nativeH * fit.scaleY};
@@ -587,7 +588,8 @@ void Importer::dropInvalidItems(ImportResult &result)
 
 ImportResult importTemplateSvg(std::string_view svgText, const ImportOptions &options)
 {
-    std::string text = options.rootSizeInPoints ? svg::markRootSizeAsPoints(svgText) : std::string(svgText);
+    std::string text
+        = options.rootSizeInPoints ? rvsvgcore::markRootSizeAsPoints(svgText) : std::string(svgText);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed
         = document.load_buffer(text.data(), text.size(), detail::kParseOptions, pugi::encoding_auto);

@@ -22,6 +22,8 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::trimSvgWhitespace;
+
 namespace {
 
 constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";
@@ -157,10 +159,10 @@ std::string backgroundTransform(const pugi::xml_node &root, const Background &ba
     std::vector<std::string> parts;
     if (!background.placement.isIdentity(kIdentityPlacement))
         parts.push_back("matrix(" + formatMatrix(background.placement) + ")");
-    svg::ViewBoxTransform map {kMmPerUserUnit, kMmPerUserUnit, 0.0, 0.0};
+    rvsvgcore::ViewBoxTransform map {kMmPerUserUnit, kMmPerUserUnit, 0.0, 0.0};
     if (const auto viewBox = usableViewBox(root)) {
         const SizeMm size = backgroundSizeMm(root, page.widthMm, page.heightMm);
-        map = svg::viewBoxTransform(root.attribute("preserveAspectRatio").value(), (*viewBox)[0],
+        map = rvsvgcore::viewBoxTransform(root.attribute("preserveAspectRatio").value(), (*viewBox)[0],
             (*viewBox)[1], (*viewBox)[2], (*viewBox)[3], size.width, size.height);
     }
     if (map.translateX != 0.0 || map.translateY != 0.0)
@@ -340,7 +342,8 @@ SizeMm backgroundSizeMm(const pugi::xml_node &backgroundRoot, double pageWidthMm
 void rewriteObjectColors(pugi::xml_node node, const std::string &color)
 {
     // Without recursion: outside markup may nest deeply.
-    svg::forEachDescendantElement(node, [&color](pugi::xml_node element) { recolorElement(element, color); });
+    rvsvgcore::forEachDescendantElement(
+        node, [&color](pugi::xml_node element) { recolorElement(element, color); });
 }
 
 std::string templateModelToSvg(const TemplateModel &model)

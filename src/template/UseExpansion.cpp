@@ -12,6 +12,9 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+
 namespace {
 
 bool isNamed(const pugi::xml_node &node, std::string_view name)
@@ -88,7 +91,7 @@ std::uint64_t elementBytes(const pugi::xml_node &element)
 std::uint64_t subtreeBytes(const pugi::xml_node &root)
 {
     std::uint64_t bytes = elementBytes(root);
-    svg::forEachDescendantElement(
+    rvsvgcore::forEachDescendantElement(
         root, [&bytes](const pugi::xml_node &element) { bytes += elementBytes(element); });
     return bytes;
 }
@@ -96,7 +99,7 @@ std::uint64_t subtreeBytes(const pugi::xml_node &root)
 // Entries of elements inside a use that is about to go would dangle.
 void forgetIdsInside(UseExpansionContext &context, const pugi::xml_node &use)
 {
-    svg::forEachDescendantElement(use, [&context](const pugi::xml_node &element) {
+    rvsvgcore::forEachDescendantElement(use, [&context](const pugi::xml_node &element) {
         const auto found = context.idIndex.find(std::string_view(element.attribute("id").value()));
         if (found != context.idIndex.end() && found->second == element)
             context.idIndex.erase(found);
@@ -148,8 +151,9 @@ pugi::xml_node copySymbol(const pugi::xml_node &use, const pugi::xml_node &symbo
     if (viewBox.size() == 4 && viewBox[2] > 0.0 && viewBox[3] > 0.0) {
         const double width = symbolViewportSize(use, symbol, "width", viewBox[2]);
         const double height = symbolViewportSize(use, symbol, "height", viewBox[3]);
-        const svg::ViewBoxTransform t = svg::viewBoxTransform(symbol.attribute("preserveAspectRatio").value(),
-            viewBox[0], viewBox[1], viewBox[2], viewBox[3], width, height);
+        const rvsvgcore::ViewBoxTransform t
+            = rvsvgcore::viewBoxTransform(symbol.attribute("preserveAspectRatio").value(), viewBox[0],
+                viewBox[1], viewBox[2], viewBox[3], width, height);
         std::string transform(trimSvgWhitespace(symbol.attribute("transform").value()));
         if (!transform.empty())
             transform += ' ';
@@ -237,7 +241,7 @@ void buildIdIndex(UseExpansionContext &context, const pugi::xml_node &document)
     };
     if (document.type() == pugi::node_element)
         enter(document);
-    svg::forEachDescendantElement(document, enter);
+    rvsvgcore::forEachDescendantElement(document, enter);
 }
 
 int useNestingDepth(UseExpansionContext &context, const pugi::xml_node &node)
@@ -336,7 +340,7 @@ double symbolViewportSize(
 void stripIds(pugi::xml_node node)
 {
     node.remove_attribute("id");
-    svg::forEachDescendantElement(node, [](pugi::xml_node element) { element.remove_attribute("id"); });
+    rvsvgcore::forEachDescendantElement(node, [](pugi::xml_node element) { element.remove_attribute("id"); });
 }
 
 void removeSymbolElements(pugi::xml_node root)

@@ -118,10 +118,10 @@ bool readPolygons(const std::string &svg, QList<QPolygonF> &polygons)
         return true;
     if (!isSvgDocument(svg))
         return false;
-    const svg::ParsedDocumentText parsed = svg::parseDocumentText(svg);
+    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg);
     if (!parsed.image)
         return false;
-    for (const NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {
         if (!shapeColor(*shape))
             continue;
         for (const QPolygonF &polygon : shapePath(*shape).toSubpathPolygons()) {

@@ -55,7 +55,7 @@ struct BoxElements
 BoxElements collectBoxElements(const pugi::xml_node &root)
 {
     BoxElements found;
-    svg::forEachDescendantElementPruned(root, [&found](pugi::xml_node element) {
+    rvsvgcore::forEachDescendantElementPruned(root, [&found](pugi::xml_node element) {
         if (isBackgroundGroup(element))
             return false;
         if (isTextBoxElement(element)) {
@@ -78,7 +78,7 @@ void stripBoxElements(const pugi::xml_node &root)
 {
     std::vector<pugi::xml_node> removed;
     std::vector<pugi::xml_node> definitions;
-    svg::forEachDescendantElementPruned(root, [&](pugi::xml_node element) {
+    rvsvgcore::forEachDescendantElementPruned(root, [&](pugi::xml_node element) {
         if (isBackgroundGroup(element))
             return false;
         if (isTextBoxElement(element) || isObjectElement(element) || isBoundsRect(element)) {

@@ -16,10 +16,10 @@ bool isSvgDocument(const std::string &text)
     return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
 }
 
-QPainterPath shapePath(const NSVGshape &shape)
+QPainterPath shapePath(const rvsvgcore::NSVGshape &shape)
 {
     QPainterPath path;
-    for (const NSVGpath *part = shape.paths; part; part = part->next) {
+    for (const rvsvgcore::NSVGpath *part = shape.paths; part; part = part->next) {
         if (part->npts < 1)
             continue;
         const float *p = part->pts;
@@ -30,11 +30,11 @@ QPainterPath shapePath(const NSVGshape &shape)
     return path;
 }
 
-std::optional<QColor> shapeColor(const NSVGshape &shape)
+std::optional<QColor> shapeColor(const rvsvgcore::NSVGshape &shape)
 {
-    if (shape.stroke.type == NSVG_PAINT_COLOR)
+    if (shape.stroke.type == rvsvgcore::NSVG_PAINT_COLOR)
         return QColor::fromRgb(shape.stroke.color & 0xFFFFFFu);
-    if (shape.fill.type == NSVG_PAINT_COLOR)
+    if (shape.fill.type == rvsvgcore::NSVG_PAINT_COLOR)
         return QColor::fromRgb(shape.fill.color & 0xFFFFFFu);
     return std::nullopt;
 }

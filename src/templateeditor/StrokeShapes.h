@@ -16,8 +16,8 @@ namespace rv::tmpl {
 // The parser reads nearly anything, so well-formedness is asked of XML.
 bool isSvgDocument(const std::string &text);
 // A move to each path's first point, then one cubic per three further points.
-QPainterPath shapePath(const NSVGshape &shape);
+QPainterPath shapePath(const rvsvgcore::NSVGshape &shape);
 // Stroke colour before fill colour; shapes painted with neither are not drawn.
-std::optional<QColor> shapeColor(const NSVGshape &shape);
+std::optional<QColor> shapeColor(const rvsvgcore::NSVGshape &shape);
 
 }  // namespace rv::tmpl

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QTimer>
 
-
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -63,10 +62,10 @@ bool readStrokes(const std::string &svg, TemplateBoxRenderCache::Entry &entry)
         return true;
     if (!isSvgDocument(svg))
         return false;
-    const rv::svg::ParsedDocumentText parsed = rv::svg::parseDocumentText(svg);
+    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg);
     if (!parsed.image)
         return false;
-    for (const NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {
         const std::optional<QColor> color = shapeColor(*shape);
         if (!color)
             continue;

@@ -71,7 +71,7 @@ std::vector<std::string> availableFontNames(const std::string &additionalPath)
         markAdditionalFonts(entries, additionalPath);
         return names;
     } catch (const std::exception &e) {
-        qCWarning(logSvg).noquote() << "Failed to get font names:" << e.what();
+        qCWarning(rvsvgcore::logSvg).noquote() << "Failed to get font names:" << e.what();
         bridge.additionalFonts.clear();
         return {};
     }
@@ -100,8 +100,8 @@ bool isFontAvailable(const std::string &selection)
         const text_engine::TextEngine &engine = sharedEngine();
         return engine.hasFont(internalFontName(selection)) || engine.hasFont(selection);
     } catch (const std::exception &e) {
-        qCWarning(logSvg).noquote() << "Font availability unknown for"
-                                    << QString::fromStdString(selection) + ":" << e.what();
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "Font availability unknown for" << QString::fromStdString(selection) + ":" << e.what();
         return true;
     }
 }

@@ -27,7 +27,7 @@ bool readConfigFile(const QString &path, const char *failure)
         text_engine::loadConfigFile(path.toStdString(), state().config);
         return true;
     } catch (const std::exception &e) {
-        qCWarning(logSvg).noquote() << failure << e.what();
+        qCWarning(rvsvgcore::logSvg).noquote() << failure << e.what();
         return false;
     }
 }
@@ -59,7 +59,7 @@ void loadEngineConfig()
         readConfigFile(builtin, "Failed to load bundled config:");
     const QString user = userConfigPath();
     if (QFileInfo::exists(user) && readConfigFile(user, "Failed to load user config:"))
-        qCInfo(logSvg).noquote() << "Loaded user text-engine config:" << user;
+        qCInfo(rvsvgcore::logSvg).noquote() << "Loaded user text-engine config:" << user;
     bridge.configLoaded = true;
 }
 

@@ -54,12 +54,13 @@ bool TextDocumentHandler::load(const QByteArray &bytes, TextDocumentKind kind, b
         content = read(bytes, kind);
     } catch (const RtfParseError &error) {
         m_lastError = error.what();
-        qCWarning(logSvg).noquote() << "TextDocumentHandler: RTF parse error:"
-                                    << QString::fromStdString(m_lastError);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "TextDocumentHandler: RTF parse error:" << QString::fromStdString(m_lastError);
         return false;
     } catch (const std::exception &error) {
         m_lastError = std::string("Unexpected error: ") + error.what();
-        qCWarning(logSvg).noquote() << "TextDocumentHandler:" << QString::fromStdString(m_lastError);
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "TextDocumentHandler:" << QString::fromStdString(m_lastError);
         return false;
     }
 
@@ -81,7 +82,7 @@ std::string TextDocumentHandler::head() const
 std::string TextDocumentHandler::generateSvg() const
 {
     if (m_svgBody.empty()) {
-        qCWarning(logSvg) << "TextDocumentHandler::generateSvg called with no content";
+        qCWarning(rvsvgcore::logSvg) << "TextDocumentHandler::generateSvg called with no content";
         return {};
     }
     return head() + m_svgBody;
@@ -90,7 +91,7 @@ std::string TextDocumentHandler::generateSvg() const
 std::string TextDocumentHandler::generateSvgFor(const TextContent &content) const
 {
     if (content.paragraphs.empty()) {
-        qCWarning(logSvg) << "TextDocumentHandler::generateSvgFor: empty content";
+        qCWarning(rvsvgcore::logSvg) << "TextDocumentHandler::generateSvgFor: empty content";
         return {};
     }
     return head() + textElement(content, commonAlignment(content));

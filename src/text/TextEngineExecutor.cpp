@@ -133,10 +133,10 @@ void TextEngineExecutor::runJob(const Job &job)
     try {
         job.work();
     } catch (const std::exception &e) {
-        qCWarning(logSvg).noquote() << "TextEngineExecutor: job" << job.id << "for" << job.key
-                                    << "threw:" << e.what();
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "TextEngineExecutor: job" << job.id << "for" << job.key << "threw:" << e.what();
     } catch (...) {
-        qCWarning(logSvg).noquote() << "TextEngineExecutor: job" << job.id << "for" << job.key
-                                    << "threw a non-std exception";
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "TextEngineExecutor: job" << job.id << "for" << job.key << "threw a non-std exception";
     }
 }

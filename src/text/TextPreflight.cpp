@@ -15,7 +15,7 @@ namespace {
 
 void logFailure(const char *what, const std::exception &e)
 {
-    qCWarning(logSvg).noquote() << what << e.what();
+    qCWarning(rvsvgcore::logSvg).noquote() << what << e.what();
 }
 
 // Rows first to first, no context: the engine's CSV cache serves every read.

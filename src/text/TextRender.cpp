@@ -30,11 +30,12 @@ void setPageFigures(TextRenderResult &result, const TextRenderRequest &request, 
 
 void logInvalidCsv(const TextRenderRequest &request, const text_engine::MergePreflight &preflight)
 {
-    qCWarning(logSvg).noquote() << "CSV preflight: csv_valid=false for path:" << qs(request.csvPath)
-                                << "columns:" << preflight.csvColumns.size() << "rows:" << preflight.rowCount
-                                << "warnings:" << preflight.warnings.size();
+    qCWarning(rvsvgcore::logSvg).noquote()
+        << "CSV preflight: csv_valid=false for path:" << qs(request.csvPath)
+        << "columns:" << preflight.csvColumns.size() << "rows:" << preflight.rowCount
+        << "warnings:" << preflight.warnings.size();
     for (const text_engine::RenderWarning &warning : preflight.warnings)
-        qCWarning(logSvg).noquote() << "  preflight warning:" << qs(warning.message);
+        qCWarning(rvsvgcore::logSvg).noquote() << "  preflight warning:" << qs(warning.message);
 }
 
 // The merge preflight's facts; returns whether the document needs rendering.
@@ -194,7 +195,7 @@ TextRenderResult renderText(const std::string &svg, const TextRenderRequest &req
                 request.stripWhitespace, request)
             : mergeWithoutCsv(svg, request);
         if (!merged.ok) {
-            qCWarning(logSvg).noquote() << "Data merge failed:" << qs(merged.error);
+            qCWarning(rvsvgcore::logSvg).noquote() << "Data merge failed:" << qs(merged.error);
             result.error = merged.error;
             result.svg = svg;
             return result;
@@ -210,7 +211,7 @@ TextRenderResult renderText(const std::string &svg, const TextRenderRequest &req
     copyRender(sharedEngine().render(input, options), result);
 
     if (result.fatal) {
-        qCWarning(logSvg) << "Text-engine render was fatal";
+        qCWarning(rvsvgcore::logSvg) << "Text-engine render was fatal";
         result.error = fatalRenderError(result.warnings);
     }
     return result;

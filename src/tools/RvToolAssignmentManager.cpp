@@ -461,12 +461,12 @@ void RvToolAssignmentManager::removeAssignmentsForTool(const QUuid &toolId)
         tables.assignments.removeIf([&](const auto &entry) { return entry.value() == toolId; });
 }
 
-QUuid RvToolAssignmentManager::toolIdForShape(NSVGshape *shape)
+QUuid RvToolAssignmentManager::toolIdForShape(rvsvgcore::NSVGshape *shape)
 {
     return toolIdForConstShape(shape);
 }
 
-QString RvToolAssignmentManager::groupingKeyOf(const NSVGshape *shape, int strategy)
+QString RvToolAssignmentManager::groupingKeyOf(const rvsvgcore::NSVGshape *shape, int strategy)
 {
     if (strategy == Layers)
         return QString::number(shape->layerId);
@@ -475,7 +475,7 @@ QString RvToolAssignmentManager::groupingKeyOf(const NSVGshape *shape, int strat
     return QStringLiteral("%1").arg(shape->stroke.color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-QUuid RvToolAssignmentManager::toolIdForConstShape(const NSVGshape *shape)
+QUuid RvToolAssignmentManager::toolIdForConstShape(const rvsvgcore::NSVGshape *shape)
 {
     if (!shape || (m_strategy != Colors && m_strategy != Groups))
         return {};

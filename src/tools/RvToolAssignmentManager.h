@@ -97,12 +97,12 @@ public:
     // The key a parsed shape is grouped under: its layer id under layers, its
     // group number under groups, else its stroke colour as six upper-case
     // hexadecimal digits (alpha dropped).
-    static QString groupingKeyOf(const NSVGshape *shape, int strategy);
+    static QString groupingKeyOf(const rvsvgcore::NSVGshape *shape, int strategy);
     // The tool of a parsed shape: its stroke colour (alpha dropped) under
     // colours, its group number under groups; null under layers, whose keys
     // the generator forms itself, and for a null shape.
-    QUuid toolIdForShape(NSVGshape *shape);
-    QUuid toolIdForConstShape(const NSVGshape *shape);
+    QUuid toolIdForShape(rvsvgcore::NSVGshape *shape);
+    QUuid toolIdForConstShape(const rvsvgcore::NSVGshape *shape);
 
     // The project block under "toolAssignments".
     QJsonObject toJson() const;

@@ -199,12 +199,12 @@ TEST_F(ImageToolProgramTest, TheDrawingIsLaidInsideTheMachinesMargins)
 
     const double width = backend()->property("paperWidthMM").toDouble();
     const double height = backend()->property("paperHeightMM").toDouble();
-    const std::unique_ptr<NSVGimage, rv::svg::NSVGimageDelete> drawing(
-        rv::svg::parseDocument(backend()->property("svgOutput").toString().toStdString()));
+    const std::unique_ptr<rvsvgcore::NSVGimage, rvsvgcore::NSVGimageDelete> drawing(
+        rvsvgcore::parseDocument(backend()->property("svgOutput").toString().toStdString()));
     ASSERT_TRUE(drawing);
     int strokes = 0;
-    for (const NSVGshape *shape = drawing->shapes; shape; shape = shape->next) {
-        if (shape->stroke.type == NSVG_PAINT_NONE || !shape->paths)
+    for (const rvsvgcore::NSVGshape *shape = drawing->shapes; shape; shape = shape->next) {
+        if (shape->stroke.type == rvsvgcore::NSVG_PAINT_NONE || !shape->paths)
             continue;
         ++strokes;
         const float *b = shape->bounds;

@@ -38,7 +38,7 @@ struct SvgConverterGenerationProbe
     }
     static void setMode(svgConverter &c, int mode) { c.d->documentMode = mode; }
     static void setDocumentText(svgConverter &c, int kind) { c.d->documentText = kind; }
-    static NSVGimage *image(svgConverter &c) { return c.d->image.get(); }
+    static rvsvgcore::NSVGimage *image(svgConverter &c) { return c.d->image.get(); }
     static void setActive(svgConverter &c, int index) { c.d->activeFileIndex = index; }
     static QSet<int> &warnings(svgConverter &c) { return c.d->documentWarnings; }
     static void setInputFile(svgConverter &c, const QString &path) { c.d->inputFile = path; }

@@ -32,21 +32,21 @@ namespace {
 
 using rv::test::samplePage;
 
-std::vector<const NSVGshape *> shapeList(const NSVGimage &image)
+std::vector<const rvsvgcore::NSVGshape *> shapeList(const rvsvgcore::NSVGimage &image)
 {
-    std::vector<const NSVGshape *> shapes;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    std::vector<const rvsvgcore::NSVGshape *> shapes;
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         shapes.push_back(shape);
     return shapes;
 }
 
-void expectSamePaint(const NSVGpaint &a, const NSVGpaint &b)
+void expectSamePaint(const rvsvgcore::NSVGpaint &a, const rvsvgcore::NSVGpaint &b)
 {
     ASSERT_EQ(a.type, b.type);
-    if (a.type == NSVG_PAINT_COLOR) {
+    if (a.type == rvsvgcore::NSVG_PAINT_COLOR) {
         EXPECT_EQ(a.color, b.color);
     }
-    if (a.type != NSVG_PAINT_LINEAR_GRADIENT && a.type != NSVG_PAINT_RADIAL_GRADIENT)
+    if (a.type != rvsvgcore::NSVG_PAINT_LINEAR_GRADIENT && a.type != rvsvgcore::NSVG_PAINT_RADIAL_GRADIENT)
         return;
     EXPECT_EQ(0, std::memcmp(a.gradient->xform, b.gradient->xform, sizeof a.gradient->xform));
     EXPECT_EQ(a.gradient->spread, b.gradient->spread);
@@ -59,11 +59,11 @@ void expectSamePaint(const NSVGpaint &a, const NSVGpaint &b)
     }
 }
 
-void expectSamePaths(const NSVGshape &a, const NSVGshape &b)
+void expectSamePaths(const rvsvgcore::NSVGshape &a, const rvsvgcore::NSVGshape &b)
 {
-    const NSVGpath *p = a.paths;
-    const NSVGpath *q = b.paths;
-    const NSVGpath *lastOfB = nullptr;
+    const rvsvgcore::NSVGpath *p = a.paths;
+    const rvsvgcore::NSVGpath *q = b.paths;
+    const rvsvgcore::NSVGpath *lastOfB = nullptr;
     for (; p && q; p = p->next, q = q->next) {
         EXPECT_EQ(0, std::memcmp(p->bounds, q->bounds, sizeof p->bounds));
         ASSERT_EQ(p->npts, q->npts);
@@ -75,7 +75,7 @@ void expectSamePaths(const NSVGshape &a, const NSVGshape &b)
     EXPECT_EQ(b.lastPath, lastOfB);
 }
 
-void expectSameImage(const NSVGimage &a, const NSVGimage &b)
+void expectSameImage(const rvsvgcore::NSVGimage &a, const rvsvgcore::NSVGimage &b)
 {
     EXPECT_EQ(0, std::memcmp(a.bounds, b.bounds, sizeof a.bounds));
     EXPECT_EQ(a.width, b.width);
@@ -97,8 +97,8 @@ void expectSameImage(const NSVGimage &a, const NSVGimage &b)
     ASSERT_EQ(as.size(), bs.size());
     for (std::size_t i = 0; i < as.size(); ++i) {
         SCOPED_TRACE(i);
-        const NSVGshape &x = *as[i];
-        const NSVGshape &y = *bs[i];
+        const rvsvgcore::NSVGshape &x = *as[i];
+        const rvsvgcore::NSVGshape &y = *bs[i];
         EXPECT_EQ(0, std::memcmp(x.id, y.id, sizeof x.id));
         EXPECT_EQ(0, std::memcmp(x.href, y.href, sizeof x.href));
         EXPECT_EQ(x.layerId, y.layerId);
@@ -145,7 +145,7 @@ std::vector<std::int32_t> positions(const PageSnapshot &page)
 {
     const auto order = shapeList(*page.image);
     std::vector<std::int32_t> result;
-    for (const NSVGshape *shape : page.shapes)
+    for (const rvsvgcore::NSVGshape *shape : page.shapes)
         result.push_back(std::int32_t(std::find(order.begin(), order.end(), shape) - order.begin()));
     return result;
 }
@@ -281,8 +281,9 @@ TEST_F(PageSnapshotCodecTest, AParsedPageComesBackFieldForField)
     ASSERT_FALSE(page.grouping->curves.empty());
     ASSERT_FALSE(page.grouping->layerIdByName.isEmpty());
     ASSERT_GE(shapeList(*page.image).size(), 4u);
-    ASSERT_TRUE(std::any_of(page.shapes.begin(), page.shapes.end(),
-        [](const NSVGshape *shape) { return shape->fillRule == NSVG_FILLRULE_EVENODD; }));
+    ASSERT_TRUE(std::any_of(page.shapes.begin(), page.shapes.end(), [](const rvsvgcore::NSVGshape *shape) {
+        return shape->fillRule == rvsvgcore::NSVG_FILLRULE_EVENODD;
+    }));
     page.outputFile = QStringLiteral("/out/ü.gcode");
     page.textBodyString = QByteArray("a\0b", 3);
     page.contentDigest = "0a1b2c3d";
@@ -485,18 +486,18 @@ TEST_F(PageSnapshotCodecTest, TheShapeListKeepsItsOrderAndDropsForeignShapes)
 {
     auto page = samplePage("a", 4);
     const auto order = shapeList(*page->image);
-    NSVGshape *stranger = nsvgAllocShape();
-    page->shapes = {const_cast<NSVGshape *>(order[2]), stranger, const_cast<NSVGshape *>(order[0]),
-        const_cast<NSVGshape *>(order[2])};
+    rvsvgcore::NSVGshape *stranger = rvsvgcore::nsvgAllocShape();
+    page->shapes = {const_cast<rvsvgcore::NSVGshape *>(order[2]), stranger,
+        const_cast<rvsvgcore::NSVGshape *>(order[0]), const_cast<rvsvgcore::NSVGshape *>(order[2])};
     PageSnapshot back;
     ASSERT_TRUE(PageSnapshotCodec::read(back, written(*page)));
-    nsvgFreeShape(stranger);
+    rvsvgcore::nsvgFreeShape(stranger);
     EXPECT_EQ(positions(back), (std::vector<std::int32_t> {2, 0, 2}));
 
     // An index at or past the image's shape count is skipped on reading;
     // in a page without grouping the last index stands before the present byte.
     auto bare = samplePage("a", 4);
-    bare->shapes = {const_cast<NSVGshape *>(shapeList(*bare->image)[1])};
+    bare->shapes = {const_cast<rvsvgcore::NSVGshape *>(shapeList(*bare->image)[1])};
     bare->grouping.reset();
     QByteArray payload = payloadOf(fileBytes(written(*bare)));
     putUint32(payload, payload.size() - 5, 4);

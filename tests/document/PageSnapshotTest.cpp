@@ -62,7 +62,7 @@ TEST(PageSnapshot, DestructionRemovesAnExistingCacheFileOnly)
 TEST(PageSnapshot, ReleasingContentKeepsTheGroupingObject)
 {
     PageSnapshot page;
-    page.image = std::make_shared<NSVGimage>();
+    page.image = std::make_shared<rvsvgcore::NSVGimage>();
     page.shapes.push_back(nullptr);
     page.grouping = std::make_unique<BezierGrouping>();
     page.grouping->colorIndexByKey.insert(1u, 0);

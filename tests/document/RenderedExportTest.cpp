@@ -148,7 +148,7 @@ TEST_F(RenderedExportTest, AnIdentityPlotObjectLeavesThePageImageAsItWas)
         "stroke=\"#000\"/></svg>"));
     settings.setPlobAutoRotate(false);
     place(0, 1, 0, 0);
-    NSVGimage *image = GenProbe::image(converter);
+    rvsvgcore::NSVGimage *image = GenProbe::image(converter);
     ASSERT_TRUE(image);
     const float width = image->width;
     const float height = image->height;
@@ -195,8 +195,9 @@ TEST_F(RenderedExportTest, AFlowPageWithoutItsDocumentIsRefused)
 // Without text nothing is rendered again: the page's last rendered text is written as it stands.
 TEST_F(RenderedExportTest, ADocumentWithoutTextIsWrittenWithoutATextRender)
 {
-    ASSERT_TRUE(open("plain.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                                  "viewBox=\"0 0 100 100\"><path d=\"M10 10 H90\" stroke=\"#ff0000\"/></svg>"));
+    ASSERT_TRUE(open("plain.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+        "viewBox=\"0 0 100 100\"><path d=\"M10 10 H90\" stroke=\"#ff0000\"/></svg>"));
     ASSERT_EQ(converter.documentText(), svgConverter::NoText);
     const std::string lastRender = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M1 1 H2\"/></svg>";
     GenProbe::engineOutput(converter) = lastRender;
@@ -214,9 +215,10 @@ TEST(SvgAttributeValueTest, MatchesWholeAttributeNamesOnly)
         const char *tag;
         const char *name;
         const char *value;
-    } cases[] = {{" stroke-width=\"3\" width=\"10mm\"", "width", "10mm"}, {" stroke-width=\"3\"", "width", ""},
-        {"width = '5in'", "width", "5in"}, {" width=5 height=\"2\"", "width", ""},
-        {" width=\"unclosed", "width", ""}, {"\twidth=\"7\"", "width", "7"}};
+    } cases[]
+        = {{" stroke-width=\"3\" width=\"10mm\"", "width", "10mm"}, {" stroke-width=\"3\"", "width", ""},
+            {"width = '5in'", "width", "5in"}, {" width=5 height=\"2\"", "width", ""},
+            {" width=\"unclosed", "width", ""}, {"\twidth=\"7\"", "width", "7"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);
         EXPECT_EQ(svgAttributeValue(c.tag, c.name), c.value);

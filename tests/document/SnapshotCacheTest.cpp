@@ -117,7 +117,7 @@ TEST_F(SnapshotCacheTest, WritingParksThePageAndReadingMakesItActive)
 TEST_F(SnapshotCacheTest, NoFolderOrNoFileLeavesThePageAsItWas)
 {
     auto page = samplePage("a");
-    const std::shared_ptr<NSVGimage> image = page->image;
+    const std::shared_ptr<rvsvgcore::NSVGimage> image = page->image;
     ASSERT_TRUE(QDir(store).removeRecursively());
     EXPECT_FALSE(cache.write(*page, 0, 0, -1));
     EXPECT_FALSE(QDir(store).exists()) << "writing never makes the folder";

@@ -18,9 +18,9 @@
 
 namespace rv::test {
 
-inline NSVGgradient *sampleGradient(int stops, float seed)
+inline rvsvgcore::NSVGgradient *sampleGradient(int stops, float seed)
 {
-    NSVGgradient *gradient = nsvgAllocGradient(stops);
+    rvsvgcore::NSVGgradient *gradient = rvsvgcore::nsvgAllocGradient(stops);
     for (int i = 0; i < 6; ++i)
         gradient->xform[i] = seed + float(i);
     gradient->spread = 2;
@@ -31,9 +31,9 @@ inline NSVGgradient *sampleGradient(int stops, float seed)
     return gradient;
 }
 
-inline NSVGpath *samplePath(int points, float seed)
+inline rvsvgcore::NSVGpath *samplePath(int points, float seed)
 {
-    NSVGpath *path = nsvgAllocPath(points);
+    rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(points);
     for (int i = 0; i < 2 * points; ++i)
         path->pts[i] = seed + 0.25f * float(i);
     path->bounds[0] = seed;
@@ -47,9 +47,9 @@ inline NSVGpath *samplePath(int points, float seed)
 
 // shapeCount shapes; tag shows up in the ids, names and record fields, so
 // pages of different tags differ everywhere.
-inline std::shared_ptr<NSVGimage> sampleImage(const QByteArray &tag, int shapeCount = 3)
+inline std::shared_ptr<rvsvgcore::NSVGimage> sampleImage(const QByteArray &tag, int shapeCount = 3)
 {
-    auto *image = new NSVGimage {};
+    auto *image = new rvsvgcore::NSVGimage {};
     image->bounds[0] = 1.5f;
     image->bounds[1] = 2.5f;
     image->bounds[2] = 90.0f;
@@ -62,14 +62,14 @@ inline std::shared_ptr<NSVGimage> sampleImage(const QByteArray &tag, int shapeCo
     image->viewHeight = 100.0f;
     image->alignType = 2;
     image->shapeCount = shapeCount + 4;
-    image->flags = NSVG_FLAG_HAS_LAYERS | NSVG_FLAG_HAS_TEXT;
+    image->flags = rvsvgcore::NSVG_FLAG_HAS_LAYERS | rvsvgcore::NSVG_FLAG_HAS_TEXT;
     image->strokeColors = std::make_shared<std::set<int32_t>>(std::set<int32_t> {-16777216, 0x112233, 7});
     image->layerIds = std::make_shared<std::set<int32_t>>(std::set<int32_t> {-1, 3});
     image->groupNumbers = std::make_shared<std::set<int32_t>>(std::set<int32_t> {0, 1, 2});
     image->groupNames = {{3, "Layer " + tag.toStdString()}, {1, "group one"}, {-5, std::string("\0x", 2)}};
-    NSVGshape *last = nullptr;
+    rvsvgcore::NSVGshape *last = nullptr;
     for (int i = 0; i < shapeCount; ++i) {
-        NSVGshape *shape = nsvgAllocShape();
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
         const QByteArray id = tag + "-shape-" + QByteArray::number(i);
         std::memcpy(shape->id, id.constData(), std::min<std::size_t>(id.size(), 63));
         std::memcpy(shape->href, "#ref", 4);
@@ -86,17 +86,17 @@ inline std::shared_ptr<NSVGimage> sampleImage(const QByteArray &tag, int shapeCo
         shape->index = 100 + i;
         shape->reservedFlag = i % 3 == 1 ? 1 : 0;
         shape->visible = i % 3 == 2 ? 3 : 1;
-        shape->fillRule = i % 2 ? NSVG_FILLRULE_EVENODD : NSVG_FILLRULE_NONZERO;
+        shape->fillRule = i % 2 ? rvsvgcore::NSVG_FILLRULE_EVENODD : rvsvgcore::NSVG_FILLRULE_NONZERO;
         switch (i % 3) {
         case 0:
-            shape->stroke.type = NSVG_PAINT_COLOR;
+            shape->stroke.type = rvsvgcore::NSVG_PAINT_COLOR;
             shape->stroke.color = 0xFF112233u;
-            shape->fill.type = NSVG_PAINT_LINEAR_GRADIENT;
+            shape->fill.type = rvsvgcore::NSVG_PAINT_LINEAR_GRADIENT;
             shape->fill.gradient = sampleGradient(2, float(i));
             shape->paths = shape->lastPath = samplePath(4, float(i));
             break;
         case 1:
-            shape->stroke.type = NSVG_PAINT_RADIAL_GRADIENT;
+            shape->stroke.type = rvsvgcore::NSVG_PAINT_RADIAL_GRADIENT;
             shape->stroke.gradient = sampleGradient(3, float(i));
             shape->paths = samplePath(7, float(i));
             shape->paths->next = shape->lastPath = samplePath(1, float(i) + 0.5f);
@@ -109,7 +109,7 @@ inline std::shared_ptr<NSVGimage> sampleImage(const QByteArray &tag, int shapeCo
         (last ? last->next : image->shapes) = shape;
         last = shape;
     }
-    return std::shared_ptr<NSVGimage>(image, nsvgDelete);
+    return std::shared_ptr<rvsvgcore::NSVGimage>(image, rvsvgcore::nsvgDelete);
 }
 
 inline std::unique_ptr<BezierGrouping> sampleGrouping(int segments = 2)
@@ -181,7 +181,7 @@ inline std::unique_ptr<PageSnapshot> samplePage(const QByteArray &tag, int shape
     page->illustratorRescaleRequested = true;
     page->illustratorScaling = 4;
     page->image = sampleImage(tag, shapeCount);
-    for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
+    for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
         page->shapes.push_back(shape);
     page->grouping = sampleGrouping();
     page->state = PageSnapshot::Active;

@@ -198,7 +198,7 @@ TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
                 = cancel ? static_cast<IRvToolLibrary *>(&cancelling) : driver.library.get();
             generator.setDocument(driver.document);
             generator.shapes.clear();
-            for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
+            for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
                 generator.shapes.push_back(shape);
 
             std::optional<rv::test::FileSizeLimit> fullDisk;

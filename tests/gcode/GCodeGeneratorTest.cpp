@@ -15,9 +15,9 @@ using testing::ElementsAre;
 
 namespace {
 
-std::shared_ptr<NSVGimage> parseSvg(const std::string &text)
+std::shared_ptr<rvsvgcore::NSVGimage> parseSvg(const std::string &text)
 {
-    return std::shared_ptr<NSVGimage>(nsvgParse(text, "mm", 96), nsvgDelete);
+    return std::shared_ptr<rvsvgcore::NSVGimage>(rvsvgcore::nsvgParse(text, "mm", 96), rvsvgcore::nsvgDelete);
 }
 
 const char *const kSquareSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm"
@@ -76,7 +76,7 @@ TEST_F(GCodeGeneratorTest, EmittedTextReachesTheMainAndTheSplitFiles)
 TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
 {
     auto document = parseSvg(kSquareSvg);
-    NSVGshape shape {};
+    rvsvgcore::NSVGshape shape {};
     generator.setDocument(document);
     generator.shapes = {&shape};
     generator.settings.outputPath = "/somewhere/out.gcode";
@@ -119,7 +119,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
 
 TEST_F(GCodeGeneratorTest, ADifferentDocumentDropsTheShapes)
 {
-    NSVGshape shape {};
+    rvsvgcore::NSVGshape shape {};
     auto first = parseSvg(kSquareSvg);
     generator.setDocument(first);
     generator.shapes = {&shape};

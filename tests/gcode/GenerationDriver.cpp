@@ -28,7 +28,7 @@ void copyFixtures(const QString &fixtureFolder, const QString &targetFolder)
 }
 
 // The colour key of a shape: its stroke colour as six upper-case hex digits.
-std::int32_t colorKey(const NSVGshape *shape)
+std::int32_t colorKey(const rvsvgcore::NSVGshape *shape)
 {
     return static_cast<std::int32_t>(shape->stroke.color & 0xFFFFFFu);
 }
@@ -62,7 +62,7 @@ GenerationDriver::GenerationDriver(int machineType, const QString &toolsetFixtur
 
 bool GenerationDriver::loadSvgText(std::string text)
 {
-    document.reset(rv::svg::parseDocumentText(std::move(text)).image.release(), nsvgDelete);
+    document.reset(rvsvgcore::parseDocumentText(std::move(text)).image.release(), rvsvgcore::nsvgDelete);
     return document != nullptr;
 }
 
@@ -115,7 +115,7 @@ int GenerationDriver::generate(
     generator.toolLibrary = library.get();
     generator.setDocument(document);
     generator.shapes.clear();
-    for (NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next)
+    for (rvsvgcore::NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next)
         generator.shapes.push_back(shape);
     return generator.run();
 }
@@ -134,7 +134,8 @@ int GenerationDriver::generate(
 std::vector<ToolGroup> GenerationDriver::assignPens()
 {
     std::vector<std::int32_t> keys;
-    for (const NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = document ? document->shapes : nullptr; shape;
+         shape = shape->next) {
         if (std::find(keys.begin(), keys.end(), colorKey(shape)) == keys.end())
             keys.push_back(colorKey(shape));
     }

@@ -42,7 +42,7 @@ public:
     VersionManager versionManager;
     std::unique_ptr<RvToolLibrary> library;
     GCodeGenerator generator;
-    std::shared_ptr<NSVGimage> document;
+    std::shared_ptr<rvsvgcore::NSVGimage> document;
 
 private:
     // The document's colour keys in order of first appearance, assigned to tools;

@@ -104,7 +104,7 @@ protected:
     std::filesystem::path folder = freshTestFolder();
     PaletteChoiceLibrary library;
     RvPaletteWrapper palette;
-    NSVGshape shape {};
+    rvsvgcore::NSVGshape shape {};
     GCodeGenerator generator;
 
 private:

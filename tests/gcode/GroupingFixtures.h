@@ -75,25 +75,25 @@ class TestDrawing
 {
 public:
     TestDrawing()
-        : image(new NSVGimage {}, nsvgDelete)
+        : image(new rvsvgcore::NSVGimage {}, rvsvgcore::nsvgDelete)
     { }
 
     // A stroke from (x0, y) to (x1, y) in document millimetres.
-    NSVGshape *add(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0, float y = 10.0f,
-        float x0 = 10.0f, float x1 = 60.0f)
+    rvsvgcore::NSVGshape *add(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0,
+        float y = 10.0f, float x0 = 10.0f, float x1 = 60.0f)
     {
-        NSVGshape *shape = addWithoutPath(rgb, layer, group);
-        NSVGpath *path = nsvgAllocPath(4);
+        rvsvgcore::NSVGshape *shape = addWithoutPath(rgb, layer, group);
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(4);
         const float points[8] = {x0, y, x0 + (x1 - x0) / 3, y, x0 + 2 * (x1 - x0) / 3, y, x1, y};
         std::copy(points, points + 8, path->pts);
         shape->paths = shape->lastPath = path;
         return shape;
     }
 
-    NSVGshape *addWithoutPath(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0)
+    rvsvgcore::NSVGshape *addWithoutPath(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0)
     {
-        NSVGshape *shape = nsvgAllocShape();
-        shape->stroke.type = NSVG_PAINT_COLOR;
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
+        shape->stroke.type = rvsvgcore::NSVG_PAINT_COLOR;
         shape->stroke.color = 0xFF000000u | rgb;
         shape->layerId = layer;
         shape->groupNumber = group;
@@ -108,11 +108,11 @@ public:
         return shape;
     }
 
-    std::shared_ptr<NSVGimage> image;
-    std::vector<NSVGshape *> shapes;  // in document order
+    std::shared_ptr<rvsvgcore::NSVGimage> image;
+    std::vector<rvsvgcore::NSVGshape *> shapes;  // in document order
 
 private:
-    NSVGshape *m_last = nullptr;
+    rvsvgcore::NSVGshape *m_last = nullptr;
 };
 
 }  // namespace rv::test

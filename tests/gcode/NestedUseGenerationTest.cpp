@@ -25,10 +25,10 @@ const QString kMillionStrokes = QStringLiteral(RV_TEST_DATA_DIR "/hostile/nested
 const QString kTenThousandStrokes = QStringLiteral(RV_TEST_DATA_DIR "/hostile/nested-use-ten-thousand.svg");
 constexpr std::size_t kColours = 10;
 
-std::size_t shapeCount(const NSVGimage &image)
+std::size_t shapeCount(const rvsvgcore::NSVGimage &image)
 {
     std::size_t count = 0;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         ++count;
     return count;
 }
@@ -65,18 +65,19 @@ private:
 TEST(NestedUseGeneration, AMillionNestedCopiesParseWithinTheBudgetAndOneMoreUseHitsIt)
 {
     const std::string text = rv::test::readText(fs::path(kMillionStrokes.toStdString()));
-    const rv::svg::ParsedDocumentText parsed = rv::svg::parseDocumentText(text);
+    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(text);
     ASSERT_TRUE(parsed.image);
     EXPECT_EQ(shapeCount(*parsed.image), 1'000'000u);
-    EXPECT_EQ(parsed.image->flags & NSVG_FLAG_DEPTH_LIMIT_REACHED, 0);
+    EXPECT_EQ(parsed.image->flags & rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED, 0);
 
     // Ten more strokes than the budget: the copies stop at it and say so.
     std::string over = text;
     over.insert(over.rfind("</svg>"), "<use xlink:href=\"#s0\"/>\n");
-    const rv::svg::ParsedDocumentText stopped = rv::svg::parseDocumentText(over);
+    const rvsvgcore::ParsedDocumentText stopped = rvsvgcore::parseDocumentText(over);
     ASSERT_TRUE(stopped.image);
     EXPECT_EQ(shapeCount(*stopped.image), 1'000'000u);
-    EXPECT_EQ(stopped.image->flags & NSVG_FLAG_DEPTH_LIMIT_REACHED, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+    EXPECT_EQ(stopped.image->flags & rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED,
+        rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED);
 }
 
 TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
@@ -115,7 +116,7 @@ TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithout
     driver.generator.settings.connectNearbyEnds = true;
     driver.generator.toolLibrary = &library;
     driver.generator.setDocument(driver.document);
-    for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
+    for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
         driver.generator.shapes.push_back(shape);
 
     EXPECT_EQ(driver.generator.run(), GCodeGenerator::kCancelled);

@@ -318,9 +318,9 @@ TEST_F(LoopOnDrawing, KeysOfOneToolAreTwoOperationsWithOneTool)
     assign(QStringLiteral("FF0000"), pen);
     assign(QStringLiteral("0000FF"), pen);
     generator.settings.toolGroups = {{{0xFF0000, 0x0000FF}, 1}};
-    NSVGshape *red = drawing.add(0xFF0000, 0, 0, 10.0f);
-    NSVGshape *blue = drawing.add(0x0000FF, 0, 0, 20.0f);
-    NSVGshape *lastBlue = drawing.add(0x0000FF, 0, 0, 30.0f);
+    rvsvgcore::NSVGshape *red = drawing.add(0xFF0000, 0, 0, 10.0f);
+    rvsvgcore::NSVGshape *blue = drawing.add(0x0000FF, 0, 0, 20.0f);
+    rvsvgcore::NSVGshape *lastBlue = drawing.add(0x0000FF, 0, 0, 30.0f);
     generator.shapes = {red, blue, lastBlue};
 
     ASSERT_EQ(generator.generateGCode(), GCodeGenerator::kDone);

@@ -42,7 +42,7 @@ protected:
         return tool;
     }
     void usePens(std::vector<ToolGroup> pens) { generator.settings.toolGroups = std::move(pens); }
-    void takeShapes(const std::vector<NSVGshape *> &shapes) { generator.shapes = shapes; }
+    void takeShapes(const std::vector<rvsvgcore::NSVGshape *> &shapes) { generator.shapes = shapes; }
 
     FakeToolLibrary library;
     TestDrawing drawing;
@@ -78,7 +78,7 @@ TEST_F(ShapeGrouping, KeysFollowTheGrouping)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const NSVGshape *shape = drawing.add(c.rgb, c.layer, c.group);
+        const rvsvgcore::NSVGshape *shape = drawing.add(c.rgb, c.layer, c.group);
         EXPECT_EQ(RvToolAssignmentManager::groupingKeyOf(shape, c.grouping), QString::fromLatin1(c.key));
     }
 }
@@ -86,7 +86,7 @@ TEST_F(ShapeGrouping, KeysFollowTheGrouping)
 TEST_F(ShapeGrouping, GroupNamesAndSplitKeys)
 {
     drawing.image->groupNames[4] = "Outline";
-    const NSVGshape *shape = drawing.add(0xFF0000, 4, 9);
+    const rvsvgcore::NSVGshape *shape = drawing.add(0xFF0000, 4, 9);
     useGrouping(kGroups);
     EXPECT_EQ(generator.groupName(shape), "Group 9");
     useGrouping(kLayers);
@@ -105,7 +105,7 @@ TEST_F(ShapeGrouping, GroupNamesAndSplitKeys)
 TEST_F(ShapeGrouping, TheGeneratorsGroupingPicksHowAShapesToolIsFound)
 {
     RvTool *liner = library.addTool(QStringLiteral("Fine Liner"));
-    const NSVGshape *shape = drawing.add(0xFF0000, 4, 9);
+    const rvsvgcore::NSVGshape *shape = drawing.add(0xFF0000, 4, 9);
 
     useGrouping(kColours);
     assign(QStringLiteral("FF0000"), liner);
@@ -130,11 +130,11 @@ TEST_F(ShapeGrouping, TheGeneratorsGroupingPicksHowAShapesToolIsFound)
 TEST_F(ShapeGrouping, PenNumbersComeFromTheFirstToolGroupHoldingTheKey)
 {
     usePens({{{}, 9}, {{0xFF0000, 5}, 2}, {{5, 0x0000FF}, 3}});
-    const NSVGshape *red = drawing.add(0xFF0000, 5, 5);
-    const NSVGshape *blue = drawing.add(0x0000FF, 1, 1);
+    const rvsvgcore::NSVGshape *red = drawing.add(0xFF0000, 5, 5);
+    const rvsvgcore::NSVGshape *blue = drawing.add(0x0000FF, 1, 1);
     struct Case
     {
-        const NSVGshape *shape;
+        const rvsvgcore::NSVGshape *shape;
         std::int32_t grouping;
         std::int32_t pen;
     };
@@ -180,18 +180,19 @@ TEST_F(ShapeGrouping, MinimisingToolChangesKeepsEachToolsKeysTogether)
         RvTool *unlisted = tools.addTool(QStringLiteral("T3"));
         RvTool *toolOf[] = {first, second, first, unlisted};
         TestDrawing shapesOf;
-        std::vector<NSVGshape *> byKey;
+        std::vector<rvsvgcore::NSVGshape *> byKey;
         for (int i = 0; i < 4; ++i) {
             const QString key = QString::fromStdString(c.keys[i]);
             tools.toolAssignmentManager()->createToolAssignment(key, toolOf[i]);
             const std::uint32_t rgb = key.toUInt(nullptr, 16);
             byKey.push_back(shapesOf.add(rgb, key.toInt(), key.toInt()));
         }
-        NSVGshape *toolless = shapesOf.add(0x123456, 99, 99);
+        rvsvgcore::NSVGshape *toolless = shapesOf.add(0x123456, 99, 99);
         const FixedKeyOrder order({c.keys[0], c.keys[1], c.keys[2]});
         g.keyModel = &order;
         // Listed in the document as: unlisted, toolless, C, B, A.
-        const std::vector<NSVGshape *> documentOrder {byKey[3], toolless, byKey[2], byKey[1], byKey[0]};
+        const std::vector<rvsvgcore::NSVGshape *> documentOrder {
+            byKey[3], toolless, byKey[2], byKey[1], byKey[0]};
 
         g.shapes = documentOrder;
         g.settings.minimizeToolChanges = true;
@@ -209,9 +210,9 @@ TEST_F(ShapeGrouping, ARepeatedKeyRanksByItsLastRowAndEqualRanksKeepTheirOrder)
 {
     useGrouping(kColours);
     generator.settings.minimizeToolChanges = false;
-    NSVGshape *a1 = drawing.add(0xAA0000);
-    NSVGshape *b = drawing.add(0xBB0000);
-    NSVGshape *a2 = drawing.add(0xAA0000);
+    rvsvgcore::NSVGshape *a1 = drawing.add(0xAA0000);
+    rvsvgcore::NSVGshape *b = drawing.add(0xBB0000);
+    rvsvgcore::NSVGshape *a2 = drawing.add(0xAA0000);
     const FixedKeyOrder order({"AA0000", "BB0000", "AA0000"});
     generator.keyModel = &order;
     takeShapes({a1, b, a2});
@@ -224,10 +225,10 @@ TEST_F(ShapeGrouping, WithoutAKeyListShapesWithAToolComeFirstByTheToolsId)
     useGrouping(kColours);
     RvTool *one = toolFor(QStringLiteral("110000"), QStringLiteral("One"));
     RvTool *two = toolFor(QStringLiteral("220000"), QStringLiteral("Two"));
-    NSVGshape *toolless = drawing.add(0x330000);
-    NSVGshape *ofOne = drawing.add(0x110000);
-    NSVGshape *ofTwo = drawing.add(0x220000);
-    NSVGshape *ofOneAgain = drawing.add(0x110000);
+    rvsvgcore::NSVGshape *toolless = drawing.add(0x330000);
+    rvsvgcore::NSVGshape *ofOne = drawing.add(0x110000);
+    rvsvgcore::NSVGshape *ofTwo = drawing.add(0x220000);
+    rvsvgcore::NSVGshape *ofOneAgain = drawing.add(0x110000);
     takeShapes({toolless, ofOne, ofTwo, ofOneAgain});
     generator.assignToolsToShapes();
     if (one->uniqueID() < two->uniqueID())
@@ -238,10 +239,10 @@ TEST_F(ShapeGrouping, WithoutAKeyListShapesWithAToolComeFirstByTheToolsId)
 
 TEST_F(ShapeGrouping, SortingByHeightPutsStrictlySmallerYFirst)
 {
-    NSVGshape *low = drawing.add(0x000001, 0, 0, 30.0f);
-    NSVGshape *firstHigh = drawing.add(0x000002, 0, 0, 10.0f);
-    NSVGshape *middle = drawing.add(0x000003, 0, 0, 20.0f);
-    NSVGshape *secondHigh = drawing.add(0x000004, 0, 0, 10.0f);
+    rvsvgcore::NSVGshape *low = drawing.add(0x000001, 0, 0, 30.0f);
+    rvsvgcore::NSVGshape *firstHigh = drawing.add(0x000002, 0, 0, 10.0f);
+    rvsvgcore::NSVGshape *middle = drawing.add(0x000003, 0, 0, 20.0f);
+    rvsvgcore::NSVGshape *secondHigh = drawing.add(0x000004, 0, 0, 10.0f);
     takeShapes({low, firstHigh, middle, secondHigh});
     generator.sortShapesByHeight();
     EXPECT_THAT(generator.shapes, ElementsAre(firstHigh, secondHigh, middle, low));
@@ -286,7 +287,7 @@ TEST_F(ShapeGrouping, ToolsAndKeysHoldPastThousandsOfKindsOfShape)
     useGrouping(kGroups);
     RvTool *pen = toolFor(QStringLiteral("7"), QStringLiteral("Pen"));
     usePens({{{7}, 1}});
-    std::vector<NSVGshape *> shapes {drawing.add(0x000000, 0, 7)};
+    std::vector<rvsvgcore::NSVGshape *> shapes {drawing.add(0x000000, 0, 7)};
     for (std::int32_t group = 1000; group < 6000; ++group)
         shapes.push_back(drawing.add(0x000000, 0, group));
     shapes.push_back(drawing.add(0x000000, 0, 7));
@@ -340,9 +341,9 @@ TEST_F(ShapeGrouping, HiddenLinePiecesMakeOneGroupPerPenInPenOrder)
     RvTool *bluePen = toolFor(QStringLiteral("0000FF"), QStringLiteral("Blue Pen"));
     // Red and green share pen 2; green's group comes later and is remembered.
     usePens({{{0xFF0000, 0x00FF00}, 2}, {{0x0000FF}, 1}});
-    NSVGshape *red = drawing.add(0xFF0000);
-    NSVGshape *blue = drawing.add(0x0000FF);
-    NSVGshape *green = drawing.add(0x00FF00);
+    rvsvgcore::NSVGshape *red = drawing.add(0xFF0000);
+    rvsvgcore::NSVGshape *blue = drawing.add(0x0000FF);
+    rvsvgcore::NSVGshape *green = drawing.add(0x00FF00);
     takeShapes({red, blue, green});
 
     const std::vector<PenGroup> pens

@@ -38,8 +38,8 @@ TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
         const fs::path output = folder / "out.gcode";
         ASSERT_EQ(driver.generate(output.string()), GCodeGenerator::kDone);
         EXPECT_EQ(driver.document->flags
-                & (NSVG_FLAG_UNRESOLVED_REFERENCE | NSVG_FLAG_REFERENCE_CYCLE
-                    | NSVG_FLAG_DEPTH_LIMIT_REACHED),
+                & (rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE | rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE
+                    | rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED),
             0);
         const PenDownTrace drawn = penDownTrace(QByteArray::fromStdString(rv::test::readText(output)));
         EXPECT_NEAR(drawn.length, c.length, 1e-3);

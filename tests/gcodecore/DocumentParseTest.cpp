@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-using rv::svg::DocumentTextOptions;
-using rv::svg::parseDocumentText;
-using rv::svg::RootSizeClass;
+using rvsvgcore::DocumentTextOptions;
+using rvsvgcore::parseDocumentText;
+using rvsvgcore::RootSizeClass;
 
 namespace {
 
-std::vector<const NSVGshape *> shapesOf(const NSVGimage &image)
+std::vector<const rvsvgcore::NSVGshape *> shapesOf(const rvsvgcore::NSVGimage &image)
 {
-    std::vector<const NSVGshape *> shapes;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    std::vector<const rvsvgcore::NSVGshape *> shapes;
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         shapes.push_back(shape);
     return shapes;
 }
@@ -54,8 +54,8 @@ TEST(DocumentText, PixelSizeIsReadAsPointsWhenAsked)
     const Case cases[] = {
         {{}, static_cast<int>(RootSizeClass::PixelSize), 190.5f},  // 720 px at 96 dpi
         {{1, false}, static_cast<int>(RootSizeClass::PixelSize), 190.5f},  // not written by Illustrator
-        {{2, false}, rv::svg::kRootSizeRewritten, 254.0f},  // 720 pt
-        {{0, true}, rv::svg::kRootSizeRewritten, 254.0f},
+        {{2, false}, rvsvgcore::kRootSizeRewritten, 254.0f},  // 720 pt
+        {{0, true}, rvsvgcore::kRootSizeRewritten, 254.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sizeClass);
@@ -110,9 +110,9 @@ TEST(DocumentText, StyleSheetsGiveClassesAndIdsTheirPaint)
         const auto parsed = parseDocumentText(c.text);
         ASSERT_TRUE(parsed.image);
         std::vector<std::uint32_t> colours;
-        for (const NSVGshape *shape : shapesOf(*parsed.image))
+        for (const rvsvgcore::NSVGshape *shape : shapesOf(*parsed.image))
             colours.push_back(
-                shape->stroke.type == NSVG_PAINT_COLOR ? shape->stroke.color : shape->fill.color);
+                shape->stroke.type == rvsvgcore::NSVG_PAINT_COLOR ? shape->stroke.color : shape->fill.color);
         EXPECT_EQ(colours, c.colours);
         if (*c.warning)
             EXPECT_TRUE(capture.contains(QString::fromUtf8(c.warning)))
@@ -131,7 +131,7 @@ TEST(DocumentText, TextWithoutAUsableSheetIsLeftAsItIs)
     };
     for (const std::string &text : texts) {
         std::string error = "stale";
-        EXPECT_EQ(rv::svg::inlineDocumentStyleSheets(text, error), text);
+        EXPECT_EQ(rvsvgcore::inlineDocumentStyleSheets(text, error), text);
         EXPECT_EQ(error, "");
     }
 }

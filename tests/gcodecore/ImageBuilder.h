@@ -16,7 +16,7 @@ class ImageBuilder
 {
 public:
     ImageBuilder(float width, float height)
-        : image_(new NSVGimage {})
+        : image_(new rvsvgcore::NSVGimage {})
     {
         image_->width = width;
         image_->height = height;
@@ -34,7 +34,7 @@ public:
     // Appends a shape; the paths that follow go into it.
     ImageBuilder &shape(int32_t layerId, uint8_t visible = 1, int32_t groupNumber = 0)
     {
-        NSVGshape *shape = nsvgAllocShape();
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
         if (!shape)
             throw std::bad_alloc();
         shape->layerId = layerId;
@@ -51,7 +51,7 @@ public:
     {
         if (!lastShape_)
             throw std::logic_error("path before shape");
-        NSVGpath *path = nsvgAllocPath(static_cast<int32_t>(points.size()));
+        rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(static_cast<int32_t>(points.size()));
         if (!path)
             throw std::bad_alloc();
         int index = 0;
@@ -60,7 +60,7 @@ public:
             path->pts[index * 2 + 1] = point.y;
             ++index;
         }
-        NSVGpath **tail = &lastShape_->paths;
+        rvsvgcore::NSVGpath **tail = &lastShape_->paths;
         while (*tail)
             tail = &(*tail)->next;
         *tail = path;
@@ -77,13 +77,13 @@ public:
         return *this;
     }
 
-    NSVGimage &image() { return *image_; }
+    rvsvgcore::NSVGimage &image() { return *image_; }
     ImagePtr take() { return std::move(image_); }
 
 private:
     ImagePtr image_;
-    NSVGshape **shapeTail_ = &image_->shapes;
-    NSVGshape *lastShape_ = nullptr;
+    rvsvgcore::NSVGshape **shapeTail_ = &image_->shapes;
+    rvsvgcore::NSVGshape *lastShape_ = nullptr;
 };
 
 }  // namespace svgtest

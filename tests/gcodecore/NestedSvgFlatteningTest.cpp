@@ -4,7 +4,7 @@
 
 #include <string>
 
-using namespace rv::svg;
+using namespace rvsvgcore;
 
 namespace {
 

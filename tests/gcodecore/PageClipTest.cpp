@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-using namespace rv::svg;
+using namespace rvsvgcore;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-using rv::svg::AffineMatrix;
-using rv::svg::isIdentityPlacement;
-using rv::svg::quarterTurnMatrix;
+using rvsvgcore::AffineMatrix;
+using rvsvgcore::isIdentityPlacement;
+using rvsvgcore::quarterTurnMatrix;
 
 namespace {
 

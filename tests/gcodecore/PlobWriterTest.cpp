@@ -22,7 +22,7 @@ std::string readFixture(const char *name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string plobOf(const NSVGimage &image, const PlobOptions &options = {})
+std::string plobOf(const rvsvgcore::NSVGimage &image, const PlobOptions &options = {})
 {
     return generatePlob(image, options, PlotData {});
 }
@@ -241,7 +241,7 @@ TEST(PlobWriter, IdentityCopyOfAParsedDocumentWritesTheSameFile)
         R"(</svg>)",
         "mm");
     ASSERT_TRUE(image);
-    const ImagePtr copy(nsvgTransformedCopy(image.get(), {}, image->width, image->height));
+    const ImagePtr copy(rvsvgcore::nsvgTransformedCopy(image.get(), {}, image->width, image->height));
     ASSERT_TRUE(copy);
     const std::string original = plobOf(*image);
     EXPECT_EQ(plobOf(*copy), original);

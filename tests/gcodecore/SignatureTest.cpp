@@ -56,13 +56,13 @@ void expectFailure(const SignatureOutline &outline, const char *error)
     EXPECT_EQ(outline.aspect, 0.0);
 }
 
-NSVGimage *parseOutOfMemory(char *, const char *, float)
+rvsvgcore::NSVGimage *parseOutOfMemory(char *, const char *, float)
 {
     return nullptr;
 }
 
 // Paths of at most three points never come out of the parser; this one hands them over.
-NSVGimage *parseShortPaths(char *, const char *, float)
+rvsvgcore::NSVGimage *parseShortPaths(char *, const char *, float)
 {
     ImageBuilder builder(10, 10);
     builder.shape(0).path({{0, 0}, {5, 5}, {10, 10}}).path({{1, 1}});

@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kMm = 1e-3f;
 
-const NSVGpath &onlyPath(const NSVGimage &image)
+const rvsvgcore::NSVGpath &onlyPath(const rvsvgcore::NSVGimage &image)
 {
     const auto shapes = shapesOf(image);
     EXPECT_EQ(shapes.size(), 1u);
@@ -27,7 +27,7 @@ TEST(SvgDocument, RootInMillimetresKeepsCoordinates)
     ASSERT_TRUE(image);
     EXPECT_NEAR(image->width, 210.0f, kMm);
     EXPECT_NEAR(image->height, 297.0f, kMm);
-    const NSVGpath &path = onlyPath(*image);
+    const rvsvgcore::NSVGpath &path = onlyPath(*image);
     EXPECT_NEAR(pointOf(path, 0).x, 10.0f, kMm);
     EXPECT_NEAR(pointOf(path, 0).y, 20.0f, kMm);
     EXPECT_NEAR(path.end[0], 200.0f, kMm);
@@ -41,7 +41,7 @@ TEST(SvgDocument, UserUnitsArePixelsWithoutViewBox)
 {
     const auto image = parse(R"(<svg width="200" height="100"><path d="M96 0 L192 48"/></svg>)", "mm");
     ASSERT_TRUE(image);
-    const NSVGpath &path = onlyPath(*image);
+    const rvsvgcore::NSVGpath &path = onlyPath(*image);
     EXPECT_NEAR(pointOf(path, 0).x, 25.4f, kMm);
     EXPECT_NEAR(path.end[0], 50.8f, kMm);
     EXPECT_NEAR(path.end[1], 12.7f, kMm);
@@ -59,7 +59,7 @@ TEST(SvgDocument, MeetCentresTheScaledViewBox)
     EXPECT_NEAR(image->width, 70.555556f, kMm);
     EXPECT_NEAR(image->height, 35.277778f, kMm);
     EXPECT_EQ(image->alignType, 1);
-    const NSVGpath &path = onlyPath(*image);
+    const rvsvgcore::NSVGpath &path = onlyPath(*image);
     EXPECT_NEAR(pointOf(path, 0).x, 17.638889f, kMm);
     EXPECT_NEAR(pointOf(path, 0).y, 0.0f, kMm);
     EXPECT_NEAR(path.end[0], 52.916667f, kMm);
@@ -87,7 +87,7 @@ TEST(SvgDocument, AspectRatioModes)
         const auto image = parse(std::string(R"(<svg width="100" height="50" viewBox="0 0 10 10" )")
             + c.aspect + R"(><path d="M0 0 L10 10"/></svg>)");
         ASSERT_TRUE(image);
-        const NSVGpath &path = onlyPath(*image);
+        const rvsvgcore::NSVGpath &path = onlyPath(*image);
         EXPECT_NEAR(path.end[0], c.endX, kMm);
         EXPECT_NEAR(path.end[1], c.endY, kMm);
     }
@@ -117,7 +117,7 @@ TEST(SvgDocument, ContentBoxBecomesTheViewBoxWithoutSizes)
     EXPECT_EQ(image->viewMinY, 20.0f);
     EXPECT_EQ(image->width, 20.0f);
     EXPECT_EQ(image->height, 40.0f);
-    const NSVGpath &path = onlyPath(*image);
+    const rvsvgcore::NSVGpath &path = onlyPath(*image);
     EXPECT_EQ(pointOf(path, 0).x, 0.0f);
     EXPECT_EQ(pointOf(path, 0).y, 0.0f);
     EXPECT_EQ(path.end[0], 20.0f);
@@ -130,7 +130,7 @@ TEST(SvgDocument, CollapsedViewBoxAxisKeepsTheOtherScale)
     // fit, so the line keeps its length (and no NaN comes of it).
     const auto image = parse(R"(<svg preserveAspectRatio="xMidYMid meet"><path d="M5 0 L5 10"/></svg>)");
     ASSERT_TRUE(image);
-    const NSVGpath &path = onlyPath(*image);
+    const rvsvgcore::NSVGpath &path = onlyPath(*image);
     EXPECT_EQ(path.end[0], 0.0f);
     EXPECT_EQ(path.end[1], 10.0f);
 }
@@ -156,13 +156,13 @@ TEST(SvgDocument, GroupNamesAndNullImages)
     const auto image = parse(R"(<svg><g inkscape:groupmode="layer" inkscape:label="Ink">)"
                              R"(<path d="M0 0 L1 1"/></g></svg>)");
     ASSERT_TRUE(image);
-    EXPECT_EQ(nsvgGroupName(image.get(), 1), "Ink");
-    EXPECT_EQ(nsvgGroupName(image.get(), -1), "root_0");
-    EXPECT_EQ(nsvgGroupName(image.get(), -3), "root_2");
-    EXPECT_EQ(nsvgGroupName(image.get(), 7), "default");
-    EXPECT_EQ(nsvgGroupName(nullptr, 1), "default");
-    EXPECT_EQ(nsvgGroupName(nullptr, -1), "default");
-    nsvgDelete(nullptr);
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 1), "Ink");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), -1), "root_0");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), -3), "root_2");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 7), "default");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(nullptr, 1), "default");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(nullptr, -1), "default");
+    rvsvgcore::nsvgDelete(nullptr);
 }
 
 TEST(SvgDocument, InkscapeLayersGiveLayerAndGroupKeys)
@@ -184,13 +184,13 @@ TEST(SvgDocument, InkscapeLayersGiveLayerAndGroupKeys)
         EXPECT_EQ(shapes[i]->groupNumber, groups[i]);
         EXPECT_EQ(shapes[i]->index, static_cast<int>(i));
     }
-    EXPECT_EQ(nsvgGroupName(image.get(), shapes[1]->layerId), "Outline");
-    EXPECT_EQ(nsvgGroupName(image.get(), shapes[2]->layerId), "Fill");
-    EXPECT_EQ(nsvgGroupName(image.get(), shapes[0]->layerId), "root_0");
-    EXPECT_EQ(nsvgGroupName(image.get(), shapes[3]->layerId), "root_2");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), shapes[1]->layerId), "Outline");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), shapes[2]->layerId), "Fill");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), shapes[0]->layerId), "root_0");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), shapes[3]->layerId), "root_2");
     EXPECT_EQ(*image->layerIds, (std::set<int32_t> {-3, -1, 1, 2}));
     EXPECT_EQ(*image->groupNumbers, (std::set<int32_t> {0, 1, 2}));
-    EXPECT_EQ(image->flags, NSVG_FLAG_HAS_LAYERS);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_HAS_LAYERS);
     EXPECT_EQ(image->shapeCount, 4);
 }
 
@@ -202,8 +202,8 @@ TEST(SvgDocument, LabelsCountOnLayersAndDrawablesButNotOnPlainGroupsOrPaths)
           <g inkscape:label="Inner"><path inkscape:label="Stroke" d="M0 0 L1 0"/></g>
         </g></svg>)");
     ASSERT_TRUE(image);
-    EXPECT_EQ(nsvgGroupName(image.get(), 1), "Frame");
-    EXPECT_EQ(nsvgGroupName(image.get(), 2), "default");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 1), "Frame");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 2), "default");
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[1]->groupNumber, 2);
@@ -224,10 +224,10 @@ TEST(SvgDocument, DataNameLayersDoNotCountAsInkscapeLayers)
     EXPECT_EQ(shapes[1]->layerId, -1);
     EXPECT_EQ(shapes[2]->layerId, 2);  // the inner group inherits the outer layer
     EXPECT_EQ(shapes[2]->groupNumber, 3);
-    EXPECT_EQ(nsvgGroupName(image.get(), 1), "Cut");
-    EXPECT_EQ(nsvgGroupName(image.get(), 2), "Outer");
-    EXPECT_EQ(nsvgGroupName(image.get(), 3), "default");
-    EXPECT_EQ(image->flags, NSVG_FLAG_HAS_LAYERS);
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 1), "Cut");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 2), "Outer");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 3), "default");
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_HAS_LAYERS);
 }
 
 TEST(SvgDocument, PercentLayerIsSkippedWithEverythingInside)
@@ -248,7 +248,7 @@ TEST(SvgDocument, PercentLayerIsSkippedWithEverythingInside)
     EXPECT_EQ(image->shapeCount, 1);
     // Not even the layer marking is noticed.
     EXPECT_EQ(image->flags, 0);
-    EXPECT_EQ(nsvgGroupName(image.get(), 1), "default");
+    EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 1), "default");
 }
 
 TEST(SvgDocument, DisplayNoneHidesTheSubtree)
@@ -341,8 +341,8 @@ TEST(SvgDocument, TextAndImagesAreOnlyNoticed)
         uint8_t flags;
     };
     const Case cases[] = {
-        {"<text>hi</text>", NSVG_FLAG_HAS_TEXT},
-        {"<image href='a.png'/>", NSVG_FLAG_HAS_IMAGE},
+        {"<text>hi</text>", rvsvgcore::NSVG_FLAG_HAS_TEXT},
+        {"<image href='a.png'/>", rvsvgcore::NSVG_FLAG_HAS_IMAGE},
         {"<text display='none'>hi</text>", 0},
         {"<text style='display:none'>hi</text>", 0},
         {"<defs><text>hi</text><image/></defs>", 0},
@@ -370,14 +370,14 @@ TEST(SvgDocument, PaintsOpacityAndStrokeWidth)
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 5u);
-    EXPECT_EQ(shapes[0]->fill.type, NSVG_PAINT_COLOR);
+    EXPECT_EQ(shapes[0]->fill.type, rvsvgcore::NSVG_PAINT_COLOR);
     EXPECT_EQ(shapes[0]->fill.color, 0xFF000000u);
-    EXPECT_EQ(shapes[0]->stroke.type, NSVG_PAINT_NONE);
+    EXPECT_EQ(shapes[0]->stroke.type, rvsvgcore::NSVG_PAINT_NONE);
     EXPECT_EQ(shapes[0]->strokeWidth, 1.0f);
     EXPECT_EQ(shapes[0]->opacity, 1.0f);
 
-    EXPECT_EQ(shapes[1]->fill.type, NSVG_PAINT_NONE);
-    EXPECT_EQ(shapes[1]->stroke.type, NSVG_PAINT_COLOR);
+    EXPECT_EQ(shapes[1]->fill.type, rvsvgcore::NSVG_PAINT_NONE);
+    EXPECT_EQ(shapes[1]->stroke.type, rvsvgcore::NSVG_PAINT_COLOR);
     EXPECT_EQ(shapes[1]->stroke.color, 0xFFFF0000u);
     EXPECT_EQ(shapes[1]->strokeWidth, 2.0f);
 
@@ -392,7 +392,7 @@ TEST(SvgDocument, PaintsOpacityAndStrokeWidth)
     EXPECT_EQ(shapes[3]->stroke.color, 0xFF0000FFu);  // "inherit" stroke keeps the colour
 
     EXPECT_EQ(shapes[4]->fill.color, 0xFF808080u);
-    EXPECT_EQ(shapes[4]->fillRule, NSVG_FILLRULE_EVENODD);
+    EXPECT_EQ(shapes[4]->fillRule, rvsvgcore::NSVG_FILLRULE_EVENODD);
     EXPECT_EQ(*image->strokeColors,
         (std::set<int32_t> {0, static_cast<int32_t>(0xFFFF0000u), static_cast<int32_t>(0xFF0000FFu)}));
 }
@@ -408,7 +408,7 @@ TEST(SvgDocument, IdsAreInheritedFromTheNearestAncestor)
     EXPECT_STREQ(shapes[0]->id, "outer");
     EXPECT_STREQ(shapes[1]->id, "own");
     EXPECT_EQ(std::string(shapes[2]->id), std::string(63, 'x'));
-    for (const NSVGshape *shape : shapes) {
+    for (const rvsvgcore::NSVGshape *shape : shapes) {
         EXPECT_EQ(shape->href[0], '\0');
         EXPECT_EQ(shape->visible, 1);
     }
@@ -433,7 +433,7 @@ TEST(SvgDocument, PercentagesReferToTheViewBox)
     const auto image = parse(R"(<svg width="200" height="100" viewBox="0 0 200 100">)"
                              R"(<rect x="10%" y="50%" width="50%" height="10%" stroke-width="10%"/></svg>)");
     ASSERT_TRUE(image);
-    const NSVGshape &rect = *image->shapes;
+    const rvsvgcore::NSVGshape &rect = *image->shapes;
     EXPECT_FLOAT_EQ(rect.bounds[0], 20.0f);
     EXPECT_FLOAT_EQ(rect.bounds[1], 50.0f);
     EXPECT_FLOAT_EQ(rect.bounds[2], 120.0f);
@@ -446,14 +446,14 @@ TEST(SvgDocument, DeleteFreesGradientPaints)
 {
     auto image = parseBody(R"(<path d="M0 0 L1 1"/>)");
     ASSERT_TRUE(image);
-    NSVGshape &shape = *image->shapes;
-    shape.fill.type = NSVG_PAINT_LINEAR_GRADIENT;
-    shape.fill.gradient = nsvgAllocGradient(3);
+    rvsvgcore::NSVGshape &shape = *image->shapes;
+    shape.fill.type = rvsvgcore::NSVG_PAINT_LINEAR_GRADIENT;
+    shape.fill.gradient = rvsvgcore::nsvgAllocGradient(3);
     ASSERT_NE(shape.fill.gradient, nullptr);
     EXPECT_EQ(shape.fill.gradient->nstops, 3);
     shape.fill.gradient->stops[2].offset = 1.0f;
-    shape.stroke.type = NSVG_PAINT_RADIAL_GRADIENT;
-    shape.stroke.gradient = nsvgAllocGradient(1);
+    shape.stroke.type = rvsvgcore::NSVG_PAINT_RADIAL_GRADIENT;
+    shape.stroke.gradient = rvsvgcore::nsvgAllocGradient(1);
     // Freed by nsvgDelete; the sanitizer build would report a leak.
     image.reset();
 }

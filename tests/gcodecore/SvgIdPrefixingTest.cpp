@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace rv::svg;
+using namespace rvsvgcore;
 
 namespace {
 

@@ -10,28 +10,29 @@ using namespace svgtest;
 
 namespace {
 
-ImagePtr copyOf(const NSVGimage &image, const rv::svg::AffineMatrix &m, double width, double height)
+ImagePtr copyOf(
+    const rvsvgcore::NSVGimage &image, const rvsvgcore::AffineMatrix &m, double width, double height)
 {
-    return ImagePtr(nsvgTransformedCopy(&image, m, width, height));
+    return ImagePtr(rvsvgcore::nsvgTransformedCopy(&image, m, width, height));
 }
 
 }  // namespace
 
 TEST(SvgImageCopy, NullImageGivesNull)
 {
-    EXPECT_EQ(nsvgTransformedCopy(nullptr, {}, 10, 10), nullptr);
-    nsvgDeleteIfAny(nullptr);
+    EXPECT_EQ(rvsvgcore::nsvgTransformedCopy(nullptr, {}, 10, 10), nullptr);
+    rvsvgcore::nsvgDeleteIfAny(nullptr);
 }
 
 TEST(SvgImageCopy, ImageWithoutShapesKeepsOnlySizeSharedSetsAndNames)
 {
     ImageBuilder builder(100, 50);
     builder.layerName(3, "Ink").bounds(1, 2, 3, 4);
-    NSVGimage &source = builder.image();
+    rvsvgcore::NSVGimage &source = builder.image();
     source.viewWidth = 100;
     source.viewHeight = 50;
     source.alignType = 1;
-    source.flags = NSVG_FLAG_HAS_LAYERS;
+    source.flags = rvsvgcore::NSVG_FLAG_HAS_LAYERS;
     source.layerIds->insert(3);
 
     const ImagePtr copy = copyOf(source, {}, 297.0, 210.0);
@@ -60,28 +61,28 @@ TEST(SvgImageCopy, ShapesKeepKeysAndVisibilityAndPointsAreMoved)
         .path({{1, 2}, {3, 4}, {5, 6}, {7, 8}})
         .path({{10, 20}, {30, 40}, {50, 60}, {70, 80}});
     builder.shape(-1, 0, 6);
-    NSVGimage &source = builder.image();
-    NSVGshape &first = *source.shapes;
+    rvsvgcore::NSVGimage &source = builder.image();
+    rvsvgcore::NSVGshape &first = *source.shapes;
     std::snprintf(first.id, sizeof(first.id), "outline");
-    first.stroke = {NSVG_PAINT_COLOR, {0xff102030u}};
+    first.stroke = {rvsvgcore::NSVG_PAINT_COLOR, {0xff102030u}};
     first.strokeWidth = 0.5f;
     first.bounds[2] = 7;
     first.paths->bounds[2] = 7;
     first.paths->end[0] = 7;
 
     // One quarter turn on A4: (x, y) -> (297 - y, x + 87).
-    const ImagePtr copy = copyOf(source, rv::svg::quarterTurnMatrix(1, 1.0, 0, 0, 210, 297), 297, 210);
+    const ImagePtr copy = copyOf(source, rvsvgcore::quarterTurnMatrix(1, 1.0, 0, 0, 210, 297), 297, 210);
     ASSERT_TRUE(copy);
     const auto shapes = shapesOf(*copy);
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(copy->shapeCount, 2);
 
-    const NSVGshape &turned = *shapes[0];
+    const rvsvgcore::NSVGshape &turned = *shapes[0];
     EXPECT_EQ(turned.layerId, 2);
     EXPECT_EQ(turned.groupNumber, 5);
     EXPECT_EQ(turned.visible, 1);
     EXPECT_STREQ(turned.id, "");
-    EXPECT_EQ(turned.stroke.type, NSVG_PAINT_NONE);
+    EXPECT_EQ(turned.stroke.type, rvsvgcore::NSVG_PAINT_NONE);
     EXPECT_EQ(turned.strokeWidth, 0.0f);
     EXPECT_EQ(turned.bounds[2], 0.0f);
     EXPECT_EQ(turned.lastPath, nullptr);
@@ -99,7 +100,7 @@ TEST(SvgImageCopy, ShapesKeepKeysAndVisibilityAndPointsAreMoved)
     EXPECT_EQ(pointOf(*paths[1], 3).x, 217.0f);
     EXPECT_EQ(pointOf(*paths[1], 3).y, 157.0f);
 
-    const NSVGshape &hidden = *shapes[1];
+    const rvsvgcore::NSVGshape &hidden = *shapes[1];
     EXPECT_EQ(hidden.layerId, -1);
     EXPECT_EQ(hidden.groupNumber, 6);
     EXPECT_EQ(hidden.visible, 0);
@@ -111,7 +112,7 @@ TEST(SvgImageCopy, PointsAreComputedInDoublePrecision)
     ImageBuilder builder(10, 10);
     builder.shape(0).path({{1e6f, 0}, {1e6f, 0}, {1e6f, 0}, {1e6f, 0}});
     // In single precision the scale would round to 1 and the result to 0.
-    const rv::svg::AffineMatrix m {1.0 + 1e-9, 0, 0, 1, -1e6, 0};
+    const rvsvgcore::AffineMatrix m {1.0 + 1e-9, 0, 0, 1, -1e6, 0};
     const ImagePtr copy = copyOf(builder.image(), m, 10, 10);
     ASSERT_TRUE(copy);
     EXPECT_NEAR(pointOf(*copy->shapes->paths, 0).x, 0.001f, 1e-7f);
@@ -121,14 +122,14 @@ TEST(SvgImageCopy, EitherImageCanBeFreedFirst)
 {
     ImageBuilder builder(10, 10);
     builder.shape(1).path({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-    const NSVGimage &source = builder.image();
-    NSVGimage *copy = nsvgTransformedCopy(&source, {}, 10, 10);
+    const rvsvgcore::NSVGimage &source = builder.image();
+    rvsvgcore::NSVGimage *copy = rvsvgcore::nsvgTransformedCopy(&source, {}, 10, 10);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(source.strokeColors.use_count(), 2);
-    nsvgDeleteIfAny(copy);
+    rvsvgcore::nsvgDeleteIfAny(copy);
     EXPECT_EQ(source.strokeColors.use_count(), 1);
 
-    ImagePtr second(nsvgTransformedCopy(&source, {}, 10, 10));
+    ImagePtr second(rvsvgcore::nsvgTransformedCopy(&source, {}, 10, 10));
     ImagePtr original = builder.take();
     original.reset();
     ASSERT_TRUE(second);

@@ -22,14 +22,13 @@ namespace {
 using namespace svgtest;
 using rvsvgcore::svgparse::ParseSettings;
 
-template <typename T>
-void put(std::string &out, const T &value)
+template <typename T> void put(std::string &out, const T &value)
 {
     out.append(reinterpret_cast<const char *>(&value), sizeof(value));
 }
 
 // Every field of every record but the links, floats by their bits.
-std::string recordsOf(const NSVGimage &image)
+std::string recordsOf(const rvsvgcore::NSVGimage &image)
 {
     std::string out;
     put(out, image.bounds);
@@ -48,7 +47,7 @@ std::string recordsOf(const NSVGimage &image)
     std::map<int32_t, std::string> names(image.groupNames.begin(), image.groupNames.end());
     for (const auto &[id, name] : names)
         out += std::to_string(id) + "=" + name + ";";
-    for (const NSVGshape *shape : shapesOf(image)) {
+    for (const rvsvgcore::NSVGshape *shape : shapesOf(image)) {
         out.append(shape->id, sizeof(shape->id));
         out.append(shape->href, sizeof(shape->href));
         put(out, shape->layerId);
@@ -66,7 +65,7 @@ std::string recordsOf(const NSVGimage &image)
         put(out, shape->index);
         put(out, shape->fillRule);
         put(out, shape->visible);
-        for (const NSVGpath *path : pathsOf(*shape)) {
+        for (const rvsvgcore::NSVGpath *path : pathsOf(*shape)) {
             put(out, path->bounds);
             put(out, path->npts);
             put(out, path->end);
@@ -109,7 +108,8 @@ std::string mixedDrawing(int cells = 3000)
             out << R"(<symbol id="s)" << i << R"(" viewBox="0 0 10 10"><rect width="4" height="3"/>)"
                 << R"(<use href="#dot"/></symbol>)";
         if (i % 250 == 0)
-            out << R"(<g inkscape:groupmode="layer" inkscape:label="L)" << i << R"~(" transform="rotate(3)">)~";
+            out << R"(<g inkscape:groupmode="layer" inkscape:label="L)" << i
+                << R"~(" transform="rotate(3)">)~";
         out << R"(<g id="g)" << i << R"(" style="stroke:#)" << (i % 7) << (i % 5) << R"(0000;fill:none">)";
         out << R"(<path id="p)" << i << R"(" d="M)" << x << " " << y << " c 3,1 4,5 " << (i % 9)
             << R"(,2 a4 3 20 0 1 5 5 z m 2 2 q 1 4 3 0 t 4 0"/>)";
@@ -147,7 +147,7 @@ TEST(SvgShapeBuilder, ThreadsBesideTheScanFileTheSameRecordsAsTheScanAlone)
     const ImagePtr image = parse(drawing, "mm");
     ASSERT_TRUE(image);
     EXPECT_GT(image->shapeCount, 3000 * 6);
-    EXPECT_TRUE(image->flags & NSVG_FLAG_HAS_LAYERS);
+    EXPECT_TRUE(image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS);
     expectSameBesideAndInline(drawing, "mixed drawing");
 }
 
@@ -179,10 +179,10 @@ TEST(SvgShapeBuilder, TextsEndingMidwayFileWhatWasRead)
 }
 
 // The image's box folded from its shapes one by one, first to last.
-void expectImageBoxOfItsShapes(const NSVGimage &image)
+void expectImageBoxOfItsShapes(const rvsvgcore::NSVGimage &image)
 {
     float box[4] = {0, 0, 0, 0};
-    for (const NSVGshape *shape : shapesOf(image)) {
+    for (const rvsvgcore::NSVGshape *shape : shapesOf(image)) {
         for (int i = 0; i < 4; ++i) {
             const bool first = shape == image.shapes;
             box[i] = first ? shape->bounds[i]

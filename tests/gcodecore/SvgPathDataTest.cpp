@@ -21,7 +21,7 @@ struct PathCase
     Point last;
 };
 
-void expectPoints(const NSVGpath &path, const std::vector<Point> &expected)
+void expectPoints(const rvsvgcore::NSVGpath &path, const std::vector<Point> &expected)
 {
     for (size_t i = 0; i < expected.size(); ++i) {
         if (std::isnan(expected[i].x))
@@ -32,7 +32,7 @@ void expectPoints(const NSVGpath &path, const std::vector<Point> &expected)
     }
 }
 
-const NSVGshape &onlyShape(const NSVGimage &image)
+const rvsvgcore::NSVGshape &onlyShape(const rvsvgcore::NSVGimage &image)
 {
     EXPECT_EQ(shapesOf(image).size(), 1u);
     return *image.shapes;
@@ -77,8 +77,8 @@ TEST(SvgPathData, CommandsBuildCubicChains)
             EXPECT_EQ(image->shapes, nullptr);
             continue;
         }
-        const NSVGshape &shape = onlyShape(*image);
-        const NSVGpath &path = *shape.paths;
+        const rvsvgcore::NSVGshape &shape = onlyShape(*image);
+        const rvsvgcore::NSVGpath &path = *shape.paths;
         if (path.next) {
             EXPECT_EQ(path.npts + path.next->npts, c.npts);
             EXPECT_NEAR(lastPointOf(*path.next).x, c.last.x, kEps);
@@ -138,7 +138,7 @@ TEST(SvgArcs, HalfCircleTakesFourSegmentsEndingExactly)
 {
     const auto image = parseBody(R"(<path d="M0 0 A10 10 0 0 1 20 0"/>)");
     ASSERT_TRUE(image);
-    const NSVGpath &path = *onlyShape(*image).paths;
+    const rvsvgcore::NSVGpath &path = *onlyShape(*image).paths;
     ASSERT_EQ(path.npts, 13);
     // Sweep 1 turns through the top (y negative with y pointing down).
     expectPoints(path,
@@ -177,7 +177,7 @@ TEST(SvgArcs, SegmentCountFlagsAndDegenerateArcs)
         SCOPED_TRACE(c.data);
         const auto image = parseBody(std::string(R"(<path d=")") + c.data + R"("/>)");
         ASSERT_TRUE(image);
-        const NSVGpath &path = *onlyShape(*image).paths;
+        const rvsvgcore::NSVGpath &path = *onlyShape(*image).paths;
         EXPECT_EQ(path.npts, c.npts);
         if (c.npts > 4)
             expectPoints(path, {kSkip, kSkip, kSkip, c.mid});
@@ -194,14 +194,14 @@ TEST(SvgArcs, NearlyClosedLargeArcKeepsItsTurn)
         SCOPED_TRACE(data);
         const auto image = parseBody(std::string(R"(<path d=")") + data + R"("/>)");
         ASSERT_TRUE(image);
-        const NSVGpath &path = *onlyShape(*image).paths;
+        const rvsvgcore::NSVGpath &path = *onlyShape(*image).paths;
         EXPECT_GE(path.npts, 25);
         const float width = path.bounds[2] - path.bounds[0];
         const float height = path.bounds[3] - path.bounds[1];
         EXPECT_GT(std::max(width, height), 19.95f);
     }
     const auto image = parseBody(R"(<path d="M 50 80 A 10 10 0 1 0 49.999 80"/>)");
-    const NSVGpath &circle = *onlyShape(*image).paths;
+    const rvsvgcore::NSVGpath &circle = *onlyShape(*image).paths;
     EXPECT_NEAR(circle.bounds[2] - circle.bounds[0], 20.0f, 0.05f);
     EXPECT_NEAR(circle.bounds[3] - circle.bounds[1], 20.0f, 0.05f);
     EXPECT_EQ(lastPointOf(circle).x, 49.999f);
@@ -219,7 +219,7 @@ TEST(SvgBasicShapes, CircleIsEightSegmentsAndAClosingOne)
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 2u);
-    const NSVGpath &path = *shapes[0]->paths;
+    const rvsvgcore::NSVGpath &path = *shapes[0]->paths;
     ASSERT_EQ(path.npts, 28);
     expectPoints(path,
         {{10, 0}, {10, 2.652165f}, {8.9464313f, 5.1957043f}, {7.0710678f, 7.0710678f}, kSkip, kSkip,
@@ -262,7 +262,7 @@ TEST(SvgBasicShapes, Rects)
             EXPECT_EQ(image->shapes, nullptr);
             continue;
         }
-        const NSVGpath &path = *onlyShape(*image).paths;
+        const rvsvgcore::NSVGpath &path = *onlyShape(*image).paths;
         EXPECT_EQ(path.npts, c.npts);
         expectPoints(path, {c.start});
         EXPECT_EQ(lastPointOf(path).x, c.start.x);
@@ -279,7 +279,7 @@ TEST(SvgBasicShapes, RoundedCornerIsAQuarterEllipse)
 {
     const auto image = parseBody(R"(<rect width="10" height="6" rx="4" ry="2"/>)");
     ASSERT_TRUE(image);
-    const NSVGpath &path = *onlyShape(*image).paths;
+    const rvsvgcore::NSVGpath &path = *onlyShape(*image).paths;
     // Top-right corner centred on (6, 2): from (6, 0) through 45 degrees to (10, 2).
     expectPoints(path,
         {{4, 0}, kSkip, kSkip, {6, 0}, {6 + 0.2652165f * 4, 0}, kSkip,

@@ -31,7 +31,7 @@ bool zeroed(const void *block, size_t bytes)
 // apart from the others.
 TEST(SvgRecordArena, BlocksAreZeroedAlignedAndDisjoint)
 {
-    NSVGrecordArena arena;
+    rvsvgcore::NSVGrecordArena arena;
     const size_t sizes[] = {1, 7, 48, 64, 3000, 5000, 100'000, 2'000'000, 16};
     for (int round = 0; round < 200; ++round) {
         for (const size_t bytes : sizes) {
@@ -55,7 +55,7 @@ TEST(SvgRecordArena, BlocksAreZeroedWhereEarlierRecordsLay)
     constexpr size_t kTotal = 24u << 20;
     const size_t sizes[] = {48, 272, 3000, 100'000, 24};
     const auto fillArena = [&sizes] {
-        NSVGrecordArena arena;
+        rvsvgcore::NSVGrecordArena arena;
         size_t dirtyBlocks = 0;
         for (size_t total = 0; total < kTotal;) {
             for (const size_t bytes : sizes) {
@@ -78,41 +78,41 @@ TEST(SvgRecordArena, BlocksAreZeroedWhereEarlierRecordsLay)
 // before, after, or on another thread while a parse runs, are heap records.
 TEST(SvgRecordArena, OnlyTheParseItselfAllocatesFromTheImage)
 {
-    NSVGshape *before = nsvgAllocShape();
+    rvsvgcore::NSVGshape *before = rvsvgcore::nsvgAllocShape();
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->arenaMade, 0);
 
     const ImagePtr image = parseBody(R"(<path d="M0 0 L10 10 M20 20 L30 30"/><rect width="5" height="5"/>)");
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->arena);
-    for (const NSVGshape *shape : shapesOf(*image)) {
+    for (const rvsvgcore::NSVGshape *shape : shapesOf(*image)) {
         EXPECT_EQ(shape->arenaMade, 1);
-        for (const NSVGpath *path : pathsOf(*shape))
+        for (const rvsvgcore::NSVGpath *path : pathsOf(*shape))
             EXPECT_EQ(path->arenaMade, 1);
     }
 
-    NSVGshape *after = nsvgAllocShape();
-    NSVGpath *path = nsvgAllocPath(4);
-    NSVGgradient *gradient = nsvgAllocGradient(3);
+    rvsvgcore::NSVGshape *after = rvsvgcore::nsvgAllocShape();
+    rvsvgcore::NSVGpath *path = rvsvgcore::nsvgAllocPath(4);
+    rvsvgcore::NSVGgradient *gradient = rvsvgcore::nsvgAllocGradient(3);
     ASSERT_TRUE(after && path && gradient);
     EXPECT_EQ(after->arenaMade, 0);
     EXPECT_EQ(path->arenaMade, 0);
     EXPECT_EQ(gradient->arenaMade, 0);
     EXPECT_EQ(gradient->nstops, 3);
     EXPECT_EQ(path->pts, reinterpret_cast<float *>(path + 1));
-    nsvgFreePaths(path);
+    rvsvgcore::nsvgFreePaths(path);
     std::free(gradient);
-    nsvgFreeShape(after);
-    nsvgFreeShape(before);
+    rvsvgcore::nsvgFreeShape(after);
+    rvsvgcore::nsvgFreeShape(before);
 
-    NSVGrecordArena arena;
+    rvsvgcore::NSVGrecordArena arena;
     const ParseArenaScope scope(&arena);
-    NSVGshape *mine = nsvgAllocShape();
+    rvsvgcore::NSVGshape *mine = rvsvgcore::nsvgAllocShape();
     uint8_t otherThreadMade = 2;
     std::thread([&otherThreadMade] {
-        NSVGshape *other = nsvgAllocShape();
+        rvsvgcore::NSVGshape *other = rvsvgcore::nsvgAllocShape();
         otherThreadMade = other->arenaMade;
-        nsvgFreeShape(other);
+        rvsvgcore::nsvgFreeShape(other);
     }).join();
     EXPECT_EQ(mine->arenaMade, 1);
     EXPECT_EQ(otherThreadMade, 0);
@@ -122,19 +122,19 @@ TEST(SvgRecordArena, OnlyTheParseItselfAllocatesFromTheImage)
 // arena back; a parse of bad text leaves no arena behind.
 TEST(SvgRecordArena, ScopesNestAndEveryParseRestoresThePrevious)
 {
-    NSVGrecordArena outer;
+    rvsvgcore::NSVGrecordArena outer;
     {
         const ParseArenaScope scope(&outer);
         EXPECT_EQ(parseBody(R"(<path d="M0 0 L1 1"/>)")->shapes->arenaMade, 1);
         EXPECT_TRUE(parse("<svg><path d='M0 0 L"));
-        NSVGshape *shape = nsvgAllocShape();
+        rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
         EXPECT_EQ(shape->arenaMade, 1);
-        nsvgFreeShape(shape);
+        rvsvgcore::nsvgFreeShape(shape);
     }
     EXPECT_TRUE(parse("not svg at all <<<"));
-    NSVGshape *shape = nsvgAllocShape();
+    rvsvgcore::NSVGshape *shape = rvsvgcore::nsvgAllocShape();
     EXPECT_EQ(shape->arenaMade, 0);
-    nsvgFreeShape(shape);
+    rvsvgcore::nsvgFreeShape(shape);
 }
 
 // The page clip and the snapshot codec mix both kinds in one image: heap
@@ -144,23 +144,23 @@ TEST(SvgRecordArena, ImagesHoldingBothKindsAreFreedByDelete)
 {
     ImagePtr image = parseBody(R"(<path d="M0 0 L10 10 M20 20 L30 30"/><path d="M1 1 L2 2"/>)");
     ASSERT_TRUE(image);
-    NSVGshape *first = image->shapes;
+    rvsvgcore::NSVGshape *first = image->shapes;
     ASSERT_TRUE(first && first->next);
 
-    NSVGpath *replaced = first->paths->next;
+    rvsvgcore::NSVGpath *replaced = first->paths->next;
     first->paths->next = nullptr;
-    nsvgFreePaths(replaced);
-    NSVGpath *heapPath = nsvgAllocPath(4);
+    rvsvgcore::nsvgFreePaths(replaced);
+    rvsvgcore::NSVGpath *heapPath = rvsvgcore::nsvgAllocPath(4);
     first->paths->next = heapPath;
 
-    NSVGshape *second = first->next;
+    rvsvgcore::NSVGshape *second = first->next;
     first->next = nullptr;
-    nsvgFreeShape(second);
+    rvsvgcore::nsvgFreeShape(second);
 
-    NSVGshape *heapShape = nsvgAllocShape();
-    heapShape->paths = nsvgAllocPath(7);
-    heapShape->stroke.type = NSVG_PAINT_LINEAR_GRADIENT;
-    heapShape->stroke.gradient = nsvgAllocGradient(2);
+    rvsvgcore::NSVGshape *heapShape = rvsvgcore::nsvgAllocShape();
+    heapShape->paths = rvsvgcore::nsvgAllocPath(7);
+    heapShape->stroke.type = rvsvgcore::NSVG_PAINT_LINEAR_GRADIENT;
+    heapShape->stroke.gradient = rvsvgcore::nsvgAllocGradient(2);
     heapShape->prev = first;
     first->next = heapShape;
 
@@ -183,7 +183,7 @@ TEST(SvgRecordArena, KeySetsHoldEveryKeyOfTheShapesOnce)
     std::set<int32_t> colours;
     std::set<int32_t> groups;
     std::set<int32_t> layers;
-    for (const NSVGshape *shape : shapesOf(*image)) {
+    for (const rvsvgcore::NSVGshape *shape : shapesOf(*image)) {
         colours.insert(static_cast<int32_t>(shape->stroke.color));
         groups.insert(shape->groupNumber);
         layers.insert(shape->layerId);

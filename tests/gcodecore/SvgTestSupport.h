@@ -10,13 +10,13 @@ namespace svgtest {
 
 struct ImageDelete
 {
-    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+    void operator()(rvsvgcore::NSVGimage *image) const { rvsvgcore::nsvgDelete(image); }
 };
-using ImagePtr = std::unique_ptr<NSVGimage, ImageDelete>;
+using ImagePtr = std::unique_ptr<rvsvgcore::NSVGimage, ImageDelete>;
 
 inline ImagePtr parse(const std::string &svg, const char *units = "px")
 {
-    return ImagePtr(nsvgParse(svg, units, 96.0f));
+    return ImagePtr(rvsvgcore::nsvgParse(svg, units, 96.0f));
 }
 
 // The body inside a 100 by 100 pixel root whose view box keeps user units.
@@ -25,18 +25,18 @@ inline ImagePtr parseBody(const std::string &body)
     return parse(R"(<svg width="100" height="100" viewBox="0 0 100 100">)" + body + "</svg>");
 }
 
-inline std::vector<const NSVGshape *> shapesOf(const NSVGimage &image)
+inline std::vector<const rvsvgcore::NSVGshape *> shapesOf(const rvsvgcore::NSVGimage &image)
 {
-    std::vector<const NSVGshape *> list;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    std::vector<const rvsvgcore::NSVGshape *> list;
+    for (const rvsvgcore::NSVGshape *shape = image.shapes; shape; shape = shape->next)
         list.push_back(shape);
     return list;
 }
 
-inline std::vector<const NSVGpath *> pathsOf(const NSVGshape &shape)
+inline std::vector<const rvsvgcore::NSVGpath *> pathsOf(const rvsvgcore::NSVGshape &shape)
 {
-    std::vector<const NSVGpath *> list;
-    for (const NSVGpath *path = shape.paths; path; path = path->next)
+    std::vector<const rvsvgcore::NSVGpath *> list;
+    for (const rvsvgcore::NSVGpath *path = shape.paths; path; path = path->next)
         list.push_back(path);
     return list;
 }
@@ -46,12 +46,12 @@ struct Point
     float x, y;
 };
 
-inline Point pointOf(const NSVGpath &path, int index)
+inline Point pointOf(const rvsvgcore::NSVGpath &path, int index)
 {
     return {path.pts[index * 2], path.pts[index * 2 + 1]};
 }
 
-inline Point lastPointOf(const NSVGpath &path)
+inline Point lastPointOf(const rvsvgcore::NSVGpath &path)
 {
     return pointOf(path, path.npts - 1);
 }

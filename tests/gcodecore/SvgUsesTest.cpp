@@ -34,7 +34,7 @@ Parsed parseWithBudget(const std::string &body, const rvsvgcore::svgparse::CopyB
     return {std::move(image), testing::internal::GetCapturedStdout()};
 }
 
-void expectBox(const NSVGshape &shape, float minX, float minY, float maxX, float maxY)
+void expectBox(const rvsvgcore::NSVGshape &shape, float minX, float minY, float maxX, float maxY)
 {
     EXPECT_NEAR(shape.bounds[0], minX, kSvgUsesEps);
     EXPECT_NEAR(shape.bounds[1], minY, kSvgUsesEps);
@@ -104,7 +104,7 @@ TEST(SvgUses, ReferenceForms)
         ASSERT_TRUE(image);
         EXPECT_EQ(shapesOf(*image).size(), c.resolves ? 1u : 0u);
         EXPECT_EQ(output, c.resolves ? "" : "Error: Symbol resolution failed\n");
-        EXPECT_EQ(image->flags, c.resolves ? 0 : NSVG_FLAG_UNRESOLVED_REFERENCE);
+        EXPECT_EQ(image->flags, c.resolves ? 0 : rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE);
     }
 }
 
@@ -118,7 +118,7 @@ TEST(SvgUses, UseWithoutReferenceInsideASymbolCopiesNothing)
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_NE(shapes[0]->paths, nullptr);
     EXPECT_EQ(output, "Error: Symbol resolution failed\n");
-    EXPECT_EQ(image->flags, NSVG_FLAG_UNRESOLVED_REFERENCE);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE);
 }
 
 TEST(SvgUses, SymbolMembersReplaceTheUse)
@@ -147,7 +147,7 @@ TEST(SvgUses, SelfUseIsACycleReportedOnce)
     ASSERT_TRUE(image);
     EXPECT_EQ(shapesOf(*image).size(), 1u);
     EXPECT_EQ(output, "Cycle detected in symbol resolution for ID: loop\n");
-    EXPECT_EQ(image->flags, NSVG_FLAG_REFERENCE_CYCLE);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE);
 }
 
 TEST(SvgUses, SymbolUsedTwiceIsNoCycle)
@@ -180,7 +180,7 @@ TEST(SvgUses, ChainsStopAfter65Levels)
     ASSERT_EQ(shapes.size(), 65u);
     expectBox(*shapes.back(), 64, 0, 65, 1);
     EXPECT_EQ(output, "Max symbol depth reached\n");
-    EXPECT_EQ(image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED);
 }
 
 TEST(SvgUses, VisibilityOfTheReferencedShape)
@@ -198,7 +198,7 @@ TEST(SvgUses, VisibilityOfTheReferencedShape)
     ASSERT_EQ(shapes.size(), 2u);
     expectBox(*shapes[0], 0, 0, 2, 0);
     expectBox(*shapes[1], 0, 0, 3, 0);
-    for (const NSVGshape *shape : shapes)
+    for (const rvsvgcore::NSVGshape *shape : shapes)
         EXPECT_EQ(shape->visible, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(image->flags, 0);
@@ -212,7 +212,7 @@ TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 2u);
-    const NSVGshape &copy = *shapes[1];
+    const rvsvgcore::NSVGshape &copy = *shapes[1];
     // A path without fill is black, whatever the use says.
     EXPECT_EQ(copy.fill.color, 0xFF000000u);
     EXPECT_EQ(copy.stroke.color, 0xFF010203u);
@@ -276,7 +276,7 @@ TEST(SvgUses, SymbolViewBoxFillsTheSizeItIsUsedAt)
         ASSERT_TRUE(image);
         ASSERT_EQ(shapesOf(*image).size(), 1u);
         expectBox(*image->shapes, c.box[0], c.box[1], c.box[2], c.box[3]);
-        EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+        EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_SYMBOL_VIEWPORT);
     }
     // A symbol used inside another symbol is fitted too.
     const auto [nested, output] = parseCapturing(
@@ -375,7 +375,7 @@ TEST(SvgUses, UsesNamingEachOtherEndInACycle)
         = parseCapturing(R"~(<rect width="1" height="1"/><use id="a" href="#b"/><use id="b" href="#a"/>)~"
                          R"~(<g id="g"><rect width="2" height="2"/><use href="#g" x="5"/></g>)~");
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->flags, NSVG_FLAG_REFERENCE_CYCLE);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE);
     EXPECT_NE(output.find("Cycle detected in symbol resolution for ID: "), std::string::npos);
     EXPECT_EQ(output.find("Symbol resolution failed"), std::string::npos);
 }
@@ -389,7 +389,7 @@ TEST(SvgUses, CopyBudgetStopsRunawayExpansion)
     ASSERT_TRUE(byShapes.image);
     EXPECT_EQ(shapesOf(*byShapes.image).size(), 10u);
     EXPECT_EQ(byShapes.output, "Max symbol copies reached\n");
-    EXPECT_EQ(byShapes.image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+    EXPECT_EQ(byShapes.image->flags, rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED);
 
     rvsvgcore::svgparse::CopyBudget pointsBudget;
     pointsBudget.maxPoints = 50;  // a rect has 13 points: three copies fit
@@ -422,7 +422,7 @@ TEST(SvgUses, ExpansionOfNothingButUsesIsBoundedToo)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->shapes, nullptr);
     EXPECT_EQ(output, "Max symbol copies reached\n");
-    EXPECT_EQ(image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+    EXPECT_EQ(image->flags, rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED);
 }
 
 // Uses look shapes up by id once the document is read; a use inside a

@@ -154,7 +154,7 @@ TEST(SvgXmlScanner, UnknownElementsPassTheirChildrenThrough)
 TEST(SvgXmlScanner, TheCallersBufferIsWrittenInPlace)
 {
     char text[] = R"(<svg><path d="M0 0 L1 1"/></svg>)";
-    ImagePtr image(nsvgParse(text, "px", 96.0f));
+    ImagePtr image(rvsvgcore::nsvgParse(text, "px", 96.0f));
     ASSERT_TRUE(image);
     EXPECT_EQ(shapesOf(*image).size(), 1u);
     // The scanner terminated the first tag name in place.
@@ -162,7 +162,7 @@ TEST(SvgXmlScanner, TheCallersBufferIsWrittenInPlace)
 
     // The overload taking a string works on its own copy.
     const std::string kept = R"(<svg><path d="M0 0 L1 1"/></svg>)";
-    ImagePtr again(nsvgParse(kept, "px", 96.0f));
+    ImagePtr again(rvsvgcore::nsvgParse(kept, "px", 96.0f));
     ASSERT_TRUE(again);
     EXPECT_EQ(kept, R"(<svg><path d="M0 0 L1 1"/></svg>)");
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-using namespace rv::svg;
+using namespace rvsvgcore;
 using rv::tmpl::kMaxInlinedStyleBytes;
 using sanitizertest::parseInto;
 using sanitizertest::printRaw;

@@ -14,6 +14,8 @@
 #include <vector>
 
 using namespace rv::tmpl;
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
 using sanitizertest::expectNoHostileLeftovers;
 using sanitizertest::parseInto;
 using sanitizertest::printRaw;
@@ -69,10 +71,10 @@ void expectParsesWithoutNotice(const SanitizeResult &result)
     std::string text
         = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\""
         + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">" + result.markup + "</svg>";
-    NSVGimage *image = nsvgParse(std::move(text), "px", 96.0f);
+    rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(std::move(text), "px", 96.0f);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->flags, 0) << result.markup.substr(0, 200);
-    nsvgDelete(image);
+    rvsvgcore::nsvgDelete(image);
 }
 
 // Sanitizing an Ok result again changes nothing.

@@ -11,6 +11,10 @@
 #include <vector>
 
 using namespace rv::tmpl;
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+using rvsvgcore::urlReferences;
 
 namespace {
 

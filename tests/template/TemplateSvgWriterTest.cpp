@@ -267,12 +267,12 @@ TEST(TemplateSvgWriter, WrittenPageOpensAtThePageSize)
     std::stringstream text;
     text << in.rdbuf();
     std::filesystem::remove(path);
-    NSVGimage *image = nsvgParse(text.str(), "mm", 96.0f);
+    rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(text.str(), "mm", 96.0f);
     ASSERT_NE(image, nullptr);
     EXPECT_NEAR(image->width, 210.0f, 1e-3);
     EXPECT_NEAR(image->height, 297.0f, 1e-3);
     EXPECT_GE(image->shapeCount, 2);
-    nsvgDelete(image);
+    rvsvgcore::nsvgDelete(image);
 }
 
 }  // namespace

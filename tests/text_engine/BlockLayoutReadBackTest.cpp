@@ -58,20 +58,20 @@ TEST(BlockLayoutReadBack, EveryDrawnGlyphIsOneOpenStrokedShapeInsideTheBox)
     EXPECT_EQ(document.root().find_elements("path").size(), drawn);
     EXPECT_GT(drawn, 60u);
 
-    NSVGimage *image = nsvgParse(svg, "px", 96.0f);
+    rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(svg, "px", 96.0f);
     ASSERT_NE(image, nullptr);
     std::size_t shapes = 0;
-    for (const NSVGshape *shape = image->shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next) {
         ++shapes;
-        EXPECT_EQ(shape->stroke.type, NSVG_PAINT_COLOR);
-        EXPECT_EQ(shape->fill.type, NSVG_PAINT_NONE);
+        EXPECT_EQ(shape->stroke.type, rvsvgcore::NSVG_PAINT_COLOR);
+        EXPECT_EQ(shape->fill.type, rvsvgcore::NSVG_PAINT_NONE);
         EXPECT_GE(shape->bounds[0], -0.5f);
         EXPECT_LE(shape->bounds[2], 120.5f);
         EXPECT_GE(shape->bounds[1], -1.0f);
         EXPECT_LE(shape->bounds[3], static_cast<float>(result.height) + 1.0f);
     }
     EXPECT_EQ(shapes, drawn);
-    nsvgDelete(image);
+    rvsvgcore::nsvgDelete(image);
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(RvToolAssignmentManager, StrategyOutsideTheRangeDoesNothing)
     EXPECT_EQ(manager.findToolAssignmentByGrouping("A"), "--");
     EXPECT_TRUE(manager.getGroupingOrder(3).isEmpty());
     EXPECT_TRUE(manager.skippedKeys(-1).isEmpty());
-    const NSVGshape red {};
+    const rvsvgcore::NSVGshape red {};
     EXPECT_TRUE(manager.toolIdForConstShape(&red).isNull());
 }
 
@@ -292,7 +292,7 @@ TEST(RvToolAssignmentManager, ToolOfAShapeFollowsTheStrategy)
 {
     const QUuid pen = QUuid::createUuid(), brush = QUuid::createUuid();
     const auto shape = [](uint32_t stroke, int32_t group) {
-        NSVGshape parsed {};
+        rvsvgcore::NSVGshape parsed {};
         parsed.stroke.type = 1;
         parsed.stroke.color = stroke;
         parsed.groupNumber = group;
@@ -301,15 +301,15 @@ TEST(RvToolAssignmentManager, ToolOfAShapeFollowsTheStrategy)
     };
     Manager manager;
     manager.createToolAssignment("0A0B0C", pen);
-    NSVGshape translucent = shape(0x800A0B0Cu, 4);  // the alpha byte is dropped
+    rvsvgcore::NSVGshape translucent = shape(0x800A0B0Cu, 4);  // the alpha byte is dropped
     EXPECT_EQ(manager.toolIdForShape(&translucent), pen);
-    const NSVGshape other = shape(0xFF0A0B0Du, 4);
+    const rvsvgcore::NSVGshape other = shape(0xFF0A0B0Du, 4);
     EXPECT_TRUE(manager.toolIdForConstShape(&other).isNull());
     EXPECT_TRUE(manager.toolIdForShape(nullptr).isNull());
 
     manager.setGroupingStrategy(Manager::Groups);
     manager.createToolAssignment("-3", brush);
-    const NSVGshape grouped = shape(0, -3);
+    const rvsvgcore::NSVGshape grouped = shape(0, -3);
     EXPECT_EQ(manager.toolIdForConstShape(&grouped), brush);
     manager.skipKey("-3");
     EXPECT_TRUE(manager.toolIdForConstShape(&grouped).isNull());

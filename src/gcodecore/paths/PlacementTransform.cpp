@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool isIdentityPlacement(int turns, double scale, double offsetX, double offsetY
         && std::fabs(offsetX) < kPlacementEpsilon && std::fabs(offsetY) < kPlacementEpsilon;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -6,7 +6,7 @@
 
 #include "base/Affine.h"
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 using AffineMatrix = rv::base::Affine;
 
@@ -19,4 +19,4 @@ AffineMatrix quarterTurnMatrix(
 // No turn, a scale of 1 and no offset, each within 0.0001.
 bool isIdentityPlacement(int turns, double scale, double offsetX, double offsetY);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -366,7 +366,7 @@ bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, st
     const RuleIndex index(rules);
     StyleBuilder builder(index, maxWrittenBytes);
     bool withinBound = element.type() != pugi::node_element || builder.add(element);
-    svg::forEachDescendantElement(
+    forEachDescendantElement(
         element, [&](const pugi::xml_node &child) { withinBound = withinBound && builder.add(child); });
     if (withinBound)
         builder.apply();
@@ -376,7 +376,7 @@ bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, st
 void removeClassAttributes(pugi::xml_node root)
 {
     root.remove_attribute("class");
-    svg::forEachDescendantElement(root, [](pugi::xml_node element) { element.remove_attribute("class"); });
+    forEachDescendantElement(root, [](pugi::xml_node element) { element.remove_attribute("class"); });
 }
 
 std::string inlineDocumentStyleSheets(const std::string &text, std::string &error)
@@ -399,4 +399,4 @@ std::string inlineDocumentStyleSheets(const std::string &text, std::string &erro
     return std::move(out).str();
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

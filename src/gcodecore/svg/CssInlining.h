@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // A sheet of many rules that match every element could write far more than
 // the markup holds: document text may grow by at most this factor.
@@ -50,4 +50,4 @@ void removeClassAttributes(pugi::xml_node root);
 // or would grow the text past kDocumentStyleGrowth times: then `error` says why.
 std::string inlineDocumentStyleSheets(const std::string &text, std::string &error);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -5,7 +5,7 @@
 #include "gcodecore/svg/PageClip.h"
 #include "gcodecore/svg/SvgLog.h"
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 NSVGimage *parseDocument(std::string text)
 {
@@ -50,4 +50,4 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
     return parsed;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

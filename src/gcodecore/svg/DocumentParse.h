@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // Parses document text in millimetres at 96 dpi, and clips a composed
 // template page at its page rectangle. The parser works in place, so the
@@ -43,4 +43,4 @@ struct ParsedDocumentText
 // elements become groups; then the text is parsed as parseDocument does.
 ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -11,7 +11,7 @@
 #include <optional>
 #include <sstream>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string formatMatrixNumber(double x)
     return rv::base::formatNumber(x, 8);
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // x' = scaleX·x + translateX, y' = scaleY·y + translateY.
 struct ViewBoxTransform
@@ -39,4 +39,4 @@ void collectNestedSvgs(pugi::xml_node node, pugi::xml_node root, std::vector<pug
 // "%.8g" in the C locale; "0" for either zero.
 std::string formatMatrixNumber(double x);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

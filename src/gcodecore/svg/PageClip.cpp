@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -509,4 +509,4 @@ std::array<float, 4> cubicPathBounds(const NSVGpath *path)
     return bounds.box;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

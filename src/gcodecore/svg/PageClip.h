@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 struct PageClipEntry
 {
@@ -96,4 +96,4 @@ bool pagePartsMatch(
 // than 4 points give their stored bounds.
 std::array<float, 4> cubicPathBounds(const NSVGpath *path);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

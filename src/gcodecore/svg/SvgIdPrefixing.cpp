@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string replaceReferencesInText(std::string_view text, const IdMap &idMap, b
     return out;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // Old id -> new id, only for ids whose value changed.
 using IdMap = std::map<std::string, std::string, std::less<>>;
@@ -34,4 +34,4 @@ void rewriteReferences(pugi::xml_node node, const IdMap &idMap);
 // bare #name selectors outside declaration blocks.
 std::string replaceReferencesInText(std::string_view text, const IdMap &idMap, bool inStyleSheet);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+namespace rvsvgcore {
+
 namespace {
 
 bool isGradient(const NSVGpaint &paint)
@@ -263,7 +265,7 @@ void *allocRecord(size_t bytes, uint8_t &arenaMade)
 
 }  // namespace
 
-namespace rvsvgcore::svgparse {
+namespace svgparse {
 
 ParseArenaScope::ParseArenaScope(NSVGrecordArena *arena)
     : m_arena(arena)
@@ -277,7 +279,7 @@ ParseArenaScope::~ParseArenaScope()
         m_arena->stopPreparing();
 }
 
-}  // namespace rvsvgcore::svgparse
+}  // namespace svgparse
 
 NSVGshape *nsvgAllocShape()
 {
@@ -404,3 +406,5 @@ std::string nsvgGroupName(const NSVGimage *image, int32_t id)
     const auto found = image->groupNames.find(id);
     return found == image->groupNames.end() ? "default" : found->second;
 }
+
+}  // namespace rvsvgcore

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace rvsvgcore {
+
 enum NSVGpaintType : uint8_t {
     NSVG_PAINT_NONE = 0,
     NSVG_PAINT_COLOR = 1,
@@ -180,3 +182,5 @@ void nsvgFreePaths(NSVGpath *path);
 // Widens box (min x, min y, max x, max y) by one cubic segment (8 floats): its
 // end points and the curve's extremes between them, not its control hull.
 void nsvgWidenByCubic(float *box, const float *segment);
+
+}  // namespace rvsvgcore

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+namespace rvsvgcore {
+
 namespace {
 
 struct ImageDelete
@@ -12,7 +14,7 @@ struct ImageDelete
 using ImagePtr = std::unique_ptr<NSVGimage, ImageDelete>;
 
 // The path's points moved by the matrix; its bounds and end point stay zero.
-NSVGpath *transformedPath(const NSVGpath &source, const rv::svg::AffineMatrix &m)
+NSVGpath *transformedPath(const NSVGpath &source, const AffineMatrix &m)
 {
     NSVGpath *path = nsvgAllocPath(source.npts);
     if (!path)
@@ -25,7 +27,7 @@ NSVGpath *transformedPath(const NSVGpath &source, const rv::svg::AffineMatrix &m
     return path;
 }
 
-NSVGshape *transformedShape(const NSVGshape &source, const rv::svg::AffineMatrix &m)
+NSVGshape *transformedShape(const NSVGshape &source, const AffineMatrix &m)
 {
     NSVGshape *shape = nsvgAllocShape();
     if (!shape)
@@ -48,7 +50,7 @@ NSVGshape *transformedShape(const NSVGshape &source, const rv::svg::AffineMatrix
 }  // namespace
 
 NSVGimage *nsvgTransformedCopy(
-    const NSVGimage *image, const rv::svg::AffineMatrix &matrix, double width, double height)
+    const NSVGimage *image, const AffineMatrix &matrix, double width, double height)
 {
     if (!image)
         return nullptr;
@@ -81,3 +83,5 @@ void nsvgDeleteIfAny(NSVGimage *image)
     if (image)
         nsvgDelete(image);
 }
+
+}  // namespace rvsvgcore

@@ -1,6 +1,6 @@
 #include "gcodecore/svg/SvgMarkupText.h"
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string_view localName(std::string_view name)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // Space, tab, line feed, form feed and carriage return off both ends; a
 // vertical tab stays.
@@ -20,4 +20,4 @@ bool hasOnlyLocalUrlReferences(std::string_view text);
 // The part after the last ':'.
 std::string_view localName(std::string_view name);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

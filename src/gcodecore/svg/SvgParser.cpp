@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+namespace rvsvgcore {
+
 namespace {
 
-using namespace rvsvgcore::svgparse;
+using namespace svgparse;
 
 constexpr float kNoBounds = 3.40282347e+38f;
 
@@ -177,8 +179,8 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
             moveRun(run);
     };
     std::vector<std::thread> helpers;
-    const unsigned threads = std::min({std::thread::hardware_concurrency(), kMaxScaleThreads,
-        static_cast<unsigned>(runs)});
+    const unsigned threads
+        = std::min({std::thread::hardware_concurrency(), kMaxScaleThreads, static_cast<unsigned>(runs)});
     for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(moveRuns);
@@ -249,7 +251,7 @@ void finishImage(SvgParseContext &p)
 
 }  // namespace
 
-namespace rvsvgcore::svgparse {
+namespace svgparse {
 
 NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettings &settings)
 {
@@ -286,14 +288,16 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
     return image.release();
 }
 
-}  // namespace rvsvgcore::svgparse
+}  // namespace svgparse
 
 NSVGimage *nsvgParse(char *text, const char *units, float dpi)
 {
-    return parseWith(text, units, dpi, ParseSettings {});
+    return svgparse::parseWith(text, units, dpi, svgparse::ParseSettings {});
 }
 
 NSVGimage *nsvgParse(std::string text, const char *units, float dpi)
 {
     return nsvgParse(text.data(), units, dpi);
 }
+
+}  // namespace rvsvgcore

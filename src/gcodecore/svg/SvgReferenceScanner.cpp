@@ -1,6 +1,6 @@
 #include "gcodecore/svg/SvgReferenceScanner.h"
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<ReferenceMatch> findReference(std::string_view text, std::size_t f
     return std::nullopt;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

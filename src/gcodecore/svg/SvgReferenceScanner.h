@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 struct ReferenceMatch
 {
@@ -29,4 +29,4 @@ struct ReferenceMatch
 // The first match that begins at or after `from`.
 std::optional<ReferenceMatch> findReference(std::string_view text, std::size_t from);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 namespace {
 
@@ -353,4 +353,4 @@ std::string ensureSvgNamespace(std::string_view attributes)
     return tag;
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

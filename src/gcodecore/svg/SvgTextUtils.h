@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 enum class RootSizeClass : int {
     // Unitless or "px" sizes with a usable viewBox, not from Illustrator.
@@ -83,4 +83,4 @@ ParsedLength parseLength(const char *text);
 // one, the attributes, ">".
 std::string ensureSvgNamespace(std::string_view attributes);
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -173,8 +173,8 @@ void placeInSymbolViewport(const SvgParseContext &p, const NSVGshape &placeholde
     if (!(width > 0.0f) || !(height > 0.0f))
         return;
     const float *box = viewport.viewBox;
-    const rv::svg::ViewBoxTransform fit = rv::svg::viewBoxTransform(
-        viewport.preserveAspectRatio, box[0], box[1], box[2], box[3], width, height);
+    const ViewBoxTransform fit
+        = viewBoxTransform(viewport.preserveAspectRatio, box[0], box[1], box[2], box[3], width, height);
     const float own[6] = {static_cast<float>(fit.scaleX), 0.0f, 0.0f, static_cast<float>(fit.scaleY),
         static_cast<float>(fit.translateX), static_cast<float>(fit.translateY)};
     nsvgXformPremultiply(xform, own);

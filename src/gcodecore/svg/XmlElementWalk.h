@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-namespace rv::svg {
+namespace rvsvgcore {
 
 // Calls visit(element) for every element below `node`, in document order
 // (an element before its descendants); `node` itself is not visited. An
@@ -36,4 +36,4 @@ template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Vis
     });
 }
 
-}  // namespace rv::svg
+}  // namespace rvsvgcore

@@ -82,10 +82,10 @@ TEST(LayeredSvgReadBack, EveryWrittenPathIsOneShapeInDocumentOrderWithItsColour)
         documentOrder.push_back(indexByStart.at({std::stoi((*it)[1]), std::stoi((*it)[2])}));
     ASSERT_EQ(documentOrder.size(), paths.size());
 
-    NSVGimage *image = nsvgParse(written, "mm", 96.0f);
+    rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(written, "mm", 96.0f);
     ASSERT_NE(image, nullptr);
     size_t shapeCount = 0;
-    for (const NSVGshape *shape = image->shapes; shape; shape = shape->next, ++shapeCount) {
+    for (const rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next, ++shapeCount) {
         ASSERT_LT(shapeCount, documentOrder.size());
         const Path &path = paths[documentOrder[shapeCount]];
         SCOPED_TRACE(documentOrder[shapeCount]);
@@ -93,12 +93,12 @@ TEST(LayeredSvgReadBack, EveryWrittenPathIsOneShapeInDocumentOrderWithItsColour)
         const Point expectedStart = path.points.empty() ? path.segments[0].start : path.points[0];
         EXPECT_NEAR(shape->paths->pts[0], expectedStart.x, 1e-3);
         EXPECT_NEAR(shape->paths->pts[1], expectedStart.y, 1e-3);
-        EXPECT_EQ(shape->stroke.type, NSVG_PAINT_COLOR);
+        EXPECT_EQ(shape->stroke.type, rvsvgcore::NSVG_PAINT_COLOR);
         EXPECT_EQ(shape->stroke.color & 0xFFFFFFu,
             static_cast<uint32_t>(path.color.r) << 16 | path.color.g << 8 | path.color.b);
     }
     EXPECT_EQ(shapeCount, paths.size());
-    nsvgDelete(image);
+    rvsvgcore::nsvgDelete(image);
 }
 
 }  // namespace

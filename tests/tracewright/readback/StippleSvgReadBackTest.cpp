@@ -58,18 +58,18 @@ TEST(StippleSvgReadBack, EveryWrittenDotIsOneShape)
     std::remove(name.c_str());
     ASSERT_EQ(written.str(), svg);
 
-    NSVGimage *image = nsvgParse(written.str(), "px", 96.0f);
+    rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(written.str(), "px", 96.0f);
     ASSERT_NE(image, nullptr);
     std::size_t shapes = 0;
-    for (const NSVGshape *shape = image->shapes; shape; shape = shape->next) {
+    for (const rvsvgcore::NSVGshape *shape = image->shapes; shape; shape = shape->next) {
         ++shapes;
-        EXPECT_EQ(shape->stroke.type, NSVG_PAINT_COLOR);
-        EXPECT_EQ(shape->fill.type, NSVG_PAINT_NONE);
+        EXPECT_EQ(shape->stroke.type, rvsvgcore::NSVG_PAINT_COLOR);
+        EXPECT_EQ(shape->fill.type, rvsvgcore::NSVG_PAINT_NONE);
     }
     EXPECT_EQ(shapes, circles);
     EXPECT_FLOAT_EQ(image->width, 200.0f);
     EXPECT_FLOAT_EQ(image->height, 150.0f);
-    nsvgDelete(image);
+    rvsvgcore::nsvgDelete(image);
 }
 
 }  // namespace
