@@ -26,7 +26,7 @@ QMetaObject::Connection JNetworkManager::connectFilelistCompletedFor(QObject *co
 
 bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
 {
-    return isPlottableSdPath(sdPath);
+    return plotter::isPlottableSdPath(sdPath);
 }
 
 QString JNetworkManager::refreshBlockedReason() const
