@@ -94,7 +94,8 @@ class XModemTransfer;
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
-                        public SdCardLink
+                        // Qualified: moc answers casts by the base's name as written here.
+                        public rv::plotter::SdCardLink
 {
     Q_OBJECT
     Q_INTERFACES(rv::plotter::IWifiConfigSource rv::plotter::IUsbAvailabilitySource)

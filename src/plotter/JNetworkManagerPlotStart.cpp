@@ -76,7 +76,7 @@ PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStart
 
 void JNetworkManager::sdRun(const QString &fileName)
 {
-    if (!isPlottableSdPath(fileName)) {
+    if (!plotter::isPlottableSdPath(fileName)) {
         d->plotStarter->refusePlotStart(tr("Only G-Code files can be plotted."));
         return;
     }

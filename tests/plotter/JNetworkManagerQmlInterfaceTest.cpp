@@ -77,7 +77,7 @@ TEST(JNetworkManagerQmlInterface, CastsAnswerTheInterfaceNames)
     JNetworkManager manager;
     EXPECT_EQ(manager.qt_metacast("IWifiConfigSource"), static_cast<IWifiConfigSource *>(&manager));
     EXPECT_EQ(manager.qt_metacast("IUsbAvailabilitySource"), static_cast<IUsbAvailabilitySource *>(&manager));
-    EXPECT_EQ(manager.qt_metacast("JNetworkManager"), static_cast<void *>(&manager));
+    EXPECT_EQ(manager.qt_metacast("rv::plotter::JNetworkManager"), static_cast<void *>(&manager));
     EXPECT_EQ(manager.qt_metacast("QObject"), static_cast<void *>(static_cast<QObject *>(&manager)));
     EXPECT_EQ(manager.qt_metacast("SdCardLink"), nullptr);
 }
