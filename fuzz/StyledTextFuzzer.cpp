@@ -18,10 +18,11 @@
 namespace {
 
 // Compared as bytes: content read from bytes may hold NaN sizes.
-void checkByteForm(const rv::TextContent &content)
+void checkByteForm(const rv::text::TextContent &content)
 {
-    const std::string bytes = rv::TextContentSerializer::serialize(content);
-    if (rv::TextContentSerializer::serialize(rv::TextContentSerializer::deserialize(bytes)) != bytes)
+    const std::string bytes = rv::text::TextContentSerializer::serialize(content);
+    if (rv::text::TextContentSerializer::serialize(rv::text::TextContentSerializer::deserialize(bytes))
+        != bytes)
         std::abort();
 }
 
@@ -39,13 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     try {
-        checkByteForm(rv::readRtf(bytes));
-    } catch (const rv::RtfParseError &) {
-    }
-    checkByteForm(rv::readHtml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+        checkByteForm(rv::text::readRtf(bytes));
+    } catch (const rv::text::RtfParseError &) { }
+    checkByteForm(rv::text::readHtml(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
     try {
-        checkByteForm(rv::TextContentSerializer::deserialize(bytes));
-    } catch (const std::runtime_error &) {
-    }
+        checkByteForm(rv::text::TextContentSerializer::deserialize(bytes));
+    } catch (const std::runtime_error &) { }
     return 0;
 }

@@ -77,7 +77,7 @@ void pagePass(benchmark::State &state)
 {
     useScratchUserFolders();
     const rv::tmpl::TemplateModel model = page(static_cast<int>(state.range(0)), state.range(1) != 0);
-    TextEngineExecutor &executor = TextEngineExecutor::instance();
+    rv::text::TextEngineExecutor &executor = rv::text::TextEngineExecutor::instance();
     int cacheNumber = 0;
     for (auto _ : state) {
         TemplateBoxRenderCache cache(QStringLiteral("bench:%1").arg(++cacheNumber));
@@ -103,9 +103,9 @@ void wholePageRender(benchmark::State &state)
     useScratchUserFolders();
     const std::string svg
         = rv::tmpl::templateModelToSvg(page(static_cast<int>(state.range(0)), state.range(1) != 0));
-    const TextRenderRequest request = textRenderRequestFrom(renderContext().options);
+    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(renderContext().options);
     for (auto _ : state)
-        benchmark::DoNotOptimize(textbridge::renderText(svg, request, false));
+        benchmark::DoNotOptimize(rv::text::renderText(svg, request, false));
 }
 BENCHMARK(wholePageRender)
     ->ArgsProduct({{10, 50, 100}, {0, 1}})

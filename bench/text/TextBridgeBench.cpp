@@ -69,9 +69,9 @@ std::string page()
     return svg + "</svg>";
 }
 
-TextRenderRequest mergeRequest()
+rv::text::TextRenderRequest mergeRequest()
 {
-    TextRenderRequest request;
+    rv::text::TextRenderRequest request;
     request.fontSelection = "HersheySans1";
     request.seed = 4242;
     request.dataMergeEnabled = true;
@@ -88,10 +88,10 @@ void BM_BridgeRenderRow(benchmark::State &state)
 {
     const bool wholeRange = state.range(0) != 0;
     const std::string svg = page();
-    TextRenderRequest request = mergeRequest();
+    rv::text::TextRenderRequest request = mergeRequest();
     // The engine is built, and the table read, before timing (as for the
     // direct calls).
-    textbridge::renderText(svg, request, false);
+    rv::text::renderText(svg, request, false);
     int row = 0;
     for (auto _ : state) {
         if (wholeRange) {
@@ -99,7 +99,7 @@ void BM_BridgeRenderRow(benchmark::State &state)
         } else {
             request.rowStart = request.rowEnd = row % kRows + 1;
         }
-        TextRenderResult result = textbridge::renderText(svg, request, false);
+        rv::text::TextRenderResult result = rv::text::renderText(svg, request, false);
         if (!result.ok) {
             state.SkipWithError(result.error.c_str());
             break;
@@ -117,9 +117,9 @@ void BM_DirectEngineRow(benchmark::State &state)
 {
     const bool withChecks = state.range(0) != 0;
     const std::string svg = page();
-    const TextRenderRequest request = mergeRequest();
-    const text_engine::RenderOptions mergeOptions = textbridge::makeRenderOptions(request);
-    const text_engine::RenderOptions options = textbridge::engineRenderOptions(request, true, false);
+    const rv::text::TextRenderRequest request = mergeRequest();
+    const text_engine::RenderOptions mergeOptions = rv::text::makeRenderOptions(request);
+    const text_engine::RenderOptions options = rv::text::engineRenderOptions(request, true, false);
     text_engine::TextEngine engine {std::string(TEXT_ENGINE_SVG_FONTS_DIR)};
     engine.render(engine.mergeCsvRow(svg, request.csvPath, 1, true, mergeOptions).svg, options);
     int row = 0;

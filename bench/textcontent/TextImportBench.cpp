@@ -51,15 +51,15 @@ std::string htmlDocument()
     return html + "</body></html>";
 }
 
-rv::TextContent largeContent(std::size_t wordCount)
+rv::text::TextContent largeContent(std::size_t wordCount)
 {
-    rv::TextContent content;
+    rv::text::TextContent content;
     content.fontFamily = "Helvetica";
     content.fontSize = 12.0;
     for (std::size_t w = 0; w < wordCount; w += 50) {
-        rv::TextParagraph paragraph;
+        rv::text::TextParagraph paragraph;
         for (std::size_t r = 0; r < 5; ++r) {
-            rv::TextRun run;
+            rv::text::TextRun run;
             run.text = words(10, w + r);
             run.underline = r == 2;
             if (r == 3)
@@ -77,7 +77,7 @@ void BM_RtfImport(benchmark::State &state)
 {
     const QByteArray rtf = QByteArray::fromStdString(rtfDocument());
     for (auto _ : state)
-        benchmark::DoNotOptimize(rv::TextDocumentHandler::parseRtf(rtf));
+        benchmark::DoNotOptimize(rv::text::TextDocumentHandler::parseRtf(rtf));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_RtfImport)->Unit(benchmark::kMillisecond);
@@ -86,7 +86,7 @@ void BM_HtmlImport(benchmark::State &state)
 {
     const QByteArray html = QByteArray::fromStdString(htmlDocument());
     for (auto _ : state)
-        benchmark::DoNotOptimize(rv::TextDocumentHandler::parseHtml(html));
+        benchmark::DoNotOptimize(rv::text::TextDocumentHandler::parseHtml(html));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * html.size());
 }
 BENCHMARK(BM_HtmlImport)->Unit(benchmark::kMillisecond);
@@ -94,11 +94,11 @@ BENCHMARK(BM_HtmlImport)->Unit(benchmark::kMillisecond);
 void BM_SerializerRoundTrip(benchmark::State &state)
 {
     // About 5 MB of bytes.
-    const rv::TextContent content = largeContent(700'000);
+    const rv::text::TextContent content = largeContent(700'000);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string blob = rv::TextContentSerializer::serialize(content);
-        benchmark::DoNotOptimize(rv::TextContentSerializer::deserialize(blob));
+        const std::string blob = rv::text::TextContentSerializer::serialize(content);
+        benchmark::DoNotOptimize(rv::text::TextContentSerializer::deserialize(blob));
         bytes = blob.size();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
@@ -110,11 +110,11 @@ BENCHMARK(BM_SerializerRoundTrip)->Unit(benchmark::kMillisecond);
 void BM_ContentFromWordAtEveryPageStart(benchmark::State &state)
 {
     constexpr int kWordsPerPage = 250;
-    const rv::TextContent content = largeContent(200'000);
-    const int total = rv::countContentWords(content);
+    const rv::text::TextContent content = largeContent(200'000);
+    const int total = rv::text::countContentWords(content);
     for (auto _ : state) {
         for (int start = kWordsPerPage; start < total; start += kWordsPerPage)
-            benchmark::DoNotOptimize(rv::contentFromWord(content, start));
+            benchmark::DoNotOptimize(rv::text::contentFromWord(content, start));
     }
     state.counters["pages"] = total / kWordsPerPage;
 }

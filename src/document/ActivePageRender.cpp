@@ -91,8 +91,8 @@ void ActivePageRender::onRenderOptionsChanged()
     s.resyncLayoutBaseline();
 }
 
-void ActivePageRender::render(
-    bool freshLoad, std::int32_t seed, const std::string *preparedSvg, const TextRenderResult *preparedResult)
+void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::string *preparedSvg,
+    const rv::text::TextRenderResult *preparedResult)
 {
     Store &s = *m_store;
     if (s.matrixCompletionActive())
@@ -125,7 +125,7 @@ void ActivePageRender::render(
             s.setHasContent(false);
             return;
         }
-        TextRenderResult result;
+        rv::text::TextRenderResult result;
         bool resolveFailed = false;
         if (preparedResult) {
             result = *preparedResult;

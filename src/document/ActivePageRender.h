@@ -18,7 +18,9 @@ namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
 struct PageSnapshot;
+namespace rv::text {
 struct TextRenderResult;
+}  // namespace rv::text
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
@@ -55,16 +57,16 @@ public:
         virtual std::string textDocumentSvgForRender(
             std::int32_t row, const std::string &svg, bool *resolveFailed)
             = 0;
-        virtual TextRenderResult renderThroughEngine(
+        virtual rv::text::TextRenderResult renderThroughEngine(
             const std::string &svg, std::int32_t seed, std::int32_t row)
             = 0;
         virtual TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
         // The seed of the last engine render.
         virtual void setRenderSeed(std::int32_t seed) = 0;
-        virtual bool signatureBlockedBy(const TextRenderResult &result) const = 0;
-        virtual void applyRenderMergeFacts(const TextRenderResult &result) = 0;
-        virtual void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) = 0;
+        virtual bool signatureBlockedBy(const rv::text::TextRenderResult &result) const = 0;
+        virtual void applyRenderMergeFacts(const rv::text::TextRenderResult &result) = 0;
+        virtual void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) = 0;
         virtual bool lastTextContentResolved() const = 0;
         // The generation marks a new render makes stale.
         virtual void clearGenerationMarks() = 0;
@@ -118,7 +120,7 @@ public:
     {
         std::string svg;
         TextRenderSettings settings;
-        std::shared_ptr<const TextRenderResult> result;
+        std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
     explicit ActivePageRender(std::unique_ptr<Store> store);
@@ -127,7 +129,7 @@ public:
     // The render of the active page; preparedSvg and preparedResult, when
     // given, come from a render the caller did ahead.
     void render(bool freshLoad, std::int32_t seed, const std::string *preparedSvg,
-        const TextRenderResult *preparedResult);
+        const rv::text::TextRenderResult *preparedResult);
     // Renders the active page's source again: text through the engine, then
     // parse, shapes, placement. Failures end in a warning, a stored merge
     // error or loadError.

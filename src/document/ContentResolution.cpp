@@ -30,7 +30,7 @@ struct ResolveOutcome
     bool cacheable = false;
 };
 
-ResolveOutcome outcomeOf(const textbridge::DocumentPreflight &resolved)
+ResolveOutcome outcomeOf(const rv::text::DocumentPreflight &resolved)
 {
     ResolveOutcome outcome;
     outcome.ok = resolved.ran;
@@ -46,16 +46,16 @@ ContentResolution::ContentResolution(Ties ties)
     : m_ties(std::move(ties))
 { }
 
-rv::TextDocumentKind ContentResolution::documentKindFor(rv::OpenableType type)
+rv::text::TextDocumentKind ContentResolution::documentKindFor(rv::OpenableType type)
 {
     if (type == rv::OpenableType::Rtf)
-        return rv::TextDocumentKind::Rtf;
+        return rv::text::TextDocumentKind::Rtf;
     if (type == rv::OpenableType::Html)
-        return rv::TextDocumentKind::Html;
-    return rv::TextDocumentKind::Plain;
+        return rv::text::TextDocumentKind::Html;
+    return rv::text::TextDocumentKind::Plain;
 }
 
-rv::ResolvedTextKey ContentResolution::effectiveRowSeed(int slot, int row, int flags) const
+rv::text::ResolvedTextKey ContentResolution::effectiveRowSeed(int slot, int row, int flags) const
 {
     const bool merge = (flags & kMergeFlagGiven) ? (flags & kMergeFlagOn) != 0
                                                  : (m_settings && m_settings->textDataMergeEnabled());
@@ -83,33 +83,32 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
         settings.dataMergeEnabled = (flags & kMergeFlagOn) != 0;
     const bool merge = settings.dataMergeEnabled;
 
-    const rv::ResolvedTextKey key = effectiveRowSeed(slot, row, flags);
-    const rv::TextContent *stored = m_templates.find(slot);
+    const rv::text::ResolvedTextKey key = effectiveRowSeed(slot, row, flags);
+    const rv::text::TextContent *stored = m_templates.find(slot);
     const std::optional<std::int32_t> revision = m_templates.revision(slot);
     if (!stored || !revision) {
         answer.error = QStringLiteral("template content unavailable for %1").arg(slot);
         return answer;
     }
     const MergePreflightFacts &facts = m_ties.mergeFacts();
-    const TextRenderRequest request = textRenderRequestFrom(settings);
-    const rv::ResolvedTextCheck check {*revision, merge ? facts.csvHash.toStdString() : std::string(),
-        static_cast<std::int32_t>(
-            textbridge::resolvedContentKey(request, key.row, facts.usesSignatureTokens))};
+    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(settings);
+    const rv::text::ResolvedTextCheck check {*revision, merge ? facts.csvHash.toStdString() : std::string(),
+        static_cast<std::int32_t>(rv::text::resolvedContentKey(request, key.row, facts.usesSignatureTokens))};
 
-    rv::ResolvedTextStatus status = rv::ResolvedTextStatus::Missing;
-    if (const rv::TextContent *kept = m_resolved.lookup(key, check, &status)) {
+    rv::text::ResolvedTextStatus status = rv::text::ResolvedTextStatus::Missing;
+    if (const rv::text::TextContent *kept = m_resolved.lookup(key, check, &status)) {
         answer.ok = true;
         answer.frozen = true;
         answer.content = *kept;
         return answer;
     }
 
-    rv::TextContent content = *stored;
+    rv::text::TextContent content = *stored;
     resolveFontNames(content, settings);
-    std::optional<textbridge::CsvSelection> csv;
+    std::optional<rv::text::CsvSelection> csv;
     if (merge)
-        csv = textbridge::CsvSelection {settings.csvFilePath, key.row, settings.stripWhitespace};
-    const textbridge::DocumentPreflight resolved = textbridge::preflightDocument(content, request, csv);
+        csv = rv::text::CsvSelection {settings.csvFilePath, key.row, settings.stripWhitespace};
+    const rv::text::DocumentPreflight resolved = rv::text::preflightDocument(content, request, csv);
     const ResolveOutcome outcome = outcomeOf(resolved);
     const QString error = QString::fromStdString(resolved.error);
     if (resolved.serviceCount > 0)
@@ -154,7 +153,7 @@ std::string ContentResolution::svgForRender(
     m_ties.contentSource(0, false);
     if (resolveFailed)
         *resolveFailed = false;
-    rv::TextDocumentHandler *document = m_ties.textDocument();
+    rv::text::TextDocumentHandler *document = m_ties.textDocument();
     if (!m_settings || !document)
         return fallback;
 
@@ -165,7 +164,7 @@ std::string ContentResolution::svgForRender(
     const bool resolvedPath
         = !settings.dataMergeEnabled || settings.previewMerge || m_ties.rerenderInProgress();
     if (!resolvedPath) {
-        const rv::TextContent *stored = m_templates.find(slot);
+        const rv::text::TextContent *stored = m_templates.find(slot);
         const std::string unmerged = stored ? document->generateSvgFor(*stored) : std::string();
         if (unmerged.empty())
             return fallback;
@@ -194,7 +193,7 @@ bool ContentResolution::regenerateTemplate(int slot)
     const std::optional<rv::TextDocumentLoadResult> read = m_ties.slotSource(slot);
     if (!read || !read->ok || !read->isTextDocument || !m_settings)
         return false;
-    rv::TextDocumentHandler scratch(m_settings);
+    rv::text::TextDocumentHandler scratch(m_settings);
     if (!scratch.load(QByteArray::fromStdString(read->text), documentKindFor(read->type), false))
         return false;
     m_templates.set(slot, scratch.content());
@@ -222,7 +221,7 @@ bool ContentResolution::restoreResolved(int slot, int row, const QByteArray &blo
 int ContentResolution::pruneResolvedTexts()
 {
     const Pages pages = m_ties.pages();
-    std::vector<rv::ResolvedTextKey> keep;
+    std::vector<rv::text::ResolvedTextKey> keep;
     if (pages.flowed) {
         for (const int row : pages.rows)
             keep.push_back(effectiveRowSeed(0, row, kMergeFlagGiven | (row >= 0 ? kMergeFlagOn : 0)));
@@ -253,14 +252,14 @@ int ContentResolution::pruneTemplates()
     return static_cast<int>(m_templates.pruneTo(keep));
 }
 
-void ContentResolution::resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings)
+void ContentResolution::resolveFontNames(rv::text::TextContent &content, const TextRenderSettings &settings)
 {
-    const std::string fallback = textbridge::internalFontName(settings.fontSelection);
+    const std::string fallback = rv::text::internalFontName(settings.fontSelection);
     const auto resolve = [&](std::optional<std::string> &family) {
-        family = family ? textbridge::internalFontName(*family) : fallback;
+        family = family ? rv::text::internalFontName(*family) : fallback;
     };
-    for (rv::TextParagraph &paragraph : content.paragraphs) {
-        for (rv::TextRun &run : paragraph.runs)
+    for (rv::text::TextParagraph &paragraph : content.paragraphs) {
+        for (rv::text::TextRun &run : paragraph.runs)
             resolve(run.fontFamily);
     }
     resolve(content.fontFamily);

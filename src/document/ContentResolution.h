@@ -15,11 +15,13 @@
 class JSettings;
 struct MergePreflightFacts;
 namespace rv {
-class TextDocumentHandler;
 enum class OpenableType : int;
-enum class TextDocumentKind;
 struct TextDocumentLoadResult;
 }  // namespace rv
+namespace rv::text {
+class TextDocumentHandler;
+enum class TextDocumentKind;
+}  // namespace rv::text
 
 // A text document's content for one row: merged, handwriting resolved,
 // and taken from or put into the resolved-text store when it can be kept.
@@ -30,7 +32,7 @@ struct ResolvedContent
     bool frozen = false;
     // Made for this render only: the handwriting service was not available.
     bool ephemeral = false;
-    rv::TextContent content;
+    rv::text::TextContent content;
     QString error;
     QString serviceMessage;
     // The merge failed in a way that blocks generation.
@@ -69,7 +71,7 @@ public:
     struct Ties
     {
         std::function<TextRenderSettings()> renderSettings;
-        std::function<rv::TextDocumentHandler *()> textDocument;
+        std::function<rv::text::TextDocumentHandler *()> textDocument;
         std::function<void()> ensureMergePreflight;
         std::function<const MergePreflightFacts &()> mergeFacts;
         // The slot's source read again; nullopt when the slot has none.
@@ -91,11 +93,11 @@ public:
 
     void setSettings(JSettings *settings) { m_settings = settings; }
 
-    rv::TextTemplateStore &templates() { return m_templates; }
-    const rv::TextTemplateStore &templates() const { return m_templates; }
-    rv::ResolvedTextStore &resolvedTexts() { return m_resolved; }
+    rv::text::TextTemplateStore &templates() { return m_templates; }
+    const rv::text::TextTemplateStore &templates() const { return m_templates; }
+    rv::text::ResolvedTextStore &resolvedTexts() { return m_resolved; }
 
-    rv::ResolvedTextKey effectiveRowSeed(int slot, int row, int flags) const;
+    rv::text::ResolvedTextKey effectiveRowSeed(int slot, int row, int flags) const;
     ResolvedContent resolve(int slot, int row, int flags);
     // The SVG a text document is rendered from: its resolved content, its
     // unmerged template text, or the fallback. Sets *resolveFailed when the
@@ -110,14 +112,14 @@ public:
     int pruneResolvedTexts();
     int pruneTemplates();
 
-    static rv::TextDocumentKind documentKindFor(rv::OpenableType type);
+    static rv::text::TextDocumentKind documentKindFor(rv::OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
-    static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
+    static void resolveFontNames(rv::text::TextContent &content, const TextRenderSettings &settings);
 
 private:
     const Ties m_ties;
     JSettings *m_settings = nullptr;
-    rv::TextTemplateStore m_templates;
-    rv::ResolvedTextStore m_resolved;
+    rv::text::TextTemplateStore m_templates;
+    rv::text::ResolvedTextStore m_resolved;
 };

@@ -19,10 +19,12 @@
 
 namespace {
 
-bool hasTruncationWarning(const TextRenderResult &result)
+bool hasTruncationWarning(const rv::text::TextRenderResult &result)
 {
-    return std::any_of(result.warnings.cbegin(), result.warnings.cend(),
-        [](const TextRenderWarning &warning) { return warning.code >= 200 && warning.code <= 299; });
+    return std::any_of(
+        result.warnings.cbegin(), result.warnings.cend(), [](const rv::text::TextRenderWarning &warning) {
+            return warning.code >= 200 && warning.code <= 299;
+        });
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void DataMerge::resetPreflight()
 
 void DataMerge::ensurePreflight()
 {
-    TextEngineExecutor::SuspendScope suspended;
+    rv::text::TextEngineExecutor::SuspendScope suspended;
     const TextRenderSettings settings = m_ties.renderSettings();
     if (!settings.dataMergeEnabled) {
         ensureSignatureTokensFact();
@@ -57,8 +59,8 @@ void DataMerge::ensurePreflight()
         m_rows.setSignatureTokensFact(true);
         return;
     }
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(svg, settings.csvFilePath, textRenderRequestFrom(settings));
+    const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
+        svg, settings.csvFilePath, rv::text::textRenderRequestFrom(settings));
     if (!facts.completed) {
         qCWarning(rvsvgcore::logSvg).noquote()
             << "ensureMergePreflight: preflight failed:" << QString::fromStdString(facts.error);
@@ -72,7 +74,7 @@ void DataMerge::ensurePreflight()
 
 void DataMerge::ensureSignatureTokensFact()
 {
-    TextEngineExecutor::SuspendScope suspended;
+    rv::text::TextEngineExecutor::SuspendScope suspended;
     const int slot = m_ties.slot();
     const std::optional<std::int32_t> revision = m_ties.templateRevision(slot);
     if (m_rows.signatureFactCurrent(slot, revision))
@@ -84,8 +86,8 @@ void DataMerge::ensureSignatureTokensFact()
         m_rows.setSignatureTokensFact(false);
         return;
     }
-    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
-        svg, std::string(), textRenderRequestFrom(m_ties.renderSettings()));
+    const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
+        svg, std::string(), rv::text::textRenderRequestFrom(m_ties.renderSettings()));
     if (!facts.completed)
         qCWarning(rvsvgcore::logSvg).noquote()
             << "ensureSignatureTokensFact: preflight failed:" << QString::fromStdString(facts.error);
@@ -94,7 +96,7 @@ void DataMerge::ensureSignatureTokensFact()
 
 QVariantMap DataMerge::preflightAnswer()
 {
-    TextEngineExecutor::SuspendScope suspended;
+    rv::text::TextEngineExecutor::SuspendScope suspended;
     const auto failed = [](const QString &error) { return QVariantMap {{QStringLiteral("error"), error}}; };
     if (!m_ties.hasText())
         return failed(QStringLiteral("Current document has no text content to merge"));
@@ -105,20 +107,21 @@ QVariantMap DataMerge::preflightAnswer()
     const TextRenderSettings settings = m_ties.renderSettings();
     if (settings.csvFilePath.empty())
         return failed(QStringLiteral("No CSV file selected"));
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(*source, settings.csvFilePath, textRenderRequestFrom(settings));
+    const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
+        *source, settings.csvFilePath, rv::text::textRenderRequestFrom(settings));
     if (!facts.completed)
         return failed(QString::fromStdString(facts.error));
     return MergeRows::preflightAnswer(facts);
 }
 
-void DataMerge::takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
+void DataMerge::takeRenderFacts(
+    const rv::text::TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
 {
     if (m_rows.takeRenderFacts(result, csvPath, keepFieldFacts))
         m_ties.preflightChanged();
 }
 
-void DataMerge::takeCsvPreview(const TextRenderResult &result, bool wanted)
+void DataMerge::takeCsvPreview(const rv::text::TextRenderResult &result, bool wanted)
 {
     if (!wanted)
         return;
@@ -126,7 +129,7 @@ void DataMerge::takeCsvPreview(const TextRenderResult &result, bool wanted)
     m_ties.csvPreviewChanged();
 }
 
-void DataMerge::noteTruncation(const TextRenderResult &result)
+void DataMerge::noteTruncation(const rv::text::TextRenderResult &result)
 {
     const bool truncated = hasTruncationWarning(result);
     if (truncated && !m_truncationNoticeShown)
@@ -135,10 +138,10 @@ void DataMerge::noteTruncation(const TextRenderResult &result)
     m_truncationNoticeShown = truncated;
 }
 
-void DataMerge::logFatalWarnings(const QString &label, const TextRenderResult &result)
+void DataMerge::logFatalWarnings(const QString &label, const rv::text::TextRenderResult &result)
 {
-    for (const TextRenderWarning &warning : result.warnings) {
-        if (textbridge::isErrorCode(warning.code))
+    for (const rv::text::TextRenderWarning &warning : result.warnings) {
+        if (rv::text::isErrorCode(warning.code))
             qCWarning(rvsvgcore::logSvg).noquote()
                 << label + QStringLiteral(": text engine reported a fatal warning:")
                 << QString::fromStdString(warning.message);

@@ -11,7 +11,9 @@
 class JSettings;
 class MergeRows;
 struct MergePreflightKey;
+namespace rv::text {
 struct TextRenderResult;
+}  // namespace rv::text
 struct TextRenderSettings;
 
 // The CSV data merge of the open document as the controller runs it: the
@@ -61,11 +63,12 @@ public:
     QVariantMap preflightAnswer();
 
     // ---- Reactions to a render's result ----
-    void takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
-    void takeCsvPreview(const TextRenderResult &result, bool wanted);
+    void takeRenderFacts(
+        const rv::text::TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
+    void takeCsvPreview(const rv::text::TextRenderResult &result, bool wanted);
     // The interface hears of truncated text once per run of renders that truncate.
-    void noteTruncation(const TextRenderResult &result);
-    static void logFatalWarnings(const QString &label, const TextRenderResult &result);
+    void noteTruncation(const rv::text::TextRenderResult &result);
+    static void logFatalWarnings(const QString &label, const rv::text::TextRenderResult &result);
 
     // ---- The CSV file ----
     // Parked merge pages made from another CSV become empty pages again.

@@ -611,7 +611,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
     std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
     for (const FlowDocumentEntry &entry : m_store->flowDocuments())
-        if (entry.seedOverridden || entry.seed != textbridge::rowSeed(seedBase, entry.row))
+        if (entry.seedOverridden || entry.seed != rv::text::rowSeed(seedBase, entry.row))
             customSeeds.emplace_back(entry.row, entry.seed);
     const int docNumber = std::max(m_store->docIndexForCell(kept.fileIndex), 0) + 1;
     const int startWord = kept.flowStartWord;

@@ -178,7 +178,7 @@ FileBatch::Outcome FileBatch::openBatch(
         page->mergeRowNumber = -1;
         page->state = PageSnapshot::Empty;
         const std::int32_t seed = request.randSeeds ? request.randSeeds->value(i, 0) : 0;
-        page->randSeed = seed != 0 ? seed : textbridge::newRandomSeed();
+        page->randSeed = seed != 0 ? seed : rv::text::newRandomSeed();
         page->seedValidationToken = m_store->rerollToken();
         page->illustratorRescaleRequested = request.rescaleRequests.value(i, false);
         page->documentKind = fromTemplate ? 2 : 0;
@@ -313,7 +313,7 @@ int FileBatch::extractKeys(int index, bool *ok)
     JSettings *settings = m_store->settings();
     std::string svg;
     if (!read.isTextDocument) {
-        const TextRenderResult rendered = m_store->renderTemplate(read.text);
+        const rv::text::TextRenderResult rendered = m_store->renderTemplate(read.text);
         if (!rendered.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "text-engine failed, skipping key extraction";
             return kNothingApplied;
@@ -324,7 +324,7 @@ int FileBatch::extractKeys(int index, bool *ok)
             qCWarning(rvsvgcore::logSvg).noquote() << where << "no text handler available";
             return kNothingApplied;
         }
-        rv::TextDocumentHandler scratch(settings);
+        rv::text::TextDocumentHandler scratch(settings);
         if (!scratch.load(QByteArray::fromStdString(read.text), m_store->textKindFor(read.type), false)) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "scratch text import failed";
             return kNothingApplied;

@@ -12,13 +12,17 @@
 
 class JSettings;
 struct PageSnapshot;
+namespace rv::text {
 struct TextRenderResult;
+}  // namespace rv::text
 namespace rv {
 struct TextDocumentLoadResult;
-struct TextContent;
 enum class OpenableType : int;
-enum class TextDocumentKind;
 }  // namespace rv
+namespace rv::text {
+struct TextContent;
+enum class TextDocumentKind;
+}  // namespace rv::text
 
 // Several files opened as one batch, one page per file. Only the first page
 // is loaded; the others are parsed once for their keys and sizes so tool
@@ -81,10 +85,10 @@ public:
         // ---- Key extraction ----
         virtual bool hasComposed(const QString &docId) const = 0;
         virtual rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
-        virtual TextRenderResult renderTemplate(const std::string &svg) = 0;
+        virtual rv::text::TextRenderResult renderTemplate(const std::string &svg) = 0;
         virtual bool hasTextHandler() const = 0;
-        virtual rv::TextDocumentKind textKindFor(rv::OpenableType type) const = 0;
-        virtual void keepTextTemplate(int index, const rv::TextContent &content) = 0;
+        virtual rv::text::TextDocumentKind textKindFor(rv::OpenableType type) const = 0;
+        virtual void keepTextTemplate(int index, const rv::text::TextContent &content) = 0;
 
         // ---- Announcements ----
         virtual void fileCountChanged() = 0;

@@ -188,7 +188,7 @@ std::unique_ptr<PageSnapshot> FlowBackgroundRender::emptyPage(const FlowDocument
     std::unique_ptr<PageSnapshot> page = m_store->newDocumentPage();
     page->mergeRowNumber = entry.row;
     page->flowStartWord = 0;
-    page->randSeed = textbridge::rowSeed(entry.seed, 0);
+    page->randSeed = rv::text::rowSeed(entry.seed, 0);
     page->seedValidationToken = entry.rerollToken;
     page->state = PageSnapshot::Empty;
     page->placeholder = false;
@@ -359,7 +359,7 @@ void FlowBackgroundRender::renderUpToStartWord(int doc, int startWord)
 
 bool FlowBackgroundRender::completeForGenerate()
 {
-    const TextEngineExecutor::SuspendScope suspend;
+    const rv::text::TextEngineExecutor::SuspendScope suspend;
     const JSettings *settings = m_store->settings();
     const bool mergeOn = settings && settings->textDataMergeEnabled();
     const bool previewMerge = settings && settings->textPreviewMerge();

@@ -12,7 +12,7 @@ struct FlowDocumentEntry
 {
     // CSV row (first row of its group); -1 for the single flow document.
     std::int32_t row = -1;
-    // Page k is rendered with textbridge::rowSeed(seed, k).
+    // Page k is rendered with rv::text::rowSeed(seed, k).
     std::int32_t seed = 0;
     bool seedOverridden = false;
     std::int32_t rerollToken = 0;

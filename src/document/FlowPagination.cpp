@@ -90,7 +90,7 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
     const int flags = explicitIntent
         ? ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0)
         : 0;
-    const rv::ResolvedTextKey effective = m_store->effectiveRowSeed(row, flags);
+    const rv::text::ResolvedTextKey effective = m_store->effectiveRowSeed(row, flags);
     TextRenderSettings settings = m_store->textRenderSettings();
     const MergePreflightFacts &facts = m_store->mergePreflight();
     settings.dataMergeEnabled = merge;
@@ -98,8 +98,8 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
     key.effectiveRow = effective.row;
     key.templateRevision = static_cast<std::uint32_t>(*revision);
     key.csvHash = merge ? facts.csvHash : QByteArray();
-    key.resolvedContentKey = textbridge::resolvedContentKey(
-        textRenderRequestFrom(settings), effective.row, facts.usesSignatureTokens);
+    key.resolvedContentKey = rv::text::resolvedContentKey(
+        rv::text::textRenderRequestFrom(settings), effective.row, facts.usesSignatureTokens);
     key.unmergedPreview = unmergedPreview();
     key.valid = true;
     return key;
@@ -120,16 +120,16 @@ bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &re
 {
     if (!ensureContentLive())
         return false;
-    rv::TextDocumentHandler *document = m_store->textDocument();
+    rv::text::TextDocumentHandler *document = m_store->textDocument();
     document->rebuildSvgBody();
     resolved = false;
     if (unmergedPreview()) {
-        const rv::TextContent *stored = m_store->storedTemplate();
+        const rv::text::TextContent *stored = m_store->storedTemplate();
         svg = stored ? document->generateSvgFor(*stored) : document->generateSvg();
         return !svg.empty();
     }
     const int flags = ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0);
-    rv::TextContent content;
+    rv::text::TextContent content;
     QString error;
     if (m_store->resolvedContent(row, flags, content, error)) {
         svg = document->generateSvgFor(content);
@@ -146,19 +146,19 @@ bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &re
 
 bool FlowPagination::ensureContentLive()
 {
-    rv::TextDocumentHandler *document = m_store->textDocument();
+    rv::text::TextDocumentHandler *document = m_store->textDocument();
     if (!document)
         return false;
-    if (rv::countContentWords(document->content()) >= 1)
+    if (rv::text::countContentWords(document->content()) >= 1)
         return true;
-    if (const rv::TextContent *stored = m_store->storedTemplate();
-        stored && rv::countContentWords(*stored) >= 1) {
+    if (const rv::text::TextContent *stored = m_store->storedTemplate();
+        stored && rv::text::countContentWords(*stored) >= 1) {
         document->setContent(*stored);
         return true;
     }
     const QString inputFile = m_store->inputFile();
     if (!m_texts.digestPath().isEmpty()) {
-        if (std::optional<rv::TextContent> content = m_texts.readDigest()) {
+        if (std::optional<rv::text::TextContent> content = m_texts.readDigest()) {
             document->setContent(std::move(*content));
             return true;
         }
@@ -167,7 +167,7 @@ bool FlowPagination::ensureContentLive()
     }
     if (inputFile.isEmpty() || inputFile == QLatin1String("Unassigned"))
         return false;
-    if (m_store->reimportSource() && rv::countContentWords(document->content()) >= 1)
+    if (m_store->reimportSource() && rv::text::countContentWords(document->content()) >= 1)
         return true;
     qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: re-import from" << inputFile << "failed";
     return false;
@@ -175,7 +175,7 @@ bool FlowPagination::ensureContentLive()
 
 void FlowPagination::writeDigest()
 {
-    const rv::TextDocumentHandler *document = m_store->textDocument();
+    const rv::text::TextDocumentHandler *document = m_store->textDocument();
     if (!document) {
         m_texts.setDigestPath(QString());
         return;
@@ -205,11 +205,11 @@ bool FlowPagination::renderPage(const std::string &text, int startWord, int seed
     std::unique_ptr<PageSnapshot> &page, int &nextStartWord, int &totalWords, bool resolved,
     bool unmergedPreview)
 {
-    const TextEngineExecutor::SuspendScope suspend;
-    const TextRenderResult result
-        = m_store->renderThroughEngine(text, textRenderRequestFrom(renderSettings(startWord, seed)));
+    const rv::text::TextEngineExecutor::SuspendScope suspend;
+    const rv::text::TextRenderResult result = m_store->renderThroughEngine(
+        text, rv::text::textRenderRequestFrom(renderSettings(startWord, seed)));
     const bool errorDiagnostic = std::any_of(result.warnings.begin(), result.warnings.end(),
-        [](const TextRenderWarning &warning) { return warning.code >= 1 && warning.code <= 99; });
+        [](const rv::text::TextRenderWarning &warning) { return warning.code >= 1 && warning.code <= 99; });
     if (!result.ok || errorDiagnostic) {
         reportRenderFailure(result);
         return false;
@@ -280,7 +280,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
-        if (!renderPage(svg, startWord, textbridge::rowSeed(entry->seed, p), page, next, total, resolved,
+        if (!renderPage(svg, startWord, rv::text::rowSeed(entry->seed, p), page, next, total, resolved,
                 unmergedPreview)) {
             m_matrix.renderErrorCells().insert(m_matrix.documents()[std::size_t(doc)].firstCell + p);
             announceGrowth();
@@ -408,7 +408,7 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
-        if (renderPage(svg, startWord, textbridge::rowSeed(entry.seed, keepCell), page, next, total, resolved,
+        if (renderPage(svg, startWord, rv::text::rowSeed(entry.seed, keepCell), page, next, total, resolved,
                 unmergedPreview)) {
             FlowDocumentEntry &table = m_matrix.documents().front();
             checkPinnedTotal(table, total, startWord);
@@ -480,11 +480,11 @@ void FlowPagination::reportNoAdvance()
     m_store->toast(tr("A page failed to advance during text flow pagination; the document was truncated."));
 }
 
-void FlowPagination::reportRenderFailure(const TextRenderResult &result)
+void FlowPagination::reportRenderFailure(const rv::text::TextRenderResult &result)
 {
     QString error = QString::fromStdString(result.error);
     if (error.isEmpty())
-        error = QString::fromStdString(textbridge::fatalRenderError(result.warnings));
+        error = QString::fromStdString(rv::text::fatalRenderError(result.warnings));
     qCWarning(rvsvgcore::logSvg).noquote() << "Flow: render failed:" << error;
     m_store->toast(tr("Rendering stopped during text flow: %1").arg(error));
 }
@@ -533,7 +533,7 @@ bool FlowPagination::activatePage(int index)
     std::unique_ptr<PageSnapshot> made;
     int next = 0;
     int total = 0;
-    if (!renderPage(svg, startWord, textbridge::rowSeed(entry.seed, pageInDoc), made, next, total, resolved,
+    if (!renderPage(svg, startWord, rv::text::rowSeed(entry.seed, pageInDoc), made, next, total, resolved,
             unmergedPreview)) {
         m_matrix.renderErrorCells().insert(index);
         return false;
@@ -575,7 +575,7 @@ void FlowPagination::rebuildEmptyCell(int index)
     std::unique_ptr<PageSnapshot> made;
     int next = 0;
     int total = 0;
-    if (!renderPage(svg, old->flowStartWord, textbridge::rowSeed(entry.seed, m_matrix.docPageForCell(index)),
+    if (!renderPage(svg, old->flowStartWord, rv::text::rowSeed(entry.seed, m_matrix.docPageForCell(index)),
             made, next, total, resolved, unmergedPreview))
         return;
     made->mergeRowNumber = entry.row;

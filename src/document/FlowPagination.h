@@ -18,14 +18,16 @@ class SnapshotCache;
 struct CachedMergeFacts;
 struct MergePreflightFacts;
 struct PageSnapshot;
+namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
+}  // namespace rv::text
 struct TextRenderSettings;
-namespace rv {
+namespace rv::text {
 class TextDocumentHandler;
 struct ResolvedTextKey;
 struct TextContent;
-}  // namespace rv
+}  // namespace rv::text
 
 // Flowed documents laid out page by page: the text each document is flowed
 // from (resolved, cached and kept alive through the flow digest), one page
@@ -56,18 +58,19 @@ public:
         virtual std::optional<CachedMergeFacts> cachedMergePreflight() = 0;
         // The template store's entry of the text document.
         virtual std::optional<std::int32_t> templateRevision() const = 0;
-        virtual const rv::TextContent *storedTemplate() const = 0;
-        virtual rv::ResolvedTextKey effectiveRowSeed(int row, int flags) const = 0;
+        virtual const rv::text::TextContent *storedTemplate() const = 0;
+        virtual rv::text::ResolvedTextKey effectiveRowSeed(int row, int flags) const = 0;
         virtual TextRenderSettings textRenderSettings() const = 0;
         // The content of the text document for a row; false with the error when it failed.
-        virtual bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) = 0;
-        virtual rv::TextDocumentHandler *textDocument() const = 0;
+        virtual bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) = 0;
+        virtual rv::text::TextDocumentHandler *textDocument() const = 0;
         virtual QString inputFile() const = 0;
         virtual QString currentDocId() const = 0;
         // The input file loaded into the text document handler again; false when it did not load.
         virtual bool reimportSource() = 0;
         virtual QString sourcesRoot() const = 0;
-        virtual TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request)
+        virtual rv::text::TextRenderResult renderThroughEngine(
+            const std::string &svg, const rv::text::TextRenderRequest &request)
             = 0;
 
         // ---- Pages ----
@@ -143,7 +146,7 @@ public:
     // ---- Reports ----
     void reportPageCap(int cap);
     void reportNoAdvance();
-    void reportRenderFailure(const TextRenderResult &result);
+    void reportRenderFailure(const rv::text::TextRenderResult &result);
 
     // ---- State ----
     // The cell left live while a table is built; it is not parked.

@@ -29,7 +29,7 @@ FlowDocumentEntry FlowTexts::seedForRow(int row, std::int32_t rerollToken, std::
         entry.seed = found->second;
         entry.seedOverridden = true;
     } else {
-        entry.seed = textbridge::rowSeed(seedBase, row);
+        entry.seed = rv::text::rowSeed(seedBase, row);
     }
     return entry;
 }
@@ -69,10 +69,10 @@ bool FlowTexts::lookup(int doc, bool &resolved, bool &unmergedPreview) const
     return entry != nullptr;
 }
 
-void FlowTexts::writeDigest(const rv::TextContent &content, const QString &folder)
+void FlowTexts::writeDigest(const rv::text::TextContent &content, const QString &folder)
 {
     m_digestPath.clear();
-    const std::string bytes = rv::TextContentSerializer::serialize(content);
+    const std::string bytes = rv::text::TextContentSerializer::serialize(content);
     const QString path = folder + digestFileName();
     // A short write must never pass for a good digest: the project stores
     // these bytes as the document's text.
@@ -87,16 +87,16 @@ void FlowTexts::writeDigest(const rv::TextContent &content, const QString &folde
     m_digestPath = path;
 }
 
-std::optional<rv::TextContent> FlowTexts::readDigest() const
+std::optional<rv::text::TextContent> FlowTexts::readDigest() const
 {
     QFile file(m_digestPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     try {
-        rv::TextContent content = rv::TextContentSerializer::deserialize(
+        rv::text::TextContent content = rv::text::TextContentSerializer::deserialize(
             std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        if (rv::countContentWords(content) >= 1)
+        if (rv::text::countContentWords(content) >= 1)
             return content;
     } catch (const std::exception &error) {
         qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: flow digest" << m_digestPath

@@ -12,9 +12,9 @@
 
 #include "document/FlowDocument.h"
 
-namespace rv {
+namespace rv::text {
 struct TextContent;
-}
+}  // namespace rv::text
 
 // What flowed documents are laid out from: the seeds of their pages with the
 // ones the user fixed by CSV row, the SVG each document was last flowed from,
@@ -47,9 +47,9 @@ public:
     void setDigestPath(const QString &path) { m_digestPath = path; }
     // Writes the content into the folder; the path is kept only when every
     // byte reached the disk.
-    void writeDigest(const rv::TextContent &content, const QString &folder);
+    void writeDigest(const rv::text::TextContent &content, const QString &folder);
     // The content of the digest when it holds at least one word.
-    std::optional<rv::TextContent> readDigest() const;
+    std::optional<rv::text::TextContent> readDigest() const;
 
 private:
     std::map<std::int32_t, std::int32_t> m_seedOverrides;

@@ -36,29 +36,29 @@ void FontSelection::setSettings(JSettings *settings)
 QStringList FontSelection::availableNames(const QString &fontFace)
 {
     QStringList names;
-    for (const std::string &name : textbridge::availableFontNames(fontFace.toStdString()))
+    for (const std::string &name : rv::text::availableFontNames(fontFace.toStdString()))
         names << QString::fromStdString(name);
     return names;
 }
 
 QString FontSelection::defaultFace()
 {
-    return QString::fromStdString(textbridge::defaultEngineFontFace());
+    return QString::fromStdString(rv::text::defaultEngineFontFace());
 }
 
 QString FontSelection::displayName(const QString &name)
 {
-    return QString::fromStdString(textbridge::displayFontName(name.toStdString()));
+    return QString::fromStdString(rv::text::displayFontName(name.toStdString()));
 }
 
 bool FontSelection::isAdditional(const QString &displayName)
 {
-    return textbridge::isAdditionalFont(displayName.toStdString());
+    return rv::text::isAdditionalFont(displayName.toStdString());
 }
 
 void FontSelection::refreshList(const QString &additionalFontsPath)
 {
-    textbridge::updateAdditionalFontPath(additionalFontsPath.toStdString());
+    rv::text::updateAdditionalFontPath(additionalFontsPath.toStdString());
     m_listStale = false;
     emit listUpdated();
 }
@@ -77,7 +77,7 @@ QString FontSelection::clearAdditional()
         return {};
     const bool wasAdditional = isAdditional(m_settings->textFontSelection());
     m_settings->setTextAdditionalFontsPath(QString());
-    textbridge::updateAdditionalFontPath(std::string());
+    rv::text::updateAdditionalFontPath(std::string());
     const QStringList names = availableNames(QString());
     if (!names.isEmpty() && wasAdditional)
         m_settings->setTextFontSelection(names.first());
@@ -114,8 +114,8 @@ void FontSelection::validate(int origin)
 
     std::optional<UnavailableFont> state;
     if (!font.isEmpty()) {
-        textbridge::updateAdditionalFontPath(m_settings->textAdditionalFontsPath().toStdString());
-        if (!textbridge::isFontAvailable(font.toStdString()))
+        rv::text::updateAdditionalFontPath(m_settings->textAdditionalFontsPath().toStdString());
+        if (!rv::text::isFontAvailable(font.toStdString()))
             state = UnavailableFont {font, origin};
     }
     const bool same = state.has_value() == m_unavailable.has_value()

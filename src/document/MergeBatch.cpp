@@ -24,8 +24,7 @@
 MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
     : m_rows(rows)
     , m_store(std::move(store))
-{
-}
+{ }
 
 MergeBatch::~MergeBatch() = default;
 
@@ -101,7 +100,7 @@ void MergeBatch::load()
 {
     Store &store = *m_store;
     const std::unique_ptr<Store::Load> transaction = store.openLoad();
-    TextEngineExecutor::SuspendScope suspended;
+    rv::text::TextEngineExecutor::SuspendScope suspended;
     if (!store.hasText()) {
         store.loadError(QStringLiteral("Current document has no text content to merge"));
         return;
@@ -125,8 +124,8 @@ void MergeBatch::load()
         return;
     }
     const TextRenderSettings renderSettings = store.renderSettings();
-    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
-        *source, renderSettings.csvFilePath, textRenderRequestFrom(renderSettings));
+    const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
+        *source, renderSettings.csvFilePath, rv::text::textRenderRequestFrom(renderSettings));
     if (!facts.completed) {
         store.loadError(QString::fromStdString(facts.error));
         return;
@@ -174,7 +173,7 @@ void MergeBatch::load()
         page->inputFile = inputPath;
         page->loadedFileString = inputPath;
         page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
-                                                                             : textbridge::newRandomSeed();
+                                                                             : rv::text::newRandomSeed();
         page->seedValidationToken = store.rerollToken();
         pages.push_back(std::move(page));
     }

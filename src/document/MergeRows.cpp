@@ -89,7 +89,7 @@ void MergeRows::clearSignatureBlock()
     m_facts.signatureMessage.clear();
 }
 
-void MergeRows::storePreflight(const textbridge::MergePreflightFacts &facts)
+void MergeRows::storePreflight(const rv::text::MergePreflightFacts &facts)
 {
     const bool hadRun = m_facts.hasRun;
     m_facts.fieldNames = toStringList(facts.fieldNames);
@@ -121,7 +121,8 @@ bool MergeRows::isCurrent(const MergePreflightKey &key) const
     return m_facts.cacheValid && m_facts.slot == m_ties.slot() && m_key == key;
 }
 
-bool MergeRows::takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
+bool MergeRows::takeRenderFacts(
+    const rv::text::TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
 {
     if (!result.mergePreflightRan)
         return false;
@@ -156,7 +157,7 @@ std::optional<CachedMergeFacts> MergeRows::cachedFacts() const
     return CachedMergeFacts {!m_facts.fieldNames.isEmpty() || m_facts.usesSignatureTokens, rowsPerDocument()};
 }
 
-QVariantMap MergeRows::preflightAnswer(const textbridge::MergePreflightFacts &facts)
+QVariantMap MergeRows::preflightAnswer(const rv::text::MergePreflightFacts &facts)
 {
     QVariantMap answer;
     answer.insert(QStringLiteral("hasFields"), facts.hasFields);
@@ -280,7 +281,7 @@ std::pair<int, int> MergeRows::unusedRows() const
     return {last - rest + 1, last};
 }
 
-void MergeRows::takeCsvPreview(const TextRenderResult &result)
+void MergeRows::takeCsvPreview(const rv::text::TextRenderResult &result)
 {
     m_previewColumns = toStringList(result.csvPreviewHeader);
     m_previewRows.clear();
@@ -296,5 +297,5 @@ void MergeRows::takeCsvPreview(const TextRenderResult &result)
 void MergeRows::ensureSeedBase()
 {
     if (m_seedBase == 0)
-        m_seedBase = textbridge::newRandomSeed();
+        m_seedBase = rv::text::newRandomSeed();
 }

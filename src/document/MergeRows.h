@@ -14,10 +14,10 @@
 #include "document/MergeFacts.h"
 
 class JSettings;
+namespace rv::text {
 struct TextRenderResult;
-namespace textbridge {
 struct MergePreflightFacts;
-}
+}  // namespace rv::text
 
 // The data merge of the open document: the facts its preflight and every
 // text render report about the fields and the CSV, the CSV preview, the
@@ -55,12 +55,13 @@ public:
 
     // ---- Taking facts ----
     // Stores what a bridge preflight found about the fields and the CSV.
-    void storePreflight(const textbridge::MergePreflightFacts &facts);
+    void storePreflight(const rv::text::MergePreflightFacts &facts);
     // The stored facts are those of the slot's inputs as key describes them.
     void markCurrent(const MergePreflightKey &key);
     bool isCurrent(const MergePreflightKey &key) const;
     // What a render's own preflight found; false when it ran none.
-    bool takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
+    bool takeRenderFacts(
+        const rv::text::TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
     // Whether the fields include signature fields, as the slot's template reads now.
     void setSignatureTokensFact(bool uses);
     bool signatureFactCurrent(int slot, const std::optional<std::int32_t> &revision) const;
@@ -74,7 +75,7 @@ public:
     QByteArray expectedCsvHash() const;
 
     // What the interface is told about one preflight run of its own.
-    static QVariantMap preflightAnswer(const textbridge::MergePreflightFacts &facts);
+    static QVariantMap preflightAnswer(const rv::text::MergePreflightFacts &facts);
 
     // ---- The row range counted into documents ----
     int maxRangeRows() const { return kMaxDocuments * rowsPerDocument(); }
@@ -90,7 +91,7 @@ public:
     std::pair<int, int> unusedRows() const;
 
     // ---- The CSV preview ----
-    void takeCsvPreview(const TextRenderResult &result);
+    void takeCsvPreview(const rv::text::TextRenderResult &result);
     QStringList previewColumns() const { return m_previewColumns; }
     QVariantList previewRows() const { return m_previewRows; }
     int previewTotalRows() const { return m_previewTotalRows; }

@@ -49,7 +49,7 @@ QString OutputNaming::csvFirstColumnValue(int rowNumber) const
     if (rowNumber <= 0 || !m_settings || m_settings->textCsvFilePath().isEmpty())
         return {};
     return QString::fromStdString(
-        textbridge::readCsvFirstColumn(m_settings->textCsvFilePath().toStdString(), rowNumber));
+        rv::text::readCsvFirstColumn(m_settings->textCsvFilePath().toStdString(), rowNumber));
 }
 
 QString OutputNaming::rowNameTag(int row) const

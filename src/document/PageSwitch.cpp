@@ -189,7 +189,7 @@ void PageSwitch::rerenderEmptyPage(int index)
     auto &pages = m_store->pages();
     PageSnapshot &old = *pages[std::size_t(index)];
     if (old.seedValidationToken != m_store->rerollToken()) {
-        old.randSeed = textbridge::newRandomSeed();
+        old.randSeed = rv::text::newRandomSeed();
         old.seedValidationToken = m_store->rerollToken();
     }
     if (old.docId.isEmpty())
@@ -237,7 +237,7 @@ void PageSwitch::restore(int index)
             const std::int32_t token = flowDoc >= 0 ? s.flowRerollToken(flowDoc) : s.rerollToken();
             stale = page->seedValidationToken != token;
         } else if (page->seedValidationToken != s.rerollToken()) {
-            page->randSeed = textbridge::newRandomSeed();
+            page->randSeed = rv::text::newRandomSeed();
             page->seedValidationToken = s.rerollToken();
             stale = true;
         }

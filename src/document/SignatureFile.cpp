@@ -26,7 +26,7 @@ qint64 modifiedMs(const QString &path)
 SignatureFile::ReadResult convert(const QByteArray &bytes)
 {
     SignatureFile::ReadResult result;
-    const textbridge::SignatureParseResult parsed = textbridge::parseSignatureSvg(bytes);
+    const rv::text::SignatureParseResult parsed = rv::text::parseSignatureSvg(bytes);
     if (!parsed.ok) {
         result.error = QString::fromStdString(parsed.error);
         return result;
@@ -50,7 +50,7 @@ SignatureFile::ReadResult readZip(QFile &file, const QString &path)
     if (!zip.open())
         return failure(SignatureFile::tr("Could not read ZIP archive: %1").arg(path));
     QString error;
-    const QString entry = textbridge::singleSvgEntryName(zip.fileNames(), error);
+    const QString entry = rv::text::singleSvgEntryName(zip.fileNames(), error);
     if (entry.isEmpty())
         return failure(error);
     if (zip.fileSize(entry) > SignatureFile::kMaxBytes)
@@ -145,7 +145,7 @@ void SignatureFile::refresh()
         return;
     }
     const qint64 time = modifiedMs(path);
-    if (textbridge::isSameSignatureFile(path, time, m_cachedPath, m_fileTime, !m_data.isEmpty()))
+    if (rv::text::isSameSignatureFile(path, time, m_cachedPath, m_fileTime, !m_data.isEmpty()))
         return;
     const ReadResult read = SignatureFile::read(path);
     if (read.ok) {

@@ -123,12 +123,12 @@ TemplateRenderContext TemplateEditorHost::editRenderContext()
     m_ties.refreshSignatureBytes();
     context.options = m_ties.textRenderSettings();
     context.settingsFingerprint = QString::fromStdString(
-        textbridge::renderSettingsFingerprint(textRenderRequestFrom(context.options)));
+        rv::text::renderSettingsFingerprint(rv::text::textRenderRequestFrom(context.options)));
     context.csvContentGeneration = csvContentGeneration();
     context.signatureGeneration = m_ties.signatureRevision();
     context.seed = activeSeed();
     if (context.seed == 0)
-        context.seed = textbridge::newRandomSeed();
+        context.seed = rv::text::newRandomSeed();
     return context;
 }
 

@@ -22,9 +22,11 @@ class JSettings;
 struct PageSnapshot;
 namespace rv {
 enum class OpenableType : int;
+}  // namespace rv
+namespace rv::text {
 enum class TextDocumentKind;
 struct TextContent;
-}  // namespace rv
+}  // namespace rv::text
 
 // What the document controller does for the template editor: the template a
 // document opens with, the page's placement and default text, the render
@@ -52,9 +54,9 @@ public:
         std::function<QString(int fileIndex)> sourcePathForDocument;
         std::function<std::int32_t()> currentDocumentKind;
         std::function<int()> illustratorRescaleState;
-        std::function<const rv::TextContent *(int slot)> textTemplate;
+        std::function<const rv::text::TextContent *(int slot)> textTemplate;
         std::function<bool(const QString &path)> isTextDocumentFile;
-        std::function<rv::TextDocumentKind(rv::OpenableType type)> textDocumentKindFor;
+        std::function<rv::text::TextDocumentKind(rv::OpenableType type)> textDocumentKindFor;
         std::function<bool(const QString &docId)> withoutOriginal;
         std::function<QByteArray()> csvHash;
         std::function<void()> refreshSignatureBytes;

@@ -82,7 +82,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
-    const rv::TextContent *textTemplate = documentKind == 1 ? m_ties.textTemplate(textSlot) : nullptr;
+    const rv::text::TextContent *textTemplate = documentKind == 1 ? m_ties.textTemplate(textSlot) : nullptr;
     const bool withoutOriginal = m_ties.withoutOriginal(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {
@@ -126,7 +126,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
     if (read.isTextDocument) {
         if (!m_settings)
             return std::nullopt;
-        rv::TextDocumentHandler handler(m_settings);
+        rv::text::TextDocumentHandler handler(m_settings);
         if (!handler.load(QByteArray::fromStdString(read.text), m_ties.textDocumentKindFor(read.type), false))
             return std::nullopt;
         return opened(

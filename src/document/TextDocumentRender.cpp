@@ -29,7 +29,7 @@ TextDocumentRender::~TextDocumentRender() = default;
 void TextDocumentRender::setSettings(JSettings *settings)
 {
     m_settings = settings;
-    m_document = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
+    m_document = m_settings ? std::make_unique<rv::text::TextDocumentHandler>(m_settings) : nullptr;
 }
 
 double TextDocumentRender::documentFontSize() const
@@ -39,7 +39,7 @@ double TextDocumentRender::documentFontSize() const
 
 void TextDocumentRender::drawRerollToken()
 {
-    m_rerollToken = textbridge::newRandomSeed();
+    m_rerollToken = rv::text::newRandomSeed();
 }
 
 TextRenderSettings TextDocumentRender::settings() const
@@ -51,21 +51,22 @@ TextRenderSettings TextDocumentRender::settings() const
     return snapshot;
 }
 
-TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, std::int32_t row)
+rv::text::TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, std::int32_t row)
 {
     // Every text render starts from the signature file as it is now.
     m_signature.refresh();
     m_fonts.takeStaleList();
-    TextRenderRequest request = requestForRow(m_ties.activeSettings(seed), row);
+    rv::text::TextRenderRequest request = requestForRow(m_ties.activeSettings(seed), row);
     request.previewPage = std::max(m_ties.activeFileIndex() + 1, 1);
     return request;
 }
 
-TextRenderRequest TextDocumentRender::requestForRow(TextRenderSettings settings, std::int32_t row) const
+rv::text::TextRenderRequest TextDocumentRender::requestForRow(
+    TextRenderSettings settings, std::int32_t row) const
 {
     if (const std::optional<CachedMergeFacts> facts = m_merge.cachedFacts())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
-    TextRenderRequest request = textRenderRequestFrom(settings);
+    rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(settings);
     if (row >= 0) {
         request.rowStart = row;
         request.rowEnd = row;
@@ -73,24 +74,25 @@ TextRenderRequest TextDocumentRender::requestForRow(TextRenderSettings settings,
     return request;
 }
 
-TextRenderResult TextDocumentRender::render(const std::string &svg, const TextRenderRequest &request) const
+rv::text::TextRenderResult TextDocumentRender::render(
+    const std::string &svg, const rv::text::TextRenderRequest &request) const
 {
     try {
-        return textbridge::renderText(svg, request, false);
+        return rv::text::renderText(svg, request, false);
     } catch (const std::exception &error) {
-        TextRenderResult failed;
+        rv::text::TextRenderResult failed;
         failed.svg = svg;
         failed.error = error.what();
         return failed;
     }
 }
 
-bool TextDocumentRender::signatureBlockedBy(const TextRenderResult &result) const
+bool TextDocumentRender::signatureBlockedBy(const rv::text::TextRenderResult &result) const
 {
     return result.mergePreflightRan ? result.hasSoftWarnings : m_merge.facts().signatureBlocked;
 }
 
-void TextDocumentRender::applyMergeFacts(const TextRenderResult &result)
+void TextDocumentRender::applyMergeFacts(const rv::text::TextRenderResult &result)
 {
     const TextRenderSettings snapshot = settings();
     const bool fromTextContent = m_ties.textContentSource() != 0;
@@ -100,7 +102,7 @@ void TextDocumentRender::applyMergeFacts(const TextRenderResult &result)
 }
 
 void TextDocumentRender::takeGoodRender(
-    const QString &label, const TextRenderResult &result, bool resolveFailed)
+    const QString &label, const rv::text::TextRenderResult &result, bool resolveFailed)
 {
     DataMerge::logFatalWarnings(label, result);
     m_ties.takeOverflowScale(result);

@@ -12,12 +12,14 @@ class FontSelection;
 class JSettings;
 class MergeRows;
 class SignatureFile;
+namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
+}  // namespace rv::text
 struct TextRenderSettings;
-namespace rv {
+namespace rv::text {
 class TextDocumentHandler;
-}
+}  // namespace rv::text
 
 // The open document's text as the text engine sets it: the handler a text
 // document is read into, the settings and requests every render of the
@@ -37,8 +39,8 @@ public:
         // Where the last render's text came from: 0 the document's own text,
         // 1 resolved content, 2 the template unmerged.
         std::function<int()> textContentSource;
-        std::function<void(const TextRenderResult &result, bool fromTextContent)> takeStepSize;
-        std::function<void(const TextRenderResult &result)> takeOverflowScale;
+        std::function<void(const rv::text::TextRenderResult &result, bool fromTextContent)> takeStepSize;
+        std::function<void(const rv::text::TextRenderResult &result)> takeOverflowScale;
         // A good render may lift the latched generation errors; the
         // generation guard decides.
         std::function<void(bool resolveFailed)> releaseLatchedErrors;
@@ -50,7 +52,7 @@ public:
 
     // Makes the handler for these settings; none without settings.
     void setSettings(JSettings *settings);
-    rv::TextDocumentHandler *document() const { return m_document.get(); }
+    rv::text::TextDocumentHandler *document() const { return m_document.get(); }
     // The handler's font size; 0 without a handler.
     double documentFontSize() const;
 
@@ -67,21 +69,22 @@ public:
     TextRenderSettings settings() const;
     // The request of one render of document text: the snapshot plus the seed
     // and merge row of this call.
-    TextRenderRequest requestFor(std::int32_t seed, std::int32_t row);
+    rv::text::TextRenderRequest requestFor(std::int32_t seed, std::int32_t row);
     // The request for these settings with the cached merge facts, pinned to
     // one merge row when row is 0 or more.
-    TextRenderRequest requestForRow(TextRenderSettings settings, std::int32_t row) const;
+    rv::text::TextRenderRequest requestForRow(TextRenderSettings settings, std::int32_t row) const;
     // The bridge's render, any exception counted as a failed render.
-    TextRenderResult render(const std::string &svg, const TextRenderRequest &request) const;
+    rv::text::TextRenderResult render(
+        const std::string &svg, const rv::text::TextRenderRequest &request) const;
 
     // The result's own signature fact when it ran a merge preflight, else the stored one.
-    bool signatureBlockedBy(const TextRenderResult &result) const;
+    bool signatureBlockedBy(const rv::text::TextRenderResult &result) const;
     // What every engine render tells the merge state: fields, step size, CSV preview.
-    void applyMergeFacts(const TextRenderResult &result);
+    void applyMergeFacts(const rv::text::TextRenderResult &result);
     // A good engine render: warnings, text scale, truncation notice, output;
     // a stored merge error goes unless the resolve failed or a preparation
     // failure of resolved content is latched.
-    void takeGoodRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
+    void takeGoodRender(const QString &label, const rv::text::TextRenderResult &result, bool resolveFailed);
 
 private:
     friend struct SvgConverterGenerationProbe;
@@ -92,7 +95,7 @@ private:
     DataMerge &m_dataMerge;
     const Ties m_ties;
     JSettings *m_settings = nullptr;
-    std::unique_ptr<rv::TextDocumentHandler> m_document;
+    std::unique_ptr<rv::text::TextDocumentHandler> m_document;
     std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;
 };

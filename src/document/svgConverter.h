@@ -74,10 +74,10 @@ struct PageSnapshot;
 namespace rv {
 class LoadProgressHelper;
 }  // namespace rv
+namespace rv::text {
 struct TextRenderResult;
-namespace textbridge {
 struct MergePreflightFacts;
-}
+}  // namespace rv::text
 
 // The document controller: the open document as a store of pages (one of
 // them live in the shared preview geometry), the state the interface shows
@@ -623,8 +623,8 @@ public:
     ::MergeBatch &mergeBatch() const;
 
     // Reactions to a render's result that the controller keeps itself.
-    void setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent);
-    void updateTextOverflowScale(const TextRenderResult &result);
+    void setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent);
+    void updateTextOverflowScale(const rv::text::TextRenderResult &result);
     Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
 
 public slots:

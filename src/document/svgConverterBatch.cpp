@@ -37,10 +37,7 @@ public:
     }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
     QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
-    bool isTextDocumentFile(const QString &path) const override
-    {
-        return Private::isTextDocumentFile(path);
-    }
+    bool isTextDocumentFile(const QString &path) const override { return Private::isTextDocumentFile(path); }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
     {
@@ -145,16 +142,16 @@ public:
     {
         return c.d->loadSourceFor(docId, path);
     }
-    TextRenderResult renderTemplate(const std::string &svg) override
+    rv::text::TextRenderResult renderTemplate(const std::string &svg) override
     {
-        return c.d->textRender->render(svg, textRenderRequestFrom(c.d->textRender->settings()));
+        return c.d->textRender->render(svg, rv::text::textRenderRequestFrom(c.d->textRender->settings()));
     }
     bool hasTextHandler() const override { return bool(c.d->textRender->document()); }
-    rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
+    rv::text::TextDocumentKind textKindFor(rv::OpenableType type) const override
     {
         return ContentResolution::documentKindFor(type);
     }
-    void keepTextTemplate(int index, const rv::TextContent &content) override
+    void keepTextTemplate(int index, const rv::text::TextContent &content) override
     {
         c.d->content->templates().set(index, content);
     }
@@ -258,7 +255,7 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
     const QList<int> *randSeeds, QList<int> *droppedEntries)
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
-    TextEngineExecutor::SuspendScope suspendEngineJobs;
+    rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
     const auto outcome = d->fileBatch->open(
         {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries});
     if (outcome.commit)

@@ -30,7 +30,7 @@ bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
 bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 {
     // Preview captures spin nested event loops: queued text jobs wait until the end.
-    const TextEngineExecutor::SuspendScope suspend;
+    const rv::text::TextEngineExecutor::SuspendScope suspend;
     const QString folder = rv::base::localPathFromUrlString(folderUrl);
     const int activeBefore = d->activeFileIndex;
     const QString outputBefore = d->outputFile;

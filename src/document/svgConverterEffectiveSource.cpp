@@ -129,7 +129,7 @@ bool svgConverter::loadBlankTemplate()
 // ---- Applying an effective source ----
 bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QString *error)
 {
-    TextEngineExecutor::SuspendScope suspend;
+    rv::text::TextEngineExecutor::SuspendScope suspend;
     if (error)
         error->clear();
     const auto refuse = [error](const QString &message) {
@@ -180,8 +180,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             prepared.settings.dataRowEnd = target->mergeRowNumber;
         }
     }
-    auto result = std::make_shared<TextRenderResult>(
-        d->textRender->render(prepared.svg, textRenderRequestFrom(prepared.settings)));
+    auto result = std::make_shared<rv::text::TextRenderResult>(
+        d->textRender->render(prepared.svg, rv::text::textRenderRequestFrom(prepared.settings)));
     prepared.result = result;
     if (result->hasSignatureFields && result->hasSoftWarnings)
         return refuse(result->softWarnings.empty()
@@ -218,7 +218,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     }
     const int slot = batch ? fileIndex : 0;
     d->content->templates().remove(slot);
-    for (const rv::ResolvedTextKey &key : d->content->resolvedTexts().keys())
+    for (const rv::text::ResolvedTextKey &key : d->content->resolvedTexts().keys())
         if (key.docId == slot)
             d->content->resolvedTexts().remove(key);
 

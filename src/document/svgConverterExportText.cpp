@@ -19,7 +19,7 @@
 
 bool svgConverter::Private::refreshLastRenderedSvgForExport()
 {
-    const TextEngineExecutor::SuspendScope suspend;
+    const rv::text::TextEngineExecutor::SuspendScope suspend;
     if (documentText == NoText)
         return true;
     if (!settings)
@@ -61,7 +61,8 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
             source = std::move(generated);
     }
 
-    const TextRenderResult result = textRender->render(source, textRender->requestForRow(settings, row));
+    const rv::text::TextRenderResult result
+        = textRender->render(source, textRender->requestForRow(settings, row));
     if (!result.error.empty()) {
         qCWarning(rvsvgcore::logSvg).noquote()
             << "refreshLastRenderedSvgForExport: text-engine failed:" << QString::fromStdString(result.error);
@@ -91,9 +92,9 @@ bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
     const bool spanned = doc >= 0 && doc < q.documentCount() && matrix->documents()[doc].firstCell >= 0;
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
-        const std::int32_t seed = textbridge::rowSeed(matrix->documents()[doc].seed, pageInDoc);
-        const TextRenderResult result = textRender->render(
-            *text, textRenderRequestFrom(pagination->renderSettings(page.flowStartWord, seed)));
+        const std::int32_t seed = rv::text::rowSeed(matrix->documents()[doc].seed, pageInDoc);
+        const rv::text::TextRenderResult result = textRender->render(
+            *text, rv::text::textRenderRequestFrom(pagination->renderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {
             textRender->setLastEngineOutput(result.svg);
             return true;

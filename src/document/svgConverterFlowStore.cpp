@@ -54,13 +54,13 @@ public:
     {
         return c.d->content->templates().revision(0);
     }
-    const rv::TextContent *storedTemplate() const override { return c.d->content->templates().find(0); }
-    rv::ResolvedTextKey effectiveRowSeed(int row, int flags) const override
+    const rv::text::TextContent *storedTemplate() const override { return c.d->content->templates().find(0); }
+    rv::text::ResolvedTextKey effectiveRowSeed(int row, int flags) const override
     {
         return c.d->content->effectiveRowSeed(0, row, flags);
     }
     TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
-    bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) override
+    bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) override
     {
         ResolvedContent resolved = c.d->content->resolve(0, row, flags);
         if (!resolved.ok) {
@@ -70,7 +70,7 @@ public:
         content = std::move(resolved.content);
         return true;
     }
-    rv::TextDocumentHandler *textDocument() const override { return c.d->textRender->document(); }
+    rv::text::TextDocumentHandler *textDocument() const override { return c.d->textRender->document(); }
     QString inputFile() const override { return c.d->inputFile; }
     QString currentDocId() const override { return c.d->currentDocId; }
     bool reimportSource() override
@@ -81,7 +81,8 @@ public:
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
     }
     QString sourcesRoot() const override { return c.d->inputSources.root(); }
-    TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request) override
+    rv::text::TextRenderResult renderThroughEngine(
+        const std::string &svg, const rv::text::TextRenderRequest &request) override
     {
         return c.d->textRender->render(svg, request);
     }

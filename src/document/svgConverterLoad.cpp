@@ -304,7 +304,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
                 << (noOriginal ? "- it has no original, so the load fails" : "- loading the original");
     }
 
-    const std::int32_t renderSeed = seed != 0 ? seed : textbridge::newRandomSeed();
+    const std::int32_t renderSeed = seed != 0 ? seed : rv::text::newRandomSeed();
     const bool ok = loadDocumentInternal(filePath, -1, renderSeed, true, requestIllustratorRescale, false);
 
     if (d->illustratorRescaleState == rvsvgcore::kRootSizeRewritten && !requestIllustratorRescale)
@@ -368,7 +368,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     bool adoptFontSize, bool requestIllustratorRescale, bool useOriginalOnly)
 {
     // Engine jobs queued meanwhile wait: the load runs local event loops.
-    TextEngineExecutor::SuspendScope suspendEngineJobs;
+    rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
     // The one-shot URL overrides never outlive the load, whatever its end.
     struct ClearOverrides
     {

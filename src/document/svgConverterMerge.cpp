@@ -26,7 +26,7 @@ void svgConverter::makeDataMerge()
             [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
-                const rv::TextContent *content = d->content->templates().find(slot);
+                const rv::text::TextContent *content = d->content->templates().find(slot);
                 if (!content || !d->textRender->document())
                     return std::string();
                 return d->textRender->document()->generateSvgFor(*content);
@@ -161,13 +161,13 @@ QVariantMap svgConverter::preflightMerge()
     return d->dataMerge->preflightAnswer();
 }
 
-void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent)
+void svgConverter::setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent)
 {
     d->stepSize = fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage;
     emit pageStateChanged();
 }
 
-void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
+void svgConverter::updateTextOverflowScale(const rv::text::TextRenderResult &result)
 {
     if (!d->grouping)
         return;

@@ -218,7 +218,7 @@ void svgConverter::rerollCurrentSeed()
     // Flowed documents draw their seeds from their own tables.
     if (d->documentMode == FlowDocument) {
         d->textRender->drawRerollToken();
-        d->merge->setSeedBase(textbridge::newRandomSeed());
+        d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
@@ -227,14 +227,14 @@ void svgConverter::rerollCurrentSeed()
             return;
         const int doc = d->matrix->activeDocIndex();
         FlowDocumentEntry &entry = d->matrix->documents()[std::size_t(doc)];
-        entry.seed = textbridge::newRandomSeed();
+        entry.seed = rv::text::newRandomSeed();
         entry.seedOverridden = true;
-        entry.rerollToken = textbridge::newRandomSeed();
+        entry.rerollToken = rv::text::newRandomSeed();
         d->texts->seedOverrides()[entry.row] = entry.seed;
         d->background->repaginateDocument(doc);
         return;
     }
-    std::int32_t seed = textbridge::newRandomSeed();
+    std::int32_t seed = rv::text::newRandomSeed();
     if (PageSnapshot *active = d->pageAt(d->activeFileIndex)) {
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
@@ -251,16 +251,16 @@ void svgConverter::rerollAllSeeds()
     d->texts->cache().clear();
     d->textRender->drawRerollToken();
     if (d->documentMode == FlowDocument) {
-        d->merge->setSeedBase(textbridge::newRandomSeed());
+        d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
     if (d->documentMode == FlowMerge) {
-        d->merge->setSeedBase(textbridge::newRandomSeed());
+        d->merge->setSeedBase(rv::text::newRandomSeed());
         for (FlowDocumentEntry &entry : d->matrix->documents()) {
             if (!entry.seedOverridden)
-                entry.seed = textbridge::rowSeed(d->merge->seedBase(), entry.row);
-            entry.rerollToken = textbridge::newRandomSeed();
+                entry.seed = rv::text::rowSeed(d->merge->seedBase(), entry.row);
+            entry.rerollToken = rv::text::newRandomSeed();
         }
         if (!d->matrix->documents().empty())
             d->background->repaginateDocument(d->matrix->activeDocIndex());

@@ -25,9 +25,11 @@
 #include "gcode/GCodeGenerator.h"
 
 namespace rv {
-struct ResolvedTextKey;
 struct TextDocumentLoadResult;
 }  // namespace rv
+namespace rv::text {
+struct ResolvedTextKey;
+}  // namespace rv::text
 
 struct svgConverter::Private
 {
@@ -67,7 +69,7 @@ struct svgConverter::Private
     void clearInputFileStore();
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
-    rv::ResolvedTextKey activeResolvedTextKey() const;
+    rv::text::ResolvedTextKey activeResolvedTextKey() const;
     // The document slot of the active page: its index in a file batch, else 0.
     int documentSlot() const;
     RvToolAssignmentManager *assignmentManager() const;
@@ -96,8 +98,8 @@ struct svgConverter::Private
     bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
     // Applies a render's result; false when the load ends here without content.
     // openOk turns false when the failure fails the open.
-    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
-        bool &openOk, bool resolveFailed);
+    bool acceptEngineRender(const rv::text::TextRenderResult &result, std::string &svg,
+        const QString &localPath, bool &openOk, bool resolveFailed);
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);

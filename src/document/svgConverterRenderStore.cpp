@@ -69,22 +69,23 @@ public:
     {
         return c.d->content->svgForRender(c.d->documentSlot(), row, svg, resolveFailed);
     }
-    TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
+    rv::text::TextRenderResult renderThroughEngine(
+        const std::string &svg, std::int32_t seed, std::int32_t row) override
     {
         return c.d->textRender->render(svg, c.d->textRender->requestFor(seed, row));
     }
     TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
     bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
     void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
-    bool signatureBlockedBy(const TextRenderResult &result) const override
+    bool signatureBlockedBy(const rv::text::TextRenderResult &result) const override
     {
         return c.d->textRender->signatureBlockedBy(result);
     }
-    void applyRenderMergeFacts(const TextRenderResult &result) override
+    void applyRenderMergeFacts(const rv::text::TextRenderResult &result) override
     {
         c.d->textRender->applyMergeFacts(result);
     }
-    void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) override
+    void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) override
     {
         c.d->textRender->takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
     }

@@ -28,7 +28,7 @@ int svgConverter::Private::documentSlot() const
     return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
 }
 
-rv::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
+rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
     const bool validActive = activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size();
     const int activeRow = validActive ? pages[std::size_t(activeFileIndex)]->mergeRowNumber : -1;
@@ -53,14 +53,14 @@ QByteArray svgConverter::contentDigestFor(const QString &docId)
 {
     std::string text;
     if (d->settings)
-        text = rv::svgDocument(d->settings->paperX(), d->settings->paperY(), d->settings->xMargin(),
+        text = rv::text::svgDocument(d->settings->paperX(), d->settings->paperY(), d->settings->xMargin(),
             d->settings->yMargin(), d->settings->xMarginRight(), d->settings->yMarginBottom(),
             d->settings->textDefaultFontSize());
     const QByteArray effective = d->inputSources.effectiveHash(docId);
     if (!effective.isEmpty())
         text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
-    const TextRenderRequest request = textRenderRequestFrom(d->textRender->settings());
-    return QByteArray::fromStdString(textbridge::renderSettingsFingerprintWith(request, text));
+    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(d->textRender->settings());
+    return QByteArray::fromStdString(rv::text::renderSettingsFingerprintWith(request, text));
 }
 
 std::string svgConverter::getCurrentSvgSource()
@@ -103,7 +103,7 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
         }
     }
     const TextRenderSettings settings = d->textRender->settings();
-    key.fontSetupHash = textbridge::fontSetupHash(textRenderRequestFrom(settings));
+    key.fontSetupHash = rv::text::fontSetupHash(rv::text::textRenderRequestFrom(settings));
     key.csvPath = QString::fromStdString(settings.csvFilePath);
     const QFileInfo csv(key.csvPath);
     if (!key.csvPath.isEmpty() && csv.exists()) {

@@ -30,17 +30,17 @@ std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
             [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
             [this] { return d->activeFileIndex; },
             [this] { return d->guard->state().lastTextContentSource; },
-            [this](const TextRenderResult &result, bool fromTextContent) {
+            [this](const rv::text::TextRenderResult &result, bool fromTextContent) {
                 setStepSizeFromRender(result, fromTextContent);
             },
-            [this](const TextRenderResult &result) { updateTextOverflowScale(result); },
+            [this](const rv::text::TextRenderResult &result) { updateTextOverflowScale(result); },
             [this](bool resolveFailed) { d->guard->releaseAfterGoodRender(resolveFailed); },
         });
 }
 
 bool svgConverter::Private::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
 {
-    rv::TextDocumentHandler *document = textRender->document();
+    rv::text::TextDocumentHandler *document = textRender->document();
     if (!document) {
         endLoadProgress();
         emit q.loadError(tr("Text import not initialized. Please restart the application."));
@@ -60,7 +60,7 @@ bool svgConverter::Private::importTextDocument(const rv::TextDocumentLoadResult 
     return true;
 }
 
-bool svgConverter::Private::acceptEngineRender(const TextRenderResult &result, std::string &svg,
+bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult &result, std::string &svg,
     const QString &localPath, bool &openOk, bool resolveFailed)
 {
     const bool signatureBlocked = textRender->signatureBlockedBy(result);

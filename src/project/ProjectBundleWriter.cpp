@@ -112,7 +112,7 @@ bool ProjectBundleWriter::anyTemplateBlobIsTct2() const
 {
     if (!m_data->textTemplates || !m_data->resolvedTexts)
         return false;
-    for (const ResolvedTextKey &key : m_data->resolvedTexts->keys()) {
+    for (const text::ResolvedTextKey &key : m_data->resolvedTexts->keys()) {
         if (startsWithTct2(m_data->textTemplates->blob(key.docId)))
             return true;
     }
@@ -305,7 +305,7 @@ bool ProjectBundleWriter::writeTextBlobs(
         }
     }
     if (m_data->resolvedTexts) {
-        for (const ResolvedTextKey &key : m_data->resolvedTexts->keys()) {
+        for (const text::ResolvedTextKey &key : m_data->resolvedTexts->keys()) {
             const QString entry = QStringLiteral("resolved/%1_%2.bin").arg(key.docId).arg(key.row);
             if (!zip.addFile(entry, QByteArray::fromStdString(m_data->resolvedTexts->serializeEntry(key))))
                 return fail(QStringLiteral("write: failed to embed %1").arg(entry));

@@ -19,11 +19,12 @@ class RvProfileManager;
 class RvToolAssignmentManager;
 class RvToolGrouping;
 struct PageSnapshot;
-
-namespace rv {
-
+namespace rv::text {
 class ResolvedTextStore;
 class TextTemplateStore;
+}  // namespace rv::text
+
+namespace rv {
 
 // Diagnostics entries for the bundle: archive name and bytes.
 using ProjectSupportSlice = QList<QPair<QString, QByteArray>>;
@@ -43,8 +44,8 @@ struct ProjectSaveData
     int activeFileIndex = 0;
     int baseSeed = 0;
     QString flowDigestPath;
-    const TextTemplateStore *textTemplates = nullptr;
-    const ResolvedTextStore *resolvedTexts = nullptr;
+    const text::TextTemplateStore *textTemplates = nullptr;
+    const text::ResolvedTextStore *resolvedTexts = nullptr;
     ProjectSupportSlice supportSlice;
     // Null in FlowMerge mode; entries may be null.
     const std::vector<std::unique_ptr<PageSnapshot>> *pages = nullptr;

@@ -30,7 +30,7 @@ Align alignmentOf(const std::optional<std::string> &alignment)
 }  // namespace
 
 TemplateModel templateFromTextContent(
-    const TextContent &content, const Page &page, const ImportOptions &options)
+    const text::TextContent &content, const Page &page, const ImportOptions &options)
 {
     const std::string documentFamily = content.fontFamily.value_or(options.defaultFontFamily);
     const double documentSize = content.fontSize.value_or(options.defaultFontSizePt);
@@ -44,12 +44,12 @@ TemplateModel templateFromTextContent(
     box.quarterTurns = 0;
 
     for (std::size_t i = 0; i < content.paragraphs.size(); ++i) {
-        const TextParagraph &source = content.paragraphs[i];
+        const text::TextParagraph &source = content.paragraphs[i];
         Paragraph paragraph;
         paragraph.align = alignmentOf(source.alignment);
         // Stored content may carry fewer gaps than boundaries.
         paragraph.gapBeforeRatio = i > 0 && i - 1 < content.gaps.size() ? content.gaps[i - 1] : 1.0;
-        for (const TextRun &run : source.runs)
+        for (const text::TextRun &run : source.runs)
             paragraph.spans.push_back(
                 {run.text, run.fontFamily.value_or(documentFamily), run.fontSize.value_or(documentSize)});
         box.paragraphs.push_back(std::move(paragraph));

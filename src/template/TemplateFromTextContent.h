@@ -6,15 +6,15 @@
 #include "template/TemplateModel.h"
 #include "template/TemplateSvgImport.h"
 
-namespace rv {
+namespace rv::text {
 struct TextContent;
-}
+}  // namespace rv::text
 
 namespace rv::tmpl {
 
 // Reads docId and the default font family and size of the options. Sizes
 // are not checked here: the model is validated where it is used.
 TemplateModel templateFromTextContent(
-    const TextContent &content, const Page &page, const ImportOptions &options);
+    const text::TextContent &content, const Page &page, const ImportOptions &options);
 
 }  // namespace rv::tmpl

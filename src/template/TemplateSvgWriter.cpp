@@ -23,6 +23,7 @@
 namespace rv::tmpl {
 
 using rvsvgcore::trimSvgWhitespace;
+using text::formatFixedTrimmed;
 
 namespace {
 

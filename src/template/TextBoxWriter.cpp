@@ -7,6 +7,9 @@
 
 namespace rv::tmpl {
 
+using text::formatFixedTrimmed;
+using text::quoteCssString;
+
 namespace {
 
 constexpr double kMmPerPt = 25.4 / 72.0;

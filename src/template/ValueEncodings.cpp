@@ -51,7 +51,7 @@ std::optional<NamedValue> decodePair(std::string_view piece)
 
 std::string escapeXml(std::string_view text)
 {
-    return xmlEscape(text);
+    return text::xmlEscape(text);
 }
 
 void writeAttribute(std::ostream &out, std::string_view name, std::string_view value)

@@ -23,10 +23,6 @@ std::string escapeXml(std::string_view text);
 // Appends ` name="value"`, with LF as "&#10;" and tab as "&#9;" so they survive
 // attribute-value normalisation.
 void writeAttribute(std::ostream &out, std::string_view name, std::string_view value);
-// Fixed notation with `decimals` digits in the C locale, trailing zeros and a
-// trailing point removed, "-0" written as "0".
-using rv::formatFixedTrimmed;
-
 // Every byte but A-Z, a-z, 0-9 and "-._~" as "%XX" (upper-case hex).
 std::string percentEncode(std::string_view text);
 // "+" stays "+"; a "%" without two hex digits after it fails.
@@ -36,8 +32,6 @@ std::string encodePairList(const std::vector<NamedValue> &pairs);
 // Every piece needs a "=" and a non-empty decoded name; repeated names are kept.
 std::optional<std::vector<NamedValue>> decodePairList(std::string_view text);
 
-// A CSS string in single quotes, escaped so it stays one token.
-using rv::quoteCssString;
 // CSS escapes resolved: a backslash with one to six hex digits (and one blank
 // after them) is that code point, U+FFFD when it can't stand; a backslash
 // before a line break is dropped, before any other byte gives that byte.

@@ -39,12 +39,12 @@ std::int32_t boxSeed(std::int32_t baseSeed, std::string_view boxId)
     return static_cast<std::int32_t>(hash % 2147483645u) + 2;
 }
 
-TextRenderRequest boxRenderRequest(TextRenderRequest pageRequest, std::int32_t seed)
+text::TextRenderRequest boxRenderRequest(text::TextRenderRequest pageRequest, std::int32_t seed)
 {
     // The engine's overflow codes.
     constexpr std::int32_t kScaleDownOnly = 2;
     constexpr std::int32_t kMultiplePages = 4;
-    TextRenderRequest request = std::move(pageRequest);
+    text::TextRenderRequest request = std::move(pageRequest);
     request.seed = seed;
     request.dataMergeEnabled = false;
     request.previewMerge = false;

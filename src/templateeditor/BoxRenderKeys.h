@@ -24,6 +24,6 @@ std::int32_t boxSeed(std::int32_t baseSeed, std::string_view boxId);
 // CSV (the page was merged already); layout without merging; and, as a
 // single box has no further pages, "scale down only" for "multiple pages".
 // Handwriting variations stay as the page has them.
-TextRenderRequest boxRenderRequest(TextRenderRequest pageRequest, std::int32_t seed);
+text::TextRenderRequest boxRenderRequest(text::TextRenderRequest pageRequest, std::int32_t seed);
 
 }  // namespace rv::tmpl

@@ -75,9 +75,9 @@ quint64 boxHash(const TextBox &box, bool withLengths)
 
 quint64 contextHash(const TemplateRenderContext &context, const std::string &boxId)
 {
-    TextRenderRequest settings = textRenderRequestFrom(context.options);
+    text::TextRenderRequest settings = text::textRenderRequestFrom(context.options);
     settings.defectsEnabled = false;
-    std::string bytes = textbridge::renderSettingsFingerprint(settings);
+    std::string bytes = text::renderSettingsFingerprint(settings);
     bytes += kUnit;
     bytes += std::to_string(context.signatureGeneration);
     bytes += kUnit;
@@ -138,14 +138,14 @@ void runJob(const StrokeEditRequest &request, const StrokeEditRenderHooks &hooks
         request.box, request.text, request.preeditPosition, request.preeditText, &result.compositionMap);
     std::string page;
     const bool composed = composePage(request, element, page);
-    TextRenderResult rendered;
+    text::TextRenderResult rendered;
     bool failed = !composed;
     if (composed) {
-        const TextRenderRequest options = editedBoxRenderRequest(request.renderContext, request.box.id);
-        rendered = hooks.render ? hooks.render(page, options) : textbridge::renderText(page, options, true);
+        const text::TextRenderRequest options = editedBoxRenderRequest(request.renderContext, request.box.id);
+        rendered = hooks.render ? hooks.render(page, options) : text::renderText(page, options, true);
         failed = !rendered.ok || rendered.fatal;
     }
-    result.key.fontGeneration = TextEngineExecutor::instance().fontGeneration();
+    result.key.fontGeneration = text::TextEngineExecutor::instance().fontGeneration();
     if (!composed) {
         result.failed = true;
         result.error = QStringLiteral("The edited box is missing from its composed page");
@@ -175,10 +175,10 @@ void runJob(const StrokeEditRequest &request, const StrokeEditRenderHooks &hooks
 
 }  // namespace
 
-TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId)
+text::TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId)
 {
-    TextRenderRequest request
-        = boxRenderRequest(textRenderRequestFrom(context.options), boxSeed(context.seed, boxId));
+    text::TextRenderRequest request
+        = boxRenderRequest(text::textRenderRequestFrom(context.options), boxSeed(context.seed, boxId));
     request.defectsEnabled = false;
     return request;
 }
@@ -202,7 +202,7 @@ void renderEditedBox(TemplateEditHost &, const StrokeEditRequest &request,
     std::function<void(StrokeEditResult)> callback, const StrokeEditRenderHooks &hooks)
 {
     const QString jobKey = hooks.jobKey.isEmpty() ? QStringLiteral("rv-stroke-edit") : hooks.jobKey;
-    TextEngineExecutor &executor = TextEngineExecutor::instance();
+    text::TextEngineExecutor &executor = text::TextEngineExecutor::instance();
     const quint64 id = executor.enqueue(false, jobKey, [request, callback, hooks]() {
         const auto clock = hooks.clock ? hooks.clock : std::function<std::int64_t()>(processClock);
         StrokeEditResult result;

@@ -75,7 +75,7 @@ struct StrokeEditResult
 
 struct StrokeEditRenderHooks
 {
-    std::function<TextRenderResult(const std::string &, const TextRenderRequest &)> render;
+    std::function<text::TextRenderResult(const std::string &, const text::TextRenderRequest &)> render;
     // Nanoseconds.
     std::function<std::int64_t()> clock;
     QString jobKey;
@@ -91,6 +91,7 @@ StrokeEditRequest makeStrokeEditRequest(quint64 serial, quint64 documentRevision
 
 // The request the box renders with, shared with the box render cache's look:
 // the box's own seed, no merge or field scan, no handwriting variations.
-TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId);
+text::TextRenderRequest editedBoxRenderRequest(
+    const TemplateRenderContext &context, const std::string &boxId);
 
 }  // namespace rv::tmpl

@@ -202,7 +202,7 @@ BoxSvg objectSvg(const pugi::xml_node &pageRoot, const SvgObject &object, const 
 
 std::string formatMm(double value, int decimals)
 {
-    return formatFixedTrimmed(value, decimals);
+    return text::formatFixedTrimmed(value, decimals);
 }
 
 std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const TemplateModel &model)

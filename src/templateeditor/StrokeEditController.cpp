@@ -75,8 +75,8 @@ StrokeEditController::StrokeEditController(
         m_debounce.stop();
         dispatchOrRemember();
     });
-    m_fontConnection = connect(&TextEngineExecutor::instance(), &TextEngineExecutor::fontGenerationChanged,
-        this, &StrokeEditController::refresh);
+    m_fontConnection = connect(&rv::text::TextEngineExecutor::instance(),
+        &rv::text::TextEngineExecutor::fontGenerationChanged, this, &StrokeEditController::refresh);
 }
 
 StrokeEditController::~StrokeEditController()
@@ -651,7 +651,7 @@ void StrokeEditController::stop()
     if (m_stopped)
         return;
     m_stopped = true;
-    TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
+    rv::text::TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
     m_debounce.stop();
     disconnect(m_documentConnection);
     disconnect(m_fontConnection);

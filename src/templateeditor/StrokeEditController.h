@@ -47,7 +47,8 @@ public:
     enum Reason { Slow = 1, Failed = 2, Truncated = 4 };
     Q_ENUM(Reason)
 
-    using RenderFunction = std::function<TextRenderResult(const std::string &, const TextRenderRequest &)>;
+    using RenderFunction
+        = std::function<rv::text::TextRenderResult(const std::string &, const rv::text::TextRenderRequest &)>;
     using Clock = std::function<std::int64_t()>;
 
     StrokeEditController(StrokeEditSource *source, TemplateEditHost *host, const QString &boxId,

@@ -33,17 +33,17 @@ namespace {
 
 const QString kTextRenderFailed = QStringLiteral("Text render failed");
 
-TextRenderResult failedResult(const QString &error)
+rv::text::TextRenderResult failedResult(const QString &error)
 {
-    TextRenderResult result;
+    rv::text::TextRenderResult result;
     result.error = error.toStdString();
     return result;
 }
 
 // The render function must not leave a box rendering for ever: whatever it
 // throws becomes the box's failure.
-TextRenderResult renderCatching(const TemplateBoxRenderCache::RenderFunction &render, const std::string &svg,
-    const TextRenderRequest &options)
+rv::text::TextRenderResult renderCatching(const TemplateBoxRenderCache::RenderFunction &render,
+    const std::string &svg, const rv::text::TextRenderRequest &options)
 {
     try {
         return render(svg, options);
@@ -123,7 +123,7 @@ struct TemplateBoxRenderCache::Impl
         std::string boxKey;
         int kind = BoxSvg::TextBox;
         std::string svg;
-        TextRenderRequest options;
+        rv::text::TextRenderRequest options;
     };
 
     Impl(TemplateBoxRenderCache *owner, const QString &key)
@@ -135,8 +135,8 @@ struct TemplateBoxRenderCache::Impl
 
     static RenderFunction defaultRender()
     {
-        return [](const std::string &svg, const TextRenderRequest &options) {
-            return textbridge::renderText(svg, options, false);
+        return [](const std::string &svg, const rv::text::TextRenderRequest &options) {
+            return rv::text::renderText(svg, options, false);
         };
     }
 
@@ -144,10 +144,11 @@ struct TemplateBoxRenderCache::Impl
         const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int row)
     {
         // Handwriting variations change no box's key: each box renders with its own seed.
-        TextRenderRequest options = textRenderRequestFrom(context.options);
+        rv::text::TextRenderRequest options = rv::text::textRenderRequestFrom(context.options);
         options.defectsEnabled = false;
-        return {model.revision, textbridge::renderSettingsFingerprint(options), context.csvContentGeneration,
-            row, context.signatureGeneration, TextEngineExecutor::instance().fontGeneration(), context.seed};
+        return {model.revision, rv::text::renderSettingsFingerprint(options), context.csvContentGeneration,
+            row, context.signatureGeneration, rv::text::TextEngineExecutor::instance().fontGeneration(),
+            context.seed};
     }
 
     bool anyPending() const
@@ -174,12 +175,12 @@ struct TemplateBoxRenderCache::Impl
     static void runDocPass(QPointer<TemplateBoxRenderCache> cache, const Request &request, quint64 generation,
         const DocPassKey &key);
     static void queueBoxes(QPointer<TemplateBoxRenderCache> cache, const std::vector<BoxSvg> &boxes,
-        const TemplateRenderContext &context, const TextRenderRequest &pageOptions,
+        const TemplateRenderContext &context, const rv::text::TextRenderRequest &pageOptions,
         const std::optional<QString> &mergeError, std::set<QString> &seen);
     static void settleReleases(QPointer<TemplateBoxRenderCache> cache, quint64 generation);
     static void renderBox(QPointer<TemplateBoxRenderCache> cache, const BoxJob &job);
-    static Entry resultEntry(
-        const Entry &previous, const TextRenderResult &result, const BoxJob &job, quint64 fontGeneration);
+    static Entry resultEntry(const Entry &previous, const rv::text::TextRenderResult &result,
+        const BoxJob &job, quint64 fontGeneration);
 
     TemplateBoxRenderCache *q;
     QString docKey;
@@ -206,10 +207,10 @@ void TemplateBoxRenderCache::Impl::runDocPass(
     cache->d->docJobPending = false;
 
     std::string page = rv::tmpl::templateModelToSvg(request.model);
-    const TextRenderRequest pageOptions = textRenderRequestFrom(request.context.options);
+    const rv::text::TextRenderRequest pageOptions = rv::text::textRenderRequestFrom(request.context.options);
     std::optional<QString> mergeError;
     if (request.previewRow > 0 && pageOptions.dataMergeEnabled && !pageOptions.csvPath.empty()) {
-        textbridge::MergeOutcome merged = textbridge::mergeCsvRow(
+        rv::text::MergeOutcome merged = rv::text::mergeCsvRow(
             page, pageOptions.csvPath, request.previewRow, pageOptions.stripWhitespace, pageOptions);
         if (!cache)
             return;
@@ -248,11 +249,12 @@ void TemplateBoxRenderCache::Impl::runDocPass(
 
 void TemplateBoxRenderCache::Impl::queueBoxes(QPointer<TemplateBoxRenderCache> cache,
     const std::vector<BoxSvg> &boxes, const TemplateRenderContext &context,
-    const TextRenderRequest &pageOptions, const std::optional<QString> &mergeError, std::set<QString> &seen)
+    const rv::text::TextRenderRequest &pageOptions, const std::optional<QString> &mergeError,
+    std::set<QString> &seen)
 {
     const std::string fingerprint = context.settingsFingerprint.toStdString();
     const std::string signature = std::to_string(context.signatureGeneration);
-    TextEngineExecutor &executor = TextEngineExecutor::instance();
+    rv::text::TextEngineExecutor &executor = rv::text::TextEngineExecutor::instance();
     for (const BoxSvg &box : boxes) {
         if (!cache)
             return;
@@ -320,7 +322,7 @@ void TemplateBoxRenderCache::Impl::renderBox(QPointer<TemplateBoxRenderCache> ca
     if (!isCurrent())
         return;
 
-    TextRenderResult result;
+    rv::text::TextRenderResult result;
     if (job.kind == BoxSvg::Object) {
         // An object is drawn as it is written.
         result.ok = true;
@@ -332,7 +334,7 @@ void TemplateBoxRenderCache::Impl::renderBox(QPointer<TemplateBoxRenderCache> ca
         if (cache)
             cache->d->renderingItemId.clear();
     }
-    const quint64 fontGeneration = TextEngineExecutor::instance().fontGeneration();
+    const quint64 fontGeneration = rv::text::TextEngineExecutor::instance().fontGeneration();
     if (!isCurrent())
         return;
 
@@ -346,8 +348,8 @@ void TemplateBoxRenderCache::Impl::renderBox(QPointer<TemplateBoxRenderCache> ca
         d.announce(job.id);
 }
 
-TemplateBoxRenderCache::Entry TemplateBoxRenderCache::Impl::resultEntry(
-    const Entry &previous, const TextRenderResult &result, const BoxJob &job, quint64 fontGeneration)
+TemplateBoxRenderCache::Entry TemplateBoxRenderCache::Impl::resultEntry(const Entry &previous,
+    const rv::text::TextRenderResult &result, const BoxJob &job, quint64 fontGeneration)
 {
     Entry entry;
     entry.serial = previous.serial + 1;
@@ -367,7 +369,7 @@ TemplateBoxRenderCache::Entry TemplateBoxRenderCache::Impl::resultEntry(
     }
     entry.state = Ready;
     const std::string boxId = job.id.toStdString();
-    for (const TextBlockFit &fit : result.blockFits) {
+    for (const rv::text::TextBlockFit &fit : result.blockFits) {
         if (fit.blockId == boxId) {
             entry.fit = fit.status;
             entry.appliedScale = fit.scale;
@@ -381,23 +383,24 @@ TemplateBoxRenderCache::TemplateBoxRenderCache(const QString &key, QObject *pare
     : QObject(parent)
     , d(std::make_unique<Impl>(this, key))
 {
-    connect(&TextEngineExecutor::instance(), &TextEngineExecutor::fontGenerationChanged, this, [this] {
-        if (!d->lastRequest || d->fontRefreshQueued)
-            return;
-        d->fontRefreshQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            d->fontRefreshQueued = false;
-            if (!d->lastRequest)
+    connect(&rv::text::TextEngineExecutor::instance(), &rv::text::TextEngineExecutor::fontGenerationChanged,
+        this, [this] {
+            if (!d->lastRequest || d->fontRefreshQueued)
                 return;
-            const Impl::Request last = *d->lastRequest;
-            request(last.model, last.context, last.previewRow);
+            d->fontRefreshQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                d->fontRefreshQueued = false;
+                if (!d->lastRequest)
+                    return;
+                const Impl::Request last = *d->lastRequest;
+                request(last.model, last.context, last.previewRow);
+            });
         });
-    });
 }
 
 TemplateBoxRenderCache::~TemplateBoxRenderCache()
 {
-    TextEngineExecutor &executor = TextEngineExecutor::instance();
+    rv::text::TextEngineExecutor &executor = rv::text::TextEngineExecutor::instance();
     executor.cancelJobsForKey(d->docKey);
     executor.cancelJobsForKey(d->itemKey);
 }
@@ -418,7 +421,7 @@ void TemplateBoxRenderCache::request(
     }
 
     const quint64 generation = ++d->passGeneration;
-    TextEngineExecutor &executor = TextEngineExecutor::instance();
+    rv::text::TextEngineExecutor &executor = rv::text::TextEngineExecutor::instance();
     executor.cancelJobsForKey(d->docKey);
     const quint64 job = executor.enqueue(false, d->docKey,
         [cache = QPointer<TemplateBoxRenderCache>(this), inputs = *d->lastRequest, generation, key] {

@@ -60,7 +60,8 @@ public:
         std::string pendingKey;
     };
 
-    using RenderFunction = std::function<TextRenderResult(const std::string &svg, const TextRenderRequest &)>;
+    using RenderFunction = std::function<rv::text::TextRenderResult(
+        const std::string &svg, const rv::text::TextRenderRequest &)>;
 
     // The key names this cache's executor jobs and must be unique among live caches.
     explicit TemplateBoxRenderCache(const QString &key, QObject *parent = nullptr);

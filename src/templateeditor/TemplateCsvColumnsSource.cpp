@@ -80,7 +80,7 @@ TemplateCsvColumnsSource::TemplateCsvColumnsSource(QObject *parent)
 
 TemplateCsvColumnsSource::~TemplateCsvColumnsSource()
 {
-    TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
+    rv::text::TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
 }
 
 void TemplateCsvColumnsSource::setPath(const QString &path)
@@ -140,7 +140,7 @@ void TemplateCsvColumnsSource::setReadFunction(ReadFunction read)
 void TemplateCsvColumnsSource::settle(CsvColumnsState state)
 {
     ++m_generation;
-    TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
+    rv::text::TextEngineExecutor::instance().cancelJobsForKey(m_jobKey);
     publish(std::move(state));
 }
 
@@ -157,7 +157,7 @@ void TemplateCsvColumnsSource::enqueueRead(const QString &fingerprint)
     const QPointer<TemplateCsvColumnsSource> self(this);
     const QString path = m_path;
     const std::uint64_t generation = m_generation;
-    TextEngineExecutor::instance().enqueue(false, m_jobKey,
+    rv::text::TextEngineExecutor::instance().enqueue(false, m_jobKey,
         [self, path, fingerprint, generation] { runRead(self, path, fingerprint, generation); });
 }
 
@@ -261,7 +261,7 @@ std::optional<std::string> TemplateCsvColumnsSource::probeDocument(const std::ve
         if (nameHasControlByte(columns[i]))
             continue;
         any = true;
-        document += "<text id=\"f" + std::to_string(i) + "\">" + rv::xmlEscape("{{" + columns[i] + "}}")
+        document += "<text id=\"f" + std::to_string(i) + "\">" + rv::text::xmlEscape("{{" + columns[i] + "}}")
             + "</text>";
     }
     if (!any)
@@ -272,7 +272,7 @@ std::optional<std::string> TemplateCsvColumnsSource::probeDocument(const std::ve
 TemplateCsvColumnsSource::Read TemplateCsvColumnsSource::defaultRead(
     const std::string &path, bool contentChanged)
 {
-    const textbridge::CsvHeaderResult header = textbridge::readCsvHeader(path, contentChanged);
+    const rv::text::CsvHeaderResult header = rv::text::readCsvHeader(path, contentChanged);
     if (!header.ok)
         return {false, header.error.empty() ? std::string("could not read the CSV") : header.error, {}, {}};
 
@@ -283,7 +283,7 @@ TemplateCsvColumnsSource::Read TemplateCsvColumnsSource::defaultRead(
     std::unordered_map<std::string, std::size_t> columnOfElement;
     for (std::size_t i = 0; i < read.columns.size(); ++i)
         columnOfElement.emplace("f" + std::to_string(i), i);
-    for (const textbridge::MergeTokenInfo &token : textbridge::mergeTokens(*document)) {
+    for (const rv::text::MergeTokenInfo &token : rv::text::mergeTokens(*document)) {
         const auto found = columnOfElement.find(token.elementId);
         if (found == columnOfElement.end())
             continue;

@@ -91,7 +91,7 @@ public:
     rv::tmpl::Span defaultSpan() const override
     {
         rv::tmpl::Span span = m_converter->templateEditorHost().defaultSpan();
-        if (const auto entry = findFontTableEntry(span.fontFamily))
+        if (const auto entry = rv::text::findFontTableEntry(span.fontFamily))
             span.fontFamily = entry->displayName;
         return span;
     }
@@ -293,8 +293,8 @@ void TemplateEditController::connectConverter()
         m_converter, &svgConverter::csvPreviewDataChanged, this, &TemplateEditController::queueRenderContext);
     connect(m_converter, &svgConverter::templateEditContextChanged, this,
         &TemplateEditController::queueRenderContext);
-    connect(&TextEngineExecutor::instance(), &TextEngineExecutor::fontGenerationChanged, this,
-        &TemplateEditController::queueRenderContext);
+    connect(&rv::text::TextEngineExecutor::instance(), &rv::text::TextEngineExecutor::fontGenerationChanged,
+        this, &TemplateEditController::queueRenderContext);
     connect(m_converter, &svgConverter::templatePaperChanged, this, &TemplateEditController::queuePaper);
     connect(&m_state->columns, &TemplateCsvColumnsSource::changed, this,
         &TemplateEditController::deliverCsvColumns);
@@ -352,7 +352,7 @@ void TemplateEditController::deliverRenderContext()
     if (!open)
         return;
     // A refresh renders through the engine; postponed, never dropped.
-    if (TextEngineExecutor::isSuspended()) {
+    if (rv::text::TextEngineExecutor::isSuspended()) {
         m_state->contextPending = true;
         m_state->contextTimer.start(kSuspendedRetryMs);
         return;

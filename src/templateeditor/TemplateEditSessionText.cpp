@@ -475,5 +475,5 @@ rv::tmpl::StrokeEditRequest TemplateEditSession::strokeEditRequest(
     if (!box)
         return {};
     return rv::tmpl::makeStrokeEditRequest(serial, documentRevision, preeditRevision, *box, m_renderContext,
-        TextEngineExecutor::instance().fontGeneration());
+        rv::text::TextEngineExecutor::instance().fontGeneration());
 }

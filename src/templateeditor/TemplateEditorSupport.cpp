@@ -98,7 +98,7 @@ QVariantList TemplateEditorSupport::fontEntriesFor(const QStringList &reportedNa
 {
     QVariantList entries;
     QSet<QString> listed;
-    for (const FontTableEntry &row : fontDisplayNameTable()) {
+    for (const rv::text::FontTableEntry &row : rv::text::fontDisplayNameTable()) {
         const QString internal = QString::fromStdString(row.engineName);
         const QString display = QString::fromStdString(row.displayName);
         entries.append(QVariantMap {
@@ -122,7 +122,7 @@ QVariantList TemplateEditorSupport::fontEntries() const
 
 QString TemplateEditorSupport::displayNameFor(const QString &family) const
 {
-    const std::optional<FontTableEntry> row = findFontTableEntry(family.toStdString());
+    const std::optional<rv::text::FontTableEntry> row = rv::text::findFontTableEntry(family.toStdString());
     return row ? QString::fromStdString(row->displayName) : family;
 }
 

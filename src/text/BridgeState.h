@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace textbridge::detail {
+namespace rv::text::detail {
 
 struct BridgeState
 {
@@ -36,4 +36,4 @@ struct BridgeState
 
 BridgeState &state();
 
-}  // namespace textbridge::detail
+}  // namespace rv::text::detail

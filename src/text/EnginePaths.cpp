@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace textbridge {
+namespace rv::text {
 
 namespace detail {
 
@@ -147,4 +147,4 @@ void resetForTests(const std::optional<QString> &resourcesDir)
     state().resourcesDirOverride = resourcesDir;
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -7,8 +7,8 @@
 #include <vector>
 
 // Where the text engine's resources, the per-user settings and the fonts are.
-// GUI thread only, like every textbridge function.
-namespace textbridge {
+// GUI thread only, like every function of the bridge.
+namespace rv::text {
 
 // The folder with "svg_fonts" and the built-in "strokefont_conf.toml"; empty
 // when none exists.
@@ -44,4 +44,4 @@ const std::vector<std::string> &additionalFontLocations();
 // the usual places.
 void resetForTests(const std::optional<QString> &resourcesDir);
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -14,7 +14,7 @@
 #include <array>
 #include <exception>
 
-namespace textbridge {
+namespace rv::text {
 
 using detail::state;
 
@@ -118,8 +118,6 @@ std::unordered_set<std::string> svgFontStemsIn(const std::string &folder)
     return stems;
 }
 
-}  // namespace textbridge
-
 namespace {
 
 constexpr std::array<std::string_view, 4> kHersheyNames {
@@ -181,3 +179,5 @@ std::optional<FontTableEntry> findFontTableEntry(std::string_view name)
     }
     return std::nullopt;
 }
+
+}  // namespace rv::text

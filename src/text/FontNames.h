@@ -8,7 +8,7 @@
 
 // The fonts as the user sees them (offered names) and as the engine knows
 // them (family names, the font files' stems). GUI thread only.
-namespace textbridge {
+namespace rv::text {
 
 // Asks the engine for its fonts (with the additional path) and rebuilds the
 // two name maps and the set of fonts that only the additional path provides.
@@ -23,8 +23,6 @@ bool isAdditionalFont(const std::string &offeredName);
 bool isFontAvailable(const std::string &selection);
 // Normalised stems of the SVG font files of one folder.
 std::unordered_set<std::string> svgFontStemsIn(const std::string &folder);
-
-}  // namespace textbridge
 
 struct FontTableEntry
 {
@@ -41,3 +39,5 @@ std::string defaultFontInternalName();
 const std::vector<FontTableEntry> &fontDisplayNameTable();
 // The first row whose engine name or display name is exactly `name`.
 std::optional<FontTableEntry> findFontTableEntry(std::string_view name);
+
+}  // namespace rv::text

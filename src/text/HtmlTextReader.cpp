@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
-namespace rv {
+namespace rv::text {
 
 namespace {
 
@@ -138,4 +138,4 @@ TextContent readHtml(const QByteArray &bytes)
     return content;
 }
 
-}  // namespace rv
+}  // namespace rv::text

@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace rv {
+namespace rv::text {
 
 // The rewrite alone; text outside style attributes and the three patterns is
 // copied unchanged.
@@ -19,4 +19,4 @@ QString prepareHtmlForImport(const QString &html);
 // Needs a QGuiApplication; never fails.
 TextContent readHtml(const QByteArray &bytes);
 
-}  // namespace rv
+}  // namespace rv::text

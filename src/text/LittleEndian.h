@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::text {
 
 inline void appendU32(std::string &out, std::uint32_t value)
 {
@@ -50,4 +50,4 @@ inline double readDouble(std::string_view bytes)
     return std::bit_cast<double>(bits);
 }
 
-}  // namespace rv
+}  // namespace rv::text

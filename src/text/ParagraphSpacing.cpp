@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rv {
+namespace rv::text {
 
 std::vector<double> paragraphGaps(const std::vector<ParagraphSpacing> &spacing, double base)
 {
@@ -15,4 +15,4 @@ std::vector<double> paragraphGaps(const std::vector<ParagraphSpacing> &spacing, 
     return gaps;
 }
 
-}  // namespace rv
+}  // namespace rv::text

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 struct ParagraphSpacing
 {
@@ -18,4 +18,4 @@ struct ParagraphSpacing
 // base of 0 or less counts as 12 points.
 std::vector<double> paragraphGaps(const std::vector<ParagraphSpacing> &spacing, double base);
 
-}  // namespace rv
+}  // namespace rv::text

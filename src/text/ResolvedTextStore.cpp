@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace rv {
+namespace rv::text {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool ResolvedTextStore::restoreEntry(const ResolvedTextKey &expected, std::strin
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::text

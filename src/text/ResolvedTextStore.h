@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 struct ResolvedTextKey
 {
@@ -75,4 +75,4 @@ private:
     std::map<ResolvedTextKey, ResolvedTextEntry> m_entries;
 };
 
-}  // namespace rv
+}  // namespace rv::text

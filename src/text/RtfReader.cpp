@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 namespace {
 
@@ -527,4 +527,4 @@ TextContent readRtf(std::string_view bytes)
     return interpreter.finish();
 }
 
-}  // namespace rv
+}  // namespace rv::text

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace rv {
+namespace rv::text {
 
 class RtfParseError : public std::runtime_error
 {
@@ -24,4 +24,4 @@ public:
 // header is read, never refused.
 TextContent readRtf(std::string_view bytes);
 
-}  // namespace rv
+}  // namespace rv::text

@@ -12,7 +12,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace textbridge {
+namespace rv::text {
 
 using detail::state;
 
@@ -100,4 +100,4 @@ void countRender()
     ++state().renderCount;
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -7,7 +7,7 @@
 
 // The one text engine of the process and the configuration every render
 // starts from. GUI thread only.
-namespace textbridge {
+namespace rv::text {
 
 // Builds the engine on first use and rebuilds it when the usable font folders
 // changed (each build raises the executor's font generation). A rebuild
@@ -30,4 +30,4 @@ int renderCount();
 void countMergePreflight();
 void countRender();
 
-}  // namespace textbridge
+}  // namespace rv::text

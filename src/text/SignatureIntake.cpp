@@ -2,7 +2,7 @@
 
 #include "gcodecore/svg/Signature.h"
 
-namespace textbridge {
+namespace rv::text {
 
 SignatureParseResult parseSignatureSvg(const QByteArray &bytes)
 {
@@ -44,4 +44,4 @@ bool isSameSignatureFile(const QString &path, qint64 modifiedMs, const QString &
     return hasCachedData && modifiedMs != -1 && modifiedMs == cachedModifiedMs && path == cachedPath;
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace textbridge {
+namespace rv::text {
 
 struct SignatureParseResult
 {
@@ -32,4 +32,4 @@ QString singleSvgEntryName(const QStringList &entryNames, QString &error);
 bool isSameSignatureFile(const QString &path, qint64 modifiedMs, const QString &cachedPath,
     qint64 cachedModifiedMs, bool hasCachedData);
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace rv {
+namespace rv::text {
 
 bool contentHasUnderline(const TextContent &content)
 {
@@ -86,4 +86,4 @@ TextContent contentFromWord(const TextContent &content, int n)
     return result;
 }
 
-}  // namespace rv
+}  // namespace rv::text

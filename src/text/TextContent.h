@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 struct TextRun
 {
@@ -62,4 +62,4 @@ std::size_t byteOffsetOfWord(std::string_view text, int n);
 // the content has no word n).
 TextContent contentFromWord(const TextContent &content, int n);
 
-}  // namespace rv
+}  // namespace rv::text

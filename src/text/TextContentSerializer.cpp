@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace rv {
+namespace rv::text {
 
 namespace {
 
@@ -171,4 +171,4 @@ TextContent TextContentSerializer::deserialize(std::string_view bytes)
     return content;
 }
 
-}  // namespace rv
+}  // namespace rv::text

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::text {
 
 class TextContentSerializer
 {
@@ -21,4 +21,4 @@ public:
     static TextContent deserialize(std::string_view bytes);
 };
 
-}  // namespace rv
+}  // namespace rv::text

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace rv {
+namespace rv::text {
 
 TextDocumentHandler::TextDocumentHandler(JSettings *settings)
     : m_settings(settings)
@@ -129,4 +129,4 @@ void TextDocumentHandler::clear()
     m_fontSize = 0.0;
 }
 
-}  // namespace rv
+}  // namespace rv::text

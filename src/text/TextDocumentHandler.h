@@ -13,7 +13,7 @@
 
 class JSettings;
 
-namespace rv {
+namespace rv::text {
 
 enum class TextDocumentKind { Plain = 0, Rtf = 1, Html = 2 };
 
@@ -68,4 +68,4 @@ private:
     std::string m_lastError;
 };
 
-}  // namespace rv
+}  // namespace rv::text

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace rv::text {
+
 namespace {
 
 // Process-wide so that any synchronous engine use anywhere pauses the pump.
@@ -140,3 +142,5 @@ void TextEngineExecutor::runJob(const Job &job)
             << "TextEngineExecutor: job" << job.id << "for" << job.key << "threw a non-std exception";
     }
 }
+
+}  // namespace rv::text

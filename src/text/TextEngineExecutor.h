@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 
+namespace rv::text {
+
 // Runs queued text-engine work on the GUI thread, one job per event-loop
 // turn, so the interface stays responsive between jobs. Synchronous engine
 // users pause it with a SuspendScope. It also counts font generations: a
@@ -76,3 +78,5 @@ private:
     bool m_shutDown = false;
     QMetaObject::Connection m_quitConnection;
 };
+
+}  // namespace rv::text

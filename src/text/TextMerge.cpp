@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-namespace textbridge {
+namespace rv::text {
 
 namespace {
 
@@ -73,4 +73,4 @@ MergeOutcome mergeWithoutCsv(const std::string &svg, const TextRenderRequest &re
     }
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -9,7 +9,7 @@
 
 // Merging CSV values and signature fields into a document through the shared
 // engine. Never throws: failures come back in the outcome, with the input.
-namespace textbridge {
+namespace rv::text {
 
 struct MergeOutcome
 {
@@ -32,4 +32,4 @@ MergeOutcome mergeWithoutCsv(const std::string &svg, const TextRenderRequest &re
 MergeOutcome csvRowMergeOutcome(const std::string &input, const text_engine::MergeResult &merged);
 MergeOutcome fieldMergeOutcome(const std::string &input, const text_engine::MergeResult &merged);
 
-}  // namespace textbridge
+}  // namespace rv::text

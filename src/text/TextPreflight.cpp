@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-namespace textbridge {
+namespace rv::text {
 
 namespace {
 
@@ -149,7 +149,7 @@ DocumentPreflight documentPreflightFrom(const text_engine::DocumentPreflight &re
 }
 
 DocumentPreflight preflightDocument(
-    const rv::TextContent &content, const TextRenderRequest &request, const std::optional<CsvSelection> &csv)
+    const TextContent &content, const TextRenderRequest &request, const std::optional<CsvSelection> &csv)
 {
     try {
         setAdditionalFontPath(request.additionalFontsPath);
@@ -192,16 +192,16 @@ std::vector<ToParagraph> convertParagraphs(const std::vector<FromParagraph> &par
 
 }  // namespace
 
-text_engine::TextContent toEngineContent(const rv::TextContent &content)
+text_engine::TextContent toEngineContent(const TextContent &content)
 {
     return {convertParagraphs<text_engine::TextParagraph>(content.paragraphs), content.gaps,
         content.fontFamily, content.fontSize};
 }
 
-rv::TextContent fromEngineContent(const text_engine::TextContent &content)
+TextContent fromEngineContent(const text_engine::TextContent &content)
 {
-    return {convertParagraphs<rv::TextParagraph>(content.paragraphs), content.paragraphGaps,
-        content.fontFamily, content.fontSize};
+    return {convertParagraphs<TextParagraph>(content.paragraphs), content.paragraphGaps, content.fontFamily,
+        content.fontSize};
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

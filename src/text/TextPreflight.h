@@ -15,7 +15,7 @@
 // CSV, CSV headers and cells, the merge fields of a text, and the check of a
 // styled-text document before it is resolved into pages. None of them
 // throws: failures come back in the result records, CSV reads as empty values.
-namespace textbridge {
+namespace rv::text {
 
 struct MergePreflightFacts
 {
@@ -83,7 +83,7 @@ struct DocumentPreflight
     std::int32_t serviceCount = 0;
     std::int32_t rowsNeeded = 0;
     // The document with its merge fields resolved.
-    rv::TextContent content;
+    TextContent content;
     std::string error;
 };
 
@@ -108,14 +108,14 @@ std::vector<MergeTokenInfo> mergeTokens(const std::string &text);
 // Resolves the merge fields of the content (from the selected CSV row when
 // one is given) and checks what it needs.
 DocumentPreflight preflightDocument(
-    const rv::TextContent &content, const TextRenderRequest &request, const std::optional<CsvSelection> &csv);
+    const TextContent &content, const TextRenderRequest &request, const std::optional<CsvSelection> &csv);
 
 // The document check's flags and error text by the bridge's code rule: all
 // messages joined with "; ", or only the soft ones when nothing else erred.
 DocumentPreflight documentPreflightFrom(const text_engine::DocumentPreflight &report);
 
 // The application's styled text and the engine's, field for field.
-text_engine::TextContent toEngineContent(const rv::TextContent &content);
-rv::TextContent fromEngineContent(const text_engine::TextContent &content);
+text_engine::TextContent toEngineContent(const TextContent &content);
+TextContent fromEngineContent(const text_engine::TextContent &content);
 
-}  // namespace textbridge
+}  // namespace rv::text

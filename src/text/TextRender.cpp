@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace textbridge {
+namespace rv::text {
 
 namespace {
 
@@ -217,4 +217,4 @@ TextRenderResult renderText(const std::string &svg, const TextRenderRequest &req
     return result;
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -10,7 +10,7 @@
 // Turning a document's text into stroked single-stroke glyphs through the
 // shared engine. GUI thread only; callers hold a
 // TextEngineExecutor::SuspendScope while they render.
-namespace textbridge {
+namespace rv::text {
 
 // The loaded configuration with the request's settings over it.
 text_engine::RenderOptions makeRenderOptions(const TextRenderRequest &request);
@@ -30,4 +30,4 @@ std::string fatalRenderError(const std::vector<TextRenderWarning> &warnings);
 // engine's checks and render throw (no font folder, unreadable SVG).
 TextRenderResult renderText(const std::string &svg, const TextRenderRequest &request, bool collectLayouts);
 
-}  // namespace textbridge
+}  // namespace rv::text

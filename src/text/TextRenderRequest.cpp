@@ -2,6 +2,8 @@
 
 #include "settings/TextRenderSettings.h"
 
+namespace rv::text {
+
 TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings)
 {
     TextRenderRequest request;
@@ -41,3 +43,5 @@ TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings)
     request.signatureFieldsAllowed = settings.signatureEnabled;
     return request;
 }
+
+}  // namespace rv::text

@@ -8,6 +8,8 @@
 
 struct TextRenderSettings;
 
+namespace rv::text {
+
 // One render of document text: the text settings of the moment plus what the
 // document controller adds per call (seed, merge page, cached merge facts).
 // Strings are UTF-8.
@@ -120,3 +122,5 @@ struct TextRenderResult
     std::int32_t csvPreviewRowCount = 0;
     std::int32_t csvPreviewFirstRow = 1;
 };
+
+}  // namespace rv::text

@@ -9,7 +9,7 @@
 #include <random>
 #include <string_view>
 
-namespace textbridge {
+namespace rv::text {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::string renderSettingsFingerprint(const TextRenderRequest &request)
     return renderSettingsFingerprintWith(request, {});
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

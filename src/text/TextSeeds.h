@@ -8,7 +8,7 @@
 // Seeds of handwriting variations and the keys that tell when a render's
 // inputs changed. Seeds run from 2 to 2147483647: the document controller
 // reads 0 as "no seed yet" and the engine reads 1 as "seed from the clock".
-namespace textbridge {
+namespace rv::text {
 
 std::int32_t newRandomSeed();
 // Stable per (seed, row); neighbouring rows give unrelated values.
@@ -22,4 +22,4 @@ std::uint32_t fontSetupHash(const TextRenderRequest &request);
 std::string renderSettingsFingerprint(const TextRenderRequest &request);
 std::string renderSettingsFingerprintWith(const TextRenderRequest &request, const std::string &extra);
 
-}  // namespace textbridge
+}  // namespace rv::text

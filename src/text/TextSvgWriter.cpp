@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 namespace {
 
@@ -337,4 +337,4 @@ std::optional<std::string> commonAlignment(const TextContent &content)
     return common;
 }
 
-}  // namespace rv
+}  // namespace rv::text

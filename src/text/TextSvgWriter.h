@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::text {
 
 // Millimetres per point.
 inline constexpr double kMmPerPoint = 0.35277777777777775;
@@ -59,4 +59,4 @@ std::string textElement(const TextContent &content, const std::optional<std::str
 // left; absent when none has visible characters or two differ.
 std::optional<std::string> commonAlignment(const TextContent &content);
 
-}  // namespace rv
+}  // namespace rv::text

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace rv {
+namespace rv::text {
 
 std::int32_t textRevision(std::string_view bytes)
 {
@@ -72,4 +72,4 @@ std::size_t TextTemplateStore::pruneTo(const std::vector<int> &keep)
         m_entries, [&keep](const auto &item) { return std::ranges::find(keep, item.first) == keep.end(); });
 }
 
-}  // namespace rv
+}  // namespace rv::text

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv {
+namespace rv::text {
 
 struct TextTemplateEntry
 {
@@ -48,4 +48,4 @@ private:
     std::map<int, TextTemplateEntry> m_entries;
 };
 
-}  // namespace rv
+}  // namespace rv::text

@@ -6,7 +6,7 @@
 // How the bridge reads the engine's warning codes: 1 to 99 are errors (10 to
 // 19 tolerated by the CSV-row merge, 20 to 29 soft merge problems shown
 // together); every other code is a notice.
-namespace textbridge {
+namespace rv::text {
 
 constexpr bool isErrorCode(std::int32_t code)
 {
@@ -31,4 +31,4 @@ inline void appendWithBlank(std::string &text, const std::string &message)
     text += message;
 }
 
-}  // namespace textbridge
+}  // namespace rv::text

@@ -20,9 +20,9 @@ namespace {
 class ContentResolutionTest : public TextDocumentFixture
 {
 protected:
-    static rv::TextContent words(const std::string &text)
+    static rv::text::TextContent words(const std::string &text)
     {
-        rv::TextContent content;
+        rv::text::TextContent content;
         content.paragraphs.push_back({});
         content.paragraphs.back().runs.push_back({});
         content.paragraphs.back().runs.back().text = text;
@@ -50,7 +50,8 @@ TEST_F(ContentResolutionTest, TheEffectiveRowFollowsTheFlagsOrTheMergeSetting)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mergeSetting << " " << c.row << " " << c.flags);
         settings.setTextDataMergeEnabled(c.mergeSetting);
-        const rv::ResolvedTextKey key = converter.contentResolution().effectiveRowSeed(2, c.row, c.flags);
+        const rv::text::ResolvedTextKey key
+            = converter.contentResolution().effectiveRowSeed(2, c.row, c.flags);
         EXPECT_EQ(key.docId, 2);
         EXPECT_EQ(key.row, c.expectedRow);
     }
@@ -149,8 +150,8 @@ TEST_F(ContentResolutionTest, PruningKeepsWhatThePagesCanUse)
     for (int row = 1; row <= 5; ++row)
         converter.contentResolution().resolvedTexts().store({0, row}, words("row"), {});
     EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 4);
-    EXPECT_EQ(
-        converter.contentResolution().resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, 3}}));
+    EXPECT_EQ(converter.contentResolution().resolvedTexts().keys(),
+        (std::vector<rv::text::ResolvedTextKey> {{0, 3}}));
 
     // The single document keeps its template; a stray slot goes.
     converter.contentResolution().templates().set(4, words("stray"));
@@ -173,7 +174,7 @@ TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDoc
     }
     EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 13);
     EXPECT_EQ(converter.contentResolution().resolvedTexts().keys(),
-        (std::vector<rv::ResolvedTextKey> {{0, 2}, {1, 3}, {2, 4}}));
+        (std::vector<rv::text::ResolvedTextKey> {{0, 2}, {1, 3}, {2, 4}}));
 
     converter.contentResolution().templates().set(3, words("stray"));
     EXPECT_EQ(converter.contentResolution().pruneTemplates(), 1);
@@ -191,11 +192,11 @@ TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDoc
     ASSERT_TRUE(converter.loadDocument(write("long.txt", text)));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
     converter.contentResolution().resolvedTexts().clear();
-    for (const rv::ResolvedTextKey key : {rv::ResolvedTextKey {0, -1}, {0, 2}, {1, -1}})
+    for (const rv::text::ResolvedTextKey key : {rv::text::ResolvedTextKey {0, -1}, {0, 2}, {1, -1}})
         converter.contentResolution().resolvedTexts().store(key, words("flow"), {});
     EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 2);
-    EXPECT_EQ(
-        converter.contentResolution().resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, -1}}));
+    EXPECT_EQ(converter.contentResolution().resolvedTexts().keys(),
+        (std::vector<rv::text::ResolvedTextKey> {{0, -1}}));
 }
 
 TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplate)
@@ -247,17 +248,17 @@ TEST_F(ContentResolutionTest, TheMergeKeyNamesTheSourceAndTheCsvFiles)
 
 TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
 {
-    rv::TextContent content = words("plain");
+    rv::text::TextContent content = words("plain");
     content.paragraphs.front().runs.push_back({"named", std::string("HersheyScript1"), {}, false});
     TextRenderSettings snapshot;
     snapshot.fontSelection = "HersheySans1";
 
     ContentResolution::resolveFontNames(content, snapshot);
 
-    const std::vector<rv::TextRun> &runs = content.paragraphs.front().runs;
-    EXPECT_EQ(runs[0].fontFamily, textbridge::internalFontName("HersheySans1"));
-    EXPECT_EQ(runs[1].fontFamily, textbridge::internalFontName("HersheyScript1"));
-    EXPECT_EQ(content.fontFamily, textbridge::internalFontName("HersheySans1"));
+    const std::vector<rv::text::TextRun> &runs = content.paragraphs.front().runs;
+    EXPECT_EQ(runs[0].fontFamily, rv::text::internalFontName("HersheySans1"));
+    EXPECT_EQ(runs[1].fontFamily, rv::text::internalFontName("HersheyScript1"));
+    EXPECT_EQ(content.fontFamily, rv::text::internalFontName("HersheySans1"));
 }
 
 }  // namespace

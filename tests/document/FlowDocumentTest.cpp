@@ -125,7 +125,7 @@ TEST_F(FlowDocumentTest, ALongTextShowsPageOneAtOnceAndFillsInWhenIdle)
     for (int k = 0; k < pages; ++k) {
         const PageSnapshot &page = *converter.pages()[std::size_t(k)];
         EXPECT_GT(page.flowStartWord, previousStart) << k;
-        EXPECT_EQ(page.randSeed, textbridge::rowSeed(docSeed, k)) << k;
+        EXPECT_EQ(page.randSeed, rv::text::rowSeed(docSeed, k)) << k;
         EXPECT_EQ(page.mergeRowNumber, -1);
         previousStart = page.flowStartWord;
     }
@@ -193,7 +193,7 @@ TEST_F(FlowDocumentTest, RepaginationKeepsTheReaderOnTheWordReadBefore)
     const int lastStart = converter.pages().back()->flowStartWord;
     EXPECT_TRUE(lastStart >= readingWord || document().complete);
     for (int k = 0; k < converter.fileCount(); ++k)
-        EXPECT_EQ(converter.pages()[std::size_t(k)]->randSeed, textbridge::rowSeed(document().seed, k)) << k;
+        EXPECT_EQ(converter.pages()[std::size_t(k)]->randSeed, rv::text::rowSeed(document().seed, k)) << k;
     EXPECT_FALSE(live.curves.empty()) << "the page read is on screen";
     EXPECT_TRUE(converter.flowMatrix().backgroundTimer().isActive()) << "the rest fills in when idle";
 }
@@ -247,7 +247,7 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
 TEST_F(FlowDocumentTest, AFailedRenderBecomesAnErrorCell)
 {
     open(words(200));
-    textbridge::resetForTests(QString());
+    rv::text::resetForTests(QString());
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     EXPECT_FALSE(converter.flowPagination().renderDocumentPages(0, 1, 5));
     EXPECT_EQ(converter.fileCount(), 1) << "nothing inserted";
@@ -280,7 +280,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     QFile file(digest);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-        rv::TextContentSerializer::serialize(converter.textRender().document()->content()));
+        rv::text::TextContentSerializer::serialize(converter.textRender().document()->content()));
     file.close();
 
     const auto forget = [&] {
@@ -290,7 +290,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     // The digest brings the text back.
     forget();
     EXPECT_TRUE(converter.flowPagination().ensureContentLive());
-    EXPECT_EQ(rv::countContentWords(converter.textRender().document()->content()), 40);
+    EXPECT_EQ(rv::text::countContentWords(converter.textRender().document()->content()), 40);
 
     struct Case
     {
@@ -309,7 +309,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
         rv::test::MessageCapture log;
         EXPECT_TRUE(converter.flowPagination().ensureContentLive()) << "re-imported from the input file";
         EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_EQ(rv::countContentWords(converter.textRender().document()->content()), 40);
+        EXPECT_EQ(rv::text::countContentWords(converter.textRender().document()->content()), 40);
     }
 
     forget();
@@ -416,7 +416,7 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     converter.setLoadProgressHelper(nullptr);
 
     // A page that fails to render cancels the generation.
-    textbridge::resetForTests(QString());
+    rv::text::resetForTests(QString());
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     FlowProbe::entry(converter, 1).complete = false;
     EXPECT_FALSE(converter.completeMatrixForGenerate());
@@ -481,7 +481,7 @@ TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)
     converter.rerollAllSeeds();
     EXPECT_EQ(document(1).seed, 4242);
     EXPECT_NE(document(2).seed, before);
-    EXPECT_EQ(document(0).seed, textbridge::rowSeed(converter.mergeRows().seedBase(), 1));
+    EXPECT_EQ(document(0).seed, rv::text::rowSeed(converter.mergeRows().seedBase(), 1));
     EXPECT_NE(document(0).rerollToken, tokenBefore);
     EXPECT_EQ(converter.pages().front()->seedValidationToken, document(0).rerollToken)
         << "the document on screen is laid out again";

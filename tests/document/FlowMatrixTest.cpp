@@ -335,7 +335,7 @@ TEST_F(FlowMatrixTest, SeedOverridesOfTheCurrentTable)
     EXPECT_EQ(overridden.seed, 4242);
     EXPECT_TRUE(overridden.seedOverridden);
     EXPECT_EQ(converter.flowPagination().seedForRow(3).seed,
-        textbridge::rowSeed(converter.mergeRows().seedBase(), 3));
+        rv::text::rowSeed(converter.mergeRows().seedBase(), 3));
     entry(1) = converter.flowPagination().seedForRow(2);
     const QVariantList listed = converter.seedOverridesAsVariant();
     ASSERT_EQ(listed.size(), 1) << "row 40 is not in the table";

@@ -88,7 +88,7 @@ TEST_F(FlowReloadTest, AFlowDocumentIsReadAgainAtTheSamePlaceWithTheSameSeed)
     EXPECT_LE(converter.pages()[std::size_t(active)]->flowStartWord, readingWord);
     if (active + 1 < converter.fileCount())
         EXPECT_GT(converter.pages()[std::size_t(active) + 1]->flowStartWord, readingWord);
-    EXPECT_EQ(converter.pages()[std::size_t(active)]->randSeed, textbridge::rowSeed(seed, active));
+    EXPECT_EQ(converter.pages()[std::size_t(active)]->randSeed, rv::text::rowSeed(seed, active));
 }
 
 TEST_F(FlowReloadTest, AFlowMergeIsReadAgainWithEveryRowSeedAndTheSameDocumentShown)

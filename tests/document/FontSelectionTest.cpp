@@ -51,7 +51,7 @@ TEST_F(FontSelectionTest, SelectionChangesValidateAndBlockUntilAFontExists)
     EXPECT_EQ(missingLogLines(log), 1);
 
     // An existing font file counts as available.
-    const QString file = QDir(textbridge::builtinFontsDir()).filePath("EMSAllure.svg");
+    const QString file = QDir(rv::text::builtinFontsDir()).filePath("EMSAllure.svg");
     ASSERT_TRUE(QFile::exists(file));
     settings.setTextFontSelection(file);
     EXPECT_FALSE(converter.fontSelectionUnavailable());
@@ -93,7 +93,7 @@ TEST_F(FontSelectionTest, RemovingTheAdditionalLocationReplacesOnlyItsFont)
 {
     QTemporaryDir extra;
     ASSERT_TRUE(QFile::copy(
-        QDir(textbridge::builtinFontsDir()).filePath("EMSAllure.svg"), extra.filePath("Zephyrline.svg")));
+        QDir(rv::text::builtinFontsDir()).filePath("EMSAllure.svg"), extra.filePath("Zephyrline.svg")));
     settings.setTextAdditionalFontsPath(extra.path());
     converter.refreshFontList(extra.path());
     QString additional;

@@ -73,9 +73,9 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     EXPECT_TRUE(cached->needsMerge);
     EXPECT_EQ(cached->rowsPerDocument, 1);
 
-    const int runs = textbridge::mergePreflightCount();
+    const int runs = rv::text::mergePreflightCount();
     converter.dataMerge().ensurePreflight();
-    EXPECT_EQ(textbridge::mergePreflightCount(), runs) << "current facts are not worked out again";
+    EXPECT_EQ(rv::text::mergePreflightCount(), runs) << "current facts are not worked out again";
 
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
@@ -83,7 +83,7 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     file.close();
     EXPECT_FALSE(converter.mergeRows().cachedFacts().has_value()) << "the CSV's size is part of the key";
     converter.dataMerge().ensurePreflight();
-    EXPECT_GT(textbridge::mergePreflightCount(), runs);
+    EXPECT_GT(rv::text::mergePreflightCount(), runs);
     EXPECT_EQ(converter.preflightCsvRowCount(), 3);
     EXPECT_TRUE(converter.mergeRows().cachedFacts().has_value());
 
@@ -142,7 +142,7 @@ TEST_F(MergeTest, ACsvChangeEmptiesParkedMergePages)
 TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
 {
     settings.setTextDataMergeEnabled(true);
-    TextRenderResult result;
+    rv::text::TextRenderResult result;
     result.mergePreflightRan = true;
     result.fieldNames = {"name", "city"};
     result.missingFields = {"city"};
@@ -194,11 +194,12 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
 TEST_F(MergeTest, TruncationIsToldOncePerRunAndFatalWarningsAreLogged)
 {
     QSignalSpy toast(&converter, &svgConverter::requestToast);
-    TextRenderResult truncated;
+    rv::text::TextRenderResult truncated;
     truncated.warnings = {{201, "cut", ""}, {5, "font missing", ""}, {150, "notice", ""}};
-    const TextRenderResult whole;
-    for (const TextRenderResult *result :
-        std::initializer_list<const TextRenderResult *> {&truncated, &truncated, &whole, &truncated})
+    const rv::text::TextRenderResult whole;
+    for (const rv::text::TextRenderResult *result :
+        std::initializer_list<const rv::text::TextRenderResult *> {
+            &truncated, &truncated, &whole, &truncated})
         converter.dataMerge().noteTruncation(*result);
     ASSERT_EQ(toast.size(), 2);
     EXPECT_EQ(toast.first().first().toString(),
@@ -210,7 +211,7 @@ TEST_F(MergeTest, TruncationIsToldOncePerRunAndFatalWarningsAreLogged)
         log.messages(), QStringList {"renderFromSvg: text engine reported a fatal warning: font missing"});
 
     QSignalSpy scale(&converter, &svgConverter::textOverflowScaleChanged);
-    TextRenderResult shrunk;
+    rv::text::TextRenderResult shrunk;
     shrunk.scale = 0.5;
     converter.updateTextOverflowScale(shrunk);
     converter.updateTextOverflowScale(shrunk);

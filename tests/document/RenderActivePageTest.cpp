@@ -40,8 +40,10 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     const std::string before = converter.textRender().lastEngineOutput();
     const QByteArray digestBefore = active().contentDigest;
     std::vector<std::pair<int, int>> seen;  // kind, nesting while the render runs
-    QObject::connect(&converter, &svgConverter::contentStateChanged, &converter,
-        [&] { seen.emplace_back(converter.documentLoader().record().kind, converter.documentLoader().record().nesting); });
+    QObject::connect(&converter, &svgConverter::contentStateChanged, &converter, [&] {
+        seen.emplace_back(
+            converter.documentLoader().record().kind, converter.documentLoader().record().nesting);
+    });
     QSignalSpy editContext(&converter, &svgConverter::templateEditContextChanged);
 
     settings.setTextLetterSpacing(180);
@@ -108,22 +110,22 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         {"engine without fonts",
             [&] {
                 ASSERT_TRUE(converter.loadDocument(write("words.txt", "Hello")));
-                textbridge::resetForTests(noFonts.path());
+                rv::text::resetForTests(noFonts.path());
             },
             "renderFromSvg: Text-engine failed:", "font", false},
         {"merge data the engine refused",
             [&] {
                 ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear reader")));
-                auto refused = std::make_shared<TextRenderResult>();
+                auto refused = std::make_shared<rv::text::TextRenderResult>();
                 refused->error = "CSV missing column for field: name";
-                prepared = ActivePageRender::PreparedRender {
-                    "<svg/>", converter.textRender().settings(), refused};
+                prepared
+                    = ActivePageRender::PreparedRender {"<svg/>", converter.textRender().settings(), refused};
             },
             "renderFromSvg: Text-engine failed: CSV missing column for field: name", "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        textbridge::resetForTests(std::nullopt);
+        rv::text::resetForTests(std::nullopt);
         settings.setTextDataMergeEnabled(false);
         converter.clearDocumentStore();
         c.setUp();
@@ -132,7 +134,8 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         rv::test::MessageCapture capture;
 
         const PageSnapshot *page = converter.fileCount() > 0 ? &active() : nullptr;
-        converter.activePageRender().render(false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
+        converter.activePageRender().render(
+            false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
 
         EXPECT_TRUE(capture.contains(QString::fromLatin1(c.loggedWarning)))
             << capture.lines().join('\n').toStdString();

@@ -18,11 +18,11 @@
 
 namespace {
 
-std::string plainText(const rv::TextContent &content)
+std::string plainText(const rv::text::TextContent &content)
 {
     std::string text;
-    for (const rv::TextParagraph &paragraph : content.paragraphs) {
-        for (const rv::TextRun &run : paragraph.runs)
+    for (const rv::text::TextParagraph &paragraph : content.paragraphs) {
+        for (const rv::text::TextRun &run : paragraph.runs)
             text += run.text;
         text += '\n';
     }
@@ -191,7 +191,8 @@ TEST_F(ResolvedContentTest, GenerationDrawsAnUnmergedPreviewMergedFirst)
     open("Dear {{name}}\n", 3, false);
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
-    ASSERT_EQ(converter.generationGuard().state().lastTextContentSource, 2) << "the preview shows the template";
+    ASSERT_EQ(converter.generationGuard().state().lastTextContentSource, 2)
+        << "the preview shows the template";
     ASSERT_FALSE(active().resolved);
     const int contextId = active().contextId;
 

@@ -108,7 +108,8 @@ TEST_F(SignatureTest, SvgOrZipOfOneSvgReachesTheRenderRequest)
         EXPECT_EQ(settings.signaturePath(), path);
         EXPECT_EQ(converter.signatureFile().cachedPath(), path);
 
-        const TextRenderRequest request = textRenderRequestFrom(converter.textRender().settings());
+        const rv::text::TextRenderRequest request
+            = rv::text::textRenderRequestFrom(converter.textRender().settings());
         EXPECT_EQ(QByteArray::fromStdString(request.signature), converter.signatureFile().data());
         EXPECT_DOUBLE_EQ(request.signatureAspect, converter.signatureFile().measure());
     }

@@ -11,13 +11,13 @@ class TextDocumentFixture : public OpenDocumentFixture
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
+        rv::text::resetForTests(std::nullopt);
         OpenDocumentFixture::SetUp();
     }
     void TearDown() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         OpenDocumentFixture::TearDown();
     }
 

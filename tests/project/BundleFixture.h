@@ -115,7 +115,7 @@ public:
     RvProfileManager profiles;
     std::vector<std::unique_ptr<PageSnapshot>> pages;
     std::map<QString, rv::tmpl::TemplateModel> templates;
-    rv::TextTemplateStore textTemplates;
-    rv::ResolvedTextStore resolvedTexts;
+    rv::text::TextTemplateStore textTemplates;
+    rv::text::ResolvedTextStore resolvedTexts;
     rv::ProjectSaveData data;
 };

@@ -17,13 +17,13 @@ namespace {
 const QByteArray kProjectBundleWriterSvg
     = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
 
-rv::TextContent contentWithRun(bool underline)
+rv::text::TextContent contentWithRun(bool underline)
 {
-    rv::TextContent content;
-    rv::TextRun run;
+    rv::text::TextContent content;
+    rv::text::TextRun run;
     run.text = "Hello";
     run.underline = underline;
-    content.paragraphs.push_back(rv::TextParagraph {{run}, std::nullopt});
+    content.paragraphs.push_back(rv::text::TextParagraph {{run}, std::nullopt});
     return content;
 }
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-using rv::TextContent;
-using rv::TextParagraph;
-using rv::TextRun;
+using rv::text::TextContent;
+using rv::text::TextParagraph;
+using rv::text::TextRun;
 using namespace rv::tmpl;
 
 const Page kA4 {210.0, 297.0, 10.0, 15.0, 20.0, 25.0};
@@ -23,14 +23,14 @@ ImportOptions options()
     return result;
 }
 
-TextParagraph paragraph(std::string text, std::optional<std::string> alignment = std::nullopt)
+rv::text::TextParagraph paragraph(std::string text, std::optional<std::string> alignment = std::nullopt)
 {
-    return {{TextRun {std::move(text), std::nullopt, std::nullopt, false}}, std::move(alignment)};
+    return {{rv::text::TextRun {std::move(text), std::nullopt, std::nullopt, false}}, std::move(alignment)};
 }
 
 TEST(TemplateFromTextContent, OneShrinkingBoxInsideTheMargins)
 {
-    TextContent content;
+    rv::text::TextContent content;
     content.paragraphs = {paragraph("Dear {{Name}},")};
     const TemplateModel model = templateFromTextContent(content, kA4, options());
 
@@ -75,7 +75,7 @@ TEST(TemplateFromTextContent, AlignmentWords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.alignment.value_or("(none)"));
-        TextContent content;
+        rv::text::TextContent content;
         content.paragraphs = {paragraph("x", c.alignment)};
         EXPECT_EQ(templateFromTextContent(content, kA4, options()).boxes[0].paragraphs[0].align, c.expected);
     }
@@ -83,7 +83,7 @@ TEST(TemplateFromTextContent, AlignmentWords)
 
 TEST(TemplateFromTextContent, GapsBetweenParagraphs)
 {
-    TextContent content;
+    rv::text::TextContent content;
     content.paragraphs = {paragraph("a"), paragraph("b"), paragraph("c")};
     content.gaps = {2.0};  // fewer gaps than boundaries, as stored content may hold
     const TextBox box = templateFromTextContent(content, kA4, options()).boxes[0];
@@ -101,13 +101,13 @@ TEST(TemplateFromTextContent, GapsBetweenParagraphs)
 
 TEST(TemplateFromTextContent, RunsFallBackToDocumentThenOptions)
 {
-    TextContent content;
-    content.paragraphs
-        = {TextParagraph {{TextRun {"own", "EMSAllure", 20.0, true}, TextRun {"bare", {}, {}, false},
-                              TextRun {"sized", {}, 9.0, false}},
-            std::nullopt}};
+    rv::text::TextContent content;
+    content.paragraphs = {rv::text::TextParagraph {
+        {rv::text::TextRun {"own", "EMSAllure", 20.0, true}, rv::text::TextRun {"bare", {}, {}, false},
+            rv::text::TextRun {"sized", {}, 9.0, false}},
+        std::nullopt}};
 
-    const auto spansOf = [](const TextContent &c) {
+    const auto spansOf = [](const rv::text::TextContent &c) {
         return templateFromTextContent(c, kA4, options()).boxes[0].paragraphs[0].spans;
     };
     std::vector<Span> spans = spansOf(content);
@@ -131,7 +131,7 @@ TEST(TemplateFromTextContent, RunsFallBackToDocumentThenOptions)
 TEST(TemplateFromTextContent, EmptyContentAndOversizedMarginsStillGiveTheBox)
 {
     const Page narrow {100.0, 50.0, 60.0, 0.0, 60.0, 0.0};
-    const TemplateModel model = templateFromTextContent(TextContent {}, narrow, options());
+    const TemplateModel model = templateFromTextContent(rv::text::TextContent {}, narrow, options());
     ASSERT_EQ(model.boxes.size(), 1u);
     EXPECT_TRUE(model.boxes[0].paragraphs.empty());
     EXPECT_DOUBLE_EQ(model.boxes[0].rect.w, -20.0);

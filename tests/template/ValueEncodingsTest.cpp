@@ -11,6 +11,8 @@
 #include <vector>
 
 using namespace rv::tmpl;
+using rv::text::formatFixedTrimmed;
+using rv::text::quoteCssString;
 using namespace std::string_literals;
 
 namespace {

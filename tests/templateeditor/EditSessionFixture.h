@@ -38,16 +38,17 @@ protected:
     void TearDown() override
     {
         delete session_.data();
-        TextEngineExecutor::instance().reset();
+        rv::text::TextEngineExecutor::instance().reset();
     }
 
     TemplateEditSession &open(rv::tmpl::TemplateModel model, TemplateEditSession::Source source = {})
     {
         delete session_.data();
         session_ = new TemplateEditSession(host_, 0, std::move(model), source);
-        session_->renderCache().setRenderFunction([this](const std::string &svg, const TextRenderRequest &) {
+        session_->renderCache().setRenderFunction([this](const std::string &svg,
+                                                      const rv::text::TextRenderRequest &) {
             renders_.push_back(svg);
-            TextRenderResult result;
+            rv::text::TextRenderResult result;
             result.ok = true;
             result.svg
                 = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" "

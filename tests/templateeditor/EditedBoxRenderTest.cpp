@@ -32,8 +32,8 @@ class EditedBoxRenderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         request_ = makeStrokeEditRequest(3, 4, 5, box_, host_.context, 9);
         request_.text = QStringLiteral("Hello");
         request_.box = box_;
@@ -42,7 +42,7 @@ protected:
         request_.boxRect = box_.rect;
     }
 
-    void TearDown() override { TextEngineExecutor::instance().reset(); }
+    void TearDown() override { rv::text::TextEngineExecutor::instance().reset(); }
 
     StrokeEditResult run(const StrokeEditRenderHooks &hooks)
     {
@@ -55,10 +55,10 @@ protected:
     }
 
     // A hook that keeps what it was asked to render.
-    StrokeEditRenderHooks recording(TextRenderResult answer)
+    StrokeEditRenderHooks recording(rv::text::TextRenderResult answer)
     {
         StrokeEditRenderHooks hooks;
-        hooks.render = [this, answer](const std::string &svg, const TextRenderRequest &options) {
+        hooks.render = [this, answer](const std::string &svg, const rv::text::TextRenderRequest &options) {
             renderedSvg_ = svg;
             renderedOptions_ = options;
             return answer;
@@ -66,9 +66,9 @@ protected:
         return hooks;
     }
 
-    static TextRenderResult drawn()
+    static rv::text::TextRenderResult drawn()
     {
-        TextRenderResult result;
+        rv::text::TextRenderResult result;
         result.ok = true;
         result.svg = kDrawing;
         return result;
@@ -78,7 +78,7 @@ protected:
     TextBox box_ = makeBox("rv-tb-1", {20, 30, 100, 40}, "Hello");
     StrokeEditRequest request_;
     std::string renderedSvg_;
-    TextRenderRequest renderedOptions_;
+    rv::text::TextRenderRequest renderedOptions_;
 };
 
 }  // namespace
@@ -86,7 +86,7 @@ protected:
 TEST_F(EditedBoxRenderTest, ShutDownExecutorAnswersBeforeReturning)
 {
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
-    TextEngineExecutor::instance().bumpFontGeneration();
+    rv::text::TextEngineExecutor::instance().bumpFontGeneration();
     std::optional<StrokeEditResult> result;
     renderEditedBox(host_, request_, [&result](StrokeEditResult r) { result = std::move(r); });
     ASSERT_TRUE(result.has_value());
@@ -100,7 +100,8 @@ TEST_F(EditedBoxRenderTest, ShutDownExecutorAnswersBeforeReturning)
 TEST_F(EditedBoxRenderTest, FailuresBecomeMessages)
 {
     StrokeEditRenderHooks throwing;
-    throwing.render = [](const std::string &, const TextRenderRequest &) -> TextRenderResult {
+    throwing.render
+        = [](const std::string &, const rv::text::TextRenderRequest &) -> rv::text::TextRenderResult {
         throw std::runtime_error("x");
     };
     StrokeEditResult result = run(throwing);
@@ -109,10 +110,11 @@ TEST_F(EditedBoxRenderTest, FailuresBecomeMessages)
     EXPECT_EQ(result.key, request_.key());
     EXPECT_EQ(result.elapsedMs, 0.0);
 
-    throwing.render = [](const std::string &, const TextRenderRequest &) -> TextRenderResult { throw 7; };
+    throwing.render = [](const std::string &,
+                          const rv::text::TextRenderRequest &) -> rv::text::TextRenderResult { throw 7; };
     EXPECT_EQ(run(throwing).error, QStringLiteral("Text render failed"));
 
-    TextRenderResult fatal;
+    rv::text::TextRenderResult fatal;
     fatal.fatal = true;
     fatal.ok = true;
     EXPECT_EQ(run(recording(fatal)).error, QStringLiteral("Text render failed"));
@@ -125,7 +127,7 @@ TEST_F(EditedBoxRenderTest, FailuresBecomeMessages)
 
 TEST_F(EditedBoxRenderTest, UnreadableOutputFailsSoTheBoxShowsAsPlainText)
 {
-    TextRenderResult garbage;
+    rv::text::TextRenderResult garbage;
     garbage.ok = true;
     garbage.svg = "this is no svg <<<";
     const StrokeEditResult result = run(recording(garbage));
@@ -133,7 +135,7 @@ TEST_F(EditedBoxRenderTest, UnreadableOutputFailsSoTheBoxShowsAsPlainText)
     EXPECT_EQ(result.error, QStringLiteral("Text render failed"));
     EXPECT_TRUE(result.polygons.isEmpty());
 
-    TextRenderResult empty;
+    rv::text::TextRenderResult empty;
     empty.ok = true;
     const StrokeEditResult nothingDrawn = run(recording(empty));
     EXPECT_FALSE(nothingDrawn.failed);
@@ -177,7 +179,7 @@ TEST_F(EditedBoxRenderTest, JobsQueueUnderTheirKey)
         host_, request_, [&answered](StrokeEditResult) { ++answered; }, mine);
     renderEditedBox(
         host_, request_, [&answered](StrokeEditResult) { answered += 10; }, recording(drawn()));
-    TextEngineExecutor::instance().cancelJobsForKey(QStringLiteral("rv-stroke-edit"));
+    rv::text::TextEngineExecutor::instance().cancelJobsForKey(QStringLiteral("rv-stroke-edit"));
     runExecutorUntilIdle();
     EXPECT_EQ(answered, 1);
 }

@@ -53,7 +53,7 @@ public:
     Q_INVOKABLE void close()
     {
         delete m_session.data();
-        TextEngineExecutor::instance().reset();
+        rv::text::TextEngineExecutor::instance().reset();
     }
 
     // From now on every box render of the session fails with the error
@@ -63,11 +63,12 @@ public:
         if (!m_session)
             return;
         const std::string text = error.toStdString();
-        m_session->renderCache().setRenderFunction([text](const std::string &, const TextRenderRequest &) {
-            TextRenderResult result;
-            result.error = text;
-            return result;
-        });
+        m_session->renderCache().setRenderFunction(
+            [text](const std::string &, const rv::text::TextRenderRequest &) {
+                rv::text::TextRenderResult result;
+                result.error = text;
+                return result;
+            });
     }
 
     // Pixels of the image within the rectangle whose channels all lie
@@ -122,10 +123,7 @@ class EditorCanvasTestSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        prepareEditorQuickTests();
-    }
+    void applicationAvailable() { prepareEditorQuickTests(); }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -135,10 +133,7 @@ public slots:
             "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
-    void cleanupTestCase()
-    {
-        finishEditorQuickTests();
-    }
+    void cleanupTestCase() { finishEditorQuickTests(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(editor_canvas, EditorCanvasTestSetup)

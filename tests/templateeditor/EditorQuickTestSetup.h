@@ -22,7 +22,7 @@ inline void prepareEditorQuickTests()
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-    textbridge::resetForTests(std::nullopt);
+    rv::text::resetForTests(std::nullopt);
     qmlRegisterUncreatableType<TemplateEditSession>(
         "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
     qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
@@ -33,6 +33,6 @@ inline void prepareEditorQuickTests()
 
 inline void finishEditorQuickTests()
 {
-    TextEngineExecutor::instance().reset();
-    textbridge::resetForTests(std::nullopt);
+    rv::text::TextEngineExecutor::instance().reset();
+    rv::text::resetForTests(std::nullopt);
 }

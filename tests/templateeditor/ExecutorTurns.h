@@ -13,6 +13,6 @@ inline void runExecutorUntilIdle()
     int quietTurns = 0;
     while (quietTurns < 3 && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
-        quietTurns = TextEngineExecutor::instance().pendingJobCount() == 0 ? quietTurns + 1 : 0;
+        quietTurns = rv::text::TextEngineExecutor::instance().pendingJobCount() == 0 ? quietTurns + 1 : 0;
     }
 }

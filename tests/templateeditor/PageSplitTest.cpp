@@ -109,7 +109,7 @@ TEST(PageSplitTest, BoxKeysAndSeeds)
 
 TEST(PageSplitTest, BoxRequestRendersOneBoxWithoutMerging)
 {
-    TextRenderRequest page;
+    rv::text::TextRenderRequest page;
     page.seed = 99;
     page.dataMergeEnabled = true;
     page.previewMerge = true;
@@ -117,7 +117,7 @@ TEST(PageSplitTest, BoxRequestRendersOneBoxWithoutMerging)
     page.csvPreviewCardOpen = true;
     page.defectsEnabled = true;
     page.overflow = 4;
-    const TextRenderRequest box = boxRenderRequest(page, 1234);
+    const rv::text::TextRenderRequest box = boxRenderRequest(page, 1234);
     EXPECT_EQ(box.seed, 1234);
     EXPECT_FALSE(box.dataMergeEnabled);
     EXPECT_FALSE(box.previewMerge);

@@ -21,8 +21,8 @@ class StrokeEditTest : public TextEditModeTest
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         TextEditModeTest::SetUp();
     }
 

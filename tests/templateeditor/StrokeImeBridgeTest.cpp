@@ -22,8 +22,8 @@ class ImeBridgeTest : public TextEditModeTest
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         TextEditModeTest::SetUp();
         window_->show();
         window_->requestActivate();

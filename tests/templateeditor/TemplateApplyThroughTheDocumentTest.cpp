@@ -50,7 +50,7 @@ class ApplyThroughTheDocumentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
+        rv::text::resetForTests(std::nullopt);
         ASSERT_TRUE(folder.isValid());
         converter.setSettings(&settings);
         settings.setTextDataMergeEnabled(true);
@@ -68,8 +68,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
         SessionCache::shutdown();
     }
 

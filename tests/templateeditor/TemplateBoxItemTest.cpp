@@ -45,24 +45,25 @@ class BoxItemTest : public TextEditModeTest
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         TextEditModeTest::SetUp();
         // Box-local millimetres: the cache reads the result's strokes as such.
-        s().renderCache().setRenderFunction([this](const std::string &svg, const TextRenderRequest &) {
-            Drawing drawing;
-            for (const auto &[id, d] : drawings_) {
-                if (svg.find("id=\"" + id + "\"") != std::string::npos)
-                    drawing = d;
-            }
-            TextRenderResult result;
-            result.ok = drawing.ok;
-            if (drawing.ok)
-                result.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" "
-                             "viewBox=\"0 0 10 10\"><path d=\""
-                    + drawing.path + "\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
-            return result;
-        });
+        s().renderCache().setRenderFunction(
+            [this](const std::string &svg, const rv::text::TextRenderRequest &) {
+                Drawing drawing;
+                for (const auto &[id, d] : drawings_) {
+                    if (svg.find("id=\"" + id + "\"") != std::string::npos)
+                        drawing = d;
+                }
+                rv::text::TextRenderResult result;
+                result.ok = drawing.ok;
+                if (drawing.ok)
+                    result.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" "
+                                 "viewBox=\"0 0 10 10\"><path d=\""
+                        + drawing.path + "\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
+                return result;
+            });
         window_->resize(400, 400);
         window_->show();
     }

@@ -95,10 +95,10 @@ class BoxRenderCacheTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         cache_ = std::make_unique<TemplateBoxRenderCache>(QStringLiteral("tmpl-edit:doc:1"));
-        cache_->setRenderFunction([this](const std::string &svg, const TextRenderRequest &options) {
+        cache_->setRenderFunction([this](const std::string &svg, const rv::text::TextRenderRequest &options) {
             calls_.push_back({svg, options});
             return drawing(svg);
         });
@@ -109,7 +109,7 @@ protected:
     void TearDown() override
     {
         cache_.reset();
-        TextEngineExecutor::instance().reset();
+        rv::text::TextEngineExecutor::instance().reset();
     }
 
     template <typename Signal> void record(Signal signal, const QString &name)
@@ -129,10 +129,10 @@ protected:
 
     // A render of the box's document: one stroke further down with every
     // render, so a new render differs from the last.
-    TextRenderResult drawing(const std::string &)
+    rv::text::TextRenderResult drawing(const std::string &)
     {
         ++drawn_;
-        TextRenderResult result;
+        rv::text::TextRenderResult result;
         result.ok = true;
         result.svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"20mm\" "
                      "viewBox=\"0 0 20 20\"><path d=\"M 1 1 L 5 "
@@ -180,7 +180,7 @@ protected:
     }
 
     std::unique_ptr<TemplateBoxRenderCache> cache_;
-    std::vector<std::pair<std::string, TextRenderRequest>> calls_;
+    std::vector<std::pair<std::string, rv::text::TextRenderRequest>> calls_;
     std::vector<Announcement> heard_;
     int drawn_ = 0;
 };
@@ -222,7 +222,7 @@ TEST_F(BoxRenderCacheTest, BoxOptionsComeFromTheContextWithTheBoxSeed)
 
     ASSERT_EQ(calls_.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const TextRenderRequest &options = calls_[i].second;
+        const rv::text::TextRenderRequest &options = calls_[i].second;
         EXPECT_EQ(options.seed, rv::tmpl::boxSeed(4242, i == 0 ? "rv-tb-1" : "rv-tb-2"));
         EXPECT_EQ(options.fontSelection, "HersheySans1");
         EXPECT_TRUE(options.defectsEnabled);
@@ -243,7 +243,7 @@ TEST_F(BoxRenderCacheTest, AnEqualRequestRendersNothingAndReleasesAtOnce)
     // Variations take no part in the pass key.
     ctx.options.defectsEnabled = true;
     request(page, ctx);
-    EXPECT_EQ(TextEngineExecutor::instance().pendingJobCount(), 0);
+    EXPECT_EQ(rv::text::TextEngineExecutor::instance().pendingJobCount(), 0);
     EXPECT_FALSE(cache_->isSuppressed("rv-tb-1"));
     EXPECT_EQ(heardFor("rv-tb-1"), (std::vector<QString> {"item"}));
     runExecutorUntilIdle();
@@ -279,8 +279,8 @@ TEST_F(BoxRenderCacheTest, ANewFontGenerationRendersEveryBoxFromTheLastRequest)
     page.background = threeStrokeBackground();
     settle(page);
 
-    TextEngineExecutor::instance().bumpFontGeneration();
-    TextEngineExecutor::instance().bumpFontGeneration();
+    rv::text::TextEngineExecutor::instance().bumpFontGeneration();
+    rv::text::TextEngineExecutor::instance().bumpFontGeneration();
     runExecutorUntilIdle();
 
     EXPECT_EQ(renderedIds(), (std::vector<std::string> {"rv-background", "rv-tb-1", "rv-tb-2"}));
@@ -403,7 +403,7 @@ TEST_F(BoxRenderCacheTest, ARequestDuringARenderDropsThatRendersResult)
     edited.revision = 3;
     edited.boxes[0].paragraphs[0].spans[0].text = "Final";
     bool requested = false;
-    cache_->setRenderFunction([&](const std::string &svg, const TextRenderRequest &options) {
+    cache_->setRenderFunction([&](const std::string &svg, const rv::text::TextRenderRequest &options) {
         calls_.push_back({svg, options});
         if (!requested) {
             requested = true;
@@ -435,19 +435,23 @@ TEST_F(BoxRenderCacheTest, RenderFailuresFailTheBoxAndLaterRendersStillLand)
     };
     const Case cases[] = {
         {"a thrown message",
-            [](const std::string &, const TextRenderRequest &) -> TextRenderResult {
+            [](const std::string &, const rv::text::TextRenderRequest &) -> rv::text::TextRenderResult {
                 throw std::runtime_error("No font directories found for text-engine");
             },
             "Text render failed: No font directories found for text-engine"},
         {"something else thrown",
-            [](const std::string &, const TextRenderRequest &) -> TextRenderResult { throw 42; },
+            [](const std::string &, const rv::text::TextRenderRequest &) -> rv::text::TextRenderResult {
+                throw 42;
+            },
             "Text render failed"},
         {"an unsuccessful render without a text",
-            [](const std::string &, const TextRenderRequest &) { return TextRenderResult {}; },
+            [](const std::string &, const rv::text::TextRenderRequest &) {
+                return rv::text::TextRenderResult {};
+            },
             "Text render failed"},
         {"a fatal render",
-            [](const std::string &, const TextRenderRequest &) {
-                TextRenderResult result;
+            [](const std::string &, const rv::text::TextRenderRequest &) {
+                rv::text::TextRenderResult result;
                 result.ok = true;
                 result.fatal = true;
                 result.error = "engine says no";
@@ -455,16 +459,16 @@ TEST_F(BoxRenderCacheTest, RenderFailuresFailTheBoxAndLaterRendersStillLand)
             },
             "engine says no"},
         {"output that does not parse",
-            [](const std::string &, const TextRenderRequest &) {
-                TextRenderResult result;
+            [](const std::string &, const rv::text::TextRenderRequest &) {
+                rv::text::TextRenderResult result;
                 result.ok = true;
                 result.svg = "<svg><path d=\"M 0 0 L 1 1\"";
                 return result;
             },
             "Text render failed"},
         {"output that is no SVG",
-            [](const std::string &, const TextRenderRequest &) {
-                TextRenderResult result;
+            [](const std::string &, const rv::text::TextRenderRequest &) {
+                rv::text::TextRenderResult result;
                 result.ok = true;
                 result.svg = "<html/>";
                 return result;
@@ -496,15 +500,15 @@ TEST_F(BoxRenderCacheTest, RenderFailuresFailTheBoxAndLaterRendersStillLand)
 
     // Nothing is left rendering: the next result is taken.
     cache_->setRenderFunction(
-        [this](const std::string &svg, const TextRenderRequest &) { return drawing(svg); });
+        [this](const std::string &svg, const rv::text::TextRenderRequest &) { return drawing(svg); });
     ++ctx.seed;
     request(page, ctx);
     runExecutorUntilIdle();
     EXPECT_EQ(cache_->entryFor("rv-tb-1")->state, TemplateBoxRenderCache::Ready);
 
     // Empty output is a box with nothing to draw.
-    cache_->setRenderFunction([](const std::string &, const TextRenderRequest &) {
-        TextRenderResult result;
+    cache_->setRenderFunction([](const std::string &, const rv::text::TextRenderRequest &) {
+        rv::text::TextRenderResult result;
         result.ok = true;
         return result;
     });
@@ -522,15 +526,15 @@ TEST_F(BoxRenderCacheTest, AListenerMayDestroyTheCacheMidPass)
     request(basePage());
     runExecutorUntilIdle();
     EXPECT_EQ(cache_, nullptr);
-    EXPECT_EQ(TextEngineExecutor::instance().pendingJobCount(), 0);
+    EXPECT_EQ(rv::text::TextEngineExecutor::instance().pendingJobCount(), 0);
 }
 
 // Through the real engine and a built-in font.
 TEST_F(BoxRenderCacheTest, TheRealEngineDrawsEveryBoxInItsPenColours)
 {
-    std::vector<TextRenderResult> results;
-    cache_->setRenderFunction([&results](const std::string &svg, const TextRenderRequest &options) {
-        results.push_back(textbridge::renderText(svg, options, false));
+    std::vector<rv::text::TextRenderResult> results;
+    cache_->setRenderFunction([&results](const std::string &svg, const rv::text::TextRenderRequest &options) {
+        results.push_back(rv::text::renderText(svg, options, false));
         return results.back();
     });
     TemplateModel page = basePage();
@@ -573,8 +577,8 @@ TEST_F(BoxRenderCacheTest, TheRealEngineDrawsEveryBoxInItsPenColours)
         EXPECT_GT(entry->boundsMm.width(), 1.0);
     }
 
-    for (const TextRenderResult &result : results) {
-        for (const TextBlockFit &fit : result.blockFits) {
+    for (const rv::text::TextRenderResult &result : results) {
+        for (const rv::text::TextBlockFit &fit : result.blockFits) {
             const Entry *entry = cache_->entryFor(QString::fromStdString(fit.blockId));
             if (!entry)
                 continue;

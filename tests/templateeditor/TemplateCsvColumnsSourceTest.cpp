@@ -31,11 +31,11 @@ class CsvColumnsSourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
         ASSERT_TRUE(dir_.isValid());
     }
-    void TearDown() override { TextEngineExecutor::instance().reset(); }
+    void TearDown() override { rv::text::TextEngineExecutor::instance().reset(); }
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
 
-    static int pendingJobs() { return TextEngineExecutor::instance().pendingJobCount(); }
+    static int pendingJobs() { return rv::text::TextEngineExecutor::instance().pendingJobCount(); }
 
     static bool waitFor(const std::function<bool()> &condition)
     {
@@ -396,7 +396,7 @@ TEST_F(CsvColumnsSourceTest, RealEngineReadsTheHeaderAndProbesEveryColumn)
 
 TEST_F(CsvColumnsSourceTest, BridgeTokensCarryKeyAndOwnRowOffset)
 {
-    const std::vector<textbridge::MergeTokenInfo> tokens = textbridge::mergeTokens(
+    const std::vector<rv::text::MergeTokenInfo> tokens = rv::text::mergeTokens(
         "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\">{{nextrow}}{{First++2}}</text></svg>");
     ASSERT_EQ(tokens.size(), 2u);
     EXPECT_EQ(tokens[1].key, "first");

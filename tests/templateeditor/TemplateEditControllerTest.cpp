@@ -78,7 +78,7 @@ class TemplateEditControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
+        rv::text::resetForTests(std::nullopt);
         ASSERT_TRUE(folder.isValid());
         converter.setSettings(&settings);
         converter.setToolLibrary(&library);
@@ -91,8 +91,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
         SessionCache::shutdown();
     }
 
@@ -328,14 +328,14 @@ TEST_F(TemplateEditControllerTest, RenderContextChangesArriveOncePerTurnAndWaitF
         emit converter.csvPreviewDataChanged();
         emit converter.templateEditContextChanged();
     }
-    TextEngineExecutor::instance().bumpFontGeneration();
+    rv::text::TextEngineExecutor::instance().bumpFontGeneration();
     turnFor(50);
     EXPECT_EQ(controller->deliveries().renderContext, before + 1);
 
     {
-        TextEngineExecutor::SuspendScope engineBusy;
+        rv::text::TextEngineExecutor::SuspendScope engineBusy;
         emit converter.fontListUpdated();
-        TextEngineExecutor::instance().bumpFontGeneration();
+        rv::text::TextEngineExecutor::instance().bumpFontGeneration();
         turnFor(100);
         EXPECT_EQ(controller->deliveries().renderContext, before + 1) << "held while the engine is suspended";
     }

@@ -275,16 +275,17 @@ TEST_F(EditSessionTest, BackgroundStaysOutOfTheWorkingModel)
 // Through the real engine and the box render cache.
 TEST_F(EditSessionTest, BoxesRenderThroughTheRealEngine)
 {
-    textbridge::resetForTests(std::nullopt);
+    rv::text::resetForTests(std::nullopt);
     host_.context.options.fontSelection = "HersheySans1";
     host_.context.settingsFingerprint = "0123abcd";
     TemplateModel model = a4Model();
     model.boxes
         = {makeBox("rv-tb-1", {20, 20, 60, 20}, "Hello"), makeBox("rv-tb-2", {20, 60, 60, 20}, "World")};
     open(model);
-    s().renderCache().setRenderFunction([](const std::string &svg, const TextRenderRequest &options) {
-        return textbridge::renderText(svg, options, false);
-    });
+    s().renderCache().setRenderFunction(
+        [](const std::string &svg, const rv::text::TextRenderRequest &options) {
+            return rv::text::renderText(svg, options, false);
+        });
     ASSERT_TRUE(s().moveItem("rv-tb-2", 100, 150));
     runExecutorUntilIdle();
     s().undo();

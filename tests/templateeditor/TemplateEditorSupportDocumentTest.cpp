@@ -30,15 +30,15 @@ class SupportDocumentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        textbridge::resetForTests(std::nullopt);
+        rv::text::resetForTests(std::nullopt);
         ASSERT_TRUE(folder.isValid());
         converter.setSettings(&settings);
         converter.setToolLibrary(&library);
     }
     void TearDown() override
     {
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
+        rv::text::TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(std::nullopt);
         SessionCache::shutdown();
     }
     QString write(const QString &name)
@@ -76,7 +76,7 @@ TEST_F(SupportDocumentTest, FontsFollowTheControllersList)
 
     // Every name once, the table's rows first.
     const QVariantList entries = support.fontEntries();
-    const std::vector<FontTableEntry> &table = fontDisplayNameTable();
+    const std::vector<rv::text::FontTableEntry> &table = rv::text::fontDisplayNameTable();
     ASSERT_GE(entries.size(), int(table.size()));
     QSet<QString> seen;
     for (int i = 0; i < entries.size(); ++i) {

@@ -66,17 +66,18 @@ protected:
     }
 
     // Fit reports per box for every later render.
-    void renderWithFits(std::map<std::string, TextBlockFit> fits)
+    void renderWithFits(std::map<std::string, rv::text::TextBlockFit> fits)
     {
-        s().renderCache().setRenderFunction([fits](const std::string &svg, const TextRenderRequest &) {
-            TextRenderResult result;
-            result.ok = true;
-            for (const auto &[id, fit] : fits) {
-                if (svg.find("id=\"" + id + "\"") != std::string::npos)
-                    result.blockFits.push_back(fit);
-            }
-            return result;
-        });
+        s().renderCache().setRenderFunction(
+            [fits](const std::string &svg, const rv::text::TextRenderRequest &) {
+                rv::text::TextRenderResult result;
+                result.ok = true;
+                for (const auto &[id, fit] : fits) {
+                    if (svg.find("id=\"" + id + "\"") != std::string::npos)
+                        result.blockFits.push_back(fit);
+                }
+                return result;
+            });
         s().invalidateRenders();
         runExecutorUntilIdle();
     }
@@ -352,7 +353,7 @@ TEST_F(SupportTest, SavedGeometryIsKeptInTheSettingsAndAZeroWidthIsIgnored)
 
 TEST(TemplateEditorSupportFonts, TableFontsFirstThenEachOtherNameOnce)
 {
-    const std::vector<FontTableEntry> &table = fontDisplayNameTable();
+    const std::vector<rv::text::FontTableEntry> &table = rv::text::fontDisplayNameTable();
     ASSERT_GE(table.size(), 2u);
     const QString tableInternal = QString::fromStdString(table[0].engineName);
     const QString tableDisplay = QString::fromStdString(table[1].displayName);

@@ -24,8 +24,8 @@ protected:
 
     static void resetBridge(const std::optional<QString> &resourcesDir)
     {
-        textbridge::resetForTests(resourcesDir);
-        TextEngineExecutor::instance().reset();
+        rv::text::resetForTests(resourcesDir);
+        rv::text::TextEngineExecutor::instance().reset();
     }
 
     QString scratch(const QString &relative) const { return scratch_.path() + "/" + relative; }

@@ -19,16 +19,16 @@ bool offered(const std::vector<std::string> &names, const std::string &name)
 
 TEST_F(FontNamesTest, BuiltInFontsAreOfferedUnderTheirFamilyNames)
 {
-    const std::vector<std::string> names = textbridge::availableFontNames("");
+    const std::vector<std::string> names = rv::text::availableFontNames("");
     ASSERT_TRUE(offered(names, "Hershey Sans 1-stroke"));
     EXPECT_TRUE(offered(names, "EMS Allure"));
-    EXPECT_EQ(textbridge::internalFontName("Hershey Sans 1-stroke"), "HersheySans1");
-    EXPECT_EQ(textbridge::displayFontName("HersheySans1"), "Hershey Sans 1-stroke");
-    EXPECT_EQ(textbridge::internalFontName("/fonts/Own.svg"), "/fonts/Own.svg");
-    EXPECT_FALSE(textbridge::isAdditionalFont("Hershey Sans 1-stroke"));
-    EXPECT_TRUE(textbridge::isFontAvailable("Hershey Sans 1-stroke"));
-    EXPECT_TRUE(textbridge::isFontAvailable("HersheySans1"));
-    EXPECT_FALSE(textbridge::isFontAvailable("No Such Family"));
+    EXPECT_EQ(rv::text::internalFontName("Hershey Sans 1-stroke"), "HersheySans1");
+    EXPECT_EQ(rv::text::displayFontName("HersheySans1"), "Hershey Sans 1-stroke");
+    EXPECT_EQ(rv::text::internalFontName("/fonts/Own.svg"), "/fonts/Own.svg");
+    EXPECT_FALSE(rv::text::isAdditionalFont("Hershey Sans 1-stroke"));
+    EXPECT_TRUE(rv::text::isFontAvailable("Hershey Sans 1-stroke"));
+    EXPECT_TRUE(rv::text::isFontAvailable("HersheySans1"));
+    EXPECT_FALSE(rv::text::isFontAvailable("No Such Family"));
 }
 
 TEST_F(FontNamesTest, FontsOnlyTheAdditionalFolderHasAreMarked)
@@ -40,12 +40,12 @@ TEST_F(FontNamesTest, FontsOnlyTheAdditionalFolderHasAreMarked)
     writeFile("extra/notes.txt", "");
 
     const std::vector<std::string> names
-        = textbridge::availableFontNames(scratch("extra/quill_script.SVG").toStdString());
+        = rv::text::availableFontNames(scratch("extra/quill_script.SVG").toStdString());
     EXPECT_TRUE(offered(names, "Quill-Script"));
-    EXPECT_TRUE(textbridge::isAdditionalFont("Quill-Script"));
-    EXPECT_TRUE(textbridge::isAdditionalFont("Other Hand"));
-    EXPECT_FALSE(textbridge::isAdditionalFont("Hershey Sans 1-stroke"));
-    EXPECT_EQ(textbridge::svgFontStemsIn(scratch("extra").toStdString()),
+    EXPECT_TRUE(rv::text::isAdditionalFont("Quill-Script"));
+    EXPECT_TRUE(rv::text::isAdditionalFont("Other Hand"));
+    EXPECT_FALSE(rv::text::isAdditionalFont("Hershey Sans 1-stroke"));
+    EXPECT_EQ(rv::text::svgFontStemsIn(scratch("extra").toStdString()),
         (std::unordered_set<std::string> {"quillscript", "hersheysans1", "other"}));
 }
 
@@ -54,55 +54,55 @@ TEST_F(FontNamesTest, AFontFileIsAvailableWithoutAskingTheEngine)
     writeFont("own/Hand.svg", "Hand");
     resetBridge(QString());
     rv::test::MessageCapture capture;
-    EXPECT_TRUE(textbridge::isFontAvailable(scratch("own/Hand.svg").toStdString()));
+    EXPECT_TRUE(rv::text::isFontAvailable(scratch("own/Hand.svg").toStdString()));
     EXPECT_TRUE(capture.messages().isEmpty());
 }
 
 TEST_F(FontNamesTest, FailingFontListIsEmptyAndKeepsTheMaps)
 {
-    textbridge::availableFontNames("");
+    rv::text::availableFontNames("");
     resetBridge(QString());
     rv::test::MessageCapture capture;
-    EXPECT_TRUE(textbridge::availableFontNames("").empty());
+    EXPECT_TRUE(rv::text::availableFontNames("").empty());
     EXPECT_TRUE(capture.contains("Failed to get font names: No font directories found for text-engine"));
 }
 
 TEST(FontTable, FindsRowsByEitherExactName)
 {
-    const FontTableEntry sans {"HersheySans1", "Hershey Sans 1-stroke"};
-    EXPECT_EQ(findFontTableEntry("Hershey Sans 1-stroke"), sans);
-    EXPECT_EQ(findFontTableEntry("HersheySans1"), sans);
-    EXPECT_EQ(findFontTableEntry("hersheysans1"), std::nullopt);
-    EXPECT_EQ(
-        findFontTableEntry("Plumo Speculation"), (FontTableEntry {"PlumoSpeculation", "Plumo Speculation"}));
-    EXPECT_EQ(fontDisplayNameTable().front(), sans);
-    EXPECT_EQ(fontDisplayNameTable().back(),
-        (FontTableEntry {"HersheySerifMedItalic", "Hershey Serif medium italic"}));
+    const rv::text::FontTableEntry sans {"HersheySans1", "Hershey Sans 1-stroke"};
+    EXPECT_EQ(rv::text::findFontTableEntry("Hershey Sans 1-stroke"), sans);
+    EXPECT_EQ(rv::text::findFontTableEntry("HersheySans1"), sans);
+    EXPECT_EQ(rv::text::findFontTableEntry("hersheysans1"), std::nullopt);
+    EXPECT_EQ(rv::text::findFontTableEntry("Plumo Speculation"),
+        (rv::text::FontTableEntry {"PlumoSpeculation", "Plumo Speculation"}));
+    EXPECT_EQ(rv::text::fontDisplayNameTable().front(), sans);
+    EXPECT_EQ(rv::text::fontDisplayNameTable().back(),
+        (rv::text::FontTableEntry {"HersheySerifMedItalic", "Hershey Serif medium italic"}));
 }
 
 TEST(FontTable, EveryShippedFamilyIsInTheTableUnderItsOwnNames)
 {
     // The table names what the font files declare; a renamed file shows here.
-    textbridge::resetForTests(std::nullopt);
-    const std::vector<std::string> names = textbridge::availableFontNames("");
+    rv::text::resetForTests(std::nullopt);
+    const std::vector<std::string> names = rv::text::availableFontNames("");
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const std::optional<FontTableEntry> entry = findFontTableEntry(name);
+        const std::optional<rv::text::FontTableEntry> entry = rv::text::findFontTableEntry(name);
         ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->engineName, textbridge::internalFontName(name));
+        EXPECT_EQ(entry->engineName, rv::text::internalFontName(name));
     }
-    textbridge::resetForTests(std::nullopt);
+    rv::text::resetForTests(std::nullopt);
 }
 
 TEST(FontTable, HersheyNamesAreExact)
 {
     for (const char *name :
         {"Hershey Sans 1-stroke", "Hershey Script 1-stroke", "HersheySans1", "HersheyScript1"})
-        EXPECT_TRUE(isHersheyFontName(name)) << name;
-    EXPECT_FALSE(isHersheyFontName("HersheySansMed"));
-    EXPECT_FALSE(isHersheyFontName("herseysans1"));
-    EXPECT_EQ(defaultFontDisplayName(), "Hershey Sans 1-stroke");
-    EXPECT_EQ(defaultFontInternalName(), "HersheySans1");
+        EXPECT_TRUE(rv::text::isHersheyFontName(name)) << name;
+    EXPECT_FALSE(rv::text::isHersheyFontName("HersheySansMed"));
+    EXPECT_FALSE(rv::text::isHersheyFontName("herseysans1"));
+    EXPECT_EQ(rv::text::defaultFontDisplayName(), "Hershey Sans 1-stroke");
+    EXPECT_EQ(rv::text::defaultFontInternalName(), "HersheySans1");
 }
 
 }  // namespace

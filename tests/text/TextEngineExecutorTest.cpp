@@ -21,7 +21,7 @@ protected:
     void SetUp() override { executor().reset(); }
     void TearDown() override { executor().reset(); }
 
-    static TextEngineExecutor &executor() { return TextEngineExecutor::instance(); }
+    static rv::text::TextEngineExecutor &executor() { return rv::text::TextEngineExecutor::instance(); }
 
     quint64 record(const QString &key, bool lowPriority = false)
     {
@@ -71,17 +71,17 @@ TEST_F(TextEngineExecutorTest, FirstQueueOvertakesLowPriorityJobs)
 TEST_F(TextEngineExecutorTest, NothingRunsUntilTheOutermostSuspendScopeEnds)
 {
     {
-        TextEngineExecutor::SuspendScope outer;
+        rv::text::TextEngineExecutor::SuspendScope outer;
         record("a");
         {
-            TextEngineExecutor::SuspendScope inner;
-            EXPECT_TRUE(TextEngineExecutor::isSuspended());
+            rv::text::TextEngineExecutor::SuspendScope inner;
+            EXPECT_TRUE(rv::text::TextEngineExecutor::isSuspended());
         }
         turns(5);
         EXPECT_TRUE(ran_.empty());
-        EXPECT_TRUE(TextEngineExecutor::isSuspended());
+        EXPECT_TRUE(rv::text::TextEngineExecutor::isSuspended());
     }
-    EXPECT_FALSE(TextEngineExecutor::isSuspended());
+    EXPECT_FALSE(rv::text::TextEngineExecutor::isSuspended());
     drain();
     EXPECT_EQ(ran_, (std::vector<QString> {"a"}));
 }
@@ -127,7 +127,7 @@ TEST_F(TextEngineExecutorTest, AfterQuitNothingIsQueuedAndWaitingJobsNeverRun)
 
 TEST_F(TextEngineExecutorTest, FontGenerationRisesByOneAndIsAnnounced)
 {
-    QSignalSpy spy(&executor(), &TextEngineExecutor::fontGenerationChanged);
+    QSignalSpy spy(&executor(), &rv::text::TextEngineExecutor::fontGenerationChanged);
     executor().bumpFontGeneration();
     executor().bumpFontGeneration();
     ASSERT_EQ(spy.size(), 2);

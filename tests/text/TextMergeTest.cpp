@@ -16,9 +16,9 @@ const std::string kMerged = "<svg>merged</svg>";
 
 TEST(MergeOutcomeRule, WarningCodesDecideTheOutcome)
 {
-    using Rule = textbridge::MergeOutcome (*)(const std::string &, const MergeResult &);
-    const Rule csvRow = textbridge::csvRowMergeOutcome;
-    const Rule fieldsOnly = textbridge::fieldMergeOutcome;
+    using Rule = rv::text::MergeOutcome (*)(const std::string &, const MergeResult &);
+    const Rule csvRow = rv::text::csvRowMergeOutcome;
+    const Rule fieldsOnly = rv::text::fieldMergeOutcome;
     struct Case
     {
         const char *name;
@@ -41,7 +41,7 @@ TEST(MergeOutcomeRule, WarningCodesDecideTheOutcome)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const textbridge::MergeOutcome outcome = c.rule(kInput, MergeResult {kMerged, c.warnings});
+        const rv::text::MergeOutcome outcome = c.rule(kInput, MergeResult {kMerged, c.warnings});
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.svg, c.ok ? kMerged : kInput);
@@ -54,12 +54,14 @@ TEST_F(TextMergeTest, MergesOneRowOfTheCsv)
 {
     const std::string svg = rv::test::readFileBytes(RV_TEST_DATA("greeting.svg")).toStdString();
     const std::string csv = RV_TEST_DATA("people.csv").toStdString();
-    const textbridge::MergeOutcome row4 = textbridge::mergeCsvRow(svg, csv, 4, true, TextRenderRequest {});
+    const rv::text::MergeOutcome row4
+        = rv::text::mergeCsvRow(svg, csv, 4, true, rv::text::TextRenderRequest {});
     ASSERT_TRUE(row4.ok) << row4.error;
     EXPECT_NE(row4.svg.find("Dear Dee of Kiev"), std::string::npos) << row4.svg;
 
     // Too few rows is tolerated: the document stays as the engine left it.
-    const textbridge::MergeOutcome beyond = textbridge::mergeCsvRow(svg, csv, 9, true, TextRenderRequest {});
+    const rv::text::MergeOutcome beyond
+        = rv::text::mergeCsvRow(svg, csv, 9, true, rv::text::TextRenderRequest {});
     EXPECT_TRUE(beyond.ok) << beyond.error;
     EXPECT_EQ(beyond.svg, svg);
 }
@@ -67,10 +69,10 @@ TEST_F(TextMergeTest, MergesOneRowOfTheCsv)
 TEST_F(TextMergeTest, ASignatureFieldTheFontCantDrawRefusesTheMerge)
 {
     const std::string svg = rv::test::readFileBytes(RV_TEST_DATA("signed.svg")).toStdString();
-    TextRenderRequest request;
+    rv::text::TextRenderRequest request;
     request.fontSelection = "HersheySans1";
-    for (const textbridge::MergeOutcome &outcome :
-        {textbridge::mergeWithoutCsv(svg, request), textbridge::mergeCsvRow(svg, "", 1, true, request)}) {
+    for (const rv::text::MergeOutcome &outcome :
+        {rv::text::mergeWithoutCsv(svg, request), rv::text::mergeCsvRow(svg, "", 1, true, request)}) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.svg, svg);
         EXPECT_NE(outcome.error.find("{{sigalt}} needs an alternate signature glyph"), std::string::npos)
@@ -81,13 +83,13 @@ TEST_F(TextMergeTest, ASignatureFieldTheFontCantDrawRefusesTheMerge)
 TEST_F(TextMergeTest, AnEngineThatCantBeHadIsAFailedMerge)
 {
     resetBridge(QString());
-    const textbridge::MergeOutcome outcome = textbridge::mergeWithoutCsv(kInput, TextRenderRequest {});
+    const rv::text::MergeOutcome outcome = rv::text::mergeWithoutCsv(kInput, rv::text::TextRenderRequest {});
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.svg, kInput);
     EXPECT_EQ(outcome.error, "No font directories found for text-engine");
 
-    const textbridge::MergeOutcome row
-        = textbridge::mergeCsvRow(kInput, "x.csv", 1, true, TextRenderRequest {});
+    const rv::text::MergeOutcome row
+        = rv::text::mergeCsvRow(kInput, "x.csv", 1, true, rv::text::TextRenderRequest {});
     EXPECT_FALSE(row.ok);
     EXPECT_EQ(row.error, "No font directories found for text-engine");
 }

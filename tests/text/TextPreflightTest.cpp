@@ -21,9 +21,9 @@ std::string preflightFixture(const char *name)
     return rv::test::readFileBytes(RV_TEST_DATA(name)).toStdString();
 }
 
-rv::TextContent oneParagraph(const std::string &text)
+rv::text::TextContent oneParagraph(const std::string &text)
 {
-    rv::TextContent content;
+    rv::text::TextContent content;
     content.paragraphs.push_back({{{text, std::nullopt, std::nullopt, false}}, std::nullopt});
     return content;
 }
@@ -49,8 +49,7 @@ TEST(DocumentPreflightRule, WarningCodesDecideFlagsAndText)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const textbridge::DocumentPreflight result
-            = textbridge::documentPreflightFrom({c.warnings, 3, 2, false});
+        const rv::text::DocumentPreflight result = rv::text::documentPreflightFrom({c.warnings, 3, 2, false});
         EXPECT_TRUE(result.ran);
         EXPECT_EQ(result.hasErrors, c.hasErrors);
         EXPECT_EQ(result.softOnly, c.softOnly);
@@ -63,7 +62,7 @@ TEST(DocumentPreflightRule, WarningCodesDecideFlagsAndText)
 
 TEST(StyledTextConversion, EveryFieldCrossesBothWays)
 {
-    rv::TextContent content;
+    rv::text::TextContent content;
     content.paragraphs.push_back(
         {{{"Hello ", "Helvetica", 12.0, false}, {"world", std::nullopt, 18.5, true}}, "center"});
     content.paragraphs.push_back({{}, std::nullopt});
@@ -72,7 +71,7 @@ TEST(StyledTextConversion, EveryFieldCrossesBothWays)
     content.fontFamily = "Helvetica";
     content.fontSize = 12.0;
 
-    const text_engine::TextContent engine = textbridge::toEngineContent(content);
+    const text_engine::TextContent engine = rv::text::toEngineContent(content);
     ASSERT_EQ(engine.paragraphs.size(), 3u);
     EXPECT_EQ(engine.paragraphGaps, content.gaps);
     EXPECT_EQ(engine.paragraphs[0].alignment, "center");
@@ -80,33 +79,33 @@ TEST(StyledTextConversion, EveryFieldCrossesBothWays)
     EXPECT_EQ(engine.paragraphs[0].runs[1].fontSize, 18.5);
     EXPECT_TRUE(engine.paragraphs[0].runs[1].underline);
     EXPECT_TRUE(engine.paragraphs[1].runs.empty());
-    EXPECT_EQ(textbridge::fromEngineContent(engine), content);
+    EXPECT_EQ(rv::text::fromEngineContent(engine), content);
 
     // Content read from bytes may carry any number of gaps: they cross as they are.
-    rv::TextContent fewGaps = content;
+    rv::text::TextContent fewGaps = content;
     fewGaps.gaps.clear();
     fewGaps.fontSize.reset();
-    EXPECT_EQ(textbridge::fromEngineContent(textbridge::toEngineContent(fewGaps)), fewGaps);
+    EXPECT_EQ(rv::text::fromEngineContent(rv::text::toEngineContent(fewGaps)), fewGaps);
 }
 
 using TextPreflightTest = BridgeTest;
 
 TEST_F(TextPreflightTest, DocumentPreflightResolvesFieldsFromTheSelectedRow)
 {
-    const rv::TextContent content = oneParagraph("Dear {{Name}} of {{City}}");
+    const rv::text::TextContent content = oneParagraph("Dear {{Name}} of {{City}}");
     const std::string csv = RV_TEST_DATA("people.csv").toStdString();
 
-    const textbridge::DocumentPreflight row2 = textbridge::preflightDocument(
-        content, TextRenderRequest {}, textbridge::CsvSelection {csv, 2, true});
+    const rv::text::DocumentPreflight row2 = rv::text::preflightDocument(
+        content, rv::text::TextRenderRequest {}, rv::text::CsvSelection {csv, 2, true});
     ASSERT_TRUE(row2.ran) << row2.error;
     EXPECT_FALSE(row2.hasErrors) << row2.error;
     EXPECT_EQ(row2.rowsNeeded, 0);
-    rv::TextContent expected = oneParagraph("Dear Bob of Rome");
+    rv::text::TextContent expected = oneParagraph("Dear Bob of Rome");
     EXPECT_EQ(row2.content, expected);
 
     const std::string absent = scratch("absent.csv").toStdString();
-    const textbridge::DocumentPreflight missing = textbridge::preflightDocument(
-        content, TextRenderRequest {}, textbridge::CsvSelection {absent, 1, true});
+    const rv::text::DocumentPreflight missing = rv::text::preflightDocument(
+        content, rv::text::TextRenderRequest {}, rv::text::CsvSelection {absent, 1, true});
     EXPECT_TRUE(missing.ran);
     EXPECT_TRUE(missing.hasErrors);
     EXPECT_FALSE(missing.softOnly);
@@ -118,10 +117,10 @@ TEST_F(TextPreflightTest, MergePreflightReportsFieldsAndTheCsv)
 {
     const std::string svg = preflightFixture("greeting.svg");
     writeFile("partial.csv", "Name,Town\nAnn,Oslo\n");
-    const int before = textbridge::mergePreflightCount();
+    const int before = rv::text::mergePreflightCount();
 
-    const textbridge::MergePreflightFacts full = textbridge::preflightMergeWithFonts(
-        svg, RV_TEST_DATA("people.csv").toStdString(), TextRenderRequest {});
+    const rv::text::MergePreflightFacts full = rv::text::preflightMergeWithFonts(
+        svg, RV_TEST_DATA("people.csv").toStdString(), rv::text::TextRenderRequest {});
     ASSERT_TRUE(full.completed) << full.error;
     EXPECT_TRUE(full.hasFields);
     EXPECT_EQ(full.fieldNames, (Strings {"city", "name"}));
@@ -135,22 +134,22 @@ TEST_F(TextPreflightTest, MergePreflightReportsFieldsAndTheCsv)
         QRegularExpression("^[0-9a-f]{8}$").match(QString::fromStdString(full.csvContentHash)).hasMatch())
         << full.csvContentHash;
 
-    const textbridge::MergePreflightFacts partial
-        = textbridge::preflightMergeFor(svg, scratch("partial.csv").toStdString(), "HersheySans1", "");
+    const rv::text::MergePreflightFacts partial
+        = rv::text::preflightMergeFor(svg, scratch("partial.csv").toStdString(), "HersheySans1", "");
     ASSERT_TRUE(partial.completed) << partial.error;
     EXPECT_EQ(partial.missingFields, (Strings {"city"}));
     EXPECT_EQ(partial.csvRowCount, 1);
     EXPECT_NE(partial.csvContentHash, full.csvContentHash);
-    EXPECT_EQ(textbridge::mergePreflightCount(), before + 2);
+    EXPECT_EQ(rv::text::mergePreflightCount(), before + 2);
 }
 
 TEST_F(TextPreflightTest, MergePreflightGathersSoftProblems)
 {
     // The fallback font has no signature glyph: a soft problem, not a failure.
-    TextRenderRequest request;
+    rv::text::TextRenderRequest request;
     request.fontSelection = "HersheySans1";
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(preflightFixture("signed.svg"), "", request);
+    const rv::text::MergePreflightFacts facts
+        = rv::text::preflightMergeWithFonts(preflightFixture("signed.svg"), "", request);
     ASSERT_TRUE(facts.completed) << facts.error;
     EXPECT_TRUE(facts.hasSignatureFields);
     EXPECT_TRUE(facts.hasSoftWarnings);
@@ -170,16 +169,16 @@ TEST_F(TextPreflightTest, CsvHeaderReloadReadsAFileChangedOnDisk)
             QDateTime::fromSecsSinceEpoch(1'600'000'000), QFileDevice::FileModificationTime));
     };
     writeStamped("a,b\n1,2\n");
-    EXPECT_EQ(textbridge::readCsvHeader(path.toStdString(), false).columns, (Strings {"a", "b"}));
+    EXPECT_EQ(rv::text::readCsvHeader(path.toStdString(), false).columns, (Strings {"a", "b"}));
 
     writeStamped("x,y,z\n1,2,3\n");
-    EXPECT_EQ(textbridge::readCsvHeader(path.toStdString(), false).columns, (Strings {"a", "b"}));
-    const textbridge::CsvHeaderResult reloaded = textbridge::readCsvHeader(path.toStdString(), true);
+    EXPECT_EQ(rv::text::readCsvHeader(path.toStdString(), false).columns, (Strings {"a", "b"}));
+    const rv::text::CsvHeaderResult reloaded = rv::text::readCsvHeader(path.toStdString(), true);
     EXPECT_TRUE(reloaded.ok);
     EXPECT_EQ(reloaded.columns, (Strings {"x", "y", "z"}));
 
-    const textbridge::CsvHeaderResult absent
-        = textbridge::readCsvHeader(scratch("absent.csv").toStdString(), false);
+    const rv::text::CsvHeaderResult absent
+        = rv::text::readCsvHeader(scratch("absent.csv").toStdString(), false);
     EXPECT_FALSE(absent.ok);
     EXPECT_FALSE(absent.error.empty());
     EXPECT_TRUE(absent.columns.empty());
@@ -189,10 +188,10 @@ TEST_F(TextPreflightTest, FirstColumnOfARow)
 {
     const std::string csv = RV_TEST_DATA("people.csv").toStdString();
     rv::test::MessageCapture log;
-    EXPECT_EQ(textbridge::readCsvFirstColumn(csv, 1), "Ann");
-    EXPECT_EQ(textbridge::readCsvFirstColumn(csv, 5), "Eve");
-    EXPECT_EQ(textbridge::readCsvFirstColumn(csv, 6), "");
-    EXPECT_EQ(textbridge::readCsvFirstColumn(scratch("absent.csv").toStdString(), 1), "");
+    EXPECT_EQ(rv::text::readCsvFirstColumn(csv, 1), "Ann");
+    EXPECT_EQ(rv::text::readCsvFirstColumn(csv, 5), "Eve");
+    EXPECT_EQ(rv::text::readCsvFirstColumn(csv, 6), "");
+    EXPECT_EQ(rv::text::readCsvFirstColumn(scratch("absent.csv").toStdString(), 1), "");
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }
 
@@ -200,7 +199,7 @@ TEST_F(TextPreflightTest, MergeTokensInDocumentOrder)
 {
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"a\">Hi {{Name}}!</text>"
                             "<text id=\"b\">{{nextrow}}{{sig}}{{}}</text></svg>";
-    const std::vector<textbridge::MergeTokenInfo> tokens = textbridge::mergeTokens(svg);
+    const std::vector<rv::text::MergeTokenInfo> tokens = rv::text::mergeTokens(svg);
     ASSERT_EQ(tokens.size(), 4u);
     struct Expected
     {
@@ -210,10 +209,10 @@ TEST_F(TextPreflightTest, MergeTokensInDocumentOrder)
         std::int32_t kind;
     };
     const Expected expected[] = {
-        {"a", 3, 8, textbridge::MergeTokenInfo::CsvField},
-        {"b", 0, 11, textbridge::MergeTokenInfo::NextRow},
-        {"b", 11, 7, textbridge::MergeTokenInfo::SignatureField},
-        {"b", 18, 4, textbridge::MergeTokenInfo::EmptyName},
+        {"a", 3, 8, rv::text::MergeTokenInfo::CsvField},
+        {"b", 0, 11, rv::text::MergeTokenInfo::NextRow},
+        {"b", 11, 7, rv::text::MergeTokenInfo::SignatureField},
+        {"b", 18, 4, rv::text::MergeTokenInfo::EmptyName},
     };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         SCOPED_TRACE(i);
@@ -229,7 +228,7 @@ TEST_F(TextPreflightTest, EngineFailuresComeBackAsRecords)
 {
     {
         rv::test::MessageCapture log;
-        EXPECT_TRUE(textbridge::mergeTokens("<svg><text>{{a}}").empty());
+        EXPECT_TRUE(rv::text::mergeTokens("<svg><text>{{a}}").empty());
         EXPECT_TRUE(log.contains("mergeTokens failed:"));
     }
 
@@ -237,23 +236,23 @@ TEST_F(TextPreflightTest, EngineFailuresComeBackAsRecords)
     const std::string noFonts = "No font directories found for text-engine";
     rv::test::MessageCapture log;
 
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(preflightFixture("greeting.svg"), "", TextRenderRequest {});
+    const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
+        preflightFixture("greeting.svg"), "", rv::text::TextRenderRequest {});
     EXPECT_FALSE(facts.completed);
     EXPECT_EQ(facts.error, noFonts);
     EXPECT_TRUE(log.contains("Merge preflight failed: " + QString::fromStdString(noFonts)));
 
-    const textbridge::CsvHeaderResult header = textbridge::readCsvHeader("x.csv", true);
+    const rv::text::CsvHeaderResult header = rv::text::readCsvHeader("x.csv", true);
     EXPECT_FALSE(header.ok);
     EXPECT_EQ(header.error, noFonts);
     EXPECT_TRUE(log.contains("readCsvHeader failed:"));
 
-    EXPECT_EQ(textbridge::readCsvFirstColumn("x.csv", 1), "");
+    EXPECT_EQ(rv::text::readCsvFirstColumn("x.csv", 1), "");
     EXPECT_TRUE(log.contains("readCsvFirstColumn failed:"));
 
-    const rv::TextContent content = oneParagraph("{{Name}}");
-    const textbridge::DocumentPreflight document
-        = textbridge::preflightDocument(content, TextRenderRequest {}, std::nullopt);
+    const rv::text::TextContent content = oneParagraph("{{Name}}");
+    const rv::text::DocumentPreflight document
+        = rv::text::preflightDocument(content, rv::text::TextRenderRequest {}, std::nullopt);
     EXPECT_FALSE(document.ran);
     EXPECT_EQ(document.error, noFonts);
     EXPECT_EQ(document.content, content);

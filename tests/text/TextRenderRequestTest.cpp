@@ -44,7 +44,7 @@ TEST(TextRenderRequest, FilledFromTheSettingsSnapshot)
     settings.signatureScale = 0.75;
     settings.signatureEnabled = false;
 
-    const TextRenderRequest r = textRenderRequestFrom(settings);
+    const rv::text::TextRenderRequest r = rv::text::textRenderRequestFrom(settings);
     EXPECT_FALSE(r.enabled);
     EXPECT_EQ(r.fontSelection, "Hershey Script 1-stroke");
     EXPECT_EQ(r.additionalFontsPath, "/fonts");
@@ -78,7 +78,7 @@ TEST(TextRenderRequest, FilledFromTheSettingsSnapshot)
     EXPECT_FALSE(r.signatureFieldsAllowed);
 
     settings.cachedMergeFacts.reset();
-    EXPECT_FALSE(textRenderRequestFrom(settings).useCachedMergeFacts);
+    EXPECT_FALSE(rv::text::textRenderRequestFrom(settings).useCachedMergeFacts);
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ std::string csvPath()
     return RV_TEST_DATA("people.csv").toStdString();
 }
 
-TextRenderRequest hersheyRequest()
+rv::text::TextRenderRequest hersheyRequest()
 {
-    TextRenderRequest request;
+    rv::text::TextRenderRequest request;
     request.fontSelection = "HersheySans1";
     request.seed = 12345;
     return request;
 }
 
 // Merge with preview over all five rows of the CSV, showing one page.
-TextRenderRequest previewMergeRequest(int page)
+rv::text::TextRenderRequest previewMergeRequest(int page)
 {
-    TextRenderRequest request = hersheyRequest();
+    rv::text::TextRenderRequest request = hersheyRequest();
     request.dataMergeEnabled = true;
     request.previewMerge = true;
     request.csvPath = csvPath();
@@ -64,41 +64,41 @@ using TextRenderTest = BridgeTest;
 TEST_F(TextRenderTest, AFlowedBlockIsDrawnAsGlyphPaths)
 {
     const std::string svg = fixture("flow.svg");
-    const TextRenderResult result = textbridge::renderText(svg, hersheyRequest(), false);
+    const rv::text::TextRenderResult result = rv::text::renderText(svg, hersheyRequest(), false);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.fatal);
     EXPECT_TRUE(result.glyphsPlaced);
     EXPECT_NE(result.svg.find("<path"), std::string::npos);
     EXPECT_EQ(result.svg.find("flowPara"), std::string::npos);
     EXPECT_FALSE(result.mergePreflightRan);
-    EXPECT_EQ(textbridge::mergePreflightCount(), 0);
-    EXPECT_EQ(textbridge::renderCount(), 1);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 0);
+    EXPECT_EQ(rv::text::renderCount(), 1);
     ASSERT_EQ(result.blockFits.size(), 1u);
     EXPECT_EQ(result.blockFits[0].blockId, "body");
     EXPECT_TRUE(result.blockLayouts.empty());
 
-    const TextRenderResult withLayouts = textbridge::renderText(svg, hersheyRequest(), true);
+    const rv::text::TextRenderResult withLayouts = rv::text::renderText(svg, hersheyRequest(), true);
     EXPECT_EQ(withLayouts.blockLayouts.size(), 1u);
 }
 
 TEST_F(TextRenderTest, DisabledRenderingReturnsTheInputUntouched)
 {
     const std::string svg = fixture("greeting.svg");
-    TextRenderRequest request = hersheyRequest();
+    rv::text::TextRenderRequest request = hersheyRequest();
     request.enabled = false;
     request.dataMergeEnabled = true;
-    const TextRenderResult result = textbridge::renderText(svg, request, false);
+    const rv::text::TextRenderResult result = rv::text::renderText(svg, request, false);
     EXPECT_EQ(result.svg, svg);
     EXPECT_TRUE(result.ok);
     EXPECT_FALSE(result.glyphsPlaced);
-    EXPECT_EQ(textbridge::mergePreflightCount(), 0);
-    EXPECT_EQ(textbridge::renderCount(), 0);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 0);
+    EXPECT_EQ(rv::text::renderCount(), 0);
 }
 
 TEST_F(TextRenderTest, MergeOnWithPreviewRendersTheValuesOfThePreviewRow)
 {
-    const TextRenderRequest request = previewMergeRequest(3);
-    const TextRenderResult result = textbridge::renderText(fixture("greeting.svg"), request, false);
+    const rv::text::TextRenderRequest request = previewMergeRequest(3);
+    const rv::text::TextRenderResult result = rv::text::renderText(fixture("greeting.svg"), request, false);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.mergePreflightRan);
     EXPECT_EQ(result.fieldNames, (std::vector<std::string> {"city", "name"}));
@@ -111,62 +111,63 @@ TEST_F(TextRenderTest, MergeOnWithPreviewRendersTheValuesOfThePreviewRow)
     EXPECT_EQ(result.csvPreviewHeader, (std::vector<std::string> {"Name", "City"}));
     EXPECT_EQ(result.csvPreviewRows.size(), 5u);
 
-    TextRenderRequest literal = hersheyRequest();
+    rv::text::TextRenderRequest literal = hersheyRequest();
     EXPECT_EQ(
-        drawing(result.svg), drawing(textbridge::renderText(greetingFor("Cid", "Lima"), literal, false).svg));
+        drawing(result.svg), drawing(rv::text::renderText(greetingFor("Cid", "Lima"), literal, false).svg));
     EXPECT_NE(
-        drawing(result.svg), drawing(textbridge::renderText(greetingFor("Bob", "Rome"), literal, false).svg));
+        drawing(result.svg), drawing(rv::text::renderText(greetingFor("Bob", "Rome"), literal, false).svg));
 }
 
 TEST_F(TextRenderTest, MergeOnWithoutPreviewRendersTheFieldsAsText)
 {
-    TextRenderRequest request = hersheyRequest();
+    rv::text::TextRenderRequest request = hersheyRequest();
     request.dataMergeEnabled = true;
     request.csvPath = csvPath();
     const std::string svg = fixture("greeting.svg");
-    const TextRenderResult result = textbridge::renderText(svg, request, false);
+    const rv::text::TextRenderResult result = rv::text::renderText(svg, request, false);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.mergePreflightRan);
     EXPECT_TRUE(result.glyphsPlaced);
     EXPECT_NE(drawing(result.svg),
-        drawing(textbridge::renderText(greetingFor("Ann", "Oslo"), hersheyRequest(), false).svg));
+        drawing(rv::text::renderText(greetingFor("Ann", "Oslo"), hersheyRequest(), false).svg));
 }
 
 TEST_F(TextRenderTest, MergeChecksRunOnlyWhenFieldsMayBeThere)
 {
     // Merge off and no "{{": no check.
-    textbridge::renderText(fixture("flow.svg"), hersheyRequest(), false);
-    EXPECT_EQ(textbridge::mergePreflightCount(), 0);
+    rv::text::renderText(fixture("flow.svg"), hersheyRequest(), false);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 0);
 
     // Merge off with a field and signature fields allowed: checked, and the
     // fields that need no CSV are merged.
-    const TextRenderResult fields = textbridge::renderText(fixture("greeting.svg"), hersheyRequest(), false);
-    EXPECT_EQ(textbridge::mergePreflightCount(), 1);
+    const rv::text::TextRenderResult fields
+        = rv::text::renderText(fixture("greeting.svg"), hersheyRequest(), false);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 1);
     EXPECT_TRUE(fields.mergePreflightRan);
     EXPECT_TRUE(fields.ok) << fields.error;
 
-    TextRenderRequest noSignatures = hersheyRequest();
+    rv::text::TextRenderRequest noSignatures = hersheyRequest();
     noSignatures.signatureFieldsAllowed = false;
-    textbridge::renderText(fixture("greeting.svg"), noSignatures, false);
-    EXPECT_EQ(textbridge::mergePreflightCount(), 1);
+    rv::text::renderText(fixture("greeting.svg"), noSignatures, false);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 1);
 }
 
 TEST_F(TextRenderTest, ADocumentWithoutTextIsCheckedButNotRendered)
 {
-    TextRenderRequest request = hersheyRequest();
+    rv::text::TextRenderRequest request = hersheyRequest();
     request.dataMergeEnabled = true;
     const std::string svg = fixture("shapes.svg");
-    const TextRenderResult result = textbridge::renderText(svg, request, false);
+    const rv::text::TextRenderResult result = rv::text::renderText(svg, request, false);
     EXPECT_TRUE(result.mergePreflightRan);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.svg, svg);
-    EXPECT_EQ(textbridge::renderCount(), 0);
+    EXPECT_EQ(rv::text::renderCount(), 0);
 }
 
 TEST_F(TextRenderTest, RowsPerPageComeFromTheLargestRowOffset)
 {
-    const TextRenderRequest request = previewMergeRequest(2);
-    const TextRenderResult result = textbridge::renderText(fixture("pair.svg"), request, false);
+    const rv::text::TextRenderRequest request = previewMergeRequest(2);
+    const rv::text::TextRenderResult result = rv::text::renderText(fixture("pair.svg"), request, false);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.maxRowOffset, 1);
     EXPECT_EQ(result.rowsPerPage, 2);
@@ -186,45 +187,45 @@ TEST_F(TextRenderTest, PageFiguresOfTheRowRange)
              Case {5, 4, 1, 2, 1, 1, 5}, Case {1, 1, 2, 1, 1, 1, 1}}) {
         SCOPED_TRACE(
             testing::Message() << "rows " << c.rowStart << "-" << c.rowEnd << " page " << c.requestedPage);
-        TextRenderRequest request = hersheyRequest();
+        rv::text::TextRenderRequest request = hersheyRequest();
         request.useCachedMergeFacts = true;
         request.cachedRowsPerPage = c.rowsPerPage;
         request.csvPath = csvPath();
         request.rowStart = c.rowStart;
         request.rowEnd = c.rowEnd;
         request.previewPage = c.requestedPage;
-        const TextRenderResult result = textbridge::renderText(fixture("flow.svg"), request, false);
+        const rv::text::TextRenderResult result = rv::text::renderText(fixture("flow.svg"), request, false);
         EXPECT_EQ(result.rowsPerPage, c.rowsPerPage);
         EXPECT_EQ(result.pageCount, c.pageCount);
         EXPECT_EQ(result.previewPage, c.previewPage);
         EXPECT_EQ(result.previewRow, c.previewRow);
     }
-    EXPECT_EQ(textbridge::mergePreflightCount(), 0);
+    EXPECT_EQ(rv::text::mergePreflightCount(), 0);
 }
 
 TEST_F(TextRenderTest, AFailedMergeReturnsTheInputUnrendered)
 {
     const std::string svg = fixture("signed.svg");
     rv::test::MessageCapture capture;
-    const TextRenderResult result = textbridge::renderText(svg, hersheyRequest(), false);
+    const rv::text::TextRenderResult result = rv::text::renderText(svg, hersheyRequest(), false);
     EXPECT_TRUE(result.mergePreflightRan);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.glyphsPlaced);
     EXPECT_NE(result.error.find("{{sigalt}} needs an alternate signature glyph"), std::string::npos)
         << result.error;
     EXPECT_EQ(result.svg, svg);
-    EXPECT_EQ(textbridge::renderCount(), 0);
+    EXPECT_EQ(rv::text::renderCount(), 0);
     EXPECT_TRUE(capture.contains("rivvel.svg: Data merge failed: {{sigalt}} needs"));
 }
 
 TEST_F(TextRenderTest, AnUnreadableCsvIsReportedAndLogged)
 {
-    TextRenderRequest request = hersheyRequest();
+    rv::text::TextRenderRequest request = hersheyRequest();
     request.dataMergeEnabled = true;
     request.previewMerge = true;
     request.csvPath = RV_TEST_DATA("missing.csv").toStdString();
     rv::test::MessageCapture capture;
-    const TextRenderResult result = textbridge::renderText(fixture("greeting.svg"), request, false);
+    const rv::text::TextRenderResult result = rv::text::renderText(fixture("greeting.svg"), request, false);
     EXPECT_FALSE(result.csvValid);
     EXPECT_FALSE(result.csvProblem.empty());
     EXPECT_FALSE(result.csvPreviewValid);
@@ -236,12 +237,12 @@ TEST_F(TextRenderTest, AnUnreadableCsvIsReportedAndLogged)
 TEST_F(TextRenderTest, WithoutFontsRenderingThrows)
 {
     resetBridge(QString());
-    EXPECT_THROW(textbridge::renderText(fixture("flow.svg"), hersheyRequest(), false), std::runtime_error);
+    EXPECT_THROW(rv::text::renderText(fixture("flow.svg"), hersheyRequest(), false), std::runtime_error);
 }
 
 TEST_F(TextRenderTest, RenderOptionsFollowTheRequest)
 {
-    TextRenderRequest request;
+    rv::text::TextRenderRequest request;
     request.fontSelection = "";
     request.seed = 77;
     request.flowStartWord = 12;
@@ -250,7 +251,7 @@ TEST_F(TextRenderTest, RenderOptionsFollowTheRequest)
     request.signatureFieldsAllowed = false;
     request.defectLeading = 1;
     request.defectScrunch = 6;
-    const text_engine::RenderOptions options = textbridge::makeRenderOptions(request);
+    const text_engine::RenderOptions options = rv::text::makeRenderOptions(request);
     EXPECT_EQ(options.font_face, "PlumoSpeculation");
     EXPECT_EQ(options.rand_seed, 77);
     EXPECT_EQ(options.start_word, 12);
@@ -268,23 +269,23 @@ TEST_F(TextRenderTest, RenderOptionsFollowTheRequest)
     };
     for (const Case &c : {Case {0, 1}, Case {1, 2}, Case {2, 0}}) {
         request.renderMode = c.renderMode;
-        EXPECT_EQ(textbridge::engineRenderOptions(request, false, false).script_mode, c.scriptMode)
+        EXPECT_EQ(rv::text::engineRenderOptions(request, false, false).script_mode, c.scriptMode)
             << "render mode " << c.renderMode;
     }
     request.dataMergeEnabled = false;
-    EXPECT_FALSE(textbridge::engineRenderOptions(request, true, false).force_process);
+    EXPECT_FALSE(rv::text::engineRenderOptions(request, true, false).force_process);
     request.dataMergeEnabled = true;
-    EXPECT_FALSE(textbridge::engineRenderOptions(request, false, false).force_process);
-    EXPECT_TRUE(textbridge::engineRenderOptions(request, true, false).force_process);
-    EXPECT_TRUE(textbridge::engineRenderOptions(request, true, true).report_metrics);
+    EXPECT_FALSE(rv::text::engineRenderOptions(request, false, false).force_process);
+    EXPECT_TRUE(rv::text::engineRenderOptions(request, true, false).force_process);
+    EXPECT_TRUE(rv::text::engineRenderOptions(request, true, true).report_metrics);
 }
 
 TEST(FatalRenderError, NamesTheErrorsOrSaysTheRenderFailed)
 {
     EXPECT_EQ(
-        textbridge::fatalRenderError({{100, "notice", ""}, {300, "other", ""}}), "Text-engine render failed");
-    EXPECT_EQ(textbridge::fatalRenderError({{1, "A", ""}, {150, "B", ""}, {99, "C", ""}}), "A C");
-    EXPECT_EQ(textbridge::fatalRenderError({}), "Text-engine render failed");
+        rv::text::fatalRenderError({{100, "notice", ""}, {300, "other", ""}}), "Text-engine render failed");
+    EXPECT_EQ(rv::text::fatalRenderError({{1, "A", ""}, {150, "B", ""}, {99, "C", ""}}), "A C");
+    EXPECT_EQ(rv::text::fatalRenderError({}), "Text-engine render failed");
 }
 
 }  // namespace

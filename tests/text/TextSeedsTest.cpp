@@ -17,7 +17,7 @@ TEST(RowSeed, KnownValues)
     };
     for (const Case &c : {Case {1, 1, 2103022959}, Case {0, 0, 2065550767}, Case {12345, 7, 1071261166},
              Case {-1, 1, 309733571}}) {
-        EXPECT_EQ(textbridge::rowSeed(c.seed, c.row), c.expected) << c.seed << ", " << c.row;
+        EXPECT_EQ(rv::text::rowSeed(c.seed, c.row), c.expected) << c.seed << ", " << c.row;
     }
 }
 
@@ -25,7 +25,7 @@ TEST(NewRandomSeed, StaysWithinTheSeedRange)
 {
     std::set<std::int32_t> seen;
     for (int i = 0; i < 10000; ++i) {
-        const std::int32_t seed = textbridge::newRandomSeed();
+        const std::int32_t seed = rv::text::newRandomSeed();
         ASSERT_GE(seed, 2);
         seen.insert(seed);
     }
@@ -44,16 +44,16 @@ constexpr std::uint32_t kRow3SignedKey = 764570727u;  // ... "|sig"
 
 void expectKnownKeys()
 {
-    TextRenderRequest request;
-    EXPECT_EQ(textbridge::renderSettingsFingerprint(request), kDefaultFingerprint);
-    EXPECT_EQ(textbridge::renderSettingsFingerprintWith(request, ""), kDefaultFingerprint);
-    EXPECT_EQ(textbridge::renderSettingsFingerprintWith(request, "page-2"), kPage2Fingerprint);
+    rv::text::TextRenderRequest request;
+    EXPECT_EQ(rv::text::renderSettingsFingerprint(request), kDefaultFingerprint);
+    EXPECT_EQ(rv::text::renderSettingsFingerprintWith(request, ""), kDefaultFingerprint);
+    EXPECT_EQ(rv::text::renderSettingsFingerprintWith(request, "page-2"), kPage2Fingerprint);
     request.signatureScale = 1.5000001;
-    EXPECT_EQ(textbridge::renderSettingsFingerprint(request), kDefaultFingerprint);
+    EXPECT_EQ(rv::text::renderSettingsFingerprint(request), kDefaultFingerprint);
 
-    EXPECT_EQ(textbridge::resolvedContentKey(request, 3, false), kRow3Key);
+    EXPECT_EQ(rv::text::resolvedContentKey(request, 3, false), kRow3Key);
     request.signature = "M0 0L1 1";
-    EXPECT_EQ(textbridge::resolvedContentKey(request, 3, true), kRow3SignedKey);
+    EXPECT_EQ(rv::text::resolvedContentKey(request, 3, true), kRow3SignedKey);
 }
 
 using FingerprintTest = BridgeTest;
@@ -69,58 +69,54 @@ class CommaLocaleFingerprintTest : public CommaLocale
 
 TEST_F(CommaLocaleFingerprintTest, KeyTextsDontFollowTheLocale)
 {
-    textbridge::resetForTests(std::nullopt);
+    rv::text::resetForTests(std::nullopt);
     expectKnownKeys();
-    textbridge::resetForTests(std::nullopt);
+    rv::text::resetForTests(std::nullopt);
 }
 
 TEST_F(FingerprintTest, WhatTakesPartInTheKeys)
 {
-    TextRenderRequest base;
+    rv::text::TextRenderRequest base;
     base.fontSelection = "HersheySans1";
 
-    TextRenderRequest reseeded = base;
+    rv::text::TextRenderRequest reseeded = base;
     reseeded.seed = 99;
     reseeded.csvPath = "/data/other.csv";
     reseeded.rowStart = 4;
-    EXPECT_EQ(textbridge::renderSettingsFingerprint(reseeded), textbridge::renderSettingsFingerprint(base));
+    EXPECT_EQ(rv::text::renderSettingsFingerprint(reseeded), rv::text::renderSettingsFingerprint(base));
 
-    TextRenderRequest wider = base;
+    rv::text::TextRenderRequest wider = base;
     wider.letterSpacing = 101;
-    EXPECT_NE(textbridge::renderSettingsFingerprint(wider), textbridge::renderSettingsFingerprint(base));
+    EXPECT_NE(rv::text::renderSettingsFingerprint(wider), rv::text::renderSettingsFingerprint(base));
 
-    TextRenderRequest unnamed;
+    rv::text::TextRenderRequest unnamed;
     unnamed.fontSelection = "";
-    TextRenderRequest plumo;
+    rv::text::TextRenderRequest plumo;
     plumo.fontSelection = "PlumoSpeculation";
-    EXPECT_EQ(
-        textbridge::resolvedContentKey(unnamed, 1, false), textbridge::resolvedContentKey(plumo, 1, false));
-    EXPECT_NE(
-        textbridge::resolvedContentKey(base, 1, false), textbridge::resolvedContentKey(plumo, 1, false));
-    EXPECT_NE(
-        textbridge::resolvedContentKey(plumo, 2, false), textbridge::resolvedContentKey(plumo, 1, false));
+    EXPECT_EQ(rv::text::resolvedContentKey(unnamed, 1, false), rv::text::resolvedContentKey(plumo, 1, false));
+    EXPECT_NE(rv::text::resolvedContentKey(base, 1, false), rv::text::resolvedContentKey(plumo, 1, false));
+    EXPECT_NE(rv::text::resolvedContentKey(plumo, 2, false), rv::text::resolvedContentKey(plumo, 1, false));
     // "|sig" only with a signature to put there.
-    EXPECT_EQ(
-        textbridge::resolvedContentKey(plumo, 1, true), textbridge::resolvedContentKey(plumo, 1, false));
+    EXPECT_EQ(rv::text::resolvedContentKey(plumo, 1, true), rv::text::resolvedContentKey(plumo, 1, false));
 }
 
 TEST_F(FingerprintTest, FontSetupFollowsTheUsableFontFolders)
 {
     writeFont("extra/Gamma.svg", "Gamma");
-    TextRenderRequest request;
-    const std::uint32_t plain = textbridge::fontSetupHash(request);
+    rv::text::TextRenderRequest request;
+    const std::uint32_t plain = rv::text::fontSetupHash(request);
 
     request.additionalFontsPath = scratch("missing").toStdString();
-    EXPECT_EQ(textbridge::fontSetupHash(request), plain);
+    EXPECT_EQ(rv::text::fontSetupHash(request), plain);
     request.additionalFontsPath = scratch("extra").toStdString();
-    const std::uint32_t withExtra = textbridge::fontSetupHash(request);
+    const std::uint32_t withExtra = rv::text::fontSetupHash(request);
     EXPECT_NE(withExtra, plain);
 
     request.signature = "M0 0L1 1";
-    EXPECT_NE(textbridge::fontSetupHash(request), withExtra);
+    EXPECT_NE(rv::text::fontSetupHash(request), withExtra);
     request.signature.clear();
     request.signatureFieldsAllowed = false;
-    EXPECT_NE(textbridge::fontSetupHash(request), withExtra);
+    EXPECT_NE(rv::text::fontSetupHash(request), withExtra);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "TextContentTestSupport.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 // Run texts, paragraphs separated by "|".
@@ -175,4 +175,4 @@ TEST(RtfReader, SizesAndGroupsKeepFormattingLocal)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace textbridge {
+using namespace rv::text;
+
 namespace {
 
 TEST(SignatureIntake, PicksTheOneSvgEntry)
@@ -57,4 +58,3 @@ TEST(SignatureIntake, CachedSignatureBelongsToAnUnchangedFile)
 }
 
 }  // namespace
-}  // namespace textbridge

@@ -6,7 +6,7 @@
 
 #include "TextContentTestSupport.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 using test::bytesFromHex;
@@ -132,4 +132,4 @@ TEST(TextContentSerializer, ReadsLeniently)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

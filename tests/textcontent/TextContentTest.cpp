@@ -4,7 +4,7 @@
 
 #include "TextContentTestSupport.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 TextContent contentOf(std::vector<std::vector<std::string>> paragraphs, std::vector<double> gaps = {})
@@ -97,4 +97,4 @@ TEST(TextContent, ContentFromWordCutsTheRunAndKeepsWhatFollows)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

@@ -21,9 +21,9 @@ inline std::string bytesFromHex(std::string_view hex)
 }
 
 // A run of text that names no family or size of its own.
-inline TextRun plainRun(std::string text, bool underline = false)
+inline text::TextRun plainRun(std::string text, bool underline = false)
 {
-    TextRun run;
+    text::TextRun run;
     run.text = std::move(text);
     run.underline = underline;
     return run;

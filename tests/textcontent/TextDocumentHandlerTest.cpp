@@ -11,7 +11,7 @@
 #include "TextContentTestSupport.h"
 #include "rvtest/MessageCapture.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 QByteArray readData(const char *name)
@@ -233,4 +233,4 @@ TEST(HtmlTextReader, ReadsRunsAlignmentSizesAndGaps)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

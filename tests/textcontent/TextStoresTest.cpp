@@ -6,7 +6,7 @@
 
 #include "TextContentTestSupport.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 using test::bytesFromHex;
@@ -185,4 +185,4 @@ TEST(ResolvedTextStore, RefusesBadEntryBytesAndStoresNothing)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

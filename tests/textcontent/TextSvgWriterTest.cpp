@@ -8,7 +8,7 @@
 #include "TextContentTestSupport.h"
 #include "rvtest/CommaLocale.h"
 
-namespace rv {
+namespace rv::text {
 namespace {
 
 using test::plainRun;
@@ -212,4 +212,4 @@ TEST(TextSvgWriter, CommonAlignmentOfVisibleParagraphs)
 }
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::text

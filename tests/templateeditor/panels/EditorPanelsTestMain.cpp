@@ -37,7 +37,7 @@ public:
     Q_INVOKABLE void close()
     {
         delete m_session.data();
-        TextEngineExecutor::instance().reset();
+        rv::text::TextEngineExecutor::instance().reset();
     }
 
     // The pen colours of the document's toolset, as a toolset change brings them.
@@ -58,10 +58,7 @@ class EditorPanelsTestSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        prepareEditorQuickTests();
-    }
+    void applicationAvailable() { prepareEditorQuickTests(); }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -71,10 +68,7 @@ public slots:
             "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
-    void cleanupTestCase()
-    {
-        finishEditorQuickTests();
-    }
+    void cleanupTestCase() { finishEditorQuickTests(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(editor_panels, EditorPanelsTestSetup)
