@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The estimator takes whole lines.
     std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
     text += '\n';
-    rv::GCodeTimeEstimator estimator(machineProfileForType(data[0] % 8), "(section)");
+    rv::gcode::GCodeTimeEstimator estimator(rv::gcode::machineProfileForType(data[0] % 8), "(section)");
     estimator.addText(text);
     estimator.estimate();
     return 0;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
     const std::size_t cut = text.empty() ? 0 : data[0] % text.size();
-    rv::GCodeChecker checker(machineProfileForType(data[0] % 8));
+    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(data[0] % 8));
     checker.process(text.substr(0, cut));
     checker.process(text.substr(cut));
     checker.finish();

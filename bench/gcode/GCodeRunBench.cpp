@@ -138,7 +138,8 @@ std::string randomStrokesDrawing(int strokes)
 // stacked them: every copy hides the one before it.
 std::string stackedCopiesDrawing(int copies)
 {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)";
+    std::string svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)";
     for (int k = 0; k < copies; ++k)
         svg += R"(<path d="M20 20 H60 V60 H20 Z" fill="#C0C0C0" stroke="#000000"/>)";
     return svg + "</svg>";
@@ -209,7 +210,7 @@ public:
     // The drawing on the machine's full paper, without margins.
     int generate(bool hiddenLineRemoval = false)
     {
-        return driver->generate(outputPath, [hiddenLineRemoval](GenerationSettings &s) {
+        return driver->generate(outputPath, [hiddenLineRemoval](rv::gcode::GenerationSettings &s) {
             s.paperWidth = 914.4f;
             s.paperHeight = 609.6f;
             s.leftMargin = s.rightMargin = s.topMargin = s.bottomMargin = 0.0f;
@@ -278,7 +279,7 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
         runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         checkerSeconds += env.driver->generator.phaseTimes.checker;
         estimateSeconds += env.driver->generator.phaseTimes.estimate;
-        if (result != GCodeGenerator::kDone)
+        if (result != rv::gcode::GCodeGenerator::kDone)
             state.SkipWithError("the run failed");
     }
     // Taken before the program is read back below, which holds it twice for a while.
@@ -322,15 +323,15 @@ void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
 {
     BenchEnvironment &env = environment();
     env.load(0);
-    if (env.generate() != GCodeGenerator::kDone) {
+    if (env.generate() != rv::gcode::GCodeGenerator::kDone) {
         state.SkipWithError("the run failed");
         return;
     }
     const std::string text = readFile(env.outputPath);
-    const MachineProfile profile = machineProfileForType(kMachine);
+    const rv::gcode::MachineProfile profile = rv::gcode::machineProfileForType(kMachine);
     double total = 0.0;
     for (auto _ : state) {
-        rv::GCodeTimeEstimator estimator(profile, ";  Begin Operation");
+        rv::gcode::GCodeTimeEstimator estimator(profile, ";  Begin Operation");
         estimator.addText(text);
         total = estimator.estimate().totalTime;
         benchmark::DoNotOptimize(total);
@@ -347,7 +348,7 @@ void BM_GenerateStackedCopiesWithHiddenLines(benchmark::State &state)
     const int copies = static_cast<int>(state.range(0));
     env.loadDrawing("stacked " + std::to_string(copies), [copies] { return stackedCopiesDrawing(copies); });
     for (auto _ : state) {
-        if (env.generate(true) != GCodeGenerator::kDone)
+        if (env.generate(true) != rv::gcode::GCodeGenerator::kDone)
             state.SkipWithError("the run failed");
     }
     const std::string text = readFile(env.outputPath);

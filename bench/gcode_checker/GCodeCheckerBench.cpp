@@ -67,7 +67,7 @@ void BM_CheckerOnProgram(benchmark::State &state)
 {
     const std::string &text = program();
     for (auto _ : state) {
-        rv::GCodeChecker checker(MachineProfile {}, rv::GCodeCheckerOptions {false});
+        rv::gcode::GCodeChecker checker(rv::gcode::MachineProfile {}, rv::gcode::GCodeCheckerOptions {false});
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = start;

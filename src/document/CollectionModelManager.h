@@ -8,7 +8,7 @@
 // The colour, layer or group keys of the active page, one per row, in the
 // order they are drawn and assigned to tools; QML reorders them by drag and
 // drop and the generator reads that order.
-class CollectionModelManager : public QAbstractListModel, public IKeyOrderModel
+class CollectionModelManager : public QAbstractListModel, public rv::gcode::IKeyOrderModel
 {
     Q_OBJECT
 

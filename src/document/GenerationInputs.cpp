@@ -2,9 +2,9 @@
 
 #include "settings/JSettings.h"
 
-GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
+rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
 {
-    GenerationSettings s(inputs.machine);
+    rv::gcode::GenerationSettings s(inputs.machine);
     s.machineType = inputs.machine;
     s.toolsetName = inputs.toolsetName;
     s.mediaSizeText = inputs.mediaSizeText;
@@ -32,7 +32,7 @@ GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const J
     s.sortByY = j.sortByY();
     s.useCurves = j.useCurves();
     s.splitLongMoves = j.splitCommands();
-    s.rapidMode = GenerationSettings::rapidModeFor(j.noRapids(), j.noRapidsZ());
+    s.rapidMode = rv::gcode::GenerationSettings::rapidModeFor(j.noRapids(), j.noRapidsZ());
     s.paperIndexingEnabled = j.paperIndexingEnabled();
     s.endOfJobEject = j.endOfJobEject();
     s.toolChangePauseBeforeInstall = j.toolChangePauseBeforeInstall();
@@ -40,7 +40,7 @@ GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const J
     s.xMaterialOffset = j.xMaterialOffset();
     s.yMaterialOffset = j.yMaterialOffset();
     s.setUseCurves(s.useCurves);
-    s.setRotation(GenerationSettings::rotationFromQuarterTurns(j.svgRotation()));
+    s.setRotation(rv::gcode::GenerationSettings::rotationFromQuarterTurns(j.svgRotation()));
     s.svgXoffset = j.svgXoffset();
     s.svgYoffset = j.svgYoffset();
     s.paletteXoffset = j.paletteXoffset();
@@ -65,6 +65,6 @@ GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const J
     s.penLift = j.penLift();
     s.zInstall = j.zInstall();
     s.precision = j.precision();
-    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
+    s.curveTolerance = rv::gcode::GenerationSettings::curveToleranceFor(s.precision);
     return s;
 }

@@ -30,4 +30,5 @@ struct GenerationInputs
 };
 
 // The generator's settings record; without user settings only the inputs are set.
-GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings);
+rv::gcode::GenerationSettings generationSettingsFor(
+    const GenerationInputs &inputs, const JSettings *settings);

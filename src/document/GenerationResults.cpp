@@ -15,10 +15,11 @@ const char *const kDrawingClipped = QT_TRANSLATE_NOOP(
 
 }  // namespace
 
-GenerationResults::Totals GenerationResults::totalsOf(const std::vector<OperationRecord> &operations)
+GenerationResults::Totals GenerationResults::totalsOf(
+    const std::vector<rv::gcode::OperationRecord> &operations)
 {
     Totals totals;
-    for (const OperationRecord &operation : operations) {
+    for (const rv::gcode::OperationRecord &operation : operations) {
         totals.perTool[operation.toolNumber] += operation.drawnDistance;
         totals.drawnMM += operation.drawnDistance;
         totals.estimatedSeconds += operation.estimatedTime;
@@ -51,20 +52,20 @@ void GenerationResults::setTravel(double totalTravelMM, bool inches)
     m_drawDistanceText = UnitFormatter::formatDistance(static_cast<float>(m_drawDistanceMM), inches);
 }
 
-QList<QByteArray> GenerationResults::errorTexts(const GCodeGenerator &generator)
+QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator &generator)
 {
     QList<QByteArray> texts;
-    if (generator.resultFlags & MacroOutOfBounds)
+    if (generator.resultFlags & rv::gcode::MacroOutOfBounds)
         texts << QByteArrayLiteral("Generated macro traverses out of acceptable bounds\n");
-    if (generator.resultFlags & LittleDrawingContent)
+    if (generator.resultFlags & rv::gcode::LittleDrawingContent)
         texts << QByteArrayLiteral("Generated output contains very little drawing content (< 10mm)\n");
-    if (generator.resultFlags & TravelLimitExceeded) {
+    if (generator.resultFlags & rv::gcode::TravelLimitExceeded) {
         QByteArray text = QByteArrayLiteral("A move exceeds the machine's travel limits");
         if (!generator.errorText.empty())
             text += " (" + QByteArray::fromStdString(generator.errorText) + ")";
         texts << text + '\n';
     }
-    if (generator.resultFlags & DrawingClipped)
+    if (generator.resultFlags & rv::gcode::DrawingClipped)
         texts << drawingClippedText(generator.clippedLength).toUtf8() + '\n';
     return texts;
 }

@@ -8,8 +8,10 @@
 #include <map>
 #include <vector>
 
+namespace rv::gcode {
 class GCodeGenerator;
 struct OperationRecord;
+}  // namespace rv::gcode
 
 // What the last generation produced, as the interface and the setup sheet of
 // one job show it: the tool count, the start time, the distances per tool and
@@ -25,7 +27,7 @@ public:
         double drawnMM = 0.0;
         double estimatedSeconds = 0.0;
     };
-    static Totals totalsOf(const std::vector<OperationRecord> &operations);
+    static Totals totalsOf(const std::vector<rv::gcode::OperationRecord> &operations);
 
     // The figures a setup sheet shows for one job: a per-file sheet puts a
     // page's figures in their place and restores them afterwards.
@@ -58,7 +60,7 @@ public:
     void setTravel(double totalTravelMM, bool inches);
 
     // The problems of a run, one line each as the summary file writes them.
-    static QList<QByteArray> errorTexts(const GCodeGenerator &generator);
+    static QList<QByteArray> errorTexts(const rv::gcode::GCodeGenerator &generator);
     // The warning for strokes the clip to the drawable area cut away.
     static QString drawingClippedText(double clippedLength);
 

@@ -76,7 +76,7 @@ struct PageSnapshot
     double estimatedSeconds = 0.0;
     std::int32_t warningCount = 0;
     std::int32_t toolCount = 0;
-    std::vector<OperationRecord> operations;
+    std::vector<rv::gcode::OperationRecord> operations;
     QStringList warnings;
     QByteArray textBodyString;
     double textDocumentFontSize = 0.0;

@@ -140,7 +140,7 @@ bool parseSvgLengthPx(const QString &text, double &out)
     return false;
 }
 
-RenderedExport::RenderedExport(const GCodeGenerator &generator, Ties ties)
+RenderedExport::RenderedExport(const rv::gcode::GCodeGenerator &generator, Ties ties)
     : m_generator(generator)
     , m_ties(std::move(ties))
 { }

@@ -8,7 +8,9 @@
 
 #include "gcodecore/gcode/PlobWriter.h"
 
+namespace rv::gcode {
 class GCodeGenerator;
+}  // namespace rv::gcode
 class JSettings;
 namespace rvsvgcore {
 struct NSVGimage;
@@ -44,7 +46,7 @@ public:
         // null in every other mode.
         std::function<const PageSnapshot *()> mergePage;
     };
-    RenderedExport(const GCodeGenerator &generator, Ties ties);
+    RenderedExport(const rv::gcode::GCodeGenerator &generator, Ties ties);
 
     void setSettings(const JSettings *settings) { m_settings = settings; }
 
@@ -64,7 +66,7 @@ private:
     // or an offset, applied inside that mapping.
     static void compensateViewBox(const QString &rootAttributes, rv::base::Affine &placement);
 
-    const GCodeGenerator &m_generator;
+    const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
     const JSettings *m_settings = nullptr;
 };

@@ -46,7 +46,7 @@ const QString kBoldHeading = QStringLiteral("<p style=\"font-size: 14pt;\"><b>%1
 
 }  // namespace
 
-SetupSheet::SetupSheet(const GCodeGenerator &generator, const ToolSummary &tools, Ties ties)
+SetupSheet::SetupSheet(const rv::gcode::GCodeGenerator &generator, const ToolSummary &tools, Ties ties)
     : m_generator(generator)
     , m_tools(tools)
     , m_ties(std::move(ties))
@@ -185,7 +185,7 @@ QString SetupSheet::jobHtml(const Job &job) const
     html += QStringLiteral("<p>Total pen-up travel distance: %1</p>")
                 .arg(esc(UnitFormatter::formatDistance(static_cast<float>(job.penUpDistanceMM), useInches)));
     double seconds = 0.0;
-    for (const OperationRecord &record : m_tools.effectiveOperations())
+    for (const rv::gcode::OperationRecord &record : m_tools.effectiveOperations())
         seconds += record.estimatedTime;
     html += QStringLiteral("<p>Total estimated time: %1</p>")
                 .arg(esc(QString::fromStdString(text_engine::formatDuration(0, seconds))));
@@ -245,7 +245,7 @@ QString SetupSheet::jobHtml(const Job &job) const
     html += QStringLiteral("<div>");
     std::string previous;
     int installation = 0;
-    for (const OperationRecord &record : m_tools.effectiveOperations()) {
+    for (const rv::gcode::OperationRecord &record : m_tools.effectiveOperations()) {
         if (record.toolId == previous)
             continue;
         const QVariantMap row = m_tools.toolRow(QString::fromStdString(record.toolId), record.toolNumber);

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+namespace rv::gcode {
 class GCodeGenerator;
+}  // namespace rv::gcode
 class JSettings;
 class PlotterConfigManager;
 class RvToolLibrary;
@@ -40,7 +42,7 @@ public:
         // A placement's quarter turns as the interface writes them.
         std::function<QString(int quarterTurns)> rotationText;
     };
-    SetupSheet(const GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
+    SetupSheet(const rv::gcode::GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
 
     void setSettings(const JSettings *settings) { m_settings = settings; }
     void setToolLibrary(const RvToolLibrary *library) { m_toolLibrary = library; }
@@ -68,7 +70,7 @@ private:
     // "Rivvel Vantor Software - " and the version the application set.
     QString programVersionText() const;
 
-    const GCodeGenerator &m_generator;
+    const rv::gcode::GCodeGenerator &m_generator;
     const ToolSummary &m_tools;
     const Ties m_ties;
     const JSettings *m_settings = nullptr;

@@ -30,12 +30,13 @@ QString fullDuration(double seconds)
 
 }  // namespace
 
-ToolSummary::ToolSummary(const GCodeGenerator &generator, Ties ties)
+ToolSummary::ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties)
     : m_generator(generator)
     , m_ties(std::move(ties))
 { }
 
-void ToolSummary::setSheetSource(const std::vector<OperationRecord> *operations, const QStringList *warnings)
+void ToolSummary::setSheetSource(
+    const std::vector<rv::gcode::OperationRecord> *operations, const QStringList *warnings)
 {
     m_sheetOperations = operations;
     m_sheetWarnings = warnings;
@@ -54,7 +55,7 @@ void ToolSummary::clearSheetSource()
     m_sheetWarningStore.clear();
 }
 
-const std::vector<OperationRecord> &ToolSummary::effectiveOperations() const
+const std::vector<rv::gcode::OperationRecord> &ToolSummary::effectiveOperations() const
 {
     if (m_sheetOperations && !m_sheetOperations->empty())
         return *m_sheetOperations;
@@ -125,7 +126,7 @@ int ToolSummary::installationCount() const
 {
     int count = 0;
     std::string previous;
-    for (const OperationRecord &record : effectiveOperations()) {
+    for (const rv::gcode::OperationRecord &record : effectiveOperations()) {
         if (record.toolId != previous) {
             ++count;
             previous = record.toolId;
@@ -139,7 +140,7 @@ QVariantList ToolSummary::detailedToolList() const
     return detailedToolList(effectiveOperations());
 }
 
-QVariantList ToolSummary::detailedToolList(const std::vector<OperationRecord> &operations) const
+QVariantList ToolSummary::detailedToolList(const std::vector<rv::gcode::OperationRecord> &operations) const
 {
     if (!m_toolLibrary)
         return {};
@@ -151,7 +152,7 @@ QVariantList ToolSummary::detailedToolList(const std::vector<OperationRecord> &o
     };
     std::vector<int> order;
     std::map<int, Sums> sums;
-    for (const OperationRecord &record : operations) {
+    for (const rv::gcode::OperationRecord &record : operations) {
         auto [it, fresh] = sums.try_emplace(record.toolNumber);
         if (fresh) {
             order.push_back(record.toolNumber);
@@ -178,10 +179,10 @@ QVariantList ToolSummary::detailedToolList(const std::vector<OperationRecord> &o
 
 QVariantList ToolSummary::sortedToolOperations() const
 {
-    const std::vector<OperationRecord> &operations = m_generator.operations;
+    const std::vector<rv::gcode::OperationRecord> &operations = m_generator.operations;
     QSet<QString> distinct;
     std::map<int, double> secondsPerTool;
-    for (const OperationRecord &record : operations) {
+    for (const rv::gcode::OperationRecord &record : operations) {
         distinct.insert(QString::fromStdString(record.toolId));
         secondsPerTool[record.toolNumber] += record.estimatedTime;
     }
@@ -191,7 +192,7 @@ QVariantList ToolSummary::sortedToolOperations() const
     QVariantList rows;
     std::string previous;
     int installation = 0;
-    for (const OperationRecord &record : operations) {
+    for (const rv::gcode::OperationRecord &record : operations) {
         if (record.toolId != previous) {
             ++installation;
             QVariantMap header = toolRow(QString::fromStdString(record.toolId), record.toolNumber);
@@ -257,7 +258,7 @@ int ToolSummary::usedToolCount(
 
 QVariantList ToolSummary::batchToolSummary(const Pages &pages) const
 {
-    std::vector<OperationRecord> combined;
+    std::vector<rv::gcode::OperationRecord> combined;
     for (const auto &page : pages) {
         if (page)
             combined.insert(combined.end(), page->operations.begin(), page->operations.end());
@@ -265,7 +266,7 @@ QVariantList ToolSummary::batchToolSummary(const Pages &pages) const
     if (combined.empty())
         return {};
     std::map<std::string, int> numbers;
-    for (OperationRecord &record : combined) {
+    for (rv::gcode::OperationRecord &record : combined) {
         const auto [it, fresh] = numbers.try_emplace(record.toolId, static_cast<int>(numbers.size()) + 1);
         record.toolNumber = it->second;
     }

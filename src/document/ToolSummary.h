@@ -11,11 +11,15 @@
 
 class CollectionModelManager;
 class ColorMap;
+namespace rv::gcode {
 class GCodeGenerator;
+}  // namespace rv::gcode
 class JSettings;
 class RvToolAssignmentManager;
 class RvToolLibrary;
+namespace rv::gcode {
 struct OperationRecord;
+}  // namespace rv::gcode
 struct PageSnapshot;
 
 // The tools of the last generation as the setup sheets and the interface
@@ -33,7 +37,7 @@ public:
         // The warnings of the generator's last run, one text each.
         std::function<QStringList()> generationWarnings;
     };
-    ToolSummary(const GCodeGenerator &generator, Ties ties);
+    ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties);
 
     void setSettings(const JSettings *settings) { m_settings = settings; }
     void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
@@ -41,12 +45,13 @@ public:
 
     // ---- The sheet's source: a page's record in place of the last run ----
     // Operations that are empty count as none; the pointers must outlive the sheet.
-    void setSheetSource(const std::vector<OperationRecord> *operations, const QStringList *warnings);
+    void setSheetSource(
+        const std::vector<rv::gcode::OperationRecord> *operations, const QStringList *warnings);
     // Warnings held here, in place of the source's.
     void setSheetWarnings(const QStringList &warnings);
     // Back to the last run.
     void clearSheetSource();
-    const std::vector<OperationRecord> &effectiveOperations() const;
+    const std::vector<rv::gcode::OperationRecord> &effectiveOperations() const;
     QStringList effectiveWarnings() const;
 
     // ---- Rows ----
@@ -64,14 +69,14 @@ public:
     int usedToolCount(const CollectionModelManager *model, int group, RvToolAssignmentManager *manager) const;
 
 private:
-    QVariantList detailedToolList(const std::vector<OperationRecord> &operations) const;
+    QVariantList detailedToolList(const std::vector<rv::gcode::OperationRecord> &operations) const;
 
-    const GCodeGenerator &m_generator;
+    const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
     const JSettings *m_settings = nullptr;
     RvToolLibrary *m_toolLibrary = nullptr;
     ColorMap *m_colorMap = nullptr;
-    const std::vector<OperationRecord> *m_sheetOperations = nullptr;
+    const std::vector<rv::gcode::OperationRecord> *m_sheetOperations = nullptr;
     const QStringList *m_sheetWarnings = nullptr;
     QStringList m_sheetWarningStore;
 };

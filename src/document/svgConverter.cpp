@@ -543,7 +543,7 @@ BezierGrouping *svgConverter::grouping() const
     return d->grouping;
 }
 
-GCodeGenerator &svgConverter::generator()
+rv::gcode::GCodeGenerator &svgConverter::generator()
 {
     return d->generator;
 }

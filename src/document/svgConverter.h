@@ -37,7 +37,9 @@ class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
 class FontSelection;
+namespace rv::gcode {
 class GCodeGenerator;
+}  // namespace rv::gcode
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
@@ -188,7 +190,7 @@ public:
     void setArtWasJustCentered(bool centered);
     std::int32_t currentDocumentKind() const;
     BezierGrouping *grouping() const;
-    GCodeGenerator &generator();
+    rv::gcode::GCodeGenerator &generator();
     InputSourceStore &inputSources();
     SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;

@@ -43,7 +43,8 @@ QStringList svgConverter::warningMessages() const
 {
     QStringList messages;
     // What the last program of this page lost to the margins comes first: it is missing from the paper.
-    if ((d->generator.resultFlags & DrawingClipped) && d->image && d->generator.document == d->image)
+    if ((d->generator.resultFlags & rv::gcode::DrawingClipped) && d->image
+        && d->generator.document == d->image)
         messages << GenerationResults::drawingClippedText(d->generator.clippedLength);
     const bool text = d->documentWarnings.contains(0);
     const bool bitmap = d->documentWarnings.contains(1);

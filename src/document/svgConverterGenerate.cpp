@@ -100,7 +100,7 @@ int svgConverter::convertSvg()
     // Key groups: one per tool in order of first appearance in the key list.
     CollectionModelManager *model = activeCollectionModel();
     RvToolAssignmentManager *manager = d->assignmentManager();
-    std::vector<ToolGroup> groups;
+    std::vector<rv::gcode::ToolGroup> groups;
     std::vector<QString> groupToolIds;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString keyText = model->getCollectionString(row);
@@ -153,19 +153,19 @@ int svgConverter::convertSvg()
     const int result = d->generator.run();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
-    if (result == GCodeGenerator::kCancelled) {
+    if (result == rv::gcode::GCodeGenerator::kCancelled) {
         emit generationCancelled();
         emit canExportChanged();
         return 1;
     }
-    if (result == GCodeGenerator::kNothingToDraw) {
+    if (result == rv::gcode::GCodeGenerator::kNothingToDraw) {
         d->results->setDrewNothing(true);
-        if (d->generator.resultFlags & DrawingClipped)
+        if (d->generator.resultFlags & rv::gcode::DrawingClipped)
             return d->failGeneration(
                 tr(kAllInTheMargins).arg(QString::number(d->generator.clippedLength, 'f', 1)));
         return d->failGeneration(tr(kNothingToDraw));
     }
-    if (result != GCodeGenerator::kDone) {
+    if (result != rv::gcode::GCodeGenerator::kDone) {
         // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
         const QString reason = QString::fromStdString(d->generator.errorText);
         return d->failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);

@@ -174,7 +174,7 @@ struct svgConverter::Private
     rv::LoadProgressHelper *loadProgress = nullptr;
 
     // Owned; destroyed in reverse order of declaration.
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
     std::unique_ptr<CollectionModelManager> camodel;
     std::unique_ptr<CollectionModelManager> lamodel;
     std::unique_ptr<CollectionModelManager> gamodel;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace rv::gcode {
+
 namespace {
 
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
@@ -141,11 +143,11 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
 
 void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std::string> &keys)
 {
-    const rv::GCodeChecker::WrittenLineSink estimateLine
-        = [this](std::string_view line, const rv::GCodeBlock *block) { feedRunEstimateLine(line, block); };
+    const GCodeChecker::WrittenLineSink estimateLine
+        = [this](std::string_view line, const GCodeBlock *block) { feedRunEstimateLine(line, block); };
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
     // A cancelled run is abandoned, so the rest of its text is not worth checking.
-    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
+    for (const std::string_view chunk : splitAfterLineFeeds(text, kCheckerChunkLines)) {
         if (cancelRequested)
             return;
         std::string checked;
@@ -162,7 +164,7 @@ void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std:
 // costs less time than carrying the checker's words across.
 void GCodeGenerator::checkAndHandOn(std::string_view text, const std::vector<std::string> &keys)
 {
-    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
+    for (const std::string_view chunk : splitAfterLineFeeds(text, kCheckerChunkLines)) {
         if (cancelRequested)
             return;
         std::string checked;
@@ -194,7 +196,7 @@ void GCodeGenerator::startChecker()
 {
     finishQueuedOutput();
     checker.reset();
-    checker.emplace(machineProfileForType(settings.machineType), rv::GCodeCheckerOptions {false});
+    checker.emplace(machineProfileForType(settings.machineType), GCodeCheckerOptions {false});
 }
 
 void GCodeGenerator::finishChecker()
@@ -202,7 +204,7 @@ void GCodeGenerator::finishChecker()
     finishQueuedOutput();
     if (!checker)
         return;
-    rv::GCodeCheckReport report;
+    GCodeCheckReport report;
     {
         const PhaseTimer timer(phaseTimes.checker);
         report = checker->finish();
@@ -214,7 +216,7 @@ void GCodeGenerator::finishChecker()
         return;
     resultFlags |= TravelLimitExceeded;
     const auto bounds = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
-        [](const rv::GCodeDiagnostic &d) { return d.ruleId == rv::kBoundsRuleId; });
+        [](const GCodeDiagnostic &d) { return d.ruleId == kBoundsRuleId; });
     errorText = bounds == report.diagnostics.end() ? std::string() : bounds->message;
 }
 
@@ -269,3 +271,5 @@ void GCodeGenerator::checkDrawingContent()
     if (operations.empty() || drawnDistance() < kLeastDrawnDistance)
         resultFlags |= LittleDrawingContent;
 }
+
+}  // namespace rv::gcode

@@ -32,11 +32,14 @@
 #include <vector>
 
 class ColorMap;
-class IKeyOrderModel;
 class IRvToolLibrary;
 class RvPaletteWrapper;
 class RvTool;
 class RvToolAssignmentManager;
+
+namespace rv::gcode {
+
+class IKeyOrderModel;
 
 // Problems of the last run, as bits of GCodeGenerator::resultFlags.
 enum GenerationResultFlag : std::uint8_t {
@@ -141,7 +144,7 @@ public:
     std::vector<std::string> allKeys;
     MediaBox mediaBox;
     GCodeOutputFiles outputFiles;
-    std::optional<rv::GCodeChecker> checker;
+    std::optional<GCodeChecker> checker;
     ColorMap *colorMap = nullptr;
     const IKeyOrderModel *keyModel = nullptr;
     const std::int32_t subdivisionCount = 18;
@@ -210,11 +213,11 @@ public:
     void startRunEstimate();
     void feedRunEstimate(std::string_view text);
     // One whole written line, with the checker's block of it when it went out as read.
-    void feedRunEstimateLine(std::string_view line, const rv::GCodeBlock *block);
+    void feedRunEstimateLine(std::string_view line, const GCodeBlock *block);
     void finishRunEstimate();
     // Every operation's time and the run's travel from an estimate.
-    void storeEstimate(const rv::TimeEstimate &estimate);
-    std::optional<rv::GCodeTimeEstimator> runEstimator;
+    void storeEstimate(const TimeEstimate &estimate);
+    std::optional<GCodeTimeEstimator> runEstimator;
     std::string runEstimatePending;  // a line not yet ended
     // The statistics, settings and tool blocks, to the main file and every split file used.
     void writeSummaryBlocks();
@@ -287,3 +290,5 @@ private:
     OutputWorker m_checkWorker {
         [this](std::string_view text, const std::vector<std::string> &keys) { checkAndHandOn(text, keys); }};
 };
+
+}  // namespace rv::gcode

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace rv::gcode {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -245,3 +247,5 @@ void GCodeOutputFiles::forgetSplitFiles()
     m_fileNames.clear();
     m_nextNumber = 1;
 }
+
+}  // namespace rv::gcode

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace rv::gcode {
+
 // The files one generation writes: the main program and, in split mode, one
 // file per split key, each starting with the saved header. Every file is
 // written under a unique temporary name beside its target and only replaces
@@ -84,3 +86,5 @@ private:
     OutputFile m_main;
     std::unordered_map<std::string, OutputFile> m_splitFiles;
 };
+
+}  // namespace rv::gcode

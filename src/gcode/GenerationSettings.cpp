@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+namespace rv::gcode {
+
 GenerationSettings::GenerationSettings(int forMachineType)
     : machineConfig(createPlotterConfig(forMachineType))
 {
@@ -112,3 +114,5 @@ void GenerationSettings::updateDrawableSize()
     drawableWidth = paperWidth - leftMargin - rightMargin;
     drawableHeight = paperHeight - topMargin - bottomMargin;
 }
+
+}  // namespace rv::gcode

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace rv::gcode {
+
 // One pen of the current document and the keys it draws: 24-bit RGB values
 // when grouping by colour, layer or group numbers otherwise.
 struct ToolGroup
@@ -119,3 +121,5 @@ struct GenerationSettings
 private:
     void releaseOwned();
 };
+
+}  // namespace rv::gcode

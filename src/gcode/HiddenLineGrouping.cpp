@@ -3,6 +3,8 @@
 #include <map>
 #include <unordered_map>
 
+namespace rv::gcode {
+
 bool GCodeGenerator::drawsShape(const rvsvgcore::NSVGshape *shape)
 {
     return shape->paths && toolOfShape(shape) && groupIndexOfShape(shape) != -1;
@@ -45,3 +47,5 @@ std::vector<PenGroup> GCodeGenerator::groupExtraction(const std::vector<rvsvgcor
         result.push_back(std::move(pen));
     return result;
 }
+
+}  // namespace rv::gcode

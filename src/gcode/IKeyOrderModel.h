@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace rv::gcode {
+
 // The user's order of the document keys of the current grouping, as the
 // generator reads it. The document controller's key list model implements it.
 class IKeyOrderModel
@@ -11,3 +13,5 @@ public:
     virtual int keyCount() const = 0;
     virtual std::string keyAt(int row) const = 0;
 };
+
+}  // namespace rv::gcode

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 
+namespace rv::gcode {
+
 // Lengths are combined in 32-bit floats, as the machine's firmware-facing
 // numbers always were: 279.4 - 12.7 prints as 266.69998, not 266.7.
 
@@ -165,3 +167,5 @@ std::string writeEjectBackwards(const MachineMacro &macro, const PlotterConfig &
         + rvsvgcore::formatFeed(machine.motionAxis2SpeedMax) + '\n';
     return text;
 }
+
+}  // namespace rv::gcode

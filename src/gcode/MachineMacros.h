@@ -10,6 +10,9 @@
 #include <string>
 
 class PlotterConfig;
+
+namespace rv::gcode {
+
 struct GenerationSettings;
 
 // The motion values a caller hands to a machine macro; zeros without a tool.
@@ -67,3 +70,5 @@ std::string writeEjectBackwards(const MachineMacro &macro, const PlotterConfig &
 
 // The macros' Z move to `z`, in work coordinates, always on the letter Z.
 std::string macroZMove(std::uint8_t rapidMode, const MacroContext &context, double z);
+
+}  // namespace rv::gcode

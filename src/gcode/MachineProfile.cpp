@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace rv::gcode {
+
 namespace {
 
 struct AxisLimits
@@ -107,3 +109,5 @@ MachineProfile machineProfileForType(int machineType)
         return MachineProfile::forModel("canvero");
     }
 }
+
+}  // namespace rv::gcode

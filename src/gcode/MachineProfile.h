@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace rv::gcode {
+
 // One machine axis as the time estimator and the G-code checker see it. Rates
 // are per minute and accelerations per second squared, in the axis's unit
 // (millimetres, or degrees on a rotary axis).
@@ -43,3 +45,5 @@ struct MachineProfile
 // The profile the generator uses for a machine type (`MachineID`); unknown
 // types get "canvero".
 MachineProfile machineProfileForType(int machineType);
+
+}  // namespace rv::gcode

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace rv::gcode {
+
 // The area the artwork may occupy on the machine; Y grows upward. Unbounded
 // until the run computes it.
 struct MediaBox
@@ -13,3 +15,5 @@ struct MediaBox
 
     bool operator==(const MediaBox &) const = default;
 };
+
+}  // namespace rv::gcode

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+namespace rv::gcode {
+
 // What stays the same for every group of a run.
 struct GCodeGenerator::PassPreparation
 {
@@ -277,3 +279,5 @@ rvsvgcore::ToolPassConfig GCodeGenerator::toolPassConfig() const
     }
     return config;
 }
+
+}  // namespace rv::gcode

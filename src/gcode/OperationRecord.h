@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace rv::gcode {
+
 // One operation of a run: made when the tool changes, filled in by the
 // operation loop and the time estimate, read by the summary blocks.
 struct OperationRecord
@@ -40,3 +42,5 @@ struct OperationRecord
     // The shape key the operation was opened with.
     std::string groupKey;
 };
+
+}  // namespace rv::gcode

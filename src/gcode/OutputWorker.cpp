@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace rv::gcode {
+
 OutputWorker::OutputWorker(Work work)
     : m_work(std::move(work))
 { }
@@ -71,3 +73,5 @@ void OutputWorker::serve()
         m_changed.notify_all();
     }
 }
+
+}  // namespace rv::gcode

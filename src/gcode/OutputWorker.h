@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace rv::gcode {
+
 // Hands a run's text to one worker thread in the order it was written, so that
 // checking and writing a piece overlaps with producing the next. At most
 // kMaxPieces pieces wait: a producer ahead of the worker waits for room, so
@@ -55,3 +57,5 @@ private:
     std::exception_ptr m_failure;
     std::thread m_thread;
 };
+
+}  // namespace rv::gcode

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace rv::gcode {
+
 // Adds the wall-clock seconds of its lifetime to a counter.
 class PhaseTimer
 {
@@ -21,3 +23,5 @@ private:
     double &m_total;
     std::chrono::steady_clock::time_point m_start;
 };
+
+}  // namespace rv::gcode

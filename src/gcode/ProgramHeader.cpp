@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+namespace rv::gcode {
+
 namespace {
 
 // The part after the last slash or backslash.
@@ -87,3 +89,5 @@ void GCodeGenerator::writeFooter()
         + "M5\nM2\n";
     emitText(text, allKeys);
 }
+
+}  // namespace rv::gcode

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace rv::gcode {
+
 namespace {
 
 // One of the three refill actions of a tool: where its text, count, wells and
@@ -141,3 +143,5 @@ void GCodeGenerator::writeRefill()
         resultFlags |= MacroOutOfBounds;
     emitText(block.text, currentKeys);
 }
+
+}  // namespace rv::gcode

@@ -14,6 +14,8 @@
 
 class RvTool;
 
+namespace rv::gcode {
+
 // One run of shapes that share a key: drawn as one tool pass.
 struct ShapeGroup
 {
@@ -76,3 +78,5 @@ private:
     Fields m_lastFields;
     const ShapeKind *m_last = nullptr;
 };
+
+}  // namespace rv::gcode

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace rv::gcode {
+
 namespace {
 
 constexpr std::int32_t kLayers = RvToolAssignmentManager::Layers;
@@ -318,3 +320,5 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
         groups.push_back(std::move(open));
     return groups;
 }
+
+}  // namespace rv::gcode

@@ -20,6 +20,8 @@
 #include <map>
 #include <set>
 
+namespace rv::gcode {
+
 namespace {
 
 constexpr int kEggMachine = Machine::Ovoline;  // drawing axes in degrees
@@ -105,7 +107,7 @@ void GCodeGenerator::estimateTimes(const std::string &path, int machineType)
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return;
-    rv::GCodeTimeEstimator estimator(machineProfileForType(machineType), std::string(kOperationMarker));
+    GCodeTimeEstimator estimator(machineProfileForType(machineType), std::string(kOperationMarker));
     // Bounded pieces keep the buffer small however long the program is.
     std::string piece;
     std::string line;
@@ -161,13 +163,13 @@ namespace {
 // them), no stray characters, and every word a complete number that the
 // estimator's longer reading cannot extend (only an exponent could, and an
 // E word is where the two would part). None otherwise.
-std::optional<std::size_t> estimatorWords(const rv::GCodeBlock &block,
-    std::array<rv::GCodeTimeEstimator::Word, rv::GCodeTimeEstimator::kMaxWords> &words)
+std::optional<std::size_t> estimatorWords(
+    const GCodeBlock &block, std::array<GCodeTimeEstimator::Word, GCodeTimeEstimator::kMaxWords> &words)
 {
     if (!block.comments.empty() || !block.strayChars.empty() || block.words.size() > words.size())
         return std::nullopt;
     std::size_t count = 0;
-    for (const rv::GCodeWord &word : block.words) {
+    for (const GCodeWord &word : block.words) {
         if (!word.valid || word.letter == 'E')
             return std::nullopt;
         words[count++] = {word.letter, word.value};
@@ -177,11 +179,11 @@ std::optional<std::size_t> estimatorWords(const rv::GCodeBlock &block,
 
 }  // namespace
 
-void GCodeGenerator::feedRunEstimateLine(std::string_view line, const rv::GCodeBlock *block)
+void GCodeGenerator::feedRunEstimateLine(std::string_view line, const GCodeBlock *block)
 {
     if (!runEstimator)
         return;
-    std::array<rv::GCodeTimeEstimator::Word, rv::GCodeTimeEstimator::kMaxWords> words;
+    std::array<GCodeTimeEstimator::Word, GCodeTimeEstimator::kMaxWords> words;
     const std::optional<std::size_t> count = block ? estimatorWords(*block, words) : std::nullopt;
     if (count)
         runEstimator->addReadLine(line, std::span(words.data(), *count));
@@ -203,7 +205,7 @@ void GCodeGenerator::finishRunEstimate()
     runEstimator.reset();
 }
 
-void GCodeGenerator::storeEstimate(const rv::TimeEstimate &estimate)
+void GCodeGenerator::storeEstimate(const TimeEstimate &estimate)
 {
     totalTravelDistance = estimate.planarDistance;
     if (estimate.sectionTimes.empty()) {
@@ -445,3 +447,5 @@ std::string GCodeGenerator::softTouchdownText(const rvsvgcore::ToolParams &p)
         text += "(fast " + fixed(0, fast) + ")";
     return text;
 }
+
+}  // namespace rv::gcode

@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <optional>
 
+namespace rv::gcode {
+
 namespace {
 
 constexpr int kPrimeAction = 0;  // the action id of prime/wash among a tool's palette actions
@@ -274,3 +276,5 @@ RvPaletteWrapper *GCodeGenerator::selectedPalette() const
 {
     return toolLibrary ? toolLibrary->getSelectedPalette() : nullptr;
 }
+
+}  // namespace rv::gcode

@@ -17,7 +17,7 @@ namespace {
 class GenerationEntryTest : public GenerationFixture
 {
 protected:
-    std::vector<ToolGroup> groupsForKeys(int group, const QStringList &keys)
+    std::vector<rv::gcode::ToolGroup> groupsForKeys(int group, const QStringList &keys)
     {
         converter.setGroupingInt(group);
         CollectionModelManager *models[] = {converter.camodel(), converter.lamodel(), converter.gamodel()};
@@ -179,7 +179,7 @@ TEST_F(GenerationEntryTest, KeyGroupsFollowTheModelAndSkipWhatCannotBeDrawn)
     manager().createToolAssignment("FF0000", toolset()[0]);
     manager().createToolAssignment("0000FF", toolset()[0]);
     EXPECT_EQ(groupsForKeys(0, {"FF0000", "00FF00", "0000FF", "Other (3 more)"}),
-        (std::vector<ToolGroup> {{{0xFF0000, 0x0000FF}, 1}}));
+        (std::vector<rv::gcode::ToolGroup> {{{0xFF0000, 0x0000FF}, 1}}));
     EXPECT_EQ(converter.lastNumPens(), 1);
     EXPECT_TRUE(messages.contains("Str to int conversion err for \"Other (3 more)\""));
 
@@ -187,13 +187,13 @@ TEST_F(GenerationEntryTest, KeyGroupsFollowTheModelAndSkipWhatCannotBeDrawn)
     converter.setGroupingInt(1);
     manager().createToolAssignment("-2", toolset()[1]);
     manager().createToolAssignment("3", toolset()[0]);
-    EXPECT_EQ(groupsForKeys(1, {"-2", "3", "x"}), (std::vector<ToolGroup> {{{-2}, 1}, {{3}, 2}}));
+    EXPECT_EQ(groupsForKeys(1, {"-2", "3", "x"}), (std::vector<rv::gcode::ToolGroup> {{{-2}, 1}, {{3}, 2}}));
 
     // Groups: unsigned decimal, found through the shape's group number.
     converter.setGroupingInt(2);
     manager().createToolAssignment("7", toolset()[2]);
     manager().createToolAssignment("4", toolset()[2]);
-    EXPECT_EQ(groupsForKeys(2, {"7", "4", "-1"}), (std::vector<ToolGroup> {{{7, 4}, 1}}));
+    EXPECT_EQ(groupsForKeys(2, {"7", "4", "-1"}), (std::vector<rv::gcode::ToolGroup> {{{7, 4}, 1}}));
     EXPECT_EQ(converter.generator().settings.groupingMode, 2);
 }
 
@@ -213,7 +213,7 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
         settings.setSvgRotation(c.quarterTurns);
         settings.setPrecision(c.precision);
         converter.updateGenerationSettings();
-        const GenerationSettings &s = converter.generator().settings;
+        const rv::gcode::GenerationSettings &s = converter.generator().settings;
         EXPECT_EQ(s.rotation, c.degrees);
         EXPECT_FLOAT_EQ(s.curveTolerance, c.tolerance);
     }
@@ -232,7 +232,7 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
     converter.updateGenerationSettings();
     EXPECT_EQ(converter.generator().settings.randomSeed, 0u);
 
-    const GenerationSettings &s = converter.generator().settings;
+    const rv::gcode::GenerationSettings &s = converter.generator().settings;
     EXPECT_EQ(s.machineType, kMachine);
     EXPECT_EQ(s.toolsetName, library.getSelectedGrouping()->name().toStdString());
     EXPECT_EQ(s.firmwareVersion, minimumProvisioningFirmwareVersion().toStdString());
@@ -252,7 +252,7 @@ TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
         SCOPED_TRACE(machine);
         savePlotterVersion(machine);
         converter.updateGenerationSettings();
-        const GenerationSettings &s = converter.generator().settings;
+        const rv::gcode::GenerationSettings &s = converter.generator().settings;
         EXPECT_EQ(s.useCurves, machine != 4 && machine != 5);
     }
 }
@@ -271,8 +271,8 @@ TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheGenerationDriver)
         target->setYMarginBottom(13.0f);
     }
     converter.updateGenerationSettings();
-    const GenerationSettings &mine = converter.generator().settings;
-    const GenerationSettings theirs = driver.makeSettings("x.gcode");
+    const rv::gcode::GenerationSettings &mine = converter.generator().settings;
+    const rv::gcode::GenerationSettings theirs = driver.makeSettings("x.gcode");
     EXPECT_EQ(mine.paperWidth, theirs.paperWidth);
     EXPECT_EQ(mine.paperHeight, theirs.paperHeight);
     EXPECT_EQ(mine.paperXmax, theirs.paperXmax);
@@ -287,18 +287,19 @@ TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheGenerationDriver)
 
 TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
 {
-    GCodeGenerator generator;
-    generator.resultFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
+    rv::gcode::GCodeGenerator generator;
+    generator.resultFlags
+        = rv::gcode::MacroOutOfBounds | rv::gcode::LittleDrawingContent | rv::gcode::TravelLimitExceeded;
     generator.errorText = "X 500.000 beyond 457.200";
     EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"Generated macro traverses out of acceptable bounds\n",
             "Generated output contains very little drawing content (< 10mm)\n",
             "A move exceeds the machine's travel limits (X 500.000 beyond 457.200)\n"}));
-    generator.resultFlags = TravelLimitExceeded;
+    generator.resultFlags = rv::gcode::TravelLimitExceeded;
     generator.errorText.clear();
     EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"A move exceeds the machine's travel limits\n"}));
-    generator.resultFlags = DrawingClipped;
+    generator.resultFlags = rv::gcode::DrawingClipped;
     generator.clippedLength = 12.34;
     EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n"}));

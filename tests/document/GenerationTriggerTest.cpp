@@ -113,7 +113,7 @@ TEST_F(GenerationTriggerTest, AGCodeRunWritesTheFileOnceAndSummarisesIt)
     const PageSnapshot &page = *converter.pages().front();
     double drawn = 0.0;
     double seconds = 0.0;
-    for (const OperationRecord &operation : page.operations) {
+    for (const rv::gcode::OperationRecord &operation : page.operations) {
         drawn += operation.drawnDistance;
         seconds += operation.estimatedTime;
     }

@@ -25,9 +25,9 @@ protected:
         settings.setUnitsInMM(true);
     }
 
-    OperationRecord record(RvTool *tool, int number, double mm, double seconds, const char *key)
+    rv::gcode::OperationRecord record(RvTool *tool, int number, double mm, double seconds, const char *key)
     {
-        OperationRecord r;
+        rv::gcode::OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();
         r.toolNumber = number;
         r.drawnDistance = mm;
@@ -36,7 +36,7 @@ protected:
         return r;
     }
     // Two tools, the first installed again after the second.
-    std::vector<OperationRecord> threeOperations()
+    std::vector<rv::gcode::OperationRecord> threeOperations()
     {
         return {record(toolset()[0], 1, 1234.5, 75.25, "FF0000"), record(toolset()[1], 2, 500, 30, "0000FF"),
             record(toolset()[0], 1, 250.125, 12.5, "00FF00")};
@@ -63,7 +63,7 @@ TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
     RvTool *first = toolset()[0];
     first->setName(QStringLiteral("Fine <liner> & co"));
     converter.generator().operations = threeOperations();
-    converter.generator().resultFlags = TravelLimitExceeded | DrawingClipped;
+    converter.generator().resultFlags = rv::gcode::TravelLimitExceeded | rv::gcode::DrawingClipped;
     converter.generator().errorText = "X <400> & more";
     converter.generator().clippedLength = 12.25;
     converter.setOutputFile(QStringLiteral("/jobs/a & b/job.gcode"));

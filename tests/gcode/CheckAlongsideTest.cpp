@@ -64,7 +64,7 @@ struct Outcome
 };
 
 // Paper and travel wide enough for the drawing, pinned header clock.
-void placeWide(GenerationSettings &s, float width)
+void placeWide(rv::gcode::GenerationSettings &s, float width)
 {
     s.paperWidth = width;
     s.paperHeight = 300.0f;
@@ -80,7 +80,7 @@ void placeWide(GenerationSettings &s, float width)
 class CancellingLibrary : public IRvToolLibrary
 {
 public:
-    CancellingLibrary(IRvToolLibrary &library, GCodeGenerator &generator, std::size_t operations)
+    CancellingLibrary(IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator, std::size_t operations)
         : m_library(library)
         , m_generator(generator)
         , m_operations(operations)
@@ -96,14 +96,14 @@ public:
 
 private:
     IRvToolLibrary &m_library;
-    GCodeGenerator &m_generator;
+    rv::gcode::GCodeGenerator &m_generator;
     std::size_t m_operations;
 };
 
 class CheckAlongside : public testing::Test
 {
 protected:
-    Outcome generate(bool alongside, const std::function<void(GenerationSettings &)> &adjust)
+    Outcome generate(bool alongside, const std::function<void(rv::gcode::GenerationSettings &)> &adjust)
     {
         const fs::path folder = rv::test::freshTestFolder() / (alongside ? "alongside" : "one-thread");
         fs::create_directories(folder);
@@ -111,10 +111,11 @@ protected:
         driver.generator.shapesPreparedAhead = 0;
         driver.generator.wallClock = [] { return std::time_t {1'750'000'000}; };
         Outcome outcome;
-        outcome.result = driver.generate((folder / "out.gcode").string(), [&](GenerationSettings &s) {
-            s.splitFolder = (folder / "split").string();
-            adjust(s);
-        });
+        outcome.result
+            = driver.generate((folder / "out.gcode").string(), [&](rv::gcode::GenerationSettings &s) {
+                  s.splitFolder = (folder / "split").string();
+                  adjust(s);
+              });
         outcome.flags = driver.generator.resultFlags;
         outcome.errorText = driver.generator.errorText;
         for (const fs::path &where : {folder, folder / "split"}) {
@@ -125,7 +126,7 @@ protected:
                     outcome.files[name] = readText(where / name);
             }
         }
-        for (const OperationRecord &operation : driver.generator.operations) {
+        for (const rv::gcode::OperationRecord &operation : driver.generator.operations) {
             outcome.times.push_back(operation.estimatedTime);
             outcome.drawn.push_back(operation.drawnDistance);
         }
@@ -154,16 +155,17 @@ TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(20'000, c.width)));
-        const auto adjust = [&c](GenerationSettings &s) {
+        const auto adjust = [&c](rv::gcode::GenerationSettings &s) {
             placeWide(s, static_cast<float>(c.width));
             s.splitByToolset = c.split;
         };
         const Outcome alone = generate(false, adjust);
         const Outcome alongside = generate(true, adjust);
-        ASSERT_EQ(alone.result, GCodeGenerator::kDone);
-        EXPECT_EQ((alone.flags & TravelLimitExceeded) != 0, c.beyondTravel);
+        ASSERT_EQ(alone.result, rv::gcode::GCodeGenerator::kDone);
+        EXPECT_EQ((alone.flags & rv::gcode::TravelLimitExceeded) != 0, c.beyondTravel);
         // More pieces than a worker holds at once.
-        ASSERT_GT(alone.files.at("out.gcode").size(), OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
+        ASSERT_GT(alone.files.at("out.gcode").size(),
+            rv::gcode::OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
         EXPECT_EQ(alongside.result, alone.result);
         EXPECT_EQ(alongside.flags, alone.flags);
         EXPECT_EQ(alongside.errorText, alone.errorText);
@@ -188,7 +190,7 @@ TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
             const fs::path target = folder / "out.gcode";
             rv::test::writeText(target, "good old program\n");
             CancellingLibrary cancelling(*driver.library, driver.generator, 2);
-            GCodeGenerator &generator = driver.generator;
+            rv::gcode::GCodeGenerator &generator = driver.generator;
             generator.reset();
             generator.settings = driver.makeSettings(target.string());
             placeWide(generator.settings, 400.0f);
@@ -207,11 +209,11 @@ TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
             const int result = generator.run();
             fullDisk.reset();
             if (cancel) {
-                EXPECT_EQ(result, GCodeGenerator::kCancelled);
+                EXPECT_EQ(result, rv::gcode::GCodeGenerator::kCancelled);
                 EXPECT_EQ(generator.operations.size(), 2u);
                 EXPECT_TRUE(generator.errorText.empty());
             } else {
-                EXPECT_EQ(result, GCodeGenerator::kNotRun);
+                EXPECT_EQ(result, rv::gcode::GCodeGenerator::kNotRun);
                 EXPECT_EQ(generator.errorText, "Could not write " + target.string() + ": File too large");
             }
             EXPECT_EQ(readText(target), "good old program\n");

@@ -28,7 +28,7 @@ void expectDrawn(
     SCOPED_TRACE(fixture.toStdString());
     ASSERT_TRUE(driver.loadSvgFile(QStringLiteral(RV_TEST_DATA_DIR "/") + fixture));
     const fs::path output = rv::test::freshTestFolder() / "out.gcode";
-    ASSERT_EQ(driver.generate(output.string()), GCodeGenerator::kDone);
+    ASSERT_EQ(driver.generate(output.string()), rv::gcode::GCodeGenerator::kDone);
     const PenDownTrace drawn = penDownTrace(QByteArray::fromStdString(rv::test::readText(output)));
     EXPECT_NEAR(drawn.length, expected.length, tolerance);
     const double box[4] = {drawn.box.left(), drawn.box.top(), drawn.box.right(), drawn.box.bottom()};

@@ -15,7 +15,7 @@ inline std::string drawingSvg(const std::string &elements)
 
 // Paper of 300 × 200 mm without margins on a 400 × 300 mm travel, so that
 // a 100 × 50 mm drawing placed at its own centre lands where it was drawn.
-inline void placeOnPaper(GenerationSettings &s)
+inline void placeOnPaper(gcode::GenerationSettings &s)
 {
     s.paperWidth = 300.0f;
     s.paperHeight = 200.0f;

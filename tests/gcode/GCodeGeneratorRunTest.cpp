@@ -47,12 +47,12 @@ TEST(GCodeGeneratorRun, ADoneRunReplacesTheEarlierProgramAndLeavesNoTemporary)
     GenerationDriver driver(1);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
 
-    EXPECT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    EXPECT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     EXPECT_NE(readText(target), "good old program\n");
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
     // Three 50 mm strokes on the settings' paper: a drawing without problems.
     EXPECT_EQ(driver.generator.resultFlags, 0);
-    EXPECT_NE(driver.generator.mediaBox, MediaBox {});
+    EXPECT_NE(driver.generator.mediaBox, rv::gcode::MediaBox {});
 }
 
 // A program without one drawing move would only take the place of a good one.
@@ -68,9 +68,9 @@ TEST(GCodeGeneratorRun, ARunWithNothingToDrawWritesNothing)
         SCOPED_TRACE(elements);
         GenerationDriver driver(1);
         ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(elements)));
-        const auto noTools = [](GenerationSettings &s) { s.toolGroups.clear(); };
-        EXPECT_EQ(driver.generate(kept.string(), noTools), GCodeGenerator::kNothingToDraw);
-        EXPECT_EQ(driver.generate(fresh.string(), noTools), GCodeGenerator::kNothingToDraw);
+        const auto noTools = [](rv::gcode::GenerationSettings &s) { s.toolGroups.clear(); };
+        EXPECT_EQ(driver.generate(kept.string(), noTools), rv::gcode::GCodeGenerator::kNothingToDraw);
+        EXPECT_EQ(driver.generate(fresh.string(), noTools), rv::gcode::GCodeGenerator::kNothingToDraw);
     }
     EXPECT_EQ(readText(kept), "good old program\n");
     EXPECT_EQ(fs::last_write_time(kept), keptTime);
@@ -98,7 +98,7 @@ TEST(GCodeGeneratorRun, TheClipToTheMarginsSaysHowMuchItCut)
         ASSERT_TRUE(driver.loadSvgText(drawing));
         const fs::path target = folder / "out.gcode";
         ASSERT_EQ(driver.generate(target.string(),
-                      [&](GenerationSettings &s) {
+                      [&](rv::gcode::GenerationSettings &s) {
                           rv::test::placeOnPaper(s);
                           s.hiddenLineRemoval = c.hiddenLines;
                           if (!c.margins)
@@ -108,8 +108,8 @@ TEST(GCodeGeneratorRun, TheClipToTheMarginsSaysHowMuchItCut)
                           s.bottomMargin = 8.0f;
                           s.updateDrawableSize();
                       }),
-            GCodeGenerator::kDone);
-        EXPECT_EQ((driver.generator.resultFlags & DrawingClipped) != 0, c.margins);
+            rv::gcode::GCodeGenerator::kDone);
+        EXPECT_EQ((driver.generator.resultFlags & rv::gcode::DrawingClipped) != 0, c.margins);
         EXPECT_NEAR(driver.generator.clippedLength, c.cut, 0.05);
         const PenDownTrace trace = penDownTrace(QByteArray::fromStdString(readText(target)));
         EXPECT_NEAR(trace.length, 110.0 - c.cut, 0.05);
@@ -120,7 +120,7 @@ TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
 {
     GenerationDriver driver(8);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-    const GenerationSettings s = driver.makeSettings("/tmp/x/out.gcode");
+    const rv::gcode::GenerationSettings s = driver.makeSettings("/tmp/x/out.gcode");
     EXPECT_EQ(s.machineType, 8);
     EXPECT_EQ(s.startMacroId, 2);
     EXPECT_EQ(s.rotation, -180);
@@ -133,7 +133,7 @@ TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
     // Paper and margins are the user's settings, not the machine's empty defaults.
     driver.settings.setPaperX(300.0f);
     driver.settings.setXMarginRight(7.0f);
-    const GenerationSettings onPaper = driver.makeSettings("/tmp/x/out.gcode");
+    const rv::gcode::GenerationSettings onPaper = driver.makeSettings("/tmp/x/out.gcode");
     EXPECT_FLOAT_EQ(onPaper.paperWidth, 300.0f);
     EXPECT_FLOAT_EQ(onPaper.rightMargin, 7.0f);
     EXPECT_FLOAT_EQ(onPaper.paperHeight, driver.settings.paperY());
@@ -142,7 +142,7 @@ TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
     EXPECT_EQ(s.toolGroups.front().penNumber, 1);
     EXPECT_EQ(s.toolGroups.front().keys.front(), 0xFF0000);
     int keyCount = 0;
-    for (const ToolGroup &pen : s.toolGroups)
+    for (const rv::gcode::ToolGroup &pen : s.toolGroups)
         keyCount += static_cast<int>(pen.keys.size());
     EXPECT_EQ(keyCount, 2);
 }
@@ -156,7 +156,7 @@ TEST(GCodeGeneratorRun, OnlyTheEggMachineSetsTheRotaryFlags)
         ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
         // Machine 5 has no built-in toolset: its run draws nothing, but sets the flags all the same.
         ASSERT_EQ(driver.generate((folder / "out.gcode").string()),
-            type == 5 ? GCodeGenerator::kNothingToDraw : GCodeGenerator::kDone);
+            type == 5 ? rv::gcode::GCodeGenerator::kNothingToDraw : rv::gcode::GCodeGenerator::kDone);
         EXPECT_EQ(driver.generator.rotaryDegrees, type == 4);
         EXPECT_EQ(driver.generator.rotaryWrap, type == 4);
     }
@@ -168,14 +168,15 @@ TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
     const fs::path target = folder / "out.gcode";
     GenerationDriver driver(Machine::Ovoline);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     const std::string program = readText(target);
     ASSERT_NE(program.find(" A"), std::string::npos);
     ASSERT_NE(program.find(" B"), std::string::npos);
 
-    rv::GCodeChecker checker(machineProfileForType(Machine::Ovoline), rv::GCodeCheckerOptions {true});
+    rv::gcode::GCodeChecker checker(
+        rv::gcode::machineProfileForType(Machine::Ovoline), rv::gcode::GCodeCheckerOptions {true});
     checker.process(program);
-    for (const rv::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
+    for (const rv::gcode::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
         SCOPED_TRACE(diagnostic.message);
         EXPECT_NE(diagnostic.ruleId, std::string("axis-not-configured"));
     }
@@ -189,21 +190,21 @@ TEST(GCodeGeneratorRun, SplitModeAndFolderComeFromTheSettings)
     const std::string output = (folder / "out.gcode").string();
 
     ASSERT_EQ(driver.generate(output,
-                  [&](GenerationSettings &s) {
+                  [&](rv::gcode::GenerationSettings &s) {
                       s.splitByToolset = true;
                       s.splitFolder = (folder / "split").string();
                   }),
-        GCodeGenerator::kDone);
+        rv::gcode::GCodeGenerator::kDone);
     EXPECT_TRUE(driver.generator.outputFiles.splitMode);
     EXPECT_EQ(driver.generator.outputFiles.splitFolder, (folder / "split").string());
 
     // Off: the folder keeps its last value.
     ASSERT_EQ(driver.generate(output,
-                  [&](GenerationSettings &s) {
+                  [&](rv::gcode::GenerationSettings &s) {
                       s.splitByToolset = false;
                       s.splitFolder = "/elsewhere";
                   }),
-        GCodeGenerator::kDone);
+        rv::gcode::GCodeGenerator::kDone);
     EXPECT_FALSE(driver.generator.outputFiles.splitMode);
     EXPECT_EQ(driver.generator.outputFiles.splitFolder, (folder / "split").string());
 }
@@ -225,9 +226,9 @@ TEST(GCodeGeneratorRun, TenMillimetresIsEnoughDrawing)
         SCOPED_TRACE(c.elements);
         GenerationDriver driver(1);
         ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(c.elements)));
-        ASSERT_EQ(
-            driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper), GCodeGenerator::kDone);
-        EXPECT_EQ((driver.generator.resultFlags & LittleDrawingContent) != 0, c.littleContent);
+        ASSERT_EQ(driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper),
+            rv::gcode::GCodeGenerator::kDone);
+        EXPECT_EQ((driver.generator.resultFlags & rv::gcode::LittleDrawingContent) != 0, c.littleContent);
     }
 }
 
@@ -238,7 +239,7 @@ TEST(GCodeGeneratorRun, AProgramThatCannotReplaceItsTargetIsNotDone)
     GenerationDriver driver(1);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
     rv::test::MessageCapture capture;
-    EXPECT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kNotRun);
+    EXPECT_EQ(driver.generate((folder / "out.gcode").string()), rv::gcode::GCodeGenerator::kNotRun);
     EXPECT_TRUE(capture.contains("rivvel.vantor: Could not replace "))
         << capture.lines().join('\n').toStdString();
     EXPECT_THAT(driver.generator.errorText, testing::StartsWith("Could not replace "));
@@ -271,7 +272,7 @@ TEST(GCodeGeneratorRun, AnOutputThatCannotBeOpenedIsNamedWithItsReason)
             continue;
         }
         rv::test::MessageCapture capture;
-        EXPECT_EQ(driver.generate(c.path.string()), GCodeGenerator::kNotRun);
+        EXPECT_EQ(driver.generate(c.path.string()), rv::gcode::GCodeGenerator::kNotRun);
         const std::string message = "Could not write " + c.path.string() + ": " + c.reason;
         EXPECT_EQ(driver.generator.errorText, message);
         EXPECT_TRUE(capture.contains(QtWarningMsg, QString::fromStdString(message)))
@@ -294,7 +295,7 @@ TEST(GCodeGeneratorRun, AFullDiskStopsTheRunAtTheFirstFailedWrite)
         rv::test::FileSizeLimit limit(100);
         result = driver.generate(target.string());
     }
-    EXPECT_EQ(result, GCodeGenerator::kNotRun);
+    EXPECT_EQ(result, rv::gcode::GCodeGenerator::kNotRun);
     EXPECT_EQ(driver.generator.errorText, "Could not write " + target.string() + ": File too large");
     EXPECT_TRUE(driver.generator.operations.empty());
     EXPECT_EQ(readText(target), "good old program\n");
@@ -383,7 +384,7 @@ TEST(GCodeGeneratorRun, TemporariesOfKilledRunsGoWithTheNextRun)
 
     GenerationDriver driver(1);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     EXPECT_THAT(folderEntries(folder), ElementsAre("notes.txt", "out.gcode"));
     EXPECT_EQ(readText(folder / "notes.txt"), "kept");
 }
@@ -392,10 +393,11 @@ TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)
 {
     GenerationDriver driver(1, RV_TEST_DATA("toolsets"));
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-    const GenerationSettings s = driver.makeSettings("/tmp/out.gcode");
+    const rv::gcode::GenerationSettings s = driver.makeSettings("/tmp/out.gcode");
     EXPECT_EQ(s.toolsetName, "Driver pens");
     // Red shapes go to the red pen, drawn first; blue to the blue pen.
-    EXPECT_THAT(s.toolGroups, ElementsAre(ToolGroup {{0xFF0000}, 1}, ToolGroup {{0x0000FF}, 2}));
+    EXPECT_THAT(s.toolGroups,
+        ElementsAre(rv::gcode::ToolGroup {{0xFF0000}, 1}, rv::gcode::ToolGroup {{0x0000FF}, 2}));
 }
 
 // Many strokes in several colours, seeded: several operations, tool changes
@@ -422,9 +424,9 @@ TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
         const fs::path folder = rv::test::freshTestFolder();
         GenerationDriver driver(machine);
         ASSERT_TRUE(driver.loadSvgText(randomStrokesSvg(1500, 11)));
-        ASSERT_EQ(
-            driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper), GCodeGenerator::kDone);
-        std::vector<OperationRecord> streamed = driver.generator.operations;
+        ASSERT_EQ(driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper),
+            rv::gcode::GCodeGenerator::kDone);
+        std::vector<rv::gcode::OperationRecord> streamed = driver.generator.operations;
         const double streamedTravel = driver.generator.totalTravelDistance;
         ASSERT_GE(streamed.size(), 3u);
 
@@ -464,7 +466,7 @@ TEST(GCodeGeneratorRun, OnlyWhatTheDrawingShowsIsDrawn)
         GenerationDriver driver(2);
         ASSERT_TRUE(driver.loadSvgFile(RV_TEST_DATA(c.fixture)));
         const fs::path target = folder / "out.gcode";
-        ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+        ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
         const PenDownTrace trace = penDownTrace(QByteArray::fromStdString(readText(target)));
         EXPECT_NEAR(trace.length, 60.0, 1e-3);
         EXPECT_NEAR(trace.box.left(), c.box.left(), 1e-3);

@@ -27,7 +27,7 @@ class GCodeGeneratorTest : public testing::Test
 {
 protected:
     fs::path folder = rv::test::freshTestFolder();
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
 };
 
 TEST_F(GCodeGeneratorTest, ARunThatCannotStartReturnsOneAndLeavesTheOutputAlone)
@@ -37,12 +37,12 @@ TEST_F(GCodeGeneratorTest, ARunThatCannotStartReturnsOneAndLeavesTheOutputAlone)
     generator.settings.outputPath = target.string();
 
     // No document.
-    EXPECT_EQ(generator.run(), GCodeGenerator::kNotRun);
+    EXPECT_EQ(generator.run(), rv::gcode::GCodeGenerator::kNotRun);
 
     // No tool library: the earlier program stays, no temporary is left behind.
     generator.setDocument(parseSvg(kSquareSvg));
     generator.cancelRequested = true;
-    EXPECT_EQ(generator.run(), GCodeGenerator::kNotRun);
+    EXPECT_EQ(generator.run(), rv::gcode::GCodeGenerator::kNotRun);
     EXPECT_FALSE(generator.cancelRequested);
     EXPECT_EQ(readText(target), "good old program\n");
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
@@ -51,14 +51,14 @@ TEST_F(GCodeGeneratorTest, ARunThatCannotStartReturnsOneAndLeavesTheOutputAlone)
     rv::test::writeText(folder / "blocker", "");
     generator.settings.outputPath = (folder / "blocker" / "sub" / "out.gcode").string();
     rv::test::MessageCapture capture;
-    EXPECT_EQ(generator.run(), GCodeGenerator::kNotRun);
+    EXPECT_EQ(generator.run(), rv::gcode::GCodeGenerator::kNotRun);
     EXPECT_TRUE(capture.contains("rivvel.vantor: Filesystem error: "))
         << capture.lines().join('\n').toStdString();
 }
 
 TEST_F(GCodeGeneratorTest, EmittedTextReachesTheMainAndTheSplitFiles)
 {
-    GCodeOutputFiles &files = generator.outputFiles;
+    rv::gcode::GCodeOutputFiles &files = generator.outputFiles;
     ASSERT_TRUE(files.openMain((folder / "out.gcode").string()));
     files.splitMode = true;
     files.splitFolder = (folder / "split").string();
@@ -88,7 +88,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     generator.currentOperationKey = "FF0000";
     generator.currentKeys = {"Pens"};
     generator.allKeys = {"Pens", "Brushes"};
-    generator.mediaBox = MediaBox {1, 2, 3, 4};
+    generator.mediaBox = rv::gcode::MediaBox {1, 2, 3, 4};
     generator.resultFlags = 0xFF;
     generator.clippedLength = 3.0;
     generator.errorText = "X 500 beyond travel";
@@ -129,7 +129,7 @@ TEST_F(GCodeGeneratorTest, ADifferentDocumentDropsTheShapes)
     EXPECT_TRUE(generator.shapes.empty());
 
     // Nothing held before: shapes taken in advance stay.
-    GCodeGenerator fresh;
+    rv::gcode::GCodeGenerator fresh;
     fresh.shapes = {&shape};
     fresh.setDocument(first);
     EXPECT_EQ(fresh.shapes.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(GCodeGeneratorTest, ADifferentDocumentDropsTheShapes)
 TEST_F(GCodeGeneratorTest, ConstructionStartsUnbounded)
 {
     EXPECT_EQ(generator.settings.machineConfig->machineType, 0);
-    EXPECT_EQ(generator.mediaBox, MediaBox {});
+    EXPECT_EQ(generator.mediaBox, rv::gcode::MediaBox {});
     EXPECT_EQ(generator.mediaBox.left, std::numeric_limits<float>::lowest());
     EXPECT_EQ(generator.currentOperation, -1);
     EXPECT_EQ(generator.subdivisionCount, 18);
@@ -154,7 +154,7 @@ TEST(GCodeGeneratorBounds, MediaBoxFromPlacementAndPrintableArea)
         int rotation;
         bool useDocumentBounds;
         float centreX, centreY, offsetX, offsetY;
-        MediaBox expected;
+        rv::gcode::MediaBox expected;
     };
     // Paper 300 x 200, margins left 10, right 20, top 5, bottom 15: printable
     // X 10..280, Y 15..195. Document 100 x 50 at scale 1.
@@ -170,8 +170,8 @@ TEST(GCodeGeneratorBounds, MediaBoxFromPlacementAndPrintableArea)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        GCodeGenerator generator;
-        GenerationSettings &s = generator.settings;
+        rv::gcode::GCodeGenerator generator;
+        rv::gcode::GenerationSettings &s = generator.settings;
         s.paperWidth = 300;
         s.paperHeight = 200;
         s.leftMargin = 10;
@@ -191,8 +191,8 @@ TEST(GCodeGeneratorBounds, MediaBoxFromPlacementAndPrintableArea)
 
 TEST(GCodeGeneratorBounds, ScaleMultipliesTheExtents)
 {
-    GCodeGenerator generator;
-    GenerationSettings &s = generator.settings;
+    rv::gcode::GCodeGenerator generator;
+    rv::gcode::GenerationSettings &s = generator.settings;
     s.paperWidth = 1000;
     s.paperHeight = 1000;
     s.setDocumentSize(100, 50);
@@ -200,7 +200,7 @@ TEST(GCodeGeneratorBounds, ScaleMultipliesTheExtents)
     s.artworkScale = 2;
     s.placementCentre = {500, 500};
     generator.computeArtworkBounds();
-    EXPECT_EQ(generator.mediaBox, (MediaBox {450, 550, 600, 400}));
+    EXPECT_EQ(generator.mediaBox, (rv::gcode::MediaBox {450, 550, 600, 400}));
 }
 
 }  // namespace

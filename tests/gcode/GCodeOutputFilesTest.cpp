@@ -21,7 +21,7 @@ class GCodeOutputFilesTest : public testing::Test
 protected:
     fs::path folder = rv::test::freshTestFolder();
     std::vector<std::string> warnings;
-    GCodeOutputFiles files {[this](const std::string &message) { warnings.push_back(message); }};
+    rv::gcode::GCodeOutputFiles files {[this](const std::string &message) { warnings.push_back(message); }};
 
     void startSplitRun(const fs::path &splitFolder)
     {
@@ -252,7 +252,7 @@ TEST(GCodeOutputFilesNames, Cleaning)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(GCodeOutputFiles::sanitizeFileName(c.key), c.name);
+        EXPECT_EQ(rv::gcode::GCodeOutputFiles::sanitizeFileName(c.key), c.name);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-using namespace rv;
+using namespace rv::gcode;
 
 namespace {
 

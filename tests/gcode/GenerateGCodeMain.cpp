@@ -56,7 +56,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }
-    const int result = driver.generate(args[1], [&](GenerationSettings &s) {
+    const int result = driver.generate(args[1], [&](rv::gcode::GenerationSettings &s) {
         s.splitByToolset = split;
         s.hiddenLineRemoval = hiddenLines;
     });
@@ -64,19 +64,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", driver.generator.errorText.c_str());
     const std::uint8_t flags = driver.generator.resultFlags;
     std::printf("run: %d, result flags: %d\n", result, flags);
-    if (result != GCodeGenerator::kDone) {
+    if (result != rv::gcode::GCodeGenerator::kDone) {
         if (driver.generator.errorText.empty())
             std::fputs("no program: nothing to draw\n", stderr);
         return 1;
     }
     // The program was written, but one the machine can't or shouldn't run is no success.
-    if (flags & TravelLimitExceeded)
+    if (flags & rv::gcode::TravelLimitExceeded)
         std::fputs("a move exceeds the machine's travel limits\n", stderr);
-    if (flags & MacroOutOfBounds)
+    if (flags & rv::gcode::MacroOutOfBounds)
         std::fputs("a macro leaves the machine's travel area\n", stderr);
-    if (flags & LittleDrawingContent)
+    if (flags & rv::gcode::LittleDrawingContent)
         std::fputs("the program draws little or nothing\n", stderr);
-    if (flags & DrawingClipped)
+    if (flags & rv::gcode::DrawingClipped)
         std::fprintf(stderr, "%.1f mm of the drawing lie in the margins and are not drawn\n",
             driver.generator.clippedLength);
     return flags == 0 ? 0 : 1;

@@ -74,12 +74,12 @@ bool GenerationDriver::loadSvgFile(const QString &path)
     return loadSvgText(file.readAll().toStdString());
 }
 
-GenerationSettings GenerationDriver::makeSettings(const std::string &outputPath)
+gcode::GenerationSettings GenerationDriver::makeSettings(const std::string &outputPath)
 {
-    GenerationSettings s(m_machineType);
+    gcode::GenerationSettings s(m_machineType);
     s.machineType = m_machineType;
-    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
-    s.setRotation(GenerationSettings::rotationFromQuarterTurns(0));
+    s.curveTolerance = gcode::GenerationSettings::curveToleranceFor(s.precision);
+    s.setRotation(gcode::GenerationSettings::rotationFromQuarterTurns(0));
     s.setUseCurves(true);
     // Paper and margins come from the user's settings, as the document controller takes them.
     s.paperWidth = settings.paperX();
@@ -106,7 +106,7 @@ GenerationSettings GenerationDriver::makeSettings(const std::string &outputPath)
 }
 
 int GenerationDriver::generate(
-    const std::string &outputPath, const std::function<void(GenerationSettings &)> &adjust)
+    const std::string &outputPath, const std::function<void(gcode::GenerationSettings &)> &adjust)
 {
     generator.reset();
     generator.settings = makeSettings(outputPath);
@@ -121,17 +121,17 @@ int GenerationDriver::generate(
 }
 
 int GenerationDriver::generate(
-    const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust)
+    const QString &outputPath, const std::function<void(gcode::GenerationSettings &)> &adjust)
 {
     const std::optional<std::string> path = rv::base::nativePath(outputPath);
     if (path)
         return generate(*path, adjust);
     generator.reset();
     generator.errorText = rv::base::unrepresentableNameMessage(outputPath).toStdString();
-    return GCodeGenerator::kNotRun;
+    return gcode::GCodeGenerator::kNotRun;
 }
 
-std::vector<ToolGroup> GenerationDriver::assignPens()
+std::vector<gcode::ToolGroup> GenerationDriver::assignPens()
 {
     std::vector<std::int32_t> keys;
     for (const rvsvgcore::NSVGshape *shape = document ? document->shapes : nullptr; shape;
@@ -150,7 +150,7 @@ std::vector<ToolGroup> GenerationDriver::assignPens()
     RvToolAssignmentManager *manager = library->toolAssignmentManager();
     manager->autoAssignTools(keyTexts, tools, true);
 
-    std::vector<ToolGroup> pens;
+    std::vector<gcode::ToolGroup> pens;
     std::vector<QUuid> penTools;
     for (std::int32_t key : keys) {
         const QUuid tool = manager->getToolAssignment(keyText(key));

@@ -30,24 +30,26 @@ public:
     bool loadSvgFile(const QString &path);
 
     // The record the controller would build for the loaded document.
-    GenerationSettings makeSettings(const std::string &outputPath);
+    gcode::GenerationSettings makeSettings(const std::string &outputPath);
     // reset, settings (changed by `adjust`), run; returns run's result.
-    int generate(const std::string &outputPath, const std::function<void(GenerationSettings &)> &adjust = {});
+    int generate(
+        const std::string &outputPath, const std::function<void(gcode::GenerationSettings &)> &adjust = {});
     // The same for a path given as text, handed to the core in the file-system
     // encoding; a name that encoding can't carry is not run, with the reason in
     // the generator's error text.
-    int generate(const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust = {});
+    int generate(
+        const QString &outputPath, const std::function<void(gcode::GenerationSettings &)> &adjust = {});
 
     JSettings settings;
     VersionManager versionManager;
     std::unique_ptr<RvToolLibrary> library;
-    GCodeGenerator generator;
+    gcode::GCodeGenerator generator;
     std::shared_ptr<rvsvgcore::NSVGimage> document;
 
 private:
     // The document's colour keys in order of first appearance, assigned to tools;
     // one pen per distinct tool in order of first use.
-    std::vector<ToolGroup> assignPens();
+    std::vector<gcode::ToolGroup> assignPens();
 
     int m_machineType;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-void expectMachineDefaults(const GenerationSettings &s, const PlotterConfig &c)
+void expectMachineDefaults(const rv::gcode::GenerationSettings &s, const PlotterConfig &c)
 {
     EXPECT_EQ(s.paperWidth, c.paperWidth);
     EXPECT_EQ(s.paperHeight, c.paperHeight);
@@ -37,7 +37,7 @@ TEST(GenerationSettingsTest, UnknownMachineTypesHoldTheGenericBaseConfiguration)
 {
     for (int type : {0, 99, -3}) {
         SCOPED_TRACE(type);
-        const GenerationSettings s(type);
+        const rv::gcode::GenerationSettings s(type);
         ASSERT_TRUE(s.machineConfig);
         EXPECT_EQ(*s.machineConfig, PlotterConfig());
         EXPECT_EQ(s.machineType, 2);
@@ -72,7 +72,7 @@ TEST(GenerationSettingsTest, CatalogueModelsGiveTheirConfigurationValues)
 {
     for (int type = 1; type <= 12; ++type) {
         SCOPED_TRACE(type);
-        const GenerationSettings s(type);
+        const rv::gcode::GenerationSettings s(type);
         ASSERT_TRUE(s.machineConfig);
         EXPECT_EQ(s.machineConfig->machineType, type);
         EXPECT_EQ(s.machineType, 2);  // until the controller sets it
@@ -94,8 +94,8 @@ TEST(GenerationSettingsTest, QuarterTurnsGiveNonPositiveRotations)
     const Case cases[] = {{0, -180, -1, 0}, {1, -270, 0, 1}, {2, 0, 1, 0}, {3, -90, 0, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quarterTurns);
-        GenerationSettings s;
-        s.setRotation(GenerationSettings::rotationFromQuarterTurns(c.quarterTurns));
+        rv::gcode::GenerationSettings s;
+        s.setRotation(rv::gcode::GenerationSettings::rotationFromQuarterTurns(c.quarterTurns));
         EXPECT_EQ(s.rotation, c.rotation);
         EXPECT_NEAR(s.rotationCos, c.cosine, 1e-6);
         EXPECT_NEAR(s.rotationSin, c.sine, 1e-6);
@@ -104,15 +104,15 @@ TEST(GenerationSettingsTest, QuarterTurnsGiveNonPositiveRotations)
 
 TEST(GenerationSettingsTest, DerivedOptions)
 {
-    EXPECT_EQ(GenerationSettings::curveToleranceFor(0.05f), 0.01f);
-    EXPECT_EQ(GenerationSettings::curveToleranceFor(0.004f), 0.004f);
+    EXPECT_EQ(rv::gcode::GenerationSettings::curveToleranceFor(0.05f), 0.01f);
+    EXPECT_EQ(rv::gcode::GenerationSettings::curveToleranceFor(0.004f), 0.004f);
 
-    EXPECT_EQ(GenerationSettings::rapidModeFor(true, true), 2);
-    EXPECT_EQ(GenerationSettings::rapidModeFor(true, false), 2);
-    EXPECT_EQ(GenerationSettings::rapidModeFor(false, true), 1);
-    EXPECT_EQ(GenerationSettings::rapidModeFor(false, false), 0);
+    EXPECT_EQ(rv::gcode::GenerationSettings::rapidModeFor(true, true), 2);
+    EXPECT_EQ(rv::gcode::GenerationSettings::rapidModeFor(true, false), 2);
+    EXPECT_EQ(rv::gcode::GenerationSettings::rapidModeFor(false, true), 1);
+    EXPECT_EQ(rv::gcode::GenerationSettings::rapidModeFor(false, false), 0);
 
-    GenerationSettings s;
+    rv::gcode::GenerationSettings s;
     s.setDocumentSize(100, 50);
     EXPECT_EQ(s.halfDocumentWidth, 50.0f);
     EXPECT_EQ(s.halfDocumentHeight, 25.0f);
@@ -133,7 +133,7 @@ TEST(GenerationSettingsTest, CurvesOnlyWhereTheMachineDrawsThem)
     // The Ovoline (4) and the Flaskette (5) have no arc moves.
     for (int type : {1, 4, 5, 8}) {
         SCOPED_TRACE(type);
-        GenerationSettings s(type);
+        rv::gcode::GenerationSettings s(type);
         const bool supported = type != 4 && type != 5;
         s.setUseCurves(true);
         EXPECT_EQ(s.useCurves, supported);
@@ -144,7 +144,7 @@ TEST(GenerationSettingsTest, CurvesOnlyWhereTheMachineDrawsThem)
 
 TEST(GenerationSettingsTest, MoveLeavesTheSourceEmpty)
 {
-    GenerationSettings source(8);
+    rv::gcode::GenerationSettings source(8);
     source.toolsetName = "Inks";
     source.mediaSizeText = "A4";
     source.firmwareVersion = "v2.11.5";
@@ -154,7 +154,7 @@ TEST(GenerationSettingsTest, MoveLeavesTheSourceEmpty)
     source.toolGroups = {{{0xff0000, 0x00ff00}, 1}, {{0x0000ff}, 2}};
     source.precision = 0.2f;
 
-    GenerationSettings target;
+    rv::gcode::GenerationSettings target;
     target = std::move(source);
     ASSERT_TRUE(target.machineConfig);
     EXPECT_EQ(target.machineConfig->machineType, 8);

@@ -51,7 +51,7 @@ protected:
     void useMachine(int machineType)
     {
         generator.reset();
-        generator.settings = GenerationSettings(machineType);
+        generator.settings = gcode::GenerationSettings(machineType);
         generator.settings.machineType = machineType;
         generator.settings.outputPath = (folder / "out.gcode").string();
         generator.settings.toolGroups = {{{0xFF0000}, 1}, {{0x0000FF}, 2}};
@@ -105,7 +105,7 @@ protected:
     PaletteChoiceLibrary library;
     RvPaletteWrapper palette;
     rvsvgcore::NSVGshape shape {};
-    GCodeGenerator generator;
+    gcode::GCodeGenerator generator;
 
 private:
     std::vector<std::unique_ptr<RvTool>> m_tools;

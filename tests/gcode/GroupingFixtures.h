@@ -17,7 +17,7 @@
 namespace rv::test {
 
 // The user's key list as a fixed list; `onRead` runs whenever a key is read.
-class FixedKeyOrder : public IKeyOrderModel
+class FixedKeyOrder : public gcode::IKeyOrderModel
 {
 public:
     explicit FixedKeyOrder(std::vector<std::string> keys, std::function<void()> onRead = {})

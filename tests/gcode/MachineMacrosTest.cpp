@@ -39,22 +39,25 @@ struct MacroFixture : testing::Test
         context.penUpZ = 3.0;
     }
 
-    std::string run(int id) { return runMachineMacro(machineMacros(), id, machine, settings, context); }
+    std::string run(int id)
+    {
+        return rv::gcode::runMachineMacro(rv::gcode::machineMacros(), id, machine, settings, context);
+    }
 
     PlotterConfig machine;
-    GenerationSettings settings {8};
-    MacroContext context;
+    rv::gcode::GenerationSettings settings {8};
+    rv::gcode::MacroContext context;
     std::int32_t workOffset = 2;
 };
 
 TEST(MachineMacroTable, OnlyIdsOneToFiveHaveRowsAndOnlyTheLoadsRunAtJobStart)
 {
-    const MachineMacroTable table = machineMacros();
-    EXPECT_EQ(table.data(), machineMacros().data());  // built once
+    const rv::gcode::MachineMacroTable table = rv::gcode::machineMacros();
+    EXPECT_EQ(table.data(), rv::gcode::machineMacros().data());  // built once
     for (int id : {-1, 0, 6})
-        EXPECT_EQ(machineMacroById(table, id), nullptr) << id;
+        EXPECT_EQ(rv::gcode::machineMacroById(table, id), nullptr) << id;
     for (int id = 1; id <= 5; ++id) {
-        const MachineMacro *row = machineMacroById(table, id);
+        const rv::gcode::MachineMacro *row = rv::gcode::machineMacroById(table, id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_EQ(row->id, id);
         EXPECT_EQ(row->runsAtJobStart, id == 2 || id == 4) << id;
@@ -65,7 +68,7 @@ TEST_F(MacroFixture, UnknownIdsAndTheAutoLoadWriteNothing)
 {
     for (int id : {-3, 0, 4, 6})
         EXPECT_EQ(run(id), "") << id;
-    EXPECT_EQ(runMachineMacro({}, 1, machine, settings, context), "");
+    EXPECT_EQ(rv::gcode::runMachineMacro({}, 1, machine, settings, context), "");
 }
 
 TEST_F(MacroFixture, ManualLoadSetsUpThePaperAndSelectsTheWorkOffsetOnce)
@@ -155,7 +158,7 @@ TEST_F(MacroFixture, ZMovesFollowTheRapidModeAndTheFeedLimit)
              Case {2, 800.0, 500.0, "G1 Z2.5 F500\n"}, Case {1, 0.0, 500.0, "G1 Z2.5\n"}}) {
         context.zFeed = c.zFeed;
         context.zFeedLimit = c.zFeedLimit;
-        EXPECT_EQ(macroZMove(c.rapidMode, context, 2.5), c.line) << int(c.rapidMode);
+        EXPECT_EQ(rv::gcode::macroZMove(c.rapidMode, context, 2.5), c.line) << int(c.rapidMode);
     }
 }
 

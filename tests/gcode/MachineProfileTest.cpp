@@ -6,48 +6,48 @@
 
 namespace {
 
-AxisProfile axis(double rate, double accel, double rapid, std::optional<double> travel)
+rv::gcode::AxisProfile axis(double rate, double accel, double rapid, std::optional<double> travel)
 {
-    return AxisProfile {true, rate, accel, rapid, travel};
+    return rv::gcode::AxisProfile {true, rate, accel, rapid, travel};
 }
 
-MachineProfile preset(AxisProfile x, AxisProfile y, AxisProfile z)
+rv::gcode::MachineProfile preset(rv::gcode::AxisProfile x, rv::gcode::AxisProfile y, rv::gcode::AxisProfile z)
 {
-    MachineProfile p;
+    rv::gcode::MachineProfile p;
     p.x = x;
     p.y = y;
     p.z = z;
-    p.a = AxisProfile {false, 0, 0, 0, std::nullopt};
-    p.b = AxisProfile {false, 0, 0, 0, std::nullopt};
+    p.a = rv::gcode::AxisProfile {false, 0, 0, 0, std::nullopt};
+    p.b = rv::gcode::AxisProfile {false, 0, 0, 0, std::nullopt};
     p.junctionDeviation = 0.01;
     p.timeScale = 1.012;
     return p;
 }
 
-MachineProfile canvero(double xTravel = 915)
+rv::gcode::MachineProfile canvero(double xTravel = 915)
 {
     return preset(
         axis(40000, 2000, 3000, xTravel), axis(40000, 2000, 3000, 610), axis(50000, 10000, 10000, 60));
 }
 // The egg machine draws on A and B, which carry the limits of x and y.
-MachineProfile ovoline()
+rv::gcode::MachineProfile ovoline()
 {
-    MachineProfile p = preset(
+    rv::gcode::MachineProfile p = preset(
         axis(25000, 15000, 20000, 360), axis(9500, 10000, 20000, 92), axis(12500, 100000, 100000, 20.25));
     p.a = p.x;
     p.b = p.y;
     return p;
 }
-MachineProfile flaskette()
+rv::gcode::MachineProfile flaskette()
 {
     return preset(axis(10000, 2000, 5000, 360), axis(7200, 10000, 2000, 348), axis(10000, 2000, 5000, 47));
 }
-MachineProfile scriveno()
+rv::gcode::MachineProfile scriveno()
 {
     return preset(
         axis(10000, 50000, 10000, 216), axis(10000, 50000, 8000, std::nullopt), axis(25000, 35000, 25000, 7));
 }
-MachineProfile aquellon()
+rv::gcode::MachineProfile aquellon()
 {
     return preset(
         axis(15000, 5000, 7000, 368), axis(15000, 5000, 7000, 227.5), axis(8400, 100000, 100000, 15));
@@ -55,8 +55,8 @@ MachineProfile aquellon()
 
 TEST(MachineProfileTest, DefaultProfileHasAllAxesAndNoLimits)
 {
-    const MachineProfile p;
-    for (const AxisProfile *a : {&p.x, &p.y, &p.z, &p.a, &p.b}) {
+    const rv::gcode::MachineProfile p;
+    for (const rv::gcode::AxisProfile *a : {&p.x, &p.y, &p.z, &p.a, &p.b}) {
         EXPECT_TRUE(a->present);
         EXPECT_EQ(a->maxRate, 0.0);
         EXPECT_EQ(a->maxAccel, 0.0);
@@ -75,7 +75,7 @@ TEST(MachineProfileTest, ForModelNamesThePresets)
     struct Case
     {
         std::string name;
-        MachineProfile expected;
+        rv::gcode::MachineProfile expected;
     };
     const Case cases[] = {
         {"canvero", canvero()},
@@ -95,7 +95,7 @@ TEST(MachineProfileTest, ForModelNamesThePresets)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MachineProfile::forModel(c.name), c.expected);
+        EXPECT_EQ(rv::gcode::MachineProfile::forModel(c.name), c.expected);
     }
 }
 
@@ -104,7 +104,7 @@ TEST(MachineProfileTest, MachineTypesPickTheirPreset)
     struct Case
     {
         int type;
-        MachineProfile expected;
+        rv::gcode::MachineProfile expected;
     };
     const Case cases[] = {
         {1, canvero(458)},
@@ -125,9 +125,9 @@ TEST(MachineProfileTest, MachineTypesPickTheirPreset)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(machineProfileForType(c.type), c.expected);
+        EXPECT_EQ(rv::gcode::machineProfileForType(c.type), c.expected);
     }
-    EXPECT_EQ(machineProfileForType(1).y.travel, 610.0);
+    EXPECT_EQ(rv::gcode::machineProfileForType(1).y.travel, 610.0);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::size_t shapeCount(const rvsvgcore::NSVGimage &image)
 class CancellingLibrary : public IRvToolLibrary
 {
 public:
-    CancellingLibrary(IRvToolLibrary &library, GCodeGenerator &generator)
+    CancellingLibrary(IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator)
         : m_library(library)
         , m_generator(generator)
     { }
@@ -56,7 +56,7 @@ public:
 
 private:
     IRvToolLibrary &m_library;
-    GCodeGenerator &m_generator;
+    rv::gcode::GCodeGenerator &m_generator;
     mutable bool m_cancelSent = false;
 };
 
@@ -87,12 +87,13 @@ TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
     ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
     const fs::path output = folder / "out.gcode";
 
-    ASSERT_EQ(driver.generate(output.string(), [](GenerationSettings &s) { s.connectNearbyEnds = true; }),
-        GCodeGenerator::kDone);
+    ASSERT_EQ(driver.generate(
+                  output.string(), [](rv::gcode::GenerationSettings &s) { s.connectNearbyEnds = true; }),
+        rv::gcode::GCodeGenerator::kDone);
 
     std::set<std::string> colours;
     double drawn = 0.0;
-    for (const OperationRecord &operation : driver.generator.operations) {
+    for (const rv::gcode::OperationRecord &operation : driver.generator.operations) {
         colours.insert(operation.colorHex);
         drawn += operation.drawnDistance;
     }
@@ -119,7 +120,7 @@ TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithout
     for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
         driver.generator.shapes.push_back(shape);
 
-    EXPECT_EQ(driver.generator.run(), GCodeGenerator::kCancelled);
+    EXPECT_EQ(driver.generator.run(), rv::gcode::GCodeGenerator::kCancelled);
     // The first group of 10^5 strokes of 20 mm was open and stopped short of its end.
     ASSERT_EQ(driver.generator.operations.size(), 1u);
     EXPECT_LT(driver.generator.state.totalDrawn, 20.0 * 1000);

@@ -39,7 +39,7 @@ std::vector<std::string> travelMoves(const std::string &program)
     return moves;
 }
 
-void drawInDocumentOrder(GenerationSettings &s)
+void drawInDocumentOrder(rv::gcode::GenerationSettings &s)
 {
     rv::test::placeOnPaper(s);
     s.pathReorderMode = 0;
@@ -56,15 +56,15 @@ TEST(OperationLoop, DrawsGroupByGroupInTheUsersKeyOrderIntoMainAndSplitFiles)
     driver.generator.keyModel = &keys;
 
     ASSERT_EQ(driver.generate((folder / "out.gcode").string(),
-                  [&](GenerationSettings &s) {
+                  [&](rv::gcode::GenerationSettings &s) {
                       drawInDocumentOrder(s);
                       s.minimizeToolChanges = false;
                       s.splitByToolset = true;
                       s.splitFolder = folder.string();
                   }),
-        GCodeGenerator::kDone);
+        rv::gcode::GCodeGenerator::kDone);
 
-    const GCodeGenerator &generator = driver.generator;
+    const rv::gcode::GCodeGenerator &generator = driver.generator;
     // Blue first, then both reds as one group: the sort brings them together.
     EXPECT_THAT(travelMoves(rv::test::readText(folder / "out.gcode")),
         ElementsAre("G0 X10 Y30", "G0 X10 Y40", "G0 X10 Y20"));
@@ -77,8 +77,10 @@ TEST(OperationLoop, DrawsGroupByGroupInTheUsersKeyOrderIntoMainAndSplitFiles)
 
     // Each group's text also went to the split file of its key, numbered in order of first use.
     ASSERT_EQ(generator.allKeys.size(), 2u);
-    const std::string blueFile = "1-" + GCodeOutputFiles::sanitizeFileName(generator.allKeys[0]) + ".gcode";
-    const std::string redFile = "2-" + GCodeOutputFiles::sanitizeFileName(generator.allKeys[1]) + ".gcode";
+    const std::string blueFile
+        = "1-" + rv::gcode::GCodeOutputFiles::sanitizeFileName(generator.allKeys[0]) + ".gcode";
+    const std::string redFile
+        = "2-" + rv::gcode::GCodeOutputFiles::sanitizeFileName(generator.allKeys[1]) + ".gcode";
     EXPECT_THAT(rv::test::folderEntries(folder), ElementsAre(blueFile, redFile, "out.gcode"));
     EXPECT_THAT(travelMoves(rv::test::readText(folder / blueFile)), ElementsAre("G0 X10 Y30"));
     EXPECT_THAT(travelMoves(rv::test::readText(folder / redFile)), ElementsAre("G0 X10 Y40", "G0 X10 Y20"));
@@ -93,14 +95,14 @@ TEST(OperationLoop, CancellationBeforeAGroupEndsTheRunWithoutOutput)
     const FixedKeyOrder keys({"FF0000", "0000FF"}, [&driver] { driver.generator.cancelRequested = true; });
     driver.generator.keyModel = &keys;
 
-    EXPECT_EQ(
-        driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper), GCodeGenerator::kCancelled);
+    EXPECT_EQ(driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper),
+        rv::gcode::GCodeGenerator::kCancelled);
     EXPECT_TRUE(driver.generator.operations.empty());
     EXPECT_FALSE(fs::exists(folder / "out.gcode"));
 
     // Straight into the loop: set before the first group, nothing is drawn.
     driver.generator.cancelRequested = true;
-    EXPECT_EQ(driver.generator.generateGCode(), GCodeGenerator::kCancelled);
+    EXPECT_EQ(driver.generator.generateGCode(), rv::gcode::GCodeGenerator::kCancelled);
     EXPECT_TRUE(driver.generator.operations.empty());
 }
 
@@ -116,15 +118,15 @@ TEST(OperationLoop, HiddenLineRemovalDrawsOnePassPerPenInPenOrder)
  <path d="M10 40 H90" stroke="#ff0000" fill="none"/>
  <path d="M40 28 H60 V45 H40 Z" stroke="#0000ff" fill="#0000ff"/>)")));
     const auto generate = [&](bool hiddenLineRemoval) {
-        return driver.generate((folder / "out.gcode").string(), [&](GenerationSettings &s) {
+        return driver.generate((folder / "out.gcode").string(), [&](rv::gcode::GenerationSettings &s) {
             drawInDocumentOrder(s);
             s.sortByY = true;
             s.hiddenLineRemoval = hiddenLineRemoval;
         });
     };
-    ASSERT_EQ(generate(false), GCodeGenerator::kDone);
+    ASSERT_EQ(generate(false), rv::gcode::GCodeGenerator::kDone);
     ASSERT_EQ(driver.generator.settings.toolGroups.size(), 2u) << "red and blue need pens of their own";
-    const std::vector<OperationRecord> &operations = driver.generator.operations;
+    const std::vector<rv::gcode::OperationRecord> &operations = driver.generator.operations;
     ASSERT_EQ(operations.size(), 3u);
     EXPECT_EQ(operations[0].colorHex, "#FF0000");
     EXPECT_NEAR(operations[0].drawnDistance, 150.0, 1e-3);
@@ -134,7 +136,7 @@ TEST(OperationLoop, HiddenLineRemovalDrawsOnePassPerPenInPenOrder)
     EXPECT_NEAR(operations[2].drawnDistance, 80.0, 1e-3);
 
     // One operation per pen; the hidden 20 mm of the last red line are gone.
-    ASSERT_EQ(generate(true), GCodeGenerator::kDone);
+    ASSERT_EQ(generate(true), rv::gcode::GCodeGenerator::kDone);
     ASSERT_EQ(operations.size(), 2u);
     EXPECT_EQ(operations[0].colorHex, "#FF0000");
     EXPECT_NEAR(operations[0].drawnDistance, 210.0, 1e-3);
@@ -151,9 +153,9 @@ TEST(OperationLoop, HiddenLineRemovalPlacesATurnedDrawingLikeTheNormalPath)
     ASSERT_TRUE(driver.loadSvgText(
         rv::test::drawingSvg(R"(<path d="M10 10 H60 V30" stroke="#ff0000" fill="none"/>)")));
     const auto drawnPoints = [&](bool hiddenLineRemoval) {
-        driver.generate((folder / "out.gcode").string(), [&](GenerationSettings &s) {
+        driver.generate((folder / "out.gcode").string(), [&](rv::gcode::GenerationSettings &s) {
             drawInDocumentOrder(s);
-            s.setRotation(GenerationSettings::rotationFromQuarterTurns(1));
+            s.setRotation(rv::gcode::GenerationSettings::rotationFromQuarterTurns(1));
             s.placementCentre = {150.0f, 100.0f};
             s.hiddenLineRemoval = hiddenLineRemoval;
             s.splitLongMoves = false;
@@ -189,12 +191,12 @@ TEST(OperationLoop, PathsAreReversedOnlyWhenOrientationIsFreeOrLinesAreHidden)
     for (const Case c : {Case {true, false}, Case {false, false}, Case {true, true}, Case {false, true}}) {
         SCOPED_TRACE(testing::Message() << c.keepOrientation << c.hiddenLineRemoval);
         ASSERT_EQ(driver.generate((folder / "out.gcode").string(),
-                      [&](GenerationSettings &s) {
+                      [&](rv::gcode::GenerationSettings &s) {
                           rv::test::placeOnPaper(s);
                           s.keepOrientation = c.keepOrientation;
                           s.hiddenLineRemoval = c.hiddenLineRemoval;
                       }),
-            GCodeGenerator::kDone);
+            rv::gcode::GCodeGenerator::kDone);
         const std::vector<std::string> moves = travelMoves(rv::test::readText(folder / "out.gcode"));
         const bool reversed = std::any_of(
             moves.begin(), moves.end(), [](const std::string &move) { return move.rfind("G0 X60", 0) == 0; });
@@ -214,7 +216,7 @@ TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
  <path d="M60 10 H70" stroke="#ff0000" fill="none"/>
  <path d="M40 40 H50" stroke="#ff0000" fill="none"/>)")));
     const auto program = [&](std::int32_t mode) {
-        driver.generate((folder / "out.gcode").string(), [mode](GenerationSettings &s) {
+        driver.generate((folder / "out.gcode").string(), [mode](rv::gcode::GenerationSettings &s) {
             rv::test::placeOnPaper(s);
             s.pathReorderMode = mode;
         });
@@ -238,7 +240,7 @@ TEST(OperationLoop, EveryGroupMovesClosedPathStartsWithTheSameSeed)
         rv::test::drawingSvg(R"(<path d="M10 10 H20 V20 H10 Z" stroke="#ff0000" fill="none"/>
  <path d="M50 10 H60 V20 H50 Z" stroke="#0000ff" fill="none"/>)")));
     const auto starts = [&](std::uint64_t seed) {
-        driver.generate((folder / "out.gcode").string(), [seed](GenerationSettings &s) {
+        driver.generate((folder / "out.gcode").string(), [seed](rv::gcode::GenerationSettings &s) {
             drawInDocumentOrder(s);
             s.randomSeed = seed;
         });
@@ -270,7 +272,7 @@ protected:
     {
         generator.toolLibrary = &library;
         generator.setDocument(drawing.image);
-        generator.settings = GenerationSettings(2);
+        generator.settings = rv::gcode::GenerationSettings(2);
         rv::test::placeOnPaper(generator.settings);
         generator.settings.setDocumentSize(100.0f, 50.0f);
         generator.settings.placementCentre = {50.0f, 25.0f};
@@ -284,18 +286,18 @@ protected:
 
     FakeToolLibrary library;
     TestDrawing drawing;
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
 };
 
 }  // namespace
 
 TEST_F(LoopOnDrawing, NothingDrawableGivesNoOperation)
 {
-    EXPECT_EQ(generator.generateGCode(), GCodeGenerator::kDone);
+    EXPECT_EQ(generator.generateGCode(), rv::gcode::GCodeGenerator::kDone);
     generator.shapes = {drawing.add(0xFF0000), drawing.addWithoutPath(0x00FF00)};
     assign(QStringLiteral("00FF00"), library.addTool(QStringLiteral("Pen")));
     generator.settings.toolGroups = {{{0x00FF00}, 1}};
-    EXPECT_EQ(generator.generateGCode(), GCodeGenerator::kDone);
+    EXPECT_EQ(generator.generateGCode(), rv::gcode::GCodeGenerator::kDone);
     EXPECT_TRUE(generator.operations.empty());
     EXPECT_EQ(generator.currentTool, nullptr);
 }
@@ -308,7 +310,7 @@ TEST_F(LoopOnDrawing, CancellationDuringHiddenLineRemovalEndsTheLoop)
     generator.settings.hiddenLineRemoval = true;
     generator.shapes = {drawing.add(0xFF0000)};
     library.onLookup = [this] { generator.cancelRequested = true; };
-    EXPECT_EQ(generator.generateGCode(), GCodeGenerator::kCancelled);
+    EXPECT_EQ(generator.generateGCode(), rv::gcode::GCodeGenerator::kCancelled);
     EXPECT_TRUE(generator.operations.empty());
 }
 
@@ -323,7 +325,7 @@ TEST_F(LoopOnDrawing, KeysOfOneToolAreTwoOperationsWithOneTool)
     rvsvgcore::NSVGshape *lastBlue = drawing.add(0x0000FF, 0, 0, 30.0f);
     generator.shapes = {red, blue, lastBlue};
 
-    ASSERT_EQ(generator.generateGCode(), GCodeGenerator::kDone);
+    ASSERT_EQ(generator.generateGCode(), rv::gcode::GCodeGenerator::kDone);
     ASSERT_EQ(generator.operations.size(), 2u);
     EXPECT_EQ(generator.operations[0].toolId, pen->uniqueID().toStdString());
     EXPECT_EQ(generator.operations[1].toolId, pen->uniqueID().toStdString());
@@ -339,7 +341,7 @@ TEST_F(LoopOnDrawing, KeysOfOneToolAreTwoOperationsWithOneTool)
     // The first group of another loop has the key and tool of the current
     // operation: it continues it instead of opening one more.
     generator.shapes = {lastBlue};
-    ASSERT_EQ(generator.generateGCode(), GCodeGenerator::kDone);
+    ASSERT_EQ(generator.generateGCode(), rv::gcode::GCodeGenerator::kDone);
     ASSERT_EQ(generator.operations.size(), 2u);
     EXPECT_NEAR(generator.operations[1].drawnDistance, 150.0, 1e-4);
 }
@@ -385,7 +387,7 @@ TEST_F(LoopOnDrawing, ToolParametersOfThePass)
 
 TEST_F(LoopOnDrawing, PassConfigurationOfTheMachine)
 {
-    GenerationSettings &s = generator.settings;
+    rv::gcode::GenerationSettings &s = generator.settings;
     PlotterConfig &machine = *s.machineConfig;
     machine.zEscapeHeight = 7.5f;
     machine.axis1 = "A";

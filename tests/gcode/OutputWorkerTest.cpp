@@ -21,7 +21,7 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
     int handled = 0;
     int mostWaiting = 0;
     std::vector<std::string> seen;
-    OutputWorker worker([&](std::string_view text, const std::vector<std::string> &keys) {
+    rv::gcode::OutputWorker worker([&](std::string_view text, const std::vector<std::string> &keys) {
         mostWaiting = std::max(mostWaiting, pushed.load() - handled);
         seen.push_back(std::string(text) + "|" + (keys.empty() ? "" : keys.front()));
         std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -41,7 +41,7 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kPieces));
     for (int i = 0; i < kPieces; ++i)
         EXPECT_EQ(seen[i], "piece " + std::to_string(i) + "|key " + std::to_string(i % 3));
-    EXPECT_LE(mostWaiting, static_cast<int>(OutputWorker::kMaxPieces));
+    EXPECT_LE(mostWaiting, static_cast<int>(rv::gcode::OutputWorker::kMaxPieces));
     EXPECT_GE(mostWaiting, 2);
 }
 
@@ -50,7 +50,7 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
 TEST(OutputWorker, AFailureInTheWorkComesOutOfStop)
 {
     std::vector<std::string> seen;
-    OutputWorker worker([&](std::string_view text, const std::vector<std::string> &) {
+    rv::gcode::OutputWorker worker([&](std::string_view text, const std::vector<std::string> &) {
         if (text == "bad")
             throw std::runtime_error("disk on fire");
         seen.emplace_back(text);

@@ -22,10 +22,10 @@ struct Estimate
     double travel = 0.0;
 };
 
-Estimate estimateOf(const GCodeGenerator &generator)
+Estimate estimateOf(const rv::gcode::GCodeGenerator &generator)
 {
     Estimate estimate {{}, generator.totalTravelDistance};
-    for (const OperationRecord &operation : generator.operations)
+    for (const rv::gcode::OperationRecord &operation : generator.operations)
         estimate.times.push_back(operation.estimatedTime);
     return estimate;
 }
@@ -40,9 +40,9 @@ void expectSame(const Estimate &read, const Estimate &fed)
     EXPECT_EQ(read.travel, fed.travel);
 }
 
-std::vector<OperationRecord> operations(int count)
+std::vector<rv::gcode::OperationRecord> operations(int count)
 {
-    std::vector<OperationRecord> list(static_cast<std::size_t>(count));
+    std::vector<rv::gcode::OperationRecord> list(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         list[static_cast<std::size_t>(i)].toolNumber = i + 1;
     return list;
@@ -52,16 +52,16 @@ std::vector<OperationRecord> operations(int count)
 // output read back from a file, as two estimates.
 std::pair<Estimate, Estimate> bothWays(const std::string &program, int sections)
 {
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
     generator.settings.machineType = Machine::Canvero2436;
     generator.operations = operations(sections);
     generator.startRunEstimate();
-    rv::GCodeChecker checker(machineProfileForType(Machine::Canvero2436));
+    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(Machine::Canvero2436));
     std::string written;
     // Cut in uneven pieces, as the generator's chunks may fall.
     for (std::size_t at = 0; at < program.size(); at += 997) {
         written += checker.process(std::string_view(program).substr(at, 997),
-            [&generator](std::string_view line, const rv::GCodeBlock *block) {
+            [&generator](std::string_view line, const rv::gcode::GCodeBlock *block) {
                 generator.feedRunEstimateLine(line, block);
             });
     }
@@ -201,8 +201,8 @@ TEST(RunEstimateAgreement, AGeneratedProgramsEstimateIsTheReadBackOne)
     const std::filesystem::path target = rv::test::freshTestFolder() / "out.gcode";
     rv::test::GenerationDriver driver(Machine::Canvero2436);
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(elements)));
-    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
-    GCodeGenerator &generator = driver.generator;
+    ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
+    rv::gcode::GCodeGenerator &generator = driver.generator;
     ASSERT_GE(generator.operations.size(), 2u);
     const Estimate fed = estimateOf(generator);
     generator.estimateTimes(target.string(), Machine::Canvero2436);

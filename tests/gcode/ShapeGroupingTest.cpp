@@ -41,18 +41,18 @@ protected:
         assign(key, tool);
         return tool;
     }
-    void usePens(std::vector<ToolGroup> pens) { generator.settings.toolGroups = std::move(pens); }
+    void usePens(std::vector<rv::gcode::ToolGroup> pens) { generator.settings.toolGroups = std::move(pens); }
     void takeShapes(const std::vector<rvsvgcore::NSVGshape *> &shapes) { generator.shapes = shapes; }
 
     FakeToolLibrary library;
     TestDrawing drawing;
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
 };
 
-std::vector<std::int32_t> groupSizes(const std::vector<ShapeGroup> &groups)
+std::vector<std::int32_t> groupSizes(const std::vector<rv::gcode::ShapeGroup> &groups)
 {
     std::vector<std::int32_t> sizes;
-    for (const ShapeGroup &group : groups)
+    for (const rv::gcode::ShapeGroup &group : groups)
         sizes.push_back(static_cast<std::int32_t>(group.shapes.size()));
     return sizes;
 }
@@ -97,9 +97,9 @@ TEST_F(ShapeGrouping, GroupNamesAndSplitKeys)
     generator.colorMap = &colours;
     EXPECT_EQ(generator.groupName(shape), "Red");
 
-    EXPECT_EQ(GCodeGenerator::joinedKey("Red", "Fine Liner"), "Red_Fine Liner");
-    EXPECT_EQ(GCodeGenerator::joinedKey("Red", ""), "Red");
-    EXPECT_EQ(GCodeGenerator::joinedKey("Red", "Red"), "Red");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::joinedKey("Red", "Fine Liner"), "Red_Fine Liner");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::joinedKey("Red", ""), "Red");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::joinedKey("Red", "Red"), "Red");
 }
 
 TEST_F(ShapeGrouping, TheGeneratorsGroupingPicksHowAShapesToolIsFound)
@@ -170,7 +170,7 @@ TEST_F(ShapeGrouping, MinimisingToolChangesKeepsEachToolsKeysTogether)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.grouping);
         FakeToolLibrary tools;
-        GCodeGenerator g;
+        rv::gcode::GCodeGenerator g;
         g.toolLibrary = &tools;
         g.settings.groupingMode = c.grouping;
         tools.toolAssignmentManager()->setGroupingStrategy(
@@ -259,7 +259,7 @@ TEST_F(ShapeGrouping, RunsOfEqualKeysPassOverShapesThatDrawNothing)
     // Red, red, unassigned, no paths, no pen, red: one group.
     takeShapes({drawing.add(0xFF0000), drawing.add(0xFF0000), drawing.add(0x123456),
         drawing.addWithoutPath(0xFF0000), drawing.add(0x00FF00), drawing.add(0xFF0000)});
-    std::vector<ShapeGroup> groups = generator.groupShapesLegacy();
+    std::vector<rv::gcode::ShapeGroup> groups = generator.groupShapesLegacy();
     EXPECT_THAT(groupSizes(groups), ElementsAre(3));
 
     // Red three times, blue, red: three groups, each with its first shape's tool and pen.
@@ -292,7 +292,7 @@ TEST_F(ShapeGrouping, ToolsAndKeysHoldPastThousandsOfKindsOfShape)
         shapes.push_back(drawing.add(0x000000, 0, group));
     shapes.push_back(drawing.add(0x000000, 0, 7));
     takeShapes(shapes);
-    const std::vector<ShapeGroup> groups = generator.groupShapesLegacy();
+    const std::vector<rv::gcode::ShapeGroup> groups = generator.groupShapesLegacy();
     ASSERT_THAT(groupSizes(groups), ElementsAre(2));
     EXPECT_EQ(groups[0].key, QStringLiteral("7"));
     EXPECT_EQ(groups[0].tool, pen);
@@ -314,7 +314,7 @@ TEST_F(ShapeGrouping, LayersSharingANameAreTwoGroups)
     assign(QStringLiteral("2"), pen);
     usePens({{{1, 2}, 1}});
     takeShapes({drawing.add(0xFF0000, 1), drawing.add(0xFF0000, 2)});
-    const std::vector<ShapeGroup> groups = generator.groupShapesLegacy();
+    const std::vector<rv::gcode::ShapeGroup> groups = generator.groupShapesLegacy();
     ASSERT_THAT(groupSizes(groups), ElementsAre(1, 1));
     EXPECT_EQ(groups[0].outputKey, "Ink");
     EXPECT_EQ(groups[1].outputKey, "Ink");
@@ -346,7 +346,7 @@ TEST_F(ShapeGrouping, HiddenLinePiecesMakeOneGroupPerPenInPenOrder)
     rvsvgcore::NSVGshape *green = drawing.add(0x00FF00);
     takeShapes({red, blue, green});
 
-    const std::vector<PenGroup> pens
+    const std::vector<rv::gcode::PenGroup> pens
         = generator.groupExtraction({piece(2, 1), piece(1, 2), piece(2, 3), piece(7, 4)});
     ASSERT_EQ(pens.size(), 3u);
     EXPECT_EQ(pens[0].penNumber, 1);
@@ -354,7 +354,7 @@ TEST_F(ShapeGrouping, HiddenLinePiecesMakeOneGroupPerPenInPenOrder)
     EXPECT_EQ(pens[0].representative, blue);
     EXPECT_EQ(pens[0].outputKey, "#0000FF_Blue Pen");
 
-    const PenGroup &shared = pens[1];
+    const rv::gcode::PenGroup &shared = pens[1];
     EXPECT_EQ(shared.penNumber, 2);
     EXPECT_EQ(shared.tool, greenPen);
     EXPECT_EQ(shared.representative, green);

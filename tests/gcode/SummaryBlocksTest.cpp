@@ -37,9 +37,9 @@ private:
     QMap<QString, RvTool *> m_tools;
 };
 
-OperationRecord operation(std::int32_t toolNumber, double drawn, double seconds)
+rv::gcode::OperationRecord operation(std::int32_t toolNumber, double drawn, double seconds)
 {
-    OperationRecord record;
+    rv::gcode::OperationRecord record;
     record.toolNumber = toolNumber;
     record.drawnDistance = drawn;
     record.estimatedTime = seconds;
@@ -51,7 +51,7 @@ class SummaryBlocksTest : public testing::Test
 protected:
     void useMachine(int machineType)
     {
-        generator.settings = GenerationSettings(machineType);
+        generator.settings = rv::gcode::GenerationSettings(machineType);
         generator.settings.machineConfig->machineName = "Test Machine";
         generator.settings.machineConfig->enablePalettes = false;
     }
@@ -63,7 +63,7 @@ protected:
     }
 
     FakeToolLibrary library;
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
 };
 
 const std::string kToolHeading = ";  ----------------------------\n"
@@ -98,7 +98,7 @@ TEST_F(SummaryBlocksTest, StatisticsLines)
     {
         const char *name;
         int machine;
-        std::vector<OperationRecord> operations;
+        std::vector<rv::gcode::OperationRecord> operations;
         double travel;
         std::string lines;  // between the heading and the closing empty line
     };
@@ -142,11 +142,11 @@ TEST_F(SummaryBlocksTest, StatisticsLines)
 
 TEST_F(SummaryBlocksTest, SettingsBlock)
 {
-    GenerationSettings &s = generator.settings;
+    rv::gcode::GenerationSettings &s = generator.settings;
     s.artworkScale = 0.5f;
     s.svgXoffset = 12.5f;
     s.svgYoffset = -3.0f;
-    s.setRotation(GenerationSettings::rotationFromQuarterTurns(1));
+    s.setRotation(rv::gcode::GenerationSettings::rotationFromQuarterTurns(1));
     s.leftMargin = 10.0f;
     s.rightMargin = 12.5f;
     s.topMargin = 15.0f;
@@ -204,36 +204,39 @@ TEST_F(SummaryBlocksTest, SettingsLinesThatVary)
     struct Case
     {
         const char *name;
-        std::function<void(GenerationSettings &)> change;
+        std::function<void(rv::gcode::GenerationSettings &)> change;
         std::string line;
     };
     const auto quarterTurns = [](int turns) {
-        return [turns](GenerationSettings &s) {
-            s.setRotation(GenerationSettings::rotationFromQuarterTurns(turns));
+        return [turns](rv::gcode::GenerationSettings &s) {
+            s.setRotation(rv::gcode::GenerationSettings::rotationFromQuarterTurns(turns));
         };
     };
     const Case cases[] = {
         {"no turn", quarterTurns(0), ";   Artwork rotation: 0 degrees\n"},
         {"two turns", quarterTurns(2), ";   Artwork rotation: 180 degrees\n"},
         {"three turns", quarterTurns(3), ";   Artwork rotation: 90 degrees\n"},
-        {"reordering off", [](GenerationSettings &s) { s.pathReorderMode = 0; }, ";   Reordering: Off\n"},
-        {"reordering 1", [](GenerationSettings &s) { s.pathReorderMode = 1; },
+        {"reordering off", [](rv::gcode::GenerationSettings &s) { s.pathReorderMode = 0; },
+            ";   Reordering: Off\n"},
+        {"reordering 1", [](rv::gcode::GenerationSettings &s) { s.pathReorderMode = 1; },
             ";   Reordering: Speed & Quality\n"},
         {"hidden lines removed",
-            [](GenerationSettings &s) {
+            [](rv::gcode::GenerationSettings &s) {
                 s.hiddenLineRemoval = true;
                 s.keepOrientation = true;
             },
             ";   Path orientation: N/A\n"},
-        {"orientation kept", [](GenerationSettings &s) { s.keepOrientation = true; },
+        {"orientation kept", [](rv::gcode::GenerationSettings &s) { s.keepOrientation = true; },
             ";   Path orientation: Preserve\n"},
-        {"no rapids", [](GenerationSettings &s) { s.rapidMode = 2; }, ";   Disable rapids (all): true\n"},
-        {"media size text, cleaned", [](GenerationSettings &s) { s.mediaSizeText = "Letter\r\n(8.5\tx 11)"; },
+        {"no rapids", [](rv::gcode::GenerationSettings &s) { s.rapidMode = 2; },
+            ";   Disable rapids (all): true\n"},
+        {"media size text, cleaned",
+            [](rv::gcode::GenerationSettings &s) { s.mediaSizeText = "Letter\r\n(8.5\tx 11)"; },
             ";   Media Size: Letter(8.5x 11)\n"},
-        {"toolset name, cleaned", [](GenerationSettings &s) { s.toolsetName = "Inks\n; M2"; },
+        {"toolset name, cleaned", [](rv::gcode::GenerationSettings &s) { s.toolsetName = "Inks\n; M2"; },
             ";   Toolset: Inks; M2\n"},
         {"egg machine units",
-            [](GenerationSettings &s) {
+            [](rv::gcode::GenerationSettings &s) {
                 s.machineConfig->machineType = Machine::Ovoline;
                 s.precision = 0.25f;
             },
@@ -257,7 +260,7 @@ TEST_F(SummaryBlocksTest, ToolEntriesGatherOperationsByToolNumber)
     brush->setRefillMode(2);
     brush->setRefillInterval(5);
 
-    OperationRecord first = operation(2, 1500, 30);
+    rv::gcode::OperationRecord first = operation(2, 1500, 30);
     first.hasTool = true;
     first.toolId = pen->uniqueID().toStdString();
     first.toolName = "Fine\nPen";
@@ -273,12 +276,12 @@ TEST_F(SummaryBlocksTest, ToolEntriesGatherOperationsByToolNumber)
     first.zFeedrate = 1000;
     first.zAccelConfigurable = true;
     first.zAccel = 800;
-    OperationRecord again = first;  // the first operation's values win
+    rv::gcode::OperationRecord again = first;  // the first operation's values win
     again.drawnDistance = 500;
     again.estimatedTime = 45;
     again.xyFeedrate = 9999;
-    OperationRecord toolless = operation(1, 100, 3);
-    OperationRecord pressure = operation(3, 250, 0);
+    rv::gcode::OperationRecord toolless = operation(1, 100, 3);
+    rv::gcode::OperationRecord pressure = operation(3, 250, 0);
     pressure.hasTool = true;
     pressure.toolId = brush->uniqueID().toStdString();
     pressure.toolName = "Brush";
@@ -350,7 +353,7 @@ TEST_F(SummaryBlocksTest, ToolEntriesOnTheEggAndWatercolourMachines)
     tool->setRefillDist(250);
     tool->setPaintPanZOffset(1.5f);
     tool->setWaterDishZOffset(-2.0f);
-    OperationRecord record = operation(1, 1234.5, 0);
+    rv::gcode::OperationRecord record = operation(1, 1234.5, 0);
     record.hasTool = true;
     record.toolId = tool->uniqueID().toStdString();
     record.toolName = "Egg pen";
@@ -398,9 +401,9 @@ TEST_F(SummaryBlocksTest, ToolEntriesOnTheEggAndWatercolourMachines)
 
 TEST(SummaryBlocksText, FormatMillimetres)
 {
-    EXPECT_EQ(GCodeGenerator::formatMillimetres(12.345), "12.35 mm");
-    EXPECT_EQ(GCodeGenerator::formatMillimetres(0), "0.00 mm");
-    EXPECT_EQ(GCodeGenerator::formatMillimetres(-1.5), "-1.50 mm");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::formatMillimetres(12.345), "12.35 mm");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::formatMillimetres(0), "0.00 mm");
+    EXPECT_EQ(rv::gcode::GCodeGenerator::formatMillimetres(-1.5), "-1.50 mm");
 }
 
 TEST(SummaryBlocksText, SoftTouchdown)
@@ -451,7 +454,7 @@ TEST(SummaryBlocksText, SoftTouchdown)
         SCOPED_TRACE(c.name);
         rvsvgcore::ToolParams p = base;
         c.change(p);
-        EXPECT_EQ(GCodeGenerator::softTouchdownText(p), c.text);
+        EXPECT_EQ(rv::gcode::GCodeGenerator::softTouchdownText(p), c.text);
     }
 }
 

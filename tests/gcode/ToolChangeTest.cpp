@@ -218,7 +218,7 @@ TEST_F(PrimeWash, AWellBeyondTheMachinesTravelRaisesTheMacroFlag)
     generator.settings.paletteXoffset = 1000.0f;
     const std::vector<std::string> lines = change(pen, 0xFF0000);
     EXPECT_THAT(lines, Contains("; -- Prime/Wash --"));
-    EXPECT_EQ(generator.resultFlags, MacroOutOfBounds);
+    EXPECT_EQ(generator.resultFlags, rv::gcode::MacroOutOfBounds);
 }
 
 TEST_F(ToolChange, ARefillFollowsTheInstallUnlessTheToolRefillsByStroke)
@@ -247,7 +247,7 @@ TEST_F(ToolChange, OperationsAreNumberedAndHeadedWithTheCleanedToolName)
     ASSERT_EQ(generator.operations.size(), 2u);
     EXPECT_EQ(generator.currentOperation, 1);
     EXPECT_EQ(generator.currentOperationKey, "0000FF");
-    const OperationRecord &first = generator.operations[0];
+    const rv::gcode::OperationRecord &first = generator.operations[0];
     EXPECT_EQ(first.number, 1);
     EXPECT_EQ(first.groupKey, "FF0000");
     EXPECT_EQ(first.toolId, "{id}");
@@ -257,7 +257,7 @@ TEST_F(ToolChange, OperationsAreNumberedAndHeadedWithTheCleanedToolName)
     EXPECT_EQ(first.xyFeedrate, 3000.0);
     EXPECT_TRUE(first.setupBlockApplies);
     EXPECT_TRUE(first.zAccelConfigurable);
-    const OperationRecord &second = generator.operations[1];
+    const rv::gcode::OperationRecord &second = generator.operations[1];
     EXPECT_EQ(second.toolName, "Unknown Tool");
     EXPECT_FALSE(second.hasTool);
     EXPECT_EQ(second.xyFeedrate, 0.0);

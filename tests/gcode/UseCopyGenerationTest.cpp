@@ -36,7 +36,7 @@ TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
         GenerationDriver driver(2);
         ASSERT_TRUE(driver.loadSvgFile(QStringLiteral(RV_TEST_DATA_DIR "/use-copies/") + c.file));
         const fs::path output = folder / "out.gcode";
-        ASSERT_EQ(driver.generate(output.string()), GCodeGenerator::kDone);
+        ASSERT_EQ(driver.generate(output.string()), rv::gcode::GCodeGenerator::kDone);
         EXPECT_EQ(driver.document->flags
                 & (rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE | rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE
                     | rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED),

@@ -107,7 +107,7 @@ protected:
     {
         if (!driver.library->getSelectedPalette() || !driver.loadSvgFile(RV_TEST_DATA("two-layers.svg")))
             return -1;
-        return driver.generate(output.string(), [split](GenerationSettings &s) {
+        return driver.generate(output.string(), [split](rv::gcode::GenerationSettings &s) {
             s.paperWidth = 914.4f;
             s.paperHeight = 609.6f;
             s.paletteXoffset = 4.0f;
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(WholeProgram, TwoLayersWithAPenAndARefillingBrush)
 {
-    ASSERT_EQ(generate(false), GCodeGenerator::kDone);
+    ASSERT_EQ(generate(false), rv::gcode::GCodeGenerator::kDone);
     EXPECT_EQ(driver.generator.resultFlags, 0);
 
     const std::string expected = rv::test::readFileBytes(RV_TEST_DATA("two-layers.gcode")).toStdString();
@@ -133,7 +133,7 @@ TEST_F(WholeProgram, TwoLayersWithAPenAndARefillingBrush)
 
 TEST_F(WholeProgram, EverySplitFileStartsWithTheHeaderOfTheMainFile)
 {
-    ASSERT_EQ(generate(true), GCodeGenerator::kDone);
+    ASSERT_EQ(generate(true), rv::gcode::GCodeGenerator::kDone);
     const std::string main = rv::test::readText(output);
     const std::string header = main.substr(0, main.find("G0 Z15\n"));
     ASSERT_NE(header.find("; Date: Tuesday 2023-11-14, 22:13:20\n"), std::string::npos);

@@ -8,10 +8,10 @@
 namespace rv::test {
 
 // Every line gets a newline; every finding is kept.
-inline GCodeCheckReport checkLines(
-    const std::vector<std::string> &lines, const MachineProfile &profile = {}, std::string *output = nullptr)
+inline gcode::GCodeCheckReport checkLines(const std::vector<std::string> &lines,
+    const gcode::MachineProfile &profile = {}, std::string *output = nullptr)
 {
-    GCodeChecker checker(profile, GCodeCheckerOptions {true});
+    gcode::GCodeChecker checker(profile, gcode::GCodeCheckerOptions {true});
     std::string text;
     for (const std::string &line : lines)
         text.append(line).push_back('\n');
@@ -21,19 +21,19 @@ inline GCodeCheckReport checkLines(
     return checker.finish();
 }
 
-inline std::vector<GCodeDiagnostic> diagnosticsOnLine(const GCodeCheckReport &report, int line)
+inline std::vector<gcode::GCodeDiagnostic> diagnosticsOnLine(const gcode::GCodeCheckReport &report, int line)
 {
-    std::vector<GCodeDiagnostic> found;
-    for (const GCodeDiagnostic &diagnostic : report.diagnostics) {
+    std::vector<gcode::GCodeDiagnostic> found;
+    for (const gcode::GCodeDiagnostic &diagnostic : report.diagnostics) {
         if (diagnostic.line == line)
             found.push_back(diagnostic);
     }
     return found;
 }
 
-inline MachineProfile profileWithTravel(double x, double y, double z)
+inline gcode::MachineProfile profileWithTravel(double x, double y, double z)
 {
-    MachineProfile profile;
+    gcode::MachineProfile profile;
     profile.x.travel = x;
     profile.y.travel = y;
     profile.z.travel = z;

@@ -29,7 +29,7 @@ TEST_P(OutputFilter, WritesAndDropsLines)
 {
     const FilterCase &c = GetParam();
     std::string written;
-    const GCodeCheckReport report = checkLines(c.lines, {}, &written);
+    const gcode::GCodeCheckReport report = checkLines(c.lines, {}, &written);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(report.droppedLines, c.dropped);
     EXPECT_EQ(report.emittedMotionLines, c.emitted);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFilter,
 
 TEST(OutputFilter, KeepsUnfinishedLineUntilItsNewline)
 {
-    GCodeChecker checker;
+    gcode::GCodeChecker checker;
     EXPECT_EQ(checker.process("G1 X10"), "");
     EXPECT_EQ(checker.process("\n"), "G1 X10\n");
     EXPECT_EQ(checker.process("G1 X2"), "");
@@ -75,7 +75,8 @@ TEST(OutputFilter, KeepsUnfinishedLineUntilItsNewline)
 TEST(OutputFilter, CarriageReturnStaysInOutputAndCarriedFeedGoesBeforeIt)
 {
     std::string written;
-    const GCodeCheckReport report = checkLines({"G1 X10\r", "G1 X10 F500\r", "G1 X20\r"}, {}, &written);
+    const gcode::GCodeCheckReport report
+        = checkLines({"G1 X10\r", "G1 X10 F500\r", "G1 X20\r"}, {}, &written);
     EXPECT_EQ(written, "G1 X10\r\nG1 X20 F500\r\n");
     EXPECT_TRUE(report.diagnostics.empty());
 }
@@ -83,15 +84,15 @@ TEST(OutputFilter, CarriageReturnStaysInOutputAndCarriedFeedGoesBeforeIt)
 TEST(OutputFilter, CarriageReturnIsNotPartOfTheValidatedLine)
 {
     const std::string line254 = "(" + std::string(252, 'a') + ")";
-    const GCodeCheckReport report = checkLines({line254 + "\r"});
+    const gcode::GCodeCheckReport report = checkLines({line254 + "\r"});
     EXPECT_TRUE(report.diagnostics.empty());
 }
 
 TEST(OutputFilter, UnterminatedLineAtFinishIsValidatedButNotWritten)
 {
-    GCodeChecker checker(std::nullopt, GCodeCheckerOptions {true});
+    gcode::GCodeChecker checker(std::nullopt, gcode::GCodeCheckerOptions {true});
     EXPECT_EQ(checker.process("G1 X1\nG1 X1 H2"), "G1 X1\n");
-    const GCodeCheckReport report = checker.finish();
+    const gcode::GCodeCheckReport report = checker.finish();
     ASSERT_EQ(report.diagnostics.size(), 1u);
     EXPECT_EQ(report.diagnostics[0].ruleId, "word-unsupported");
     EXPECT_EQ(report.diagnostics[0].line, 2);
@@ -99,7 +100,7 @@ TEST(OutputFilter, UnterminatedLineAtFinishIsValidatedButNotWritten)
 
 TEST(OutputFilter, LineNumbersCountCommentsBlankAndDroppedLines)
 {
-    const GCodeCheckReport report = checkLines({"(start)", "", "G1 X1", "G1 X1", "G1 X2 H1"});
+    const gcode::GCodeCheckReport report = checkLines({"(start)", "", "G1 X1", "G1 X1", "G1 X2 H1"});
     ASSERT_EQ(report.diagnostics.size(), 1u);
     EXPECT_EQ(report.diagnostics[0].line, 5);
 }
@@ -119,10 +120,10 @@ class TravelLimits : public testing::TestWithParam<TravelCase>
 TEST_P(TravelLimits, ChecksEveryWrittenMove)
 {
     const TravelCase &c = GetParam();
-    const GCodeCheckReport report = checkLines(c.lines, profileWithTravel(610, 300, 50));
+    const gcode::GCodeCheckReport report = checkLines(c.lines, profileWithTravel(610, 300, 50));
     EXPECT_EQ(report.boundsViolations, c.violations);
-    std::vector<GCodeDiagnostic> bounds;
-    for (const GCodeDiagnostic &diagnostic : report.diagnostics) {
+    std::vector<gcode::GCodeDiagnostic> bounds;
+    for (const gcode::GCodeDiagnostic &diagnostic : report.diagnostics) {
         if (diagnostic.ruleId == "bounds-out-of-range")
             bounds.push_back(diagnostic);
     }
@@ -130,7 +131,7 @@ TEST_P(TravelLimits, ChecksEveryWrittenMove)
     if (c.firstMessage.empty())
         return;
     ASSERT_FALSE(bounds.empty());
-    EXPECT_EQ(bounds[0].severity, kGCodeError);
+    EXPECT_EQ(bounds[0].severity, gcode::kGCodeError);
     EXPECT_EQ(bounds[0].message, c.firstMessage);
 }
 
@@ -155,17 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, TravelLimits,
 
 TEST(TravelLimits, AxisWithoutTravelIsNeverChecked)
 {
-    MachineProfile profile = profileWithTravel(610, 300, 50);
+    gcode::MachineProfile profile = profileWithTravel(610, 300, 50);
     profile.y.travel.reset();
-    const GCodeCheckReport report = checkLines({"G0 Y99999", "G0 Y-5"}, profile);
+    const gcode::GCodeCheckReport report = checkLines({"G0 Y99999", "G0 Y-5"}, profile);
     EXPECT_EQ(report.boundsViolations, 0);
 }
 
 TEST(TravelLimits, OnlyFirstFindingPerRuleWhenNotReportingEveryOccurrence)
 {
-    GCodeChecker checker(profileWithTravel(610, 300, 50), GCodeCheckerOptions {false});
+    gcode::GCodeChecker checker(profileWithTravel(610, 300, 50), gcode::GCodeCheckerOptions {false});
     checker.process("G0 X700\nG0 X800\nG1 X1 H1\nG1 X2 H1\n");
-    const GCodeCheckReport report = checker.finish();
+    const gcode::GCodeCheckReport report = checker.finish();
     EXPECT_EQ(report.boundsViolations, 2);
     ASSERT_EQ(report.diagnostics.size(), 2u);
     EXPECT_EQ(report.diagnostics[0].message, "Out of bounds: machine X=700 exceeds travel limit 610");
@@ -175,18 +176,18 @@ TEST(TravelLimits, OnlyFirstFindingPerRuleWhenNotReportingEveryOccurrence)
 
 TEST(GCodeCheckerLifetime, MovedCheckerKeepsItsState)
 {
-    GCodeChecker first(std::nullopt, GCodeCheckerOptions {true});
+    gcode::GCodeChecker first(std::nullopt, gcode::GCodeCheckerOptions {true});
     first.process("G1 X1\n");
-    GCodeChecker second = std::move(first);
+    gcode::GCodeChecker second = std::move(first);
     EXPECT_EQ(second.process("G1 X1\nG1 X2\n"), "G1 X2\n");
-    const GCodeCheckReport report = second.finish();
+    const gcode::GCodeCheckReport report = second.finish();
     EXPECT_EQ(report.droppedLines, 1);
     EXPECT_EQ(report.emittedMotionLines, 2);
 }
 
 // The filter reads a line from the block the rules parsed whenever it can; that
 // reading must be its own one, field by field.
-void expectSameClass(const GCodeLineClass &own, const GCodeLineClass &fromBlock)
+void expectSameClass(const gcode::GCodeLineClass &own, const gcode::GCodeLineClass &fromBlock)
 {
     EXPECT_EQ(own.kind, fromBlock.kind);
     EXPECT_EQ(own.gNumber, fromBlock.gNumber);
@@ -208,12 +209,12 @@ void expectSameClass(const GCodeLineClass &own, const GCodeLineClass &fromBlock)
 bool classAgrees(const std::string &line)
 {
     SCOPED_TRACE(testing::PrintToString(line));
-    GCodeBlock block;
-    GCodeChecker::parseBlock(line, 1, block);
-    const std::optional<GCodeLineClass> fromBlock = GCodeChecker::classifyLine(line, block);
+    gcode::GCodeBlock block;
+    gcode::GCodeChecker::parseBlock(line, 1, block);
+    const std::optional<gcode::GCodeLineClass> fromBlock = gcode::GCodeChecker::classifyLine(line, block);
     if (!fromBlock)
         return false;
-    expectSameClass(GCodeChecker::classifyLine(line), *fromBlock);
+    expectSameClass(gcode::GCodeChecker::classifyLine(line), *fromBlock);
     return true;
 }
 

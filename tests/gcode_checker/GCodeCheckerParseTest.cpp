@@ -7,17 +7,17 @@
 namespace rv {
 namespace {
 
-GCodeBlock parse(std::string_view text)
+gcode::GCodeBlock parse(std::string_view text)
 {
-    GCodeBlock block;
-    GCodeChecker::parseBlock(text, 7, block);
+    gcode::GCodeBlock block;
+    gcode::GCodeChecker::parseBlock(text, 7, block);
     return block;
 }
 
 TEST(BlockParse, WordsCommentsAndStrayCharacters)
 {
     const std::string text = "g1 X 10 (lift) Y-2.5 # F ;rest (x)";
-    const GCodeBlock block = parse(text);
+    const gcode::GCodeBlock block = parse(text);
     EXPECT_EQ(block.line, 7);
     EXPECT_EQ(block.length, text.size());
     ASSERT_EQ(block.words.size(), 4u);
@@ -32,9 +32,9 @@ TEST(BlockParse, WordsCommentsAndStrayCharacters)
     EXPECT_EQ(block.words[3].text, "");
     EXPECT_FALSE(block.words[3].valid);
     ASSERT_EQ(block.comments.size(), 2u);
-    EXPECT_EQ(block.comments[0].kind, kParenthesisedComment);
+    EXPECT_EQ(block.comments[0].kind, gcode::kParenthesisedComment);
     EXPECT_EQ(block.comments[0].text, "lift");
-    EXPECT_EQ(block.comments[1].kind, kSemicolonComment);
+    EXPECT_EQ(block.comments[1].kind, gcode::kSemicolonComment);
     EXPECT_EQ(block.comments[1].text, "rest (x)");
     ASSERT_EQ(block.strayChars.size(), 1u);
     EXPECT_EQ(block.strayChars[0].ch, '#');
@@ -55,7 +55,7 @@ TEST(BlockParse, NumbersValidOnlyWhenFullyConsumed)
         {"X5.", true, 5.0}, {"X.", false, 0.0}, {"X+7", true, 7.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const GCodeBlock block = parse(c.text);
+        const gcode::GCodeBlock block = parse(c.text);
         ASSERT_EQ(block.words.size(), 1u);
         EXPECT_EQ(block.words[0].valid, c.valid);
         EXPECT_DOUBLE_EQ(block.words[0].value, c.value);
@@ -64,7 +64,7 @@ TEST(BlockParse, NumbersValidOnlyWhenFullyConsumed)
 
 TEST(BlockParse, UnclosedCommentRunsToTheEnd)
 {
-    const GCodeBlock block = parse("G1 (open X5");
+    const gcode::GCodeBlock block = parse("G1 (open X5");
     ASSERT_EQ(block.words.size(), 1u);
     ASSERT_EQ(block.comments.size(), 1u);
     EXPECT_EQ(block.comments[0].text, "open X5");
@@ -75,36 +75,36 @@ TEST(CodeIdTable, ValueTimesTenRounded)
     struct Case
     {
         const char *text;
-        CodeId code;
+        gcode::CodeId code;
     };
-    const Case cases[] = {{"G1", CodeId::G1}, {"G01", CodeId::G1}, {"G1.0", CodeId::G1},
-        {"G38.2", CodeId::G38_2}, {"G43.1", CodeId::G43_1}, {"M30", CodeId::M30}, {"G1.5", CodeId::Unknown},
-        {"G-1", CodeId::Unknown}, {"G", CodeId::Unknown}, {"G999", CodeId::Unknown}, {"X1", CodeId::Unknown},
-        {"M06", CodeId::M6}};
+    const Case cases[] = {{"G1", gcode::CodeId::G1}, {"G01", gcode::CodeId::G1}, {"G1.0", gcode::CodeId::G1},
+        {"G38.2", gcode::CodeId::G38_2}, {"G43.1", gcode::CodeId::G43_1}, {"M30", gcode::CodeId::M30},
+        {"G1.5", gcode::CodeId::Unknown}, {"G-1", gcode::CodeId::Unknown}, {"G", gcode::CodeId::Unknown},
+        {"G999", gcode::CodeId::Unknown}, {"X1", gcode::CodeId::Unknown}, {"M06", gcode::CodeId::M6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const GCodeBlock block = parse(c.text);
+        const gcode::GCodeBlock block = parse(c.text);
         ASSERT_EQ(block.words.size(), 1u);
-        EXPECT_EQ(codeOf(block.words[0]), c.code);
+        EXPECT_EQ(gcode::codeOf(block.words[0]), c.code);
     }
 }
 
 TEST(CodeIdTable, GroupsCategoriesAndConsumedLetters)
 {
-    EXPECT_EQ(codeInfo(CodeId::G10).modalGroup, 1);
-    EXPECT_EQ(codeInfo(CodeId::G10).consumer, AxisConsumer::CoordinateCommand);
-    EXPECT_EQ(codeInfo(CodeId::G10).consumedLetters, "LPXYZABCR");
-    EXPECT_EQ(codeInfo(CodeId::G53).consumer, AxisConsumer::None);
-    EXPECT_EQ(codeInfo(CodeId::G80).modalGroup, 2);
-    EXPECT_EQ(codeInfo(CodeId::G80).consumer, AxisConsumer::None);
-    EXPECT_EQ(codeInfo(CodeId::G2).consumedLetters, "XYZIJKRPF");
-    EXPECT_EQ(codeInfo(CodeId::G43).consumer, AxisConsumer::None);
-    EXPECT_EQ(codeInfo(CodeId::G43).consumedLetters, "XYZABC");
-    EXPECT_EQ(codeInfo(CodeId::G49).consumer, AxisConsumer::ToolLengthCommand);
-    EXPECT_EQ(codeInfo(CodeId::G94).consumedLetters, "F");
-    EXPECT_EQ(codeInfo(CodeId::M6).modalGroup, 12);
-    EXPECT_EQ(codeInfo(CodeId::M9).modalGroup, 14);
-    EXPECT_EQ(codeInfo(CodeId::Unknown).modalGroup, 0);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G10).modalGroup, 1);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G10).consumer, gcode::AxisConsumer::CoordinateCommand);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G10).consumedLetters, "LPXYZABCR");
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G53).consumer, gcode::AxisConsumer::None);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G80).modalGroup, 2);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G80).consumer, gcode::AxisConsumer::None);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G2).consumedLetters, "XYZIJKRPF");
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G43).consumer, gcode::AxisConsumer::None);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G43).consumedLetters, "XYZABC");
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G49).consumer, gcode::AxisConsumer::ToolLengthCommand);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::G94).consumedLetters, "F");
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::M6).modalGroup, 12);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::M9).modalGroup, 14);
+    EXPECT_EQ(gcode::codeInfo(gcode::CodeId::Unknown).modalGroup, 0);
 }
 
 TEST(LineClassifier, KindsByFirstWord)
@@ -112,38 +112,38 @@ TEST(LineClassifier, KindsByFirstWord)
     struct Case
     {
         const char *line;
-        GCodeLineKind kind;
+        gcode::GCodeLineKind kind;
         int gNumber;
         bool resetsFilter;
     };
     const Case cases[] = {
-        {"", GCodeLineKind::Other, -1, false},
-        {"  ; note X1", GCodeLineKind::Other, -1, false},
-        {"(X1)", GCodeLineKind::Other, -1, false},
-        {"%", GCodeLineKind::Other, -1, false},
-        {"X5", GCodeLineKind::Other, -1, true},
-        {"$H", GCodeLineKind::Other, -1, true},
-        {"G1 X5", GCodeLineKind::Motion, 1, false},
-        {"\tg0 x5", GCodeLineKind::Motion, 0, false},
-        {"G0003 X5", GCodeLineKind::Motion, 3, false},
-        {"G00001 X5", GCodeLineKind::Other, -1, true},
-        {"G X5", GCodeLineKind::Other, -1, true},
-        {"G53 G0 X1", GCodeLineKind::MachineMotion, 53, false},
-        {"G54", GCodeLineKind::SelectWorkOffset, 54, false},
-        {"G59", GCodeLineKind::SelectWorkOffset, 59, false},
-        {"G90", GCodeLineKind::AbsoluteMode, 90, false},
-        {"G91", GCodeLineKind::RelativeMode, 91, false},
-        {"G28", GCodeLineKind::Other, 28, true},
-        {"G38.2 Z-1", GCodeLineKind::Other, 38, true},
-        {"G92 X0", GCodeLineKind::Other, 92, true},
-        {"G10 L2 P1 X1", GCodeLineKind::SetWorkOffset, 10, true},
-        {"G10 L20 P1", GCodeLineKind::Other, 10, false},
-        {"G10 L2.0 P1", GCodeLineKind::Other, 10, false},
-        {"M3 S1000", GCodeLineKind::Other, -1, false},
+        {"", gcode::GCodeLineKind::Other, -1, false},
+        {"  ; note X1", gcode::GCodeLineKind::Other, -1, false},
+        {"(X1)", gcode::GCodeLineKind::Other, -1, false},
+        {"%", gcode::GCodeLineKind::Other, -1, false},
+        {"X5", gcode::GCodeLineKind::Other, -1, true},
+        {"$H", gcode::GCodeLineKind::Other, -1, true},
+        {"G1 X5", gcode::GCodeLineKind::Motion, 1, false},
+        {"\tg0 x5", gcode::GCodeLineKind::Motion, 0, false},
+        {"G0003 X5", gcode::GCodeLineKind::Motion, 3, false},
+        {"G00001 X5", gcode::GCodeLineKind::Other, -1, true},
+        {"G X5", gcode::GCodeLineKind::Other, -1, true},
+        {"G53 G0 X1", gcode::GCodeLineKind::MachineMotion, 53, false},
+        {"G54", gcode::GCodeLineKind::SelectWorkOffset, 54, false},
+        {"G59", gcode::GCodeLineKind::SelectWorkOffset, 59, false},
+        {"G90", gcode::GCodeLineKind::AbsoluteMode, 90, false},
+        {"G91", gcode::GCodeLineKind::RelativeMode, 91, false},
+        {"G28", gcode::GCodeLineKind::Other, 28, true},
+        {"G38.2 Z-1", gcode::GCodeLineKind::Other, 38, true},
+        {"G92 X0", gcode::GCodeLineKind::Other, 92, true},
+        {"G10 L2 P1 X1", gcode::GCodeLineKind::SetWorkOffset, 10, true},
+        {"G10 L20 P1", gcode::GCodeLineKind::Other, 10, false},
+        {"G10 L2.0 P1", gcode::GCodeLineKind::Other, 10, false},
+        {"M3 S1000", gcode::GCodeLineKind::Other, -1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        const GCodeLineClass cls = GCodeChecker::classifyLine(c.line);
+        const gcode::GCodeLineClass cls = gcode::GCodeChecker::classifyLine(c.line);
         EXPECT_EQ(cls.kind, c.kind);
         EXPECT_EQ(cls.gNumber, c.gNumber);
         EXPECT_EQ(cls.resetsFilter, c.resetsFilter);
@@ -152,7 +152,7 @@ TEST(LineClassifier, KindsByFirstWord)
 
 TEST(LineClassifier, MotionWordScan)
 {
-    const GCodeLineClass cls = GCodeChecker::classifyLine("G2 X1 x-2.5 Y.5 I3 F1200 (Z9) Z1");
+    const gcode::GCodeLineClass cls = gcode::GCodeChecker::classifyLine("G2 X1 x-2.5 Y.5 I3 F1200 (Z9) Z1");
     ASSERT_TRUE(cls.axes[0]);
     EXPECT_EQ(cls.axes[0]->text, "-2.5");
     EXPECT_FLOAT_EQ(cls.axes[0]->value, -2.5f);
@@ -167,7 +167,7 @@ TEST(LineClassifier, MotionWordScan)
 TEST(LineClassifier, HugeNumbersBecomeInfinity)
 {
     const std::string huge = "G1 X-1" + std::string(60, '0') + " Y0." + std::string(60, '0') + "1";
-    const GCodeLineClass cls = GCodeChecker::classifyLine(huge);
+    const gcode::GCodeLineClass cls = gcode::GCodeChecker::classifyLine(huge);
     ASSERT_TRUE(cls.axes[0] && cls.axes[1]);
     EXPECT_TRUE(std::isinf(cls.axes[0]->value));
     EXPECT_LT(cls.axes[0]->value, 0.0f);
@@ -177,8 +177,8 @@ TEST(LineClassifier, HugeNumbersBecomeInfinity)
 
 TEST(LineClassifier, WorkOffsetWords)
 {
-    const GCodeLineClass cls = GCodeChecker::classifyLine("G10 L2 P2.9 X100 Z-5");
-    EXPECT_EQ(cls.kind, GCodeLineKind::SetWorkOffset);
+    const gcode::GCodeLineClass cls = gcode::GCodeChecker::classifyLine("G10 L2 P2.9 X100 Z-5");
+    EXPECT_EQ(cls.kind, gcode::GCodeLineKind::SetWorkOffset);
     EXPECT_EQ(cls.workOffsetNumber, 2);
     ASSERT_TRUE(cls.workOffsetAxes[0]);
     EXPECT_FLOAT_EQ(*cls.workOffsetAxes[0], 100.0f);
@@ -186,20 +186,20 @@ TEST(LineClassifier, WorkOffsetWords)
     EXPECT_FLOAT_EQ(*cls.workOffsetAxes[2], -5.0f);
 }
 
-GCodeModalState applyLines(std::initializer_list<std::string_view> lines)
+gcode::GCodeModalState applyLines(std::initializer_list<std::string_view> lines)
 {
-    GCodeModalState modal;
-    GCodeBlock block;
+    gcode::GCodeModalState modal;
+    gcode::GCodeBlock block;
     for (const std::string_view line : lines) {
-        GCodeChecker::parseBlock(line, 1, block);
-        GCodeChecker::applyBlock(block, modal);
+        gcode::GCodeChecker::parseBlock(line, 1, block);
+        gcode::GCodeChecker::applyBlock(block, modal);
     }
     return modal;
 }
 
 TEST(ModalUpdate, FeedPositionsAndModes)
 {
-    GCodeModalState modal = applyLines({"G1 X10 Y5 F1000", "F0"});
+    gcode::GCodeModalState modal = applyLines({"G1 X10 Y5 F1000", "F0"});
     EXPECT_DOUBLE_EQ(modal.feed, 1000.0);
     EXPECT_TRUE(modal.feedKnown);
     EXPECT_TRUE(modal.motionSeen);
@@ -215,19 +215,19 @@ TEST(ModalUpdate, FeedPositionsAndModes)
     EXPECT_DOUBLE_EQ(modal.position[0].value, 10.0);
 
     modal = applyLines({"G18 G20", "M3 S0"});
-    EXPECT_EQ(modal.plane, kPlaneZX);
+    EXPECT_EQ(modal.plane, gcode::kPlaneZX);
     EXPECT_TRUE(modal.inch);
-    EXPECT_EQ(modal.spindle, kSpindleOff);
+    EXPECT_EQ(modal.spindle, gcode::kSpindleOff);
 
     modal = applyLines({"M4", "G54"});
-    EXPECT_EQ(modal.spindle, kSpindleCounterClockwise);
+    EXPECT_EQ(modal.spindle, gcode::kSpindleCounterClockwise);
     EXPECT_TRUE(modal.nonMotionCommand);
     EXPECT_FALSE(modal.nonMotionCommandBefore);
 }
 
 TEST(ModalUpdate, FeedUndefinedAfterLeavingInverseTime)
 {
-    GCodeModalState modal = applyLines({"G93", "G1 X1 F2", "G94"});
+    gcode::GCodeModalState modal = applyLines({"G93", "G1 X1 F2", "G94"});
     EXPECT_TRUE(modal.feedUndefined);
     modal = applyLines({"G93", "G94 F100"});
     EXPECT_FALSE(modal.feedUndefined);

@@ -26,9 +26,9 @@ struct RuleCase
     bool exact = false;  // the present findings are all there is, in this order
 };
 
-MachineProfile ruleProfile(std::string_view name)
+gcode::MachineProfile ruleProfile(std::string_view name)
 {
-    MachineProfile profile;
+    gcode::MachineProfile profile;
     if (name.starts_with("Laser"))
         profile.laserMode = true;
     if (name.starts_with("Preset")) {
@@ -47,10 +47,11 @@ class CheckerRules : public testing::TestWithParam<RuleCase>
 TEST_P(CheckerRules, FindingsOnTheLastLine)
 {
     const RuleCase &c = GetParam();
-    const GCodeCheckReport report = checkLines(c.lines, ruleProfile(c.name));
-    const std::vector<GCodeDiagnostic> found = diagnosticsOnLine(report, static_cast<int>(c.lines.size()));
+    const gcode::GCodeCheckReport report = checkLines(c.lines, ruleProfile(c.name));
+    const std::vector<gcode::GCodeDiagnostic> found
+        = diagnosticsOnLine(report, static_cast<int>(c.lines.size()));
     std::vector<std::string_view> foundIds;
-    for (const GCodeDiagnostic &diagnostic : found)
+    for (const gcode::GCodeDiagnostic &diagnostic : found)
         foundIds.push_back(diagnostic.ruleId);
     SCOPED_TRACE(testing::PrintToString(foundIds));
     if (c.exact) {
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Jog, CheckerRules,
 
 TEST(RuleRegistry, SixtyEightRulesInTableOrder)
 {
-    const std::span<const GCodeRule> rules = GCodeChecker::rules();
+    const std::span<const gcode::GCodeRule> rules = gcode::GCodeChecker::rules();
     ASSERT_EQ(rules.size(), 68u);
     EXPECT_EQ(rules.front().id, "lex-line-length");
     EXPECT_EQ(rules[4].id, "num-format");
@@ -359,23 +360,23 @@ TEST(RuleRegistry, SixtyEightRulesInTableOrder)
     EXPECT_EQ(rules[63].id, "dispatch-leading-whitespace");
     EXPECT_EQ(rules.back().id, "jog-no-spindle-coolant");
     std::set<std::string_view> ids;
-    for (const GCodeRule &rule : rules) {
+    for (const gcode::GCodeRule &rule : rules) {
         EXPECT_TRUE(ids.insert(rule.id).second) << rule.id;
         EXPECT_NE(rule.check, nullptr);
         EXPECT_NE(rule.phase, 5);
     }
-    EXPECT_EQ(GCodeChecker::rules().data(), rules.data());  // built once
+    EXPECT_EQ(gcode::GCodeChecker::rules().data(), rules.data());  // built once
 }
 
 TEST(RuleRegistry, BlockRulesRunAfterArcRules)
 {
     // "G2" with an R and I word and a repeated X: arc finding first, then the block finding.
-    const GCodeCheckReport report = checkLines({"G1 X0 Y0 F100", "G2 X1 Y0 R1 I1 Q2"});
-    const std::vector<GCodeDiagnostic> found = diagnosticsOnLine(report, 2);
+    const gcode::GCodeCheckReport report = checkLines({"G1 X0 Y0 F100", "G2 X1 Y0 R1 I1 Q2"});
+    const std::vector<gcode::GCodeDiagnostic> found = diagnosticsOnLine(report, 2);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].ruleId, "g2-form-conflict");
     EXPECT_EQ(found[1].ruleId, "block-unused-words");
-    EXPECT_EQ(found[0].severity, kGCodeError);
+    EXPECT_EQ(found[0].severity, gcode::kGCodeError);
 }
 
 // The rules a line runs are picked per shape of line (codes, letters) and
@@ -394,10 +395,10 @@ TEST(RuleRegistry, FindingsHoldPastAThousandShapesOfLine)
         lines.push_back(line);
     }
     lines.insert(lines.end(), {"G4", "G4 P-1", "G1 X5 L2.5"});
-    const GCodeCheckReport report = checkLines(lines);
+    const gcode::GCodeCheckReport report = checkLines(lines);
     const auto ruleIds = [&report](int line) {
         std::set<std::string_view> ids;
-        for (const GCodeDiagnostic &diagnostic : diagnosticsOnLine(report, line))
+        for (const gcode::GCodeDiagnostic &diagnostic : diagnosticsOnLine(report, line))
             ids.insert(diagnostic.ruleId);
         return ids;
     };
@@ -410,9 +411,9 @@ TEST(RuleRegistry, FindingsHoldPastAThousandShapesOfLine)
 
 TEST(RuleRegistry, WarningsCarryTheirSeverity)
 {
-    const GCodeCheckReport report = checkLines({"%"});
+    const gcode::GCodeCheckReport report = checkLines({"%"});
     ASSERT_EQ(report.diagnostics.size(), 1u);
-    EXPECT_EQ(report.diagnostics[0].severity, kGCodeWarning);
+    EXPECT_EQ(report.diagnostics[0].severity, gcode::kGCodeWarning);
     EXPECT_EQ(report.diagnostics[0].line, 1);
 }
 

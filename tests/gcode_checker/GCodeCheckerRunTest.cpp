@@ -43,7 +43,7 @@ protected:
     }
 
     fs::path folder;
-    GCodeGenerator generator;
+    rv::gcode::GCodeGenerator generator;
 };
 
 TEST_F(CheckedEmit, MoveBeyondTheTravelSetsFlag4WithTheFirstMessage)
@@ -51,7 +51,7 @@ TEST_F(CheckedEmit, MoveBeyondTheTravelSetsFlag4WithTheFirstMessage)
     generator.emitText("G21\nG90\nG0 X10 Y10\nG0 X920\n", {});
     generator.emitText("G0 Y700\nG0 X10 Y10\n", {});
     generator.finishChecker();
-    EXPECT_EQ(generator.resultFlags, TravelLimitExceeded);
+    EXPECT_EQ(generator.resultFlags, rv::gcode::TravelLimitExceeded);
     EXPECT_EQ(generator.errorText, "Out of bounds: machine X=920 exceeds travel limit 915");
     EXPECT_FALSE(generator.checker);
     EXPECT_EQ(committedText(), "G21\nG90\nG0 X10 Y10\nG0 X920\nG0 Y700\nG0 X10 Y10\n");
@@ -61,7 +61,7 @@ TEST_F(CheckedEmit, NoMotionLineSetsFlag2)
 {
     generator.emitText("(header)\nG21\nM5\n", {});
     generator.finishChecker();
-    EXPECT_EQ(generator.resultFlags, LittleDrawingContent);
+    EXPECT_EQ(generator.resultFlags, rv::gcode::LittleDrawingContent);
     EXPECT_TRUE(generator.errorText.empty());
 }
 
@@ -80,7 +80,7 @@ TEST(CheckerChunks, CutAfterEveryTenThousandthLineFeed)
     std::string text;
     for (int i = 0; i < 25'000; ++i)
         text += "G1 X" + std::to_string(i) + "\n";
-    const std::vector<std::string_view> chunks = rv::splitAfterLineFeeds(text, 10'000);
+    const std::vector<std::string_view> chunks = rv::gcode::splitAfterLineFeeds(text, 10'000);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(std::count(chunks[0].begin(), chunks[0].end(), '\n'), 10'000);
     EXPECT_EQ(std::count(chunks[1].begin(), chunks[1].end(), '\n'), 10'000);
@@ -91,12 +91,12 @@ TEST(CheckerChunks, CutAfterEveryTenThousandthLineFeed)
 
 TEST(CheckerChunks, UnterminatedRestIsTheLastChunk)
 {
-    const std::vector<std::string_view> chunks = rv::splitAfterLineFeeds("A\nB\nC\nD", 2);
+    const std::vector<std::string_view> chunks = rv::gcode::splitAfterLineFeeds("A\nB\nC\nD", 2);
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(chunks[0], "A\nB\n");
     EXPECT_EQ(chunks[1], "C\nD");
-    EXPECT_TRUE(rv::splitAfterLineFeeds("", 2).empty());
-    EXPECT_EQ(rv::splitAfterLineFeeds("A\nB\n", 2).size(), 1u);
+    EXPECT_TRUE(rv::gcode::splitAfterLineFeeds("", 2).empty());
+    EXPECT_EQ(rv::gcode::splitAfterLineFeeds("A\nB\n", 2).size(), 1u);
 }
 
 TEST_F(CheckedEmit, TwentyFiveThousandLinesPassWhole)

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool isProbeCode(CodeId id)
     return (kProbeCodes & codeBit(id)) != 0;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rv {
+namespace rv::gcode {
 
 struct GCodeWord;
 
@@ -100,4 +100,4 @@ std::uint32_t consumedLetterMask(CodeId id);
 bool isMotionCode(CodeId id);  // G0, G1, G2, G3, G38.2 to G38.5
 bool isProbeCode(CodeId id);  // G38.2 to G38.5
 
-}  // namespace rv
+}  // namespace rv::gcode

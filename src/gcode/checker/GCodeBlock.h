@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 // Views point into the text the block was parsed from.
 struct GCodeWord
@@ -58,4 +58,4 @@ struct GCodeBlock
     std::string_view text;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -2,7 +2,7 @@
 
 #include "gcodecore/gcode/GCodeLexer.h"
 
-namespace rv {
+namespace rv::gcode {
 
 std::string_view GCodeChecker::stripCarriageReturns(std::string_view line, std::string &scratch)
 {
@@ -55,4 +55,4 @@ void GCodeChecker::parseBlock(std::string_view text, std::int32_t line, GCodeBlo
     }
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

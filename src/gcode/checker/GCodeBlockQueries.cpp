@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace rv {
+namespace rv::gcode {
 
 bool GCodeChecker::blockHasCode(const GCodeBlock &block, CodeId code)
 {
@@ -40,4 +40,4 @@ bool GCodeChecker::noCodeConsumesAxes(const GCodeBlock &block)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

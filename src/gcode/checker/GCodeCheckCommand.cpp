@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+namespace rv::gcode {
 namespace {
 
 int usage()
@@ -21,20 +22,21 @@ int usage()
     return 2;
 }
 
-void printReport(const rv::GCodeCheckReport &report)
+void printReport(const GCodeCheckReport &report)
 {
     std::cout << "dropped lines: " << report.droppedLines << '\n'
               << "emitted motion lines: " << report.emittedMotionLines << '\n'
               << "travel violations: " << report.boundsViolations << '\n'
               << "diagnostics: " << report.diagnostics.size() << '\n';
-    for (const rv::GCodeDiagnostic &diagnostic : report.diagnostics) {
+    for (const GCodeDiagnostic &diagnostic : report.diagnostics) {
         std::cout << "line " << diagnostic.line << ": "
-                  << (diagnostic.severity == rv::kGCodeError ? "error" : "warning") << " ["
-                  << diagnostic.ruleId << "] " << diagnostic.message << '\n';
+                  << (diagnostic.severity == kGCodeError ? "error" : "warning") << " [" << diagnostic.ruleId
+                  << "] " << diagnostic.message << '\n';
     }
 }
 
 }  // namespace
+}  // namespace rv::gcode
 
 int main(int argc, char **argv)
 {
@@ -45,14 +47,14 @@ int main(int argc, char **argv)
         ++argi;
     }
     if (argi >= argc || argc - argi > 2)
-        return usage();
+        return rv::gcode::usage();
     const std::string path = argv[argi];
     int machineType = Machine::Generic;
     if (argi + 1 < argc) {
         char *end = nullptr;
         machineType = static_cast<int>(std::strtol(argv[argi + 1], &end, 10));
         if (*end != '\0')
-            return usage();
+            return rv::gcode::usage();
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -62,12 +64,13 @@ int main(int argc, char **argv)
     std::ostringstream content;
     content << file.rdbuf();
 
-    rv::GCodeChecker checker(machineProfileForType(machineType), rv::GCodeCheckerOptions {every});
+    rv::gcode::GCodeChecker checker(
+        rv::gcode::machineProfileForType(machineType), rv::gcode::GCodeCheckerOptions {every});
     checker.process(content.str());
-    const rv::GCodeCheckReport report = checker.finish();
-    printReport(report);
-    for (const rv::GCodeDiagnostic &diagnostic : report.diagnostics) {
-        if (diagnostic.severity == rv::kGCodeError)
+    const rv::gcode::GCodeCheckReport report = checker.finish();
+    rv::gcode::printReport(report);
+    for (const rv::gcode::GCodeDiagnostic &diagnostic : report.diagnostics) {
+        if (diagnostic.severity == rv::gcode::kGCodeError)
             return 1;
     }
     return 0;

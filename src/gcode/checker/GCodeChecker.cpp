@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -402,4 +402,4 @@ void GCodeRuleSink::report(std::string message)
     GCodeChecker::addDiagnostic(m_sink, {m_rule.id, m_rule.severity, m_line, std::move(message)});
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::gcode {
 
 // Stands between the generator and its files: drops motion lines that would not
 // move the machine (carrying their feed to the next written move), checks every
@@ -78,4 +78,4 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

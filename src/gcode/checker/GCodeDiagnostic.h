@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 enum GCodeSeverity : std::int32_t { kGCodeError = 0, kGCodeWarning = 1 };
 
@@ -43,4 +43,4 @@ struct GCodeDiagnosticSink
     std::unordered_set<std::string_view> seenRuleIds;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

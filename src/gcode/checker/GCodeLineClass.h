@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace rv {
+namespace rv::gcode {
 
 enum class GCodeLineKind {
     Motion,
@@ -37,4 +37,4 @@ struct GCodeLineClass
     std::array<std::optional<float>, 3> workOffsetAxes;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

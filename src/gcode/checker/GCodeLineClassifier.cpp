@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -298,4 +298,4 @@ std::optional<GCodeLineClass> GCodeChecker::classifyLine(std::string_view line, 
         [&block] { return carriesAxisWord(block); });
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

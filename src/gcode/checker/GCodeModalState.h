@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::gcode {
 
 struct GCodeAxisPosition
 {
@@ -34,4 +34,4 @@ struct GCodeModalState
     bool feedUndefined = false;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

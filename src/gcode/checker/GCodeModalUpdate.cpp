@@ -2,7 +2,7 @@
 
 #include "gcode/checker/rules/RuleSupport.h"
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -127,4 +127,4 @@ void GCodeChecker::applyBlock(const GCodeBlock &block, GCodeModalState &modal)
         modal.feedUndefined = false;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::gcode {
 
 struct GCodeBlock;
 struct GCodeModalState;
@@ -58,4 +58,4 @@ struct GCodeRule
     std::uint32_t letters = 0;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

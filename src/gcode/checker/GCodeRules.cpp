@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 std::span<const GCodeRule> GCodeChecker::rules()
 {
@@ -19,4 +19,4 @@ std::span<const GCodeRule> GCodeChecker::rules()
     return registry;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -1,6 +1,6 @@
 #include "gcode/checker/LineChunks.h"
 
-namespace rv {
+namespace rv::gcode {
 
 std::vector<std::string_view> splitAfterLineFeeds(std::string_view text, std::size_t linesPerChunk)
 {
@@ -19,4 +19,4 @@ std::vector<std::string_view> splitAfterLineFeeds(std::string_view text, std::si
     return chunks;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

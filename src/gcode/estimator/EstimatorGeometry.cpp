@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -120,4 +120,4 @@ double GCodeTimeEstimator::moveTime(
     return std::max(0.0, (peak - w0) / accel) + std::max(0.0, (peak - w1) / accel);
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

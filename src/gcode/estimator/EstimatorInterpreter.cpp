@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -352,4 +352,4 @@ std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const 
     return motionMove(w, motion, m_state);
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

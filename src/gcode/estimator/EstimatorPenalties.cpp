@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -172,4 +172,4 @@ void GCodeTimeEstimator::endStroke(std::size_t end)
         penalty += 0.001 * lead * phi * std::sqrt(2000.0 / std::max(100.0, first.accel));
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

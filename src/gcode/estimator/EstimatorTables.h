@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace rv::estimator_tables {
+namespace rv::gcode::estimator_tables {
 
 struct CornerRow
 {
@@ -52,4 +52,4 @@ inline constexpr std::array<Point, 8> kFeed {{
 }};
 inline constexpr double kFeedNorm = 7.4;
 
-}  // namespace rv::estimator_tables
+}  // namespace rv::gcode::estimator_tables

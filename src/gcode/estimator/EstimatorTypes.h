@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 // What one interpreted line did.
 enum MoveKind : std::int32_t {
@@ -88,4 +88,4 @@ struct TimeEstimate
     std::vector<double> sectionTimes;  // one per section, in program order
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

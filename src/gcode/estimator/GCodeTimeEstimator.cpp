@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace rv {
+namespace rv::gcode {
 
 GCodeTimeEstimator::GCodeTimeEstimator(
     const MachineProfile &profile, std::string marker, std::size_t windowMoves)
@@ -125,4 +125,4 @@ std::vector<double> GCodeTimeEstimator::sectionTimes(double penalties) const
     return times;
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv {
+namespace rv::gcode {
 
 // Predicts how long a machine runs a G-code program: reads the text into
 // moves with a small interpreter of its own, plans them with speed limits,
@@ -145,4 +145,4 @@ private:
     TimeEstimate m_result;
 };
 
-}  // namespace rv
+}  // namespace rv::gcode

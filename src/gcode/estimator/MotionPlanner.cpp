@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace rv {
+namespace rv::gcode {
 
 namespace {
 
@@ -183,4 +183,4 @@ void GCodeTimeEstimator::applyStops(MotionPlan &plan) const
     limitByAcceleration(m_moves, plan, plan.junctionSpeed);
 }
 
-}  // namespace rv
+}  // namespace rv::gcode

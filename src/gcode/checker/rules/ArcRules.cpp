@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::span<const GCodeRule> arcRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

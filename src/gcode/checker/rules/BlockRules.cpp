@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::span<const GCodeRule> blockRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -1,7 +1,7 @@
 #include "gcode/checker/rules/RuleSupport.h"
 #include "gcode/checker/rules/RuleTables.h"
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::span<const GCodeRule> commandRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::span<const GCodeRule> dispatchRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

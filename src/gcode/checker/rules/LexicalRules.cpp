@@ -1,7 +1,7 @@
 #include "gcode/checker/rules/RuleSupport.h"
 #include "gcode/checker/rules/RuleTables.h"
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::span<const GCodeRule> lexicalRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -3,7 +3,7 @@
 
 #include "gcode/MachineProfile.h"
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::span<const GCodeRule> modalRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::span<const GCodeRule> probeRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 PlaneLetters planeLetters(int plane)
 {
@@ -129,4 +129,4 @@ void checkFeedRequired(const GCodeBlock &block, const GCodeModalState &modal, GC
         sink.report(std::string(noFeedMessage));
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 inline constexpr std::string_view kAxisLetters = "ABCXYZ";
 
@@ -72,4 +72,4 @@ std::string wordMessage(char letter, std::string_view rest);
 void checkFeedRequired(const GCodeBlock &block, const GCodeModalState &modal, GCodeRuleSink &sink,
     std::string_view inverseTimeMessage, std::string_view noFeedMessage);
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

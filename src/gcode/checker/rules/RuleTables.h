@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 // The ten rule tables, joined in this order into the registry.
 std::span<const GCodeRule> lexicalRules();
@@ -18,4 +18,4 @@ std::span<const GCodeRule> blockRules();
 std::span<const GCodeRule> dispatchRules();
 std::span<const GCodeRule> jogRules();
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules

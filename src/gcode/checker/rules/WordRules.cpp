@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace rv::rules {
+namespace rv::gcode::rules {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::span<const GCodeRule> wordRules()
     return kRules;
 }
 
-}  // namespace rv::rules
+}  // namespace rv::gcode::rules
