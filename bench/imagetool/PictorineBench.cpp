@@ -61,7 +61,7 @@ void BM_RegeneratePreview(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.png"));
     photo(300, 200).save(path);
-    rv::PictorineBackend backend;
+    rv::imagetool::PictorineBackend backend;
     // Set before the load, so no preview timer starts (there is no event loop here).
     backend.setContrast(30);
     backend.setSaturationMultiplier(1.4);
@@ -78,7 +78,7 @@ void BM_LoadLargeJpegScaledWhileReading(benchmark::State &state)
 {
     const QString path = largeJpeg();
     for (auto _ : state) {
-        const QImage image = rv::pictorine::readImageFile(path, [](const QString &) {});
+        const QImage image = rv::imagetool::pictorine::readImageFile(path, [](const QString &) {});
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1048576.0;
@@ -95,7 +95,7 @@ void BM_LoadLargeJpegScaledAfterReading(benchmark::State &state)
         QImageReader reader(path);
         reader.setAutoTransform(true);
         QImage image = reader.read();
-        const QSize reduced = rv::pictorine::fitSize(image.size(), QSize(4096, 4096));
+        const QSize reduced = rv::imagetool::pictorine::fitSize(image.size(), QSize(4096, 4096));
         image = image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(image.constBits());
     }

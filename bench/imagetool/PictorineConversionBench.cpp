@@ -43,7 +43,7 @@ void convert(benchmark::State &state, const char *mode)
     qint64 svgBytes = 0;
     bool failed = false;
     for (auto _ : state) {
-        rv::PictorineBackend backend;
+        rv::imagetool::PictorineBackend backend;
         backend.setPaperWidthMM(1020);
         backend.setPaperHeightMM(1020);
         backend.setPaperMarginMM(10);
@@ -52,8 +52,9 @@ void convert(benchmark::State &state, const char *mode)
         backend.loadImage(megapixelPicture());
 
         QEventLoop loop;
-        QObject::connect(&backend, &rv::PictorineBackend::processingCompleted, &loop, &QEventLoop::quit);
-        QObject::connect(&backend, &rv::PictorineBackend::processingFailed, &loop, [&] {
+        QObject::connect(
+            &backend, &rv::imagetool::PictorineBackend::processingCompleted, &loop, &QEventLoop::quit);
+        QObject::connect(&backend, &rv::imagetool::PictorineBackend::processingFailed, &loop, [&] {
             failed = true;
             loop.quit();
         });

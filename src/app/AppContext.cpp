@@ -235,7 +235,7 @@ void AppContext::registerQmlTypes()
 {
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
-    qmlRegisterType<PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
+    qmlRegisterType<imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
     qmlRegisterType<BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");

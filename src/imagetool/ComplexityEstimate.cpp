@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -63,4 +63,4 @@ ComplexityEstimate estimateComplexity(const PictorineSettings &settings)
     return estimate;
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -5,7 +5,7 @@
 
 #include "imagetool/PictorineSettings.h"
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // How long a conversion of the current settings will take, roughly, so the
 // window can warn before a long run. Counts are 64-bit: a fine stroke on a
@@ -24,4 +24,4 @@ ComplexityEstimate estimateComplexity(const PictorineSettings &settings);
 // "low" under 10 s, "medium" under 30, "high" under 120, else "extreme".
 QString complexityLevelFor(qint64 seconds);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

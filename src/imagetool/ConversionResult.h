@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace rv {
+namespace rv::imagetool {
 
 // What one pipeline run gives back; texts are UTF-8.
 struct ConversionResult
@@ -16,4 +16,4 @@ struct ConversionResult
     std::map<double, std::string> brushSvgs;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -2,7 +2,7 @@
 
 #include "imagetool/PictorineSettings.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // A snapshot of every setting one conversion hands to the pipeline adapter
 // and the mode configurations: the settings table's Passed and Derived rows,
@@ -34,4 +34,4 @@ struct ConversionSettings
     double linesSpacingFactor = 1.0;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

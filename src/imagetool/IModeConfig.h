@@ -9,7 +9,7 @@ namespace tracewright {
 struct PipelineConfig;
 }
 
-namespace rv {
+namespace rv::imagetool {
 
 // The settings object of one render mode: its map form, range check, copy,
 // and how it writes itself into a pipeline configuration.
@@ -34,4 +34,4 @@ public:
         double primaryBiasStrength, double redOrangeBoost, double brownPenalty) const = 0;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

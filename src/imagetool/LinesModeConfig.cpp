@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-namespace rv {
+namespace rv::imagetool {
 
 const std::vector<ModeField<LinesModeConfig>> &LinesModeConfig::fields()
 {
@@ -54,4 +54,4 @@ void LinesModeConfig::applyTo(
     qDebug() << "  detail_trace_enabled:" << cfg.detail_trace_enabled;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -4,7 +4,7 @@
 
 #include "imagetool/TableModeConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // "Paint Stripes": rows of parallel brush strokes at one angle, drawn by the
 // library's simple-lines form stage.
@@ -30,4 +30,4 @@ public:
     QString ditheringAlgorithm = QStringLiteral("floyd-steinberg");
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -1,6 +1,6 @@
 #include "imagetool/ModeFields.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 void applyColorMatchBias(tracewright::PipelineConfig &cfg, double hueBias, double primaryBiasStrength,
     double redOrangeBoost, double brownPenalty)
@@ -21,4 +21,4 @@ void applyBrushCornerSmoothing(tracewright::PipelineConfig &cfg, double strokeWi
     cfg.smoothing.max_radius_ratio = 1.0;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -10,7 +10,7 @@
 
 #include "tracewright/pipeline/config/PipelineConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // One row of a mode's field table: its key in the map form, the member, what
 // validate accepts and where applyTo copies it.
@@ -185,4 +185,4 @@ void applyColorMatchBias(tracewright::PipelineConfig &cfg, double hueBias, doubl
 // full width, wide ones by half of it.
 void applyBrushCornerSmoothing(tracewright::PipelineConfig &cfg, double strokeWidthMM);
 
-}  // namespace rv
+}  // namespace rv::imagetool

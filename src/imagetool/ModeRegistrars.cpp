@@ -12,7 +12,7 @@
 #include "imagetool/PaintShadesV2Config.h"
 #include "imagetool/PaintShapesConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 namespace {
 
 // These lines are written before the entry function can say that output to a
@@ -35,4 +35,4 @@ const ModeRegistrar<PaintShadesConfig> registerPaintShadesMode;
 const ModeRegistrar<PaintShadesV2Config> registerPaintShadesV2Mode;
 
 }  // namespace
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-namespace rv {
+namespace rv::imagetool {
 
 ModeRegistry::ModeRegistry()
     : orderedModeIds {QStringLiteral("lines"), QStringLiteral("paint-by-numbers-v5"),
@@ -58,4 +58,4 @@ QStringList ModeRegistry::orderedIds() const
     return orderedModeIds;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -8,7 +8,7 @@
 
 #include "imagetool/IModeConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // One prototype configuration per render mode, registered at start-up and
 // only read afterwards.
@@ -40,4 +40,4 @@ private:
     const QStringList orderedModeIds;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -4,7 +4,7 @@
 
 #include <QDebug>
 
-namespace rv {
+namespace rv::imagetool {
 
 const std::vector<ModeField<PaintShadesConfig>> &PaintShadesConfig::fields()
 {
@@ -84,4 +84,4 @@ void PaintShadesConfig::applyTo(
     qDebug() << "  detail_trace_enabled:" << cfg.detail_trace_enabled;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -4,7 +4,7 @@
 
 #include "imagetool/TableModeConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // "Paint Shades": colour regions built up from translucent layers by the
 // library's paint-shades fill.
@@ -46,4 +46,4 @@ public:
     double overlapPercent = 0.0;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

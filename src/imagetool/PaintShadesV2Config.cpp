@@ -9,7 +9,7 @@
 
 #include <QDebug>
 
-namespace rv {
+namespace rv::imagetool {
 
 namespace {
 
@@ -141,4 +141,4 @@ void PaintShadesV2Config::applyTo(
     qDebug() << "  detail_trace_enabled:" << cfg.detail_trace_enabled;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

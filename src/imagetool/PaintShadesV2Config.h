@@ -5,7 +5,7 @@
 
 #include "imagetool/TableModeConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // "Shades V2": strokes seeded by density and traced along the image's edge
 // flow by the library's paint-shades V2 fill, optionally with several brushes.
@@ -49,4 +49,4 @@ public:
     float shadeBiasEdgeThreshold = 0.5f;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-namespace rv {
+namespace rv::imagetool {
 
 const std::vector<ModeField<PaintShapesConfig>> &PaintShapesConfig::fields()
 {
@@ -74,4 +74,4 @@ void PaintShapesConfig::applyTo(tracewright::PipelineConfig &cfg, int lineOpacit
     qDebug() << "  detail_trace_enabled:" << cfg.detail_trace_enabled;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -4,7 +4,7 @@
 
 #include "imagetool/TableModeConfig.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // "Paint Shapes": the image quantised to a palette, cut into colour regions,
 // each outlined and filled by the library's paint-by-numbers fill.
@@ -42,4 +42,4 @@ public:
     bool expandLayersForRender = true;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -75,4 +75,4 @@ double paperPresetHeight(int index)
     return inTable(index) ? kHeights[std::size_t(index - 1)] : kFirstRow.second;
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

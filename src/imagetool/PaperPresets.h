@@ -3,7 +3,7 @@
 #include <QString>
 
 // The paper sizes the image tool offers, in millimetres, width before height.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // "210 x 297 mm" for a preset's exact label ("ISO A4 - 210 × 297 mm"),
 // empty text for anything else.
@@ -14,4 +14,4 @@ QString paperPresetSize(const QString &label);
 double paperPresetWidth(int index);
 double paperPresetHeight(int index);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -6,7 +6,7 @@
 
 #include "imagetool/PictorineImage.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 namespace {
 
@@ -241,4 +241,4 @@ void PictorineBackend::setPaintV5WaterWashBeforeColor(bool value)
     qDebug() << "[DEBUG] Water wash before color changed to:" << value;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -17,7 +17,7 @@
 
 #include "imagetool/PictorineSettings.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // The object behind the image tool window: the image being converted, every
 // conversion setting as a property, the live preview and the pixel grid of
@@ -479,4 +479,4 @@ private:
     QTimer *m_previewTimer = nullptr;
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

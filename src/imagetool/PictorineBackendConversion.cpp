@@ -16,7 +16,7 @@
 #include "imagetool/PictorinePreparation.h"
 #include "imagetool/PipelineAdapter.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 namespace {
 
@@ -263,4 +263,4 @@ QMap<double, QString> PictorineBackend::brushSvgs() const
     return m_brushSvgs;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -7,7 +7,7 @@
 
 #include "imagetool/PictorineDetailTrace.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 bool PictorineBackend::hasValidDetailTraceCache() const
 {
@@ -103,4 +103,4 @@ void PictorineBackend::runDetailTraceOnly(const PictorineSettings &settings)
     logMessage(status);
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -8,7 +8,7 @@
 #include "imagetool/PaperPresets.h"
 #include "imagetool/PictorineExport.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 void PictorineBackend::exportSVG(const QString &filePath)
 {
@@ -135,4 +135,4 @@ QVariantMap PictorineBackend::estimateProcessingComplexity() const
     };
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -7,7 +7,7 @@
 #include "imagetool/PictorineBackend.h"
 #include "imagetool/PictorineImage.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 namespace {
 
@@ -196,4 +196,4 @@ void PictorineBackend::cancelProcessing()
     logMessage(QStringLiteral("Cancelling..."));
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

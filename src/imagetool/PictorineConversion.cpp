@@ -6,7 +6,7 @@
 
 #include "tracewright/image/ImageAdjustments.h"
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool substituteWhite(
     return true;
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -12,7 +12,7 @@
 
 // The parts of a conversion run that need no backend state: the record the
 // pipeline adapter gets and the white substitution.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // Every field the run hands on, from the run's copy of the settings. The
 // pipeline's own detail trace stays off: the worker draws that layer itself.
@@ -28,4 +28,4 @@ std::optional<tracewright::Color> parseSubstituteColor(const QString &text);
 bool substituteWhite(
     tracewright::Image &image, std::vector<tracewright::Color> &palette, const PictorineSettings &settings);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -123,4 +123,4 @@ tracewright::Image fromCacheImage(const QImage &image)
     return result;
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -11,7 +11,7 @@
 
 // The detail-trace layer the image tool lays over a converted drawing, and
 // the conversions of the image it keeps for detail-only runs.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // The trace settings of a run; the trace is always drawn in opaque black.
 tracewright::image::DetailTraceConfig detailTraceConfigFor(const PictorineSettings &settings);
@@ -38,4 +38,4 @@ DetailTraceLayer buildDetailTraceLayer(const tracewright::Image &image, const QS
 QImage toCacheImage(const tracewright::Image &image);
 tracewright::Image fromCacheImage(const QImage &image);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

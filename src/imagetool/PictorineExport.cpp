@@ -7,7 +7,7 @@
 
 #include "base/FileReplacing.h"
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -90,4 +90,4 @@ SvgExport writeSvgExport(
     return result;
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

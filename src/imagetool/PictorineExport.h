@@ -7,7 +7,7 @@
 
 // Writing the image tool's drawings: the combined SVG and, after a
 // multi-brush run, one file per brush width beside it.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // The width parts of the per-width file names, in the order given: one
 // decimal in the C locale ("0.7", "12.0"); only widths that would share a
@@ -34,4 +34,4 @@ struct SvgExport
 SvgExport writeSvgExport(
     const QString &chosenPath, const QString &svg, const QMap<double, QString> &brushSvgs);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -179,4 +179,4 @@ QString previewDataUrl(const QImage &image)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

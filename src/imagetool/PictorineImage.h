@@ -11,7 +11,7 @@
 // The image tool's raster steps that need no backend state: sizing rules,
 // decoding with the file's orientation, the small preview and its own
 // adjustments, and the preview as a data URL.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 using StatusCallback = std::function<void(const QString &)>;
 
@@ -41,4 +41,4 @@ QImage applyPreviewAdjustments(const QImage &image, const PictorineSettings &set
 // text (and a warning) when it cannot be rendered.
 QString previewDataUrl(const QImage &image);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

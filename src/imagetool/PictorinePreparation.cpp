@@ -13,7 +13,7 @@
 #include "tracewright/image/ImageQuantization.h"
 #include "tracewright/image/PaletteManager.h"
 
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 namespace {
 
@@ -344,4 +344,4 @@ tracewright::Image applyAdjustments(
     return tracewright::apply_hsl_adjustments(out, hsl);
 }
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -14,7 +14,7 @@
 // The steps that turn a conversion's copy of the working image into the
 // image and palette the pipeline gets. They run on the worker thread and
 // read only the run's copy of the settings.
-namespace rv::pictorine {
+namespace rv::imagetool::pictorine {
 
 // The name of a render mode in status texts; "Processing" for an id without one.
 QString renderModeDisplayName(const QString &renderMode);
@@ -38,4 +38,4 @@ std::vector<tracewright::Color> buildPalette(
 tracewright::Image applyAdjustments(
     const tracewright::Image &image, const PictorineSettings &settings, const StatusCallback &status);
 
-}  // namespace rv::pictorine
+}  // namespace rv::imagetool::pictorine

@@ -1,6 +1,6 @@
 #include "imagetool/PictorineSettings.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 double layoutMarginMM(const PictorineSettings &settings)
 {
@@ -41,4 +41,4 @@ ContentPlacement contentPlacement(const PictorineSettings &settings, int imageWi
     return placement;
 }
 
-}  // namespace rv
+}  // namespace rv::imagetool

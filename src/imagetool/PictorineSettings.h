@@ -154,7 +154,7 @@
     X(QString,     units,                              Units,                              QStringLiteral("in"),               Any,             Own,     Held)
 // clang-format on
 
-namespace rv {
+namespace rv::imagetool {
 
 // What a setter accepts; bounds are inclusive.
 struct SettingRule
@@ -280,4 +280,4 @@ struct ContentPlacement
 
 ContentPlacement contentPlacement(const PictorineSettings &settings, int imageWidth, int imageHeight);
 
-}  // namespace rv
+}  // namespace rv::imagetool

@@ -14,7 +14,7 @@
 #include "tracewright/pipeline/PipelineBuilder.h"
 #include "tracewright/pipeline/ProcessingPipeline.h"
 
-namespace rv::PipelineAdapter {
+namespace rv::imagetool::PipelineAdapter {
 
 namespace {
 
@@ -292,4 +292,4 @@ ConversionResult generateSvg(const tracewright::Image &image, const std::vector<
     return result;
 }
 
-}  // namespace rv::PipelineAdapter
+}  // namespace rv::imagetool::PipelineAdapter

@@ -14,7 +14,7 @@
 // for the render mode, the mode's settings written over it, one pipeline run.
 // Stateless; every call builds its own configuration and pipeline, so calls
 // on different threads share nothing.
-namespace rv::PipelineAdapter {
+namespace rv::imagetool::PipelineAdapter {
 
 using ProgressCallback = tracewright::RenderContext::ProgressCallback;
 
@@ -36,4 +36,4 @@ void buildConfig(tracewright::PipelineConfig &config, const ConversionSettings &
 // mode configuration; false, with nothing changed, for any other mode.
 bool applyModeConfig(tracewright::PipelineConfig &config, const ConversionSettings &settings);
 
-}  // namespace rv::PipelineAdapter
+}  // namespace rv::imagetool::PipelineAdapter

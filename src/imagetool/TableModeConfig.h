@@ -5,7 +5,7 @@
 #include "imagetool/IModeConfig.h"
 #include "imagetool/ModeFields.h"
 
-namespace rv {
+namespace rv::imagetool {
 
 // What every mode configuration does the same way, driven by the mode's field
 // table (Mode::fields()): the map form, the range check, the copy and the
@@ -28,4 +28,4 @@ private:
     Mode &self() { return static_cast<Mode &>(*this); }
 };
 
-}  // namespace rv
+}  // namespace rv::imagetool

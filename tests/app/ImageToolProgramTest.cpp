@@ -59,7 +59,10 @@ protected:
 
     svgConverter &converter() const { return *context->converter(); }
     QObject *backend() const { return tool->property("backend").value<QObject *>(); }
-    rv::PictorineBackend *pictorine() const { return qobject_cast<rv::PictorineBackend *>(backend()); }
+    rv::imagetool::PictorineBackend *pictorine() const
+    {
+        return qobject_cast<rv::imagetool::PictorineBackend *>(backend());
+    }
     QObject *toolPart(const QString &name) const { return findNamed(tool->contentItem(), name); }
     QObject *toolPopup(const QString &name) const { return findNamed(tool, name); }
 

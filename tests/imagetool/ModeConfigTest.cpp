@@ -27,15 +27,15 @@ namespace {
 struct ModeKind
 {
     const char *id;
-    std::function<std::unique_ptr<rv::IModeConfig>()> make;
+    std::function<std::unique_ptr<rv::imagetool::IModeConfig>()> make;
     int keyCount;
 };
 
 const std::vector<ModeKind> kModes {
-    {"lines", [] { return std::make_unique<rv::LinesModeConfig>(); }, 21},
-    {"paint-by-numbers-v5", [] { return std::make_unique<rv::PaintShapesConfig>(); }, 36},
-    {"paint-shades", [] { return std::make_unique<rv::PaintShadesConfig>(); }, 38},
-    {"paint-shades-v2", [] { return std::make_unique<rv::PaintShadesV2Config>(); }, 38},
+    {"lines", [] { return std::make_unique<rv::imagetool::LinesModeConfig>(); }, 21},
+    {"paint-by-numbers-v5", [] { return std::make_unique<rv::imagetool::PaintShapesConfig>(); }, 36},
+    {"paint-shades", [] { return std::make_unique<rv::imagetool::PaintShadesConfig>(); }, 38},
+    {"paint-shades-v2", [] { return std::make_unique<rv::imagetool::PaintShadesV2Config>(); }, 38},
 };
 
 const QStringList kDetailTraceKeys {"detailTraceEnabled", "detailTraceStrategy", "detailTraceStrokeWidthMM",
@@ -62,7 +62,7 @@ QVariant changed(const QVariant &value)
     }
 }
 
-PipelineConfig applied(const rv::IModeConfig &mode, int opacity = 80, int colors = 8,
+PipelineConfig applied(const rv::imagetool::IModeConfig &mode, int opacity = 80, int colors = 8,
     bool includeWhite = false, double strokeWidth = 4.0)
 {
     PipelineConfig cfg;
@@ -76,7 +76,7 @@ TEST(ModeConfigTest, TheMapFormHoldsEveryFieldUnderItsNameWithItsType)
 {
     for (const ModeKind &kind : kModes) {
         SCOPED_TRACE(kind.id);
-        const std::unique_ptr<rv::IModeConfig> mode = kind.make();
+        const std::unique_ptr<rv::imagetool::IModeConfig> mode = kind.make();
         EXPECT_EQ(mode->modeId(), QString::fromLatin1(kind.id));
         const QVariantMap map = mode->toVariantMap();
         EXPECT_EQ(map.size(), kind.keyCount);
@@ -88,35 +88,35 @@ TEST(ModeConfigTest, TheMapFormHoldsEveryFieldUnderItsNameWithItsType)
         EXPECT_EQ(map.value("detailTraceEnabled"), QVariant(false));
     }
 
-    const QVariantMap lines = rv::LinesModeConfig().toVariantMap();
+    const QVariantMap lines = rv::imagetool::LinesModeConfig().toVariantMap();
     EXPECT_EQ(lines.value("angleDegrees"), QVariant(90.0));
     EXPECT_EQ(lines.value("brushWidthMM"), QVariant(5.0));
     EXPECT_EQ(lines.value("ditheringAlgorithm"), QVariant(QStringLiteral("floyd-steinberg")));
 
     // Paint Shapes carries its floats as floats, V2 widens them to doubles.
-    const QVariantMap shapes = rv::PaintShapesConfig().toVariantMap();
+    const QVariantMap shapes = rv::imagetool::PaintShapesConfig().toVariantMap();
     EXPECT_EQ(shapes.value("paintOpacity").typeId(), QMetaType::Float);
     EXPECT_EQ(shapes.value("paintOpacity").toFloat(), 0.5f);
     EXPECT_EQ(shapes.value("maxStrokes"), QVariant(2));
-    const QVariantMap v2 = rv::PaintShadesV2Config().toVariantMap();
+    const QVariantMap v2 = rv::imagetool::PaintShadesV2Config().toVariantMap();
     EXPECT_EQ(v2.value("waterStrokeOpacity").typeId(), QMetaType::Double);
     EXPECT_EQ(v2.value("waterStrokeOpacity").toDouble(), static_cast<double>(0.3f));
     EXPECT_EQ(v2.value("multiBrushSizes"), QVariant(QString()));
-    EXPECT_EQ(rv::PaintShadesConfig().toVariantMap().value("minAreaMM2"), QVariant(20.0));
+    EXPECT_EQ(rv::imagetool::PaintShadesConfig().toVariantMap().value("minAreaMM2"), QVariant(20.0));
 }
 
 TEST(ModeConfigTest, APartialMapChangesOnlyItsOwnKeys)
 {
     for (const ModeKind &kind : kModes) {
         const QVariantMap defaults = kind.make()->toVariantMap();
-        std::unique_ptr<rv::IModeConfig> untouched = kind.make();
+        std::unique_ptr<rv::imagetool::IModeConfig> untouched = kind.make();
         untouched->fromVariantMap({});
         untouched->fromVariantMap({{"noSuchKey", 3.0}});
         EXPECT_EQ(untouched->toVariantMap(), defaults) << kind.id;
 
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
             SCOPED_TRACE(std::string(kind.id) + " " + it.key().toStdString());
-            std::unique_ptr<rv::IModeConfig> mode = kind.make();
+            std::unique_ptr<rv::imagetool::IModeConfig> mode = kind.make();
             const QVariant value = changed(it.value());
             mode->fromVariantMap({{it.key(), value}});
             QVariantMap expected = defaults;
@@ -134,7 +134,7 @@ TEST(ModeConfigTest, AFailedConversionStoresZeroFalseOrEmptyText)
         QVariantMap unreadable;
         for (const QString &key : defaults.keys())
             unreadable.insert(key, QVariantList {1, 2});
-        std::unique_ptr<rv::IModeConfig> mode = kind.make();
+        std::unique_ptr<rv::imagetool::IModeConfig> mode = kind.make();
         mode->fromVariantMap(unreadable);
         const QVariantMap after = mode->toVariantMap();
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -146,12 +146,12 @@ TEST(ModeConfigTest, AFailedConversionStoresZeroFalseOrEmptyText)
         }
     }
 
-    rv::LinesModeConfig lines;
+    rv::imagetool::LinesModeConfig lines;
     lines.fromVariantMap({{"brushWidthMM", QStringLiteral("wide")}});
     EXPECT_EQ(lines.brushWidthMM, 0.0);
     EXPECT_FALSE(lines.validate());
 
-    rv::PaintShapesConfig shapes;
+    rv::imagetool::PaintShapesConfig shapes;
     shapes.fromVariantMap({{"maxStrokes", QStringLiteral("3")}});
     EXPECT_EQ(shapes.maxStrokes, 3);
 }
@@ -215,7 +215,7 @@ TEST(ModeConfigTest, ValidateAcceptsTheRangeEndsAndRefusesWhatLiesBeyond)
         {3, {{"detailTraceThresholdC", 50.0}}, true},
     };
     for (const Case &c : cases) {
-        std::unique_ptr<rv::IModeConfig> mode = kModes[c.mode].make();
+        std::unique_ptr<rv::imagetool::IModeConfig> mode = kModes[c.mode].make();
         mode->fromVariantMap(c.values);
         EXPECT_EQ(mode->validate(), c.valid)
             << kModes[c.mode].id << " " << QVariant(c.values).toString().toStdString() << " "
@@ -227,14 +227,14 @@ TEST(ModeConfigTest, AcloneIsAnIndependentCopy)
 {
     for (const ModeKind &kind : kModes) {
         SCOPED_TRACE(kind.id);
-        std::unique_ptr<rv::IModeConfig> source = kind.make();
+        std::unique_ptr<rv::imagetool::IModeConfig> source = kind.make();
         const QVariantMap defaults = source->toVariantMap();
         QVariantMap custom;
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
             custom.insert(it.key(), changed(it.value()));
         source->fromVariantMap(custom);
 
-        std::unique_ptr<rv::IModeConfig> copy = source->clone();
+        std::unique_ptr<rv::imagetool::IModeConfig> copy = source->clone();
         EXPECT_EQ(copy->modeId(), source->modeId());
         EXPECT_EQ(copy->toVariantMap(), source->toVariantMap());
         copy->fromVariantMap(defaults);
@@ -253,7 +253,7 @@ TEST(ModeConfigTest, EveryFieldChangesWhatApplyToWrites)
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
             if (it.key() == QLatin1String("useMultiBrush") || it.key() == QLatin1String("multiBrushSizes"))
                 continue;
-            std::unique_ptr<rv::IModeConfig> mode = kind.make();
+            std::unique_ptr<rv::imagetool::IModeConfig> mode = kind.make();
             mode->fromVariantMap({{it.key(), changed(it.value())}});
             EXPECT_FALSE(applied(*mode) == baseline) << kind.id << " " << it.key().toStdString();
         }
@@ -270,7 +270,7 @@ TEST(ModeConfigTest, DetailTraceFieldsGoToTheDetailTraceGroupInEveryMode)
         {"detailTraceEnableWhiteDilation", true}, {"detailTraceMinContrast", 22.0}};
     for (const ModeKind &kind : kModes) {
         SCOPED_TRACE(kind.id);
-        std::unique_ptr<rv::IModeConfig> mode = kind.make();
+        std::unique_ptr<rv::imagetool::IModeConfig> mode = kind.make();
         mode->fromVariantMap(values);
         const PipelineConfig cfg = applied(*mode);
         const PipelineConfig::DetailTraceConfig &d = cfg.detail_trace;
@@ -294,7 +294,7 @@ TEST(ModeConfigTest, DetailTraceFieldsGoToTheDetailTraceGroupInEveryMode)
 
 TEST(ModeConfigTest, LinesDrawsSimpleLinesWithTheBrushWidth)
 {
-    rv::LinesModeConfig lines;
+    rv::imagetool::LinesModeConfig lines;
     lines.brushWidthMM = 6.5;
     lines.angleDegrees = 30.0;
     lines.spacingFactor = 1.5;
@@ -336,7 +336,7 @@ TEST(ModeConfigTest, LinesDrawsSimpleLinesWithTheBrushWidth)
 
 TEST(ModeConfigTest, PaintShapesWritesThePaintByNumbersFill)
 {
-    rv::PaintShapesConfig shapes;
+    rv::imagetool::PaintShapesConfig shapes;
     PipelineConfig cfg;
     cfg.form_algorithm = tracewright::FormGenerationAlgorithm::TRACE;
     cfg.coherent_line_config.stroke_width_mm = 0.4;
@@ -389,7 +389,7 @@ TEST(ModeConfigTest, PaintShadesSpacesItsInfillByTheOverlap)
     for (const Case &c : {Case {0.0, 4.0, "0"}, Case {0.5, 2.0, "0.5"}, Case {0.95, 0.4, "0.95"},
              Case {-2.0, 8.0, "-2"}, Case {-1.0, 8.0, "-1"}}) {
         SCOPED_TRACE(c.overlap);
-        rv::PaintShadesConfig shades;
+        rv::imagetool::PaintShadesConfig shades;
         shades.overlapPercent = c.overlap;
         rv::test::MessageCapture capture;
         const PipelineConfig cfg = applied(shades, 80, 8, false, 4.0);
@@ -401,7 +401,7 @@ TEST(ModeConfigTest, PaintShadesSpacesItsInfillByTheOverlap)
             << capture.messages().join('\n').toStdString();
     }
 
-    rv::PaintShadesConfig shades;
+    rv::imagetool::PaintShadesConfig shades;
     shades.softEdgeBlurRadius = 2.5;
     shades.enableWaterWash = false;
     PipelineConfig cfg = applied(shades, 35, 6, false, 5.0);
@@ -431,7 +431,7 @@ TEST(ModeConfigTest, PaintShadesSpacesItsInfillByTheOverlap)
 
 TEST(ModeConfigTest, PaintShadesV2EnablesItsFillAndTheBrushList)
 {
-    rv::PaintShadesV2Config v2;
+    rv::imagetool::PaintShadesV2Config v2;
     v2.fidelityWeight = 2.5f;
     v2.baseSeedDensity = 4000;
     {
@@ -501,7 +501,7 @@ TEST_F(BrushSizesTest, ParsesTheBrushListLargestFirst)
         {",,,", {}},
     };
     for (const Case &c : cases) {
-        rv::PaintShadesV2Config v2;
+        rv::imagetool::PaintShadesV2Config v2;
         v2.multiBrushSizes = c.text;
         EXPECT_EQ(v2.parseBrushSizes(), c.sizes) << '"' << c.text << '"';
     }

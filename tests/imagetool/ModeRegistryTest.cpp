@@ -15,14 +15,14 @@
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
 
-using rv::ModeRegistry;
+using rv::imagetool::ModeRegistry;
 
 namespace {
 
 const QStringList kFourModes {"lines", "paint-by-numbers-v5", "paint-shades", "paint-shades-v2"};
 
 // A configuration under an id of its own, to see how ids are ordered.
-class ModeA final : public rv::IModeConfig
+class ModeA final : public rv::imagetool::IModeConfig
 {
 public:
     QString modeId() const override { return QStringLiteral("a"); }
@@ -30,7 +30,7 @@ public:
     QVariantMap toVariantMap() const override { return {}; }
     void fromVariantMap(const QVariantMap &) override { }
     bool validate() const override { return true; }
-    std::unique_ptr<rv::IModeConfig> clone() const override { return std::make_unique<ModeA>(); }
+    std::unique_ptr<rv::imagetool::IModeConfig> clone() const override { return std::make_unique<ModeA>(); }
     void applyTo(tracewright::PipelineConfig &, int, int, bool, double) const override { }
     void applyCommon(tracewright::PipelineConfig &, double, double, double, double) const override { }
 };
@@ -64,9 +64,9 @@ TEST(ModeRegistryTest, ASecondRegistrationReplacesTheFirstWithAWarning)
 {
     ModeRegistry &registry = ModeRegistry::instance();
     const QStringList idsBefore = registry.registeredIds();
-    auto replacement = std::make_unique<rv::LinesModeConfig>();
+    auto replacement = std::make_unique<rv::imagetool::LinesModeConfig>();
     replacement->angleDegrees = 45.0;
-    const rv::IModeConfig *replacementAddress = replacement.get();
+    const rv::imagetool::IModeConfig *replacementAddress = replacement.get();
 
     rv::test::MessageCapture capture;
     registry.registerMode(std::move(replacement));
@@ -93,13 +93,13 @@ TEST(ModeRegistryTest, ANullConfigurationIsRefused)
 TEST(ModeRegistryTest, ACloneIsIndependentOfThePrototype)
 {
     const ModeRegistry &registry = ModeRegistry::instance();
-    std::unique_ptr<rv::IModeConfig> copy = registry.clone(QStringLiteral("paint-shades"));
+    std::unique_ptr<rv::imagetool::IModeConfig> copy = registry.clone(QStringLiteral("paint-shades"));
     ASSERT_NE(copy, nullptr);
     const QVariantMap prototypeBefore = registry.find(QStringLiteral("paint-shades"))->toVariantMap();
     EXPECT_EQ(copy->toVariantMap(), prototypeBefore);
 
     copy->fromVariantMap({{QStringLiteral("minAreaMM2"), 150.0}});
-    EXPECT_EQ(static_cast<rv::PaintShadesConfig &>(*copy).minAreaMM2, 150.0);
+    EXPECT_EQ(static_cast<rv::imagetool::PaintShadesConfig &>(*copy).minAreaMM2, 150.0);
     EXPECT_EQ(registry.find(QStringLiteral("paint-shades"))->toVariantMap(), prototypeBefore);
 }
 

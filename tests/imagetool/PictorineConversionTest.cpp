@@ -17,8 +17,8 @@
 
 namespace {
 
-using rv::PictorineBackend;
-using rv::PictorineSettings;
+using rv::imagetool::PictorineBackend;
+using rv::imagetool::PictorineSettings;
 using rv::test::RunLog;
 using tracewright::Color;
 
@@ -35,7 +35,7 @@ TEST(PictorineConversionSettings, CarriesTheRunsSettingsAndKeepsThePipelineTrace
     settings.paintShadesV2MultiBrushSizes = "10,5,2";
     settings.detailTraceEnabled = true;
     settings.detailTraceBlockSize = 15;
-    const rv::ConversionSettings c = rv::pictorine::conversionSettingsFor(settings);
+    const rv::imagetool::ConversionSettings c = rv::imagetool::pictorine::conversionSettingsFor(settings);
     EXPECT_EQ(c.renderMode, "paint-shades-v2");
     EXPECT_EQ(c.colorCount, 9);
     EXPECT_EQ(c.paperWidthMM, 228.6);
@@ -76,12 +76,12 @@ QStringList otherThan(QStringList value)
 TEST(PictorineConversionSettings, TheRecordStartsAtTheTablesDefaultsAndTakesEveryPassedRow)
 {
     const PictorineSettings defaults;
-    const rv::ConversionSettings fresh;
+    const rv::imagetool::ConversionSettings fresh;
     PictorineSettings settings;
 #define RV_TEST_CHANGE(Type, name, ...) settings.name = otherThan(settings.name);
     RV_PICTORINE_SETTINGS(RV_TEST_CHANGE)
 #undef RV_TEST_CHANGE
-    const rv::ConversionSettings c = rv::pictorine::conversionSettingsFor(settings);
+    const rv::imagetool::ConversionSettings c = rv::imagetool::pictorine::conversionSettingsFor(settings);
 #define RV_TEST_RECORD(Type, name, Name, def, rule, effect, record) RV_TEST_RECORD_##record(name)
 #define RV_TEST_RECORD_Passed(name)                                                                          \
     EXPECT_EQ(fresh.name, defaults.name) << #name;                                                           \
@@ -97,7 +97,7 @@ TEST(PictorineConversionSettings, TheRecordStartsAtTheTablesDefaultsAndTakesEver
     // The layout margin: the paper's, or the machine's where that is larger.
     EXPECT_EQ(c.paperMarginMM, settings.paperMarginMM);
     settings.machineMarginMM = 20.0;
-    EXPECT_EQ(rv::pictorine::conversionSettingsFor(settings).paperMarginMM, 20.0);
+    EXPECT_EQ(rv::imagetool::pictorine::conversionSettingsFor(settings).paperMarginMM, 20.0);
 }
 
 TEST(PictorineWhiteSubstitution, ReadsOnlyAFullHashColour)
@@ -111,7 +111,7 @@ TEST(PictorineWhiteSubstitution, ReadsOnlyAFullHashColour)
         {"#E3F2FG", false}, {"#+3F2FD", false}, {"# 3F2FD", false}, {"", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const auto color = rv::pictorine::parseSubstituteColor(QString::fromLatin1(c.text));
+        const auto color = rv::imagetool::pictorine::parseSubstituteColor(QString::fromLatin1(c.text));
         ASSERT_EQ(color.has_value(), c.readable);
         if (c.readable) {
             EXPECT_TRUE(sameColor(*color, Color {227, 242, 253, 255}));
@@ -130,7 +130,7 @@ TEST(PictorineWhiteSubstitution, ReplacesNearWhitePixelsAndPaletteEntries)
     settings.includeWhite = true;
     tracewright::Image image {3, 1, {white, edge, almost}};
     std::vector<Color> palette {almost, white, Color {0, 0, 0, 255}};
-    ASSERT_TRUE(rv::pictorine::substituteWhite(image, palette, settings));
+    ASSERT_TRUE(rv::imagetool::pictorine::substituteWhite(image, palette, settings));
     EXPECT_TRUE(sameColor(image.pixels[0], substitute));
     EXPECT_TRUE(sameColor(image.pixels[1], substitute));
     EXPECT_TRUE(sameColor(image.pixels[2], almost));
@@ -146,7 +146,7 @@ TEST(PictorineWhiteSubstitution, ReplacesNearWhitePixelsAndPaletteEntries)
         tracewright::Image untouched {1, 1, {white}};
         std::vector<Color> entries {white};
         rv::test::MessageCapture capture;
-        EXPECT_FALSE(rv::pictorine::substituteWhite(untouched, entries, settings));
+        EXPECT_FALSE(rv::imagetool::pictorine::substituteWhite(untouched, entries, settings));
         EXPECT_TRUE(sameColor(untouched.pixels[0], white));
         EXPECT_TRUE(sameColor(entries[0], white));
         EXPECT_FALSE(capture.contains("White substitute color"));

@@ -13,8 +13,8 @@
 
 namespace {
 
-using rv::PictorineBackend;
-using rv::PictorineSettings;
+using rv::imagetool::PictorineBackend;
+using rv::imagetool::PictorineSettings;
 using rv::test::RunLog;
 
 tracewright::Path path(std::vector<tracewright::Point> points, tracewright::Color color, double width)
@@ -38,8 +38,8 @@ TEST(PictorineDetailLayer, PlacesTheLayerWhereTheContentLies)
         SCOPED_TRACE(c.fillMode);
         PictorineSettings settings;  // 228.6 × 304.8 mm, margin 6.3
         settings.fillMode = c.fillMode;
-        const QString layer
-            = rv::pictorine::detailTraceLayerText({}, rv::contentPlacement(settings, 216, 150));
+        const QString layer = rv::imagetool::pictorine::detailTraceLayerText(
+            {}, rv::imagetool::contentPlacement(settings, 216, 150));
         EXPECT_EQ(layer,
             QStringLiteral(
                 "<g id=\"detail_trace\" inkscape:groupmode=\"layer\" inkscape:label=\"Detail Trace\" "
@@ -55,7 +55,7 @@ TEST(PictorineDetailLayer, WritesEachDrawablePathInFixedPoint)
         path({{5, 5}}, {0, 0, 0, 255}, 0.7),  // one point: counted elsewhere, never drawn
         path({{0, 0}, {1, 1}}, {0, 0, 0, 255}, 1.25),
     };
-    const QString layer = rv::pictorine::detailTraceLayerText(paths, {216, 150, 6.3, 77.4});
+    const QString layer = rv::imagetool::pictorine::detailTraceLayerText(paths, {216, 150, 6.3, 77.4});
     EXPECT_EQ(layer,
         "<g id=\"detail_trace\" inkscape:groupmode=\"layer\" inkscape:label=\"Detail Trace\" "
         "transform=\"translate(6.30 77.40)\">\n"
@@ -69,20 +69,20 @@ TEST(PictorineDetailLayer, WritesEachDrawablePathInFixedPoint)
 
 TEST(PictorineDetailLayer, GoesBeforeTheLastSvgEnd)
 {
-    EXPECT_EQ(
-        rv::pictorine::insertBeforeSvgEnd("<svg><svg></svg>x</svg>\n", "L"), "<svg><svg></svg>xL</svg>\n");
-    EXPECT_EQ(rv::pictorine::insertBeforeSvgEnd("<svg></SVG>", "L"), "<svg></SVG>");
+    EXPECT_EQ(rv::imagetool::pictorine::insertBeforeSvgEnd("<svg><svg></svg>x</svg>\n", "L"),
+        "<svg><svg></svg>xL</svg>\n");
+    EXPECT_EQ(rv::imagetool::pictorine::insertBeforeSvgEnd("<svg></SVG>", "L"), "<svg></SVG>");
 }
 
 TEST(PictorineDetailLayer, CacheImageKeepsEveryChannel)
 {
     const tracewright::Image image {
         2, 2, {{1, 2, 3, 4}, {255, 0, 128, 255}, {9, 8, 7, 0}, {200, 100, 50, 60}}};
-    const QImage cached = rv::pictorine::toCacheImage(image);
+    const QImage cached = rv::imagetool::pictorine::toCacheImage(image);
     EXPECT_EQ(cached.format(), QImage::Format_ARGB32);
     EXPECT_EQ(cached.pixel(1, 0), qRgba(255, 0, 128, 255));
     EXPECT_EQ(cached.pixel(1, 1), qRgba(200, 100, 50, 60));
-    const tracewright::Image back = rv::pictorine::fromCacheImage(cached);
+    const tracewright::Image back = rv::imagetool::pictorine::fromCacheImage(cached);
     ASSERT_EQ(back.pixels.size(), image.pixels.size());
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         EXPECT_EQ(back.pixels[i].r, image.pixels[i].r);

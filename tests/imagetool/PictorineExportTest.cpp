@@ -24,7 +24,7 @@
 
 namespace {
 
-using rv::PictorineBackend;
+using rv::imagetool::PictorineBackend;
 
 QByteArray contentOf(const QString &path)
 {
@@ -55,17 +55,17 @@ TEST(PictorineExportNames, OneDecimalUnlessTwoWidthsWouldShareAName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.labels.join(' ').toStdString());
-        EXPECT_EQ(rv::pictorine::brushWidthLabels(c.widths), c.labels);
+        EXPECT_EQ(rv::imagetool::pictorine::brushWidthLabels(c.widths), c.labels);
     }
 }
 
 TEST(PictorineExportNames, FilesSitBesideTheChosenPath)
 {
-    EXPECT_EQ(rv::pictorine::brushFilePaths("/out/cat.svg", {2, 10}),
+    EXPECT_EQ(rv::imagetool::pictorine::brushFilePaths("/out/cat.svg", {2, 10}),
         QStringList({"/out/cat_2.0mm.svg", "/out/cat_10.0mm.svg"}));
-    EXPECT_EQ(rv::pictorine::brushFilePaths("/out/cat", {2}), QStringList({"/out/cat_2.0mm.svg"}));
-    EXPECT_EQ(
-        rv::pictorine::brushFilePaths("/out/cat.v1.SVG", {0.5}), QStringList({"/out/cat.v1_0.5mm.SVG"}));
+    EXPECT_EQ(rv::imagetool::pictorine::brushFilePaths("/out/cat", {2}), QStringList({"/out/cat_2.0mm.svg"}));
+    EXPECT_EQ(rv::imagetool::pictorine::brushFilePaths("/out/cat.v1.SVG", {0.5}),
+        QStringList({"/out/cat.v1_0.5mm.SVG"}));
 }
 
 using PictorineNumbersUnderACommaLocale = CommaLocale;
@@ -75,13 +75,13 @@ TEST_F(PictorineNumbersUnderACommaLocale, StayInTheCLocale)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(rv::pictorine::brushWidthLabels({0.7, 12}), QStringList({"0.7", "12.0"}));
-    EXPECT_EQ(rv::pictorine::paperPresetSize(QString::fromUtf8("ANSI A (Letter) - 8.5 × 11\"")),
+    EXPECT_EQ(rv::imagetool::pictorine::brushWidthLabels({0.7, 12}), QStringList({"0.7", "12.0"}));
+    EXPECT_EQ(rv::imagetool::pictorine::paperPresetSize(QString::fromUtf8("ANSI A (Letter) - 8.5 × 11\"")),
         "215.9 x 279.4 mm");
     tracewright::Path path;
     path.points = {{12.3456, 7}, {1.5, 2}};
     path.stroke_width = 0.7;
-    const QString layer = rv::pictorine::detailTraceLayerText({path}, {216, 150, 6.3, 77.4});
+    const QString layer = rv::imagetool::pictorine::detailTraceLayerText({path}, {216, 150, 6.3, 77.4});
     EXPECT_TRUE(layer.contains("translate(6.30 77.40)"));
     EXPECT_TRUE(layer.contains("d=\"M 12.346 7.000 L 1.500 2.000\""));
     EXPECT_TRUE(layer.contains("stroke-width=\"0.700\""));
@@ -101,8 +101,8 @@ TEST_F(PictorineExportFiles, MultiBrushWritesEachWidthThenTheCombinedDrawing)
     for (const QString name : {"cat.svg", "cat"}) {
         SCOPED_TRACE(name.toStdString());
         const QString chosen = dir.filePath(name);
-        const rv::pictorine::SvgExport written
-            = rv::pictorine::writeSvgExport(chosen, "<svg>all</svg>", brushes);
+        const rv::imagetool::pictorine::SvgExport written
+            = rv::imagetool::pictorine::writeSvgExport(chosen, "<svg>all</svg>", brushes);
         EXPECT_TRUE(written.error.isEmpty());
         const QStringList expected {
             dir.filePath("cat_2.0mm.svg"), dir.filePath("cat_5.0mm.svg"), dir.filePath("cat_10.0mm.svg")};
@@ -115,14 +115,15 @@ TEST_F(PictorineExportFiles, MultiBrushWritesEachWidthThenTheCombinedDrawing)
 TEST_F(PictorineExportFiles, FailuresLeaveTheOldFileAndSaySo)
 {
     const QString missingFolder = dir.filePath("missing/cat.svg");
-    EXPECT_EQ(rv::pictorine::writeSvgFile(missingFolder, "<svg/>"),
+    EXPECT_EQ(rv::imagetool::pictorine::writeSvgFile(missingFolder, "<svg/>"),
         "Failed to open file for writing: " + missingFolder);
 
     const QString target = dir.filePath("cat.svg");
     writePlain(target, "old drawing");
     {
         rv::test::FileSizeLimit limit(1024);
-        EXPECT_EQ(rv::pictorine::writeSvgFile(target, QString(4096, 'x')), "Failed to write file: " + target);
+        EXPECT_EQ(rv::imagetool::pictorine::writeSvgFile(target, QString(4096, 'x')),
+            "Failed to write file: " + target);
     }
     EXPECT_EQ(contentOf(target), "old drawing");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"cat.svg"}));
@@ -130,8 +131,9 @@ TEST_F(PictorineExportFiles, FailuresLeaveTheOldFileAndSaySo)
     // A per-width file that can't be written ends the export there.
     const QString blocked = dir.filePath("dog_5.0mm.svg");
     ASSERT_TRUE(QDir().mkpath(blocked));
-    const rv::pictorine::SvgExport written = rv::pictorine::writeSvgExport(dir.filePath("dog.svg"), "<svg/>",
-        {{2.0, "<svg>2</svg>"}, {5.0, "<svg>5</svg>"}, {8.0, "<svg>8</svg>"}});
+    const rv::imagetool::pictorine::SvgExport written
+        = rv::imagetool::pictorine::writeSvgExport(dir.filePath("dog.svg"), "<svg/>",
+            {{2.0, "<svg>2</svg>"}, {5.0, "<svg>5</svg>"}, {8.0, "<svg>8</svg>"}});
     EXPECT_TRUE(written.error.endsWith(blocked));
     EXPECT_EQ(written.brushFiles, QStringList({dir.filePath("dog_2.0mm.svg")}));
     EXPECT_FALSE(QFile::exists(dir.filePath("dog_8.0mm.svg")));
@@ -155,7 +157,7 @@ TEST(PictorineExportKill, ChildWritesLargeDrawing)
     const QString target = qEnvironmentVariable("RV_EXPORT_KILL_TARGET");
     if (target.isEmpty())
         GTEST_SKIP() << "runs only as the kill test's child";
-    EXPECT_TRUE(rv::pictorine::writeSvgExport(target, largeDrawing(), {}).error.isEmpty());
+    EXPECT_TRUE(rv::imagetool::pictorine::writeSvgExport(target, largeDrawing(), {}).error.isEmpty());
 }
 
 TEST_F(PictorineExportFiles, KilledExportLeavesTheOldOrTheWholeNewFile)
@@ -202,7 +204,7 @@ TEST_F(PictorineExportFiles, KilledExportLeavesTheOldOrTheWholeNewFile)
 
 TEST(PictorinePaperPresets, LabelsAndIndexes)
 {
-    using rv::pictorine::paperPresetSize;
+    using rv::imagetool::pictorine::paperPresetSize;
     EXPECT_EQ(paperPresetSize(QString::fromUtf8("ISO A4 - 210 × 297 mm")), "210 x 297 mm");
     EXPECT_EQ(paperPresetSize(QString::fromUtf8("ANSI A (Letter) - 8.5 × 11\"")), "215.9 x 279.4 mm");
     EXPECT_EQ(paperPresetSize(QString::fromUtf8("Vistara max - 72 × 24\"")), "1828.8 x 609.6 mm");
@@ -220,19 +222,20 @@ TEST(PictorinePaperPresets, LabelsAndIndexes)
         {11, 210.0, 297.0}, {15, 841.0, 1189.0}, {16, 215.9, 279.4}, {-1, 215.9, 279.4}, {99, 215.9, 279.4}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(rv::pictorine::paperPresetWidth(c.index), c.width);
-        EXPECT_EQ(rv::pictorine::paperPresetHeight(c.index), c.height);
+        EXPECT_EQ(rv::imagetool::pictorine::paperPresetWidth(c.index), c.width);
+        EXPECT_EQ(rv::imagetool::pictorine::paperPresetHeight(c.index), c.height);
     }
 }
 
 TEST(PictorineComplexity, EstimateOfA4)
 {
-    rv::PictorineSettings settings;
+    rv::imagetool::PictorineSettings settings;
     settings.paperWidthMM = 210;
     settings.paperHeightMM = 297;
     settings.paperMarginMM = 10;
     settings.strokeWidthMM = 4;
-    rv::pictorine::ComplexityEstimate estimate = rv::pictorine::estimateComplexity(settings);
+    rv::imagetool::pictorine::ComplexityEstimate estimate
+        = rv::imagetool::pictorine::estimateComplexity(settings);
     EXPECT_EQ(estimate.gridWidth, 47);
     EXPECT_EQ(estimate.gridHeight, 69);
     EXPECT_EQ(estimate.totalCells, 3243);
@@ -241,32 +244,33 @@ TEST(PictorineComplexity, EstimateOfA4)
 
     settings.renderMode = "paint-by-numbers-v5";
     settings.colorCount = 9;
-    EXPECT_EQ(rv::pictorine::estimateComplexity(settings).estimatedSeconds, 2);
+    EXPECT_EQ(rv::imagetool::pictorine::estimateComplexity(settings).estimatedSeconds, 2);
     settings.renderMode = "paint-shades-v2";  // 2.0 + 1.0 with Hertzmann strokes
-    EXPECT_EQ(rv::pictorine::estimateComplexity(settings).estimatedSeconds, 2);
+    EXPECT_EQ(rv::imagetool::pictorine::estimateComplexity(settings).estimatedSeconds, 2);
     settings.paintShadesUseFlowAlignedInfill = true;  // 3.5
-    EXPECT_EQ(rv::pictorine::estimateComplexity(settings).estimatedSeconds, 3);
+    EXPECT_EQ(rv::imagetool::pictorine::estimateComplexity(settings).estimatedSeconds, 3);
 
     // Outside the setter's range the cell stays at a tenth of the stroke.
     settings.renderMode = "lines";
     settings.strokeOverlapMM = 0.95;
-    EXPECT_EQ(rv::pictorine::estimateComplexity(settings).gridWidth, 475);
+    EXPECT_EQ(rv::imagetool::pictorine::estimateComplexity(settings).gridWidth, 475);
 }
 
 TEST(PictorineComplexity, LevelsAndHugeGrids)
 {
     for (const auto &[seconds, level] :
         {std::pair {9, "low"}, {10, "medium"}, {29, "medium"}, {30, "high"}, {119, "high"}, {120, "extreme"}})
-        EXPECT_EQ(rv::pictorine::complexityLevelFor(seconds), level) << seconds;
+        EXPECT_EQ(rv::imagetool::pictorine::complexityLevelFor(seconds), level) << seconds;
 
     // About 40,000 × 57,400 cells: past 32 bits, still positive and extreme.
-    rv::PictorineSettings settings;
+    rv::imagetool::PictorineSettings settings;
     settings.paperWidthMM = 420;
     settings.paperHeightMM = 594;
     settings.paperMarginMM = 10;
     settings.strokeWidthMM = 0.1;
     settings.strokeOverlapMM = 0.9;
-    const rv::pictorine::ComplexityEstimate estimate = rv::pictorine::estimateComplexity(settings);
+    const rv::imagetool::pictorine::ComplexityEstimate estimate
+        = rv::imagetool::pictorine::estimateComplexity(settings);
     EXPECT_NEAR(estimate.gridWidth, 40000, 1);
     EXPECT_NEAR(estimate.gridHeight, 57400, 1);
     EXPECT_EQ(estimate.totalCells, estimate.gridWidth * estimate.gridHeight);

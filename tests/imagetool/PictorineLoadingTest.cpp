@@ -16,7 +16,7 @@
 
 namespace {
 
-using rv::PictorineBackend;
+using rv::imagetool::PictorineBackend;
 
 // A picture whose every pixel differs from its neighbours, so turns and
 // mirrors show in the pixels.
@@ -304,12 +304,12 @@ TEST(PictorinePreviewAdjustments, UseThePreviewsOwnFormulas)
     image.setPixel(1, 0, qRgba(255, 0, 0, 200));  // red, half transparent
     image.setPixel(2, 0, qRgba(200, 100, 20, 255));
 
-    rv::PictorineSettings neutral;
-    EXPECT_EQ(rv::pictorine::applyPreviewAdjustments(image, neutral), image);
+    rv::imagetool::PictorineSettings neutral;
+    EXPECT_EQ(rv::imagetool::pictorine::applyPreviewAdjustments(image, neutral), image);
 
-    rv::PictorineSettings hue;
+    rv::imagetool::PictorineSettings hue;
     hue.hueRotationDegrees = -90.0;
-    const QImage turned = rv::pictorine::applyPreviewAdjustments(image, hue);
+    const QImage turned = rv::imagetool::pictorine::applyPreviewAdjustments(image, hue);
     EXPECT_EQ(turned.pixel(0, 0), qRgba(128, 128, 128, 255));
     // Red (hue 0) turns to 270 degrees: violet, alpha kept.
     const QColor violet = QColor::fromRgba(turned.pixel(1, 0));
@@ -317,17 +317,17 @@ TEST(PictorinePreviewAdjustments, UseThePreviewsOwnFormulas)
     EXPECT_EQ(violet.alpha(), 200);
 
     // Linear contrast around 128, unlike the conversion's squared factor.
-    rv::PictorineSettings contrast;
+    rv::imagetool::PictorineSettings contrast;
     contrast.contrast = 50;
-    EXPECT_EQ(qRed(rv::pictorine::applyPreviewAdjustments(image, contrast).pixel(2, 0)), 236);
+    EXPECT_EQ(qRed(rv::imagetool::pictorine::applyPreviewAdjustments(image, contrast).pixel(2, 0)), 236);
 
-    rv::PictorineSettings lighter;
+    rv::imagetool::PictorineSettings lighter;
     lighter.lightnessOffset = 0.1;  // 25 levels
-    EXPECT_EQ(qGreen(rv::pictorine::applyPreviewAdjustments(image, lighter).pixel(2, 0)), 125);
+    EXPECT_EQ(qGreen(rv::imagetool::pictorine::applyPreviewAdjustments(image, lighter).pixel(2, 0)), 125);
 
-    rv::PictorineSettings grey;
+    rv::imagetool::PictorineSettings grey;
     grey.saturationMultiplier = 0.0;
-    const QRgb flat = rv::pictorine::applyPreviewAdjustments(image, grey).pixel(2, 0);
+    const QRgb flat = rv::imagetool::pictorine::applyPreviewAdjustments(image, grey).pixel(2, 0);
     EXPECT_EQ(qRed(flat), qGreen(flat));
     EXPECT_EQ(qGreen(flat), qBlue(flat));
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using rv::PictorineBackend;
+using rv::imagetool::PictorineBackend;
 
 // The paper fits the picture at one pixel per millimetre.
 void setUpDrawing(PictorineBackend &backend, const QString &mode)

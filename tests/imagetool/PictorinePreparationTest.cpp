@@ -10,9 +10,9 @@
 
 namespace {
 
-using rv::PictorineSettings;
+using rv::imagetool::PictorineSettings;
 using tracewright::Color;
-namespace pictorine = rv::pictorine;
+namespace pictorine = rv::imagetool::pictorine;
 
 const Color kWhite {255, 255, 255, 255};
 
@@ -255,13 +255,13 @@ TEST(PictorinePreparation, DisplayNamesAndPlacement)
 
     PictorineSettings settings;
     settings.fillMode = QStringLiteral("zoomToFill");
-    const rv::ContentPlacement zoom = rv::contentPlacement(settings, 10, 10);
+    const rv::imagetool::ContentPlacement zoom = rv::imagetool::contentPlacement(settings, 10, 10);
     EXPECT_DOUBLE_EQ(zoom.width, 216.0);
     EXPECT_DOUBLE_EQ(zoom.height, 292.2);
     EXPECT_DOUBLE_EQ(zoom.x, 6.3);
     EXPECT_DOUBLE_EQ(zoom.y, 6.3);
     settings.fillMode = QStringLiteral("shrinkToFit");
-    const rv::ContentPlacement fit = rv::contentPlacement(settings, 200, 100);
+    const rv::imagetool::ContentPlacement fit = rv::imagetool::contentPlacement(settings, 200, 100);
     EXPECT_DOUBLE_EQ(fit.width, 200.0);
     EXPECT_DOUBLE_EQ(fit.x, 14.3);
     EXPECT_NEAR(fit.y, 102.4, 1e-9);
@@ -269,13 +269,13 @@ TEST(PictorinePreparation, DisplayNamesAndPlacement)
     // Where the machine can't draw as near the edge, its margin holds instead.
     settings.fillMode = QStringLiteral("zoomToFill");
     settings.machineMarginMM = 25.5;
-    const rv::ContentPlacement inside = rv::contentPlacement(settings, 10, 10);
+    const rv::imagetool::ContentPlacement inside = rv::imagetool::contentPlacement(settings, 10, 10);
     EXPECT_DOUBLE_EQ(inside.width, 228.6 - 51.0);
     EXPECT_DOUBLE_EQ(inside.height, 304.8 - 51.0);
     EXPECT_DOUBLE_EQ(inside.x, 25.5);
     EXPECT_DOUBLE_EQ(inside.y, 25.5);
     settings.machineMarginMM = 3.0;
-    EXPECT_DOUBLE_EQ(rv::contentPlacement(settings, 10, 10).x, 6.3);
+    EXPECT_DOUBLE_EQ(rv::imagetool::contentPlacement(settings, 10, 10).x, 6.3);
 }
 
 }  // namespace

@@ -24,25 +24,26 @@ namespace rv::test {
 class RunLog : public QObject
 {
 public:
-    explicit RunLog(PictorineBackend *backend)
+    explicit RunLog(imagetool::PictorineBackend *backend)
     {
-        connect(backend, &PictorineBackend::isProcessingChanged, this, [this](bool on) {
+        connect(backend, &imagetool::PictorineBackend::isProcessingChanged, this, [this](bool on) {
             events << QStringLiteral("isProcessingChanged(%1)").arg(on ? "true" : "false");
         });
-        connect(
-            backend, &PictorineBackend::processingStarted, this, [this] { events << "processingStarted"; });
-        connect(backend, &PictorineBackend::svgOutputChanged, this, [this] { events << "svgOutputChanged"; });
-        connect(backend, &PictorineBackend::processingCompleted, this,
+        connect(backend, &imagetool::PictorineBackend::processingStarted, this,
+            [this] { events << "processingStarted"; });
+        connect(backend, &imagetool::PictorineBackend::svgOutputChanged, this,
+            [this] { events << "svgOutputChanged"; });
+        connect(backend, &imagetool::PictorineBackend::processingCompleted, this,
             [this] { events << "processingCompleted"; });
-        connect(backend, &PictorineBackend::processingCancelled, this,
+        connect(backend, &imagetool::PictorineBackend::processingCancelled, this,
             [this] { events << "processingCancelled"; });
-        connect(backend, &PictorineBackend::processingFailed, this,
+        connect(backend, &imagetool::PictorineBackend::processingFailed, this,
             [this](const QString &error) { events << "processingFailed(" + error + ")"; });
-        connect(backend, &PictorineBackend::statusMessageChanged, this,
+        connect(backend, &imagetool::PictorineBackend::statusMessageChanged, this,
             [this](const QString &text) { statuses << text; });
-        connect(backend, &PictorineBackend::processingStageChanged, this,
+        connect(backend, &imagetool::PictorineBackend::processingStageChanged, this,
             [this](const QString &stage) { stages << stage; });
-        connect(backend, &PictorineBackend::processingProgressChanged, this,
+        connect(backend, &imagetool::PictorineBackend::processingProgressChanged, this,
             [this](double value) { progress << value; });
     }
 

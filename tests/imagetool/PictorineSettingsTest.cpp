@@ -13,10 +13,10 @@
 
 namespace {
 
-using rv::PictorineBackend;
-using rv::PictorineSettings;
-using rv::SettingEffect;
-using rv::SettingRule;
+using rv::imagetool::PictorineBackend;
+using rv::imagetool::PictorineSettings;
+using rv::imagetool::SettingEffect;
+using rv::imagetool::SettingRule;
 
 QVariant defaultOf(const char *name)
 {
@@ -70,7 +70,7 @@ TEST(PictorineSettings, EverySetterFollowsItsTableRow)
     PictorineBackend backend;
     const QMetaObject *meta = backend.metaObject();
     const QSet<QByteArray> ownSteps = {"imagePath", "units", "linesVertical", "linesAngleDegrees"};
-    for (const rv::PictorineSettingInfo &info : rv::kPictorineSettingInfos) {
+    for (const rv::imagetool::PictorineSettingInfo &info : rv::imagetool::kPictorineSettingInfos) {
         SCOPED_TRACE(info.name);
         const int index = meta->indexOfProperty(info.name);
         ASSERT_GE(index, 0);
@@ -219,9 +219,9 @@ TEST(PictorineSettings, TheDefaultsMapHoldsEveryRowAsANewObjectHasIt)
     rv::test::MessageCapture messages;
     const PictorineBackend backend;
     const QVariantMap defaults = backend.settingDefaults();
-    EXPECT_EQ(defaults.size(), qsizetype(std::size(rv::kPictorineSettingInfos)));
+    EXPECT_EQ(defaults.size(), qsizetype(std::size(rv::imagetool::kPictorineSettingInfos)));
     const QMetaObject &meta = PictorineBackend::staticMetaObject;
-    for (const rv::PictorineSettingInfo &info : rv::kPictorineSettingInfos) {
+    for (const rv::imagetool::PictorineSettingInfo &info : rv::imagetool::kPictorineSettingInfos) {
         SCOPED_TRACE(info.name);
         const QMetaProperty property = meta.property(meta.indexOfProperty(info.name));
         ASSERT_TRUE(property.isValid());

@@ -12,14 +12,14 @@
 
 using tracewright::ConfigPresets;
 using tracewright::PipelineConfig;
-namespace adapter = rv::PipelineAdapter;
+namespace adapter = rv::imagetool::PipelineAdapter;
 
 namespace {
 
 // A run on A4 paper with a 10 mm margin and eight colours.
-rv::ConversionSettings settingsFor(const char *mode)
+rv::imagetool::ConversionSettings settingsFor(const char *mode)
 {
-    rv::ConversionSettings settings;
+    rv::imagetool::ConversionSettings settings;
     settings.renderMode = QString::fromLatin1(mode);
     settings.paperWidthMM = 210.0;
     settings.paperHeightMM = 297.0;
@@ -28,7 +28,7 @@ rv::ConversionSettings settingsFor(const char *mode)
     return settings;
 }
 
-PipelineConfig built(const rv::ConversionSettings &settings)
+PipelineConfig built(const rv::imagetool::ConversionSettings &settings)
 {
     PipelineConfig config = adapter::presetForMode(settings);
     adapter::buildConfig(config, settings);
@@ -77,7 +77,7 @@ TEST(PipelineAdapterTest, EveryModeSharesPathOrderColourSpaceAndTheExportGroup)
 {
     for (const char *mode : {"lines", "paint-by-numbers-v5", "paint-shades", "paint-shades-v2", "pixels"}) {
         SCOPED_TRACE(mode);
-        rv::ConversionSettings settings = settingsFor(mode);
+        rv::imagetool::ConversionSettings settings = settingsFor(mode);
         settings.lineCap = QStringLiteral("round");
         settings.lineJoin = QStringLiteral("bevel");
         settings.sortByLightness = true;
@@ -114,7 +114,7 @@ TEST(PipelineAdapterTest, EveryModeSharesPathOrderColourSpaceAndTheExportGroup)
 
 TEST(PipelineAdapterTest, TheFourModesWriteTheirSettingsThroughTheirConfiguration)
 {
-    rv::ConversionSettings settings;
+    rv::imagetool::ConversionSettings settings;
     settings.strokeWidthMM = 5.0;
     settings.lineOpacity = 40;
     settings.colorCount = 11;
@@ -189,7 +189,7 @@ TEST(PipelineAdapterTest, TheFourModesWriteTheirSettingsThroughTheirConfiguratio
 
 TEST(PipelineAdapterTest, PaintShapesLogsItsWaterWashChoice)
 {
-    rv::ConversionSettings settings = settingsFor("paint-by-numbers-v5");
+    rv::imagetool::ConversionSettings settings = settingsFor("paint-by-numbers-v5");
     settings.paintV5EnableWaterWash = true;
     rv::test::MessageCapture capture;
     built(settings);
@@ -199,7 +199,7 @@ TEST(PipelineAdapterTest, PaintShapesLogsItsWaterWashChoice)
 
 TEST(PipelineAdapterTest, OtherModesGetTheGenericSettings)
 {
-    rv::ConversionSettings settings = settingsFor("pixels");
+    rv::imagetool::ConversionSettings settings = settingsFor("pixels");
     PipelineConfig untouched = adapter::presetForMode(settings);
     EXPECT_FALSE(adapter::applyModeConfig(untouched, settings));
     EXPECT_TRUE(untouched == ConfigPresets::minimal());
@@ -230,10 +230,10 @@ TEST(PipelineAdapterTest, OtherModesGetTheGenericSettings)
 
 TEST(PipelineAdapterTest, AModeWithoutItsOwnConfigurationRunsToAnSvg)
 {
-    rv::ConversionSettings settings = settingsFor("pixels");
+    rv::imagetool::ConversionSettings settings = settingsFor("pixels");
     std::atomic<bool> cancel {false};
     rv::test::MessageCapture capture;
-    const rv::ConversionResult result = adapter::generateSvg(
+    const rv::imagetool::ConversionResult result = adapter::generateSvg(
         smallImage(180, 120), kPalette, settings, [](double, const std::string &, const std::string &) {},
         &cancel);
     ASSERT_TRUE(result.success) << result.error;
@@ -255,10 +255,10 @@ TEST(PipelineAdapterTest, AModeWithoutItsOwnConfigurationRunsToAnSvg)
 
 TEST(PipelineAdapterTest, ZoomToFillDrawsOverTheWholeDrawableArea)
 {
-    rv::ConversionSettings settings = settingsFor("pixels");
+    rv::imagetool::ConversionSettings settings = settingsFor("pixels");
     settings.fillMode = QStringLiteral("zoomToFill");
     rv::test::MessageCapture capture;
-    const rv::ConversionResult result
+    const rv::imagetool::ConversionResult result
         = adapter::generateSvg(smallImage(40, 30), kPalette, settings, {}, nullptr);
     EXPECT_TRUE(result.success) << result.error;
     EXPECT_TRUE(capture.messages().contains(QStringLiteral("Content/canvas dimensions: 190 x 277 mm")))

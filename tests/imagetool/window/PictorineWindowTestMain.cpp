@@ -19,7 +19,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        qmlRegisterType<rv::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
+        qmlRegisterType<rv::imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
         qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
             [](QQmlEngine *e, QJSEngine *) { return new rv::base::LocalPath(e); });
         auto *settings = new QQmlPropertyMap(engine);
