@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<Entry> entries
-        = entriesOf(QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    const QList<Entry> entries = entriesOf(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
 
     QBuffer archive;
     archive.open(QIODevice::WriteOnly);
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!writer.open())
             return 0;
         for (const Entry &entry : entries) {
-            const bool added
-                = entry.name.endsWith(u'/') ? writer.addDirectory(entry.name) : writer.addFile(entry.name, entry.bytes);
+            const bool added = entry.name.endsWith(u'/') ? writer.addDirectory(entry.name)
+                                                         : writer.addFile(entry.name, entry.bytes);
             if (!added)
                 return -1;  // a name libzip refuses: not worth keeping in the corpus
         }
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     archive.close();
 
-    rv::ProjectBundleLoader loader(&archive);
+    rv::project::ProjectBundleLoader loader(&archive);
     if (!loader.load())
         return 0;
     QJsonArray names;

@@ -55,13 +55,13 @@ struct BatchBundle
             pages.push_back(std::move(page));
         }
         RvProfileManager profiles;
-        rv::ProjectSaveData data;
+        rv::project::ProjectSaveData data;
         data.profileManager = &profiles;
         data.pages = &pages;
         data.documentMode = 1;
         path = folder.filePath("batch.rvsp");
         QSaveFile file(path);
-        rv::ProjectBundleWriter writer(&data);
+        rv::project::ProjectBundleWriter writer(&data);
         if (!writer.writeProjectBundle(&file) || !file.commit())
             std::abort();
     }
@@ -75,7 +75,7 @@ void ApplyFileBatchProject(benchmark::State &state)
     ProjectStack stack;
     stack.profiles.loadProfiles();
     stack.manager.connectStateTracking();
-    rv::ProjectFileManager &manager = stack.manager;
+    rv::project::ProjectFileManager &manager = stack.manager;
     svgConverter &converter = stack.converter;
 
     for (auto _ : state) {

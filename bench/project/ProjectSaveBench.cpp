@@ -79,11 +79,11 @@ Project &project()
 bool saveBundle(const QString &target)
 {
     RvProfileManager profiles;
-    rv::ProjectSaveData data;
+    rv::project::ProjectSaveData data;
     data.profileManager = &profiles;
     data.pages = &project().pages;
     QSaveFile file(target);
-    rv::ProjectBundleWriter writer(&data);
+    rv::project::ProjectBundleWriter writer(&data);
     return writer.writeProjectBundle(&file) && file.commit();
 }
 
@@ -112,7 +112,7 @@ void OpenProjectBundle(benchmark::State &state)
         return;
     }
     ProjectStack stack;
-    rv::ProjectFileManager &manager = stack.manager;
+    rv::project::ProjectFileManager &manager = stack.manager;
 
     const double before = docbench::residentMb();
     docbench::resetPeakResident();

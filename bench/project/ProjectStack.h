@@ -27,5 +27,5 @@ struct ProjectStack
     RvToolLibrary library;
     BezierGrouping live;
     svgConverter converter {&live};
-    rv::ProjectFileManager manager;
+    rv::project::ProjectFileManager manager;
 };

@@ -209,7 +209,7 @@ void AppContext::createTemplateEditor()
 // The support folder lives up here: the manager gets its slice as a function.
 void AppContext::createProjectManager()
 {
-    m_projectManager = std::make_unique<ProjectFileManager>();
+    m_projectManager = std::make_unique<project::ProjectFileManager>();
     m_projectManager->setSettings(m_settings.get());
     m_projectManager->setConverter(m_svgConverter.get());
     m_projectManager->setToolLibrary(m_toolLibrary.get());
@@ -218,7 +218,7 @@ void AppContext::createProjectManager()
     m_projectManager->setProfileManager(m_profileManager.get());
     m_projectManager->setLoadProgress(m_loadProgress.get());
     m_projectManager->setSupportSliceSource([](const QVariantMap &environment) {
-        ProjectSupportSlice slice;
+        project::ProjectSupportSlice slice;
         for (const SupportSliceEntry &entry : collectSupportSlice(RvSupportStore::defaultRoot(), environment))
             slice.append({entry.archivePath, entry.contents});
         return slice;
@@ -265,7 +265,7 @@ void AppContext::registerQmlTypes()
     qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
     qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
 
-    qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
+    qmlRegisterUncreatableType<project::ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));
 }
 

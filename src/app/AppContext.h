@@ -24,10 +24,13 @@ namespace rv::plotter {
 class RvUploadTransportManager;
 }
 
+namespace rv::project {
+class ProjectFileManager;
+}
+
 namespace rv {
 
 class LoadProgressHelper;
-class ProjectFileManager;
 class RvClipboardOpener;
 
 // Owns the long-lived objects that QML works with, builds them in a fixed
@@ -75,7 +78,7 @@ public:
     {
         return m_uploadTransportManager.get();
     }
-    ProjectFileManager *projectManager() const { return m_projectManager.get(); }
+    project::ProjectFileManager *projectManager() const { return m_projectManager.get(); }
     TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
     TemplateEditorSupport *templateEditorSupport() const { return m_templateEditorSupport.get(); }
 
@@ -107,7 +110,7 @@ private:
     // Undoable paper and margin edits: made after the controller, deleted before it.
     std::unique_ptr<LayoutEdits> m_layoutEdits;
     // Saves from the controller, the tool library and the profiles: deleted first.
-    std::unique_ptr<ProjectFileManager> m_projectManager;
+    std::unique_ptr<project::ProjectFileManager> m_projectManager;
     // Made after the controller and the tools it reads, deleted before them
     // (and before the project manager) with any session it holds.
     std::unique_ptr<TemplateEditController> m_templateEditController;

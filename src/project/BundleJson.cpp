@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace rv::bundlejson {
+namespace rv::project::bundlejson {
 
 int intValue(const QJsonValue &value, int fallback)
 {
@@ -49,4 +49,4 @@ QJsonArray arrayOf(const QJsonObject &object, const QString &key)
     return object.value(key).toArray();
 }
 
-}  // namespace rv::bundlejson
+}  // namespace rv::project::bundlejson

@@ -5,7 +5,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace rv::bundlejson {
+namespace rv::project::bundlejson {
 
 // How a bundle's "meta.json" is read: a key of the wrong JSON type, or an
 // integer key that isn't a whole number in the 32-bit range, reads as its
@@ -18,4 +18,4 @@ QString stringOf(const QJsonObject &object, const QString &key);
 QJsonObject objectOf(const QJsonObject &object, const QString &key);
 QJsonArray arrayOf(const QJsonObject &object, const QString &key);
 
-}  // namespace rv::bundlejson
+}  // namespace rv::project::bundlejson

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace rv {
+namespace rv::project {
 
 // One page snapshot as read from a bundle's "snapshots".
 struct BundleSnapshotEntry
@@ -83,4 +83,4 @@ struct BundleContents
     QList<int> placeholderIndices;
 };
 
-}  // namespace rv
+}  // namespace rv::project

@@ -7,7 +7,7 @@
 
 #include "project/BundleRecords.h"
 
-namespace rv {
+namespace rv::project {
 
 // Everything one bundle read gave, held between reading a project and
 // applying or dropping it. It exists while it owns the extraction folder,
@@ -21,4 +21,4 @@ struct PendingProject : BundleContents
     bool exists() const { return extractionFolder != nullptr; }
 };
 
-}  // namespace rv
+}  // namespace rv::project

@@ -14,7 +14,7 @@
 #include "project/ProjectLog.h"
 #include "project/ProjectMigrations.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -244,4 +244,4 @@ bool ProjectBundleLoader::writeExtracted(const QString &path, const QByteArray &
         path, [&bytes] { return bytes; }, nullptr, base::FileReplacer::Kind::PrivateToThisRun);
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -21,8 +21,10 @@ class QIODevice;
 class QTemporaryDir;
 
 namespace rv {
-
 class ZipArchiveReader;
+}  // namespace rv
+
+namespace rv::project {
 
 // Reads one project bundle: validates "meta.json", refuses newer formats,
 // migrates older ones, and extracts page sources, the CSV and the flow
@@ -96,4 +98,4 @@ private:
     bool m_skipWarningGiven = false;
 };
 
-}  // namespace rv
+}  // namespace rv::project

@@ -10,7 +10,7 @@
 #include "project/ProjectLog.h"
 #include "template/TemplateJson.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -341,4 +341,4 @@ QList<QUrl> ProjectBundleLoader::extractSnapshotFiles(const QJsonArray &names)
     return urls;
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -19,7 +19,7 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/profiles/RvProfileManager.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -410,4 +410,4 @@ bool ProjectBundleWriter::writeProjectBundle(QIODevice *device)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -13,8 +13,10 @@
 class QIODevice;
 
 namespace rv {
-
 class ZipArchiveWriter;
+}  // namespace rv
+
+namespace rv::project {
 
 // Writes one project bundle from a filled ProjectSaveData: the page sources,
 // editor templates, merge CSV, text blobs, the support slice and
@@ -56,4 +58,4 @@ private:
     int m_version = -1;
 };
 
-}  // namespace rv
+}  // namespace rv::project

@@ -11,7 +11,7 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -114,4 +114,4 @@ QVariantList ProjectFileManager::buildChangeSummary() const
     return summary;
 }
 
-}  // namespace rv
+}  // namespace rv::project

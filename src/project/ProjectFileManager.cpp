@@ -22,7 +22,7 @@
 #include "settings/VersionManager.h"
 #include "tools/RvToolLibrary.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -248,4 +248,4 @@ bool ProjectFileManager::saveCurrentProject()
     return saveProject(QUrl::fromLocalFile(m_currentProjectPath));
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -24,8 +24,11 @@ class VersionManager;
 class svgConverter;
 
 namespace rv {
-
 class LoadProgressHelper;
+}  // namespace rv
+
+namespace rv::project {
+
 class ProjectBundleLoader;
 
 // The one object through which the interface saves and opens projects. It
@@ -104,8 +107,8 @@ public:
     // Asked before a document open replaces the current document.
     Q_INVOKABLE bool replaceNeedsConfirmation() const;
     // Asked once per reload action, for all files or the active page.
-    Q_INVOKABLE rv::ProjectFileManager::ReplacePrompt reloadPrompt(bool allFiles) const;
-    Q_INVOKABLE rv::ProjectFileManager::ReplacePrompt clipboardOpenPrompt();
+    Q_INVOKABLE rv::project::ProjectFileManager::ReplacePrompt reloadPrompt(bool allFiles) const;
+    Q_INVOKABLE rv::project::ProjectFileManager::ReplacePrompt clipboardOpenPrompt();
     // The user accepted the template warning for the next clipboard open.
     Q_INVOKABLE void confirmClipboardOpen();
     Q_INVOKABLE bool clipboardReplaceNeedsConfirmation();
@@ -138,12 +141,13 @@ signals:
     // hasUnsavedAuthoredWorkChanged() comes from the authored work state.
     void projectSaved(const QString &path);
     void projectLoaded(const QString &path);
-    void saveError(
-        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
-    void loadError(
-        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
-    void loadCompletedWithWarnings(const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category,
-        const QList<int> &failedSnapshotIndices, const QString &message);
+    void saveError(const QUrl &path, rv::project::ProjectFileManager::LoadErrorCategory category,
+        const QString &message);
+    void loadError(const QUrl &path, rv::project::ProjectFileManager::LoadErrorCategory category,
+        const QString &message);
+    void loadCompletedWithWarnings(const QUrl &path,
+        rv::project::ProjectFileManager::LoadErrorCategory category, const QList<int> &failedSnapshotIndices,
+        const QString &message);
     void projectLoadReady(const QString &projectName, const QString &projectMachineName,
         const QString &currentMachineName, const QVariantList &changeSummary);
     void projectLoadCancelled();
@@ -221,4 +225,4 @@ private:
     QMap<QString, QString> m_originalPaths;
 };
 
-}  // namespace rv
+}  // namespace rv::project

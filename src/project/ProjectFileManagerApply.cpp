@@ -30,7 +30,7 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -607,4 +607,4 @@ bool ProjectFileManager::finishApply(ApplyRun &run, bool filesOnly)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -12,7 +12,7 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/RvUserPalettesModel.h"
 
-namespace rv {
+namespace rv::project {
 
 bool ProjectFileManager::applyToolGrouping(const QJsonObject &toolGrouping)
 {
@@ -85,4 +85,4 @@ bool ProjectFileManager::applyBundlePalette(const QJsonObject &palette)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::project

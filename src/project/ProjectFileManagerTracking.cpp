@@ -10,7 +10,7 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
-namespace rv {
+namespace rv::project {
 
 void ProjectFileManager::setUnsavedChanges(bool unsaved)
 {
@@ -139,4 +139,4 @@ bool ProjectFileManager::clipboardReplaceNeedsConfirmation()
     return m_hasUnsavedAuthoredWork;
 }
 
-}  // namespace rv
+}  // namespace rv::project

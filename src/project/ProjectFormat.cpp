@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::project {
 
 int formatVersionForFeatures(const ProjectFormatFeatures &f)
 {
@@ -41,4 +41,4 @@ bool isPlainDocumentId(const QString &docId)
         && !docId.contains(QLatin1String(".."));
 }
 
-}  // namespace rv
+}  // namespace rv::project

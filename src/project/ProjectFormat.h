@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace rv {
+namespace rv::project {
 
 // What a project uses of the later bundle formats; the version written is
 // the lowest one that expresses all of it.
@@ -33,4 +33,4 @@ QString documentModeName(int mode);
 // 128 of A-Z, a-z, 0-9, "-", "." and "_", without "..".
 bool isPlainDocumentId(const QString &docId);
 
-}  // namespace rv
+}  // namespace rv::project

@@ -4,7 +4,7 @@
 
 #include "project/BundleJson.h"
 
-namespace rv {
+namespace rv::project {
 
 namespace {
 
@@ -137,4 +137,4 @@ QJsonObject migrateProjectToV9(const QJsonObject &root, int version)
     return stepTo(9, migrateProjectToV8, root, version);
 }
 
-}  // namespace rv
+}  // namespace rv::project

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-namespace rv {
+namespace rv::project {
 
 // Bring the root object of an older bundle's "meta.json" up to a later
 // format; each takes the bundle's own version and returns a new root,
@@ -17,4 +17,4 @@ QJsonObject migrateProjectToV7(const QJsonObject &root, int version);
 QJsonObject migrateProjectToV8(const QJsonObject &root, int version);
 QJsonObject migrateProjectToV9(const QJsonObject &root, int version);
 
-}  // namespace rv
+}  // namespace rv::project

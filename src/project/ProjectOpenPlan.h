@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace rv {
+namespace rv::project {
 
 // How the documents of a project are opened again.
 enum class RestoreRoute {
@@ -31,4 +31,4 @@ struct ProjectOpenPlan
     int activeIndex = 0;
 };
 
-}  // namespace rv
+}  // namespace rv::project

@@ -24,7 +24,7 @@ class ResolvedTextStore;
 class TextTemplateStore;
 }  // namespace rv::text
 
-namespace rv {
+namespace rv::project {
 
 // Diagnostics entries for the bundle: archive name and bytes.
 using ProjectSupportSlice = QList<QPair<QString, QByteArray>>;
@@ -78,4 +78,4 @@ struct ProjectSaveData
     int activeDocumentPage = 1;
 };
 
-}  // namespace rv
+}  // namespace rv::project

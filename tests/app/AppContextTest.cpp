@@ -101,7 +101,7 @@ TEST(AppContext, PublishesTheProjectManager)
     AppContext::registerQmlTypes();
     QQmlEngine engine;
     context->setContextProperties(engine);
-    rv::ProjectFileManager *manager = context->projectManager();
+    rv::project::ProjectFileManager *manager = context->projectManager();
     ASSERT_TRUE(manager);
     EXPECT_EQ(evaluate(engine, "projectManager").value<QObject *>(), manager);
     EXPECT_EQ(evaluate(engine, "projectManager.currentProjectPath").toString(), "");

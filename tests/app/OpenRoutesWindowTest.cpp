@@ -58,7 +58,7 @@ protected:
     }
 
     svgConverter &converter() const { return *context->converter(); }
-    rv::ProjectFileManager &projects() const { return *context->projectManager(); }
+    rv::project::ProjectFileManager &projects() const { return *context->projectManager(); }
     QObject *question() const { return findNamed(root.get(), QStringLiteral("replaceDocumentDialog")); }
 
     QString drawing(const QString &name, const QByteArray &bytes = lineDrawing())
@@ -132,9 +132,8 @@ public:
 const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
-            static_cast<EachOpenRoute &>(t).evaluate(
-                QStringLiteral("openDocumentDialog.openChosen(['%1'])")
-                    .arg(QUrl::fromLocalFile(paths.first()).toString()));
+            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+                                                         .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {

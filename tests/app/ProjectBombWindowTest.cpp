@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ProjectBombWindow, TheRefusalIsShownAndTheWindowRunsOnWhileTheBundleIsRead)
 {
-    rv::ProjectFileManager *manager = context->projectManager();
+    rv::project::ProjectFileManager *manager = context->projectManager();
     const QString bundle = folder.filePath("bomb.rvsp");
     rv::test::writeFileBytes(bundle, handmade::zipBomb(QList<quint32>(8, 480'000'000u)));
     const QStringList foldersBefore = extractionFolders();

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ProjectOpenWindow, TheSummaryChoosesWhatLoadsAndEveryOtherCloseCancels)
 {
-    rv::ProjectFileManager *manager = context->projectManager();
+    rv::project::ProjectFileManager *manager = context->projectManager();
     JSettings *settings = context->settings();
     settings->setXYFeedrate(8000);
     const QString bundle = folder.filePath("p.rvsp");

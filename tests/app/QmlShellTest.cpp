@@ -226,13 +226,14 @@ TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
 // message dialog with the manager's text for a failure.
 TEST_F(MainWindowTest, ProjectSavesBecomeAToastOrTheirMessage)
 {
-    rv::ProjectFileManager *projects = context->projectManager();
+    rv::project::ProjectFileManager *projects = context->projectManager();
     emit projects->projectSaved("/tmp/work/cards.rvsp");
     EXPECT_EQ(toast(), "Project saved to cards.rvsp");
 
     QObject *messages = root->findChild<QObject *>("messageDialog");
     ASSERT_TRUE(messages);
-    emit projects->saveError(QUrl("file:///tmp/x"), rv::ProjectFileManager::LoadErrorCategory::MissingFile,
+    emit projects->saveError(QUrl("file:///tmp/x"),
+        rv::project::ProjectFileManager::LoadErrorCategory::MissingFile,
         "SVG file does not exist: /tmp/a.svg");
     EXPECT_TRUE(messages->property("visible").toBool());
     EXPECT_EQ(messages->property("title").toString(), "Can't Save Project");

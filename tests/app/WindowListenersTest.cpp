@@ -132,7 +132,7 @@ std::vector<Publisher> publishers()
                 {"plotterCfgChanged", "the machine file's values are read from plotterCfg when used"},
                 {"previewImageBase64Changed", "the setup sheet reads the encoded picture when it is built"},
             }},
-        {&rv::ProjectFileManager::staticMetaObject, QStringLiteral("ProjectFileManager"),
+        {&rv::project::ProjectFileManager::staticMetaObject, QStringLiteral("ProjectFileManager"),
             {
                 {"projectLoadCancelled", "answers the window's own cancel, whose question is already closed"},
             }},

@@ -102,7 +102,7 @@ public:
     {
         const QString path = folder.filePath(name);
         QSaveFile file(path);
-        rv::ProjectBundleWriter writer(&data);
+        rv::project::ProjectBundleWriter writer(&data);
         const bool ok = writer.writeProjectBundle(&file) && file.commit();
         WrittenBundle bundle = ok ? readBundle(path) : WrittenBundle {};
         bundle.ok = ok;
@@ -117,5 +117,5 @@ public:
     std::map<QString, rv::tmpl::TemplateModel> templates;
     rv::text::TextTemplateStore textTemplates;
     rv::text::ResolvedTextStore resolvedTexts;
-    rv::ProjectSaveData data;
+    rv::project::ProjectSaveData data;
 };

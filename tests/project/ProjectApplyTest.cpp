@@ -36,7 +36,7 @@
 
 namespace {
 
-using Category = rv::ProjectFileManager::LoadErrorCategory;
+using Category = rv::project::ProjectFileManager::LoadErrorCategory;
 
 const QByteArray kProjectApplySvg
     = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
@@ -64,7 +64,7 @@ struct App
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};
-    rv::ProjectFileManager manager;
+    rv::project::ProjectFileManager manager;
 };
 
 struct Outcome
@@ -100,7 +100,7 @@ protected:
 
     bool prepare(const QUrl &url)
     {
-        QSignalSpy errors(&app->manager, &rv::ProjectFileManager::loadError);
+        QSignalSpy errors(&app->manager, &rv::project::ProjectFileManager::loadError);
         const bool ok = app->manager.prepareProjectLoad(url)
             && QTest::qWaitFor([this] { return !app->manager.isLoading(); }, 30000) && errors.isEmpty();
         EXPECT_TRUE(ok) << (errors.isEmpty() ? "" : errors.at(0).at(2).toString().toStdString());
@@ -109,9 +109,9 @@ protected:
 
     Outcome apply(bool filesOnly = false)
     {
-        QSignalSpy loaded(&app->manager, &rv::ProjectFileManager::projectLoaded);
-        QSignalSpy warnings(&app->manager, &rv::ProjectFileManager::loadCompletedWithWarnings);
-        QSignalSpy errors(&app->manager, &rv::ProjectFileManager::loadError);
+        QSignalSpy loaded(&app->manager, &rv::project::ProjectFileManager::projectLoaded);
+        QSignalSpy warnings(&app->manager, &rv::project::ProjectFileManager::loadCompletedWithWarnings);
+        QSignalSpy errors(&app->manager, &rv::project::ProjectFileManager::loadError);
         Outcome outcome;
         outcome.applied = app->manager.applyProjectLoad(filesOnly);
         outcome.loaded = {loaded.begin(), loaded.end()};
@@ -177,7 +177,7 @@ TEST_F(ProjectApply, ASavedBatchReopensInAFreshApplication)
 
     app = std::make_unique<App>();
     ASSERT_EQ(app->settings.xyFeedrate(), 8000);
-    QSignalSpy unsaved(&app->manager, &rv::ProjectFileManager::unsavedChangesChanged);
+    QSignalSpy unsaved(&app->manager, &rv::project::ProjectFileManager::unsavedChangesChanged);
     const Outcome outcome = open(QUrl::fromLocalFile(bundle));
 
     ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty()
@@ -353,7 +353,7 @@ TEST_F(ProjectApply, ARefusedOpenKeepsTheLibraryChangesAndLeavesNoCurrentProject
                                   {{"snapshots", QJsonArray {applySnapshot("files/0_bad.svg", "doc-1")}},
                                       {"palette", paletteObject(fresh.toString(), "Kept")}}),
         {{"files/", {}}, {"files/0_bad.svg", "<svg this is not"}});
-    QSignalSpy pathChanged(&app->manager, &rv::ProjectFileManager::projectPathChanged);
+    QSignalSpy pathChanged(&app->manager, &rv::project::ProjectFileManager::projectPathChanged);
 
     const Outcome outcome = open(url);
 

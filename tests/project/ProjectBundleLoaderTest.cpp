@@ -71,7 +71,7 @@ protected:
         const QString path = folder.filePath(QString("b%1.rvsp").arg(++count));
         rv::test::writeFileBytes(path, archive);
         file = std::make_unique<QFile>(path);
-        loader = std::make_unique<rv::ProjectBundleLoader>(file.get());
+        loader = std::make_unique<rv::project::ProjectBundleLoader>(file.get());
         return loader->load();
     }
     bool load(const QJsonObject &root, Entries entries = {})
@@ -84,7 +84,7 @@ protected:
     QTemporaryDir folder;
     int count = 0;
     std::unique_ptr<QFile> file;
-    std::unique_ptr<rv::ProjectBundleLoader> loader;
+    std::unique_ptr<rv::project::ProjectBundleLoader> loader;
 };
 
 TEST_F(Loader, UnreadableMetadataNamesTheReason)
@@ -124,7 +124,7 @@ TEST_F(Loader, MetadataIsReadUpToItsLimit)
         bytes += QByteArray(size - bytes.size() - 2, 'x');
         return bytes + "\"}";
     };
-    const qsizetype limit = rv::ProjectBundleLoader::kMaxJsonEntryBytes;
+    const qsizetype limit = rv::project::ProjectBundleLoader::kMaxJsonEntryBytes;
 
     EXPECT_TRUE(load(handmade::zip({{"meta.json", padded(limit)}}))) << errors().toStdString();
 
@@ -166,7 +166,7 @@ TEST_F(Loader, TheVersionGateRefusesWhatItCannotRead)
         EXPECT_EQ(errors(), c.error);
         EXPECT_EQ(loader->formatVersion, c.formatVersion);
     }
-    EXPECT_TRUE(rv::ProjectBundleLoader::checkVersionCompatibility(9, "5.2", 9).isEmpty());
+    EXPECT_TRUE(rv::project::ProjectBundleLoader::checkVersionCompatibility(9, "5.2", 9).isEmpty());
 }
 
 TEST_F(Loader, OlderFormatsAreMigratedAndLegacyOnesLogged)
@@ -189,8 +189,8 @@ TEST_F(Loader, ReportsProgressAndOneErrorSignal)
     const QByteArray archive = handmade::zip({{"meta.json", handmade::json(root9())}});
     rv::test::writeFileBytes(folder.filePath("p.rvsp"), archive);
     QFile bundle(folder.filePath("p.rvsp"));
-    rv::ProjectBundleLoader reader(&bundle);
-    QObject::connect(&reader, &rv::ProjectBundleLoader::loadProgress,
+    rv::project::ProjectBundleLoader reader(&bundle);
+    QObject::connect(&reader, &rv::project::ProjectBundleLoader::loadProgress,
         [&](int percent, const QString &status) { steps << QString("%1 %2").arg(percent).arg(status); });
     ASSERT_TRUE(reader.load());
     EXPECT_EQ(steps,
@@ -198,8 +198,8 @@ TEST_F(Loader, ReportsProgressAndOneErrorSignal)
             "50 Loading tools...", "60 Extracting files...", "100 Complete"}));
 
     QFile missing(folder.filePath("missing.rvsp"));
-    rv::ProjectBundleLoader failing(&missing);
-    QSignalSpy errorsSent(&failing, &rv::ProjectBundleLoader::loadError);
+    rv::project::ProjectBundleLoader failing(&missing);
+    QSignalSpy errorsSent(&failing, &rv::project::ProjectBundleLoader::loadError);
     EXPECT_FALSE(failing.load());
     ASSERT_EQ(errorsSent.size(), 1);
     EXPECT_EQ(errorsSent.at(0).at(0).toString(), "Could not open project file for reading");
@@ -352,13 +352,13 @@ TEST_F(Loader, ExtractedFilesKeepTheirNamesInNumberedFolders)
     const QString base = loader->extractionFolderPath();
     EXPECT_TRUE(QFileInfo(base).fileName().startsWith("Rivvel Vantor-"));
     QStringList paths;
-    for (const rv::BundleSnapshotEntry &entry : loader->snapshots)
+    for (const rv::project::BundleSnapshotEntry &entry : loader->snapshots)
         paths << entry.sourcePath.mid(base.size() + 1);
     EXPECT_EQ(paths, (QStringList {"1/7_a.svg", "2/a.svg", "3/5_", "4/7_a.svg"}));
     EXPECT_EQ(loader->originalPathBySource.value(base + "/1/7_a.svg"), "/art/7_a.svg");
     EXPECT_EQ(loader->originalPathBySource.value(base + "/2/a.svg"), "a.svg");
     EXPECT_EQ(loader->originalPathBySource.value(base + "/3/5_"), "5_");
-    for (const rv::BundleSnapshotEntry &entry : loader->snapshots)
+    for (const rv::project::BundleSnapshotEntry &entry : loader->snapshots)
         EXPECT_EQ(rv::test::readFileBytes(entry.sourcePath), kSvg);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Loader, SnapshotsReadTheirValuesWithDefaults)
     object.insert("textBodyString", "Grüße");
     object.insert("illustratorRescaleRequested", true);
     ASSERT_TRUE(load(root9({{"snapshots", QJsonArray {object}}}), {{"files/0_a.svg", kSvg}}));
-    const rv::BundleSnapshotEntry &entry = loader->snapshots.at(0);
+    const rv::project::BundleSnapshotEntry &entry = loader->snapshots.at(0);
     EXPECT_EQ(entry.svgScale, 1.5f);
     EXPECT_EQ(entry.svgXOffset, 0.0f);
     EXPECT_EQ(entry.svgRotation, 3);
@@ -420,8 +420,8 @@ TEST_F(Loader, DamagedSnapshotsAreRefused)
 // are refused unread and don't count.
 TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
 {
-    const quint32 snapshotLimit = quint32(rv::ProjectBundleLoader::kMaxSnapshotBytes);
-    const qint64 limit = rv::ProjectBundleLoader::kMaxUnpackedBytes;
+    const quint32 snapshotLimit = quint32(rv::project::ProjectBundleLoader::kMaxSnapshotBytes);
+    const qint64 limit = rv::project::ProjectBundleLoader::kMaxUnpackedBytes;
     QJsonArray snapshots;
     for (int page = 0; page < 3; ++page)
         snapshots.append(QJsonObject {{"zipEntry", QString("files/%1_page.svg").arg(page)}});
@@ -430,8 +430,8 @@ TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
               .size();
     // Two pages at their own limit and a third that fills the bundle's.
     const quint32 rest = quint32(limit - 2 * qint64(snapshotLimit) - metaBytes);
-    const QString refused
-        = "The project file would unpack to %1 MB, more than the 1024 MB a project may hold; it was not opened.";
+    const QString refused = "The project file would unpack to %1 MB, more than the 1024 MB a project may "
+                            "hold; it was not opened.";
     struct Case
     {
         const char *name;
@@ -504,7 +504,7 @@ TEST_F(Loader, OversizedOptionalEntriesAreSkipped)
     });
     QByteArray archive = handmade::zip({{"merge/list.csv", "a\n1\n"}, {"flow_digest.bin", "D"},
         {"templates/1.bin", "T"}, {"resolved/1_-1.bin", "R"}, {"meta.json", handmade::json(root)}});
-    const quint32 past = quint32(rv::ProjectBundleLoader::kMaxJsonEntryBytes + 1);
+    const quint32 past = quint32(rv::project::ProjectBundleLoader::kMaxJsonEntryBytes + 1);
     for (const char *name : {"merge/list.csv", "flow_digest.bin", "templates/1.bin", "resolved/1_-1.bin"})
         handmade::declareSize(archive, name, past);
     rv::test::MessageCapture messages;

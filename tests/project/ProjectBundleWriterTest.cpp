@@ -133,22 +133,22 @@ TEST_F(Bundle, TheVersionIsTheLowestThatExpressesTheProject)
         profiles.applySettingsFromJson(QJsonObject {{"textOverflow", 0}});
         addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
         c.change(*this);
-        rv::ProjectBundleWriter writer(&data);
+        rv::project::ProjectBundleWriter writer(&data);
         EXPECT_EQ(writer.requiredProjectFormatVersion(), c.version);
     }
 }
 
 TEST(ProjectFormat, VersionRuleAndModeNames)
 {
-    EXPECT_EQ(rv::formatVersionForFeatures({}), 3);
-    rv::ProjectFormatFeatures all;
+    EXPECT_EQ(rv::project::formatVersionForFeatures({}), 3);
+    rv::project::ProjectFormatFeatures all;
     all.tct2 = all.schema3 = all.schema2 = all.editor = all.rescale = true;
-    EXPECT_EQ(rv::formatVersionForFeatures(all), 9);
+    EXPECT_EQ(rv::project::formatVersionForFeatures(all), 9);
     all.tct2 = false;
-    EXPECT_EQ(rv::formatVersionForFeatures(all), 8);
-    EXPECT_EQ(rv::documentModeName(0), "SingleFile");
-    EXPECT_EQ(rv::documentModeName(4), "FlowMerge");
-    EXPECT_EQ(rv::documentModeName(5), "");
+    EXPECT_EQ(rv::project::formatVersionForFeatures(all), 8);
+    EXPECT_EQ(rv::project::documentModeName(0), "SingleFile");
+    EXPECT_EQ(rv::project::documentModeName(4), "FlowMerge");
+    EXPECT_EQ(rv::project::documentModeName(5), "");
 }
 
 TEST_F(Bundle, PagesWithoutSourceAreSkippedAndEntriesKeepTheirIndex)
@@ -359,7 +359,7 @@ TEST_F(Bundle, WithoutAProfileManagerNothingIsWritten)
     addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
     data.profileManager = nullptr;
     QBuffer device;
-    rv::ProjectBundleWriter writer(&data);
+    rv::project::ProjectBundleWriter writer(&data);
     EXPECT_FALSE(writer.writeProjectBundle(&device));
     EXPECT_EQ(
         writer.errors(), QStringList {"saveProject: m_profileManager is null; cannot serialize settings"});

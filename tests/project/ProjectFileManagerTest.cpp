@@ -27,7 +27,7 @@
 
 namespace {
 
-using Category = rv::ProjectFileManager::LoadErrorCategory;
+using Category = rv::project::ProjectFileManager::LoadErrorCategory;
 
 const QByteArray kProjectFileManagerSvg
     = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
@@ -65,7 +65,7 @@ protected:
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};
-    rv::ProjectFileManager manager;
+    rv::project::ProjectFileManager manager;
 };
 
 TEST_F(ProjectSave, SavingAppendsTheExtensionAndSignalsInOrder)
@@ -92,7 +92,7 @@ TEST_F(ProjectSave, SavingAppendsTheExtensionAndSignalsInOrder)
     // URL of another kind names none and writes nothing.
     ASSERT_TRUE(manager.saveProject(QUrl(folder.filePath("plain path"))));
     EXPECT_TRUE(QFile::exists(folder.filePath("plain path.rvsp")));
-    QSignalSpy errors(&manager, &rv::ProjectFileManager::saveError);
+    QSignalSpy errors(&manager, &rv::project::ProjectFileManager::saveError);
     EXPECT_FALSE(manager.saveProject(QUrl("https://example.com/x")));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(1).value<Category>(), Category::InternalError);
@@ -134,8 +134,8 @@ TEST_F(ProjectSave, AFailedSaveChangesNothing)
     const QString target = folder.filePath("kept.rvsp");
     const QByteArray saved = rv::test::readFileBytes(target);
     QFile::remove(source);
-    QSignalSpy errors(&manager, &rv::ProjectFileManager::saveError);
-    QSignalSpy paths(&manager, &rv::ProjectFileManager::projectPathChanged);
+    QSignalSpy errors(&manager, &rv::project::ProjectFileManager::saveError);
+    QSignalSpy paths(&manager, &rv::project::ProjectFileManager::projectPathChanged);
 
     EXPECT_FALSE(manager.saveProject(url("other")));
     EXPECT_FALSE(manager.saveProject(url("kept")));
@@ -154,9 +154,9 @@ TEST_F(ProjectSave, AFailedSaveChangesNothing)
 TEST_F(ProjectSave, ASaveDuringASaveIsRefusedAsBusy)
 {
     openDocument("a.svg");
-    QSignalSpy errors(&manager, &rv::ProjectFileManager::saveError);
+    QSignalSpy errors(&manager, &rv::project::ProjectFileManager::saveError);
     bool nested = true;
-    QObject::connect(&manager, &rv::ProjectFileManager::savingChanged, &manager, [&] {
+    QObject::connect(&manager, &rv::project::ProjectFileManager::savingChanged, &manager, [&] {
         if (manager.isSaving())
             nested = manager.saveProject(url("nested"));
     });
@@ -176,8 +176,8 @@ TEST_F(ProjectSave, WithoutItsObjectsOrAPathNothingIsSaved)
     EXPECT_FALSE(manager.saveCurrentProject());
     EXPECT_TRUE(log.entries().isEmpty());
 
-    rv::ProjectFileManager bare;
-    QSignalSpy errors(&bare, &rv::ProjectFileManager::saveError);
+    rv::project::ProjectFileManager bare;
+    QSignalSpy errors(&bare, &rv::project::ProjectFileManager::saveError);
     EXPECT_FALSE(bare.saveProject(url("x")));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(1).value<Category>(), Category::InternalError);
@@ -190,7 +190,7 @@ TEST_F(ProjectSave, SupportSliceFollowsTheSettingAndMachineComesFromSettings)
     QVariantMap environment;
     manager.setSupportSliceSource([&environment](const QVariantMap &given) {
         environment = given;
-        return rv::ProjectSupportSlice {{"support/manifest.json", "{}"}};
+        return rv::project::ProjectSupportSlice {{"support/manifest.json", "{}"}};
     });
     settings.setMachineSelection(7);
 
@@ -240,7 +240,7 @@ TEST_F(ProjectSave, AFullDiskLeavesTheOldBundle)
     const QString target = refusing.path() + "/p.rvsp";
     rv::test::writeFileBytes(target, "old bundle");
     ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::Full));
-    QSignalSpy errors(&manager, &rv::ProjectFileManager::saveError);
+    QSignalSpy errors(&manager, &rv::project::ProjectFileManager::saveError);
 
     EXPECT_FALSE(manager.saveProject(QUrl::fromLocalFile(target)));
 

@@ -24,7 +24,7 @@ TEST(ProjectMigrations, Version1GivesEachFileTheSharedPlacement)
         {"palette", QJsonObject {{"name", "kept"}}},
     };
 
-    const QJsonObject migrated = rv::migrateProjectToV9(root, 1);
+    const QJsonObject migrated = rv::project::migrateProjectToV9(root, 1);
 
     EXPECT_FALSE(migrated.contains("files"));
     const QJsonArray snapshots = migrated.value("snapshots").toArray();
@@ -77,7 +77,7 @@ TEST(ProjectMigrations, LegacyDocumentFieldsFollowTheSnapshots)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject migrated = rv::migrateProjectToV9(c.root, c.version);
+        const QJsonObject migrated = rv::project::migrateProjectToV9(c.root, c.version);
         EXPECT_EQ(migrated.value("documentMode").toString(), c.mode);
         EXPECT_EQ(migrated.value("activeFileIndex").toInt(-1), 0);
         EXPECT_EQ(migrated.value("baseSeed").toInt(-1), c.root.value("baseSeed").toInt(0));
@@ -85,7 +85,7 @@ TEST(ProjectMigrations, LegacyDocumentFieldsFollowTheSnapshots)
         EXPECT_EQ(metaOf(migrated).value("formatVersion").toInt(), 9);
     }
 
-    const QJsonObject merged = rv::migrateProjectToV9(cases[2].root, 2);
+    const QJsonObject merged = rv::project::migrateProjectToV9(cases[2].root, 2);
     const QJsonObject first = merged.value("snapshots").toArray().at(0).toObject();
     EXPECT_EQ(first.value("randSeed").toInt(), 7);
     EXPECT_EQ(first.value("flowStartWord").toInt(), -1);
@@ -99,12 +99,13 @@ TEST(ProjectMigrations, LaterVersionsOnlyRaiseTheNumber)
         {"snapshots", QJsonArray {QJsonObject {{"zipEntry", "files/0_a.svg"}}}}};
     QJsonObject expected = root;
     expected.insert("meta", QJsonObject {{"formatVersion", 9}, {"uuid", "u"}});
-    EXPECT_EQ(rv::migrateProjectToV9(root, 5), expected);
-    EXPECT_EQ(rv::migrateProjectToV9(QJsonObject {}, 5),
+    EXPECT_EQ(rv::project::migrateProjectToV9(root, 5), expected);
+    EXPECT_EQ(rv::project::migrateProjectToV9(QJsonObject {}, 5),
         (QJsonObject {{"meta", QJsonObject {{"formatVersion", 9}}}}));
-    EXPECT_EQ(rv::migrateProjectToV6(root, 5).value("meta").toObject().value("formatVersion").toInt(), 6);
+    EXPECT_EQ(
+        rv::project::migrateProjectToV6(root, 5).value("meta").toObject().value("formatVersion").toInt(), 6);
     for (const int version : {9, 12})
-        EXPECT_EQ(rv::migrateProjectToV9(root, version), root) << version;
+        EXPECT_EQ(rv::project::migrateProjectToV9(root, version), root) << version;
 }
 
 }  // namespace

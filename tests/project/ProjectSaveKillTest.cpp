@@ -41,7 +41,7 @@ TEST_F(KilledSave, LeavesTheOldOrTheCompleteNewBundle)
         ASSERT_GE(child, 0);
         if (child == 0) {
             QSaveFile file(target);
-            rv::ProjectBundleWriter writer(&data);
+            rv::project::ProjectBundleWriter writer(&data);
             _exit(writer.writeProjectBundle(&file) && file.commit() ? 0 : 1);
         }
         const qint64 delay = random.bounded(saveMicroseconds * 3 / 2 + 1);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Prompt = rv::ProjectFileManager::ReplacePrompt;
+using Prompt = rv::project::ProjectFileManager::ReplacePrompt;
 
 const QByteArray kProjectTrackingSvg
     = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
@@ -62,7 +62,7 @@ protected:
     CountedSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
-    rv::ProjectFileManager manager;
+    rv::project::ProjectFileManager manager;
 };
 
 TEST_F(ProjectTracking, ATrackedChangeMarksOnceAndTrackingConnectsOnce)
@@ -71,7 +71,7 @@ TEST_F(ProjectTracking, ATrackedChangeMarksOnceAndTrackingConnectsOnce)
     manager.connectStateTracking();
     EXPECT_EQ(settings.receiversOf(SIGNAL(xyFeedrateChanged(int))), before);
 
-    QSignalSpy changed(&manager, &rv::ProjectFileManager::unsavedChangesChanged);
+    QSignalSpy changed(&manager, &rv::project::ProjectFileManager::unsavedChangesChanged);
     settings.setXYFeedrate(settings.xyFeedrate() + 100);
     settings.setXYFeedrate(settings.xyFeedrate() + 100);
     EXPECT_TRUE(manager.hasUnsavedChanges());
@@ -86,7 +86,7 @@ TEST_F(ProjectTracking, ATrackedChangeMarksOnceAndTrackingConnectsOnce)
 
 TEST_F(ProjectTracking, AuthoredWorkIsSetByATemplateAndClearedByOpens)
 {
-    QSignalSpy authored(&manager, &rv::ProjectFileManager::hasUnsavedAuthoredWorkChanged);
+    QSignalSpy authored(&manager, &rv::project::ProjectFileManager::hasUnsavedAuthoredWorkChanged);
     emit converter.templateApplied(0, "doc");
     EXPECT_TRUE(manager.hasUnsavedAuthoredWork());
     EXPECT_TRUE(manager.hasUnsavedChanges());
@@ -172,7 +172,7 @@ TEST_F(ProjectTracking, TrackedChangesMarkNothingWhileAnOpenIsPending)
 // work state's, which the job queue connects to.
 TEST(ProjectAuthoredWork, NotifiesThroughTheAuthoredWorkStateSignal)
 {
-    const QMetaObject &meta = rv::ProjectFileManager::staticMetaObject;
+    const QMetaObject &meta = rv::project::ProjectFileManager::staticMetaObject;
     const QMetaProperty property = meta.property(meta.indexOfProperty("hasUnsavedAuthoredWork"));
     ASSERT_TRUE(property.isValid());
     EXPECT_EQ(property.notifySignal(),
