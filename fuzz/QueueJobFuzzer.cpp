@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool ok = false;
     QJsonObject manifest;
     if (::write(fd, data, size) == static_cast<ssize_t>(size))
-        manifest = rv::readJsonObject(QStringLiteral("/proc/self/fd/%1").arg(fd), &ok);
+        manifest = rv::queue::readJsonObject(QStringLiteral("/proc/self/fd/%1").arg(fd), &ok);
     ::close(fd);
     if (!ok)
         return 0;
 
-    const std::unique_ptr<rv::RvVantorJob> job = rv::RvVantorJob::fromManifestJson(manifest);
+    const std::unique_ptr<rv::queue::RvVantorJob> job = rv::queue::RvVantorJob::fromManifestJson(manifest);
     if (!job)
         return 0;
-    if (!rv::RvVantorJob::fromManifestJson(job->toManifestJson()))
+    if (!rv::queue::RvVantorJob::fromManifestJson(job->toManifestJson()))
         std::abort();
     return 0;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using rv::RvVantorJob;
-using rv::RvVantorJobQueue;
+using rv::queue::RvVantorJob;
+using rv::queue::RvVantorJobQueue;
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 

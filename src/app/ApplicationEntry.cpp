@@ -228,17 +228,17 @@ std::unique_ptr<rv::plotter::JNetworkManager> createNetworkManager(AppContext &c
 
 // The job queue over its default folder, restored before QML sees it; the
 // link asks it which card names its jobs hold before replacing a file.
-std::unique_ptr<RvVantorJobQueue> createJobQueue(
+std::unique_ptr<queue::RvVantorJobQueue> createJobQueue(
     AppContext &context, RvModalRegistry &modalRegistry, rv::plotter::JNetworkManager &link, QQmlContext &qml)
 {
-    auto queue = std::make_unique<RvVantorJobQueue>();
+    auto queue = std::make_unique<queue::RvVantorJobQueue>();
     queue->setModalRegistry(&modalRegistry);
     queue->setNetworkManager(&link);
     queue->setConverter(context.converter());
     queue->setProjectManager(context.projectManager());
     queue->setSettings(context.settings());
     queue->setPlotterConfigManager(context.plotterConfigManager());
-    QObject::connect(queue.get(), &RvVantorJobQueue::dismissUserReviewModalsRequested, &modalRegistry,
+    QObject::connect(queue.get(), &queue::RvVantorJobQueue::dismissUserReviewModalsRequested, &modalRegistry,
         &RvModalRegistry::dismissUserReviewModalsRequested);
     queue->initialize();
     link.setSdReservationProvider(
@@ -299,7 +299,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     auto shell = std::make_unique<ShellObjects>(app);
     AppContext::registerQmlTypes();
     registerShellQmlTypes();
-    RvVantorJobQueue::registerQmlType();
+    queue::RvVantorJobQueue::registerQmlType();
     context->setContextProperties(*engine);
     installFileDialogRows(*engine, rootUrl);
     QTimer::singleShot(
@@ -315,7 +315,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     LinkDiagnostics linkDiagnostics(diagnostics.store().root());
     std::unique_ptr<rv::plotter::JNetworkManager> networkManager
         = createNetworkManager(*context, linkDiagnostics, *engine->rootContext(), *discovery);
-    std::unique_ptr<RvVantorJobQueue> jobQueue
+    std::unique_ptr<queue::RvVantorJobQueue> jobQueue
         = createJobQueue(*context, *shell->modalRegistry, *networkManager, *engine->rootContext());
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),

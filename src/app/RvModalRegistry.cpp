@@ -6,7 +6,7 @@
 namespace rv {
 
 RvModalRegistry::RvModalRegistry(QObject *parent)
-    : QueueModalState(parent)
+    : queue::QueueModalState(parent)
 { }
 
 void RvModalRegistry::registerModal(QObject *modal, ModalKind kind)

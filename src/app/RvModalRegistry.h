@@ -13,7 +13,7 @@ namespace rv {
 // The open modal dialogs and windows by kind, so unattended work can wait for
 // the user, and the one external load that arrived while an editor was open.
 // The job queue reads it as its modal state.
-class RvModalRegistry : public QueueModalState
+class RvModalRegistry : public queue::QueueModalState
 {
     Q_OBJECT
     Q_PROPERTY(bool hasUserReviewModal READ hasUserReviewModal NOTIFY changed)

@@ -7,7 +7,7 @@
 
 #include "base/FileReplacing.h"
 
-namespace rv {
+namespace rv::queue {
 
 bool writeJsonAtomically(const QString &path, const QJsonObject &object)
 {
@@ -56,4 +56,4 @@ qint64 folderBytesUsed(const QString &folder)
     return total;
 }
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace rv {
+namespace rv::queue {
 
 // The one writer of the queue's JSON files: an indented document written to
 // a temporary file beside the target and renamed over it once it is all on
@@ -33,4 +33,4 @@ QJsonObject readJsonObject(const QString &path, bool *ok);
 // the folder doesn't exist.
 qint64 folderBytesUsed(const QString &folder);
 
-}  // namespace rv
+}  // namespace rv::queue

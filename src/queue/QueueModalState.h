@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace rv {
+namespace rv::queue {
 
 // The open dialogs and editor sessions unattended queue work waits for. The
 // application's modal registry, a floor above, answers it.
@@ -22,4 +22,4 @@ signals:
     void changed();
 };
 
-}  // namespace rv
+}  // namespace rv::queue

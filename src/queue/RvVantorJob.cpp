@@ -5,7 +5,7 @@
 
 #include "document/CsvDataRows.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -179,4 +179,4 @@ std::unique_ptr<RvVantorJob> RvVantorJob::fromManifestJson(const QJsonObject &ma
     return job;
 }
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -11,7 +11,7 @@
 
 #include "queue/RvVantorJobQueue.h"
 
-namespace rv {
+namespace rv::queue {
 
 // One job of the persistent queue: its payload, its place in the queue's
 // state machine and what QML shows of it. The queue owns it; QML borrows it.
@@ -120,4 +120,4 @@ signals:
     void holdReasonChanged();
 };
 
-}  // namespace rv
+}  // namespace rv::queue

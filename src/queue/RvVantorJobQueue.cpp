@@ -11,7 +11,7 @@
 #include "settings/JSettings.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 RvVantorJobQueue::RvVantorJobQueue(QObject *parent)
     : QObject(parent)
@@ -171,4 +171,4 @@ void RvVantorJobQueue::dismissRestoreFailures()
     updateBanner();
 }
 
-}  // namespace rv
+}  // namespace rv::queue

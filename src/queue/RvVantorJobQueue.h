@@ -25,8 +25,11 @@ class JNetworkManager;
 }
 
 namespace rv {
-
 class AuthoredWorkState;
+}  // namespace rv
+
+namespace rv::queue {
+
 class QueueModalState;
 class RvVantorJob;
 
@@ -47,16 +50,16 @@ class RvVantorJobQueue : public QObject
     Q_PROPERTY(int readyToUploadCount READ readyToUploadCount NOTIFY changed)
     Q_PROPERTY(int unplottedCandidateCount READ unplottedCandidateCount NOTIFY unplottedCandidatesChanged)
     Q_PROPERTY(bool transportAvailable READ transportAvailable NOTIFY transportAvailabilityChanged)
-    Q_PROPERTY(rv::RvVantorJob *activeJob READ activeJob NOTIFY changed)
-    Q_PROPERTY(QList<rv::RvVantorJob *> pendingJobs READ pendingJobs NOTIFY changed)
-    Q_PROPERTY(QList<rv::RvVantorJob *> failedJobs READ failedJobs NOTIFY changed)
+    Q_PROPERTY(rv::queue::RvVantorJob *activeJob READ activeJob NOTIFY changed)
+    Q_PROPERTY(QList<rv::queue::RvVantorJob *> pendingJobs READ pendingJobs NOTIFY changed)
+    Q_PROPERTY(QList<rv::queue::RvVantorJob *> failedJobs READ failedJobs NOTIFY changed)
     Q_PROPERTY(bool bannerActive READ bannerActive NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerReason READ bannerReason NOTIFY bannerChanged)
     Q_PROPERTY(bool pregenerateEnabled READ pregenerateEnabled NOTIFY changed)
     Q_PROPERTY(bool autoProcessEnabled READ autoProcessEnabled NOTIFY autoProcessEnabledChanged)
     Q_PROPERTY(bool autoStartPlotEnabled READ autoStartPlotEnabled NOTIFY autoStartPlotEnabledChanged)
-    Q_PROPERTY(
-        rv::RvVantorJobQueue::PendingIntent pendingIntent READ pendingIntent NOTIFY pendingIntentChanged)
+    Q_PROPERTY(rv::queue::RvVantorJobQueue::PendingIntent pendingIntent READ pendingIntent NOTIFY
+            pendingIntentChanged)
     Q_PROPERTY(bool canAcceptUserUpload READ canAcceptUserUpload NOTIFY canAcceptUserUploadChanged)
     Q_PROPERTY(bool inFlight READ hasInFlightJob NOTIFY inFlightChanged)
     Q_PROPERTY(
@@ -197,9 +200,9 @@ public:
     PendingIntent pendingIntent() const;
     bool canAcceptUserUpload() const;
     Q_INVOKABLE bool hasInFlightJob() const;
-    Q_INVOKABLE rv::RvVantorJobQueue::UploadBlockReason uploadBlockReason() const;
+    Q_INVOKABLE rv::queue::RvVantorJobQueue::UploadBlockReason uploadBlockReason() const;
     Q_INVOKABLE bool beginUserUpload(
-        rv::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
+        rv::queue::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
     Q_INVOKABLE void cancelPendingUpload();
     Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
     Q_INVOKABLE void completeBatchUpload();
@@ -280,17 +283,17 @@ signals:
     void bannerChanged();
     void autoProcessEnabledChanged();
     void autoStartPlotEnabledChanged();
-    void pendingIntentChanged(rv::RvVantorJobQueue::PendingIntent intent);
+    void pendingIntentChanged(rv::queue::RvVantorJobQueue::PendingIntent intent);
     void canAcceptUserUploadChanged();
     void inFlightChanged();
     void lastGenerationWasQueueJobChanged();
     void jobAdded(const QUuid &id);
-    void jobStateChanged(const QUuid &id, rv::RvVantorJobQueue::JobState newState);
+    void jobStateChanged(const QUuid &id, rv::queue::RvVantorJobQueue::JobState newState);
     void marginsSnapped(const QUuid &jobId, const QString &machineName, const QVariantList &violations);
     void marginViolationRequiresDecision(
         const QUuid &jobId, const QString &machineName, const QVariantList &violations);
     void marginDecisionWithdrawn(const QUuid &jobId);
-    void toast(const QString &message, rv::RvVantorJobQueue::ToastSeverity severity);
+    void toast(const QString &message, rv::queue::RvVantorJobQueue::ToastSeverity severity);
     void replaceQueuedFileConfirmationRequired(const QString &fileName, const QUuid &token);
     void replaceQueuedQuestionWithdrawn(const QUuid &token);
     void unplottedCandidatesChanged();
@@ -464,4 +467,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -15,7 +15,7 @@
 #include "settings/JSettings.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -246,4 +246,4 @@ void RvVantorJobQueue::rewireSdDeleteBatch(
     };
 }
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -9,7 +9,7 @@
 #include "plotter/JNetworkManager.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -319,4 +319,4 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
     return added + duplicates;
 }
 
-}  // namespace rv
+}  // namespace rv::queue

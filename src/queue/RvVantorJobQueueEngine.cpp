@@ -8,7 +8,7 @@
 #include "settings/JSettings.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -374,4 +374,4 @@ void RvVantorJobQueue::onAutoStartPlotChanged(bool enabled)
     pump();
 }
 
-}  // namespace rv
+}  // namespace rv::queue

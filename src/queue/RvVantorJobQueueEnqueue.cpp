@@ -8,7 +8,7 @@
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -264,4 +264,4 @@ void RvVantorJobQueue::removeJob(RvVantorJob *job, bool announce)
         pump();
 }
 
-}  // namespace rv
+}  // namespace rv::queue

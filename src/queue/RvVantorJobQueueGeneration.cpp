@@ -24,7 +24,7 @@
 #include "settings/PlotterConfigManager.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -419,4 +419,4 @@ void RvVantorJobQueue::rejectJobForMarginViolation(const QUuid &jobId, const QSt
                       << jobId.toString(QUuid::WithoutBraces) << "reason:" << reason;
 }
 
-}  // namespace rv
+}  // namespace rv::queue

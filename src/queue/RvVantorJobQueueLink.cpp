@@ -10,7 +10,7 @@
 #include "plotter/SdFilesModel.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -177,4 +177,4 @@ qulonglong RvVantorJobQueue::uploadFileFromControls(const QString &source, const
         {QStringLiteral("origin"), QStringLiteral("userSingle")}});
 }
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -24,7 +24,7 @@
 class PlotterConfigManager;
 class svgConverter;
 
-namespace rv {
+namespace rv::queue {
 
 // The one open question about replacing the card file a waiting job holds.
 struct RvVantorJobQueue::PendingReplace
@@ -159,4 +159,4 @@ inline constexpr char kStagingFolder[] = ".replace-staging";
 inline constexpr char kOutputFolder[] = "output";
 inline constexpr char kBrokenFolder[] = ".broken";
 
-}  // namespace rv
+}  // namespace rv::queue

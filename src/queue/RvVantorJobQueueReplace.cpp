@@ -12,7 +12,7 @@
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -433,4 +433,4 @@ bool RvVantorJobQueue::replaceQueuedPayload(RvVantorJob *job, const QueuedDuplic
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::queue

@@ -15,7 +15,7 @@
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -45,7 +45,8 @@ void stampFolderTime(const QString &folder, const QDateTime &when)
     const auto sinceEpoch = std::chrono::milliseconds(when.toMSecsSinceEpoch());
     std::error_code error;
     std::filesystem::last_write_time(fileSystemPath(folder),
-        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(sinceEpoch)), error);
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(sinceEpoch)),
+        error);
 }
 
 }  // namespace
@@ -273,7 +274,8 @@ void RvVantorJobQueue::pruneQuarantine()
     qint64 keptBytes = 0;
     for (const QFileInfo &folder : folders) {
         const qint64 bytes = folderBytesUsed(folder.absoluteFilePath());
-        const bool keep = folder.lastModified().toUTC() >= cutoff && keptBytes + bytes <= kQuarantineKeptBytes;
+        const bool keep
+            = folder.lastModified().toUTC() >= cutoff && keptBytes + bytes <= kQuarantineKeptBytes;
         if (keep) {
             ++kept;
             keptBytes += bytes;
@@ -314,4 +316,4 @@ bool RvVantorJobQueue::writeIndexWith(const QUuid &extraId)
     return writeJsonAtomically(pathIn(d->storageRoot, kIndexFile), index);
 }
 
-}  // namespace rv
+}  // namespace rv::queue

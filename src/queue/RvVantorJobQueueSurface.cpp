@@ -13,7 +13,7 @@
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -162,4 +162,4 @@ void RvVantorJobQueue::completeBatchUpload()
     }
 }
 
-}  // namespace rv
+}  // namespace rv::queue

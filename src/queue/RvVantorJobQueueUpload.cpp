@@ -17,13 +17,13 @@
 #include "settings/JSettings.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
 using JobState = RvVantorJobQueue::JobState;
 
-const char *const kUnverifiableCompletion = QT_TRANSLATE_NOOP("rv::RvVantorJobQueue",
+const char *const kUnverifiableCompletion = QT_TRANSLATE_NOOP("rv::queue::RvVantorJobQueue",
     "Could not verify plot completion (SD card not readable). "
     "Retry if the plot did not finish.");
 
@@ -541,4 +541,4 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
         pump();
 }
 
-}  // namespace rv
+}  // namespace rv::queue

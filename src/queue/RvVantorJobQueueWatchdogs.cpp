@@ -11,7 +11,7 @@
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
-namespace rv {
+namespace rv::queue {
 
 namespace {
 
@@ -170,4 +170,4 @@ void RvVantorJobQueue::onLinkLossGraceExpired(const QUuid &jobId)
                       << "job=" + job->idString();
 }
 
-}  // namespace rv
+}  // namespace rv::queue

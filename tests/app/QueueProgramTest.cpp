@@ -38,8 +38,8 @@
 
 namespace {
 
-using rv::RvVantorJob;
-using rv::RvVantorJobQueue;
+using rv::queue::RvVantorJob;
+using rv::queue::RvVantorJobQueue;
 
 class QueueProgramTest : public MainWindowFixture
 {

@@ -188,7 +188,7 @@ TEST(RvModalRegistry, DestroyedDialogIsRemovedAndSecondRegistrationIgnored)
 // QML binds to the flags; their notify signal is the queue's modal state's.
 TEST(RvModalRegistryFlags, NotifyThroughTheModalStateSignal)
 {
-    const QMetaMethod changed = QMetaMethod::fromSignal(&rv::QueueModalState::changed);
+    const QMetaMethod changed = QMetaMethod::fromSignal(&rv::queue::QueueModalState::changed);
     const QMetaObject &meta = RvModalRegistry::staticMetaObject;
     for (const char *name :
         {"hasUserReviewModal", "hasSystemBusyModal", "hasBlocking", "hasEditorSession", "replaySuspended"}) {

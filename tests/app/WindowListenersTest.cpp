@@ -136,7 +136,7 @@ std::vector<Publisher> publishers()
             {
                 {"projectLoadCancelled", "answers the window's own cancel, whose question is already closed"},
             }},
-        {&rv::RvVantorJobQueue::staticMetaObject, QStringLiteral("RvVantorJobQueue"),
+        {&rv::queue::RvVantorJobQueue::staticMetaObject, QStringLiteral("RvVantorJobQueue"),
             {
                 {"jobAdded", "the queue panel's rows follow the jobs model and changed"},
                 {"jobStateChanged", "the queue panel's rows follow the jobs model and changed"},

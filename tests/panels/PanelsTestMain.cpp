@@ -94,7 +94,7 @@ public slots:
             [](QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); });
         // The Control view's queue page names the queue's states; without a
         // queue it shows nothing.
-        rv::RvVantorJobQueue::registerQmlType();
+        rv::queue::RvVantorJobQueue::registerQmlType();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -127,7 +127,7 @@ public slots:
         link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
         if (!m_pty.start() || !m_sim->open(m_pty.endB()))
             qFatal("the simulated controller could not start");
-        m_queue = std::make_unique<rv::RvVantorJobQueue>();
+        m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
         m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
         m_queue->setModalRegistry(m_registry.get());
         m_queue->setNetworkManager(link);
@@ -174,7 +174,7 @@ private:
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<rv::plotter::JNetworkManager> m_manager;
-    std::unique_ptr<rv::RvVantorJobQueue> m_queue;
+    std::unique_ptr<rv::queue::RvVantorJobQueue> m_queue;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(plotter_card, PlotterCardRig)

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kQueueCardLinkWaitMs = 15000;
 
-using Block = RvVantorJobQueue::UploadBlockReason;
+using Block = queue::RvVantorJobQueue::UploadBlockReason;
 
 class QueueCardLink : public QueueLink
 {
@@ -44,7 +44,7 @@ protected:
     {
         cardFiles({name});
         ASSERT_TRUE(queue->enqueueSdPlotExisting(name));
-        RvVantorJob *job = queue->jobs().constLast();
+        queue::RvVantorJob *job = queue->jobs().constLast();
         queue->plotAwaitingNow(job->id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Plotting; }, kQueueCardLinkWaitMs));
     }
@@ -66,7 +66,7 @@ TEST_F(QueueCardLink, ABatchSaysWhatItQueuedAndWhatItSkipped)
     EXPECT_TRUE(queue->canQueueUnplotted());
     EXPECT_EQ(queue->queueUnplottedBlockedReason(), "");
 
-    QSignalSpy queued(queue.get(), &RvVantorJobQueue::batchQueued);
+    QSignalSpy queued(queue.get(), &queue::RvVantorJobQueue::batchQueued);
     const int listings = linesSent("$SD/ListMenu");
     queue->confirmPendingBatch(queue->prepareSdPlotBatch({"gone.gcode", "held.gcode", "new.gcode"}));
     ASSERT_EQ(queued.count(), 1);
@@ -92,7 +92,7 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.machineState() == rv::plotter::MachineState::Hold; }, kQueueCardLinkWaitMs));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Paused);
-    EXPECT_FALSE(queue->beginUserUpload(RvVantorJobQueue::PendingIntent::SingleFile));
+    EXPECT_FALSE(queue->beginUserUpload(queue::RvVantorJobQueue::PendingIntent::SingleFile));
 
     // The link's automatic upload outranks the jobs.
     manager.setAutoUploadRequested(true);
@@ -122,7 +122,7 @@ protected:
 TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
 {
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("u.gcode", "G0 X1\n"), false, ""));
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, kQueueCardLinkWaitMs));
     ASSERT_EQ(job->uploadedSdFileName, "u.gcode");
@@ -164,8 +164,8 @@ TEST_F(QueueLinkless, TheDeleteGuardFollowsTheLinkAndOutlivesTheQueueHarmlessly)
     queue->setNetworkManager(&first);
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
-    RvVantorJob *job = queue->jobs().at(0);
-    QueueProbe::setState(*queue, job, JobState::Plotting);
+    queue::RvVantorJob *job = queue->jobs().at(0);
+    queue::QueueProbe::setState(*queue, job, JobState::Plotting);
     const QString refusal = "\"a.gcode\" is plotting now and can't be deleted.";
     ASSERT_TRUE(first.sdDeleteBatch()->deleteGuard);
     EXPECT_EQ(first.sdDeleteBatch()->deleteGuard({"a.gcode"}, false), refusal);
@@ -175,14 +175,14 @@ TEST_F(QueueLinkless, TheDeleteGuardFollowsTheLinkAndOutlivesTheQueueHarmlessly)
     EXPECT_EQ(second.sdDeleteBatch()->deleteGuard({"a.gcode"}, false), refusal);
 
     // Only the new link's deletes reach the queue.
-    QueueProbe::setState(*queue, job, JobState::AwaitingPlot);
+    queue::QueueProbe::setState(*queue, job, JobState::AwaitingPlot);
     emit first.sdDeleteBatch()->pathsDeleted({"a.gcode"}, false);
     EXPECT_EQ(queue->count(), 1);
     emit second.sdDeleteBatch()->pathsDeleted({"a.gcode"}, false);
     EXPECT_EQ(queue->count(), 0);
 
     ASSERT_TRUE(queue->enqueueSdPlotExisting("b.gcode"));
-    QueueProbe::setState(*queue, queue->jobs().at(0), JobState::Plotting);
+    queue::QueueProbe::setState(*queue, queue->jobs().at(0), JobState::Plotting);
     EXPECT_NE(second.sdDeleteBatch()->deleteGuard({"b.gcode"}, false), "");
     queue.reset();
     EXPECT_EQ(second.sdDeleteBatch()->deleteGuard({"b.gcode"}, false), "");
@@ -203,7 +203,7 @@ TEST_F(QueueLinkless, AnUploadFromTheControlsGoesPastTheQueueUnlessItsNameIsHeld
     queue->setNetworkManager(&link);
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
-    QSignalSpy question(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    QSignalSpy question(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
 
     // Into the card's root, a held name is the queue's to answer, whether
     // given as a path or as a file URL.

@@ -17,43 +17,43 @@ protected:
         csv = writeSource("rows.csv", "name,n\nAda,1\n");
     }
 
-    RvVantorJob *mergeJob(const QString &name)
+    queue::RvVantorJob *mergeJob(const QString &name)
     {
         queue->enqueueCsvOnly(csv, false, "", name);
         return queue->jobs().constLast();
     }
 
-    RvVantorJob *uploadJob(const QString &name)
+    queue::RvVantorJob *uploadJob(const QString &name)
     {
         EXPECT_TRUE(queue->enqueueGCodeUpload(writeSource(name + ".gcode", "G0\n"), false, name));
-        RvVantorJob *job = queue->jobs().constLast();
+        queue::RvVantorJob *job = queue->jobs().constLast();
         return job;
     }
 
     QStringList names() const
     {
         QStringList list;
-        for (const RvVantorJob *job : queue->jobs())
+        for (const queue::RvVantorJob *job : queue->jobs())
             list << job->jobName;
         return list;
     }
 
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
     QString csv;
 };
 
 TEST_F(QueueControls, PlotNowTakesAMergeJobsHeadStartButNotAnUploadsPayload)
 {
-    RvVantorJob *active = mergeJob("active");
-    RvVantorJob *upload = uploadJob("upload");
-    RvVantorJob *merge = mergeJob("merge");
+    queue::RvVantorJob *active = mergeJob("active");
+    queue::RvVantorJob *upload = uploadJob("upload");
+    queue::RvVantorJob *merge = mergeJob("merge");
     merge->payloadReady = true;
     merge->generatedGCodePath = "/tmp/merge.nc";
-    RvVantorJob *moved = mergeJob("moved");
-    QueueProbe::record(*queue).activeJob = active;
+    queue::RvVantorJob *moved = mergeJob("moved");
+    queue::QueueProbe::record(*queue).activeJob = active;
     // Waiting, so that nothing is generated ahead meanwhile.
-    QueueProbe::setState(*queue, active, JobState::WaitingForPlotter);
-    QueueProbe::setState(*queue, upload, JobState::Queued);
+    queue::QueueProbe::setState(*queue, active, JobState::WaitingForPlotter);
+    queue::QueueProbe::setState(*queue, upload, JobState::Queued);
     upload->payloadReady = true;
 
     // The upload was next: it keeps its payload, or it would be sent to
@@ -71,7 +71,7 @@ TEST_F(QueueControls, PlotNowTakesAMergeJobsHeadStartButNotAnUploadsPayload)
     EXPECT_EQ(indexOrder(), ids(*queue));
 
     // The job already next: only the order is rewritten.
-    QSignalSpy changed(queue.get(), &RvVantorJobQueue::changed);
+    QSignalSpy changed(queue.get(), &queue::RvVantorJobQueue::changed);
     queue->plotNow(moved->id);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(names(), (QStringList {"active", "moved", "merge", "upload"}));
@@ -79,11 +79,11 @@ TEST_F(QueueControls, PlotNowTakesAMergeJobsHeadStartButNotAnUploadsPayload)
 
 TEST_F(QueueControls, FailedJobsAreDismissedOneByOneOrTogether)
 {
-    RvVantorJob *a = mergeJob("a");
-    RvVantorJob *b = mergeJob("b");
-    RvVantorJob *c = mergeJob("c");
-    for (RvVantorJob *job : {a, b})
-        QueueProbe::setState(*queue, job, JobState::Failed);
+    queue::RvVantorJob *a = mergeJob("a");
+    queue::RvVantorJob *b = mergeJob("b");
+    queue::RvVantorJob *c = mergeJob("c");
+    for (queue::RvVantorJob *job : {a, b})
+        queue::QueueProbe::setState(*queue, job, JobState::Failed);
     const QUuid aId = a->id;
     const QUuid bId = b->id;
     const int toastsBefore = toasts.size();

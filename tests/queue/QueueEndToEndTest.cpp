@@ -82,8 +82,8 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
         "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
     QList<JobState> seen;
-    QObject::connect(
-        queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(), [&seen](const QUuid &, JobState state) {
+    QObject::connect(queue.get(), &queue::RvVantorJobQueue::jobStateChanged, queue.get(),
+        [&seen](const QUuid &, JobState state) {
             if (seen.isEmpty() || seen.constLast() != state)
                 seen << state;
         });
@@ -91,7 +91,7 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
     queue->enqueueMergePackage(
         writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1001", 1);
     ASSERT_EQ(queue->count(), 1);
-    RvVantorJob *job = queue->jobs().constFirst();
+    queue::RvVantorJob *job = queue->jobs().constFirst();
     const QUuid id = job->id;
     const QString generationFolder = queue->generationFolderPath(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->jobById(id); }, 30000))
@@ -114,10 +114,10 @@ TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
     const QString svg = writeSource("card.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
         "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
-    QSignalSpy batch(queue.get(), &RvVantorJobQueue::batchGenerationRequested);
+    QSignalSpy batch(queue.get(), &queue::RvVantorJobQueue::batchGenerationRequested);
     queue->enqueueMergePackage(
         writeSource("order.csv", "name,n\nAda,1\nBo,2\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order", 1);
-    RvVantorJob *job = queue->jobs().constFirst();
+    queue::RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(batch.wait(15000)) << int(job->state) << qPrintable(job->failureReason);
     EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true}));
     EXPECT_EQ(converter.fileCount(), 2);
@@ -152,7 +152,7 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
     queue->setSettings(&settings);
     queue->setConverter(&converter);
     queue->initialize();
-    RvVantorJob *restored = queue->jobById(id);
+    queue::RvVantorJob *restored = queue->jobById(id);
     ASSERT_TRUE(restored);
     ASSERT_EQ(restored->state, JobState::ReadyToUpload);
 
@@ -170,26 +170,26 @@ TEST_F(QueueEndToEnd, AMergeJobRendersInTheFontItsRequestNames)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
         "<text x=\"10\" y=\"40\" font-size=\"12\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
     const QString csv = writeSource("order.csv", "name,n\nAda,1\n");
-    const auto generate = [&](const QString &font) -> RvVantorJob * {
+    const auto generate = [&](const QString &font) -> queue::RvVantorJob * {
         queue->enqueueMergePackage(csv, svg, 0, 0, -1, -1, -1, -1, true, font, "Order " + font, 1);
-        RvVantorJob *job = queue->jobs().constLast();
+        queue::RvVantorJob *job = queue->jobs().constLast();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return job->state == JobState::ReadyToUpload || job->state == JobState::Failed; }, 30000));
         return job;
     };
 
-    RvVantorJob *script = generate("HersheyScript1");
+    queue::RvVantorJob *script = generate("HersheyScript1");
     ASSERT_EQ(script->state, JobState::ReadyToUpload) << qPrintable(script->failureReason);
     EXPECT_EQ(settings.textFontSelection(), "HersheyScript1");
     const QByteArray scriptProgram = readFileBytes(script->generatedGCodePath);
-    RvVantorJob *sans = generate("HersheySans1");
+    queue::RvVantorJob *sans = generate("HersheySans1");
     ASSERT_EQ(sans->state, JobState::ReadyToUpload) << qPrintable(sans->failureReason);
     const QByteArray sansProgram = readFileBytes(sans->generatedGCodePath);
     ASSERT_FALSE(scriptProgram.isEmpty());
     ASSERT_FALSE(sansProgram.isEmpty());
     EXPECT_NE(scriptProgram, sansProgram) << "each job's text is set in its own font";
 
-    RvVantorJob *missing = generate("NoSuchFont");
+    queue::RvVantorJob *missing = generate("NoSuchFont");
     ASSERT_EQ(missing->state, JobState::Failed);
     EXPECT_TRUE(missing->failureReason.contains("Requested font not installed: NoSuchFont"))
         << qPrintable(missing->failureReason);

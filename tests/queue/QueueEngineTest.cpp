@@ -33,7 +33,7 @@ protected:
 
     FakeModalRegistry registry;
     FakeProjectManager project;
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
     QString csv;
     QString svg;
 };
@@ -42,7 +42,7 @@ TEST_F(HeldQueue, ATemplateJobWaitsForTheEditorAndThenForUnsavedWork)
 {
     registry.setEditorOpen(true);
     enqueueWithTemplate();
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     EXPECT_EQ(job->state, JobState::WaitingForModal);
     EXPECT_EQ(job->holdReason, "Waiting — Template Editor is open");
     EXPECT_EQ(queue->bannerReason(), "Waiting for the Template Editor to close.");
@@ -71,7 +71,7 @@ TEST_F(HeldQueue, AJobWithoutTemplateWaitsForTheEditorOnly)
 
     registry.setEditorOpen(true);
     queue->enqueueCsvOnly(csv, true, "", "second");
-    const RvVantorJob *second = queue->jobs().at(1);
+    const queue::RvVantorJob *second = queue->jobs().at(1);
     EXPECT_EQ(queue->generationHoldReason(second), 1);
     registry.setEditorOpen(false);
     EXPECT_EQ(queue->generationHoldReason(second), 0);
@@ -82,8 +82,8 @@ TEST_F(HeldQueue, APumpFromAStateHandlerRunsOnceMoreOnTheNextTurn)
     registry.editorSession = true;
     int handlerRuns = 0;
     JobState seenAfterNestedPump = JobState::Done;
-    QObject::connect(
-        queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(), [&](const QUuid &id, JobState state) {
+    QObject::connect(queue.get(), &queue::RvVantorJobQueue::jobStateChanged, queue.get(),
+        [&](const QUuid &id, JobState state) {
             if (state != JobState::WaitingForModal)
                 return;
             ++handlerRuns;
@@ -92,7 +92,7 @@ TEST_F(HeldQueue, APumpFromAStateHandlerRunsOnceMoreOnTheNextTurn)
             seenAfterNestedPump = queue->jobById(id)->state;
         });
     enqueueWithTemplate();
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     EXPECT_EQ(handlerRuns, 1);
     EXPECT_EQ(seenAfterNestedPump, JobState::WaitingForModal) << "no nested run";
     EXPECT_EQ(job->state, JobState::WaitingForModal);
@@ -139,8 +139,8 @@ TEST_F(QueueEngine, FollowsTheQueueSettings)
     EXPECT_FALSE(queue->autoStartPlotEnabled());
     EXPECT_TRUE(queue->pregenerateEnabled());
 
-    QSignalSpy autoProcess(queue.get(), &RvVantorJobQueue::autoProcessEnabledChanged);
-    QSignalSpy autoStart(queue.get(), &RvVantorJobQueue::autoStartPlotEnabledChanged);
+    QSignalSpy autoProcess(queue.get(), &queue::RvVantorJobQueue::autoProcessEnabledChanged);
+    QSignalSpy autoStart(queue.get(), &queue::RvVantorJobQueue::autoStartPlotEnabledChanged);
     settings.setVantorQueueAutoProcess(true);
     settings.setVantorQueueAutoStartPlot(true);
     EXPECT_EQ(autoProcess.count(), 1);
@@ -173,8 +173,8 @@ TEST_F(QueueEngine, GeneratesOneJobAheadWhileTheActiveJobUploads)
     const auto queue = startQueue();
     const QString csv = writeSource("a.csv", "a\n1\n");
     queue->enqueueCsvOnly(csv, true, "", "A");
-    RvVantorJob *active = queue->jobs().at(0);
-    QueueProbe::setState(*queue, active, JobState::Uploading);
+    queue::RvVantorJob *active = queue->jobs().at(0);
+    queue::QueueProbe::setState(*queue, active, JobState::Uploading);
 
     queue->enqueueCsvOnly(csv, false, "", "B");
     queue->enqueueCsvOnly(csv, true, "", "C");
@@ -187,13 +187,13 @@ TEST_F(QueueEngine, AManifestThatCantBeRewrittenIsLoggedAndTheQueueGoesOn)
 {
     const auto queue = startQueue();
     queue->enqueueCsvOnly(writeSource("a.csv", "a\n1\n"), false, "", "A");
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     const QString folder = folderOf(job->id);
     QDir(folder).removeRecursively();
 
     MessageCapture log;
-    QSignalSpy states(queue.get(), &RvVantorJobQueue::jobStateChanged);
-    QueueProbe::setState(*queue, job, JobState::Failed);
+    QSignalSpy states(queue.get(), &queue::RvVantorJobQueue::jobStateChanged);
+    queue::QueueProbe::setState(*queue, job, JobState::Failed);
     EXPECT_EQ(job->state, JobState::Failed);
     EXPECT_EQ(states.count(), 1);
     EXPECT_TRUE(log.contains("rivvel.vantor: persistManifest: could not write " + folder + "/manifest.json"));

@@ -10,7 +10,7 @@
 namespace rv::test {
 namespace {
 
-using Severity = RvVantorJobQueue::ToastSeverity;
+using Severity = queue::RvVantorJobQueue::ToastSeverity;
 using QueueEnqueue = QueueFixture;
 
 QByteArray csvOf(int bytes)
@@ -27,8 +27,8 @@ TEST_F(QueueEnqueue, MergeJobWritesItsFolderAndComesBackAfterARestart)
     QList<QUuid> order;
     QByteArray manifestText;
     {
-        auto queue = std::make_unique<RvVantorJobQueue>();
-        QSignalSpy toast(queue.get(), &RvVantorJobQueue::toast);
+        auto queue = std::make_unique<queue::RvVantorJobQueue>();
+        QSignalSpy toast(queue.get(), &queue::RvVantorJobQueue::toast);
         queue->initialize();
         EXPECT_EQ(queue->storageRoot(),
             QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/vantor-queue");
@@ -53,7 +53,7 @@ TEST_F(QueueEnqueue, MergeJobWritesItsFolderAndComesBackAfterARestart)
         EXPECT_EQ(readFileBytes(folder + "/template.svg"), "<svg/>");
         EXPECT_FALSE(QFile::exists(queue->jobFolderPath(queue->jobs().at(1)->id) + "/template.svg"));
 
-        for (const RvVantorJob *job : queue->jobs())
+        for (const queue::RvVantorJob *job : queue->jobs())
             order << job->id;
         const QJsonObject index
             = QJsonDocument::fromJson(readFileBytes(queue->storageRoot() + "/index.json")).object();
@@ -62,10 +62,10 @@ TEST_F(QueueEnqueue, MergeJobWritesItsFolderAndComesBackAfterARestart)
         EXPECT_EQ(index.value("order").toArray().at(0).toString(), order[0].toString(QUuid::WithoutBraces));
     }
 
-    auto again = std::make_unique<RvVantorJobQueue>();
+    auto again = std::make_unique<queue::RvVantorJobQueue>();
     again->initialize();
     ASSERT_EQ(again->count(), 3);
-    const QList<RvVantorJob *> jobs = again->jobs();
+    const QList<queue::RvVantorJob *> jobs = again->jobs();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(jobs[i]->id, order[i]);
     EXPECT_EQ(jobs[0]->jobName, "Order 7");
@@ -179,7 +179,7 @@ TEST_F(QueueEnqueue, AnUploadNamedLikeTheManifestIsStoredAsPayloadGCode)
     const auto queue = startQueue();
     const QString source = writeSource("manifest.json", "G0 X1\n");
     ASSERT_TRUE(queue->enqueueGCodeUpload(source, true, "", 1, 0, 7));
-    const RvVantorJob *job = queue->jobs().at(0);
+    const queue::RvVantorJob *job = queue->jobs().at(0);
     EXPECT_EQ(job->gcodePath, "payload.gcode");
     EXPECT_EQ(job->jobName, "manifest.json");
     EXPECT_EQ(job->uploadOrigin, 2);
@@ -200,9 +200,9 @@ TEST_F(QueueEnqueue, ReplacingAWaitingCardFileAsksOnceAndInstallsTheNewFile)
 {
     const auto queue = startQueue();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
-    RvVantorJob *holder = queue->jobs().at(0);
+    queue::RvVantorJob *holder = queue->jobs().at(0);
     const QString source = writeSource("a.gcode", "G1 NEW\n");
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
 
     EXPECT_FALSE(queue->enqueueGCodeUpload(source, false, "", 0, 0, 1));
     EXPECT_EQ(toasts.last().first,
@@ -224,7 +224,7 @@ TEST_F(QueueEnqueue, ReplacingAWaitingCardFileAsksOnceAndInstallsTheNewFile)
     EXPECT_EQ(holder->state, JobState::AwaitingPlot);
     EXPECT_EQ(queue->inUseSdFileNames().count("a.gcode"), 2);
 
-    QSignalSpy states(queue.get(), &RvVantorJobQueue::jobStateChanged);
+    QSignalSpy states(queue.get(), &queue::RvVantorJobQueue::jobStateChanged);
     queue->confirmReplaceQueued(token);
     const QString folder = folderOf(holder->id);
     EXPECT_EQ(holder->kind, Kind::GCodeUpload);
@@ -239,7 +239,7 @@ TEST_F(QueueEnqueue, ReplacingAWaitingCardFileAsksOnceAndInstallsTheNewFile)
     EXPECT_EQ(queue->activeJob(), holder);
     EXPECT_EQ(readFileBytes(folder + "/a.gcode"), "G1 NEW\n");
     EXPECT_FALSE(QDir(folder + "/.replace-staging").exists());
-    const auto saved = RvVantorJob::fromManifestJson(
+    const auto saved = queue::RvVantorJob::fromManifestJson(
         QJsonDocument::fromJson(readFileBytes(folder + "/manifest.json")).object());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->kind, Kind::GCodeUpload);
@@ -269,7 +269,7 @@ TEST_F(QueueEnqueue, AReplacedMergeJobLosesItsPayloadAndMovesBehindTheBusyJob)
     const auto queue = startQueue();
     ASSERT_EQ(queue->activeJob()->id, plotting->id);
 
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
     queue->enqueueGCodeUpload(writeSource("m.gcode", "G1 M\n"), false, "", 0, 0, 0);
     ASSERT_EQ(asked.count(), 1);
     queue->confirmReplaceQueued(asked.at(0).at(1).toUuid());
@@ -277,7 +277,7 @@ TEST_F(QueueEnqueue, AReplacedMergeJobLosesItsPayloadAndMovesBehindTheBusyJob)
     EXPECT_EQ(ids(*queue), (QStringList {plotting->idString(), merge->idString(), other->idString()}));
     EXPECT_EQ(indexOrder(), ids(*queue));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList {"m.gcode", "manifest.json"}));
-    const RvVantorJob *replaced = queue->jobs().at(1);
+    const queue::RvVantorJob *replaced = queue->jobs().at(1);
     EXPECT_EQ(replaced->kind, Kind::GCodeUpload);
     EXPECT_TRUE(replaced->csvData.isEmpty());
     EXPECT_EQ(replaced->state, JobState::Queued);
@@ -298,7 +298,7 @@ TEST_F(QueueEnqueue, AReplacedJobGoesFirstWhenTheActiveJobOnlyWaitedOnTheCard)
     const auto queue = startQueue();
     ASSERT_EQ(queue->activeJob()->id, waiting->id);
 
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
     queue->enqueueGCodeUpload(writeSource("h.gcode", "G1 H\n"), false, "", 0, 0, 0);
     ASSERT_EQ(asked.count(), 1);
     queue->confirmReplaceQueued(asked.at(0).at(1).toUuid());
@@ -310,12 +310,12 @@ TEST_F(QueueEnqueue, AConfirmAfterTheJobStartedUploadingChangesNothing)
 {
     const auto queue = startQueue();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
-    RvVantorJob *holder = queue->jobs().at(0);
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    queue::RvVantorJob *holder = queue->jobs().at(0);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
     queue->enqueueGCodeUpload(writeSource("a.gcode", "G1 NEW\n"), false, "", 0, 0, 0);
     ASSERT_EQ(asked.count(), 1);
 
-    QueueProbe::setState(*queue, holder, JobState::Uploading);
+    queue::QueueProbe::setState(*queue, holder, JobState::Uploading);
     queue->confirmReplaceQueued(asked.at(0).at(1).toUuid());
     EXPECT_EQ(toasts.last().first, "\"a.gcode\" is being uploaded now and can't be replaced.");
     EXPECT_EQ(holder->kind, Kind::SdPlotExisting);
@@ -327,14 +327,14 @@ TEST_F(QueueEnqueue, ReservationsFollowTheJobStates)
     const auto queue = startQueue();
     const QString g = writeSource("u.gcode", "G0\n");
     ASSERT_TRUE(queue->enqueueGCodeUpload(g, false, "", 0, 0, 0));
-    RvVantorJob *uploading = queue->jobs().at(0);
+    queue::RvVantorJob *uploading = queue->jobs().at(0);
     ASSERT_TRUE(queue->enqueueSdPlotExisting("p.gcode"));
-    RvVantorJob *plotting = queue->jobs().at(1);
+    queue::RvVantorJob *plotting = queue->jobs().at(1);
     ASSERT_TRUE(queue->enqueueSdPlotExisting("w.gcode"));
     ASSERT_TRUE(queue->enqueueSdPlotExisting("f.gcode"));
-    QueueProbe::setState(*queue, uploading, JobState::Uploading);
-    QueueProbe::setState(*queue, plotting, JobState::Plotting);
-    QueueProbe::setState(*queue, queue->jobs().at(3), JobState::Failed);
+    queue::QueueProbe::setState(*queue, uploading, JobState::Uploading);
+    queue::QueueProbe::setState(*queue, plotting, JobState::Plotting);
+    queue::QueueProbe::setState(*queue, queue->jobs().at(3), JobState::Failed);
 
     using rv::plotter::SdReservation;
     using Hold = SdReservation::Hold;
@@ -357,12 +357,12 @@ TEST_F(QueueEnqueue, ReservationsFollowTheJobStates)
     EXPECT_FALSE(queue->checkControlsUploadConflict(writeSource("free.gcode", "G0\n")));
 
     // An open question of another job stays when one job is left out.
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired);
     queue->enqueueGCodeUpload(writeSource("w.gcode", "G0\n"), false, "", 0, 0, 0);
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(queue->inUseSdFileNames(uploading->id), (QStringList {"p.gcode", "w.gcode", "w.gcode"}));
     EXPECT_EQ(queue->inUseSdFileNames(queue->jobs().at(2)->id), (QStringList {"u.gcode", "p.gcode"}));
-    QSignalSpy withdrawn(queue.get(), &RvVantorJobQueue::replaceQueuedQuestionWithdrawn);
+    QSignalSpy withdrawn(queue.get(), &queue::RvVantorJobQueue::replaceQueuedQuestionWithdrawn);
     queue->withdrawReplaceQuestion();
     EXPECT_EQ(withdrawn.count(), 1);
     EXPECT_EQ(withdrawn.at(0).at(0).toUuid(), asked.at(0).at(1).toUuid());
@@ -380,9 +380,9 @@ TEST_F(QueueEnqueue, UploadingAFileAJobWaitsToSendAsksInsteadOfQueueingItTwice)
     const auto queue = startQueue();
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("a.gcode", "G0 A\n"), false, "", 0, 0, 1));
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("b.gcode", "G0 B\n"), false, "", 0, 0, 1));
-    RvVantorJob *a = queue->jobs().at(0);
+    queue::RvVantorJob *a = queue->jobs().at(0);
     ASSERT_EQ(a->state, JobState::WaitingForPlotter) << "no link: the head job waits";
-    QSignalSpy asked(queue.get(), &RvVantorJobQueue::queuedDuplicatesConfirmationRequired);
+    QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::queuedDuplicatesConfirmationRequired);
 
     // Automation is refused, as for any name a waiting job holds.
     EXPECT_FALSE(queue->enqueueGCodeUpload(writeSource("a.gcode", "G1 A2\n"), false, "", 0, 0, 2));

@@ -6,7 +6,7 @@
 namespace rv::test {
 
 // The modal registry as the queue reads it: four flags and one change signal.
-class FakeModalRegistry : public QueueModalState
+class FakeModalRegistry : public queue::QueueModalState
 {
     Q_OBJECT
 

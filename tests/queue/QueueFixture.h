@@ -21,7 +21,7 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
-namespace rv {
+namespace rv::queue {
 
 // What the tests reach inside the queue: the ordinary state setter and the
 // engine's record, as the job lifecycle will.
@@ -38,12 +38,12 @@ struct QueueProbe
     }
 };
 
-}  // namespace rv
+}  // namespace rv::queue
 
 namespace rv::test {
 
-using JobState = RvVantorJobQueue::JobState;
-using Kind = RvVantorJob::Kind;
+using JobState = queue::RvVantorJobQueue::JobState;
+using Kind = queue::RvVantorJob::Kind;
 
 // A queue over a folder of its own, with job folders written by hand the way
 // an earlier run would have left them.
@@ -57,9 +57,9 @@ protected:
     }
 
     // A merge job saved as a previous run would, with its files.
-    std::unique_ptr<RvVantorJob> savedJob(JobState state, Kind kind = Kind::Merge)
+    std::unique_ptr<queue::RvVantorJob> savedJob(JobState state, Kind kind = Kind::Merge)
     {
-        auto job = std::make_unique<RvVantorJob>();
+        auto job = std::make_unique<queue::RvVantorJob>();
         job->id = QUuid::createUuid();
         job->createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
         job->state = state;
@@ -70,7 +70,7 @@ protected:
     }
 
     // Writes the folder: manifest (after the edit, when given) and payloads.
-    QString writeFolder(const RvVantorJob &job, const std::function<void(QJsonObject &)> &edit = {})
+    QString writeFolder(const queue::RvVantorJob &job, const std::function<void(QJsonObject &)> &edit = {})
     {
         const QString folder = folderOf(job.id);
         QDir().mkpath(folder);
@@ -103,28 +103,28 @@ protected:
         return order;
     }
 
-    std::unique_ptr<RvVantorJobQueue> makeQueue()
+    std::unique_ptr<queue::RvVantorJobQueue> makeQueue()
     {
-        auto queue = std::make_unique<RvVantorJobQueue>();
+        auto queue = std::make_unique<queue::RvVantorJobQueue>();
         queue->setStorageRoot(root());
-        QObject::connect(queue.get(), &RvVantorJobQueue::toast, queue.get(),
-            [this](const QString &message, RvVantorJobQueue::ToastSeverity severity) {
+        QObject::connect(queue.get(), &queue::RvVantorJobQueue::toast, queue.get(),
+            [this](const QString &message, queue::RvVantorJobQueue::ToastSeverity severity) {
                 toasts.append({message, severity});
             });
         return queue;
     }
 
-    std::unique_ptr<RvVantorJobQueue> startQueue()
+    std::unique_ptr<queue::RvVantorJobQueue> startQueue()
     {
         auto queue = makeQueue();
         queue->initialize();
         return queue;
     }
 
-    static QStringList ids(const RvVantorJobQueue &queue)
+    static QStringList ids(const queue::RvVantorJobQueue &queue)
     {
         QStringList list;
-        for (const RvVantorJob *job : queue.jobs())
+        for (const queue::RvVantorJob *job : queue.jobs())
             list << job->idString();
         return list;
     }
@@ -137,7 +137,7 @@ protected:
         return path;
     }
 
-    QList<QPair<QString, RvVantorJobQueue::ToastSeverity>> toasts;
+    QList<QPair<QString, queue::RvVantorJobQueue::ToastSeverity>> toasts;
 
 private:
     QTemporaryDir m_dir;

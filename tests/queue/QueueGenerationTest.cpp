@@ -49,7 +49,7 @@ protected:
         queue->setSettings(&settings);
         queue->setConverter(&converter);
         queue->setPlotterConfigManager(&machine);
-        RvVantorJobQueue::Timings timings;
+        queue::RvVantorJobQueue::Timings timings;
         // Nothing is generated unless a test asks for it.
         timings.rerenderSettleMs = 600'000;
         queue->setTimings(timings);
@@ -61,14 +61,14 @@ protected:
         SessionCache::shutdown();
     }
 
-    void start(const RvVantorJobQueue::Timings &timings)
+    void start(const queue::RvVantorJobQueue::Timings &timings)
     {
         queue->setTimings(timings);
         queue->initialize();
     }
     void start() { start(queue->timings()); }
 
-    RvVantorJob *enqueue(double top, double right, double bottom, double left, int origin = 0,
+    queue::RvVantorJob *enqueue(double top, double right, double bottom, double left, int origin = 0,
         const QString &templatePath = QString(), double paperW = 0, double paperH = 0)
     {
         queue->enqueueMergePackage(
@@ -85,14 +85,14 @@ protected:
     BezierGrouping live;
     svgConverter converter {&live};
     FiveMillimetreMachine machine;
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
     QString csv;
 };
 
 TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
 {
     start();
-    RvVantorJob *job = enqueue(-1, -1, -1, -1);
+    queue::RvVantorJob *job = enqueue(-1, -1, -1, -1);
     ASSERT_EQ(job->state, JobState::GeneratingGCode);
     const QString folder = queue->generationFolderPath(job->id);
     const QString id = job->idString();
@@ -112,7 +112,7 @@ TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
     QCoreApplication::processEvents();
     EXPECT_EQ(queue->count(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_EQ(toasts.count({"Job 'Cards' cancelled", RvVantorJobQueue::ToastSeverity::Info}), 1)
+    EXPECT_EQ(toasts.count({"Job 'Cards' cancelled", queue::RvVantorJobQueue::ToastSeverity::Info}), 1)
         << "the converter's own cancel signal finds nothing left to cancel";
     emit converter.generationCancelled();
     EXPECT_EQ(toasts.size(), 2);  // queued, cancelled
@@ -171,9 +171,9 @@ TEST_F(QueueGeneration, MarginsBelowTheMachineSnapSilentlyOnlyForAutomaticShopJo
         SetUp();
         settings.setVantorQueueAutoProcess(c.autoProcessOn);
         start();
-        QSignalSpy snapped(queue.get(), &RvVantorJobQueue::marginsSnapped);
-        QSignalSpy asked(queue.get(), &RvVantorJobQueue::marginViolationRequiresDecision);
-        RvVantorJob *job = enqueue(2, 6, 5, 1, c.origin);
+        QSignalSpy snapped(queue.get(), &queue::RvVantorJobQueue::marginsSnapped);
+        QSignalSpy asked(queue.get(), &queue::RvVantorJobQueue::marginViolationRequiresDecision);
+        queue::RvVantorJob *job = enqueue(2, 6, 5, 1, c.origin);
         ASSERT_TRUE(job);
         QSignalSpy &told = c.silent ? snapped : asked;
         ASSERT_EQ(told.size(), 1);
@@ -194,20 +194,20 @@ TEST_F(QueueGeneration, MarginsBelowTheMachineSnapSilentlyOnlyForAutomaticShopJo
 
 TEST_F(QueueGeneration, AMarginQuestionWaitsWithoutLimitAndOnlyTheLatestCanBeAnswered)
 {
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.generationTimeoutMs = 100;
     timings.rerenderSettleMs = 600'000;
     start(timings);
-    QSignalSpy withdrawn(queue.get(), &RvVantorJobQueue::marginDecisionWithdrawn);
-    RvVantorJob *first = enqueue(1, 1, 1, 1);
+    QSignalSpy withdrawn(queue.get(), &queue::RvVantorJobQueue::marginDecisionWithdrawn);
+    queue::RvVantorJob *first = enqueue(1, 1, 1, 1);
     QTest::qWait(250);
     EXPECT_EQ(first->state, JobState::GeneratingGCode) << "the watchdog leaves an open question alone";
 
     // A second question (the first job failed meanwhile) takes the place of
     // the first; answers for the first change nothing.
-    QueueProbe::setState(*queue, first, JobState::Failed);
-    QueueProbe::record(*queue).activeJob = nullptr;
-    RvVantorJob *second = enqueue(1, 1, 1, 1);
+    queue::QueueProbe::setState(*queue, first, JobState::Failed);
+    queue::QueueProbe::record(*queue).activeJob = nullptr;
+    queue::RvVantorJob *second = enqueue(1, 1, 1, 1);
     ASSERT_EQ(second->state, JobState::GeneratingGCode);
     queue->rejectJobForMarginViolation(first->id, "margin_violation_user_cancelled");
     queue->acceptMarginSnap(first->id);
@@ -224,13 +224,13 @@ TEST_F(QueueGeneration, AMarginQuestionWaitsWithoutLimitAndOnlyTheLatestCanBeAns
     EXPECT_TRUE(withdrawn.isEmpty());
 
     // Rejecting cancels and removes; a failure withdraws an open question.
-    RvVantorJob *third = enqueue(1, 1, 1, 1);
+    queue::RvVantorJob *third = enqueue(1, 1, 1, 1);
     ASSERT_TRUE(third);
     const QUuid thirdId = third->id;
     queue->rejectJobForMarginViolation(thirdId, "margin_violation_user_cancelled");
     EXPECT_FALSE(queue->jobById(thirdId));
     EXPECT_EQ(toasts.constLast().first, "Job 'Cards' cancelled");
-    RvVantorJob *fourth = enqueue(1, 1, 1, 1);
+    queue::RvVantorJob *fourth = enqueue(1, 1, 1, 1);
     emit converter.loadError("broken template");
     EXPECT_EQ(fourth->state, JobState::Failed);
     ASSERT_EQ(withdrawn.size(), 1);
@@ -241,11 +241,11 @@ TEST_F(QueueGeneration, ATimerArmedBeforeAHoldDoesNothingAfterTheRelease)
 {
     FakeModalRegistry registry;
     queue->setModalRegistry(&registry);
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.generationTimeoutMs = 800;
     timings.rerenderSettleMs = 600'000;
     start(timings);
-    RvVantorJob *job = enqueue(1, 1, 1, 1);
+    queue::RvVantorJob *job = enqueue(1, 1, 1, 1);
     ASSERT_EQ(job->state, JobState::GeneratingGCode);
 
     // Accepting while the editor is open holds the job.
@@ -268,7 +268,7 @@ TEST_F(QueueGeneration, TheTemplateIsWaitedForOnceAndNamesTheOutput)
     const QString svg = writeSource("card.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
         "<path d=\"M10 10 H90\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
-    RvVantorJob *job = enqueue(-1, -1, -1, -1, 0, svg);
+    queue::RvVantorJob *job = enqueue(-1, -1, -1, -1, 0, svg);
     EXPECT_EQ(readFileBytes(queue->generationFolderPath(job->id) + "/template.svg"), readFileBytes(svg));
     const QString output = folderOf(job->id) + "/output";
 
@@ -286,15 +286,15 @@ TEST_F(QueueGeneration, TheTemplateIsWaitedForOnceAndNamesTheOutput)
 
 TEST_F(QueueGeneration, TheFinishedGenerationIsRecordedAsTheJobsGCode)
 {
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.rerenderSettleMs = 0;
     start(timings);
-    RvVantorJob *job = enqueue(-1, -1, -1, -1);
+    queue::RvVantorJob *job = enqueue(-1, -1, -1, -1);
     const QString folder = folderOf(job->id) + "/output";
     ASSERT_TRUE(QTest::qWaitFor([&] { return converter.outputFile() == folder + "/autoprocess.nc"; }, 2000))
         << "without a document the output is autoprocess.nc";
 
-    QSignalSpy flagged(queue.get(), &RvVantorJobQueue::lastGenerationWasQueueJobChanged);
+    QSignalSpy flagged(queue.get(), &queue::RvVantorJobQueue::lastGenerationWasQueueJobChanged);
     emit converter.gcodeGenerated();
     EXPECT_EQ(job->state, JobState::ReadyToUpload) << "unattended processing is off";
     EXPECT_EQ(queue->activeJob(), nullptr);
@@ -315,12 +315,12 @@ TEST_F(QueueGeneration, TheFinishedGenerationIsRecordedAsTheJobsGCode)
 TEST_F(QueueGeneration, AJobGeneratedAheadWaitsQueuedWithItsGCode)
 {
     start();
-    RvVantorJob *active = enqueue(-1, -1, -1, -1);
-    RvVantorJob *ahead = enqueue(-1, -1, -1, -1);
-    QueueProbe::setState(*queue, active, JobState::Uploading);
-    QueueProbe::setState(*queue, ahead, JobState::GeneratingGCode);
-    QSignalSpy inFlight(queue.get(), &RvVantorJobQueue::inFlightChanged);
-    QSignalSpy states(queue.get(), &RvVantorJobQueue::jobStateChanged);
+    queue::RvVantorJob *active = enqueue(-1, -1, -1, -1);
+    queue::RvVantorJob *ahead = enqueue(-1, -1, -1, -1);
+    queue::QueueProbe::setState(*queue, active, JobState::Uploading);
+    queue::QueueProbe::setState(*queue, ahead, JobState::GeneratingGCode);
+    QSignalSpy inFlight(queue.get(), &queue::RvVantorJobQueue::inFlightChanged);
+    QSignalSpy states(queue.get(), &queue::RvVantorJobQueue::jobStateChanged);
     converter.setOutputFile("/tmp/ahead.nc");
 
     emit converter.gcodeGenerated();
@@ -332,7 +332,7 @@ TEST_F(QueueGeneration, AJobGeneratedAheadWaitsQueuedWithItsGCode)
     EXPECT_TRUE(inFlight.isEmpty());
 
     // A load error of a generation ahead is not the active job's.
-    QueueProbe::setState(*queue, ahead, JobState::GeneratingGCode);
+    queue::QueueProbe::setState(*queue, ahead, JobState::GeneratingGCode);
     emit converter.generationBlocked("no tools");
     EXPECT_EQ(active->state, JobState::Uploading);
 }
@@ -340,13 +340,13 @@ TEST_F(QueueGeneration, AJobGeneratedAheadWaitsQueuedWithItsGCode)
 TEST_F(QueueGeneration, AConverterErrorFailsTheGeneratingJob)
 {
     start();
-    RvVantorJob *job = enqueue(-1, -1, -1, -1);
+    queue::RvVantorJob *job = enqueue(-1, -1, -1, -1);
     emit converter.generationBlocked("Assign a tool to every colour");
     EXPECT_EQ(job->state, JobState::Failed);
     EXPECT_EQ(job->failureReason, "Generation failed: Assign a tool to every colour");
     EXPECT_EQ(toasts.constLast(),
         qMakePair(QString("Job 'Cards' failed — Generation failed: Assign a tool to every colour"),
-            RvVantorJobQueue::ToastSeverity::Error));
+            queue::RvVantorJobQueue::ToastSeverity::Error));
     EXPECT_TRUE(QFileInfo::exists(folderOf(job->id))) << "a failed job keeps its folder";
 }
 

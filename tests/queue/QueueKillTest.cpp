@@ -85,7 +85,7 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         // What the worker left parses wherever it stands: written whole or not at all.
         const auto parsesIfThere = [](const QString &path) {
             bool ok = false;
-            readJsonObject(path, &ok);
+            queue::readJsonObject(path, &ok);
             return ok || !QFile::exists(path);
         };
         EXPECT_TRUE(parsesIfThere(root() + "/index.json"));
@@ -96,7 +96,7 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         EXPECT_LE(queue->restoreFailureCount(), 1);
         cutShortSeen += queue->restoreFailureCount();
         QSet<QString> restored;
-        for (const RvVantorJob *job : queue->jobs()) {
+        for (const queue::RvVantorJob *job : queue->jobs()) {
             restored << job->idString();
             const QString folder = folderOf(job->id);
             if (job->kind == Kind::Merge) {
@@ -115,7 +115,7 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         for (const QString &id : removed)
             EXPECT_FALSE(restored.contains(id)) << "removed job back: " << id.toStdString();
         if (!replacedId.isEmpty() && restored.contains(replacedId)) {
-            const RvVantorJob *job = queue->jobById(QUuid::fromString(replacedId));
+            const queue::RvVantorJob *job = queue->jobById(QUuid::fromString(replacedId));
             EXPECT_EQ(job->kind, Kind::GCodeUpload);
             EXPECT_EQ(job->gcodePath, cardName);
         }

@@ -91,7 +91,7 @@ protected:
     plottersim::XModemReceiver receiver {sim};
     plottersim::CardController controller {sim, receiver};
     rv::plotter::JNetworkManager manager;
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
 };
 
 }  // namespace rv::test

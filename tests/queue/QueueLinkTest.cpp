@@ -11,7 +11,7 @@ TEST_F(QueueLink, AWaitingCardFileStartsWhenTheMachineIsIdle)
     ASSERT_EQ(manager.machineStat(), "Idle");
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("job.gcode"));
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     EXPECT_EQ(job->state, JobState::Plotting);
     EXPECT_EQ(queue->activeJob(), job);
     EXPECT_NE(job->plotAttemptId, 0u);
@@ -40,8 +40,8 @@ TEST_F(QueueLink, AJobInProgressGoesBeforeAWaitingCardFile)
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
     queue->enqueueCsvOnly(writeSource("b.csv", "name\nAda\n"), true, "", "B");
-    RvVantorJob *waiting = queue->jobs().at(0);
-    RvVantorJob *merge = queue->jobs().at(1);
+    queue::RvVantorJob *waiting = queue->jobs().at(0);
+    queue::RvVantorJob *merge = queue->jobs().at(1);
     EXPECT_EQ(merge->state, JobState::GeneratingGCode);
 
     frame({});
@@ -60,9 +60,9 @@ TEST_F(QueueLink, TurningAutoStartOnMakesTheUploadInProgressStartThePlot)
     queue->setSettings(&settings);
     queue->initialize();
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("u.gcode", "G0\n"), false, ""));
-    RvVantorJob *job = queue->jobs().at(0);
+    queue::RvVantorJob *job = queue->jobs().at(0);
     job->awaitPlotPress = false;
-    QueueProbe::setState(*queue, job, JobState::Uploading);
+    queue::QueueProbe::setState(*queue, job, JobState::Uploading);
     ASSERT_EQ(queue->activeJob(), job);
     ASSERT_FALSE(manager.autoTriggerPlotRequested());
 

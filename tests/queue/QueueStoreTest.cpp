@@ -96,7 +96,7 @@ TEST_F(QueueStore, QuarantinesFoldersThatCantBeRestoredAndReportsThem)
     EXPECT_TRUE(isNumber) << again.toStdString();
     EXPECT_EQ(indexOrder(), QStringList {good->idString()});
 
-    QSignalSpy banner(queue.get(), &RvVantorJobQueue::bannerChanged);
+    QSignalSpy banner(queue.get(), &queue::RvVantorJobQueue::bannerChanged);
     queue->dismissRestoreFailures();
     EXPECT_FALSE(queue->bannerActive());
     EXPECT_EQ(banner.count(), 1);
@@ -111,8 +111,8 @@ void writeBrokenFolder(const QString &folder, qint64 bytes, const QDateTime &whe
     ASSERT_TRUE(payload.resize(bytes));
     payload.close();
     std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(folder).toStdString()),
-        std::chrono::file_clock::from_sys(
-            std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(when.toMSecsSinceEpoch()))));
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+            std::chrono::milliseconds(when.toMSecsSinceEpoch()))));
 }
 
 // Quarantined jobs never run again: they are kept a week and, newest first,
@@ -142,10 +142,11 @@ TEST_F(QueueStore, QuarantineIsKeptAWeekWithinFiftyMegabytesOutsideTheBudget)
     EXPECT_EQ(kept, expected);
     EXPECT_TRUE(log.contains("removed 2 broken job folders (older than 7 days or beyond 50 MB)"))
         << log.lines().join('\n').toStdString();
-    EXPECT_TRUE(log.contains(QString("keeping 3 broken job folders (%1 bytes, not counted in the queue's disk "
-                                     "budget) in %2")
-                                 .arg(50 * mib - 4096 + folderBytesUsed(broken + noPayload->idString()))
-                                 .arg(root() + "/.broken")))
+    EXPECT_TRUE(
+        log.contains(QString("keeping 3 broken job folders (%1 bytes, not counted in the queue's disk "
+                             "budget) in %2")
+                         .arg(50 * mib - 4096 + queue::folderBytesUsed(broken + noPayload->idString()))
+                         .arg(root() + "/.broken")))
         << log.lines().join('\n').toStdString();
 
     // A quarantine near the budget's size leaves the whole budget to new jobs.
@@ -200,8 +201,8 @@ TEST_F(QueueStore, PutsInterruptedStepsBackWithoutStateSignals)
         plottingToo->idString(), done->idString(), cancelled->idString()});
 
     auto queue = makeQueue();
-    QSignalSpy states(queue.get(), &RvVantorJobQueue::jobStateChanged);
-    QSignalSpy changed(queue.get(), &RvVantorJobQueue::changed);
+    QSignalSpy states(queue.get(), &queue::RvVantorJobQueue::jobStateChanged);
+    QSignalSpy changed(queue.get(), &queue::RvVantorJobQueue::changed);
     queue->initialize();
     EXPECT_EQ(states.count(), 0);
     EXPECT_EQ(changed.count(), 1);
@@ -215,7 +216,7 @@ TEST_F(QueueStore, PutsInterruptedStepsBackWithoutStateSignals)
     EXPECT_FALSE(QDir(folderOf(cancelled->id)).exists());
     EXPECT_EQ(indexOrder().size(), 5);
 
-    const QList<RvVantorJob *> jobs = queue->jobs();
+    const QList<queue::RvVantorJob *> jobs = queue->jobs();
     EXPECT_EQ(jobs[0]->state, JobState::Queued);
     EXPECT_TRUE(jobs[0]->payloadReady);
     EXPECT_FALSE(QFile::exists(uploadingFolder + "/generated.nc"));
@@ -231,7 +232,7 @@ TEST_F(QueueStore, PutsInterruptedStepsBackWithoutStateSignals)
 
     // The resets are on disk.
     const auto again = startQueue();
-    const QList<RvVantorJob *> reread = again->jobs();
+    const QList<queue::RvVantorJob *> reread = again->jobs();
     EXPECT_EQ(reread[0]->state, JobState::Queued);
     EXPECT_EQ(reread[2]->state, JobState::Queued);
     EXPECT_EQ(reread[4]->state, JobState::Failed);
@@ -248,7 +249,7 @@ TEST_F(QueueStore, APlottingJobWithoutCardNameFailsAndAFailedJobIsNeverActive)
     writeIndex({failed->idString(), plotting->idString(), ready->idString()});
 
     const auto queue = startQueue();
-    const QList<RvVantorJob *> jobs = queue->jobs();
+    const QList<queue::RvVantorJob *> jobs = queue->jobs();
     EXPECT_EQ(jobs[1]->state, JobState::Failed);
     EXPECT_EQ(jobs[2]->state, JobState::ReadyToUpload);
     EXPECT_EQ(queue->activeJob(), jobs[2]);

@@ -13,8 +13,8 @@
 namespace rv::test {
 namespace {
 
-using Intent = RvVantorJobQueue::PendingIntent;
-using Block = RvVantorJobQueue::UploadBlockReason;
+using Intent = queue::RvVantorJobQueue::PendingIntent;
+using Block = queue::RvVantorJobQueue::UploadBlockReason;
 
 class QueueSurface : public QueueFixture
 {
@@ -22,9 +22,9 @@ protected:
     void SetUp() override { queue = startQueue(); }
 
     // Jobs waiting with these card files, in this order.
-    QList<RvVantorJob *> awaiting(const QStringList &names)
+    QList<queue::RvVantorJob *> awaiting(const QStringList &names)
     {
-        QList<RvVantorJob *> added;
+        QList<queue::RvVantorJob *> added;
         for (const QString &name : names) {
             EXPECT_TRUE(queue->enqueueSdPlotExisting(name));
             added.append(queue->jobs().constLast());
@@ -32,7 +32,7 @@ protected:
         return added;
     }
 
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
 };
 
 TEST_F(QueueSurface, SignalsAreDeclaredInTheOrderQmlReliesOn)
@@ -45,7 +45,7 @@ TEST_F(QueueSurface, SignalsAreDeclaredInTheOrderQmlReliesOn)
         "unplottedCandidatesChanged", "transportAvailabilityChanged", "dismissUserReviewModalsRequested",
         "pendingBatchChanged", "queueUnplottedAvailabilityChanged", "batchQueued", "batchRefused",
         "batchGenerationRequested", "queuedDuplicatesConfirmationRequired"};
-    const QMetaObject &meta = RvVantorJobQueue::staticMetaObject;
+    const QMetaObject &meta = queue::RvVantorJobQueue::staticMetaObject;
     QStringList signalNames;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         if (meta.method(i).methodType() == QMetaMethod::Signal)
@@ -68,22 +68,22 @@ TEST_F(QueueSurface, AnEmptyQueueAcceptsAUserUpload)
 
 TEST_F(QueueSurface, AFailedActiveJobCountsAsFailedNotAsPending)
 {
-    const QList<RvVantorJob *> jobs = awaiting({"a.gcode", "b.gcode", "c.gcode"});
-    QueueProbe::setState(*queue, jobs[0], JobState::Failed);
-    QueueProbe::record(*queue).activeJob = jobs[0];
-    QueueProbe::setState(*queue, jobs[2], JobState::ReadyToUpload);
+    const QList<queue::RvVantorJob *> jobs = awaiting({"a.gcode", "b.gcode", "c.gcode"});
+    queue::QueueProbe::setState(*queue, jobs[0], JobState::Failed);
+    queue::QueueProbe::record(*queue).activeJob = jobs[0];
+    queue::QueueProbe::setState(*queue, jobs[2], JobState::ReadyToUpload);
 
     EXPECT_EQ(queue->activeJob(), jobs[0]);
     EXPECT_EQ(queue->failedCount(), 1);
-    EXPECT_EQ(queue->failedJobs(), QList<RvVantorJob *>({jobs[0]}));
+    EXPECT_EQ(queue->failedJobs(), QList<queue::RvVantorJob *>({jobs[0]}));
     EXPECT_EQ(queue->pendingCount(), 2);
-    EXPECT_EQ(queue->pendingJobs(), QList<RvVantorJob *>({jobs[1], jobs[2]}));
+    EXPECT_EQ(queue->pendingJobs(), QList<queue::RvVantorJob *>({jobs[1], jobs[2]}));
     EXPECT_EQ(queue->readyToUploadCount(), 1);
 }
 
 TEST_F(QueueSurface, OnlyJobsInFlightBlockAUserUpload)
 {
-    RvVantorJob *job = awaiting({"a.gcode"}).at(0);
+    queue::RvVantorJob *job = awaiting({"a.gcode"}).at(0);
     const struct
     {
         JobState state;
@@ -100,7 +100,7 @@ TEST_F(QueueSurface, OnlyJobsInFlightBlockAUserUpload)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
-        QueueProbe::setState(*queue, job, c.state);
+        queue::QueueProbe::setState(*queue, job, c.state);
         EXPECT_EQ(queue->hasInFlightJob(), c.blocks);
         EXPECT_EQ(queue->uploadBlockReason(), c.blocks ? Block::Busy : Block::None);
         EXPECT_EQ(queue->beginUserUpload(Intent::SingleFile), !c.blocks);
@@ -110,8 +110,8 @@ TEST_F(QueueSurface, OnlyJobsInFlightBlockAUserUpload)
 
 TEST_F(QueueSurface, AnIntentBlocksASecondUploadUntilItEnds)
 {
-    QSignalSpy intent(queue.get(), &RvVantorJobQueue::pendingIntentChanged);
-    QSignalSpy gate(queue.get(), &RvVantorJobQueue::canAcceptUserUploadChanged);
+    QSignalSpy intent(queue.get(), &queue::RvVantorJobQueue::pendingIntentChanged);
+    QSignalSpy gate(queue.get(), &queue::RvVantorJobQueue::canAcceptUserUploadChanged);
 
     // Kind None is refused and changes nothing.
     EXPECT_FALSE(queue->beginUserUpload(Intent::None, 1, 1));
@@ -129,10 +129,10 @@ TEST_F(QueueSurface, AnIntentBlocksASecondUploadUntilItEnds)
     EXPECT_FALSE(queue->beginUserUpload(Intent::Batch));
 
     // The intent outranks a job in flight.
-    RvVantorJob *job = awaiting({"a.gcode"}).at(0);
-    QueueProbe::setState(*queue, job, JobState::Uploading);
+    queue::RvVantorJob *job = awaiting({"a.gcode"}).at(0);
+    queue::QueueProbe::setState(*queue, job, JobState::Uploading);
     EXPECT_EQ(queue->uploadBlockReason(), Block::PendingIntent);
-    QueueProbe::setState(*queue, job, JobState::AwaitingPlot);
+    queue::QueueProbe::setState(*queue, job, JobState::AwaitingPlot);
 
     queue->cancelPendingUpload();
     EXPECT_EQ(queue->pendingIntent(), Intent::None);
@@ -151,10 +151,10 @@ TEST_F(QueueSurface, ASingleFileIntentQueuesOneUploadAndEnds)
     ASSERT_TRUE(queue->beginUserUpload(Intent::SingleFile, 1, 1));
     queue->completeUserUpload(writeSource("one.gcode", "G0\n"), false);
     ASSERT_EQ(queue->count(), 1);
-    const RvVantorJob *job = queue->jobs().at(0);
+    const queue::RvVantorJob *job = queue->jobs().at(0);
     EXPECT_EQ(job->jobName, "one.gcode");
     EXPECT_EQ(job->transport, 1);
-    EXPECT_EQ(job->origin, RvVantorJob::Origin::Shopify);
+    EXPECT_EQ(job->origin, queue::RvVantorJob::Origin::Shopify);
     EXPECT_EQ(job->uploadOrigin, 0);
     EXPECT_EQ(queue->pendingIntent(), Intent::None);
 }
@@ -165,7 +165,7 @@ TEST_F(QueueSurface, ABatchIntentQueuesEveryFileUntilTheBatchEnds)
     for (const char *name : {"b1.gcode", "b2.gcode", "b3.gcode"})
         queue->completeUserUpload(writeSource(name, "G0\n"), false);
     ASSERT_EQ(queue->count(), 3);
-    for (const RvVantorJob *job : queue->jobs())
+    for (const queue::RvVantorJob *job : queue->jobs())
         EXPECT_EQ(job->uploadOrigin, 1) << int(job->state);
     EXPECT_EQ(queue->pendingIntent(), Intent::Batch);
     queue->completeBatchUpload();
@@ -186,8 +186,8 @@ TEST_F(QueueSurface, WithoutALinkTheUnplottedQueueNeedsUsbAndEveryBatchNameIsGon
     EXPECT_FALSE(queue->canQueueUnplotted());
     EXPECT_EQ(queue->queueUnplottedBlockedReason(), "Queue Unplotted needs a USB connection.");
 
-    QSignalSpy queued(queue.get(), &RvVantorJobQueue::batchQueued);
-    QSignalSpy pending(queue.get(), &RvVantorJobQueue::pendingBatchChanged);
+    QSignalSpy queued(queue.get(), &queue::RvVantorJobQueue::batchQueued);
+    QSignalSpy pending(queue.get(), &queue::RvVantorJobQueue::pendingBatchChanged);
     const QStringList names {"1.gcode", "2.gcode", "3.gcode", "4.gcode", "5.gcode", "6.gcode"};
     const QUuid id = queue->prepareSdPlotBatch(names);
     EXPECT_EQ(queue->pendingBatchId(), id);
@@ -204,8 +204,8 @@ TEST_F(QueueSurface, WithoutALinkTheUnplottedQueueNeedsUsbAndEveryBatchNameIsGon
 
 TEST_F(QueueSurface, AStaleOrRepeatedConfirmQueuesNothing)
 {
-    QSignalSpy queued(queue.get(), &RvVantorJobQueue::batchQueued);
-    QSignalSpy refused(queue.get(), &RvVantorJobQueue::batchRefused);
+    QSignalSpy queued(queue.get(), &queue::RvVantorJobQueue::batchQueued);
+    QSignalSpy refused(queue.get(), &queue::RvVantorJobQueue::batchRefused);
     const QUuid first = queue->prepareSdPlotBatch({"a.gcode"});
     const QUuid second = queue->prepareSdPlotBatch({"b.gcode"});
 
@@ -253,16 +253,16 @@ TEST_F(QueueSurface, CardPathsMatchWholeNamesOrWholeFolders)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.paths.join(',').toStdString() + " / " + c.cardName.toStdString());
-        EXPECT_EQ(RvVantorJobQueue::sdPathMatches(c.paths, c.isDir, c.cardName), c.matches);
+        EXPECT_EQ(queue::RvVantorJobQueue::sdPathMatches(c.paths, c.isDir, c.cardName), c.matches);
     }
 }
 
 TEST_F(QueueSurface, DeletesAreRefusedOnlyForFilesInUse)
 {
-    const QList<RvVantorJob *> jobs = awaiting({"up.gcode", "plot.gcode", "wait.gcode"});
+    const QList<queue::RvVantorJob *> jobs = awaiting({"up.gcode", "plot.gcode", "wait.gcode"});
     jobs[2]->jobName = "Order 12";
-    QueueProbe::setState(*queue, jobs[0], JobState::Uploading);
-    QueueProbe::setState(*queue, jobs[1], JobState::Plotting);
+    queue::QueueProbe::setState(*queue, jobs[0], JobState::Uploading);
+    queue::QueueProbe::setState(*queue, jobs[1], JobState::Plotting);
 
     EXPECT_EQ(queue->sdDeleteRefusal({"up.gcode"}, false),
         "\"up.gcode\" is being uploaded now and can't be deleted.");
@@ -274,8 +274,8 @@ TEST_F(QueueSurface, DeletesAreRefusedOnlyForFilesInUse)
     // An upload whose card name isn't known yet holds its file for uploads
     // but blocks no delete.
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("fresh.gcode", "G0\n"), false, ""));
-    RvVantorJob *fresh = queue->jobs().constLast();
-    QueueProbe::setState(*queue, fresh, JobState::Uploading);
+    queue::RvVantorJob *fresh = queue->jobs().constLast();
+    queue::QueueProbe::setState(*queue, fresh, JobState::Uploading);
     ASSERT_TRUE(fresh->uploadedSdFileName.isEmpty());
     EXPECT_TRUE(queue->inUseSdFileNames().contains("fresh.gcode"));
     EXPECT_EQ(queue->sdDeleteRefusal({"fresh.gcode"}, false), "");
@@ -283,23 +283,23 @@ TEST_F(QueueSurface, DeletesAreRefusedOnlyForFilesInUse)
 
 TEST_F(QueueSurface, DeletedFilesTakeTheirWaitingJobsWhileThePumpWaits)
 {
-    const QList<RvVantorJob *> jobs = awaiting({"jobs/a.gcode", "jobs/b.gcode", "keep.gcode"});
+    const QList<queue::RvVantorJob *> jobs = awaiting({"jobs/a.gcode", "jobs/b.gcode", "keep.gcode"});
     const QUuid goneId = jobs[0]->id;
     const QUuid keptId = jobs[2]->id;
-    QueueProbe::record(*queue).activeJob = jobs[0];
+    queue::QueueProbe::record(*queue).activeJob = jobs[0];
     QList<bool> pumpHeld;
     QList<JobState> states;
-    QObject::connect(queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(),
-        [&](const QUuid &, RvVantorJobQueue::JobState state) {
-            pumpHeld << QueueProbe::record(*queue).pumpRunning;
+    QObject::connect(queue.get(), &queue::RvVantorJobQueue::jobStateChanged, queue.get(),
+        [&](const QUuid &, queue::RvVantorJobQueue::JobState state) {
+            pumpHeld << queue::QueueProbe::record(*queue).pumpRunning;
             states << state;
         });
 
     queue->onSdPathsDeleted({"/jobs"}, true);
     EXPECT_EQ(states, QList<JobState>({JobState::Cancelled, JobState::Cancelled}));
     EXPECT_EQ(pumpHeld, QList<bool>({true, true}));
-    EXPECT_FALSE(QueueProbe::record(*queue).pumpRunning);
-    EXPECT_FALSE(QueueProbe::record(*queue).pumpAgain);
+    EXPECT_FALSE(queue::QueueProbe::record(*queue).pumpRunning);
+    EXPECT_FALSE(queue::QueueProbe::record(*queue).pumpAgain);
     EXPECT_EQ(ids(*queue), QStringList {keptId.toString(QUuid::WithoutBraces)});
     EXPECT_EQ(indexOrder(), QStringList {keptId.toString(QUuid::WithoutBraces)});
     EXPECT_FALSE(QDir(folderOf(goneId)).exists());
@@ -308,10 +308,10 @@ TEST_F(QueueSurface, DeletedFilesTakeTheirWaitingJobsWhileThePumpWaits)
         queue->sdDeleteOutcomeMessage(2, 0, {}, true), "Deleted 2 files and removed them from the queue.");
 
     // A pump that was running already stays in charge of itself.
-    QueueProbe::record(*queue).pumpRunning = true;
+    queue::QueueProbe::record(*queue).pumpRunning = true;
     queue->onSdPathsDeleted({"keep.gcode"}, false);
-    EXPECT_TRUE(QueueProbe::record(*queue).pumpRunning);
-    QueueProbe::record(*queue).pumpRunning = false;
+    EXPECT_TRUE(queue::QueueProbe::record(*queue).pumpRunning);
+    queue::QueueProbe::record(*queue).pumpRunning = false;
     EXPECT_EQ(queue->count(), 0);
     EXPECT_EQ(queue->sdDeleteOutcomeMessage(1, 0, {}, true), "Deleted 1 file and removed it from the queue.");
 }
@@ -357,7 +357,7 @@ TEST_F(QueueSurface, TheDeleteOutcomeCountsTheJobsOfTheSameDelete)
 
 TEST_F(QueueSurface, QmlNamesTheEnumerationsButCannotCreateTheQueue)
 {
-    RvVantorJobQueue::registerQmlType();
+    queue::RvVantorJobQueue::registerQmlType();
     awaiting({"a.gcode", "b.gcode"});
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("vantorJobQueue", queue.get());

@@ -15,7 +15,7 @@
 namespace rv::test {
 namespace {
 
-using Severity = RvVantorJobQueue::ToastSeverity;
+using Severity = queue::RvVantorJobQueue::ToastSeverity;
 
 const QString kCheckmark = QString(QChar(0x2713));
 
@@ -29,13 +29,13 @@ protected:
         queue->setSettings(&settings);
     }
 
-    void start(const RvVantorJobQueue::Timings &timings = {})
+    void start(const queue::RvVantorJobQueue::Timings &timings = {})
     {
         queue->setTimings(timings);
         queue->initialize();
     }
 
-    RvVantorJob *enqueueUpload(const QString &name = QStringLiteral("u.gcode"), int origin = 0)
+    queue::RvVantorJob *enqueueUpload(const QString &name = QStringLiteral("u.gcode"), int origin = 0)
     {
         if (!queue->enqueueGCodeUpload(writeSource(name, "G0 X1\nG0 X0\n"), false, "", 0, origin))
             return nullptr;
@@ -43,9 +43,9 @@ protected:
     }
 
     // A job whose plot of a.gcode runs, as the link would leave it.
-    RvVantorJob *plottingJob(bool confirmed = true, bool restored = false)
+    queue::RvVantorJob *plottingJob(bool confirmed = true, bool restored = false)
     {
-        RvVantorJob *job = queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+        queue::RvVantorJob *job = queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
         if (!job) {
             frame(inAlarm());
             EXPECT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
@@ -55,8 +55,8 @@ protected:
         job->plotAttemptId = 77;
         job->plotConfirmed = confirmed;
         job->restoredWhilePlotting = restored;
-        QueueProbe::record(*queue).activeJob = job;
-        QueueProbe::setState(*queue, job, JobState::Plotting);
+        queue::QueueProbe::record(*queue).activeJob = job;
+        queue::QueueProbe::setState(*queue, job, JobState::Plotting);
         return job;
     }
 
@@ -84,7 +84,7 @@ protected:
 TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinishedPlot)
 {
     start();
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     ASSERT_TRUE(job);
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
@@ -108,7 +108,7 @@ TEST_F(QueueUploadPlot, APlotTheCardMarksAsPlottedEndsTheJobWithoutAToast)
 {
     machine.setSuccessLineSent(false);
     start();
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
@@ -123,14 +123,14 @@ TEST_F(QueueUploadPlot, AnAutoPlotUploadPlotsByItselfAndAnAlarmFailsIt)
 {
     settings.setVantorQueueAutoStartPlot(true);
     start();
-    RvVantorJob *first = enqueueUpload("a.gcode");
+    queue::RvVantorJob *first = enqueueUpload("a.gcode");
     const QUuid firstId = first->id;
     ASSERT_TRUE(waitGone(firstId));
     EXPECT_FALSE(toastTexts().filter("Plotted: a.gcode").isEmpty()) << qPrintable(toastTexts().join('|'));
     EXPECT_TRUE(toastTexts().filter("Upload complete").isEmpty());
 
     machine.setAlarmMidRun(true);
-    RvVantorJob *second = enqueueUpload("b.gcode");
+    queue::RvVantorJob *second = enqueueUpload("b.gcode");
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->state == JobState::Failed; }, 15000));
     EXPECT_EQ(second->failureReason, "Plot stopped: machine alarm");
     EXPECT_TRUE(toasted("Job 'b.gcode' failed — Plot stopped: machine alarm", Severity::Error));
@@ -141,7 +141,7 @@ TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
     settings.setVantorQueueAutoStartPlot(true);
     controller.setSizeAnswer(plottersim::CardController::Answer::OtherPath);
     start();
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     EXPECT_TRUE(job->requiresManualPlot);
     EXPECT_TRUE(toasted(
@@ -156,7 +156,7 @@ TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
     settings.setVantorQueueAutoStartPlot(true);
     controller.setDropsUploads(true);
     start();
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 15000))
         << int(job->state) << qPrintable(toastTexts().join('|'));
     const QString reason = QStringLiteral("The plotter reports the file is not on its card after the upload");
@@ -168,14 +168,14 @@ TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
 
 TEST_F(QueueUploadPlot, AJobWaitsForABusyPlotterUntilItIsIdleOrTheWatchdogFires)
 {
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.plotterReadyTimeoutMs = 1500;
     start(timings);
     for (const bool becomesIdle : {true, false}) {
         SCOPED_TRACE(becomesIdle ? "becomes idle" : "stays busy");
         queue->clearAllJobs();
         frame(running("/sd/other.gcode"));
-        RvVantorJob *job = enqueueUpload(becomesIdle ? "idle.gcode" : "busy.gcode");
+        queue::RvVantorJob *job = enqueueUpload(becomesIdle ? "idle.gcode" : "busy.gcode");
         ASSERT_EQ(job->state, JobState::WaitingForPlotter);
         EXPECT_EQ(toasts.constLast(), qMakePair(QString("Connect your plotter to plot"), Severity::Info));
         if (becomesIdle) {
@@ -199,9 +199,9 @@ TEST_F(QueueUploadPlot, AJobWithoutItsGCodeFailsInsteadOfUploadingSomethingElse)
     for (const QString &path : {QString(), writeSource("gone.nc", "G0\n") + ".missing"}) {
         SCOPED_TRACE(qPrintable(path));
         queue->enqueueCsvOnly(writeSource("rows.csv", "name\nAda\n"), false, "", "Cards");
-        RvVantorJob *job = queue->jobs().constLast();
+        queue::RvVantorJob *job = queue->jobs().constLast();
         job->generatedGCodePath = path;
-        QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
+        queue::QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
 
         EXPECT_FALSE(queue->uploadJob(job->id, 0));
         EXPECT_EQ(job->state, JobState::Failed);
@@ -219,12 +219,12 @@ TEST_F(QueueUploadPlot, UploadJobIsRefusedWhileAnotherJobIsOnItsWay)
         queue->clearAllJobs();
         queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
         queue->enqueueCsvOnly(writeSource("b.csv", "name\nBo\n"), false, "", "B");
-        RvVantorJob *onItsWay = queue->jobs().at(0);
-        RvVantorJob *ready = queue->jobs().at(1);
+        queue::RvVantorJob *onItsWay = queue->jobs().at(0);
+        queue::RvVantorJob *ready = queue->jobs().at(1);
         ready->generatedGCodePath = writeSource("b.nc", "G0\n");
-        QueueProbe::setState(*queue, onItsWay, busy);
-        QueueProbe::record(*queue).activeJob = onItsWay;
-        QueueProbe::setState(*queue, ready, JobState::ReadyToUpload);
+        queue::QueueProbe::setState(*queue, onItsWay, busy);
+        queue::QueueProbe::record(*queue).activeJob = onItsWay;
+        queue::QueueProbe::setState(*queue, ready, JobState::ReadyToUpload);
 
         EXPECT_FALSE(queue->uploadJob(ready->id, 0));
         EXPECT_EQ(
@@ -263,7 +263,7 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
             controller.card().storeFile(kCheckmark + "a.gcode", "G0\n");
         controller.cardChanged();
         controller.setListingRefused(c.listingRefused);
-        RvVantorJob *job = plottingJob(!c.restoredUnconfirmed, c.restoredUnconfirmed);
+        queue::RvVantorJob *job = plottingJob(!c.restoredUnconfirmed, c.restoredUnconfirmed);
         const QUuid id = job->id;
         const int listingsBefore = linesSent("$SD/ListMenu");
         // A loaded machine may miss the link's liveness check: the link then
@@ -291,10 +291,10 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
 
 TEST_F(QueueUploadPlot, AListingAfterTheTimeOutIsIgnored)
 {
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.completionVerifyTimeoutMs = 100;
     start(timings);
-    RvVantorJob *job = plottingJob();
+    queue::RvVantorJob *job = plottingJob();
     // The plotter doesn't answer the listing in time.
     sim.setAnswering(false);
     emit manager.plotEnded("a.gcode");
@@ -305,8 +305,8 @@ TEST_F(QueueUploadPlot, AListingAfterTheTimeOutIsIgnored)
     EXPECT_EQ(job->failureReason, unverifiable);
 
     // Its answer comes after all: the job stays as the time-out left it.
-    QueueProbe::setState(*queue, job, JobState::Plotting);
-    QueueProbe::record(*queue).activeJob = job;
+    queue::QueueProbe::setState(*queue, job, JobState::Plotting);
+    queue::QueueProbe::record(*queue).activeJob = job;
     emit manager.filelistCompletedFor(listing, true);
     EXPECT_EQ(job->state, JobState::Plotting);
     EXPECT_EQ(toastTexts().filter("failed").size(), 1);
@@ -334,7 +334,7 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         queue->clearAllJobs();
-        RvVantorJob *job = plottingJob(false);
+        queue::RvVantorJob *job = plottingJob(false);
         const QUuid id = job->id;
         manager.receivePath().setMachineState(c.machineState);
         emit manager.plotStartSettled(76, 2, "another attempt", false);
@@ -360,7 +360,7 @@ TEST_F(QueueUploadPlot, CancellingAPlotStopsTheMachineOnlyWhenThePlotIsTheJobs)
     for (const bool restoredUnconfirmed : {true, false}) {
         SCOPED_TRACE(restoredUnconfirmed ? "restored, never confirmed" : "confirmed");
         queue->clearAllJobs();
-        RvVantorJob *job = plottingJob(!restoredUnconfirmed, restoredUnconfirmed);
+        queue::RvVantorJob *job = plottingJob(!restoredUnconfirmed, restoredUnconfirmed);
         const QUuid id = job->id;
         const int stopsBefore = linesSent("\x18");
         queue->cancel(id);
@@ -392,7 +392,7 @@ TEST_F(QueueUploadPlot, CancellingAnUploadWaitsForTheLinkToEndIt)
     start();
     // The link ends a USB upload as it cancels it.
     receiver.setFault(plottersim::XModemReceiver::Fault::SilentAt, 1);
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     ASSERT_EQ(job->state, JobState::Uploading);
     const QUuid id = job->id;
     queue->cancel(id);
@@ -403,8 +403,8 @@ TEST_F(QueueUploadPlot, CancellingAnUploadWaitsForTheLinkToEndIt)
     queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
     job = queue->jobs().constFirst();
     job->uploadRequestId = 555;
-    QueueProbe::record(*queue).activeJob = job;
-    QueueProbe::setState(*queue, job, JobState::Uploading);
+    queue::QueueProbe::record(*queue).activeJob = job;
+    queue::QueueProbe::setState(*queue, job, JobState::Uploading);
     queue->cancel(job->id);
     EXPECT_EQ(job->state, JobState::Uploading);
     EXPECT_TRUE(job->cancelRequested);
@@ -418,10 +418,10 @@ TEST_F(QueueUploadPlot, CancellingAnUploadWaitsForTheLinkToEndIt)
 TEST_F(QueueUploadPlot, RetryUploadsAFailedUploadAgainAndBatchListsSkipEmptyPaths)
 {
     start();
-    RvVantorJob *job = enqueueUpload();
+    queue::RvVantorJob *job = enqueueUpload();
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
-    QueueProbe::setState(*queue, job, JobState::Failed);
+    queue::QueueProbe::setState(*queue, job, JobState::Failed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000))
         << "the link is past the upload";
     queue->retry(id);
@@ -441,7 +441,7 @@ TEST_F(QueueUploadPlot, RetryUploadsAFailedUploadAgainAndBatchListsSkipEmptyPath
 
 TEST_F(QueueUploadPlot, ThePostUploadWaitFailsOnlyOnItsSecondExpiryAndNeverWhileIdle)
 {
-    RvVantorJobQueue::Timings timings;
+    queue::RvVantorJobQueue::Timings timings;
     timings.postUploadReadyTimeoutMs = 300;
     start(timings);
     for (const bool idle : {true, false}) {
@@ -450,10 +450,10 @@ TEST_F(QueueUploadPlot, ThePostUploadWaitFailsOnlyOnItsSecondExpiryAndNeverWhile
         if (!idle)
             frame(running("/sd/other.gcode"));
         queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
-        RvVantorJob *job = queue->jobs().constFirst();
-        QueueProbe::record(*queue).activeJob = job;
-        QueueProbe::setState(*queue, job, JobState::Uploading);
-        QueueProbe::armPostUploadWatchdog(*queue, job);
+        queue::RvVantorJob *job = queue->jobs().constFirst();
+        queue::QueueProbe::record(*queue).activeJob = job;
+        queue::QueueProbe::setState(*queue, job, JobState::Uploading);
+        queue::QueueProbe::armPostUploadWatchdog(*queue, job);
 
         QTest::qWait(450);
         EXPECT_EQ(job->state, JobState::Uploading);
@@ -471,17 +471,17 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
     settings.setPreferredUploadTransport(1);
     settings.setVantorQueueAutoProcess(true);
     start();
-    QList<RvVantorJob *> jobs;
+    QList<queue::RvVantorJob *> jobs;
     for (const char *name : {"a", "b", "c"}) {
         queue->enqueueCsvOnly(writeSource(QString("%1.csv").arg(name), "name\nAda\n"), false, "", name, 1);
-        RvVantorJob *job = queue->jobs().constLast();
+        queue::RvVantorJob *job = queue->jobs().constLast();
         job->generatedGCodePath = writeSource(QString("%1.nc").arg(name), "G0\n");
-        QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
+        queue::QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
         jobs << job;
     }
-    QueueProbe::record(*queue).activeJob = nullptr;
+    queue::QueueProbe::record(*queue).activeJob = nullptr;
     const QString fallBack = "Upload falling back to USB — plotter unreachable on WiFi.";
-    auto uploadNext = [&](RvVantorJob *job, auto emitChange) {
+    auto uploadNext = [&](queue::RvVantorJob *job, auto emitChange) {
         // Past the previous upload, the USB link takes the next one.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
         emitChange();
@@ -507,10 +507,10 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
     EXPECT_EQ(toastTexts().count(fallBack), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobs[2]->state == JobState::AwaitingPlot; }, 15000));
     queue->enqueueCsvOnly(writeSource("d.csv", "name\nAda\n"), false, "", "d", 1);
-    RvVantorJob *fourth = queue->jobs().constLast();
+    queue::RvVantorJob *fourth = queue->jobs().constLast();
     fourth->generatedGCodePath = writeSource("d.nc", "G0\n");
-    QueueProbe::setState(*queue, fourth, JobState::ReadyToUpload);
-    QueueProbe::record(*queue).activeJob = nullptr;
+    queue::QueueProbe::setState(*queue, fourth, JobState::ReadyToUpload);
+    queue::QueueProbe::record(*queue).activeJob = nullptr;
     uploadNext(fourth,
         [&] { emit manager.wifiProbeStateChanged(rv::plotter::JNetworkManager::WifiProbeUnreachable); });
     EXPECT_EQ(toastTexts().count(fallBack), 2);

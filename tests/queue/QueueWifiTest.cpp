@@ -43,7 +43,7 @@ protected:
     JSettings settings;
     plottersim::WifiController controller;
     rv::plotter::JNetworkManager manager;
-    std::unique_ptr<RvVantorJobQueue> queue;
+    std::unique_ptr<queue::RvVantorJobQueue> queue;
 };
 
 TEST_F(QueueWifi, AnUploadOverWifiEndsAwaitingThePlotPress)
@@ -54,12 +54,12 @@ TEST_F(QueueWifi, AnUploadOverWifiEndsAwaitingThePlotPress)
     EXPECT_TRUE(queue->transportAvailable());
 
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("w.gcode", "G0 X1\n"), false, "", 1));
-    RvVantorJob *job = queue->jobs().constFirst();
+    queue::RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, kWaitMs))
         << int(job->state) << qPrintable(job->failureReason);
     EXPECT_EQ(controller.card().fileData("w.gcode"), QByteArray("G0 X1\n"));
     EXPECT_EQ(toasts.constLast(),
-        qMakePair(QString("Upload complete: w.gcode"), RvVantorJobQueue::ToastSeverity::Info));
+        qMakePair(QString("Upload complete: w.gcode"), queue::RvVantorJobQueue::ToastSeverity::Info));
 }
 
 }  // namespace

@@ -31,12 +31,13 @@ int main(int argc, char **argv)
     QRandomGenerator random(QByteArray(argv[3]).toUInt());
     const QString cardName = QString::fromLocal8Bit(argv[4]);
 
-    rv::RvVantorJobQueue queue;
+    rv::queue::RvVantorJobQueue queue;
     queue.setStorageRoot(QString::fromLocal8Bit(argv[1]));
     QUuid added;
-    QObject::connect(&queue, &rv::RvVantorJobQueue::jobAdded, [&added](const QUuid &id) { added = id; });
+    QObject::connect(
+        &queue, &rv::queue::RvVantorJobQueue::jobAdded, [&added](const QUuid &id) { added = id; });
     QUuid token;
-    QObject::connect(&queue, &rv::RvVantorJobQueue::replaceQueuedFileConfirmationRequired,
+    QObject::connect(&queue, &rv::queue::RvVantorJobQueue::replaceQueuedFileConfirmationRequired,
         [&token](const QString &, const QUuid &asked) { token = asked; });
     queue.initialize();
     say("started", QString());
@@ -44,9 +45,10 @@ int main(int argc, char **argv)
     const int replaceAt = random.bounded(6);
     for (int step = 0;; ++step) {
         const auto holder = [&queue, &cardName] {
-            for (const rv::RvVantorJob *job : queue.jobs()) {
-                if (job->uploadedSdFileName == cardName && job->kind == rv::RvVantorJob::Kind::GCodeUpload)
-                    return job->state == rv::RvVantorJobQueue::JobState::AwaitingPlot;
+            for (const rv::queue::RvVantorJob *job : queue.jobs()) {
+                if (job->uploadedSdFileName == cardName
+                    && job->kind == rv::queue::RvVantorJob::Kind::GCodeUpload)
+                    return job->state == rv::queue::RvVantorJobQueue::JobState::AwaitingPlot;
             }
             return false;
         };
@@ -55,7 +57,7 @@ int main(int argc, char **argv)
                 || token.isNull())
                 return 3;
             queue.confirmReplaceQueued(token);
-            for (const rv::RvVantorJob *job : queue.jobs()) {
+            for (const rv::queue::RvVantorJob *job : queue.jobs()) {
                 if (job->gcodePath == cardName)
                     say("replaced", job->idString());
             }
@@ -71,7 +73,7 @@ int main(int argc, char **argv)
             queue.enqueueGCodeUpload(
                 sources + QStringLiteral("/g%1.gcode").arg(random.bounded(4)), false, "");
         } else if (queue.count() > 0) {
-            rv::RvVantorJob *job = queue.jobs().at(random.bounded(queue.count()));
+            rv::queue::RvVantorJob *job = queue.jobs().at(random.bounded(queue.count()));
             const QString id = job->idString();
             say("removing", id);
             queue.removeJob(job, false);

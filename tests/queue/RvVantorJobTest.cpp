@@ -10,10 +10,10 @@
 namespace rv::test {
 namespace {
 
-std::unique_ptr<RvVantorJob> fullJob()
+std::unique_ptr<queue::RvVantorJob> fullJob()
 {
-    auto owned = std::make_unique<RvVantorJob>();
-    RvVantorJob &job = *owned;
+    auto owned = std::make_unique<queue::RvVantorJob>();
+    queue::RvVantorJob &job = *owned;
     job.id = QUuid::createUuid();
     job.jobName = "Order 7";
     job.csvData = "a,b\n1,2\n";
@@ -33,7 +33,7 @@ std::unique_ptr<RvVantorJob> fullJob()
     job.generatedGCodePath = "g.nc";
     job.uploadedSdFileName = "card.gcode";
     job.kind = Kind::GCodeUpload;
-    job.origin = RvVantorJob::Origin::Shopify;
+    job.origin = queue::RvVantorJob::Origin::Shopify;
     job.uploadOrigin = 1;
     job.gcodePath = "card.gcode";
     job.autoStartPlot = true;
@@ -47,7 +47,7 @@ std::unique_ptr<RvVantorJob> fullJob()
 TEST(RvVantorJobManifest, WritesTwentyFiveKeysAndReadsThePersistedFieldsBack)
 {
     const auto owned = fullJob();
-    const RvVantorJob &job = *owned;
+    const queue::RvVantorJob &job = *owned;
     const QJsonObject manifest = job.toManifestJson();
     EXPECT_EQ(manifest.size(), 25);
     EXPECT_EQ(manifest.value("schemaVersion").toInt(), 3);
@@ -60,7 +60,7 @@ TEST(RvVantorJobManifest, WritesTwentyFiveKeysAndReadsThePersistedFieldsBack)
     EXPECT_EQ(manifest.value("templateBytes").toInt(), 6);
     EXPECT_EQ(manifest.value("origin").toInt(), 1);
 
-    const auto back = RvVantorJob::fromManifestJson(manifest);
+    const auto back = queue::RvVantorJob::fromManifestJson(manifest);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->toManifestJson().value("createdAt"), manifest.value("createdAt"));
     // Payload bytes live in the folder's files, not in the manifest.
@@ -79,7 +79,7 @@ TEST(RvVantorJobManifest, ReaderRefusesAndDefaultsAsStoredFilesNeed)
         const char *what;
         std::function<void(QJsonObject &)> edit;
         bool accepted;
-        std::function<void(const RvVantorJob &)> check = {};
+        std::function<void(const queue::RvVantorJob &)> check = {};
     };
     const Case cases[] = {
         {"schema 1", [](QJsonObject &m) { m["schemaVersion"] = 1; }, false},
@@ -91,30 +91,30 @@ TEST(RvVantorJobManifest, ReaderRefusesAndDefaultsAsStoredFilesNeed)
                 m["schemaVersion"] = 2;
                 m.remove("kind");
             },
-            true, [](const RvVantorJob &j) { EXPECT_EQ(j.kind, Kind::Merge); }},
+            true, [](const queue::RvVantorJob &j) { EXPECT_EQ(j.kind, Kind::Merge); }},
         {"version 2 ignores a kind", [](QJsonObject &m) { m["schemaVersion"] = 2; }, true,
-            [](const RvVantorJob &j) { EXPECT_EQ(j.kind, Kind::Merge); }},
+            [](const queue::RvVantorJob &j) { EXPECT_EQ(j.kind, Kind::Merge); }},
         {"version 3 without kind", [](QJsonObject &m) { m.remove("kind"); }, false},
         {"unknown kind", [](QJsonObject &m) { m["kind"] = "merge"; }, false},
         {"null id", [](QJsonObject &m) { m["id"] = QUuid().toString(QUuid::WithoutBraces); }, false},
         {"bad id", [](QJsonObject &m) { m["id"] = "not-a-uuid"; }, false},
         {"state Plotting", [](QJsonObject &m) { m["state"] = "Plotting"; }, true,
-            [](const RvVantorJob &j) { EXPECT_EQ(j.state, JobState::Plotting); }},
+            [](const queue::RvVantorJob &j) { EXPECT_EQ(j.state, JobState::Plotting); }},
         {"state in other case", [](QJsonObject &m) { m["state"] = "plotting"; }, false},
         {"state as number", [](QJsonObject &m) { m["state"] = 7; }, false},
         {"state as number text", [](QJsonObject &m) { m["state"] = "7"; }, false},
         {"date without milliseconds", [](QJsonObject &m) { m["createdAt"] = "2026-12-01T08:20:30Z"; }, true,
-            [](const RvVantorJob &j) {
+            [](const queue::RvVantorJob &j) {
                 EXPECT_EQ(j.createdAt, QDateTime(QDate(2026, 12, 1), QTime(8, 20, 30), Qt::UTC));
             }},
         {"day.month.year date", [](QJsonObject &m) { m["createdAt"] = "01.12.2026"; }, false},
         {"date missing", [](QJsonObject &m) { m.remove("createdAt"); }, false},
         {"upload origin 5", [](QJsonObject &m) { m["uploadOrigin"] = 5; }, true,
-            [](const RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 2); }},
+            [](const queue::RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 2); }},
         {"upload origin -1", [](QJsonObject &m) { m["uploadOrigin"] = -1; }, true,
-            [](const RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 2); }},
+            [](const queue::RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 2); }},
         {"upload origin 0", [](QJsonObject &m) { m["uploadOrigin"] = 0; }, true,
-            [](const RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 0); }},
+            [](const queue::RvVantorJob &j) { EXPECT_EQ(j.uploadOrigin, 0); }},
         {"defaults for missing keys",
             [](QJsonObject &m) {
                 for (const char *key : {"autoProcess", "marginsMm", "uploadOrigin", "retryCount", "paperWmm"})
@@ -122,7 +122,7 @@ TEST(RvVantorJobManifest, ReaderRefusesAndDefaultsAsStoredFilesNeed)
                 m["jobName"] = 12;  // wrong type reads as missing
             },
             true,
-            [](const RvVantorJob &j) {
+            [](const queue::RvVantorJob &j) {
                 EXPECT_TRUE(j.autoProcess);
                 EXPECT_EQ(j.marginTopMm, -1);
                 EXPECT_EQ(j.marginLeftMm, -1);
@@ -137,7 +137,7 @@ TEST(RvVantorJobManifest, ReaderRefusesAndDefaultsAsStoredFilesNeed)
         SCOPED_TRACE(c.what);
         QJsonObject manifest = base;
         c.edit(manifest);
-        const auto job = RvVantorJob::fromManifestJson(manifest);
+        const auto job = queue::RvVantorJob::fromManifestJson(manifest);
         ASSERT_EQ(job != nullptr, c.accepted);
         if (job && c.check)
             c.check(*job);
@@ -146,7 +146,7 @@ TEST(RvVantorJobManifest, ReaderRefusesAndDefaultsAsStoredFilesNeed)
 
 TEST(RvVantorJob, MetaLabelCountsDataRowsWhenUnnamed)
 {
-    RvVantorJob job;
+    queue::RvVantorJob job;
     job.csvData = "name\nA\nB\nC\n";
     job.templateData = "<svg/>";
     EXPECT_EQ(job.metaLabel(), "3 rows × template.svg");
@@ -160,10 +160,10 @@ TEST(RvVantorJob, MetaLabelCountsDataRowsWhenUnnamed)
 
 TEST(RvVantorJob, SettersSignalOnlyOnChange)
 {
-    RvVantorJob job;
-    QSignalSpy meta(&job, &RvVantorJob::metaChanged);
-    QSignalSpy hold(&job, &RvVantorJob::holdReasonChanged);
-    QSignalSpy transport(&job, &RvVantorJob::transportAvailabilityChanged);
+    queue::RvVantorJob job;
+    QSignalSpy meta(&job, &queue::RvVantorJob::metaChanged);
+    QSignalSpy hold(&job, &queue::RvVantorJob::holdReasonChanged);
+    QSignalSpy transport(&job, &queue::RvVantorJob::transportAvailabilityChanged);
 
     job.setProperty("jobName", QString());
     job.setHoldReason(QString());
@@ -185,12 +185,12 @@ TEST(WriteJsonAtomically, ReplacesTheTargetOrLeavesItAsItWas)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("index.json");
-    ASSERT_TRUE(writeJsonAtomically(path, QJsonObject {{"order", 1}}));
-    ASSERT_TRUE(writeJsonAtomically(path, QJsonObject {{"order", 2}}));
+    ASSERT_TRUE(queue::writeJsonAtomically(path, QJsonObject {{"order", 1}}));
+    ASSERT_TRUE(queue::writeJsonAtomically(path, QJsonObject {{"order", 2}}));
     EXPECT_EQ(QJsonDocument::fromJson(readFileBytes(path)).object().value("order").toInt(), 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
 
-    EXPECT_FALSE(writeJsonAtomically(dir.filePath("missing/index.json"), QJsonObject {}));
+    EXPECT_FALSE(queue::writeJsonAtomically(dir.filePath("missing/index.json"), QJsonObject {}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
-namespace rv {
+namespace rv::queue {
 
 // The queue's ordinary state setter, as its engine uses it.
 struct QueueProbe
@@ -30,9 +30,9 @@ struct QueueProbe
     }
 };
 
-}  // namespace rv
+}  // namespace rv::queue
 
-using rv::RvVantorJobQueue;
+using rv::queue::RvVantorJobQueue;
 
 // What the tests do to the queue that QML can't: files to upload and jobs
 // put into a given state.
@@ -63,14 +63,14 @@ public:
         const QString path = gcodeFile(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".gcode");
         if (!m_queue->enqueueGCodeUpload(path, false, jobName, 0, 0, 0))
             return QString();
-        const QList<rv::RvVantorJob *> jobs = m_queue->jobs();
+        const QList<rv::queue::RvVantorJob *> jobs = m_queue->jobs();
         return jobs.isEmpty() ? QString() : jobs.last()->idString();
     }
 
     Q_INVOKABLE void setState(const QString &id, int state)
     {
-        if (rv::RvVantorJob *job = m_queue->jobById(QUuid::fromString(id)))
-            rv::QueueProbe::setState(*m_queue, job, RvVantorJobQueue::JobState(state));
+        if (rv::queue::RvVantorJob *job = m_queue->jobById(QUuid::fromString(id)))
+            rv::queue::QueueProbe::setState(*m_queue, job, RvVantorJobQueue::JobState(state));
     }
 
 private:
