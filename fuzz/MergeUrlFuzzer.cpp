@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QUrl url(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    const rv::MergeRequest request = rv::parseMergeRequest(url, 1 << 20);
+    const rv::app::MergeRequest request = rv::app::parseMergeRequest(url, 1 << 20);
     rv::countCsvDataRows(request.csv);
     return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 void BM_AppContextCreate(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto context = rv::AppContext::create({.testMode = true, .version = QStringLiteral("4.1.91")});
+        auto context = rv::app::AppContext::create({.testMode = true, .version = QStringLiteral("4.1.91")});
         benchmark::DoNotOptimize(context.get());
     }
 }

@@ -28,7 +28,7 @@ void BM_RedactTypicalLine(benchmark::State &state)
     const QStringList &lines = typicalLines();
     qsizetype i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rv::redactLogText(lines[i]));
+        benchmark::DoNotOptimize(rv::app::redactLogText(lines[i]));
         i = (i + 1) % lines.size();
     }
 }
@@ -43,7 +43,7 @@ void BM_RedactWorstCase64KiB(benchmark::State &state)
         line += QStringLiteral("word_run ");
     line.truncate(64 * 1024);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rv::redactLogText(line));
+        benchmark::DoNotOptimize(rv::app::redactLogText(line));
     state.SetBytesProcessed(state.iterations() * line.size());
 }
 BENCHMARK(BM_RedactWorstCase64KiB)->Unit(benchmark::kMicrosecond);

@@ -41,7 +41,7 @@ void BM_ParseMergeRequest(benchmark::State &state)
     const double before = docbench::residentMb();
     docbench::resetPeakResident();
     for (auto _ : state) {
-        const rv::MergeRequest request = rv::parseMergeRequest(url, rv::kMergePayloadLimit);
+        const rv::app::MergeRequest request = rv::app::parseMergeRequest(url, rv::app::kMergePayloadLimit);
         if (request.csv.size() != csv.size())
             state.SkipWithError("payload not decoded");
         benchmark::DoNotOptimize(request.csv.constData());

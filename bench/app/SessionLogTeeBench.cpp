@@ -44,8 +44,8 @@ void BM_CoutThroughTee(benchmark::State &state)
     DiscardingBuf console;
     std::streambuf *saved = std::cout.rdbuf(&console);
     {
-        rv::SessionLogger logger(dir.filePath(QStringLiteral("session-log.txt")));
-        rv::installSessionLogHandlers(&logger);
+        rv::app::SessionLogger logger(dir.filePath(QStringLiteral("session-log.txt")));
+        rv::app::installSessionLogHandlers(&logger);
         for (auto _ : state)
             writeTenMegabytes();
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -129,4 +129,4 @@ QByteArray decodeBase64Url(QStringView text)
     return bytes;
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace rv {
+namespace rv::app {
 
 // Reading "rivvel://<action>?key=value…" URLs. Query keys are
 // case-sensitive, values are read fully decoded and a "+" stays a "+".
@@ -52,4 +52,4 @@ QString queryJobName(const UrlQueryItems &query);
 // characters outside the alphabet are skipped.
 QByteArray decodeBase64Url(QStringView text);
 
-}  // namespace rv
+}  // namespace rv::app

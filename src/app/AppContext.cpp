@@ -48,7 +48,7 @@
 #include "tools/ToolsQmlTypes.h"
 #include "tools/profiles/RvProfileManager.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -337,4 +337,4 @@ bool AppContext::ensureDirectory(const QString &path) const
     return QFileInfo(path).isDir();
 }
 
-}  // namespace rv
+}  // namespace rv::app

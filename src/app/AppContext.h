@@ -29,8 +29,11 @@ class ProjectFileManager;
 }
 
 namespace rv {
-
 class LoadProgressHelper;
+}  // namespace rv
+
+namespace rv::app {
+
 class RvClipboardOpener;
 
 // Owns the long-lived objects that QML works with, builds them in a fixed
@@ -120,4 +123,4 @@ private:
     QString m_version = QStringLiteral("0.0.0");
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-namespace rv {
+namespace rv::app {
 
 QString applicationVersionText()
 {
@@ -29,4 +29,4 @@ void applyApplicationIdentity()
     QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::app {
 
 // The application's identity as Qt, the settings store and the session log see it.
 inline constexpr char kOrganizationName[] = "Rivvel";
@@ -22,4 +22,4 @@ std::array<int, 3> splitAppVersion(const QString &version);
 // other Qt object exists so standard paths and settings resolve.
 void applyApplicationIdentity();
 
-}  // namespace rv
+}  // namespace rv::app

@@ -63,7 +63,7 @@
 #include "settings/UiScaleStartup.h"
 #include "tools/RvToolLibrary.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -430,4 +430,4 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     return status;
 }
 
-}  // namespace rv
+}  // namespace rv::app

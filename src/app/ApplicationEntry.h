@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-namespace rv {
+namespace rv::app {
 
 // The whole run of the program, from identity to teardown, with `rootUrl` as
 // the QML root ("qrc:/main.qml" in the application). Returns the exit status:
@@ -14,4 +14,4 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl);
 // the first QML is loaded.
 void applyApplicationLook();
 
-}  // namespace rv
+}  // namespace rv::app

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -34,4 +34,4 @@ QStringList registerBundledFonts(const QString &folder)
     return failed;
 }
 
-}  // namespace rv
+}  // namespace rv::app

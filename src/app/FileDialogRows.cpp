@@ -5,7 +5,7 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -40,4 +40,4 @@ void installFileDialogRows(QQmlEngine &engine, const QUrl &mainQml)
     engine.addUrlInterceptor(interceptor);
 }
 
-}  // namespace rv
+}  // namespace rv::app

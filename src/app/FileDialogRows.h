@@ -3,7 +3,7 @@
 class QQmlEngine;
 class QUrl;
 
-namespace rv {
+namespace rv::app {
 
 // Qt's built-in file dialog (the one Linux gets without a native dialog)
 // lays a file's size and date out in a row as wide as its filter box, so on
@@ -12,4 +12,4 @@ namespace rv {
 // `mainQml`, in place of Qt's. Without that Qt file nothing changes.
 void installFileDialogRows(QQmlEngine &engine, const QUrl &mainQml);
 
-}  // namespace rv
+}  // namespace rv::app

@@ -12,7 +12,7 @@
 #include "document/OpenableType.h"
 #include "document/PrivateTempFiles.h"
 
-namespace rv {
+namespace rv::app {
 
 FileOpenEventHandler::FileOpenEventHandler(QObject *parent)
     : QObject(parent)
@@ -157,4 +157,4 @@ void FileOpenEventHandler::processMergeUrl(const QUrl &url)
         request.requestedFont, request.jobName);
 }
 
-}  // namespace rv
+}  // namespace rv::app

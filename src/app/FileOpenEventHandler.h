@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace rv {
+namespace rv::app {
 
 // The one way documents and "rivvel://" requests reach the running
 // application from outside its windows: open events (installed as the
@@ -62,4 +62,4 @@ private:
     QTimer m_dropTimer;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace rv {
+namespace rv::app {
 
 JUrlOpener::JUrlOpener(QObject *parent)
     : QObject(parent)
@@ -30,4 +30,4 @@ bool isWebLink(const QString &url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace rv {
+namespace rv::app {
 
 // Opens URLs with the platform's default handler.
 class JUrlOpener : public QObject
@@ -22,4 +22,4 @@ public:
 // True when the text is an http or https URL with a host.
 bool isWebLink(const QString &url);
 
-}  // namespace rv
+}  // namespace rv::app

@@ -14,7 +14,7 @@
 
 #include "app/AppIdentity.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -180,4 +180,4 @@ void JVersionUpdater::assignAnswer(QString &answer, const QString &value, void (
     emit(this->*changed)();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -8,7 +8,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace rv {
+namespace rv::app {
 
 // Asks the version server for the newest release and tells QML whether it is
 // newer than the running version, with its release-notes and download links.
@@ -74,4 +74,4 @@ private:
     QHash<QNetworkAccessManager *, int> m_requestsInFlight;
 };
 
-}  // namespace rv
+}  // namespace rv::app

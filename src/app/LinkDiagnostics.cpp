@@ -5,7 +5,7 @@
 #include "app/TraceRecorder.h"
 #include "document/PrivateTempFiles.h"
 
-namespace rv {
+namespace rv::app {
 
 LinkDiagnostics::LinkDiagnostics(QString supportRoot)
     : m_supportRoot(std::move(supportRoot))
@@ -48,4 +48,4 @@ QString LinkDiagnostics::writePrivateTempFile(
     return rv::writePrivateTempFile(prefix, tempFileStamp(), suffix, bytes);
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 
 #include "plotter/ILinkDiagnostics.h"
 
-namespace rv {
+namespace rv::app {
 
 // The application's diagnostics as the plotter link sees them: the session
 // log's redaction, anomaly reports in the support folder and the trace.
@@ -26,4 +26,4 @@ private:
     QString m_supportRoot;
 };
 
-}  // namespace rv
+}  // namespace rv::app

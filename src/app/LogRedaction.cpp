@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -73,4 +73,4 @@ QString redactLogText(const QString &text)
     return redacted;
 }
 
-}  // namespace rv
+}  // namespace rv::app

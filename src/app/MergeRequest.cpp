@@ -6,7 +6,7 @@
 
 #include "app/ActionUrl.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -81,4 +81,4 @@ MergeRequest parseMergeRequest(const QUrl &url, qint64 maxBytes)
     return request;
 }
 
-}  // namespace rv
+}  // namespace rv::app

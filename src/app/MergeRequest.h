@@ -6,7 +6,7 @@
 
 #include "text_engine/CsvTable.h"
 
-namespace rv {
+namespace rv::app {
 
 // Decoded CSV and decoded template are each held to the CSV reader's own file limit.
 inline constexpr qint64 kMergePayloadLimit = text_engine::kCsvFileByteLimit;
@@ -36,4 +36,4 @@ struct MergeRequest
 
 MergeRequest parseMergeRequest(const QUrl &url, qint64 maxBytes);
 
-}  // namespace rv
+}  // namespace rv::app

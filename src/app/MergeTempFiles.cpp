@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -51,4 +51,4 @@ void sweepStaleMergeTempFiles(const QString &folder)
     }
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace rv {
+namespace rv::app {
 
 // Merge payloads are handed to their receivers as files and never deleted by
 // the sender; the start-up sweep removes them after a day.
@@ -19,4 +19,4 @@ bool isStaleMergeTempFile(const QString &fileName, const QDateTime &now, qint64 
 // skipped.
 void sweepStaleMergeTempFiles(const QString &folder);
 
-}  // namespace rv
+}  // namespace rv::app

@@ -7,7 +7,7 @@
 #include "document/OpenableType.h"
 #include "settings/JSettings.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -132,4 +132,4 @@ void RecentFilesMenu::refresh()
     Q_EMIT recentFilesCountChanged();
 }
 
-}  // namespace rv
+}  // namespace rv::app

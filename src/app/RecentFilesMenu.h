@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace rv {
+namespace rv::app {
 
 // Feeds the "Open Recent" submenu: the recent documents' file names followed
 // by the pseudo items "__SEPARATOR__" (only when there are documents) and
@@ -50,4 +50,4 @@ private:
     QStringList m_recentFilePaths;
 };
 
-}  // namespace rv
+}  // namespace rv::app

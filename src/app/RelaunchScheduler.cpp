@@ -8,7 +8,7 @@
 
 #include "settings/UiScaleStartup.h"
 
-namespace rv {
+namespace rv::app {
 
 RelaunchScheduler::RelaunchScheduler(Launcher launcher)
     : m_launcher(std::move(launcher))
@@ -72,4 +72,4 @@ bool relaunchApplication(
     return process.startDetached();
 }
 
-}  // namespace rv
+}  // namespace rv::app

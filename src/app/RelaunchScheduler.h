@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace rv {
+namespace rv::app {
 
 // Starts the program again once the process entry has torn the application
 // down: the launch happens in the destructor, so the scheduler lives on the
@@ -48,4 +48,4 @@ QProcessEnvironment relaunchEnvironment(QProcessEnvironment environment);
 bool relaunchApplication(
     const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
 
-}  // namespace rv
+}  // namespace rv::app

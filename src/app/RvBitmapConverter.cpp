@@ -2,7 +2,7 @@
 
 #include <QTextStream>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -36,4 +36,4 @@ void RvBitmapConverter::setOutputFile(const QString &path)
     writeLine(QStringLiteral("Bitmap Output File set to  ") + m_outputFile);
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-namespace rv {
+namespace rv::app {
 
 // Holds an input and an output path and loads the input as an image; it
 // reports on the standard output, which the session log records.
@@ -30,4 +30,4 @@ private:
     QString m_outputFile;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -15,7 +15,7 @@
 #include "document/OpenableType.h"
 #include "document/PrivateTempFiles.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -213,4 +213,4 @@ void RvClipboardOpener::removeTempFiles()
         QFile::remove(path);
 }
 
-}  // namespace rv
+}  // namespace rv::app

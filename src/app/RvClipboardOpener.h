@@ -8,7 +8,7 @@
 
 class QMimeData;
 
-namespace rv {
+namespace rv::app {
 
 // What the clipboard holds, in the order it is looked for.
 struct ClipboardContent
@@ -72,4 +72,4 @@ private:
     QStringList m_tempFiles;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace rv {
+namespace rv::app {
 
 RvModalRegistry::RvModalRegistry(QObject *parent)
     : queue::QueueModalState(parent)
@@ -85,4 +85,4 @@ void RvModalRegistry::replayPendingLoad()
     emit deferredLoadReady(kind, args);
 }
 
-}  // namespace rv
+}  // namespace rv::app

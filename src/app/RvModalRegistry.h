@@ -8,7 +8,7 @@
 
 #include "queue/QueueModalState.h"
 
-namespace rv {
+namespace rv::app {
 
 // The open modal dialogs and windows by kind, so unattended work can wait for
 // the user, and the one external load that arrived while an editor was open.
@@ -28,7 +28,7 @@ public:
 
     explicit RvModalRegistry(QObject *parent = nullptr);
 
-    Q_INVOKABLE void registerModal(QObject *modal, rv::RvModalRegistry::ModalKind kind);
+    Q_INVOKABLE void registerModal(QObject *modal, rv::app::RvModalRegistry::ModalKind kind);
     Q_INVOKABLE void unregister(QObject *modal);
     // True when the load was kept for after the editor session; false means
     // the caller carries it out now.
@@ -68,4 +68,4 @@ private:
     bool m_replaySuspended = false;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace rv {
+namespace rv::app {
 
 RouteResult RvOpenRouter::route(const QStringList &paths)
 {
@@ -54,4 +54,4 @@ bool RvOpenRouter::isCrossCategory(const RouteResult &result)
         [first](OpenableType type) { return openCategoryOf(type) != first; });
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -6,7 +6,7 @@
 
 #include "document/OpenableType.h"
 
-namespace rv {
+namespace rv::app {
 
 struct RouteResult
 {
@@ -28,4 +28,4 @@ public:
     static bool isCrossCategory(const RouteResult &result);
 };
 
-}  // namespace rv
+}  // namespace rv::app

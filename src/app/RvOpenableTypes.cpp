@@ -3,7 +3,7 @@
 #include "app/RvOpenRouter.h"
 #include "document/OpenableType.h"
 
-namespace rv {
+namespace rv::app {
 
 RvOpenableTypes::RvOpenableTypes(QObject *parent)
     : QObject(parent)
@@ -73,4 +73,4 @@ QStringList RvOpenableTypes::openDialogNameFilters() const
     };
 }
 
-}  // namespace rv
+}  // namespace rv::app

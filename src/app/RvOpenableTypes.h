@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace rv {
+namespace rv::app {
 
 // The openable-type answers for QML. The single-path tests look only at
 // the suffix, never at the disk.
@@ -29,4 +29,4 @@ public:
     Q_INVOKABLE QStringList openDialogNameFilters() const;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QTimer>
 
-namespace rv {
+namespace rv::app {
 
 RvQuitIntent::RvQuitIntent(QObject *parent)
     : QObject(parent)
@@ -27,4 +27,4 @@ void RvQuitIntent::setQuitRequested(bool requested)
     emit quitRequestedChanged();
 }
 
-}  // namespace rv
+}  // namespace rv::app

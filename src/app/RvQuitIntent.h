@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace rv {
+namespace rv::app {
 
 // Tells QML, for the rest of the current event-loop turn, that the application
 // was asked to quit, so window-close handlers can tell a quit from a close.
@@ -27,4 +27,4 @@ private:
     bool m_quitRequested = false;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -5,7 +5,7 @@
 
 #include "app/RelaunchScheduler.h"
 
-namespace rv {
+namespace rv::app {
 
 RvRelaunchRequest::RvRelaunchRequest(const QString &program, QObject *parent)
     : QObject(parent)
@@ -44,4 +44,4 @@ void RvRelaunchRequest::setArmed(bool armed)
     emit armedChanged();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace rv {
+namespace rv::app {
 
 // Records that the user asked the application to restart itself; the process
 // entry reads `armed` after the event loop has returned.
@@ -33,4 +33,4 @@ private:
     bool m_armed = false;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -6,7 +6,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -123,4 +123,4 @@ void RvSupportStore::prune()
     }
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -6,7 +6,7 @@
 
 class QLockFile;
 
-namespace rv {
+namespace rv::app {
 
 // The per-user support folder: session logs, the trace and anomaly reports.
 // One running process owns it through ".instance.lock"; only the owner
@@ -49,4 +49,4 @@ private:
     bool m_usable = false;
 };
 
-}  // namespace rv
+}  // namespace rv::app

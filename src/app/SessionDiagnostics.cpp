@@ -9,7 +9,7 @@
 #include "app/SessionLogger.h"
 #include "app/TraceRecorder.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -64,4 +64,4 @@ void SessionDiagnostics::releaseForRelaunch()
     m_store->releaseLock();
 }
 
-}  // namespace rv
+}  // namespace rv::app

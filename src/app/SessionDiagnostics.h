@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace rv {
+namespace rv::app {
 
 class RvSupportStore;
 class SessionLogger;
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<SessionLogger> m_logger;
 };
 
-}  // namespace rv
+}  // namespace rv::app

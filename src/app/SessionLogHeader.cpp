@@ -7,7 +7,7 @@
 
 #include "app/SessionLogger.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -64,4 +64,4 @@ void writeSessionLogEnvironment(SessionLogger *logger, const QString &gpu, const
     logger->writeLine(lines.join(QLatin1Char('\n')));
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace rv {
+namespace rv::app {
 
 class SessionLogger;
 
@@ -17,4 +17,4 @@ void writeSessionLogEnvironment(SessionLogger *logger, const QString &gpu, const
 // The DMI product name, or "Unknown Mac" when it can't be read.
 QString hardwareModelName();
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -80,4 +80,4 @@ int SessionLogger::TeeBuf::sync()
     return 0;
 }
 
-}  // namespace rv
+}  // namespace rv::app

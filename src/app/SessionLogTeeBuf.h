@@ -8,7 +8,7 @@
 
 #include "app/SessionLogger.h"
 
-namespace rv {
+namespace rv::app {
 
 // Stands in for the buffer of std::cout or std::cerr: hands every character
 // on unchanged and logs each complete line under its tag ("INFO", "STDERR").
@@ -35,4 +35,4 @@ private:
     QMutex m_forwardLock;
 };
 
-}  // namespace rv
+}  // namespace rv::app

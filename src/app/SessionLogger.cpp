@@ -18,7 +18,7 @@
 #include "base/FileReplacing.h"
 #include "base/LocalPathFromUrl.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -230,4 +230,4 @@ void installSessionLogHandlers(SessionLogger *logger)
         logger->installTees();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -9,7 +9,7 @@
 #include <memory>
 #include <streambuf>
 
-namespace rv {
+namespace rv::app {
 
 // The text record of one run: every Qt message and every complete line on
 // the standard streams, redacted and flushed line by line. One per process;
@@ -71,4 +71,4 @@ QString formatLogLine(const QString &level, const QString &message);
 // std::cout and std::cerr (a null logger installs only the handler).
 void installSessionLogHandlers(SessionLogger *logger);
 
-}  // namespace rv
+}  // namespace rv::app

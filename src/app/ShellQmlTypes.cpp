@@ -4,7 +4,7 @@
 
 #include "app/RvModalRegistry.h"
 
-namespace rv {
+namespace rv::app {
 
 void registerShellQmlTypes()
 {
@@ -12,4 +12,4 @@ void registerShellQmlTypes()
         QStringLiteral("RvModalRegistry is uncreatable; access via context property modalRegistry"));
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -175,4 +175,4 @@ QString ShortcutText::gesture(const QString &modifiers, const QString &action) c
     return modifierNames(selected) + action;
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -5,7 +5,7 @@
 
 class QKeySequence;
 
-namespace rv {
+namespace rv::app {
 
 // Key sequences as menus and tooltips show them, in the platform's own
 // notation: on macOS modifier and key glyphs without plus signs (Qt's Control
@@ -40,4 +40,4 @@ private:
     Notation m_notation;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -11,7 +11,7 @@
 
 #include "document/PrivateTempFiles.h"
 
-namespace rv {
+namespace rv::app {
 
 QString singleInstanceServerName()
 {
@@ -62,4 +62,4 @@ void raiseMainWindow(QWindow *window)
     target->alert(0);
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -7,7 +7,7 @@ class QLocalServer;
 class QLocalSocket;
 class QWindow;
 
-namespace rv {
+namespace rv::app {
 
 // The per-user name of the single-instance socket: a path in
 // $XDG_RUNTIME_DIR, else in the private temporary folder, ending in
@@ -25,4 +25,4 @@ bool sendToRunningInstance(QLocalSocket &socket, const QStringList &urls, int ti
 // Restores a minimised window and brings it, or the open modal dialog, to the front.
 void raiseMainWindow(QWindow *window);
 
-}  // namespace rv
+}  // namespace rv::app

@@ -4,7 +4,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -112,4 +112,4 @@ void SingleInstanceReceiver::forgetSocket(QLocalSocket *socket)
     socket->deleteLater();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -8,7 +8,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-namespace rv {
+namespace rv::app {
 
 // Reads the URLs that a second start forwards over the single-instance
 // socket: one UTF-8 URL per line, several lines per connection. Only the data
@@ -42,4 +42,4 @@ private:
     QHash<QLocalSocket *, QByteArray> m_buffers;
 };
 
-}  // namespace rv
+}  // namespace rv::app

@@ -14,7 +14,7 @@
 #include "app/SingleInstance.h"
 #include "document/OpenableType.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -115,4 +115,4 @@ void scheduleStartupArguments(
     }
 }
 
-}  // namespace rv
+}  // namespace rv::app

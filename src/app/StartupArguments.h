@@ -5,7 +5,7 @@
 
 class QQmlApplicationEngine;
 
-namespace rv {
+namespace rv::app {
 
 class FileOpenEventHandler;
 
@@ -36,4 +36,4 @@ bool handOffToRunningInstance(const QStringList &arguments);
 void scheduleStartupArguments(
     const QStringList &arguments, QQmlApplicationEngine &engine, FileOpenEventHandler &handler);
 
-}  // namespace rv
+}  // namespace rv::app

@@ -17,7 +17,7 @@
 #include "base/FileReplacing.h"
 #include "document/ZipArchiveWriter.h"
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -153,4 +153,4 @@ QString supportBundleFolder()
     return QDir::currentPath();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace rv {
+namespace rv::app {
 
 struct SupportSliceEntry
 {
@@ -34,4 +34,4 @@ QJsonValue redactJsonValue(const QJsonValue &value);
 // folder must exist: a file dialog shown on a missing one lists another.
 QString supportBundleFolder();
 
-}  // namespace rv
+}  // namespace rv::app

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -128,4 +128,4 @@ void TraceRecorder::close()
     m_file.close();
 }
 
-}  // namespace rv
+}  // namespace rv::app

@@ -9,7 +9,7 @@
 
 #include <deque>
 
-namespace rv {
+namespace rv::app {
 
 enum class TraceCategory : int { Transport = 0, Job = 1, Upload = 2, Document = 3, Generation = 4, App = 5 };
 
@@ -55,4 +55,4 @@ private:
     std::deque<TraceEvent> m_ring;
 };
 
-}  // namespace rv
+}  // namespace rv::app

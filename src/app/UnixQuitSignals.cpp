@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace rv {
+namespace rv::app {
 
 namespace {
 
@@ -62,4 +62,4 @@ void UnixQuitSignals::onSignalByte()
         emit quitRequested(byte);
 }
 
-}  // namespace rv
+}  // namespace rv::app

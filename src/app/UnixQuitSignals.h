@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace rv {
+namespace rv::app {
 
 // Turns SIGTERM, SIGINT and SIGHUP into a quit request on the GUI thread, so
 // a logout or a terminal's Ctrl+C still runs the orderly shutdown that saves
@@ -28,4 +28,4 @@ private:
     QSocketNotifier *m_notifier = nullptr;
 };
 
-}  // namespace rv
+}  // namespace rv::app

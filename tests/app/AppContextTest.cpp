@@ -35,7 +35,7 @@
 
 namespace {
 
-using rv::AppContext;
+using rv::app::AppContext;
 
 std::unique_ptr<AppContext> createInTestMode(const QString &version = QStringLiteral("4.1.91"))
 {
@@ -74,7 +74,7 @@ TEST(AppContextVersion, SplitsTheVersionTextIntoThreeNumbers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
-        EXPECT_EQ(rv::splitAppVersion(QString::fromLatin1(c.version)), c.parts);
+        EXPECT_EQ(rv::app::splitAppVersion(QString::fromLatin1(c.version)), c.parts);
     }
 }
 

@@ -4,5 +4,5 @@
 
 TEST(AppIdentity, VersionTextCarriesTheBareVersion)
 {
-    EXPECT_EQ(rv::applicationVersionText(), QStringLiteral("Rivvel Vantor Software - 4.1.91"));
+    EXPECT_EQ(rv::app::applicationVersionText(), QStringLiteral("Rivvel Vantor Software - 4.1.91"));
 }

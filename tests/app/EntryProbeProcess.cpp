@@ -21,5 +21,5 @@ int main(int argc, char *argv[])
         qputenv("RV_PROBE_ROOT", qgetenv("RV_PROBE_NEXT_ROOT"));
         qunsetenv("RV_PROBE_NEXT_ROOT");
     }
-    return rv::runApplication(argc, argv, root);
+    return rv::app::runApplication(argc, argv, root);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-using rv::FileOpenEventHandler;
+using rv::app::FileOpenEventHandler;
 
 QString base64Url(const QByteArray &bytes)
 {
@@ -268,7 +268,7 @@ TEST_F(FileOpenEventHandlerTest, BadDataIsReportedAndWritesNothing)
     QSignalSpy schemeSpy(&handler, &FileOpenEventHandler::urlSchemeReceived);
     QSignalSpy errorSpy(&handler, &FileOpenEventHandler::urlError);
     handler.handleExternalUrl(mergeUrlText("word"));
-    handler.handleExternalUrl(mergeUrlText(QByteArray(rv::kMergePayloadLimit + 1, ',')));
+    handler.handleExternalUrl(mergeUrlText(QByteArray(rv::app::kMergePayloadLimit + 1, ',')));
     EXPECT_EQ(schemeSpy.count(), 2);
     ASSERT_EQ(errorSpy.count(), 2);
     EXPECT_EQ(errorSpy.at(0).at(0).toString(), QStringLiteral("Received URL data is not valid CSV."));
@@ -283,7 +283,7 @@ TEST_F(FileOpenEventHandlerTest, OversizedTemplateIsDroppedAndTheMergeGoesOn)
     QSignalSpy errorSpy(&handler, &FileOpenEventHandler::urlError);
     QSignalSpy packageSpy(&handler, &FileOpenEventHandler::mergePackageReady);
     handler.handleExternalUrl(mergeUrlText(
-        "a,b\n", "&paperW=100&template=" + base64Url(QByteArray(rv::kMergePayloadLimit + 1, '<'))));
+        "a,b\n", "&paperW=100&template=" + base64Url(QByteArray(rv::app::kMergePayloadLimit + 1, '<'))));
     ASSERT_EQ(errorSpy.count(), 1);
     EXPECT_EQ(errorSpy.at(0).at(0).toString(),
         QStringLiteral("Template too large — merging without the layout template."));

@@ -354,7 +354,7 @@ TEST_F(ImageToolProgramTest, DrawingSentDuringTheTemplateEditorWaitsForIt)
     file.close();
 
     QObject editor;
-    registry.registerModal(&editor, rv::RvModalRegistry::ModalKind::EditorSession);
+    registry.registerModal(&editor, rv::app::RvModalRegistry::ModalKind::EditorSession);
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     tool->show();
     evaluate(QStringLiteral("pictorineWindow.openSVGInVantor('%1')").arg(drawing));

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "rvtest/MessageCapture.h"
 #include "app/JVersionUpdater.h"
+#include "rvtest/MessageCapture.h"
 
-using rv::JVersionUpdater;
+using rv::app::JVersionUpdater;
 
 namespace {
 

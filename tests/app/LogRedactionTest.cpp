@@ -55,7 +55,7 @@ TEST(LogRedaction, RemovesCredentialsNamesAndPersonalPaths)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(rv::redactLogText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(rv::app::redactLogText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
     }
 }
 

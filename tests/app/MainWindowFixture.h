@@ -54,8 +54,8 @@ class MainWindowFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        rv::AppContext::registerQmlTypes();
-        rv::registerShellQmlTypes();
+        rv::app::AppContext::registerQmlTypes();
+        rv::app::registerShellQmlTypes();
         context->setContextProperties(engine);
         QQmlContext *qml = engine.rootContext();
         for (const auto &[name, object] : std::as_const(entryObjects))
@@ -67,7 +67,7 @@ protected:
         qml->setContextProperty("urlOpener", &opener);
         qml->setContextProperty("sessionLogger", &logger);
         const QUrl mainQml = QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml"));
-        rv::installFileDialogRows(engine, mainQml);
+        rv::app::installFileDialogRows(engine, mainQml);
         QQmlComponent component(&engine, mainQml);
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -105,13 +105,14 @@ protected:
     // link manager, the discovery, the queue): set over the context's empty
     // placeholders.
     QList<QPair<QString, QObject *>> entryObjects;
-    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
-    rv::FileOpenEventHandler fileOpenHandler;
-    rv::RvModalRegistry registry;
-    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
-    rv::JVersionUpdater updater {"4.1.91"};
-    rv::JUrlOpener opener;
-    rv::SessionLogger logger {QString()};
+    std::unique_ptr<rv::app::AppContext> context
+        = rv::app::AppContext::create({.testMode = true, .version = "4.1.91"});
+    rv::app::FileOpenEventHandler fileOpenHandler;
+    rv::app::RvModalRegistry registry;
+    rv::app::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
+    rv::app::JVersionUpdater updater {"4.1.91"};
+    rv::app::JUrlOpener opener;
+    rv::app::SessionLogger logger {QString()};
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
     QQuickWindow *window = nullptr;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using rv::MergeRequest;
+using rv::app::MergeRequest;
 
 const QByteArray kCsv = "name,city\nAda,London\n";
 
@@ -35,34 +35,36 @@ QString dataQuery(const QByteArray &csv = kCsv)
 TEST(DecodeBase64Url, AcceptsUrlAndStandardAlphabetsWithOrWithoutPadding)
 {
     // "a,b\n" is "YSxiCg==", and 0xFB 0xFF is "+/8=" ("-_8" in base64url).
-    EXPECT_EQ(rv::decodeBase64Url(QStringLiteral("YSxiCg")), QByteArray("a,b\n"));
-    EXPECT_EQ(rv::decodeBase64Url(QStringLiteral("YSxiCg==")), QByteArray("a,b\n"));
-    EXPECT_EQ(rv::decodeBase64Url(QStringLiteral("-_8")), QByteArray("\xFB\xFF"));
-    EXPECT_EQ(rv::decodeBase64Url(QStringLiteral("+/8=")), QByteArray("\xFB\xFF"));
-    EXPECT_EQ(rv::decodeBase64Url(QString()), QByteArray());
+    EXPECT_EQ(rv::app::decodeBase64Url(QStringLiteral("YSxiCg")), QByteArray("a,b\n"));
+    EXPECT_EQ(rv::app::decodeBase64Url(QStringLiteral("YSxiCg==")), QByteArray("a,b\n"));
+    EXPECT_EQ(rv::app::decodeBase64Url(QStringLiteral("-_8")), QByteArray("\xFB\xFF"));
+    EXPECT_EQ(rv::app::decodeBase64Url(QStringLiteral("+/8=")), QByteArray("\xFB\xFF"));
+    EXPECT_EQ(rv::app::decodeBase64Url(QString()), QByteArray());
 }
 
 TEST(ParseActionUrl, HostIsTheActionAndDataIsFullyDecoded)
 {
     QString action;
     QString data;
-    ASSERT_TRUE(rv::parseActionUrl(QUrl(QStringLiteral("RIVVEL://Open/x?data=a%2Bb+c%20d")), action, data));
+    ASSERT_TRUE(
+        rv::app::parseActionUrl(QUrl(QStringLiteral("RIVVEL://Open/x?data=a%2Bb+c%20d")), action, data));
     EXPECT_EQ(action, QStringLiteral("open"));
     EXPECT_EQ(data, QStringLiteral("a+b+c d"));
 
-    ASSERT_TRUE(rv::parseActionUrl(QUrl(QStringLiteral("rivvel://ping")), action, data));
+    ASSERT_TRUE(rv::app::parseActionUrl(QUrl(QStringLiteral("rivvel://ping")), action, data));
     EXPECT_EQ(action, QStringLiteral("ping"));
     EXPECT_EQ(data, QString());
 
     for (const char *bad : {"rivvel:///no-host?data=x", "https://merge?data=x", "rivvel://exa mple", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(rv::parseActionUrl(QUrl(QString::fromUtf8(bad)), action, data));
+        EXPECT_FALSE(rv::app::parseActionUrl(QUrl(QString::fromUtf8(bad)), action, data));
     }
 }
 
 TEST(ParseMergeRequest, CsvOnlyWithDefaults)
 {
-    const MergeRequest request = rv::parseMergeRequest(mergeUrl(dataQuery()), rv::kMergePayloadLimit);
+    const MergeRequest request
+        = rv::app::parseMergeRequest(mergeUrl(dataQuery()), rv::app::kMergePayloadLimit);
     EXPECT_EQ(request.kind, MergeRequest::CsvOnly);
     EXPECT_EQ(request.error, MergeRequest::NoError);
     EXPECT_EQ(request.csv, kCsv);
@@ -95,8 +97,8 @@ TEST(ParseMergeRequest, LayoutKeysDecideBetweenCsvAndPackage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.extra);
-        const MergeRequest request = rv::parseMergeRequest(
-            mergeUrl(dataQuery() + QString::fromUtf8(c.extra)), rv::kMergePayloadLimit);
+        const MergeRequest request = rv::app::parseMergeRequest(
+            mergeUrl(dataQuery() + QString::fromUtf8(c.extra)), rv::app::kMergePayloadLimit);
         EXPECT_EQ(request.kind, c.kind);
         EXPECT_EQ(request.paperW, c.paperW);
         EXPECT_EQ(request.paperH, c.paperH);
@@ -124,8 +126,8 @@ TEST(ParseMergeRequest, FlagsAndTexts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.extra);
-        const MergeRequest request = rv::parseMergeRequest(
-            mergeUrl(dataQuery() + QString::fromUtf8(c.extra)), rv::kMergePayloadLimit);
+        const MergeRequest request = rv::app::parseMergeRequest(
+            mergeUrl(dataQuery() + QString::fromUtf8(c.extra)), rv::app::kMergePayloadLimit);
         EXPECT_EQ(request.kind, MergeRequest::CsvOnly);
         EXPECT_EQ(request.autoProcess, c.autoProcess);
         EXPECT_EQ(request.requestedFont, QString::fromUtf8(c.font));
@@ -139,8 +141,8 @@ TEST(ParseMergeRequest, StandardBase64DataKeepsItsPlusSigns)
     const QByteArray csv = "a,\n\xFB\xFF";
     const QString standard = QString::fromLatin1(csv.toBase64());
     ASSERT_TRUE(standard.contains('+') && standard.contains('/'));
-    const MergeRequest request
-        = rv::parseMergeRequest(mergeUrl(QStringLiteral("data=") + standard), rv::kMergePayloadLimit);
+    const MergeRequest request = rv::app::parseMergeRequest(
+        mergeUrl(QStringLiteral("data=") + standard), rv::app::kMergePayloadLimit);
     EXPECT_EQ(request.kind, MergeRequest::CsvOnly);
     EXPECT_EQ(request.csv, csv);
 }
@@ -170,7 +172,7 @@ TEST(ParseMergeRequest, NothingToDoAndErrors)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
-        const MergeRequest request = rv::parseMergeRequest(c.url, c.maxBytes);
+        const MergeRequest request = rv::app::parseMergeRequest(c.url, c.maxBytes);
         EXPECT_EQ(request.kind, c.kind);
         EXPECT_EQ(request.error, c.error);
     }
@@ -179,14 +181,14 @@ TEST(ParseMergeRequest, NothingToDoAndErrors)
 TEST(ParseMergeRequest, TemplateWithinAndOverTheLimit)
 {
     const QByteArray svg = "<svg/>";
-    MergeRequest request = rv::parseMergeRequest(
+    MergeRequest request = rv::app::parseMergeRequest(
         mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + mergeBase64Url(svg)), 6);
     EXPECT_EQ(request.kind, MergeRequest::Package);
     EXPECT_EQ(request.templateSvg, svg);
     EXPECT_FALSE(request.templateTooLarge);
 
     // Dropped for its size: the request goes on as CSV only.
-    request = rv::parseMergeRequest(
+    request = rv::app::parseMergeRequest(
         mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + mergeBase64Url(svg)), 5);
     EXPECT_EQ(request.kind, MergeRequest::CsvOnly);
     EXPECT_TRUE(request.templateSvg.isEmpty());
@@ -196,15 +198,15 @@ TEST(ParseMergeRequest, TemplateWithinAndOverTheLimit)
 TEST(ParseMergeRequest, FullSizeLimitIsFiftyMebibytes)
 {
     // One byte more is refused by the handler's test of its message.
-    QByteArray csv(rv::kMergePayloadLimit, 'x');
+    QByteArray csv(rv::app::kMergePayloadLimit, 'x');
     csv[0] = ',';
-    EXPECT_EQ(
-        rv::parseMergeRequest(mergeUrl(dataQuery(csv)), rv::kMergePayloadLimit).kind, MergeRequest::CsvOnly);
+    EXPECT_EQ(rv::app::parseMergeRequest(mergeUrl(dataQuery(csv)), rv::app::kMergePayloadLimit).kind,
+        MergeRequest::CsvOnly);
 }
 
 TEST(MergeTempFiles, StaleNamesByTheirStamp)
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + rv::kMergeTempMaxAgeMs);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + rv::app::kMergeTempMaxAgeMs);
     const struct
     {
         const char *name;
@@ -225,7 +227,8 @@ TEST(MergeTempFiles, StaleNamesByTheirStamp)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rv::isStaleMergeTempFile(QString::fromUtf8(c.name), now, rv::kMergeTempMaxAgeMs), c.stale);
+        EXPECT_EQ(rv::app::isStaleMergeTempFile(QString::fromUtf8(c.name), now, rv::app::kMergeTempMaxAgeMs),
+            c.stale);
     }
 }
 
@@ -244,7 +247,7 @@ TEST(MergeTempFiles, SweepRemovesOnlyStaleMergeFiles)
     for (const QString &name : kept + removed)
         rv::test::writeFileBytes(dir.filePath(name), "x");
 
-    rv::sweepStaleMergeTempFiles(dir.path());
+    rv::app::sweepStaleMergeTempFiles(dir.path());
 
     QStringList expected = kept;
     expected.sort();

@@ -42,7 +42,7 @@ bool previewUploadedCurves(qsizetype logFrom = 0)
 
 QStringList recentFiles()
 {
-    return JSettings().value(rv::RecentFilesMenu::storeKey()).toStringList();
+    return JSettings().value(rv::app::RecentFilesMenu::storeKey()).toStringList();
 }
 
 class OpenDocumentProgramTest : public RunningProgramFixture

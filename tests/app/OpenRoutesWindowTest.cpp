@@ -126,7 +126,7 @@ public:
     // Exposed for the routes of the table.
     using OpenRoutesWindowTest::evaluate;
     using OpenRoutesWindowTest::sendOpenEvent;
-    rv::FileOpenEventHandler &handler() { return fileOpenHandler; }
+    rv::app::FileOpenEventHandler &handler() { return fileOpenHandler; }
 };
 
 const OpenRoute kRoutes[] = {
@@ -240,11 +240,11 @@ TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
     ASSERT_TRUE(registry.hasEditorSession());
 
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
-    QSignalSpy dropped(&registry, &rv::RvModalRegistry::deferredLoadsDropped);
+    QSignalSpy dropped(&registry, &rv::app::RvModalRegistry::deferredLoadsDropped);
     const QStringList batch {drawing("a.svg"), drawing("b.svg")};
     // File-open events that come close together are one drop: let each settle.
-    QSignalSpy singleOpened(&fileOpenHandler, &rv::FileOpenEventHandler::fileOpenRequested);
-    QSignalSpy batchOpened(&fileOpenHandler, &rv::FileOpenEventHandler::folderOpenRequested);
+    QSignalSpy singleOpened(&fileOpenHandler, &rv::app::FileOpenEventHandler::fileOpenRequested);
+    QSignalSpy batchOpened(&fileOpenHandler, &rv::app::FileOpenEventHandler::folderOpenRequested);
     sendOpenEvent(drawing("single.svg"));
     ASSERT_TRUE(singleOpened.wait(5000));
     evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")

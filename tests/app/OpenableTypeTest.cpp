@@ -155,20 +155,20 @@ TEST(RvOpenRouter, ProjectsGoAlone)
 {
     for (const QStringList &paths : {QStringList {"job.rvsp", "a.svg"}, QStringList {"a.rvsp", "b.rvsp"}}) {
         SCOPED_TRACE(paths.join(' ').toStdString());
-        const rv::RouteResult result = rv::RvOpenRouter::route(paths);
+        const rv::app::RouteResult result = rv::app::RvOpenRouter::route(paths);
         EXPECT_FALSE(result.accepted);
         EXPECT_EQ(result.refusalReason, QStringLiteral("Project files must be opened on their own."));
         EXPECT_TRUE(result.paths.isEmpty());
         EXPECT_TRUE(result.types.isEmpty());
     }
-    const rv::RouteResult single = rv::RvOpenRouter::route({"job.rvsp", "notes.xyz"});
+    const rv::app::RouteResult single = rv::app::RvOpenRouter::route({"job.rvsp", "notes.xyz"});
     EXPECT_TRUE(single.accepted);
     EXPECT_EQ(single.paths, QStringList {"job.rvsp"});
 }
 
 TEST(RvOpenableTypes, RouteAnswersForQml)
 {
-    const rv::RvOpenableTypes types;
+    const rv::app::RvOpenableTypes types;
     const struct
     {
         QStringList paths;
@@ -208,7 +208,7 @@ TEST(RvOpenableTypes, RouteAnswersForQml)
 
 TEST(RvOpenableTypes, SinglePathTestsLookAtTheSuffixOnly)
 {
-    const rv::RvOpenableTypes types;
+    const rv::app::RvOpenableTypes types;
     EXPECT_TRUE(types.canOpen("/nowhere/a.SVG"));
     EXPECT_FALSE(types.canOpen("/nowhere/a.xyz"));
     EXPECT_TRUE(types.isImage("b.Gif"));
@@ -222,7 +222,7 @@ TEST(RvOpenableTypes, SinglePathTestsLookAtTheSuffixOnly)
 // picture the window opens, and nothing it refuses as a document.
 TEST(RvOpenableTypes, OpenDialogsFirstFilterListsEveryKindItOpens)
 {
-    const rv::RvOpenableTypes types;
+    const rv::app::RvOpenableTypes types;
     const QStringList filters = types.openDialogNameFilters();
     ASSERT_EQ(filters.size(), 4);
     const auto globs = [](const QString &filter) {

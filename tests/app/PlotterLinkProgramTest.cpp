@@ -93,7 +93,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     std::shared_ptr<FakeDnsSd::State> dnsSd = std::make_shared<FakeDnsSd::State>();
     rv::plotter::JPlotterDiscovery discovery {std::make_unique<FakeDnsSd>(dnsSd)};
     QString resolvedAddress;

@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, SupportBundleDialogProposesTodaysBundleAndCountsAsUserRev
 TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
 {
     QTemporaryDir folder;
-    auto *recent = root->findChild<rv::RecentFilesMenu *>("recentFiles");
+    auto *recent = root->findChild<rv::app::RecentFilesMenu *>("recentFiles");
     ASSERT_TRUE(recent);
     EXPECT_EQ(evaluate("recentMenu.title").toString(), "Open &Recent");
     for (const char *name : {"first.svg", "second.svg"}) {
@@ -400,9 +400,9 @@ TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
 
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
 {
-    rv::registerShellQmlTypes();
-    rv::AppContext::registerQmlTypes();
-    rv::RvModalRegistry registry;
+    rv::app::registerShellQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
+    rv::app::RvModalRegistry registry;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("modalRegistry", &registry);
     auto item = create(engine,
@@ -415,14 +415,14 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
     ASSERT_TRUE(item);
     EXPECT_TRUE(registry.hasEditorSession());
     EXPECT_FALSE(registry.hasBlocking());
-    EXPECT_EQ(item->property("saveAs").toString(), rv::ShortcutText().text("Ctrl+Shift+S"));
+    EXPECT_EQ(item->property("saveAs").toString(), rv::app::ShortcutText().text("Ctrl+Shift+S"));
     item.reset();
     EXPECT_FALSE(registry.hasEditorSession()) << "a destroyed window leaves the registry";
 }
 
 TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
 {
-    rv::registerShellQmlTypes();
+    rv::app::registerShellQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(

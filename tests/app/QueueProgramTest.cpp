@@ -88,7 +88,7 @@ protected:
         queue->setPlotterConfigManager(context->plotterConfigManager());
         queue->setTimings(timings);
         QObject::connect(queue.get(), &RvVantorJobQueue::dismissUserReviewModalsRequested, &registry,
-            &rv::RvModalRegistry::dismissUserReviewModalsRequested);
+            &rv::app::RvModalRegistry::dismissUserReviewModalsRequested);
         queue->initialize();
         link.setSdReservationProvider(
             [queue = queue.get()](const QUuid &excludeJobId) { return queue->sdReservations(excludeJobId); });
@@ -265,11 +265,11 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
     ASSERT_TRUE(runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QLocalServer server;
-    ASSERT_TRUE(rv::listenForSecondInstances(server));
-    auto *receiver = new rv::SingleInstanceReceiver(
-        &server, &server, rv::SingleInstanceReceiver::kDefaultMaxMessageBytes);
-    QObject::connect(receiver, &rv::SingleInstanceReceiver::urlReceived, &fileOpenHandler,
-        &rv::FileOpenEventHandler::handleExternalUrl);
+    ASSERT_TRUE(rv::app::listenForSecondInstances(server));
+    auto *receiver = new rv::app::SingleInstanceReceiver(
+        &server, &server, rv::app::SingleInstanceReceiver::kDefaultMaxMessageBytes);
+    QObject::connect(receiver, &rv::app::SingleInstanceReceiver::urlReceived, &fileOpenHandler,
+        &rv::app::FileOpenEventHandler::handleExternalUrl);
 
     // "name,city\nAda,London\n" with a job name.
     const QString url = QStringLiteral("rivvel://merge?data=bmFtZSxjaXR5CkFkYSxMb25kb24K&jobName=Order%2042");

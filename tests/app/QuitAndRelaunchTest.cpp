@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "rvtest/MessageCapture.h"
 #include "app/RelaunchScheduler.h"
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
+#include "rvtest/MessageCapture.h"
 
 using rv::test::MessageCapture;
 
@@ -44,10 +44,10 @@ QString nonExecutableFile(const QTemporaryDir &dir)
 
 TEST(RvQuitIntent, QuitIsFlaggedForTheRestOfTheTurnAndStillDelivered)
 {
-    rv::RvQuitIntent intent;
+    rv::app::RvQuitIntent intent;
     EventProbe target;
     target.installEventFilter(&intent);
-    QSignalSpy changed(&intent, &rv::RvQuitIntent::quitRequestedChanged);
+    QSignalSpy changed(&intent, &rv::app::RvQuitIntent::quitRequestedChanged);
 
     QEvent other(QEvent::User);
     QCoreApplication::sendEvent(&target, &other);
@@ -70,8 +70,8 @@ TEST(RvQuitIntent, QuitIsFlaggedForTheRestOfTheTurnAndStillDelivered)
 
 TEST(RvRelaunchRequest, ArmsOnceAndSettlesAnAbandonedQuit)
 {
-    rv::RvRelaunchRequest request(QCoreApplication::applicationFilePath());
-    QSignalSpy armedChanged(&request, &rv::RvRelaunchRequest::armedChanged);
+    rv::app::RvRelaunchRequest request(QCoreApplication::applicationFilePath());
+    QSignalSpy armedChanged(&request, &rv::app::RvRelaunchRequest::armedChanged);
     EXPECT_TRUE(request.arm());
     EXPECT_TRUE(request.arm());
     EXPECT_TRUE(request.armed());
@@ -98,7 +98,7 @@ TEST(RvRelaunchRequest, UnusablePathIsLoggedAndLeavesTheRequestAsItWas)
     QTemporaryDir dir;
     for (const QString &path : {nonExecutableFile(dir), dir.filePath("missing"), dir.path()}) {
         SCOPED_TRACE(path.toStdString());
-        rv::RvRelaunchRequest request(path);
+        rv::app::RvRelaunchRequest request(path);
         MessageCapture capture;
         EXPECT_FALSE(request.arm());
         EXPECT_FALSE(request.armed());
@@ -117,7 +117,7 @@ TEST(RelaunchScheduler, SchedulesOnlyAnExecutableAndLaunchesAtTheEnd)
     environment.insert("A", "1");
     {
         MessageCapture capture;
-        rv::RelaunchScheduler scheduler(
+        rv::app::RelaunchScheduler scheduler(
             [&](const QString &p, const QStringList &args, const QProcessEnvironment &env) {
                 calls << "launch " + p + " " + args.join(',');
                 passedEnvironment = env;
@@ -139,7 +139,7 @@ TEST(RelaunchScheduler, BadPathIsNotScheduledAndNothingRuns)
     bool ran = false;
     MessageCapture capture;
     {
-        rv::RelaunchScheduler scheduler([&](auto &&...) { return ran = true; });
+        rv::app::RelaunchScheduler scheduler([&](auto &&...) { return ran = true; });
         scheduler.setBeforeLaunch([&] { ran = true; });
         EXPECT_FALSE(scheduler.schedule(path, {}, {}));
         EXPECT_FALSE(scheduler.schedule(QString(), {}, {}));
@@ -157,14 +157,14 @@ TEST(RelaunchScheduler, FailedLaunchIsLogged)
     {
         MessageCapture capture;
         {
-            rv::RelaunchScheduler scheduler([](auto &&...) { return false; });
+            rv::app::RelaunchScheduler scheduler([](auto &&...) { return false; });
             ASSERT_TRUE(scheduler.schedule(program, {}, {}));
         }
         EXPECT_TRUE(capture.contains(QtWarningMsg, expected));
     }
     MessageCapture capture;
     {
-        rv::RelaunchScheduler scheduler(nullptr);
+        rv::app::RelaunchScheduler scheduler(nullptr);
         ASSERT_TRUE(scheduler.schedule(program, {}, {}));
     }
     EXPECT_TRUE(capture.contains(QtWarningMsg, expected)) << "no launcher is a failed launch";
@@ -176,14 +176,14 @@ TEST(RelaunchEnvironment, DropsTheScaleFactorOnlyWhenTheApplicationPlacedIt)
     marked.insert("QT_SCALE_FACTOR", "1.5");
     marked.insert("RV_UI_SCALE_FROM_SETTINGS", "1");
     marked.insert("HOME", "/home/u");
-    const QProcessEnvironment cleaned = rv::relaunchEnvironment(marked);
+    const QProcessEnvironment cleaned = rv::app::relaunchEnvironment(marked);
     EXPECT_FALSE(cleaned.contains("QT_SCALE_FACTOR"));
     EXPECT_FALSE(cleaned.contains("RV_UI_SCALE_FROM_SETTINGS"));
     EXPECT_EQ(cleaned.value("HOME"), "/home/u");
 
     QProcessEnvironment users;
     users.insert("QT_SCALE_FACTOR", "2");
-    EXPECT_EQ(rv::relaunchEnvironment(users), users);
+    EXPECT_EQ(rv::app::relaunchEnvironment(users), users);
 }
 
 namespace {

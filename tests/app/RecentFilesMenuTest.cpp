@@ -9,7 +9,7 @@
 
 namespace {
 
-using rv::RecentFilesMenu;
+using rv::app::RecentFilesMenu;
 
 class RecentFilesMenuTest : public testing::Test
 {

@@ -47,15 +47,15 @@ int main(int argc, char **argv)
     if (std::strcmp(argv[2], "child") == 0)
         return runChild(folder);
 
-    rv::RelaunchScheduler scheduler(rv::relaunchApplication);
+    rv::app::RelaunchScheduler scheduler(rv::app::relaunchApplication);
     scheduler.setBeforeLaunch([folder] { touch(folder + "/hook"); });
     {
         QCoreApplication app(argc, argv);
-        rv::RvRelaunchRequest request;
+        rv::app::RvRelaunchRequest request;
         if (!request.arm())
             return 2;
         if (!scheduler.schedule(QCoreApplication::applicationFilePath(), {folder, "child"},
-                rv::relaunchEnvironment(QProcessEnvironment::systemEnvironment())))
+                rv::app::relaunchEnvironment(QProcessEnvironment::systemEnvironment())))
             return 3;
     }
     // Everything of the run has ended; only the scheduler is left.

@@ -18,7 +18,7 @@
 
 namespace {
 
-using rv::RvClipboardOpener;
+using rv::app::RvClipboardOpener;
 
 const QString kCsvMessage = QStringLiteral(
     "CSV files cannot be opened as documents. Use the Text Panel to load CSV data for merge.");

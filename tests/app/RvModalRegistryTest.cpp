@@ -12,7 +12,7 @@
 
 #include "app/RvModalRegistry.h"
 
-using rv::RvModalRegistry;
+using rv::app::RvModalRegistry;
 using Kind = RvModalRegistry::ModalKind;
 
 namespace {

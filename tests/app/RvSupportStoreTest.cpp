@@ -15,7 +15,7 @@
 
 namespace {
 
-using rv::RvSupportStore;
+using rv::app::RvSupportStore;
 
 constexpr qint64 kMiB = 1024 * 1024;
 

@@ -25,7 +25,7 @@ class ScreenTextsProgramTest : public MainWindowFixture
 {
 protected:
     // Measured in the program's own font and size.
-    static void SetUpTestSuite() { rv::applyApplicationLook(); }
+    static void SetUpTestSuite() { rv::app::applyApplicationLook(); }
 
     void SetUp() override
     {

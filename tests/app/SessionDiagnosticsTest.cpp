@@ -22,7 +22,7 @@
 
 namespace {
 
-using rv::RvSupportStore;
+using rv::app::RvSupportStore;
 
 QStringList linesOf(const QString &path)
 {
@@ -51,9 +51,9 @@ TEST_F(SessionDiagnosticsTest, StartUpWritesLogHeaderTraceAndBundle)
 {
     rv::test::writeFileBytes(RvSupportStore::sessionLogPath(root), "the previous run\n");
     {
-        rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
+        rv::app::SessionDiagnostics diagnostics(rv::app::applicationVersionText());
         EXPECT_TRUE(diagnostics.store().holdsLock());
-        EXPECT_EQ(rv::TraceRecorder::current(), &diagnostics.trace());
+        EXPECT_EQ(rv::app::TraceRecorder::current(), &diagnostics.trace());
         EXPECT_TRUE(QFile::exists(root + QStringLiteral("/.instance.lock")));
         EXPECT_EQ(rv::test::readFileBytes(RvSupportStore::previousSessionLogPath(root)),
             QByteArray("the previous run\n"));
@@ -70,7 +70,7 @@ TEST_F(SessionDiagnosticsTest, StartUpWritesLogHeaderTraceAndBundle)
         EXPECT_EQ(log[3],
             QStringLiteral("  OS: %1 (%2)")
                 .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture()));
-        EXPECT_EQ(log[4], QStringLiteral("  Hardware: %1").arg(rv::hardwareModelName()));
+        EXPECT_EQ(log[4], QStringLiteral("  Hardware: %1").arg(rv::app::hardwareModelName()));
         EXPECT_TRUE(matches(QStringLiteral(R"(^  Started: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)"), log[5]))
             << log[5].toStdString();
         EXPECT_EQ(log[6], rule);
@@ -101,15 +101,15 @@ TEST_F(SessionDiagnosticsTest, StartUpWritesLogHeaderTraceAndBundle)
                 "support/session.prev.log"}));
         EXPECT_TRUE(reader.extract(QStringLiteral("support/manifest.json")).contains("\"machine\": \"M1\""));
     }
-    EXPECT_EQ(rv::TraceRecorder::current(), nullptr);
-    EXPECT_EQ(rv::SessionLogger::current(), nullptr);
+    EXPECT_EQ(rv::app::TraceRecorder::current(), nullptr);
+    EXPECT_EQ(rv::app::SessionLogger::current(), nullptr);
     EXPECT_TRUE(RvSupportStore(QString()).holdsLock());
 }
 
 TEST_F(SessionDiagnosticsTest, SecondProcessWritesNoLogNoTraceAndDoesNotRotate)
 {
     rv::test::writeFileBytes(RvSupportStore::sessionLogPath(root), "the previous run\n");
-    rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
+    rv::app::SessionDiagnostics diagnostics(rv::app::applicationVersionText());
     const QString logPath = RvSupportStore::sessionLogPath(root);
     const QString tracePath = RvSupportStore::tracePath(root);
     const QByteArray logBefore = rv::test::readFileBytes(logPath);
@@ -152,7 +152,7 @@ TEST_F(SessionDiagnosticsTest, LockOfAProcessThatDiedCountsAsFree)
 TEST_F(SessionDiagnosticsTest, UnusableSupportFolderLogsPerProcessWithoutTraceFile)
 {
     rv::test::writeFileBytes(root, "a file where the support folder belongs");
-    rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
+    rv::app::SessionDiagnostics diagnostics(rv::app::applicationVersionText());
     EXPECT_FALSE(diagnostics.store().isUsable());
     const QString expectedLog = QStringLiteral("%1/session-log-%2.txt")
                                     .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -168,11 +168,11 @@ TEST_F(SessionDiagnosticsTest, UnusableSupportFolderLogsPerProcessWithoutTraceFi
 
 TEST_F(SessionDiagnosticsTest, ReleaseForRelaunchHandsTheFolderToTheNextProcess)
 {
-    rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
+    rv::app::SessionDiagnostics diagnostics(rv::app::applicationVersionText());
     diagnostics.releaseForRelaunch();
-    EXPECT_EQ(rv::TraceRecorder::current(), nullptr);
+    EXPECT_EQ(rv::app::TraceRecorder::current(), nullptr);
     EXPECT_FALSE(diagnostics.store().holdsLock());
-    diagnostics.trace().record(rv::TraceCategory::App, "late");
+    diagnostics.trace().record(rv::app::TraceCategory::App, "late");
     EXPECT_EQ(linesOf(RvSupportStore::tracePath(root)).size(), 2);
     EXPECT_TRUE(RvSupportStore(QString()).holdsLock());
 }

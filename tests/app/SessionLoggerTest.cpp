@@ -24,7 +24,7 @@
 
 namespace {
 
-using rv::SessionLogger;
+using rv::app::SessionLogger;
 
 // Sends the process's C standard error (file descriptor 2) into a file while alive.
 class StderrCapture
@@ -115,7 +115,7 @@ TEST_F(SessionLoggerTest, StandardStreamLinesAreLoggedAndPassedOnUnchanged)
     const QString logPath = path("session-log.txt");
     {
         SessionLogger logger(logPath);
-        rv::installSessionLogHandlers(&logger);
+        rv::app::installSessionLogHandlers(&logger);
         std::cout << "first part" << std::flush << " and more\n";
         std::cout << "\n";  // an empty line is passed on but not logged
         std::cerr << "a problem" << std::endl;
@@ -140,7 +140,7 @@ TEST_F(SessionLoggerTest, PartialLinesOfDifferentThreadsDoNotMix)
     const QString logPath = path("session-log.txt");
     {
         SessionLogger logger(logPath);
-        rv::installSessionLogHandlers(&logger);
+        rv::app::installSessionLogHandlers(&logger);
         std::cout << "main ";
         std::thread([] { std::cout << "worker line\n"; }).join();
         std::cout << "line\n";
@@ -158,7 +158,7 @@ TEST_F(SessionLoggerTest, QtMessagesAreLoggedRedactedAndEchoedToStandardErrorOnl
     StderrCapture echo(path("stderr.txt"));
     {
         SessionLogger logger(logPath);
-        rv::installSessionLogHandlers(&logger);
+        rv::app::installSessionLogHandlers(&logger);
         qWarning("joined $STA/SSID=HomeNet");
         qInfo("info");
     }
@@ -178,7 +178,7 @@ TEST_F(SessionLoggerTest, EveryMessageTypeHasItsLevel)
     const QString logPath = path("session-log.txt");
     StderrCapture echo(path("stderr.txt"));
     SessionLogger logger(logPath);
-    rv::installSessionLogHandlers(nullptr);
+    rv::app::installSessionLogHandlers(nullptr);
     // Called directly: Qt itself would abort after a fatal message.
     const QtMessageHandler handler = qInstallMessageHandler(nullptr);
     const std::pair<QtMsgType, const char *> cases[] = {
@@ -201,7 +201,7 @@ TEST_F(SessionLoggerTest, MessagesBeforeAndAfterTheLoggerReachStandardErrorOnly)
 {
     const QString logPath = path("session-log.txt");
     StderrCapture echo(path("stderr.txt"));
-    rv::installSessionLogHandlers(nullptr);
+    rv::app::installSessionLogHandlers(nullptr);
     qWarning("before");
     {
         SessionLogger logger(logPath);
@@ -222,8 +222,8 @@ TEST_F(SessionLoggerTest, HeaderAndEnvironmentBlocks)
     const QString logPath = path("session-log.txt");
     {
         SessionLogger logger(logPath);
-        rv::writeSessionLogHeader(&logger, QStringLiteral("Rivvel Vantor Software - 4.1.91"));
-        rv::writeSessionLogEnvironment(&logger, QStringLiteral("llvmpipe"), QStringLiteral("1280x800@1"),
+        rv::app::writeSessionLogHeader(&logger, QStringLiteral("Rivvel Vantor Software - 4.1.91"));
+        rv::app::writeSessionLogEnvironment(&logger, QStringLiteral("llvmpipe"), QStringLiteral("1280x800@1"),
             QStringLiteral("6.4.2"), QStringLiteral("Machine /home/jane/m"));
     }
     const QString rule(47, QChar(0x2550));
@@ -235,7 +235,7 @@ TEST_F(SessionLoggerTest, HeaderAndEnvironmentBlocks)
     EXPECT_EQ(lines[3],
         QStringLiteral("  OS: %1 (%2)")
             .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture()));
-    EXPECT_EQ(lines[4], QStringLiteral("  Hardware: %1").arg(rv::hardwareModelName()));
+    EXPECT_EQ(lines[4], QStringLiteral("  Hardware: %1").arg(rv::app::hardwareModelName()));
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^  Started: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$)"))
                     .match(lines[5])
                     .hasMatch())
@@ -250,10 +250,10 @@ TEST_F(SessionLoggerTest, HardwareModelIsTheTrimmedDmiProductName)
 {
     QFile dmi(QStringLiteral("/sys/class/dmi/id/product_name"));
     if (!dmi.open(QIODevice::ReadOnly) || dmi.readAll().trimmed().isEmpty())
-        EXPECT_EQ(rv::hardwareModelName(), QStringLiteral("Unknown Mac"));
+        EXPECT_EQ(rv::app::hardwareModelName(), QStringLiteral("Unknown Mac"));
     else
-        EXPECT_EQ(
-            rv::hardwareModelName(), QString::fromLatin1(rv::test::readFileBytes(dmi.fileName()).trimmed()));
+        EXPECT_EQ(rv::app::hardwareModelName(),
+            QString::fromLatin1(rv::test::readFileBytes(dmi.fileName()).trimmed()));
 }
 
 TEST_F(SessionLoggerTest, CopyLogToCopiesAndKeepsLogging)
@@ -261,7 +261,7 @@ TEST_F(SessionLoggerTest, CopyLogToCopiesAndKeepsLogging)
     const QString logPath = path("session-log.txt");
     StderrCapture echo(path("stderr.txt"));
     SessionLogger logger(logPath);
-    rv::installSessionLogHandlers(&logger);
+    rv::app::installSessionLogHandlers(&logger);
     logger.writeLine(QStringLiteral("one"));
     const QString copy = path("copy.txt");
     rv::test::writeFileBytes(copy, "an older copy that is replaced\n");
@@ -288,7 +288,7 @@ TEST_F(SessionLoggerTest, EmptyPathGivesALoggerWithoutFile)
 {
     StderrCapture echo(path("stderr.txt"));
     SessionLogger logger {QString()};
-    rv::installSessionLogHandlers(&logger);
+    rv::app::installSessionLogHandlers(&logger);
     logger.writeLine(QStringLiteral("dropped"));
     EXPECT_EQ(logger.logFilePath(), QString());
     EXPECT_FALSE(logger.copyLogTo(path("copy.txt")));
@@ -305,7 +305,7 @@ TEST_F(SessionLoggerTest, DefaultLogLivesInTheApplicationDataFolder)
             + QStringLiteral("/session-log.txt"));
     logger.writeLine(QStringLiteral("hello"));
     EXPECT_EQ(rv::test::readFileBytes(logger.logFilePath()), QByteArray("hello\n"));
-    EXPECT_EQ(logger.defaultSavePath(), rv::supportBundleFolder());
+    EXPECT_EQ(logger.defaultSavePath(), rv::app::supportBundleFolder());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ShortcutText, KeySequencesBecomeGlyphsInTheMacNotation)
         {"Ctrl+Bogus", "Ctrl+Bogus"},
         {"NotAKey", "NotAKey"},
     };
-    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Glyphs};
+    const rv::app::ShortcutText shortcuts {rv::app::ShortcutText::Notation::Glyphs};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sequence.toStdString());
         EXPECT_EQ(shortcuts.text(c.sequence), c.text);
@@ -46,7 +46,7 @@ TEST(ShortcutText, KeySequencesBecomeGlyphsInTheMacNotation)
 TEST(ShortcutText, KeySequencesKeepKeyNamesElsewhere)
 {
 #ifndef Q_OS_MACOS
-    EXPECT_EQ(rv::ShortcutText::platformNotation(), rv::ShortcutText::Notation::Names);
+    EXPECT_EQ(rv::app::ShortcutText::platformNotation(), rv::app::ShortcutText::Notation::Names);
 #endif
     const struct
     {
@@ -63,7 +63,7 @@ TEST(ShortcutText, KeySequencesKeepKeyNamesElsewhere)
         {"", ""},
         {"Ctrl+Bogus", "Ctrl+Bogus"},
     };
-    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Names};
+    const rv::app::ShortcutText shortcuts {rv::app::ShortcutText::Notation::Names};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sequence.toStdString());
         EXPECT_EQ(shortcuts.text(c.sequence), c.text);
@@ -76,7 +76,7 @@ TEST(ShortcutText, KeySequencesKeepKeyNamesElsewhere)
 
 TEST(ShortcutText, GesturesAndStandardKeys)
 {
-    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Glyphs};
+    const rv::app::ShortcutText shortcuts {rv::app::ShortcutText::Notation::Glyphs};
     EXPECT_EQ(shortcuts.gesture("Ctrl + shift", "click"), QString::fromUtf8("⇧⌘-click"));
     EXPECT_EQ(shortcuts.gesture("", "click"), "-click");
     EXPECT_EQ(shortcuts.gesture("Cmd+Alt", "scroll"), QString::fromUtf8("⌥-scroll"));
@@ -97,12 +97,12 @@ TEST(ShortcutText, GesturesAndStandardKeys)
 
 TEST(BundledFonts, RegistersWhatShipsAndTheSymbolFontCoversItsNineSymbols)
 {
-    EXPECT_EQ(rv::registerBundledFonts(QStringLiteral("/no/such/folder")),
+    EXPECT_EQ(rv::app::registerBundledFonts(QStringLiteral("/no/such/folder")),
         (QStringList {"OpenSans-Regular.ttf", "OpenSans-Semibold.ttf", "OpenSans-Bold.ttf",
             "SourceCodePro-Regular.ttf", "RivvelSymbols-Regular.ttf"}));
 
-    EXPECT_EQ(
-        rv::registerBundledFonts(QStringLiteral(":/qrc/fonts")), QStringList {"SourceCodePro-Regular.ttf"});
+    EXPECT_EQ(rv::app::registerBundledFonts(QStringLiteral(":/qrc/fonts")),
+        QStringList {"SourceCodePro-Regular.ttf"});
     const QStringList families = QFontDatabase::families();
     EXPECT_TRUE(families.contains("Open Sans"));
     ASSERT_TRUE(families.contains("Rivvel Symbols"));
@@ -131,7 +131,7 @@ TEST(RvBitmapConverter, InputUrlBecomesAPathAndTheImageLoads)
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(path));
 
-    rv::RvBitmapConverter converter;
+    rv::app::RvBitmapConverter converter;
     EXPECT_TRUE(converter.inputFile().isEmpty());
     testing::internal::CaptureStdout();
     converter.setProperty("inputFile", "file://" + path);
@@ -164,7 +164,7 @@ public slots:
     void handle(const QUrl &url) { urls << url; }
 };
 
-class RecordingUrlOpener : public rv::JUrlOpener
+class RecordingUrlOpener : public rv::app::JUrlOpener
 {
 public:
     QStringList opened;
@@ -186,7 +186,7 @@ TEST(JUrlOpener, OpensThroughTheDesktopServicesAndIgnoresEmptyText)
 {
     UrlHandler handler;
     QDesktopServices::setUrlHandler("https", &handler, "handle");
-    rv::JUrlOpener opener;
+    rv::app::JUrlOpener opener;
     opener.open(QString());
     opener.open("https://example.org/a b");
     QDesktopServices::unsetUrlHandler("https");

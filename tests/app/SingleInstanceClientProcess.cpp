@@ -12,10 +12,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLocalSocket socket;
-    socket.connectToServer(rv::singleInstanceServerName(), QIODevice::ReadWrite);
+    socket.connectToServer(rv::app::singleInstanceServerName(), QIODevice::ReadWrite);
     if (!socket.waitForConnected(500))
         return 2;
-    const bool sent = rv::sendToRunningInstance(socket, QCoreApplication::arguments().mid(1), 5000);
+    const bool sent = rv::app::sendToRunningInstance(socket, QCoreApplication::arguments().mid(1), 5000);
     std::printf("sent=%d\n", int(sent));
     return sent ? 0 : 1;
 }

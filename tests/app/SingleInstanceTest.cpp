@@ -19,7 +19,7 @@
 
 namespace {
 
-using rv::SingleInstanceReceiver;
+using rv::app::SingleInstanceReceiver;
 
 constexpr qint64 kCap = SingleInstanceReceiver::kDefaultMaxMessageBytes;
 
@@ -34,13 +34,13 @@ QStringList receivedUrls(const QSignalSpy &spy)
 class SingleInstanceTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(rv::listenForSecondInstances(server)); }
+    void SetUp() override { ASSERT_TRUE(rv::app::listenForSecondInstances(server)); }
 
     // An in-process second start that writes `bytes` as they are.
     std::unique_ptr<QLocalSocket> connectAndWrite(const QByteArray &bytes)
     {
         auto client = std::make_unique<QLocalSocket>();
-        client->connectToServer(rv::singleInstanceServerName());
+        client->connectToServer(rv::app::singleInstanceServerName());
         EXPECT_TRUE(client->waitForConnected(2000));
         client->write(bytes);
         return client;
@@ -69,23 +69,23 @@ TEST_F(SingleInstanceTest, SecondProcessForwardsItsUrlsInOrder)
 TEST_F(SingleInstanceTest, ServerNameIsPrivateToTheUser)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    EXPECT_EQ(rv::singleInstanceServerName(), runtime + "/RivvelVantor-SingleInstance");
-    EXPECT_EQ(server.fullServerName(), rv::singleInstanceServerName());
+    EXPECT_EQ(rv::app::singleInstanceServerName(), runtime + "/RivvelVantor-SingleInstance");
+    EXPECT_EQ(server.fullServerName(), rv::app::singleInstanceServerName());
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(server.fullServerName()).permissions() & others, QFile::Permissions());
 
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(rv::singleInstanceServerName(), rv::privateTempFolder() + "/RivvelVantor-SingleInstance");
+    EXPECT_EQ(rv::app::singleInstanceServerName(), rv::privateTempFolder() + "/RivvelVantor-SingleInstance");
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 }
 
 TEST_F(SingleInstanceTest, NameLeftBehindByACrashIsTakenOver)
 {
     server.close();
-    rv::test::writeFileBytes(rv::singleInstanceServerName(), "stale");
+    rv::test::writeFileBytes(rv::app::singleInstanceServerName(), "stale");
     QLocalServer next;
-    EXPECT_TRUE(rv::listenForSecondInstances(next));
+    EXPECT_TRUE(rv::app::listenForSecondInstances(next));
 }
 
 TEST_F(SingleInstanceTest, LinesAreTrimmedAndBlankLinesDropped)
@@ -137,12 +137,12 @@ TEST_F(SingleInstanceTest, CompleteLinesAreDispatchedWhateverTheirTotal)
 
 TEST(RaiseMainWindow, RestoresAMinimisedWindowAndActivatesIt)
 {
-    rv::raiseMainWindow(nullptr);
+    rv::app::raiseMainWindow(nullptr);
     QWindow window;
     window.resize(200, 120);
     window.show();
     window.setWindowStates(Qt::WindowMinimized | Qt::WindowFullScreen);
-    rv::raiseMainWindow(&window);
+    rv::app::raiseMainWindow(&window);
     EXPECT_EQ(window.windowStates(), Qt::WindowFullScreen);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
@@ -158,7 +158,7 @@ TEST(RaiseMainWindow, OpenModalDialogComesFirst)
     dialog.setModality(Qt::ApplicationModal);
     dialog.show();
     ASSERT_EQ(QGuiApplication::modalWindow(), &dialog);
-    rv::raiseMainWindow(&window);
+    rv::app::raiseMainWindow(&window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(QGuiApplication::focusWindow(), &dialog);
 }

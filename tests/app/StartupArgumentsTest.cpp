@@ -14,7 +14,7 @@
 
 namespace {
 
-using rv::StartupArgument;
+using rv::app::StartupArgument;
 
 // A root that records what the start-up hands it.
 constexpr char kRecordingRoot[]
@@ -52,7 +52,7 @@ TEST(StartupArguments, FirstFittingRuleDecides)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument);
-        EXPECT_EQ(rv::classifyStartupArgument(QString::fromUtf8(c.argument)), c.kind);
+        EXPECT_EQ(rv::app::classifyStartupArgument(QString::fromUtf8(c.argument)), c.kind);
     }
 }
 
@@ -61,9 +61,9 @@ TEST(StartupArguments, DocumentsReachTheRootBeforeUrlsReachTheHandler)
     QQmlApplicationEngine engine;
     engine.loadData(kRecordingRoot);
     ASSERT_EQ(engine.rootObjects().size(), 1);
-    rv::FileOpenEventHandler handler;
+    rv::app::FileOpenEventHandler handler;
 
-    rv::scheduleStartupArguments(
+    rv::app::scheduleStartupArguments(
         {"rivvel://merge?data=YSxiCg", "drawing.SVG", "notes.txt", "RIVVEL://x", "/work/job.rvsp"}, engine,
         handler);
     EXPECT_TRUE(calls(engine).isEmpty()) << "nothing before the event loop runs";
@@ -83,12 +83,12 @@ TEST(StartupArguments, TextDocumentsReachTheFileOpenHandlerOnLinux)
 {
     QQmlApplicationEngine engine;
     engine.loadData(kRecordingRoot);
-    rv::FileOpenEventHandler handler;
+    rv::app::FileOpenEventHandler handler;
     QCoreApplication::instance()->installEventFilter(&handler);
     handler.markQmlReadyAndDrain();
-    QSignalSpy opened(&handler, &rv::FileOpenEventHandler::fileOpenRequested);
+    QSignalSpy opened(&handler, &rv::app::FileOpenEventHandler::fileOpenRequested);
 
-    rv::scheduleStartupArguments({"/tmp/notes.txt", "/tmp/table.csv"}, engine, handler);
+    rv::app::scheduleStartupArguments({"/tmp/notes.txt", "/tmp/table.csv"}, engine, handler);
     ASSERT_TRUE(opened.wait(5000));
     EXPECT_EQ(opened.first().first().toString(), "/tmp/notes.txt");
     QTest::qWait(300);
@@ -100,8 +100,8 @@ TEST(StartupArguments, TextDocumentsReachTheFileOpenHandlerOnLinux)
 TEST(StartupArguments, TimersRunEvenWithoutARoot)
 {
     QQmlApplicationEngine engine;
-    rv::FileOpenEventHandler handler;
-    rv::scheduleStartupArguments({"drawing.svg", "rivvel://merge?data=YSxiCg"}, engine, handler);
+    rv::app::FileOpenEventHandler handler;
+    rv::app::scheduleStartupArguments({"drawing.svg", "rivvel://merge?data=YSxiCg"}, engine, handler);
     EXPECT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 15000));
 }
 
@@ -109,10 +109,10 @@ TEST(StartupArguments, TimersRunEvenWithoutARoot)
 // so documents go over the same line as the links.
 TEST(StartupArguments, HandOffWritesTheCustomUrlsAndTheDocuments)
 {
-    EXPECT_FALSE(rv::handOffToRunningInstance({"rivvel://merge?data=x"})) << "nobody is listening";
+    EXPECT_FALSE(rv::app::handOffToRunningInstance({"rivvel://merge?data=x"})) << "nobody is listening";
 
     QLocalServer server;
-    ASSERT_TRUE(rv::listenForSecondInstances(server));
+    ASSERT_TRUE(rv::app::listenForSecondInstances(server));
     struct Case
     {
         QStringList arguments;
@@ -128,7 +128,7 @@ TEST(StartupArguments, HandOffWritesTheCustomUrlsAndTheDocuments)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        EXPECT_TRUE(rv::handOffToRunningInstance(c.arguments));
+        EXPECT_TRUE(rv::app::handOffToRunningInstance(c.arguments));
         ASSERT_TRUE(server.waitForNewConnection(2000));
         QLocalSocket *peer = server.nextPendingConnection();
         ASSERT_TRUE(peer);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using rv::RvSupportStore;
+using rv::app::RvSupportStore;
 
 // 3000 lines of exactly 100 bytes each.
 QByteArray numberedLines(int count)
@@ -29,10 +29,10 @@ QByteArray numberedLines(int count)
     return bytes;
 }
 
-QStringList paths(const QList<rv::SupportSliceEntry> &slice)
+QStringList paths(const QList<rv::app::SupportSliceEntry> &slice)
 {
     QStringList result;
-    for (const rv::SupportSliceEntry &entry : slice)
+    for (const rv::app::SupportSliceEntry &entry : slice)
         result.append(entry.archivePath);
     return result;
 }
@@ -49,7 +49,7 @@ TEST(SupportSlice, ManifestHoldsOnlyAllowedKeysRedacted)
         {QStringLiteral("featureLevel"), QStringLiteral("PUBLIC")},
         {QStringLiteral("userName"), QStringLiteral("jane")},
     };
-    const QList<rv::SupportSliceEntry> slice = rv::collectSupportSlice(dir.path(), environment);
+    const QList<rv::app::SupportSliceEntry> slice = rv::app::collectSupportSlice(dir.path(), environment);
     ASSERT_EQ(paths(slice), QStringList {QStringLiteral("support/manifest.json")});
     const QByteArray text = slice[0].contents;
     EXPECT_TRUE(
@@ -83,7 +83,7 @@ TEST(SupportSlice, KeepsTheTailsOfTraceAndLogs)
     rv::test::writeFileBytes(RvSupportStore::sessionLogPath(root), log);
     rv::test::writeFileBytes(RvSupportStore::previousSessionLogPath(root), previous);
 
-    const QList<rv::SupportSliceEntry> slice = rv::collectSupportSlice(root, {});
+    const QList<rv::app::SupportSliceEntry> slice = rv::app::collectSupportSlice(root, {});
     ASSERT_EQ(paths(slice),
         QStringList({"support/manifest.json", "support/trace.jsonl", "support/session.log",
             "support/session.prev.log"}));
@@ -104,7 +104,7 @@ TEST(SupportSlice, ShortFilesAreTakenWholeAndEmptyOrMissingOnesLeftOut)
     ASSERT_EQ(trace.size(), 262'144);
     rv::test::writeFileBytes(RvSupportStore::tracePath(root), trace);
     rv::test::writeFileBytes(RvSupportStore::sessionLogPath(root), QByteArray());
-    const QList<rv::SupportSliceEntry> slice = rv::collectSupportSlice(root, {});
+    const QList<rv::app::SupportSliceEntry> slice = rv::app::collectSupportSlice(root, {});
     ASSERT_EQ(paths(slice), QStringList({"support/manifest.json", "support/trace.jsonl"}));
     EXPECT_EQ(slice[1].contents, trace);
 }
@@ -118,7 +118,8 @@ TEST(SupportBundle, ZipHoldsTheFolderEntryAndTheSliceInOrder)
     rv::test::writeFileBytes(RvSupportStore::previousSessionLogPath(root), "before\n");
     const QString bundle = dir.filePath(QStringLiteral("bundle.zip"));
     rv::test::writeFileBytes(bundle, "an older file");
-    ASSERT_TRUE(rv::writeSupportBundle(root, {{QStringLiteral("os"), QStringLiteral("Debian")}}, bundle));
+    ASSERT_TRUE(
+        rv::app::writeSupportBundle(root, {{QStringLiteral("os"), QStringLiteral("Debian")}}, bundle));
 
     QFile file(bundle);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -133,7 +134,7 @@ TEST(SupportBundle, ZipHoldsTheFolderEntryAndTheSliceInOrder)
                   .toString(),
         QStringLiteral("Debian"));
 
-    EXPECT_FALSE(rv::writeSupportBundle(root, {}, dir.filePath(QStringLiteral("missing/bundle.zip"))));
+    EXPECT_FALSE(rv::app::writeSupportBundle(root, {}, dir.filePath(QStringLiteral("missing/bundle.zip"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/bundle.zip"))));
 }
 
@@ -150,7 +151,7 @@ TEST(SupportBundle, FailedWriteLeavesTheEarlierFileIntact)
     rv::test::writeFileBytes(bundle, "the good earlier bundle");
     {
         rv::test::FileSizeLimit limit(4096);
-        EXPECT_FALSE(rv::writeSupportBundle(root, {}, bundle));
+        EXPECT_FALSE(rv::app::writeSupportBundle(root, {}, bundle));
     }
     EXPECT_EQ(rv::test::readFileBytes(bundle), QByteArray("the good earlier bundle"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("bundle.zip")});
@@ -178,7 +179,7 @@ TEST(SupportBundle, ProposedFolderIsTheFirstThatExists)
         if (c.home != base.filePath("missing"))
             ASSERT_TRUE(QDir().mkpath(c.withDownloads ? c.home + "/Downloads" : c.home));
         qputenv("HOME", c.home.toUtf8());
-        EXPECT_EQ(rv::supportBundleFolder(), c.expected);
+        EXPECT_EQ(rv::app::supportBundleFolder(), c.expected);
     }
     qputenv("HOME", savedHome);
 }

@@ -16,7 +16,7 @@ namespace {
 
 int holdLockUntilKilled()
 {
-    rv::RvSupportStore store {QString()};
+    rv::app::RvSupportStore store {QString()};
     std::printf("holdsLock=%d\n", int(store.holdsLock()));
     std::fflush(stdout);
     while (std::getchar() != EOF) { }
@@ -27,12 +27,12 @@ int holdLockUntilKilled()
 
 int main(int argc, char **argv)
 {
-    rv::applyApplicationIdentity();
+    rv::app::applyApplicationIdentity();
     QCoreApplication app(argc, argv);
     if (QCoreApplication::arguments().contains(QStringLiteral("--hold")))
         return holdLockUntilKilled();
-    rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
-    diagnostics.trace().record(rv::TraceCategory::Transport, "wsConnected");
+    rv::app::SessionDiagnostics diagnostics(rv::app::applicationVersionText());
+    diagnostics.trace().record(rv::app::TraceCategory::Transport, "wsConnected");
     qWarning("peer warning");
     std::printf("holdsLock=%d usable=%d logFilePath=%s\n", int(diagnostics.store().holdsLock()),
         int(diagnostics.store().isUsable()), qPrintable(diagnostics.logger().logFilePath()));

@@ -11,8 +11,8 @@
 
 namespace {
 
-using rv::TraceCategory;
-using rv::TraceRecorder;
+using rv::app::TraceCategory;
+using rv::app::TraceRecorder;
 
 QStringList fileLines(const QString &path)
 {

@@ -9,9 +9,9 @@
 
 TEST(UnixQuitSignals, TerminationSignalBecomesAQuitRequestOnTheEventLoop)
 {
-    rv::UnixQuitSignals quitSignals;
+    rv::app::UnixQuitSignals quitSignals;
     ASSERT_TRUE(quitSignals.isInstalled());
-    QSignalSpy spy(&quitSignals, &rv::UnixQuitSignals::quitRequested);
+    QSignalSpy spy(&quitSignals, &rv::app::UnixQuitSignals::quitRequested);
 
     ::raise(SIGTERM);
 

@@ -98,7 +98,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     rv::plotter::JPlotterDiscovery discovery;
     rv::plotter::JNetworkManager link;
 };

@@ -88,8 +88,8 @@ public slots:
         registerToolsQmlTypes();
         qmlRegisterSingletonType<FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
             [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
-        qmlRegisterSingletonType<rv::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::ShortcutText(engine); });
+        qmlRegisterSingletonType<rv::app::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::app::ShortcutText(engine); });
         qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); });
         // The Control view's queue page names the queue's states; without a

@@ -48,7 +48,7 @@ public:
 public slots:
     void applicationAvailable()
     {
-        rv::AppContext::registerQmlTypes();
+        rv::app::AppContext::registerQmlTypes();
         m_model = std::make_unique<sdFilesModel>();
     }
 

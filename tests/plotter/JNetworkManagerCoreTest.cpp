@@ -76,7 +76,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;

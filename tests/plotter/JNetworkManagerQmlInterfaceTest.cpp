@@ -153,7 +153,7 @@ TEST(JNetworkManagerQmlInterface, SettersAnnounceAsQmlExpects)
 
 TEST(JNetworkManagerQmlInterface, SignalArgumentTypesAreKnownByName)
 {
-    rv::AppContext::registerQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
     for (const char *name :
         {"JNetworkManager::Transport", "JNetworkManager::UploadState", "JNetworkManager::WifiProbeState",
             "JNetworkManager::WifiConnState", "JNetworkManager::RestartKind"}) {

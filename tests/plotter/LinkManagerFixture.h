@@ -58,7 +58,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     qint64 clockMs = 1'000'000;
     rv::plottersim::PtyPair pty;

@@ -104,12 +104,13 @@ public slots:
     void applicationAvailable()
     {
         QStandardPaths::setTestModeEnabled(true);
-        rv::AppContext::registerQmlTypes();
+        rv::app::AppContext::registerQmlTypes();
         m_sim = std::make_unique<rv::plottersim::SerialSim>();
         m_receiver = std::make_unique<rv::plottersim::XModemReceiver>(*m_sim);
         m_card = std::make_unique<rv::plottersim::CardController>(*m_sim, *m_receiver);
         m_controller = std::make_unique<rv::plottersim::WifiController>();
-        m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
+        m_diagnostics
+            = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<JSettings>();
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, wizardTuning(), m_ports);
         if (!m_pty.start() || !m_sim->open(m_pty.endB()) || !m_controller->listen(QHostAddress(m_address)))
@@ -143,7 +144,7 @@ private:
     std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::WifiController> m_controller;
-    std::unique_ptr<rv::LinkDiagnostics> m_diagnostics;
+    std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<JSettings> m_settings;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;

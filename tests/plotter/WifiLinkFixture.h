@@ -83,7 +83,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     QString plotterAddress;
     rv::plotter::JNetworkManager::Tuning tuning;

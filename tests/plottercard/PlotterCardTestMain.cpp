@@ -110,16 +110,17 @@ public slots:
     void applicationAvailable()
     {
         QStandardPaths::setTestModeEnabled(true);
-        rv::AppContext::registerQmlTypes();
-        rv::registerShellQmlTypes();
-        m_clipboard = std::make_unique<rv::RvClipboardOpener>();
-        m_registry = std::make_unique<rv::RvModalRegistry>();
+        rv::app::AppContext::registerQmlTypes();
+        rv::app::registerShellQmlTypes();
+        m_clipboard = std::make_unique<rv::app::RvClipboardOpener>();
+        m_registry = std::make_unique<rv::app::RvModalRegistry>();
         m_sim = std::make_unique<rv::plottersim::SerialSim>();
         m_receiver = std::make_unique<rv::plottersim::XModemReceiver>(*m_sim);
         m_card = std::make_unique<rv::plottersim::CardController>(*m_sim, *m_receiver);
         m_machine = std::make_unique<rv::plottersim::MachineController>(*m_sim, *m_card);
         m_machine->setHomed(true);
-        m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
+        m_diagnostics
+            = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<JSettings>();
         m_settings->setVerifyUploadChecksum(true);
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, shortUsbTuning(), m_ports);
@@ -166,11 +167,11 @@ private:
     std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::MachineController> m_machine;
-    std::unique_ptr<rv::LinkDiagnostics> m_diagnostics;
+    std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<JSettings> m_settings;
     // Made once the application exists.
-    std::unique_ptr<rv::RvClipboardOpener> m_clipboard;
-    std::unique_ptr<rv::RvModalRegistry> m_registry;
+    std::unique_ptr<rv::app::RvClipboardOpener> m_clipboard;
+    std::unique_ptr<rv::app::RvModalRegistry> m_registry;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<rv::plotter::JNetworkManager> m_manager;

@@ -9,7 +9,7 @@ class LinkQmlSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { rv::AppContext::registerQmlTypes(); }
+    void applicationAvailable() { rv::app::AppContext::registerQmlTypes(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(link_qml, LinkQmlSetup)

@@ -87,7 +87,7 @@ public slots:
     {
         // Each test file has an engine of its own; the types are registered once.
         static const bool registered = [] {
-            rv::registerShellQmlTypes();
+            rv::app::registerShellQmlTypes();
             RvVantorJobQueue::registerQmlType();
             return true;
         }();
@@ -114,7 +114,7 @@ public slots:
 private:
     // Outlive the engine, which ends inside the test run.
     QTemporaryDir m_dir;
-    rv::RvModalRegistry m_registry;
+    rv::app::RvModalRegistry m_registry;
     std::unique_ptr<RvVantorJobQueue> m_queue;
 };
 

@@ -113,8 +113,8 @@ public slots:
     {
         prepareEditorQuickTests();
         // The whole application's types over the editor's: the window uses the shell's too.
-        rv::AppContext::registerQmlTypes();
-        rv::registerShellQmlTypes();
+        rv::app::AppContext::registerQmlTypes();
+        rv::app::registerShellQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -138,7 +138,7 @@ public slots:
         QQmlContext *context = engine->rootContext();
         context->setContextProperty("Settings", settings);
         context->setContextProperty("templateEditorSupport", support);
-        context->setContextProperty("modalRegistry", new rv::RvModalRegistry(engine));
+        context->setContextProperty("modalRegistry", new rv::app::RvModalRegistry(engine));
         context->setContextProperty("windowFixture", new WindowFixture(engine));
     }
 
