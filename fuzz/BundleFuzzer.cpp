@@ -56,18 +56,18 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<Entry> entries
-        = entriesOf(QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    const QList<Entry> entries = entriesOf(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
 
     QBuffer archive;
     archive.open(QIODevice::WriteOnly);
     {
-        rv::ZipArchiveWriter writer(&archive);
+        rv::document::ZipArchiveWriter writer(&archive);
         if (!writer.open())
             return 0;
         for (const Entry &entry : entries) {
-            const bool added
-                = entry.name.endsWith(u'/') ? writer.addDirectory(entry.name) : writer.addFile(entry.name, entry.bytes);
+            const bool added = entry.name.endsWith(u'/') ? writer.addDirectory(entry.name)
+                                                         : writer.addFile(entry.name, entry.bytes);
             if (!added)
                 return -1;  // a name libzip refuses: not worth keeping in the corpus
         }

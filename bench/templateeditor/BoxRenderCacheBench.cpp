@@ -18,6 +18,8 @@
 
 #include <string>
 
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 // Private user folders: no user settings file takes part.

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 // The render does not consult its host.

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 struct BenchHost : TemplateEditHost

@@ -8,7 +8,6 @@
 class BezierGrouping;
 class ColorMap;
 class JSettings;
-class LayoutEdits;
 class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
@@ -18,7 +17,12 @@ class TemplateEditorSupport;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
+
+namespace rv::document {
+class LayoutEdits;
 class svgConverter;
+class LoadProgressHelper;
+}  // namespace rv::document
 
 namespace rv::plotter {
 class RvUploadTransportManager;
@@ -26,7 +30,6 @@ class RvUploadTransportManager;
 
 namespace rv {
 
-class LoadProgressHelper;
 class ProjectFileManager;
 class RvClipboardOpener;
 
@@ -69,8 +72,8 @@ public:
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
     BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
-    svgConverter *converter() const { return m_svgConverter.get(); }
-    LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
+    rv::document::svgConverter *converter() const { return m_svgConverter.get(); }
+    rv::document::LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     rv::plotter::RvUploadTransportManager *uploadTransportManager() const
     {
         return m_uploadTransportManager.get();
@@ -99,13 +102,13 @@ private:
     std::unique_ptr<VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
     std::unique_ptr<RvProfileManager> m_profileManager;
-    std::unique_ptr<svgConverter> m_svgConverter;
-    std::unique_ptr<LoadProgressHelper> m_loadProgress;
+    std::unique_ptr<rv::document::svgConverter> m_svgConverter;
+    std::unique_ptr<rv::document::LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     // Made before the link manager, which becomes its two availability sources.
     std::unique_ptr<rv::plotter::RvUploadTransportManager> m_uploadTransportManager;
     // Undoable paper and margin edits: made after the controller, deleted before it.
-    std::unique_ptr<LayoutEdits> m_layoutEdits;
+    std::unique_ptr<rv::document::LayoutEdits> m_layoutEdits;
     // Saves from the controller, the tool library and the profiles: deleted first.
     std::unique_ptr<ProjectFileManager> m_projectManager;
     // Made after the controller and the tools it reads, deleted before them

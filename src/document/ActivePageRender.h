@@ -13,12 +13,15 @@
 class BezierGrouping;
 class JSettings;
 class RvToolAssignmentManager;
-struct MergePreflightFacts;
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
-struct PageSnapshot;
 struct TextRenderResult;
+
+namespace rv::document {
+
+struct MergePreflightFacts;
+struct PageSnapshot;
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
@@ -150,3 +153,5 @@ private:
     const std::unique_ptr<Store> m_store;
     bool m_inProgress = false;
 };
+
+}  // namespace rv::document

@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 // What a document resolve says, in the terms the controller acts on.
@@ -46,11 +48,11 @@ ContentResolution::ContentResolution(Ties ties)
     : m_ties(std::move(ties))
 { }
 
-rv::TextDocumentKind ContentResolution::documentKindFor(rv::OpenableType type)
+rv::TextDocumentKind ContentResolution::documentKindFor(OpenableType type)
 {
-    if (type == rv::OpenableType::Rtf)
+    if (type == OpenableType::Rtf)
         return rv::TextDocumentKind::Rtf;
-    if (type == rv::OpenableType::Html)
+    if (type == OpenableType::Html)
         return rv::TextDocumentKind::Html;
     return rv::TextDocumentKind::Plain;
 }
@@ -123,10 +125,10 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
     }
     if (outcome.fatal) {
         const QString message = outcome.signature
-            ? rv::firstMessageClipped(error, 63)
-            : QStringLiteral("merge failed: %1").arg(rv::firstMessageClipped(error, 49));
-        qCWarning(rvsvgcore::logSvg).noquote()
-            << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row << "-" << message;
+            ? firstMessageClipped(error, 63)
+            : QStringLiteral("merge failed: %1").arg(firstMessageClipped(error, 49));
+        qCWarning(rvsvgcore::logSvg).noquote() << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row
+                                    << "-" << message;
         answer.error = message;
         answer.fatal = true;
         m_ties.fatalMerge(message, outcome.signature);
@@ -191,7 +193,7 @@ std::string ContentResolution::svgForRender(
 
 bool ContentResolution::regenerateTemplate(int slot)
 {
-    const std::optional<rv::TextDocumentLoadResult> read = m_ties.slotSource(slot);
+    const std::optional<TextDocumentLoadResult> read = m_ties.slotSource(slot);
     if (!read || !read->ok || !read->isTextDocument || !m_settings)
         return false;
     rv::TextDocumentHandler scratch(m_settings);
@@ -265,3 +267,5 @@ void ContentResolution::resolveFontNames(rv::TextContent &content, const TextRen
     }
     resolve(content.fontFamily);
 }
+
+}  // namespace rv::document

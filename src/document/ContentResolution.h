@@ -13,13 +13,16 @@
 #include "text/TextTemplateStore.h"
 
 class JSettings;
-struct MergePreflightFacts;
 namespace rv {
 class TextDocumentHandler;
-enum class OpenableType : int;
 enum class TextDocumentKind;
-struct TextDocumentLoadResult;
 }  // namespace rv
+
+namespace rv::document {
+
+struct MergePreflightFacts;
+enum class OpenableType : int;
+struct TextDocumentLoadResult;
 
 // A text document's content for one row: merged, handwriting resolved,
 // and taken from or put into the resolved-text store when it can be kept.
@@ -73,7 +76,7 @@ public:
         std::function<void()> ensureMergePreflight;
         std::function<const MergePreflightFacts &()> mergeFacts;
         // The slot's source read again; nullopt when the slot has none.
-        std::function<std::optional<rv::TextDocumentLoadResult>(int slot)> slotSource;
+        std::function<std::optional<TextDocumentLoadResult>(int slot)> slotSource;
         std::function<Pages()> pages;
         // A page re-rendered in place is drawn resolved whatever the preview says.
         std::function<bool()> rerenderInProgress;
@@ -110,7 +113,7 @@ public:
     int pruneResolvedTexts();
     int pruneTemplates();
 
-    static rv::TextDocumentKind documentKindFor(rv::OpenableType type);
+    static rv::TextDocumentKind documentKindFor(OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
     static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
@@ -121,3 +124,5 @@ private:
     rv::TextTemplateStore m_templates;
     rv::ResolvedTextStore m_resolved;
 };
+
+}  // namespace rv::document

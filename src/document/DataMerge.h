@@ -9,10 +9,13 @@
 #include <string>
 
 class JSettings;
-class MergeRows;
-struct MergePreflightKey;
 struct TextRenderResult;
 struct TextRenderSettings;
+
+namespace rv::document {
+
+class MergeRows;
+struct MergePreflightKey;
 
 // The CSV data merge of the open document as the controller runs it: the
 // preflights of the document's merge fields against the CSV, the reactions
@@ -80,3 +83,5 @@ private:
     JSettings *m_settings = nullptr;
     bool m_truncationNoticeShown = false;
 };
+
+}  // namespace rv::document

@@ -11,14 +11,17 @@
 #include <string>
 
 class JSettings;
-struct PageSnapshot;
 struct TextRenderResult;
 namespace rv {
-struct TextDocumentLoadResult;
 struct TextContent;
-enum class OpenableType : int;
 enum class TextDocumentKind;
 }  // namespace rv
+
+namespace rv::document {
+
+struct PageSnapshot;
+struct TextDocumentLoadResult;
+enum class OpenableType : int;
 
 // Several files opened as one batch, one page per file. Only the first page
 // is loaded; the others are parsed once for their keys and sizes so tool
@@ -80,10 +83,10 @@ public:
 
         // ---- Key extraction ----
         virtual bool hasComposed(const QString &docId) const = 0;
-        virtual rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
+        virtual TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
         virtual TextRenderResult renderTemplate(const std::string &svg) = 0;
         virtual bool hasTextHandler() const = 0;
-        virtual rv::TextDocumentKind textKindFor(rv::OpenableType type) const = 0;
+        virtual rv::TextDocumentKind textKindFor(OpenableType type) const = 0;
         virtual void keepTextTemplate(int index, const rv::TextContent &content) = 0;
 
         // ---- Announcements ----
@@ -134,3 +137,5 @@ private:
     const std::unique_ptr<Store> m_store;
     const int m_keyCap;
 };
+
+}  // namespace rv::document

@@ -11,13 +11,7 @@
 
 #include "document/FlowDocument.h"
 
-class FlowMatrix;
-class FlowTexts;
 class JSettings;
-class SnapshotCache;
-struct CachedMergeFacts;
-struct MergePreflightFacts;
-struct PageSnapshot;
 struct TextRenderRequest;
 struct TextRenderResult;
 struct TextRenderSettings;
@@ -26,6 +20,15 @@ class TextDocumentHandler;
 struct ResolvedTextKey;
 struct TextContent;
 }  // namespace rv
+
+namespace rv::document {
+
+class FlowMatrix;
+class FlowTexts;
+class SnapshotCache;
+struct CachedMergeFacts;
+struct MergePreflightFacts;
+struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
 // from (resolved, cached and kept alive through the flow digest), one page
@@ -169,3 +172,5 @@ private:
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;
 };
+
+}  // namespace rv::document

@@ -14,7 +14,9 @@
 
 namespace rv {
 struct TextContent;
-}
+}  // namespace rv
+
+namespace rv::document {
 
 // What flowed documents are laid out from: the seeds of their pages with the
 // ones the user fixed by CSV row, the SVG each document was last flowed from,
@@ -56,3 +58,5 @@ private:
     FlowTextCache m_cache;
     QString m_digestPath;
 };
+
+}  // namespace rv::document

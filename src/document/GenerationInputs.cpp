@@ -2,6 +2,8 @@
 
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
 {
     GenerationSettings s(inputs.machine);
@@ -68,3 +70,5 @@ GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const J
     s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
     return s;
 }
+
+}  // namespace rv::document

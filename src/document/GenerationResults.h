@@ -11,6 +11,8 @@
 class GCodeGenerator;
 struct OperationRecord;
 
+namespace rv::document {
+
 // What the last generation produced, as the interface and the setup sheet of
 // one job show it: the tool count, the start time, the distances per tool and
 // in all, and whether the last refused run would have drawn nothing. The
@@ -72,3 +74,5 @@ private:
     double m_penUpDistanceMM = 0.0;
     QString m_drawDistanceText;
 };
+
+}  // namespace rv::document

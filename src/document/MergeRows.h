@@ -17,7 +17,13 @@ class JSettings;
 struct TextRenderResult;
 namespace textbridge {
 struct MergePreflightFacts;
-}
+}  // namespace textbridge
+
+// Test probes outside the namespace that reach the private state.
+struct MergeProbe;
+struct SvgConverterGenerationProbe;
+
+namespace rv::document {
 
 // The data merge of the open document: the facts its preflight and every
 // text render report about the fields and the CSV, the CSV preview, the
@@ -103,8 +109,8 @@ public:
     void ensureSeedBase();
 
 private:
-    friend struct MergeProbe;
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::MergeProbe;
+    friend struct ::SvgConverterGenerationProbe;
     bool mergeEnabled() const;
     void recordSignatureFact();
     // Start at least 1, the span at most maxRangeRows, the end not before the start.
@@ -123,3 +129,5 @@ private:
     std::int32_t m_previewFirstRowIndex = 1;
     std::int32_t m_seedBase = 0;
 };
+
+}  // namespace rv::document

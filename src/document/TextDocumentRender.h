@@ -7,17 +7,23 @@
 #include <memory>
 #include <string>
 
-class DataMerge;
-class FontSelection;
 class JSettings;
-class MergeRows;
-class SignatureFile;
 struct TextRenderRequest;
 struct TextRenderResult;
 struct TextRenderSettings;
 namespace rv {
 class TextDocumentHandler;
-}
+}  // namespace rv
+
+// Test probes outside the namespace that reach the private state.
+struct SvgConverterGenerationProbe;
+
+namespace rv::document {
+
+class DataMerge;
+class FontSelection;
+class MergeRows;
+class SignatureFile;
 
 // The open document's text as the text engine sets it: the handler a text
 // document is read into, the settings and requests every render of the
@@ -84,7 +90,7 @@ public:
     void takeGoodRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
 
 private:
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::SvgConverterGenerationProbe;
 
     SignatureFile &m_signature;
     FontSelection &m_fonts;
@@ -96,3 +102,5 @@ private:
     std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;
 };
+
+}  // namespace rv::document

@@ -21,6 +21,8 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolZFieldLabels.h"
 
+namespace rv::document {
+
 namespace {
 
 QString fullDuration(double seconds)
@@ -278,3 +280,5 @@ QVariantList ToolSummary::batchToolSummary(const Pages &pages) const
     }
     return rows;
 }
+
+}  // namespace rv::document

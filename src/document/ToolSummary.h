@@ -9,13 +9,16 @@
 #include <memory>
 #include <vector>
 
-class CollectionModelManager;
 class ColorMap;
 class GCodeGenerator;
 class JSettings;
 class RvToolAssignmentManager;
 class RvToolLibrary;
 struct OperationRecord;
+
+namespace rv::document {
+
+class CollectionModelManager;
 struct PageSnapshot;
 
 // The tools of the last generation as the setup sheets and the interface
@@ -75,3 +78,5 @@ private:
     const QStringList *m_sheetWarnings = nullptr;
     QStringList m_sheetWarningStore;
 };
+
+}  // namespace rv::document

@@ -18,7 +18,9 @@
 #include "text/TextEngineExecutor.h"
 #include "text/TextRenderRequest.h"
 
-class svgConverter::Private::BatchStore final : public ::FileBatch::Store
+namespace rv::document {
+
+class svgConverter::Private::BatchStore final : public document::FileBatch::Store
 {
 public:
     explicit BatchStore(svgConverter &converter)
@@ -37,10 +39,7 @@ public:
     }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
     QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
-    bool isTextDocumentFile(const QString &path) const override
-    {
-        return Private::isTextDocumentFile(path);
-    }
+    bool isTextDocumentFile(const QString &path) const override { return Private::isTextDocumentFile(path); }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
     {
@@ -141,7 +140,7 @@ public:
     void fitToPaper(PageSnapshot &page) override;
 
     bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
-    rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
+    TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
         return c.d->loadSourceFor(docId, path);
     }
@@ -150,7 +149,7 @@ public:
         return c.d->textRender->render(svg, textRenderRequestFrom(c.d->textRender->settings()));
     }
     bool hasTextHandler() const override { return bool(c.d->textRender->document()); }
-    rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
+    rv::TextDocumentKind textKindFor(OpenableType type) const override
     {
         return ContentResolution::documentKindFor(type);
     }
@@ -235,10 +234,10 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 
 void svgConverter::Private::makeFileBatch()
 {
-    fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
+    fileBatch = std::make_unique<document::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
 }
 
-::FileBatch &svgConverter::fileBatch()
+document::FileBatch &svgConverter::fileBatch()
 {
     return *d->fileBatch;
 }
@@ -270,3 +269,5 @@ void svgConverter::leaveMultiplePagesForTextBatch()
 {
     d->fileBatch->leaveMultiplePagesForText();
 }
+
+}  // namespace rv::document

@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 bool svgConverter::Private::refreshLastRenderedSvgForExport()
 {
     const TextEngineExecutor::SuspendScope suspend;
@@ -118,3 +120,5 @@ std::string svgConverter::Private::lastRenderedSvgOrSource()
         return read->toStdString();
     return {};
 }
+
+}  // namespace rv::document

@@ -20,9 +20,11 @@
 class QIODevice;
 class QTemporaryDir;
 
-namespace rv {
-
+namespace rv::document {
 class ZipArchiveReader;
+}  // namespace rv::document
+
+namespace rv {
 
 // Reads one project bundle: validates "meta.json", refuses newer formats,
 // migrates older ones, and extracts page sources, the CSV and the flow
@@ -85,7 +87,7 @@ private:
     void readTemplateBlobs();
     void readResolvedBlobs();
     // An optional entry within the JSON limit, or nothing with a log line.
-    std::optional<QByteArray> readOptionalEntry(ZipArchiveReader &zip, const QString &name);
+    std::optional<QByteArray> readOptionalEntry(rv::document::ZipArchiveReader &zip, const QString &name);
     // A path inside the extraction folder; empty when the folder is missing.
     QString extractionPath(const QString &relativePath) const;
     static bool writeExtracted(const QString &path, const QByteArray &bytes);

@@ -12,9 +12,11 @@
 
 class QIODevice;
 
-namespace rv {
-
+namespace rv::document {
 class ZipArchiveWriter;
+}  // namespace rv::document
+
+namespace rv {
 
 // Writes one project bundle from a filled ProjectSaveData: the page sources,
 // editor templates, merge CSV, text blobs, the support slice and
@@ -44,12 +46,14 @@ private:
     bool anyTemplateBlobIsTct2() const;
 
     struct PageValues;
-    bool writePage(ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots);
-    bool writePages(ZipArchiveWriter &zip, QJsonArray &snapshots);
-    bool writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray &editorEntries);
-    bool writeMergeCsv(ZipArchiveWriter &zip, QJsonObject &merge);
-    bool writeTextBlobs(ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries);
-    void writeSupportSlice(ZipArchiveWriter &zip);
+    bool writePage(
+        rv::document::ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots);
+    bool writePages(rv::document::ZipArchiveWriter &zip, QJsonArray &snapshots);
+    bool writeEditorTemplates(rv::document::ZipArchiveWriter &zip, QJsonArray &editorEntries);
+    bool writeMergeCsv(rv::document::ZipArchiveWriter &zip, QJsonObject &merge);
+    bool writeTextBlobs(
+        rv::document::ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries);
+    void writeSupportSlice(rv::document::ZipArchiveWriter &zip);
 
     const ProjectSaveData *m_data;
     QStringList m_errors;

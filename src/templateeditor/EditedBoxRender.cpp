@@ -73,7 +73,7 @@ quint64 boxHash(const TextBox &box, bool withLengths)
     return fnv64(bytes);
 }
 
-quint64 contextHash(const TemplateRenderContext &context, const std::string &boxId)
+quint64 contextHash(const rv::document::TemplateRenderContext &context, const std::string &boxId)
 {
     TextRenderRequest settings = textRenderRequestFrom(context.options);
     settings.defectsEnabled = false;
@@ -175,7 +175,8 @@ void runJob(const StrokeEditRequest &request, const StrokeEditRenderHooks &hooks
 
 }  // namespace
 
-TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId)
+TextRenderRequest editedBoxRenderRequest(
+    const rv::document::TemplateRenderContext &context, const std::string &boxId)
 {
     TextRenderRequest request
         = boxRenderRequest(textRenderRequestFrom(context.options), boxSeed(context.seed, boxId));
@@ -184,7 +185,7 @@ TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, c
 }
 
 StrokeEditRequest makeStrokeEditRequest(quint64 serial, quint64 documentRevision, quint64 preeditRevision,
-    const TextBox &box, const TemplateRenderContext &context, quint64 fontGeneration)
+    const TextBox &box, const rv::document::TemplateRenderContext &context, quint64 fontGeneration)
 {
     StrokeEditRequest request;
     request.serial = serial;

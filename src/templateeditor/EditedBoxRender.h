@@ -51,7 +51,7 @@ struct StrokeEditRequest : StrokeEditKey
     QString preeditText;
     TextBox box;
     Page page;
-    TemplateRenderContext renderContext;
+    rv::document::TemplateRenderContext renderContext;
     double pxPerMm = 1.0;
     RectMm boxRect;
     std::int32_t quarterTurns = 0;
@@ -87,10 +87,11 @@ void renderEditedBox(TemplateEditHost &host, const StrokeEditRequest &request,
     std::function<void(StrokeEditResult)> callback, const StrokeEditRenderHooks &hooks = {});
 
 StrokeEditRequest makeStrokeEditRequest(quint64 serial, quint64 documentRevision, quint64 preeditRevision,
-    const TextBox &box, const TemplateRenderContext &context, quint64 fontGeneration);
+    const TextBox &box, const rv::document::TemplateRenderContext &context, quint64 fontGeneration);
 
 // The request the box renders with, shared with the box render cache's look:
 // the box's own seed, no merge or field scan, no handwriting variations.
-TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId);
+TextRenderRequest editedBoxRenderRequest(
+    const rv::document::TemplateRenderContext &context, const std::string &boxId);
 
 }  // namespace rv::tmpl

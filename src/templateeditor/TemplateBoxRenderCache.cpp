@@ -106,7 +106,7 @@ struct TemplateBoxRenderCache::Impl
     struct Request
     {
         rv::tmpl::TemplateModel model;
-        TemplateRenderContext context;
+        rv::document::TemplateRenderContext context;
         int previewRow = 0;
     };
 
@@ -141,7 +141,7 @@ struct TemplateBoxRenderCache::Impl
     }
 
     static DocPassKey passKey(
-        const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int row)
+        const rv::tmpl::TemplateModel &model, const rv::document::TemplateRenderContext &context, int row)
     {
         // Handwriting variations change no box's key: each box renders with its own seed.
         TextRenderRequest options = textRenderRequestFrom(context.options);
@@ -174,7 +174,7 @@ struct TemplateBoxRenderCache::Impl
     static void runDocPass(QPointer<TemplateBoxRenderCache> cache, const Request &request, quint64 generation,
         const DocPassKey &key);
     static void queueBoxes(QPointer<TemplateBoxRenderCache> cache, const std::vector<BoxSvg> &boxes,
-        const TemplateRenderContext &context, const TextRenderRequest &pageOptions,
+        const rv::document::TemplateRenderContext &context, const TextRenderRequest &pageOptions,
         const std::optional<QString> &mergeError, std::set<QString> &seen);
     static void settleReleases(QPointer<TemplateBoxRenderCache> cache, quint64 generation);
     static void renderBox(QPointer<TemplateBoxRenderCache> cache, const BoxJob &job);
@@ -247,7 +247,7 @@ void TemplateBoxRenderCache::Impl::runDocPass(
 }
 
 void TemplateBoxRenderCache::Impl::queueBoxes(QPointer<TemplateBoxRenderCache> cache,
-    const std::vector<BoxSvg> &boxes, const TemplateRenderContext &context,
+    const std::vector<BoxSvg> &boxes, const rv::document::TemplateRenderContext &context,
     const TextRenderRequest &pageOptions, const std::optional<QString> &mergeError, std::set<QString> &seen)
 {
     const std::string fingerprint = context.settingsFingerprint.toStdString();
@@ -403,7 +403,7 @@ TemplateBoxRenderCache::~TemplateBoxRenderCache()
 }
 
 void TemplateBoxRenderCache::request(
-    const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int previewRow)
+    const rv::tmpl::TemplateModel &model, const rv::document::TemplateRenderContext &context, int previewRow)
 {
     const Impl::DocPassKey key = Impl::passKey(model, context, previewRow);
     d->lastRequest = Impl::Request {model, context, previewRow};

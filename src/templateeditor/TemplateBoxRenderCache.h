@@ -68,7 +68,8 @@ public:
 
     // Renders the page with these inputs; previewRow is the CSV row merged
     // into the page (0 for none).
-    void request(const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int previewRow);
+    void request(const rv::tmpl::TemplateModel &model, const rv::document::TemplateRenderContext &context,
+        int previewRow);
     // Valid until a pass drops the box.
     const Entry *entryFor(const QString &id) const;
 

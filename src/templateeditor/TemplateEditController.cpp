@@ -52,7 +52,7 @@ std::optional<QString> penColorText(const RvColor &color)
 class SvgConverterEditHost final : public TemplateEditHost
 {
 public:
-    SvgConverterEditHost(svgConverter &converter, const QPointer<RvToolLibrary> &toolLibrary,
+    SvgConverterEditHost(rv::document::svgConverter &converter, const QPointer<RvToolLibrary> &toolLibrary,
         const TemplateCsvColumnsSource &columns)
         : m_converter(&converter)
         , m_toolLibrary(&toolLibrary)
@@ -67,7 +67,8 @@ public:
     bool isFlowDocument() const override
     {
         const int mode = m_converter->documentMode();
-        return mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge;
+        return mode == rv::document::svgConverter::FlowDocument
+            || mode == rv::document::svgConverter::FlowMerge;
     }
 
     quint64 documentGeneration() const override { return m_converter->documentStoreGeneration(); }
@@ -82,7 +83,7 @@ public:
         return m_converter->templateEditorHost().applyTemplate(fileIndex, std::move(model), error);
     }
 
-    TemplateRenderContext renderContext() const override
+    rv::document::TemplateRenderContext renderContext() const override
     {
         return m_converter->templateEditorHost().editRenderContext();
     }
@@ -128,7 +129,7 @@ public:
     }
 
 private:
-    svgConverter *m_converter;
+    rv::document::svgConverter *m_converter;
     const QPointer<RvToolLibrary> *m_toolLibrary;
     const TemplateCsvColumnsSource *m_columns;
 };
@@ -150,7 +151,7 @@ struct TemplateEditController::State
     Deliveries deliveries;
 };
 
-TemplateEditController::TemplateEditController(svgConverter *converter, QObject *parent)
+TemplateEditController::TemplateEditController(rv::document::svgConverter *converter, QObject *parent)
     : QObject(parent)
     , m_converter(converter)
     , m_editorAvailable(FeatureLevel::kTemplateEditor)
@@ -198,7 +199,7 @@ TemplateEditController::Deliveries TemplateEditController::deliveries() const
 QString TemplateEditController::refusalBeforeImport() const
 {
     if (!m_editorAvailable)
-        return TemplateEditorHost::missingText();
+        return rv::document::TemplateEditorHost::missingText();
     if (sessionOpen())
         return tr("The Template Editor is already open.");
     if (m_state->host && m_state->host->isFlowDocument()) {
@@ -210,7 +211,7 @@ QString TemplateEditController::refusalBeforeImport() const
 
 namespace {
 
-QString importRefusal(const TemplateOpenInfo &info)
+QString importRefusal(const rv::document::TemplateOpenInfo &info)
 {
     if (info.importError.isEmpty())
         return TemplateEditController::tr("This document's template couldn't be opened.");
@@ -230,7 +231,7 @@ QString TemplateEditController::unavailableReason(int fileIndex) const
     const QString quick = refusalBeforeImport();
     if (!quick.isEmpty())
         return quick;
-    TemplateOpenInfo info;
+    rv::document::TemplateOpenInfo info;
     if (!m_converter || !m_converter->templateEditorHost().templateFor(fileIndex, &info))
         return importRefusal(info);
     return {};
@@ -248,7 +249,7 @@ TemplateEditSession *TemplateEditController::begin(int fileIndex)
         setLastError(quick);
         return nullptr;
     }
-    TemplateOpenInfo info;
+    rv::document::TemplateOpenInfo info;
     std::optional<rv::tmpl::TemplateModel> model;
     if (m_converter)
         model = m_converter->templateEditorHost().templateFor(fileIndex, &info);
@@ -288,20 +289,22 @@ void TemplateEditController::setLastError(const QString &text)
 
 void TemplateEditController::connectConverter()
 {
-    connect(m_converter, &svgConverter::fontListUpdated, this, &TemplateEditController::queueRenderContext);
-    connect(
-        m_converter, &svgConverter::csvPreviewDataChanged, this, &TemplateEditController::queueRenderContext);
-    connect(m_converter, &svgConverter::templateEditContextChanged, this,
+    connect(m_converter, &rv::document::svgConverter::fontListUpdated, this,
+        &TemplateEditController::queueRenderContext);
+    connect(m_converter, &rv::document::svgConverter::csvPreviewDataChanged, this,
+        &TemplateEditController::queueRenderContext);
+    connect(m_converter, &rv::document::svgConverter::templateEditContextChanged, this,
         &TemplateEditController::queueRenderContext);
     connect(&TextEngineExecutor::instance(), &TextEngineExecutor::fontGenerationChanged, this,
         &TemplateEditController::queueRenderContext);
-    connect(m_converter, &svgConverter::templatePaperChanged, this, &TemplateEditController::queuePaper);
+    connect(m_converter, &rv::document::svgConverter::templatePaperChanged, this,
+        &TemplateEditController::queuePaper);
     connect(&m_state->columns, &TemplateCsvColumnsSource::changed, this,
         &TemplateEditController::deliverCsvColumns);
-    connect(m_converter, &svgConverter::templateMergeEnabledChanged, this,
+    connect(m_converter, &rv::document::svgConverter::templateMergeEnabledChanged, this,
         &TemplateEditController::deliverCsvColumns);
     // The columns are those of the file the merge preview reads.
-    connect(m_converter, &svgConverter::templateCsvPathChanged, this,
+    connect(m_converter, &rv::document::svgConverter::templateCsvPathChanged, this,
         [this] { m_state->columns.setPath(m_converter->templateEditorHost().csvPath()); });
 }
 

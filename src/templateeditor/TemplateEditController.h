@@ -16,7 +16,10 @@
 
 class RvToolLibrary;
 class TemplateEditHost;
+
+namespace rv::document {
 class svgConverter;
+}  // namespace rv::document
 
 class TemplateEditController : public QObject
 {
@@ -35,7 +38,7 @@ public:
     };
 
     // Without a converter there is no host and nothing is forwarded.
-    explicit TemplateEditController(svgConverter *converter, QObject *parent = nullptr);
+    explicit TemplateEditController(rv::document::svgConverter *converter, QObject *parent = nullptr);
     ~TemplateEditController() override;
 
     // Null once the session has closed, even before it is deleted.
@@ -83,7 +86,7 @@ private:
     // Runs deliver on the next event-loop turn unless a run is waiting already.
     void postOnce(bool &pending, const std::function<void()> &deliver);
 
-    svgConverter *m_converter;
+    rv::document::svgConverter *m_converter;
     QPointer<RvToolLibrary> m_toolLibrary;
     QPointer<TemplateEditSession> m_session;
     QString m_lastError;

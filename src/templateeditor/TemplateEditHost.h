@@ -29,7 +29,7 @@ public:
     virtual std::optional<quint64> appliedTemplateRevision(const QString &docId) const = 0;
     // False with the reason in error (when given) on refusal.
     virtual bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error) = 0;
-    virtual TemplateRenderContext renderContext() const = 0;
+    virtual rv::document::TemplateRenderContext renderContext() const = 0;
     // The family and size that new text takes.
     virtual rv::tmpl::Span defaultSpan() const = 0;
     // One "#rrggbb" per tool of the current toolset.

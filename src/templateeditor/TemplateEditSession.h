@@ -262,7 +262,7 @@ public:
     void setSelection(const QStringList &ids);
     TemplateBoxRenderCache &renderCache() override { return m_renderCache; }
     QSizeF paperSizeMm() const { return m_paperSize; }
-    const TemplateRenderContext &renderContext() const { return m_renderContext; }
+    const rv::document::TemplateRenderContext &renderContext() const { return m_renderContext; }
     const rv::tmpl::TemplateModel &model() const { return m_model; }
     const std::vector<IdRect> &gestureStartRects() const { return m_gestureStartRects; }
 
@@ -375,7 +375,7 @@ private:
     QString m_lastError;
     bool m_hasUnappliedChanges = false;
     bool m_isOpen = true;
-    TemplateRenderContext m_renderContext;
+    rv::document::TemplateRenderContext m_renderContext;
     TemplateBoxRenderCache m_renderCache;
     QString m_editingBoxId;
     quint64 m_renderCounter = 0;

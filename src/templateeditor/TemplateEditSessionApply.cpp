@@ -78,7 +78,7 @@ bool TemplateEditSession::saveTemplateSnapshot(const QString &pathOrUrl)
         }
     }
     QString why;
-    if (!rv::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(snapshot), &why)) {
+    if (!rv::document::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(snapshot), &why)) {
         setLastError(tr("The template couldn't be saved: %1").arg(why));
         return false;
     }

@@ -39,7 +39,7 @@ rv::tmpl::PixelRect toPixels(const QRect &r)
 
 struct TemplateEditorSupport::Impl
 {
-    QPointer<svgConverter> fontSource;
+    QPointer<rv::document::svgConverter> fontSource;
     QPointer<QAbstractItemModel> paperModel;
     QPointer<JSettings> settings;
     QRect fallbackGeometry;
@@ -48,14 +48,15 @@ struct TemplateEditorSupport::Impl
 };
 
 TemplateEditorSupport::TemplateEditorSupport(
-    svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent)
+    rv::document::svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Impl>())
 {
     d->fontSource = fontSource;
     d->paperModel = paperModel;
     if (fontSource)
-        connect(fontSource, &svgConverter::fontListUpdated, this, &TemplateEditorSupport::fontsChanged);
+        connect(fontSource, &rv::document::svgConverter::fontListUpdated, this,
+            &TemplateEditorSupport::fontsChanged);
 }
 
 TemplateEditorSupport::~TemplateEditorSupport() = default;
@@ -190,7 +191,7 @@ QString TemplateEditorSupport::documentLabel(int fileIndex) const
     if (!d->fontSource)
         return {};
     const QString file = d->fontSource->inputFileName();
-    if (d->fontSource->documentMode() != svgConverter::FileBatch)
+    if (d->fontSource->documentMode() != rv::document::svgConverter::FileBatch)
         return file;
     return tr("Editing %1 of %2: %3").arg(fileIndex + 1).arg(d->fontSource->fileCount()).arg(file);
 }

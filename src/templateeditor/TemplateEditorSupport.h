@@ -21,7 +21,10 @@ class JSettings;
 class QAbstractItemModel;
 class QWindow;
 class TemplateEditSession;
+
+namespace rv::document {
 class svgConverter;
+}  // namespace rv::document
 
 class TemplateEditorSupport : public QObject
 {
@@ -34,7 +37,7 @@ public:
     // The font source gives the font names and the document facts; the paper
     // model lists the media sizes by the roles "name", "width" and "height" (mm).
     TemplateEditorSupport(
-        svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
+        rv::document::svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
     ~TemplateEditorSupport() override;
 
     void setSettings(JSettings *settings);

@@ -19,6 +19,9 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::CollectionModelManager;
+using rv::document::svgConverter;
+
 namespace {
 
 // The document box is the paper: a red line across it from x = 10 to 200 mm.

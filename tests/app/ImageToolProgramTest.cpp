@@ -31,6 +31,8 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kConversionMs = 120000;

@@ -24,6 +24,8 @@
 #include "settings/JSettings.h"
 #include "template/TemplateModel.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kOpenMs = 20000;
@@ -132,9 +134,8 @@ public:
 const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
-            static_cast<EachOpenRoute &>(t).evaluate(
-                QStringLiteral("openDocumentDialog.openChosen(['%1'])")
-                    .arg(QUrl::fromLocalFile(paths.first()).toString()));
+            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+                                                         .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {

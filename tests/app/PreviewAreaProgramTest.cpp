@@ -28,6 +28,9 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::LayoutHistory;
+using rv::document::svgConverter;
+
 namespace {
 
 // A red frame well inside a 100 x 50 mm drawing.

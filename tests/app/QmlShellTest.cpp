@@ -46,6 +46,8 @@
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 const QString kQmlDir = QStringLiteral(RV_QML_DIR);
@@ -77,7 +79,7 @@ bool isVisible(QObject *root, const char *name)
 
 TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
 {
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("testProgress", &progress);
     auto window = create(engine,

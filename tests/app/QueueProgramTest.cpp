@@ -36,6 +36,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 using rv::RvVantorJob;

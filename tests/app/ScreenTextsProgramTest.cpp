@@ -19,6 +19,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 class ScreenTextsProgramTest : public MainWindowFixture

@@ -18,6 +18,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kLetter = "Dear {{name}},\nthank you.\n";

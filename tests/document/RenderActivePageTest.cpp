@@ -23,6 +23,10 @@
 #include "rvtest/TestFiles.h"
 #include "text/TextRenderRequest.h"
 
+using rv::document::ActivePageRender;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class RenderActivePageTest : public TextDocumentFixture
@@ -40,8 +44,10 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     const std::string before = converter.textRender().lastEngineOutput();
     const QByteArray digestBefore = active().contentDigest;
     std::vector<std::pair<int, int>> seen;  // kind, nesting while the render runs
-    QObject::connect(&converter, &svgConverter::contentStateChanged, &converter,
-        [&] { seen.emplace_back(converter.documentLoader().record().kind, converter.documentLoader().record().nesting); });
+    QObject::connect(&converter, &svgConverter::contentStateChanged, &converter, [&] {
+        seen.emplace_back(
+            converter.documentLoader().record().kind, converter.documentLoader().record().nesting);
+    });
     QSignalSpy editContext(&converter, &svgConverter::templateEditContextChanged);
 
     settings.setTextLetterSpacing(180);
@@ -116,8 +122,8 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                 ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear reader")));
                 auto refused = std::make_shared<TextRenderResult>();
                 refused->error = "CSV missing column for field: name";
-                prepared = ActivePageRender::PreparedRender {
-                    "<svg/>", converter.textRender().settings(), refused};
+                prepared
+                    = ActivePageRender::PreparedRender {"<svg/>", converter.textRender().settings(), refused};
             },
             "renderFromSvg: Text-engine failed: CSV missing column for field: name", "", true},
     };
@@ -132,7 +138,8 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         rv::test::MessageCapture capture;
 
         const PageSnapshot *page = converter.fileCount() > 0 ? &active() : nullptr;
-        converter.activePageRender().render(false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
+        converter.activePageRender().render(
+            false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
 
         EXPECT_TRUE(capture.contains(QString::fromLatin1(c.loggedWarning)))
             << capture.lines().join('\n').toStdString();

@@ -16,6 +16,10 @@
 #include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::ResolvedContent;
+using rv::document::svgConverter;
+
 namespace {
 
 std::string plainText(const rv::TextContent &content)
@@ -191,7 +195,8 @@ TEST_F(ResolvedContentTest, GenerationDrawsAnUnmergedPreviewMergedFirst)
     open("Dear {{name}}\n", 3, false);
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
-    ASSERT_EQ(converter.generationGuard().state().lastTextContentSource, 2) << "the preview shows the template";
+    ASSERT_EQ(converter.generationGuard().state().lastTextContentSource, 2)
+        << "the preview shows the template";
     ASSERT_FALSE(active().resolved);
     const int contextId = active().contextId;
 

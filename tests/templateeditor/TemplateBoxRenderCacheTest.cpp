@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 using rv::tmpl::TemplateModel;

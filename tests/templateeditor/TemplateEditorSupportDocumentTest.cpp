@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kPage

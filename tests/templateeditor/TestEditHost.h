@@ -14,7 +14,7 @@
 struct TestHost : TemplateEditHost
 {
     QString docId = QStringLiteral("doc-1");
-    TemplateRenderContext context;
+    rv::document::TemplateRenderContext context;
     rv::tmpl::Span span {std::string(), "HersheySans1", 12.0};
     QStringList penColors;
     QSizeF paper {-1.0, -1.0};
@@ -47,7 +47,7 @@ struct TestHost : TemplateEditHost
         appliedModels.push_back(std::move(model));
         return true;
     }
-    TemplateRenderContext renderContext() const override { return context; }
+    rv::document::TemplateRenderContext renderContext() const override { return context; }
     rv::tmpl::Span defaultSpan() const override { return span; }
     QStringList toolsetPenColors() const override { return penColors; }
     CsvColumnsState csvColumnsState() const override { return columns; }
