@@ -199,9 +199,10 @@ void AppContext::createConverter()
 // follows the tool library from here on.
 void AppContext::createTemplateEditor()
 {
-    m_templateEditController = std::make_unique<TemplateEditController>(m_svgConverter.get());
+    m_templateEditController
+        = std::make_unique<rv::templateeditor::TemplateEditController>(m_svgConverter.get());
     m_templateEditController->setToolLibrary(m_toolLibrary.get());
-    m_templateEditorSupport = std::make_unique<TemplateEditorSupport>(
+    m_templateEditorSupport = std::make_unique<rv::templateeditor::TemplateEditorSupport>(
         m_svgConverter.get(), m_versionManager->materialExtentModel());
     m_templateEditorSupport->setSettings(m_settings.get());
 }
@@ -256,14 +257,15 @@ void AppContext::registerQmlTypes()
 
     rv::document::svgConverter::registerQmlTypes();
 
-    qmlRegisterUncreatableType<TemplateEditSession>("TemplateEditor", 1, 0, "TemplateEditSession",
-        QStringLiteral("Sessions come from templateEditController.begin()"));
-    qmlRegisterUncreatableType<TemplateEditController>("TemplateEditor", 1, 0, "TemplateEditController",
-        QStringLiteral("Use the templateEditController context property"));
-    qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-    qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-    qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-    qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
+    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditSession>("TemplateEditor", 1, 0,
+        "TemplateEditSession", QStringLiteral("Sessions come from templateEditController.begin()"));
+    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditController>("TemplateEditor", 1, 0,
+        "TemplateEditController", QStringLiteral("Use the templateEditController context property"));
+    qmlRegisterType<rv::templateeditor::TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+    qmlRegisterType<rv::templateeditor::StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+    qmlRegisterType<rv::templateeditor::TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    qmlRegisterType<rv::templateeditor::TemplateInspectorModel>(
+        "TemplateEditor", 1, 0, "TemplateInspectorModel");
 
     qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));

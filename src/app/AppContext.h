@@ -12,8 +12,6 @@ class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
-class TemplateEditController;
-class TemplateEditorSupport;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
@@ -23,6 +21,11 @@ class LayoutEdits;
 class svgConverter;
 class LoadProgressHelper;
 }  // namespace rv::document
+
+namespace rv::templateeditor {
+class TemplateEditController;
+class TemplateEditorSupport;
+}  // namespace rv::templateeditor
 
 namespace rv::plotter {
 class RvUploadTransportManager;
@@ -79,8 +82,14 @@ public:
         return m_uploadTransportManager.get();
     }
     ProjectFileManager *projectManager() const { return m_projectManager.get(); }
-    TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
-    TemplateEditorSupport *templateEditorSupport() const { return m_templateEditorSupport.get(); }
+    rv::templateeditor::TemplateEditController *templateEditController() const
+    {
+        return m_templateEditController.get();
+    }
+    rv::templateeditor::TemplateEditorSupport *templateEditorSupport() const
+    {
+        return m_templateEditorSupport.get();
+    }
 
 private:
     AppContext();
@@ -113,9 +122,9 @@ private:
     std::unique_ptr<ProjectFileManager> m_projectManager;
     // Made after the controller and the tools it reads, deleted before them
     // (and before the project manager) with any session it holds.
-    std::unique_ptr<TemplateEditController> m_templateEditController;
+    std::unique_ptr<rv::templateeditor::TemplateEditController> m_templateEditController;
     // Reads the controller's document and the settings: deleted first.
-    std::unique_ptr<TemplateEditorSupport> m_templateEditorSupport;
+    std::unique_ptr<rv::templateeditor::TemplateEditorSupport> m_templateEditorSupport;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

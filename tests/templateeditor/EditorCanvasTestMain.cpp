@@ -25,6 +25,9 @@
 
 #include <cstdlib>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // Opens one session at a time over the editor tests' page, on request with
 // a background drawing.
 class CanvasFixture : public QObject
@@ -122,10 +125,7 @@ class EditorCanvasTestSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        prepareEditorQuickTests();
-    }
+    void applicationAvailable() { prepareEditorQuickTests(); }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -135,10 +135,7 @@ public slots:
             "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
-    void cleanupTestCase()
-    {
-        finishEditorQuickTests();
-    }
+    void cleanupTestCase() { finishEditorQuickTests(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(editor_canvas, EditorCanvasTestSetup)

@@ -31,6 +31,9 @@
 
 #include <memory>
 
+using rv::templateeditor::TemplateEditController;
+using rv::templateeditor::TemplateEditSession;
+
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 

@@ -33,6 +33,10 @@
 #include <functional>
 #include <memory>
 
+using rv::templateeditor::TemplateEditController;
+using rv::templateeditor::TemplateEditHost;
+using rv::templateeditor::TemplateEditSession;
+
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 using rv::document::TemplateOpenInfo;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct TestHost : TemplateEditHost
+struct TestHost : rv::templateeditor::TemplateEditHost
 {
     QString docId = QStringLiteral("doc-1");
     rv::document::TemplateRenderContext context;
@@ -27,7 +27,7 @@ struct TestHost : TemplateEditHost
     std::vector<rv::tmpl::TemplateModel> appliedModels;
     // Runs inside applyTemplate, as the document side's signals would.
     std::function<void()> duringApply;
-    CsvColumnsState columns;
+    rv::templateeditor::CsvColumnsState columns;
     std::optional<bool> merge;
 
     QString targetDocId(int) const override { return docId; }
@@ -50,7 +50,7 @@ struct TestHost : TemplateEditHost
     rv::document::TemplateRenderContext renderContext() const override { return context; }
     rv::tmpl::Span defaultSpan() const override { return span; }
     QStringList toolsetPenColors() const override { return penColors; }
-    CsvColumnsState csvColumnsState() const override { return columns; }
+    rv::templateeditor::CsvColumnsState csvColumnsState() const override { return columns; }
     bool mergeEnabled() const override { return merge.value_or(context.options.dataMergeEnabled); }
     QString templateSvgFileName(int) const override { return QStringLiteral("template.svg"); }
     QSizeF paperSizeMm() const override { return paper; }

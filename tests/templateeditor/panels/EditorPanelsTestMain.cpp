@@ -16,6 +16,9 @@
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // One session at a time over the editor tests' page, its "World" at 18 pt
 // ("Hello" stays at 12 pt).
 class PanelsFixture : public QObject
@@ -58,10 +61,7 @@ class EditorPanelsTestSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        prepareEditorQuickTests();
-    }
+    void applicationAvailable() { prepareEditorQuickTests(); }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -71,10 +71,7 @@ public slots:
             "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
-    void cleanupTestCase()
-    {
-        finishEditorQuickTests();
-    }
+    void cleanupTestCase() { finishEditorQuickTests(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(editor_panels, EditorPanelsTestSetup)

@@ -27,6 +27,9 @@
 
 #include <tuple>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // One session at a time over a 200 x 150 mm page: two text boxes and an
 // SVG object, or, with tight margins, a page whose margins leave less than
 // 2 mm for a new box.
@@ -94,7 +97,10 @@ public:
         }
     }
 
-    Q_INVOKABLE QString tempFolder() const { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
+    Q_INVOKABLE QString tempFolder() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    }
 
 private:
     TestHost m_host;
@@ -120,8 +126,10 @@ public slots:
         auto *settings = new JSettings(engine, FeatureLevel::Dev);
         // Two standard sizes, both portrait, as the machine's media list gives them.
         auto *papers = new QStandardItemModel(engine);
-        papers->setItemRoleNames({{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
-        for (const auto &[name, width, height] : {std::tuple {"A4", 210.0, 297.0}, std::tuple {"A5", 148.0, 210.0}}) {
+        papers->setItemRoleNames(
+            {{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
+        for (const auto &[name, width, height] :
+            {std::tuple {"A4", 210.0, 297.0}, std::tuple {"A5", 148.0, 210.0}}) {
             auto *row = new QStandardItem;
             row->setData(QString::fromLatin1(name), Qt::UserRole + 1);
             row->setData(width, Qt::UserRole + 2);
