@@ -362,3 +362,8 @@ list(APPEND RV_QML_FILES
   plotter/PlotterAddress.js
   plotter/PlotterEntryText.js
 )
+
+# The plotter's dialogs as the main window holds them, with the setup wizard's loader.
+list(APPEND RV_QML_FILES
+  plotter/JPlotterDialogs.qml
+)

@@ -133,11 +133,7 @@ ApplicationWindow {
 
     // The plotter setup wizard, made on first use.
     function openPlotterSetupWizard() {
-        plotterSetupWizardLoader.active = true
-        const wizard = plotterSetupWizardLoader.item
-        wizard.show()
-        wizard.raise()
-        wizard.requestActivate()
+        plotterDialogs.openSetupWizard()
     }
 
     function showMessage(title, text) {
@@ -365,14 +361,14 @@ ApplicationWindow {
             Action {
                 objectName: "scanForPlottersAction"
                 text: qsTr("Scan for Plotters")
-                enabled: plotterScanPopup.discovery !== null && !plotterScanPopup.scanning
-                onTriggered: plotterScanPopup.scan()
+                enabled: plotterDialogs.scanPopup.discovery !== null && !plotterDialogs.scanPopup.scanning
+                onTriggered: plotterDialogs.scanPopup.scan()
             }
 
             Action {
                 objectName: "enterPlotterAddressAction"
                 text: qsTr("Enter IP…")
-                onTriggered: plotterScanPopup.enterAddress()
+                onTriggered: plotterDialogs.scanPopup.enterAddress()
             }
         }
 
@@ -953,12 +949,11 @@ ApplicationWindow {
         }
     }
 
-    // ---- Plotter control: the upload picker and dialog, the restart
-    // consent, the machine-control notice and the firmware dialogs ----
-    property alias selectUploadAfterListing: uploadLauncher.selectUploadAfterListing
+    // ---- Plotter control and link notices ----
+    property alias selectUploadAfterListing: plotterDialogs.selectUploadAfterListing
 
     function openUploadFilePicker() {
-        uploadLauncher.openPicker()
+        plotterDialogs.openUploadFilePicker()
     }
 
     function openQueueUnplottedDialog() {
@@ -969,63 +964,12 @@ ApplicationWindow {
         id: unplottedBatchDialog
     }
 
-    JUSBUploadDialogLauncher {
-        id: uploadLauncher
-        objectName: "uploadLauncher"
+    JPlotterDialogs {
+        id: plotterDialogs
+        window: root
         onToastRequested: text => root.showToast(text)
     }
-
-    JUploadOverwriteDialog {
-        id: uploadOverwriteDialog
-    }
-
-    JRestartConfirmDialog {}
-
-    JControlOptInWarningDialog {}
-
-    JFirmwareUpdateDialog {
-        id: firmwareUpdateDialog
-    }
-
-    JFirmwareUpdateNoticeDialog {
-        Component.onCompleted: Qt.callLater(offerOnce)
-    }
-
-    Connections {
-        target: typeof networkManager !== "undefined" ? networkManager : null
-        ignoreUnknownSignals: true
-
-        function onFirmwareOutdated(detected, latest) {
-            firmwareUpdateDialog.offer(detected, latest)
-        }
-    }
     // ---- end of plotter control ----
-
-    // ---- Plotter link notices: connection errors, a moved or other plotter, the scan ----
-    JWifiAddressChangedDialog {}
-
-    JNewPlotterDetectedDialog {}
-
-    JPlotterScanPopup {
-        id: plotterScanPopup
-    }
-
-    JWifiLinkStarter {}
-
-    Connections {
-        target: typeof networkManager !== "undefined" ? networkManager : null
-        ignoreUnknownSignals: true
-
-        function onConnectionErrorOccurred(code, displayCode, summary, detail, transport, toastWorthy) {
-            if (toastWorthy)
-                root.showToast(displayCode + " — " + summary)
-        }
-        // Why a plot the user asked for did not start.
-        function onPlotStartRefused(reason) {
-            root.showToast(reason)
-        }
-    }
-    // ---- end of the plotter link notices ----
 
     JSetupSheet {
         id: setupSheet
@@ -1749,16 +1693,6 @@ ApplicationWindow {
         text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
     }
 
-    // The upload chooser tells the user once when an upload takes the other transport.
-    Connections {
-        target: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
-        ignoreUnknownSignals: true
-
-        function onFallbackToastRequested(text) {
-            root.showToast(text)
-        }
-    }
-
     Rectangle {
         id: toast
         objectName: "toast"
@@ -1889,20 +1823,6 @@ ApplicationWindow {
         }
     }
     // ---- end of the template editor ----
-
-    Loader {
-        id: plotterSetupWizardLoader
-        objectName: "plotterSetupWizardLoader"
-        active: false
-        sourceComponent: JPlotterSetupWizard {
-            objectName: "plotterSetupWizard"
-            // Shown by openPlotterSetupWizard only, never with the main window.
-            visible: false
-            transientParent: root
-            onToastRequested: text => root.showToast(text)
-            onHidden: root.closeRichToolTips()
-        }
-    }
 
     LoadingProgressDialog {
         id: loadingProgressDialog

@@ -231,7 +231,7 @@ protected:
 
     QQuickWindow *overwriteQuestion() const
     {
-        return evaluate(QStringLiteral("uploadOverwriteDialog")).value<QQuickWindow *>();
+        return evaluate(QStringLiteral("plotterDialogs.uploadOverwriteDialog")).value<QQuickWindow *>();
     }
 
     // Waits for the replace question and presses one of its buttons.
@@ -461,8 +461,8 @@ TEST_F(QueueProgramTest, UploadingOverACardFileAsksAndDoesWhatTheAnswerSays)
     const QString source = folder.filePath(QStringLiteral("card.gcode"));
     const QByteArray fresh("G1 X10 Y10 ; new\n");
     rv::test::writeFileBytes(source, fresh);
-    const QString upload = QStringLiteral("uploadLauncher.uploadChosenFile('%1')").arg(source);
-    QQuickWindow *uploadDialog = evaluate(QStringLiteral("uploadLauncher.dialog")).value<QQuickWindow *>();
+    const QString upload = QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source);
+    QQuickWindow *uploadDialog = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
     ASSERT_TRUE(uploadDialog);
 
     ASSERT_NE(evaluate(upload).toULongLong(), 0u);
