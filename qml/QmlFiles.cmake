@@ -338,9 +338,11 @@ list(APPEND RV_QML_FILES
 )
 
 # The Control view with its queue page: the queue panel and its rows, the
-# replace, unplotted-batch and margin dialogs.
+# replace, unplotted-batch and margin dialogs, and those dialogs as the main
+# window holds them.
 list(APPEND RV_QML_FILES
   plotter/JControlView.qml
+  queue/JQueueDialogs.qml
   queue/JQueueJobRow.qml
   queue/JQueueMarginDialog.qml
   queue/JQueuePanel.qml
@@ -366,4 +368,15 @@ list(APPEND RV_QML_FILES
 # The plotter's dialogs as the main window holds them, with the setup wizard's loader.
 list(APPEND RV_QML_FILES
   plotter/JPlotterDialogs.qml
+)
+
+# The G-code save as the main window holds it: the save dialog, the page
+# batches, the rendered exports and the setup sheet.
+list(APPEND RV_QML_FILES
+  document/JGenerationDialogs.qml
+)
+
+# What keeps a shown dialog in the modal registry.
+list(APPEND RV_QML_FILES
+  shell/JModalRegistration.qml
 )

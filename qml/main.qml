@@ -20,7 +20,6 @@ import "shell"
 import "templateeditor"
 import "document/BlockingErrorText.js" as BlockingErrorText
 import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
-import "queue/QueueText.js" as QueueText
 
 ApplicationWindow {
     id: root
@@ -296,12 +295,12 @@ ApplicationWindow {
             Action {
                 text: qsTr("Save SVG as...")
                 enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: renderedExportDialog.openFor("svg")
+                onTriggered: generationDialogs.renderedExportDialog.openFor("svg")
             }
             Action {
                 text: qsTr("Save Plob as...")
                 enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: renderedExportDialog.openFor("plob")
+                onTriggered: generationDialogs.renderedExportDialog.openFor("plob")
             }
             // ---- end of the rendered exports ----
 
@@ -805,7 +804,7 @@ ApplicationWindow {
         text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
         enabled: root.documentLoaded && svgConverter.canGenerate
         // Several open pages are saved together, one file per page.
-        onTriggered: svgConverter.fileCount > 1 ? gcodeBatch.start() : generateAndSaveGCode.openForLoadedDocument()
+        onTriggered: generationDialogs.saveLoadedDocument()
     }
 
     // From the main window and from the popped-out preview alike.
@@ -816,152 +815,19 @@ ApplicationWindow {
         onActivated: processAndSaveAction.trigger()
     }
 
-    JSaveFileDialog {
-        id: generateAndSaveGCode
-        objectName: "generateAndSaveGCode"
-
-        // Set while the run this dialog started has not ended, so that only
-        // that run's outcome is shown (batches and the job queue report their own).
-        property bool savePending: false
-
-        // Starts at the output the document was given when it was opened.
-        function openForLoadedDocument() {
-            const output = svgConverter.outputFile
-            const slash = output.lastIndexOf("/")
-            if (slash > 0) {
-                currentFolder = LocalPath.toUrl(output.substring(0, slash))
-                selectedFile = LocalPath.toUrl(output)
-            }
-            open()
-        }
-
-        title: qsTr("Save G-Code")
-        acceptLabel: qsTr("Save")
-        nameFilters: [qsTr("G-code (*.gcode)")]
-        defaultSuffix: "gcode"
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(generateAndSaveGCode, RvModalRegistry.ModalKind.UserReview)
-                console.info("G-code save dialog shown")
-            } else {
-                modalRegistry.unregister(generateAndSaveGCode)
-            }
-        }
-        onChosen: path => {
-            svgConverter.setOutputFile(path)
-            savePending = true
-            // The job's setup sheet shows the page as the preview has it now.
-            if (root.previewRenderer)
-                root.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
-            svgConverter.convertSvgOnTimer()
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        enabled: generateAndSaveGCode.savePending
-        ignoreUnknownSignals: true
-
-        function onGcodeGenerated() {
-            generateAndSaveGCode.savePending = false
-            const output = svgConverter.outputFile
-            const name = output.substring(output.lastIndexOf("/") + 1)
-            console.info("G-code saved:", output)
-            root.showToast(qsTr("G-code saved to %1").arg(name))
-            setupSheet.openAfterGeneration(false)
-        }
-        function onGenerationBlocked(reason) {
-            generateAndSaveGCode.savePending = false
-            console.info("G-code save refused:", reason)
-            // The reason says why; the file that was there before stays as it was.
-            root.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw") : qsTr("Can't Save G-code"),
-                             reason)
-        }
-        function onGenerationCancelled() {
-            generateAndSaveGCode.savePending = false
-        }
-        // A later export trigger took the run over.
-        function onRenderedForExport() {
-            generateAndSaveGCode.savePending = false
-        }
-    }
-
-    JPageBatch {
-        id: gcodeBatch
-        objectName: "gcodeBatch"
-        onFinished: (count, emptyPages) => {
-            // A batch the queue asked for is reported by the queue's job.
-            if (root.queueBatchRunning)
-                return
-            root.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
-                : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
-            setupSheet.openAfterGeneration(true)
-        }
-        onStopped: reason => {
-            if (reason !== "")
-                root.showMessage(qsTr("Can't Save G-code"), reason)
-        }
+    JGenerationDialogs {
+        id: generationDialogs
+        window: root
+        toastHeight: toast.visible ? toast.height + 20 : 0
+        previewRenderer: root.previewRenderer
     }
     // ---- end of the G-code save ----
-
-    // ---- Rendered exports and the setup sheet ----
-    JSaveFileDialog {
-        id: renderedExportDialog
-        objectName: "renderedExportDialog"
-        property string format: "svg"
-
-        // Several open pages are exported together, one file per page.
-        function openFor(exportFormat) {
-            if (svgConverter.fileCount > 1) {
-                exportBatch.format = exportFormat
-                exportBatch.start()
-                return
-            }
-            format = exportFormat
-            title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
-            nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
-            const output = svgConverter.outputFile
-            const slash = output.lastIndexOf("/")
-            if (slash > 0)
-                currentFolder = LocalPath.toUrl(output.substring(0, slash))
-            open()
-        }
-
-        acceptLabel: qsTr("Save")
-        defaultSuffix: "svg"
-        onChosen: path => {
-            if (!svgConverter.writeRenderedTo(path, format))
-                root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
-                                                : qsTr("Could not save Plob — disk full?"))
-        }
-    }
-
-    JPageBatch {
-        id: exportBatch
-        objectName: "exportBatch"
-        format: "svg"
-        onFinished: count => root.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
-        onStopped: reason => {
-            if (reason !== "")
-                root.showToast(reason)
-        }
-    }
 
     // ---- Plotter control and link notices ----
     property alias selectUploadAfterListing: plotterDialogs.selectUploadAfterListing
 
     function openUploadFilePicker() {
         plotterDialogs.openUploadFilePicker()
-    }
-
-    function openQueueUnplottedDialog() {
-        unplottedBatchDialog.open()
-    }
-
-    JQueueUnplottedBatchDialog {
-        id: unplottedBatchDialog
     }
 
     JPlotterDialogs {
@@ -971,65 +837,17 @@ ApplicationWindow {
     }
     // ---- end of plotter control ----
 
-    JSetupSheet {
-        id: setupSheet
-        parent: Overlay.overlay
-        height: Math.min(implicitHeight, root.height - 30 - (toast.visible ? toast.height + 20 : 0))
-
-        // After a manual generation: the job's sheet, or the batch's after its last page.
-        function openAfterGeneration(afterBatch) {
-            if (root.queueBatchRunning || (root.vantorQueue && root.vantorQueue.lastGenerationWasQueueJob))
-                return
-            title = afterBatch ? qsTr("Batch Setup Sheet")
-                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
-            console.info("Setup sheet shown:", title)
-            open()
-        }
-
-        onToastRequested: text => root.showToast(text)
-        onNoFileLoaded: root.showMessage(qsTr("No File Loaded"),
-            qsTr("No file has been loaded for conversion. Use the OPEN button to choose a source file and try again."))
-    }
-    // ---- end of the rendered exports and the setup sheet ----
-
     // ---- Job queue: its toasts and questions, merge requests, uploads of generated G-code ----
     readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    // A batch the queue asked for is the queue's: no setup sheet after it.
-    property bool queueBatchRunning: false
 
-    Connections {
-        target: root.vantorQueue
-        ignoreUnknownSignals: true
-
-        function onToast(message, severity) {
-            root.showToast(message)
-        }
-        function onBatchQueued(summary) {
-            root.showToast(summary)
-        }
-        function onBatchRefused(reason) {
-            root.showToast(reason)
-        }
-        function onMarginsSnapped(jobId, machineName, violations) {
-            root.showToast(QueueText.marginsSnappedText(jobId, machineName))
-        }
-        // A merge of several pages: every page into the folder the queue
-        // chose for the job, without asking.
-        function onBatchGenerationRequested(fileCount, skipEmpty) {
-            console.info("Queue batch generation:", fileCount, "pages")
-            gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
-            gcodeBatch.skipEmpty = skipEmpty
-            root.queueBatchRunning = true
-            gcodeBatch.run()
-        }
+    function openQueueUnplottedDialog() {
+        queueDialogs.openUnplottedDialog()
     }
 
-    JQueueReplaceDialog {
-        id: replaceQueuedDialog
-    }
-
-    JQueueMarginDialog {
-        id: marginDialog
+    JQueueDialogs {
+        id: queueDialogs
+        window: root
+        onBatchGenerationRequested: (fileCount, skipEmpty) => generationDialogs.runQueueBatch(fileCount, skipEmpty)
     }
 
     // Merge requests handed over by links become shop jobs of the queue.
@@ -1048,8 +866,8 @@ ApplicationWindow {
         }
     }
 
-    // Generating and uploading in one go: the queue is told first, so that
-    // the generated file (or each file of a batch) becomes a queued upload.
+    // Generating and uploading in one go: the generated file (or each file
+    // of a batch) becomes a queued upload.
     readonly property bool uploadOffered: vantorQueue !== null && vantorQueue.canAcceptUserUpload
                                           && Settings.showControl && !modalRegistry.hasEditorSession
                                           && processAndSaveAction.enabled
@@ -1059,7 +877,7 @@ ApplicationWindow {
         objectName: "generateAndUploadAction"
         text: qsTr("Generate G-Code and Upload")
         enabled: root.uploadOffered && svgConverter.fileCount === 1
-        onTriggered: root.generateAndUpload(false)
+        onTriggered: generationDialogs.generateAndUpload(false)
     }
 
     Action {
@@ -1067,72 +885,9 @@ ApplicationWindow {
         objectName: "generateBatchAndUploadAction"
         text: qsTr("Generate Batch and Upload")
         enabled: root.uploadOffered && svgConverter.fileCount > 1
-        onTriggered: root.generateAndUpload(true)
+        onTriggered: generationDialogs.generateAndUpload(true)
     }
 
-    function generateAndUpload(batch) {
-        const transport = typeof uploadTransportManager !== "undefined" && uploadTransportManager
-                          && uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
-        const intent = batch ? RvVantorJobQueue.PendingIntent.Batch : RvVantorJobQueue.PendingIntent.SingleFile
-        if (!vantorQueue.beginUserUpload(intent, transport)) {
-            showToast(vantorQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.Paused
-                      ? qsTr("A job is paused — resume or cancel it before uploading.")
-                      : qsTr("An upload is already in progress."))
-            return
-        }
-        console.info("Generating for upload:", batch ? "batch" : "single file", "transport", transport)
-        if (batch)
-            gcodeBatch.start()
-        else
-            generateAndSaveGCode.openForLoadedDocument()
-    }
-
-    // Every generation the user ran ends as a queued upload while one is announced.
-    Connections {
-        target: root.vantorQueue !== null && root.vantorQueue.pendingIntent !== RvVantorJobQueue.PendingIntent.None
-                ? svgConverter : null
-        ignoreUnknownSignals: true
-
-        function onGcodeGenerated() {
-            if (!root.vantorQueue.lastGenerationWasQueueJob)
-                root.vantorQueue.completeUserUpload(svgConverter.outputFile, false)
-        }
-        // A single file that is not generated after all must not keep the
-        // announcement, which would refuse every later upload.
-        function onGenerationBlocked(reason) {
-            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
-                root.vantorQueue.cancelPendingUpload()
-        }
-        function onGenerationCancelled() {
-            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
-                root.vantorQueue.cancelPendingUpload()
-        }
-    }
-
-    Connections {
-        target: root.vantorQueue ? generateAndSaveGCode : null
-
-        function onRejected() {
-            root.vantorQueue.cancelPendingUpload()
-        }
-    }
-
-    Connections {
-        target: root.vantorQueue ? gcodeBatch : null
-
-        function onFinished(count, emptyPages) {
-            root.queueBatchRunning = false
-            root.vantorQueue.completeBatchUpload()
-        }
-        // Stopped by the user (folder dialog, replace prompt) or by a refusal.
-        function onStopped(reason) {
-            root.queueBatchRunning = false
-            if (reason === "")
-                root.vantorQueue.cancelPendingUpload()
-            else
-                root.vantorQueue.completeBatchUpload()
-        }
-    }
     // ---- end of the job queue ----
 
     JGroupingLimitDialog {
@@ -1150,7 +905,6 @@ ApplicationWindow {
         target: modalRegistry
         function onDismissUserReviewModalsRequested() {
             supportBundleDialog.close()
-            generateAndSaveGCode.close()
         }
         function onDeferredLoadReady(kind, args) {
             if (kind === "pictorine")

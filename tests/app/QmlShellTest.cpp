@@ -457,8 +457,8 @@ TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
     old.write("old");
     old.close();
 
-    evaluate(QStringLiteral("gcodeBatch.folder = '%1'").arg(out));
-    evaluate("gcodeBatch.prepare()");
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(out));
+    evaluate("generationDialogs.gcodeBatch.prepare()");
     QObject *question = root->findChild<QObject *>("gcodeBatchReplaceDialog");
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->property("visible").toBool());
@@ -467,7 +467,7 @@ TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
     EXPECT_EQ(converter->activeFileIndex(), 1) << "naming the pages' files visits them and comes back";
 
     QMetaObject::invokeMethod(question, "rejected");
-    EXPECT_FALSE(evaluate("gcodeBatch.running").toBool());
+    EXPECT_FALSE(evaluate("generationDialogs.gcodeBatch.running").toBool());
     QTest::qWait(1500);
     EXPECT_FALSE(QFileInfo::exists(out + "/first.gcode")) << "nothing generated";
     QFile kept(out + "/second.gcode");
@@ -494,7 +494,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     QObject *sheet = root->findChild<QObject *>("setupSheet");
     ASSERT_TRUE(sheet);
-    evaluate("setupSheet.openAfterGeneration()");
+    evaluate("generationDialogs.setupSheet.openAfterGeneration()");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Setup Sheet: first.gcode");
     QMetaObject::invokeMethod(sheet, "close");
@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     converter->loadDocuments(QStringList {first, second});
     ASSERT_EQ(converter->fileCount(), 2);
-    evaluate("setupSheet.openAfterGeneration(true)");
+    evaluate("generationDialogs.setupSheet.openAfterGeneration(true)");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
     EXPECT_TRUE(registry.hasUserReviewModal());
@@ -512,9 +512,9 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     for (const char *format : {"svg", "plob"}) {
         SCOPED_TRACE(format);
-        evaluate(QStringLiteral("renderedExportDialog.format = '%1'").arg(format));
+        evaluate(QStringLiteral("generationDialogs.renderedExportDialog.format = '%1'").arg(format));
         // A folder that takes no files: the write itself fails.
-        evaluate(QStringLiteral("renderedExportDialog.selectedFile = '%1'")
+        evaluate(QStringLiteral("generationDialogs.renderedExportDialog.selectedFile = '%1'")
                      .arg(QUrl::fromLocalFile(QStringLiteral("/proc/out.svg")).toString()));
         QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
         EXPECT_EQ(toast(),

@@ -60,10 +60,10 @@ protected:
         return qobject_cast<QQuickItem *>(findNamed(within, name));
     }
 
-    QObject *sheet() const { return evaluate(QStringLiteral("setupSheet")).value<QObject *>(); }
+    QObject *sheet() const { return evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>(); }
     QQuickItem *sheetContent() const
     {
-        return evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+        return evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
     }
 
     // Every page of the drawings open, their tools assigned.
@@ -142,7 +142,7 @@ TEST_F(ScreenTextsProgramTest, TheSingleSheetAndItsMenuShowEveryTextWhole)
     converter().convertSvgOnTimer();
     ASSERT_TRUE(generated.wait(60000));
 
-    evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 15000));
     settle();
     EXPECT_TRUE(allTextsWhole(sheetContent()));
@@ -185,7 +185,7 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
     ASSERT_NO_FATAL_FAILURE(openDrawings({QStringLiteral("a.svg"), QStringLiteral("b.svg")}));
 
-    evaluate(QStringLiteral("gcodeBatch.start()"));
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
     ASSERT_TRUE(picker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
