@@ -380,3 +380,9 @@ list(APPEND RV_QML_FILES
 list(APPEND RV_QML_FILES
   shell/JModalRegistration.qml
 )
+
+# The project's dialogs as the main window holds them: the save, the
+# unsaved-work questions and the open with its machine and changes questions.
+list(APPEND RV_QML_FILES
+  project/JProjectDialogs.qml
+)

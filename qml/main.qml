@@ -15,6 +15,7 @@ import "document"
 import "imagetool"
 import "plotter"
 import "preview"
+import "project"
 import "queue"
 import "shell"
 import "templateeditor"
@@ -227,7 +228,7 @@ ApplicationWindow {
                 text: qsTr("Open Project…")
                 enabled: typeof projectManager !== "undefined" && projectManager !== null
                          && !projectManager.isSaving && !projectManager.isLoading
-                onTriggered: openProjectDialog.open()
+                onTriggered: projectDialogs.openProjectDialog.open()
             }
 
             Action {
@@ -264,19 +265,14 @@ ApplicationWindow {
                 text: qsTr("Save Project")
                 shortcut: "Ctrl+S"
                 enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: {
-                    if (projectManager.currentProjectPath === "")
-                        saveProjectDialog.openForProject()
-                    else
-                        projectManager.saveCurrentProject()
-                }
+                onTriggered: projectDialogs.saveProject()
             }
 
             Action {
                 text: qsTr("Save Project As…")
                 shortcut: "Ctrl+Shift+S"
                 enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: saveProjectDialog.openForProject()
+                onTriggered: projectDialogs.saveProjectDialog.openForProject()
             }
             // ---- end of the project save ----
 
@@ -476,311 +472,22 @@ ApplicationWindow {
         settings: typeof Settings !== "undefined" ? Settings : null
     }
 
-    // ---- project save: the whole working state as one bundle ----
-    JSaveFileDialog {
-        id: saveProjectDialog
-        objectName: "saveProjectDialog"
-
-        // Starts beside the open project, else beside the document, named after it.
-        function openForProject() {
-            let base = projectManager.currentProjectPath
-            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
-                base = svgConverter.loadedFileString
-            const slash = base.lastIndexOf("/")
-            if (slash > 0) {
-                const name = base.substring(slash + 1)
-                const dot = name.lastIndexOf(".")
-                currentFolder = LocalPath.toUrl(base.substring(0, slash))
-                selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
-            }
-            open()
-        }
-        title: qsTr("Save Project")
-        acceptLabel: qsTr("Save")
-        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
-        defaultSuffix: "rvsp"
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(saveProjectDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info("Project save dialog shown")
-            } else {
-                modalRegistry.unregister(saveProjectDialog)
-            }
-        }
-        // The outcome comes back through the manager's signals.
-        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
+    // ---- the project: its save, the unsaved-work questions and its open ----
+    JProjectDialogs {
+        id: projectDialogs
+        window: root
+        openRoute: openRoute
     }
-
-    Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
-        ignoreUnknownSignals: true
-        function onSaveError(path, category, message) {
-            console.warn("Project not saved:", message)
-            root.showMessage(qsTr("Can't Save Project"), message)
-        }
-        function onProjectSaved(path) {
-            console.info("Project saved:", path)
-            root.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
-        }
-    }
-    // ---- end of the project save ----
-
-    // ---- unsaved project work: asked before the window closes ----
-    // Unsaved settings count only for an open project; an applied template always.
-    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
-        && (projectManager.hasUnsavedAuthoredWork
-            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
-    property bool quitWithoutSaving: false
 
     function holdQuitForUnsavedWork() {
-        if (quitWithoutSaving || !projectWorkUnsaved)
-            return false
-        quitConfirmDialog.open()
-        console.info("Unsaved work question shown")
-        return true
+        return projectDialogs.holdQuitForUnsavedWork()
     }
-
-    JMessageDialog {
-        id: quitConfirmDialog
-        objectName: "quitConfirmDialog"
-        title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
-              ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
-              : qsTr("The project has unsaved changes. Quit anyway?")
-        footer: JDialogFooter {
-            rejectName: "quitCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "quitSaveButton"
-            acceptText: qsTr("Save Project")
-            acceptRole: DialogButtonBox.InvalidRole
-            onAcceptClicked: {
-                quitConfirmDialog.close()
-                if (projectManager.currentProjectPath === "")
-                    saveProjectDialog.openForProject()
-                else if (projectManager.saveCurrentProject())
-                    root.close()
-            }
-
-            JDialogButtonHover {
-                objectName: "quitDiscardButton"
-                text: qsTr("Quit Without Saving")
-                onClicked: {
-                    quitConfirmDialog.close()
-                    root.quitWithoutSaving = true
-                    root.close()
-                }
-            }
-        }
-    }
-    // ---- end of the unsaved project work ----
-
-    // ---- project open: read a bundle, show what it changes, then apply it ----
-    // Set while the clipboard opener's refusal of a copied project is on its way.
-    property bool clipboardProjectRefusalPending: false
 
     // Unsaved project work is confirmed away before another project is read.
     function openProject(fileUrl) {
-        if (typeof projectManager === "undefined" || !projectManager)
-            return
-        if (projectWorkUnsaved) {
-            projectReplaceDialog.ask(fileUrl)
-            return
-        }
-        projectManager.prepareProjectLoad(fileUrl)
+        projectDialogs.openProject(fileUrl)
     }
-
-    JMessageDialog {
-        id: projectReplaceDialog
-        objectName: "projectReplaceDialog"
-
-        property string fileUrl: ""
-
-        function ask(url) {
-            fileUrl = url
-            open()
-        }
-
-        title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
-              ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
-              : qsTr("The project has unsaved changes. Open the other project anyway?")
-        footer: JDialogFooter {
-            rejectName: "projectReplaceCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "projectReplaceOpenButton"
-            acceptText: qsTr("Open Anyway")
-        }
-        onAccepted: projectManager.prepareProjectLoad(fileUrl)
-    }
-
-    // No changes apply at once; otherwise the user chooses what to load.
-    function offerProjectChanges(ready) {
-        if (!ready.summary || ready.summary.length === 0) {
-            projectManager.applyProjectLoad(false)
-            return
-        }
-        projectChangesTable.summary = ready.summary
-        projectChangesDialog.projectName = ready.projectName
-        projectChangesDialog.choose()
-    }
-
-    FileDialog {
-        id: openProjectDialog
-        objectName: "openProjectDialog"
-        title: qsTr("Open Project")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
-        onVisibleChanged: {
-            if (visible)
-                modalRegistry.registerModal(openProjectDialog, RvModalRegistry.ModalKind.UserReview)
-            else
-                modalRegistry.unregister(openProjectDialog)
-        }
-        onAccepted: root.openProject(selectedFile)
-    }
-
-    // Asked first when the project was saved for another machine.
-    JMessageDialog {
-        id: projectMachineDialog
-        objectName: "projectMachineDialog"
-
-        property var ready: null
-        property bool answered: false
-
-        function ask(readyProject) {
-            ready = readyProject
-            answered = false
-            text = qsTr("\"%1\" was saved for the %2. The current machine is the %3. Opening it with its settings "
-                        + "switches to the %2.").arg(readyProject.projectName)
-                   .arg(readyProject.projectMachine).arg(readyProject.currentMachine)
-            open()
-        }
-
-        title: qsTr("Different Machine")
-        textFormat: Text.PlainText
-        footer: JDialogFooter {
-            rejectName: "projectMachineCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "projectMachineContinueButton"
-            acceptText: qsTr("Continue")
-        }
-        onAccepted: {
-            answered = true
-            root.offerProjectChanges(ready)
-        }
-        onClosed: {
-            if (!answered)
-                projectManager.cancelProjectLoad()
-        }
-    }
-
-    // What the project changes, and whether to load its settings too; every
-    // way of closing it other than the two load buttons cancels the open.
-    JMessageDialog {
-        id: projectChangesDialog
-        objectName: "projectChangesDialog"
-
-        property string projectName: ""
-        property bool answered: false
-
-        function choose() {
-            answered = false
-            open()
-        }
-        function load(filesOnly) {
-            answered = true
-            close()
-            projectManager.applyProjectLoad(filesOnly)
-        }
-
-        title: qsTr("Open Project")
-        width: Math.min(root.width - 80, 640)
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                textFormat: Text.PlainText
-                text: qsTr("Opening \"%1\" changes these settings:").arg(projectChangesDialog.projectName)
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(projectChangesTable.implicitHeight, root.height / 2)
-                clip: true
-
-                JChangeSummaryTable {
-                    id: projectChangesTable
-                    objectName: "projectChangesTable"
-                    width: projectChangesDialog.availableWidth
-                }
-            }
-        }
-        footer: JDialogFooter {
-            rejectName: "projectCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "loadFilesAndSettingsButton"
-            acceptText: qsTr("Load Files + Settings")
-            acceptRole: DialogButtonBox.InvalidRole
-            onAcceptClicked: projectChangesDialog.load(false)
-
-            JDialogButtonHover {
-                objectName: "openFilesOnlyButton"
-                text: qsTr("Open Files Only")
-                onClicked: projectChangesDialog.load(true)
-            }
-        }
-        onClosed: {
-            if (!answered)
-                projectManager.cancelProjectLoad()
-        }
-    }
-
-    Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
-        ignoreUnknownSignals: true
-        function onProjectLoadReady(projectName, projectMachineName, currentMachineName, changeSummary) {
-            const ready = {"projectName": projectName, "projectMachine": projectMachineName,
-                           "currentMachine": currentMachineName, "summary": changeSummary}
-            if (projectMachineName !== currentMachineName)
-                projectMachineDialog.ask(ready)
-            else
-                root.offerProjectChanges(ready)
-        }
-        function onLoadError(path, category, message) {
-            console.warn("Project not opened:", message)
-            root.showMessage(qsTr("Can't Open Project"), message)
-        }
-        function onLoadCompletedWithWarnings(path, category, failedSnapshotIndices, message) {
-            console.warn("Project opened with warnings:", message)
-            root.showMessage(qsTr("Project Opened with Warnings"), message)
-        }
-        function onProjectLoaded(path) {
-            console.info("Project opened:", path, "pages:", svgConverter.fileCount)
-        }
-    }
-
-    Connections {
-        target: fileOpenHandler
-        function onProjectOpenRequested(filePath) {
-            openRoute.request("projectOpen", [filePath])
-        }
-    }
-
-    Connections {
-        target: clipboardOpener
-        function onOpenProjectFile(url) {
-            root.clipboardProjectRefusalPending = true
-            root.openProject(url)
-        }
-    }
-    // ---- end of the project open ----
+    // ---- end of the project ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
     readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
@@ -958,8 +665,8 @@ ApplicationWindow {
         }
         function onParseFailed(reason) {
             // A copied project opens through the project manager instead.
-            if (root.clipboardProjectRefusalPending) {
-                root.clipboardProjectRefusalPending = false
+            if (projectDialogs.clipboardProjectRefusalPending) {
+                projectDialogs.clipboardProjectRefusalPending = false
                 return
             }
             if (csvOpenDialog.refusalPending) {
