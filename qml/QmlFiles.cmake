@@ -27,7 +27,9 @@ set(RV_QML_FILES
   document/JGroupingLimitDialog.qml
   document/JGroupingHardLimitDialog.qml
   # Opening documents: the one route every open takes, its replace question,
-  # the reload from disk and the note on files of different sizes.
+  # the reload from disk and the note on files of different sizes, and those
+  # dialogs as the main window holds them.
+  document/JDocumentDialogs.qml
   document/JDocumentOpenRoute.qml
   document/JReplaceDocumentDialog.qml
   document/JReloadFromDiskDialog.qml

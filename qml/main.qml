@@ -44,28 +44,14 @@ ApplicationWindow {
         openRoute.request("fileOpen", [filePath])
     }
 
-    // Opens one document as the only page. The controller loads it on its
-    // own event-loop turn; a successful open is listed under Open Recent
-    // when `remember` is set (files the clipboard opener wrote are not:
-    // they go when the program quits).
-    property string recentCandidate: ""
+    // One document as the only page, listed under Open Recent when `remember` is set.
     function openDocument(pathOrUrl, remember) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
-            return
-        recentCandidate = remember ? pathOrUrl : ""
-        svgConverter.inputFile = pathOrUrl
+        documentDialogs.openDocument(pathOrUrl, remember)
     }
 
     // Several documents at once become a file batch, one page each.
     function openDocuments(pathsOrUrls) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
-            return
-        if (pathsOrUrls.length === 1) {
-            openDocument(pathsOrUrls[0], true)
-            return
-        }
-        recentCandidate = ""
-        svgConverter.loadDocuments(pathsOrUrls)
+        documentDialogs.openDocuments(pathsOrUrls)
     }
 
     // ---- Layout undo ----
@@ -182,7 +168,7 @@ ApplicationWindow {
         } else if (kind === "clipboard") {
             openDocument(args[0], false)
         } else if (kind === "pictorine") {
-            fitNextLoadedDocument = true
+            documentDialogs.fitNextLoadedDocument = true
             openDocument(LocalPath.toUrl(args[0]), true)
             mainViews.showView("prepare")
         } else if (kind === "projectOpen") {
@@ -214,14 +200,7 @@ ApplicationWindow {
             Action {
                 text: qsTr("Open...")
                 shortcut: "Ctrl+O"
-                onTriggered: {
-                    // Start where the current document is.
-                    if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0) {
-                        const path = svgConverter.loadedFileString
-                        openDocumentDialog.currentFolder = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
-                    }
-                    openDocumentDialog.open()
-                }
+                onTriggered: documentDialogs.chooseDocuments()
             }
 
             Action {
@@ -248,14 +227,14 @@ ApplicationWindow {
                 objectName: "reloadFileMenuItem"
                 text: qsTr("Reload file from disk")
                 enabled: root.documentLoaded
-                onTriggered: reloadFromDiskDialog.reload(false)
+                onTriggered: documentDialogs.reloadFromDiskDialog.reload(false)
             }
             MenuItem {
                 objectName: "reloadAllFilesMenuItem"
                 text: qsTr("Reload all files from disk")
                 visible: root.fileBatchOpen
                 height: visible ? implicitHeight : 0
-                onTriggered: reloadFromDiskDialog.reload(true)
+                onTriggered: documentDialogs.reloadFromDiskDialog.reload(true)
             }
 
             // ---- project save ----
@@ -436,41 +415,23 @@ ApplicationWindow {
         onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
     }
 
-    FileDialog {
-        id: openDocumentDialog
-        objectName: "openDocumentDialog"
-        title: qsTr("Open")
-        fileMode: FileDialog.OpenFiles
-        nameFilters: RvOpenableTypes.openDialogNameFilters()
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(openDocumentDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info("Open dialog shown")
-            } else {
-                modalRegistry.unregister(openDocumentDialog)
-            }
-        }
-        onAccepted: openChosen(selectedFiles)
-
-        function openChosen(urls) {
-            const paths = []
-            for (let i = 0; i < urls.length; ++i)
-                paths.push(urls[i].toString())
-            openRoute.request(paths.length === 1 ? "fileOpen" : "folderOpen", paths)
+    Connections {
+        target: modalRegistry
+        function onDismissUserReviewModalsRequested() {
+            supportBundleDialog.close()
         }
     }
 
-    JReloadFromDiskDialog {
-        id: reloadFromDiskDialog
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        projects: typeof projectManager !== "undefined" ? projectManager : null
+    // ---- opening documents: the dialogs and what hands files over ----
+    JDocumentDialogs {
+        id: documentDialogs
+        window: root
+        openRoute: openRoute
+        views: mainViews
+        recentFiles: recentFiles
+        projects: projectDialogs
     }
-
-    JMixedFileSizesDialog {
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        settings: typeof Settings !== "undefined" ? Settings : null
-    }
+    // ---- end of opening documents ----
 
     // ---- the project: its save, the unsaved-work questions and its open ----
     JProjectDialogs {
@@ -557,22 +518,6 @@ ApplicationWindow {
         onBatchGenerationRequested: (fileCount, skipEmpty) => generationDialogs.runQueueBatch(fileCount, skipEmpty)
     }
 
-    // Merge requests handed over by links become shop jobs of the queue.
-    Connections {
-        target: fileOpenHandler
-        ignoreUnknownSignals: true
-
-        function onMergeCsvReady(csvFilePath, autoProcess, requestedFont, jobName) {
-            openRoute.request("mergeCsv", [csvFilePath, autoProcess, requestedFont, jobName])
-        }
-        function onMergePackageReady(csvFilePath, templateFilePath, paperW, paperH, marginTop, marginRight,
-                                     marginBottom, marginLeft, autoProcess, requestedFont, jobName) {
-            openRoute.request("mergePackage", [csvFilePath, templateFilePath, paperW, paperH, marginTop,
-                                               marginRight, marginBottom, marginLeft, autoProcess,
-                                               requestedFont, jobName])
-        }
-    }
-
     // Generating and uploading in one go: the generated file (or each file
     // of a batch) becomes a queued upload.
     readonly property bool uploadOffered: vantorQueue !== null && vantorQueue.canAcceptUserUpload
@@ -596,87 +541,6 @@ ApplicationWindow {
     }
 
     // ---- end of the job queue ----
-
-    JGroupingLimitDialog {
-        id: groupingLimitDialog
-        objectName: "groupingLimitDialog"
-        onAnswered: loadAll => svgConverter.onGroupingLimitResponse(loadAll)
-    }
-
-    JGroupingHardLimitDialog {
-        id: groupingHardLimitDialog
-        objectName: "groupingHardLimitDialog"
-    }
-
-    Connections {
-        target: modalRegistry
-        function onDismissUserReviewModalsRequested() {
-            supportBundleDialog.close()
-        }
-        function onDeferredLoadReady(kind, args) {
-            if (kind === "pictorine")
-                root.openPictorineResult(args[0])
-            else
-                openRoute.request(kind, args)
-        }
-        function onDeferredLoadsDropped(count) {
-            root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "
-                                + "Only the last one was opened.").arg(count + 1), 6000)
-        }
-    }
-
-    Connections {
-        target: fileOpenHandler
-        function onUrlError(message) {
-            root.showToast(message)
-        }
-        function onFileOpenRequested(filePath) {
-            openRoute.request("fileOpen", [filePath])
-        }
-        function onFolderOpenRequested(svgPaths) {
-            openRoute.request("folderOpen", svgPaths)
-        }
-        function onMixedFileTypesDropped() {
-            root.showMessage(qsTr("Mixed File Types"),
-                             qsTr("SVG drawings and text documents can't be opened together. "
-                                  + "Drop them separately."))
-        }
-    }
-
-    Connections {
-        target: clipboardOpener
-        function onOpenSvgFile(fileUrl) {
-            openRoute.request("clipboard", [fileUrl])
-        }
-        function onOpenTextFile(fileUrl) {
-            openRoute.request("clipboard", [fileUrl])
-        }
-        function onOpenImageFile(fileUrl) {
-            root.openImages([fileUrl])
-        }
-        // A CSV isn't a document; it may become the merge data instead.
-        // The question stands in for the opener's refusal that follows.
-        function onOpenCsvFile(url) {
-            csvOpenDialog.refusalPending = true
-            csvOpenDialog.ask(LocalPath.fromUrl(url))
-        }
-        function onClipboardEmpty() {
-            root.showToast(qsTr("No openable content on clipboard."))
-        }
-        function onParseFailed(reason) {
-            // A copied project opens through the project manager instead.
-            if (projectDialogs.clipboardProjectRefusalPending) {
-                projectDialogs.clipboardProjectRefusalPending = false
-                return
-            }
-            if (csvOpenDialog.refusalPending) {
-                csvOpenDialog.refusalPending = false
-                return
-            }
-            console.warn("Clipboard not opened:", reason)
-            root.showMessage(qsTr("Can't Open Clipboard"), reason)
-        }
-    }
 
     // Failed saves, each with a message that names the file and the cause.
     Connections {
@@ -712,39 +576,6 @@ ApplicationWindow {
         target: sessionLogger
         function onOperationFailed(operation, errorMessage) {
             root.showMessage(operation, errorMessage)
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        ignoreUnknownSignals: true
-        function onDocumentOpened() {
-            if (root.fitNextLoadedDocument) {
-                root.fitNextLoadedDocument = false
-                svgConverter.svgAutoRotateToFit()
-                svgConverter.svgAutoCenter(typeof Settings !== "undefined" && Settings ? Settings.centerToPage : false)
-            }
-            console.info("Document opened:", svgConverter.loadedFileString, "output:", svgConverter.outputFile,
-                         "files:", svgConverter.fileCount)
-            if (root.recentCandidate !== "") {
-                recentFiles.addRecentFile(svgConverter.loadedFileString)
-                root.recentCandidate = ""
-            }
-            root.showViewForOpenedDocument()
-        }
-        function onLoadError(message) {
-            root.fitNextLoadedDocument = false
-            root.recentCandidate = ""
-            root.showMessage(qsTr("Can't Open Document"), message)
-        }
-        function onRequestToast(message) {
-            root.showToast(message)
-        }
-        function onGroupingLimitReached(count, typeName) {
-            groupingLimitDialog.ask(count, typeName)
-        }
-        function onGroupingHardLimitReached(count, typeName) {
-            groupingHardLimitDialog.tell(count, typeName)
         }
     }
 
@@ -1009,27 +840,6 @@ ApplicationWindow {
     }
     // ---- end of the preview host ----
 
-    // ---- Text view: opened text documents and CSV files ----
-    // A text document opens on the Text view while the settings ask for it.
-    function showViewForOpenedDocument() {
-        const toText = svgConverter.isTextDocument && typeof Settings !== "undefined" && Settings
-                       && Settings.autoSwitchToTextTabOnOpen
-        mainViews.showView(toText ? "text" : "prepare")
-    }
-
-    JCsvOpenDialog {
-        id: csvOpenDialog
-        // Set while the clipboard opener's refusal of the same CSV is on its way.
-        property bool refusalPending: false
-        settings: typeof Settings !== "undefined" ? Settings : null
-        onUseForMerge: path => {
-            mainViews.showView("text")
-            const textView = mainViews.viewItem("text")
-            if (textView)
-                textView.useCsvForMerge(path)
-        }
-    }
-    // ---- end of the Text view ----
 
     // ---- the image tool: its window, raster images opened, its drawings loaded ----
     PictorineWindow {
@@ -1123,10 +933,6 @@ ApplicationWindow {
             pictorineWindow.openWithImage(path)
         }
     }
-
-    // The next document opened is the image tool's drawing: turned to fit
-    // the paper and centred once it is in.
-    property bool fitNextLoadedDocument: false
 
     // The image tool saved a drawing to be opened as the document. While the
     // template editor is open it waits for the editor to close.

@@ -133,7 +133,7 @@ const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
             static_cast<EachOpenRoute &>(t).evaluate(
-                QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+                QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])")
                     .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
@@ -248,7 +248,7 @@ TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
     QSignalSpy batchOpened(&fileOpenHandler, &rv::FileOpenEventHandler::folderOpenRequested);
     sendOpenEvent(drawing("single.svg"));
     ASSERT_TRUE(singleOpened.wait(5000));
-    evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])")
                  .arg(QUrl::fromLocalFile(drawing("chosen.svg")).toString()));
     emit fileOpenHandler.mergeCsvReady(drawing("rows.csv", "name\nAda\n"), false, QString(), "order");
     for (const QString &path : batch)

@@ -305,7 +305,7 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
 // filter: pictures too.
 TEST_F(ScreenTextsProgramTest, FileOpensFirstFilterShowsPictures)
 {
-    const QStringList filters = evaluate(QStringLiteral("openDocumentDialog.nameFilters")).toStringList();
+    const QStringList filters = evaluate(QStringLiteral("documentDialogs.openDocumentDialog.nameFilters")).toStringList();
     ASSERT_FALSE(filters.isEmpty());
     for (const char *glob : {"*.svg", "*.txt", "*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
         EXPECT_TRUE(filters.first().contains(QLatin1String(glob)))
@@ -317,9 +317,9 @@ TEST_F(ScreenTextsProgramTest, FileDialogRowsKeepSizeAndDateApart)
 {
     for (const char *name : {"a-drawing-with-a-rather-long-name.svg", "b.txt", "c.png"})
         rv::test::writeFileBytes(folder.filePath(QLatin1String(name)), QByteArray(4096, 'x'));
-    evaluate(QStringLiteral("openDocumentDialog.currentFolder = '%1'")
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.currentFolder = '%1'")
                  .arg(QUrl::fromLocalFile(folder.path()).toString()));
-    evaluate(QStringLiteral("openDocumentDialog.open()"));
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.open()"));
     QQuickItem *list = fileDialogList(3);
     ASSERT_TRUE(list);
     QQuickItem *rows = list->property("contentItem").value<QQuickItem *>();
@@ -331,7 +331,7 @@ TEST_F(ScreenTextsProgramTest, FileDialogRowsKeepSizeAndDateApart)
         EXPECT_TRUE(allTextsWhole(row));
     }
     EXPECT_EQ(dates, 3) << "the dialog shows the application's rows";
-    evaluate(QStringLiteral("openDocumentDialog.close()"));
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.close()"));
 }
 
 }  // namespace
