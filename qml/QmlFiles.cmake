@@ -242,9 +242,11 @@ list(APPEND RV_QML_RESOURCES
   images/zoom_out.svg
 )
 
-# The image tool window and its pieces; its styled controls are the module
+# The image tool window and its pieces, and the host that holds it in the
+# main window; its styled controls are the module
 # "Pictorine.Components.Styled" (imagetool/styled).
 list(APPEND RV_QML_FILES
+  imagetool/JImageToolHost.qml
   imagetool/PictorineWindow.qml
   imagetool/PTColor.js
   imagetool/PTExportBar.qml

@@ -840,105 +840,22 @@ ApplicationWindow {
     }
     // ---- end of the preview host ----
 
-
     // ---- the image tool: its window, raster images opened, its drawings loaded ----
-    PictorineWindow {
-        id: pictorineWindow
-
-        objectName: "pictorineWindow"
-        internalBuild: FeatureLevel.current === FeatureLevel.Dev
-        onOpenSVGInVantor: filePath => root.openPictorineResult(filePath)
-        // The Prepare view is loaded by then.
-        Component.onCompleted: Qt.callLater(root.addImageProcessorSample)
+    JImageToolHost {
+        id: imageToolHost
+        window: root
+        openRoute: openRoute
+        views: mainViews
     }
 
-    readonly property string imageProcessorSample: "qrc:/test-images/PAROT_TEST.png"
-    function addImageProcessorSample() {
-        const prepare = mainViews.viewItem("prepare")
-        if (!prepare || !prepare.samplesCard)
-            return
-        prepare.samplesCard.addEntry({
-            "id": "imageProcessor",
-            "label": qsTr("Image Processor (Parrot)"),
-            "handler": () => pictorineWindow.openWithImage(root.imageProcessorSample)
-        })
-    }
-
-    // Paths that hold images go to the image tool, one at a time; true when
-    // they were images (and so were handled here).
+    // Paths that hold images go to the image tool; true when they were images.
     function openImages(paths) {
-        const images = paths.filter(path => RvOpenableTypes.isImage(path))
-        if (images.length === 0)
-            return false
-        if (images.length > 1)
-            root.showMessage(qsTr("Multiple Image Files"),
-                             qsTr("Only one image file can be opened at a time in Image Processor. "
-                                  + "Please select a single image file."))
-        else if (paths.length > 1)
-            root.showMessage(qsTr("Mixed File Types"),
-                             qsTr("An image can't be opened together with other files. Open it alone."))
-        else
-            imageOpenDialog.ask(images[0])
-        return true
+        return imageToolHost.openImages(paths)
     }
 
-    JMessageDialog {
-        id: imageOpenDialog
-
-        property string path: ""
-
-        function ask(pathOrUrl) {
-            if (typeof Settings !== "undefined" && Settings && Settings.skipImageOpenConfirmation) {
-                pictorineWindow.openWithImage(pathOrUrl)
-                return
-            }
-            path = pathOrUrl
-            imageSkipBox.checked = false
-            open()
-        }
-
-        objectName: "imageOpenDialog"
-        title: qsTr("Open in Image Processor?")
-        onOpened: console.info("Image Processor offered:", path)
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                objectName: "messageText"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 440
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                text: qsTr("You have opened an image file with raster graphics. "
-                           + "Would you like to open it in Image Processor?")
-            }
-            CheckBox {
-                id: imageSkipBox
-
-                objectName: "skipImageOpenConfirmation"
-                text: qsTr("Don't show this again")
-                font: Theme.descriptionText
-            }
-        }
-        footer: JDialogFooter {
-            rejectName: "imageOpenCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "imageOpenAcceptButton"
-            acceptText: qsTr("Open")
-        }
-        onAccepted: {
-            if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)
-                Settings.skipImageOpenConfirmation = true
-            pictorineWindow.openWithImage(path)
-        }
-    }
-
-    // The image tool saved a drawing to be opened as the document. While the
-    // template editor is open it waits for the editor to close.
+    // The image tool saved a drawing to be opened as the document.
     function openPictorineResult(filePath) {
-        if (openRoute.request("pictorine", [filePath]))
-            pictorineWindow.hide()
+        imageToolHost.openPictorineResult(filePath)
     }
     // ---- end of the image tool ----
 
