@@ -380,8 +380,9 @@ list(APPEND RV_QML_FILES
   document/JGenerationDialogs.qml
 )
 
-# What keeps a shown dialog in the modal registry.
+# The main window's menu bar, and what keeps a shown dialog in the modal registry.
 list(APPEND RV_QML_FILES
+  shell/JMainMenuBar.qml
   shell/JModalRegistration.qml
 )
 

@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
-import QtQuick.Layouts
 import Rivvel.Vantor 1.0
 import FeatureLevel
 import RvOpenableTypes 1.0
@@ -20,7 +18,6 @@ import "queue"
 import "shell"
 import "templateeditor"
 import "document/BlockingErrorText.js" as BlockingErrorText
-import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
 ApplicationWindow {
     id: root
@@ -192,209 +189,26 @@ ApplicationWindow {
         supportBundleDialog.open()
     }
 
-    menuBar: MenuBar {
-        JMenu {
-            id: fileMenu
-            title: qsTr("&File")
-
-            Action {
-                text: qsTr("Open...")
-                shortcut: "Ctrl+O"
-                onTriggered: documentDialogs.chooseDocuments()
-            }
-
-            Action {
-                text: qsTr("Open Project…")
-                enabled: typeof projectManager !== "undefined" && projectManager !== null
-                         && !projectManager.isSaving && !projectManager.isLoading
-                onTriggered: projectDialogs.openProjectDialog.open()
-            }
-
-            Action {
-                id: openFromClipboardAction
-                text: qsTr("Open from Clipboard")
-                shortcut: "Ctrl+Shift+V"
-                onTriggered: openRoute.openFromClipboard()
-            }
-
-            JMenu {
-                id: recentMenu
-                objectName: "recentMenu"
-                title: qsTr("Open &Recent")
-            }
-
-            MenuItem {
-                objectName: "reloadFileMenuItem"
-                text: qsTr("Reload file from disk")
-                enabled: root.documentLoaded
-                onTriggered: documentDialogs.reloadFromDiskDialog.reload(false)
-            }
-            MenuItem {
-                objectName: "reloadAllFilesMenuItem"
-                text: qsTr("Reload all files from disk")
-                visible: root.fileBatchOpen
-                height: visible ? implicitHeight : 0
-                onTriggered: documentDialogs.reloadFromDiskDialog.reload(true)
-            }
-
-            // ---- project save ----
-            MenuSeparator {}
-
-            Action {
-                text: qsTr("Save Project")
-                shortcut: "Ctrl+S"
-                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: projectDialogs.saveProject()
-            }
-
-            Action {
-                text: qsTr("Save Project As…")
-                shortcut: "Ctrl+Shift+S"
-                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: projectDialogs.saveProjectDialog.openForProject()
-            }
-            // ---- end of the project save ----
-
-            // ---- G-code save ----
-            MenuSeparator {}
-
-            MenuItem {
-                action: processAndSaveAction
-                text: qsTr("Save G-code...")
-            }
-            MenuItem { action: generateAndUploadAction }
-            MenuItem { action: generateBatchAndUploadAction }
-            // ---- end of the G-code save ----
-
-            // ---- Rendered exports ----
-            Action {
-                text: qsTr("Save SVG as...")
-                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: generationDialogs.renderedExportDialog.openFor("svg")
-            }
-            Action {
-                text: qsTr("Save Plob as...")
-                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: generationDialogs.renderedExportDialog.openFor("plob")
-            }
-            // ---- end of the rendered exports ----
-
-            // ---- quit ----
-            MenuSeparator {}
-
-            MenuItem {
-                id: quitMenuItem
-                objectName: "quitMenuItem"
-                action: Action {
-                    text: qsTr("Quit")
-                    shortcut: "Ctrl+Q"
-                    // The application's quit: every window is asked to close,
-                    // so unsaved work is asked about as for the close button.
-                    onTriggered: Qt.quit()
-                }
-                // The stock item shows no key; this one shows it as the platform writes it.
-                contentItem: RowLayout {
-                    spacing: 32
-                    Label {
-                        text: quitMenuItem.text
-                        font: quitMenuItem.font
-                        color: quitMenuItem.palette.windowText
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        objectName: "quitShortcutText"
-                        text: quitKeyText.nativeText
-                        font: quitMenuItem.font
-                        color: quitMenuItem.palette.windowText
-                    }
-                }
-                Shortcut {
-                    id: quitKeyText
-                    sequence: quitMenuItem.action.shortcut
-                    enabled: false
-                }
-            }
-            // ---- end of quit ----
-        }
-
-        JMenu {
-            title: qsTr("&Edit")
-
-            MenuItem { action: undoLayoutAction }
-            MenuItem { action: redoLayoutAction }
-        }
-
-        JMenu {
-            title: qsTr("&Plotter")
-
-            Action {
-                text: qsTr("Set Up Your Plotter...")
-                onTriggered: root.openPlotterSetupWizard()
-            }
-
-            Action {
-                objectName: "scanForPlottersAction"
-                text: qsTr("Scan for Plotters")
-                enabled: plotterDialogs.scanPopup.discovery !== null && !plotterDialogs.scanPopup.scanning
-                onTriggered: plotterDialogs.scanPopup.scan()
-            }
-
-            Action {
-                objectName: "enterPlotterAddressAction"
-                text: qsTr("Enter IP…")
-                onTriggered: plotterDialogs.scanPopup.enterAddress()
-            }
-        }
-
-        JMenu {
-            title: qsTr("&Help")
-
-            Action {
-                text: qsTr("Save Support Bundle...")
-                shortcut: "Ctrl+Shift+D"
-                onTriggered: root.openSupportBundleDialog()
-            }
-        }
+    menuBar: JMainMenuBar {
+        id: mainMenuBar
+        window: root
+        documents: documentDialogs
+        projects: projectDialogs
+        generation: generationDialogs
+        plotter: plotterDialogs
+        openRoute: openRoute
+        recentFiles: recentFiles
+        saveAction: processAndSaveAction
+        uploadAction: generateAndUploadAction
+        batchUploadAction: generateBatchAndUploadAction
+        undoAction: undoLayoutAction
+        redoAction: redoLayoutAction
+        templateEditorAvailable: root.templateEditorAvailable
     }
 
     RecentFilesMenu {
         id: recentFiles
         objectName: "recentFiles"
-        onRecentFileNamesChanged: recentMenuBuilder.rebuild()
-        Component.onCompleted: recentMenuBuilder.rebuild()
-    }
-
-    // The menu's rows follow the list: documents, a separator, "Clear Menu".
-    QtObject {
-        id: recentMenuBuilder
-
-        function rebuild() {
-            while (recentMenu.count > 0)
-                recentMenu.takeItem(0).destroy()
-            const names = recentFiles.recentFileNames
-            for (let i = 0; i < names.length; ++i) {
-                if (recentFiles.isSeparator(i))
-                    recentMenu.addItem(recentSeparator.createObject(null))
-                else if (recentFiles.isClearMenu(i))
-                    recentMenu.addItem(recentEntry.createObject(null, {text: qsTr("Clear Menu"), clears: true}))
-                else
-                    recentMenu.addItem(recentEntry.createObject(null, {text: names[i], row: i}))
-            }
-        }
-    }
-
-    Component {
-        id: recentSeparator
-        MenuSeparator {}
-    }
-
-    Component {
-        id: recentEntry
-        MenuItem {
-            property int row: -1
-            property bool clears: false
-            onTriggered: clears ? recentFiles.clearRecentFiles() : root.openRecentFile(row)
-        }
     }
 
     JSaveFileDialog {
@@ -920,44 +734,6 @@ ApplicationWindow {
     }
 
     // ---- Template editor ----
-    // File > the editor's item, below Open Recent, only while the editor is offered.
-    QtObject {
-        id: templateEditorMenuEntry
-
-        property var item: null
-
-        function sync() {
-            if (root.templateEditorAvailable && !item) {
-                let at = fileMenu.count
-                for (let i = 0; i < fileMenu.count; ++i) {
-                    if (fileMenu.itemAt(i).subMenu === recentMenu)
-                        at = i + 1
-                }
-                item = templateEditorMenuItem.createObject(null)
-                fileMenu.insertItem(at, item)
-            } else if (!root.templateEditorAvailable && item) {
-                fileMenu.removeItem(item)
-                item = null
-            }
-        }
-
-        Component.onCompleted: sync()
-    }
-    onTemplateEditorAvailableChanged: templateEditorMenuEntry.sync()
-
-    Component {
-        id: templateEditorMenuItem
-
-        MenuItem {
-            objectName: "templateEditorMenuItem"
-            text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
-            enabled: TemplateEditorEntry.canOpen(
-                typeof templateEditController !== "undefined" ? templateEditController : null,
-                typeof svgConverter !== "undefined" ? svgConverter : null)
-            onTriggered: root.openTemplateEditor()
-        }
-    }
-
     // Whether this build offers the template editor; tests turn it off.
     property bool templateEditorAvailable: FeatureLevel.templateEditor
     readonly property var templateEditorWindow: templateEditorLoader.item

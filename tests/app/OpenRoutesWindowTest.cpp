@@ -140,7 +140,7 @@ const OpenRoute kRoutes[] = {
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
             auto &route = static_cast<EachOpenRoute &>(t);
             route.evaluate(QStringLiteral("recentFiles.addRecentFile('%1')").arg(paths.first()));
-            route.evaluate(QStringLiteral("recentMenu.itemAt(0).triggered()"));
+            route.evaluate(QStringLiteral("mainMenuBar.recentMenu.itemAt(0).triggered()"));
         }},
     {"FileOpenEvent", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
@@ -154,7 +154,7 @@ const OpenRoute kRoutes[] = {
     {"Clipboard", 1,
         [](OpenRoutesWindowTest &t, const QStringList &) {
             QGuiApplication::clipboard()->setText(QString::fromUtf8(lineDrawing("#00ff00")));
-            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openFromClipboardAction.trigger()"));
+            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("mainMenuBar.openFromClipboardAction.trigger()"));
         }},
 };
 

@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
     QTemporaryDir folder;
     auto *recent = root->findChild<rv::RecentFilesMenu *>("recentFiles");
     ASSERT_TRUE(recent);
-    EXPECT_EQ(evaluate("recentMenu.title").toString(), "Open &Recent");
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.title").toString(), "Open &Recent");
     for (const char *name : {"first.svg", "second.svg"}) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -320,15 +320,15 @@ TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
         file.close();
         recent->addRecentFile(file.fileName());
     }
-    ASSERT_EQ(evaluate("recentMenu.count").toInt(), 4);
-    EXPECT_EQ(evaluate("recentMenu.itemAt(0).text").toString(), "second.svg");
-    EXPECT_EQ(evaluate("recentMenu.itemAt(1).text").toString(), "first.svg");
-    EXPECT_FALSE(evaluate("recentMenu.itemAt(2).text").isValid()) << "a separator row";
-    EXPECT_EQ(evaluate("recentMenu.itemAt(3).text").toString(), "Clear Menu");
+    ASSERT_EQ(evaluate("mainMenuBar.recentMenu.count").toInt(), 4);
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(0).text").toString(), "second.svg");
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(1).text").toString(), "first.svg");
+    EXPECT_FALSE(evaluate("mainMenuBar.recentMenu.itemAt(2).text").isValid()) << "a separator row";
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(3).text").toString(), "Clear Menu");
 
-    evaluate("recentMenu.itemAt(3).triggered()");
+    evaluate("mainMenuBar.recentMenu.itemAt(3).triggered()");
     EXPECT_EQ(recent->recentFilesCount(), 0);
-    EXPECT_EQ(evaluate("recentMenu.count").toInt(), 1);
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.count").toInt(), 1);
 }
 
 TEST_F(MainWindowTest, AFailedRestartExplainsItself)

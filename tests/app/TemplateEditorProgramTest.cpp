@@ -36,8 +36,8 @@ protected:
     QString toast() const { return evaluate(QStringLiteral("toast.visible ? toastText.text : ''")).toString(); }
     bool hasMenuItem() const
     {
-        return evaluate(QStringLiteral("(() => { for (let i = 0; i < fileMenu.count; ++i) "
-                                       "if (fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
+        return evaluate(QStringLiteral("(() => { for (let i = 0; i < mainMenuBar.fileMenu.count; ++i) "
+                                       "if (mainMenuBar.fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
                                        "return false })()"))
             .toBool();
     }
