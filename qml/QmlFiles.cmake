@@ -306,9 +306,11 @@ function(rv_add_editor_icons target)
   qt_add_resources(${target} "rv_editor_rotate_icons" PREFIX / BASE ${RV_QML_DIR} FILES ${rotate_icons})
 endfunction()
 
-# The template editor's window with its left panel and status strip, and the
-# entry points: the Text tab's button and the script the File menu shares.
+# The template editor's window with its left panel and status strip, the
+# entry points: the Text tab's button and the script the File menu shares,
+# and the host that holds the window in the main window.
 list(APPEND RV_QML_FILES
+  templateeditor/JTemplateEditorHost.qml
   templateeditor/JTemplateEditorEntryButton.qml
   templateeditor/JTemplateEditorLeftPanel.qml
   templateeditor/JTemplateEditorStatusStrip.qml

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Rivvel.Vantor 1.0
 import FeatureLevel
 import RvOpenableTypes 1.0
 import LocalPath 1.0
@@ -92,7 +91,7 @@ ApplicationWindow {
     // ---- Preparation area: toolset changes stop mattering once the window closes ----
     onClosing: close => {
         // The template editor asks about its changes before anything else.
-        const editor = templateEditorLoader.item
+        const editor = templateEditorHost.editorWindow
         if (editor && editor.visible && !editor.closeForQuit()) {
             close.accepted = false
             return
@@ -218,15 +217,12 @@ ApplicationWindow {
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Support bundle (*.zip)")]
         defaultSuffix: "zip"
-
-        onVisibleChanged: {
-            if (visible)
-                modalRegistry.registerModal(supportBundleDialog, RvModalRegistry.ModalKind.UserReview)
-            else
-                modalRegistry.unregister(supportBundleDialog)
-        }
         // A failure comes back through the logger's operationFailed.
         onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
+    }
+
+    JModalRegistration {
+        target: supportBundleDialog
     }
 
     Connections {
@@ -319,7 +315,7 @@ ApplicationWindow {
     }
     // ---- end of plotter control ----
 
-    // ---- Job queue: its toasts and questions, merge requests, uploads of generated G-code ----
+    // ---- Job queue: its toasts and questions, and generating for an upload ----
     readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
 
     function openQueueUnplottedDialog() {
@@ -736,51 +732,16 @@ ApplicationWindow {
     // ---- Template editor ----
     // Whether this build offers the template editor; tests turn it off.
     property bool templateEditorAvailable: FeatureLevel.templateEditor
-    readonly property var templateEditorWindow: templateEditorLoader.item
+    readonly property var templateEditorWindow: templateEditorHost.editorWindow
 
-    // Opens the editor on the active document, or says why it can't. A
-    // refused open loads nothing and never touches the page preview.
     function openTemplateEditor() {
-        if (!templateEditorAvailable || typeof templateEditController === "undefined" || !templateEditController
-                || typeof svgConverter === "undefined" || !svgConverter || !templateEditorLoader.item)
-            return
-        const reason = templateEditController.quickUnavailableReason()
-        if (reason !== "") {
-            showToast(reason)
-            return
-        }
-        if (svgConverter.loadedFileString === "" && !svgConverter.loadBlankTemplate())
-            return
-        const session = templateEditController.begin(svgConverter.activeFileIndex)
-        if (!session) {
-            showToast(templateEditController.lastError)
-            return
-        }
-        templateEditorLoader.item.showForSession(session, templateEditorSupport.documentLabel(svgConverter.activeFileIndex))
+        templateEditorHost.open()
     }
 
-    Loader {
-        id: templateEditorLoader
-        objectName: "templateEditorLoader"
-        active: root.templateEditorAvailable
-
-        sourceComponent: JTemplateEditorWindow {
-            id: editorWindow
-
-            transientParent: root
-            support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
-            quitInProgress: typeof quitIntent !== "undefined" && quitIntent !== null && quitIntent.quitRequested
-
-            onShown: modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
-            onHidden: modalRegistry.unregister(editorWindow)
-            onQuitHandlingStarted: modalRegistry.setReplaySuspended(true)
-            onQuitResolved: proceed => {
-                if (proceed)
-                    Qt.callLater(() => root.close())
-                else
-                    modalRegistry.setReplaySuspended(false)
-            }
-        }
+    JTemplateEditorHost {
+        id: templateEditorHost
+        window: root
+        available: root.templateEditorAvailable
     }
     // ---- end of the template editor ----
 
