@@ -46,9 +46,10 @@ protected:
     bool hasMenuItem() const
     {
         return evaluate(
-            QStringLiteral("(() => { for (let i = 0; i < fileMenu.count; ++i) "
-                           "if (fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
-                           "return false })()"))
+            QStringLiteral(
+                "(() => { for (let i = 0; i < mainMenuBar.fileMenu.count; ++i) "
+                "if (mainMenuBar.fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
+                "return false })()"))
             .toBool();
     }
 
