@@ -74,9 +74,10 @@ foreach(row IN LISTS rows)
     file(READ "${file}" content)
     # Comments, strings and character literals hold no declarations (their
     # braces would count).
-    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" content "${content}")
+    # Strings go first, so that a "/*" in one opens no comment.
     string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" content "${content}")
     string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)+'" "' '" content "${content}")
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" content "${content}")
     string(REGEX REPLACE "//[^\n]*" "" content "${content}")
     # One list entry per line: semicolons and brackets would split or join them.
     string(REPLACE ";" "<semicolon>" content "${content}")
