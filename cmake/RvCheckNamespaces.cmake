@@ -8,8 +8,8 @@
 # own namespace (or one nested in it), an anonymous namespace, or std (for
 # specialisations). Inside another area's namespace it may only forward
 # declare that area's class. At global scope only what must be global may
-# stand: main(), forward declarations of Qt's classes, and Qt's
-# declaration macros.
+# stand: main(), forward declarations of Qt's classes, of C libraries' types
+# and of the tests' probes, and Qt's declaration macros.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${RV_AREAS_FILE}")
   message(FATAL_ERROR "No areas file at '${RV_AREAS_FILE}'.")
@@ -43,7 +43,11 @@ set(global_allowed
   "^[ \t]*template[ \t]*<[^>]*>[ \t]*(class|struct)[ \t]+Q[A-Z][A-Za-z0-9_]*[ \t]*<semicolon>"
   "^[ \t]*Q_(DECLARE_METATYPE|DECLARE_OPAQUE_POINTER|DECLARE_INTERFACE|MOC_INCLUDE|IMPORT_PLUGIN)[ \t]*\\("
   "^[ \t]*QT_(BEGIN|END)_NAMESPACE"
-  "^[ \t]*using[ \t]+namespace[ \t]")
+  "^[ \t]*using[ \t]+namespace[ \t]"
+  # The tests' probes, global in the tests, which a class names as friends.
+  "^[ \t]*(class|struct)[ \t]+[A-Za-z0-9_]*Probe[ \t]*<semicolon>"
+  # The C types of libzip.
+  "^[ \t]*struct[ \t]+zip(_source)?[ \t]*<semicolon>")
 # A forward declaration, the one thing a file may put in another area's
 # namespace. (Lines are matched with their semicolons spelled out: a
 # semicolon would split these patterns into list entries.)
@@ -70,9 +74,10 @@ foreach(row IN LISTS rows)
     file(READ "${file}" content)
     # Comments, strings and character literals hold no declarations (their
     # braces would count).
-    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" content "${content}")
+    # Strings go first, so that a "/*" in one opens no comment.
     string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" content "${content}")
     string(REGEX REPLACE "'([^'\\\\\n]|\\\\.)+'" "' '" content "${content}")
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" content "${content}")
     string(REGEX REPLACE "//[^\n]*" "" content "${content}")
     # One list entry per line: semicolons and brackets would split or join them.
     string(REPLACE ";" "<semicolon>" content "${content}")

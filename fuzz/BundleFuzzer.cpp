@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer archive;
     archive.open(QIODevice::WriteOnly);
     {
-        rv::ZipArchiveWriter writer(&archive);
+        rv::document::ZipArchiveWriter writer(&archive);
         if (!writer.open())
             return 0;
         for (const Entry &entry : entries) {

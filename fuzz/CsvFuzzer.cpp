@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    rv::countCsvDataRows(
+    rv::document::countCsvDataRows(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
 
     const int fd = ::memfd_create("fuzz.csv", 0);

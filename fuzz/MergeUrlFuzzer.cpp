@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QUrl url(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     const rv::app::MergeRequest request = rv::app::parseMergeRequest(url, 1 << 20);
-    rv::countCsvDataRows(request.csv);
+    rv::document::countCsvDataRows(request.csv);
     return 0;
 }

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <memory>
 
+using rv::document::crc32Update;
+using rv::document::PageSnapshot;
+using rv::document::PageSnapshotCodec;
+
 namespace {
 
 QString g_folder;

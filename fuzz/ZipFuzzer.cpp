@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer buffer;
     buffer.setData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     buffer.open(QIODevice::ReadOnly);
-    rv::ZipArchiveReader reader(&buffer);
+    rv::document::ZipArchiveReader reader(&buffer);
     if (!reader.open())
         return 0;
     for (const QString &name : reader.fileNames()) {

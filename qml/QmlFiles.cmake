@@ -27,7 +27,9 @@ set(RV_QML_FILES
   document/JGroupingLimitDialog.qml
   document/JGroupingHardLimitDialog.qml
   # Opening documents: the one route every open takes, its replace question,
-  # the reload from disk and the note on files of different sizes.
+  # the reload from disk and the note on files of different sizes, and those
+  # dialogs as the main window holds them.
+  document/JDocumentDialogs.qml
   document/JDocumentOpenRoute.qml
   document/JReplaceDocumentDialog.qml
   document/JReloadFromDiskDialog.qml
@@ -240,9 +242,11 @@ list(APPEND RV_QML_RESOURCES
   images/zoom_out.svg
 )
 
-# The image tool window and its pieces; its styled controls are the module
+# The image tool window and its pieces, and the host that holds it in the
+# main window; its styled controls are the module
 # "Pictorine.Components.Styled" (imagetool/styled).
 list(APPEND RV_QML_FILES
+  imagetool/JImageToolHost.qml
   imagetool/PictorineWindow.qml
   imagetool/PTColor.js
   imagetool/PTExportBar.qml
@@ -302,9 +306,11 @@ function(rv_add_editor_icons target)
   qt_add_resources(${target} "rv_editor_rotate_icons" PREFIX / BASE ${RV_QML_DIR} FILES ${rotate_icons})
 endfunction()
 
-# The template editor's window with its left panel and status strip, and the
-# entry points: the Text tab's button and the script the File menu shares.
+# The template editor's window with its left panel and status strip, the
+# entry points: the Text tab's button and the script the File menu shares,
+# and the host that holds the window in the main window.
 list(APPEND RV_QML_FILES
+  templateeditor/JTemplateEditorHost.qml
   templateeditor/JTemplateEditorEntryButton.qml
   templateeditor/JTemplateEditorLeftPanel.qml
   templateeditor/JTemplateEditorStatusStrip.qml
@@ -338,9 +344,11 @@ list(APPEND RV_QML_FILES
 )
 
 # The Control view with its queue page: the queue panel and its rows, the
-# replace, unplotted-batch and margin dialogs.
+# replace, unplotted-batch and margin dialogs, and those dialogs as the main
+# window holds them.
 list(APPEND RV_QML_FILES
   plotter/JControlView.qml
+  queue/JQueueDialogs.qml
   queue/JQueueJobRow.qml
   queue/JQueueMarginDialog.qml
   queue/JQueuePanel.qml
@@ -361,4 +369,27 @@ list(APPEND RV_QML_FILES
   plotter/JWifiLinkStarter.qml
   plotter/PlotterAddress.js
   plotter/PlotterEntryText.js
+)
+
+# The plotter's dialogs as the main window holds them, with the setup wizard's loader.
+list(APPEND RV_QML_FILES
+  plotter/JPlotterDialogs.qml
+)
+
+# The G-code save as the main window holds it: the save dialog, the page
+# batches, the rendered exports and the setup sheet.
+list(APPEND RV_QML_FILES
+  document/JGenerationDialogs.qml
+)
+
+# The main window's menu bar, and what keeps a shown dialog in the modal registry.
+list(APPEND RV_QML_FILES
+  shell/JMainMenuBar.qml
+  shell/JModalRegistration.qml
+)
+
+# The project's dialogs as the main window holds them: the save, the
+# unsaved-work questions and the open with its machine and changes questions.
+list(APPEND RV_QML_FILES
+  project/JProjectDialogs.qml
 )

@@ -1,8 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
-import QtQuick.Layouts
-import Rivvel.Vantor 1.0
 import FeatureLevel
 import RvOpenableTypes 1.0
 import LocalPath 1.0
@@ -15,12 +12,11 @@ import "document"
 import "imagetool"
 import "plotter"
 import "preview"
+import "project"
 import "queue"
 import "shell"
 import "templateeditor"
 import "document/BlockingErrorText.js" as BlockingErrorText
-import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
-import "queue/QueueText.js" as QueueText
 
 ApplicationWindow {
     id: root
@@ -44,28 +40,14 @@ ApplicationWindow {
         openRoute.request("fileOpen", [filePath])
     }
 
-    // Opens one document as the only page. The controller loads it on its
-    // own event-loop turn; a successful open is listed under Open Recent
-    // when `remember` is set (files the clipboard opener wrote are not:
-    // they go when the program quits).
-    property string recentCandidate: ""
+    // One document as the only page, listed under Open Recent when `remember` is set.
     function openDocument(pathOrUrl, remember) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
-            return
-        recentCandidate = remember ? pathOrUrl : ""
-        svgConverter.inputFile = pathOrUrl
+        documentDialogs.openDocument(pathOrUrl, remember)
     }
 
     // Several documents at once become a file batch, one page each.
     function openDocuments(pathsOrUrls) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
-            return
-        if (pathsOrUrls.length === 1) {
-            openDocument(pathsOrUrls[0], true)
-            return
-        }
-        recentCandidate = ""
-        svgConverter.loadDocuments(pathsOrUrls)
+        documentDialogs.openDocuments(pathsOrUrls)
     }
 
     // ---- Layout undo ----
@@ -109,7 +91,7 @@ ApplicationWindow {
     // ---- Preparation area: toolset changes stop mattering once the window closes ----
     onClosing: close => {
         // The template editor asks about its changes before anything else.
-        const editor = templateEditorLoader.item
+        const editor = templateEditorHost.editorWindow
         if (editor && editor.visible && !editor.closeForQuit()) {
             close.accepted = false
             return
@@ -133,11 +115,7 @@ ApplicationWindow {
 
     // The plotter setup wizard, made on first use.
     function openPlotterSetupWizard() {
-        plotterSetupWizardLoader.active = true
-        const wizard = plotterSetupWizardLoader.item
-        wizard.show()
-        wizard.raise()
-        wizard.requestActivate()
+        plotterDialogs.openSetupWizard()
     }
 
     function showMessage(title, text) {
@@ -186,7 +164,7 @@ ApplicationWindow {
         } else if (kind === "clipboard") {
             openDocument(args[0], false)
         } else if (kind === "pictorine") {
-            fitNextLoadedDocument = true
+            documentDialogs.fitNextLoadedDocument = true
             openDocument(LocalPath.toUrl(args[0]), true)
             mainViews.showView("prepare")
         } else if (kind === "projectOpen") {
@@ -210,221 +188,26 @@ ApplicationWindow {
         supportBundleDialog.open()
     }
 
-    menuBar: MenuBar {
-        JMenu {
-            id: fileMenu
-            title: qsTr("&File")
-
-            Action {
-                text: qsTr("Open...")
-                shortcut: "Ctrl+O"
-                onTriggered: {
-                    // Start where the current document is.
-                    if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0) {
-                        const path = svgConverter.loadedFileString
-                        openDocumentDialog.currentFolder = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
-                    }
-                    openDocumentDialog.open()
-                }
-            }
-
-            Action {
-                text: qsTr("Open Project…")
-                enabled: typeof projectManager !== "undefined" && projectManager !== null
-                         && !projectManager.isSaving && !projectManager.isLoading
-                onTriggered: openProjectDialog.open()
-            }
-
-            Action {
-                id: openFromClipboardAction
-                text: qsTr("Open from Clipboard")
-                shortcut: "Ctrl+Shift+V"
-                onTriggered: openRoute.openFromClipboard()
-            }
-
-            JMenu {
-                id: recentMenu
-                objectName: "recentMenu"
-                title: qsTr("Open &Recent")
-            }
-
-            MenuItem {
-                objectName: "reloadFileMenuItem"
-                text: qsTr("Reload file from disk")
-                enabled: root.documentLoaded
-                onTriggered: reloadFromDiskDialog.reload(false)
-            }
-            MenuItem {
-                objectName: "reloadAllFilesMenuItem"
-                text: qsTr("Reload all files from disk")
-                visible: root.fileBatchOpen
-                height: visible ? implicitHeight : 0
-                onTriggered: reloadFromDiskDialog.reload(true)
-            }
-
-            // ---- project save ----
-            MenuSeparator {}
-
-            Action {
-                text: qsTr("Save Project")
-                shortcut: "Ctrl+S"
-                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: {
-                    if (projectManager.currentProjectPath === "")
-                        saveProjectDialog.openForProject()
-                    else
-                        projectManager.saveCurrentProject()
-                }
-            }
-
-            Action {
-                text: qsTr("Save Project As…")
-                shortcut: "Ctrl+Shift+S"
-                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: saveProjectDialog.openForProject()
-            }
-            // ---- end of the project save ----
-
-            // ---- G-code save ----
-            MenuSeparator {}
-
-            MenuItem {
-                action: processAndSaveAction
-                text: qsTr("Save G-code...")
-            }
-            MenuItem { action: generateAndUploadAction }
-            MenuItem { action: generateBatchAndUploadAction }
-            // ---- end of the G-code save ----
-
-            // ---- Rendered exports ----
-            Action {
-                text: qsTr("Save SVG as...")
-                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: renderedExportDialog.openFor("svg")
-            }
-            Action {
-                text: qsTr("Save Plob as...")
-                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
-                onTriggered: renderedExportDialog.openFor("plob")
-            }
-            // ---- end of the rendered exports ----
-
-            // ---- quit ----
-            MenuSeparator {}
-
-            MenuItem {
-                id: quitMenuItem
-                objectName: "quitMenuItem"
-                action: Action {
-                    text: qsTr("Quit")
-                    shortcut: "Ctrl+Q"
-                    // The application's quit: every window is asked to close,
-                    // so unsaved work is asked about as for the close button.
-                    onTriggered: Qt.quit()
-                }
-                // The stock item shows no key; this one shows it as the platform writes it.
-                contentItem: RowLayout {
-                    spacing: 32
-                    Label {
-                        text: quitMenuItem.text
-                        font: quitMenuItem.font
-                        color: quitMenuItem.palette.windowText
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        objectName: "quitShortcutText"
-                        text: quitKeyText.nativeText
-                        font: quitMenuItem.font
-                        color: quitMenuItem.palette.windowText
-                    }
-                }
-                Shortcut {
-                    id: quitKeyText
-                    sequence: quitMenuItem.action.shortcut
-                    enabled: false
-                }
-            }
-            // ---- end of quit ----
-        }
-
-        JMenu {
-            title: qsTr("&Edit")
-
-            MenuItem { action: undoLayoutAction }
-            MenuItem { action: redoLayoutAction }
-        }
-
-        JMenu {
-            title: qsTr("&Plotter")
-
-            Action {
-                text: qsTr("Set Up Your Plotter...")
-                onTriggered: root.openPlotterSetupWizard()
-            }
-
-            Action {
-                objectName: "scanForPlottersAction"
-                text: qsTr("Scan for Plotters")
-                enabled: plotterScanPopup.discovery !== null && !plotterScanPopup.scanning
-                onTriggered: plotterScanPopup.scan()
-            }
-
-            Action {
-                objectName: "enterPlotterAddressAction"
-                text: qsTr("Enter IP…")
-                onTriggered: plotterScanPopup.enterAddress()
-            }
-        }
-
-        JMenu {
-            title: qsTr("&Help")
-
-            Action {
-                text: qsTr("Save Support Bundle...")
-                shortcut: "Ctrl+Shift+D"
-                onTriggered: root.openSupportBundleDialog()
-            }
-        }
+    menuBar: JMainMenuBar {
+        id: mainMenuBar
+        window: root
+        documents: documentDialogs
+        projects: projectDialogs
+        generation: generationDialogs
+        plotter: plotterDialogs
+        openRoute: openRoute
+        recentFiles: recentFiles
+        saveAction: processAndSaveAction
+        uploadAction: generateAndUploadAction
+        batchUploadAction: generateBatchAndUploadAction
+        undoAction: undoLayoutAction
+        redoAction: redoLayoutAction
+        templateEditorAvailable: root.templateEditorAvailable
     }
 
     RecentFilesMenu {
         id: recentFiles
         objectName: "recentFiles"
-        onRecentFileNamesChanged: recentMenuBuilder.rebuild()
-        Component.onCompleted: recentMenuBuilder.rebuild()
-    }
-
-    // The menu's rows follow the list: documents, a separator, "Clear Menu".
-    QtObject {
-        id: recentMenuBuilder
-
-        function rebuild() {
-            while (recentMenu.count > 0)
-                recentMenu.takeItem(0).destroy()
-            const names = recentFiles.recentFileNames
-            for (let i = 0; i < names.length; ++i) {
-                if (recentFiles.isSeparator(i))
-                    recentMenu.addItem(recentSeparator.createObject(null))
-                else if (recentFiles.isClearMenu(i))
-                    recentMenu.addItem(recentEntry.createObject(null, {text: qsTr("Clear Menu"), clears: true}))
-                else
-                    recentMenu.addItem(recentEntry.createObject(null, {text: names[i], row: i}))
-            }
-        }
-    }
-
-    Component {
-        id: recentSeparator
-        MenuSeparator {}
-    }
-
-    Component {
-        id: recentEntry
-        MenuItem {
-            property int row: -1
-            property bool clears: false
-            onTriggered: clears ? recentFiles.clearRecentFiles() : root.openRecentFile(row)
-        }
     }
 
     JSaveFileDialog {
@@ -434,358 +217,48 @@ ApplicationWindow {
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Support bundle (*.zip)")]
         defaultSuffix: "zip"
-
-        onVisibleChanged: {
-            if (visible)
-                modalRegistry.registerModal(supportBundleDialog, RvModalRegistry.ModalKind.UserReview)
-            else
-                modalRegistry.unregister(supportBundleDialog)
-        }
         // A failure comes back through the logger's operationFailed.
         onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
     }
 
-    FileDialog {
-        id: openDocumentDialog
-        objectName: "openDocumentDialog"
-        title: qsTr("Open")
-        fileMode: FileDialog.OpenFiles
-        nameFilters: RvOpenableTypes.openDialogNameFilters()
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(openDocumentDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info("Open dialog shown")
-            } else {
-                modalRegistry.unregister(openDocumentDialog)
-            }
-        }
-        onAccepted: openChosen(selectedFiles)
-
-        function openChosen(urls) {
-            const paths = []
-            for (let i = 0; i < urls.length; ++i)
-                paths.push(urls[i].toString())
-            openRoute.request(paths.length === 1 ? "fileOpen" : "folderOpen", paths)
-        }
-    }
-
-    JReloadFromDiskDialog {
-        id: reloadFromDiskDialog
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        projects: typeof projectManager !== "undefined" ? projectManager : null
-    }
-
-    JMixedFileSizesDialog {
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        settings: typeof Settings !== "undefined" ? Settings : null
-    }
-
-    // ---- project save: the whole working state as one bundle ----
-    JSaveFileDialog {
-        id: saveProjectDialog
-        objectName: "saveProjectDialog"
-
-        // Starts beside the open project, else beside the document, named after it.
-        function openForProject() {
-            let base = projectManager.currentProjectPath
-            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
-                base = svgConverter.loadedFileString
-            const slash = base.lastIndexOf("/")
-            if (slash > 0) {
-                const name = base.substring(slash + 1)
-                const dot = name.lastIndexOf(".")
-                currentFolder = LocalPath.toUrl(base.substring(0, slash))
-                selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
-            }
-            open()
-        }
-        title: qsTr("Save Project")
-        acceptLabel: qsTr("Save")
-        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
-        defaultSuffix: "rvsp"
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(saveProjectDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info("Project save dialog shown")
-            } else {
-                modalRegistry.unregister(saveProjectDialog)
-            }
-        }
-        // The outcome comes back through the manager's signals.
-        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
+    JModalRegistration {
+        target: supportBundleDialog
     }
 
     Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
-        ignoreUnknownSignals: true
-        function onSaveError(path, category, message) {
-            console.warn("Project not saved:", message)
-            root.showMessage(qsTr("Can't Save Project"), message)
-        }
-        function onProjectSaved(path) {
-            console.info("Project saved:", path)
-            root.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
+        target: modalRegistry
+        function onDismissUserReviewModalsRequested() {
+            supportBundleDialog.close()
         }
     }
-    // ---- end of the project save ----
 
-    // ---- unsaved project work: asked before the window closes ----
-    // Unsaved settings count only for an open project; an applied template always.
-    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
-        && (projectManager.hasUnsavedAuthoredWork
-            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
-    property bool quitWithoutSaving: false
+    // ---- opening documents: the dialogs and what hands files over ----
+    JDocumentDialogs {
+        id: documentDialogs
+        window: root
+        openRoute: openRoute
+        views: mainViews
+        recentFiles: recentFiles
+        projects: projectDialogs
+    }
+    // ---- end of opening documents ----
+
+    // ---- the project: its save, the unsaved-work questions and its open ----
+    JProjectDialogs {
+        id: projectDialogs
+        window: root
+        openRoute: openRoute
+    }
 
     function holdQuitForUnsavedWork() {
-        if (quitWithoutSaving || !projectWorkUnsaved)
-            return false
-        quitConfirmDialog.open()
-        console.info("Unsaved work question shown")
-        return true
+        return projectDialogs.holdQuitForUnsavedWork()
     }
-
-    JMessageDialog {
-        id: quitConfirmDialog
-        objectName: "quitConfirmDialog"
-        title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
-              ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
-              : qsTr("The project has unsaved changes. Quit anyway?")
-        footer: JDialogFooter {
-            rejectName: "quitCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "quitSaveButton"
-            acceptText: qsTr("Save Project")
-            acceptRole: DialogButtonBox.InvalidRole
-            onAcceptClicked: {
-                quitConfirmDialog.close()
-                if (projectManager.currentProjectPath === "")
-                    saveProjectDialog.openForProject()
-                else if (projectManager.saveCurrentProject())
-                    root.close()
-            }
-
-            JDialogButtonHover {
-                objectName: "quitDiscardButton"
-                text: qsTr("Quit Without Saving")
-                onClicked: {
-                    quitConfirmDialog.close()
-                    root.quitWithoutSaving = true
-                    root.close()
-                }
-            }
-        }
-    }
-    // ---- end of the unsaved project work ----
-
-    // ---- project open: read a bundle, show what it changes, then apply it ----
-    // Set while the clipboard opener's refusal of a copied project is on its way.
-    property bool clipboardProjectRefusalPending: false
 
     // Unsaved project work is confirmed away before another project is read.
     function openProject(fileUrl) {
-        if (typeof projectManager === "undefined" || !projectManager)
-            return
-        if (projectWorkUnsaved) {
-            projectReplaceDialog.ask(fileUrl)
-            return
-        }
-        projectManager.prepareProjectLoad(fileUrl)
+        projectDialogs.openProject(fileUrl)
     }
-
-    JMessageDialog {
-        id: projectReplaceDialog
-        objectName: "projectReplaceDialog"
-
-        property string fileUrl: ""
-
-        function ask(url) {
-            fileUrl = url
-            open()
-        }
-
-        title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
-              ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
-              : qsTr("The project has unsaved changes. Open the other project anyway?")
-        footer: JDialogFooter {
-            rejectName: "projectReplaceCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "projectReplaceOpenButton"
-            acceptText: qsTr("Open Anyway")
-        }
-        onAccepted: projectManager.prepareProjectLoad(fileUrl)
-    }
-
-    // No changes apply at once; otherwise the user chooses what to load.
-    function offerProjectChanges(ready) {
-        if (!ready.summary || ready.summary.length === 0) {
-            projectManager.applyProjectLoad(false)
-            return
-        }
-        projectChangesTable.summary = ready.summary
-        projectChangesDialog.projectName = ready.projectName
-        projectChangesDialog.choose()
-    }
-
-    FileDialog {
-        id: openProjectDialog
-        objectName: "openProjectDialog"
-        title: qsTr("Open Project")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
-        onVisibleChanged: {
-            if (visible)
-                modalRegistry.registerModal(openProjectDialog, RvModalRegistry.ModalKind.UserReview)
-            else
-                modalRegistry.unregister(openProjectDialog)
-        }
-        onAccepted: root.openProject(selectedFile)
-    }
-
-    // Asked first when the project was saved for another machine.
-    JMessageDialog {
-        id: projectMachineDialog
-        objectName: "projectMachineDialog"
-
-        property var ready: null
-        property bool answered: false
-
-        function ask(readyProject) {
-            ready = readyProject
-            answered = false
-            text = qsTr("\"%1\" was saved for the %2. The current machine is the %3. Opening it with its settings "
-                        + "switches to the %2.").arg(readyProject.projectName)
-                   .arg(readyProject.projectMachine).arg(readyProject.currentMachine)
-            open()
-        }
-
-        title: qsTr("Different Machine")
-        textFormat: Text.PlainText
-        footer: JDialogFooter {
-            rejectName: "projectMachineCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "projectMachineContinueButton"
-            acceptText: qsTr("Continue")
-        }
-        onAccepted: {
-            answered = true
-            root.offerProjectChanges(ready)
-        }
-        onClosed: {
-            if (!answered)
-                projectManager.cancelProjectLoad()
-        }
-    }
-
-    // What the project changes, and whether to load its settings too; every
-    // way of closing it other than the two load buttons cancels the open.
-    JMessageDialog {
-        id: projectChangesDialog
-        objectName: "projectChangesDialog"
-
-        property string projectName: ""
-        property bool answered: false
-
-        function choose() {
-            answered = false
-            open()
-        }
-        function load(filesOnly) {
-            answered = true
-            close()
-            projectManager.applyProjectLoad(filesOnly)
-        }
-
-        title: qsTr("Open Project")
-        width: Math.min(root.width - 80, 640)
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                textFormat: Text.PlainText
-                text: qsTr("Opening \"%1\" changes these settings:").arg(projectChangesDialog.projectName)
-            }
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(projectChangesTable.implicitHeight, root.height / 2)
-                clip: true
-
-                JChangeSummaryTable {
-                    id: projectChangesTable
-                    objectName: "projectChangesTable"
-                    width: projectChangesDialog.availableWidth
-                }
-            }
-        }
-        footer: JDialogFooter {
-            rejectName: "projectCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "loadFilesAndSettingsButton"
-            acceptText: qsTr("Load Files + Settings")
-            acceptRole: DialogButtonBox.InvalidRole
-            onAcceptClicked: projectChangesDialog.load(false)
-
-            JDialogButtonHover {
-                objectName: "openFilesOnlyButton"
-                text: qsTr("Open Files Only")
-                onClicked: projectChangesDialog.load(true)
-            }
-        }
-        onClosed: {
-            if (!answered)
-                projectManager.cancelProjectLoad()
-        }
-    }
-
-    Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
-        ignoreUnknownSignals: true
-        function onProjectLoadReady(projectName, projectMachineName, currentMachineName, changeSummary) {
-            const ready = {"projectName": projectName, "projectMachine": projectMachineName,
-                           "currentMachine": currentMachineName, "summary": changeSummary}
-            if (projectMachineName !== currentMachineName)
-                projectMachineDialog.ask(ready)
-            else
-                root.offerProjectChanges(ready)
-        }
-        function onLoadError(path, category, message) {
-            console.warn("Project not opened:", message)
-            root.showMessage(qsTr("Can't Open Project"), message)
-        }
-        function onLoadCompletedWithWarnings(path, category, failedSnapshotIndices, message) {
-            console.warn("Project opened with warnings:", message)
-            root.showMessage(qsTr("Project Opened with Warnings"), message)
-        }
-        function onProjectLoaded(path) {
-            console.info("Project opened:", path, "pages:", svgConverter.fileCount)
-        }
-    }
-
-    Connections {
-        target: fileOpenHandler
-        function onProjectOpenRequested(filePath) {
-            openRoute.request("projectOpen", [filePath])
-        }
-    }
-
-    Connections {
-        target: clipboardOpener
-        function onOpenProjectFile(url) {
-            root.clipboardProjectRefusalPending = true
-            root.openProject(url)
-        }
-    }
-    // ---- end of the project open ----
+    // ---- end of the project ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
     readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
@@ -809,7 +282,7 @@ ApplicationWindow {
         text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
         enabled: root.documentLoaded && svgConverter.canGenerate
         // Several open pages are saved together, one file per page.
-        onTriggered: svgConverter.fileCount > 1 ? gcodeBatch.start() : generateAndSaveGCode.openForLoadedDocument()
+        onTriggered: generationDialogs.saveLoadedDocument()
     }
 
     // From the main window and from the popped-out preview alike.
@@ -820,292 +293,43 @@ ApplicationWindow {
         onActivated: processAndSaveAction.trigger()
     }
 
-    JSaveFileDialog {
-        id: generateAndSaveGCode
-        objectName: "generateAndSaveGCode"
-
-        // Set while the run this dialog started has not ended, so that only
-        // that run's outcome is shown (batches and the job queue report their own).
-        property bool savePending: false
-
-        // Starts at the output the document was given when it was opened.
-        function openForLoadedDocument() {
-            const output = svgConverter.outputFile
-            const slash = output.lastIndexOf("/")
-            if (slash > 0) {
-                currentFolder = LocalPath.toUrl(output.substring(0, slash))
-                selectedFile = LocalPath.toUrl(output)
-            }
-            open()
-        }
-
-        title: qsTr("Save G-Code")
-        acceptLabel: qsTr("Save")
-        nameFilters: [qsTr("G-code (*.gcode)")]
-        defaultSuffix: "gcode"
-
-        onVisibleChanged: {
-            if (visible) {
-                modalRegistry.registerModal(generateAndSaveGCode, RvModalRegistry.ModalKind.UserReview)
-                console.info("G-code save dialog shown")
-            } else {
-                modalRegistry.unregister(generateAndSaveGCode)
-            }
-        }
-        onChosen: path => {
-            svgConverter.setOutputFile(path)
-            savePending = true
-            // The job's setup sheet shows the page as the preview has it now.
-            if (root.previewRenderer)
-                root.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
-            svgConverter.convertSvgOnTimer()
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        enabled: generateAndSaveGCode.savePending
-        ignoreUnknownSignals: true
-
-        function onGcodeGenerated() {
-            generateAndSaveGCode.savePending = false
-            const output = svgConverter.outputFile
-            const name = output.substring(output.lastIndexOf("/") + 1)
-            console.info("G-code saved:", output)
-            root.showToast(qsTr("G-code saved to %1").arg(name))
-            setupSheet.openAfterGeneration(false)
-        }
-        function onGenerationBlocked(reason) {
-            generateAndSaveGCode.savePending = false
-            console.info("G-code save refused:", reason)
-            // The reason says why; the file that was there before stays as it was.
-            root.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw") : qsTr("Can't Save G-code"),
-                             reason)
-        }
-        function onGenerationCancelled() {
-            generateAndSaveGCode.savePending = false
-        }
-        // A later export trigger took the run over.
-        function onRenderedForExport() {
-            generateAndSaveGCode.savePending = false
-        }
-    }
-
-    JPageBatch {
-        id: gcodeBatch
-        objectName: "gcodeBatch"
-        onFinished: (count, emptyPages) => {
-            // A batch the queue asked for is reported by the queue's job.
-            if (root.queueBatchRunning)
-                return
-            root.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
-                : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
-            setupSheet.openAfterGeneration(true)
-        }
-        onStopped: reason => {
-            if (reason !== "")
-                root.showMessage(qsTr("Can't Save G-code"), reason)
-        }
+    JGenerationDialogs {
+        id: generationDialogs
+        window: root
+        toastHeight: toast.visible ? toast.height + 20 : 0
+        previewRenderer: root.previewRenderer
     }
     // ---- end of the G-code save ----
 
-    // ---- Rendered exports and the setup sheet ----
-    JSaveFileDialog {
-        id: renderedExportDialog
-        objectName: "renderedExportDialog"
-        property string format: "svg"
-
-        // Several open pages are exported together, one file per page.
-        function openFor(exportFormat) {
-            if (svgConverter.fileCount > 1) {
-                exportBatch.format = exportFormat
-                exportBatch.start()
-                return
-            }
-            format = exportFormat
-            title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
-            nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
-            const output = svgConverter.outputFile
-            const slash = output.lastIndexOf("/")
-            if (slash > 0)
-                currentFolder = LocalPath.toUrl(output.substring(0, slash))
-            open()
-        }
-
-        acceptLabel: qsTr("Save")
-        defaultSuffix: "svg"
-        onChosen: path => {
-            if (!svgConverter.writeRenderedTo(path, format))
-                root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
-                                                : qsTr("Could not save Plob — disk full?"))
-        }
-    }
-
-    JPageBatch {
-        id: exportBatch
-        objectName: "exportBatch"
-        format: "svg"
-        onFinished: count => root.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
-        onStopped: reason => {
-            if (reason !== "")
-                root.showToast(reason)
-        }
-    }
-
-    // ---- Plotter control: the upload picker and dialog, the restart
-    // consent, the machine-control notice and the firmware dialogs ----
-    property alias selectUploadAfterListing: uploadLauncher.selectUploadAfterListing
+    // ---- Plotter control and link notices ----
+    property alias selectUploadAfterListing: plotterDialogs.selectUploadAfterListing
 
     function openUploadFilePicker() {
-        uploadLauncher.openPicker()
+        plotterDialogs.openUploadFilePicker()
     }
 
-    function openQueueUnplottedDialog() {
-        unplottedBatchDialog.open()
-    }
-
-    JQueueUnplottedBatchDialog {
-        id: unplottedBatchDialog
-    }
-
-    JUSBUploadDialogLauncher {
-        id: uploadLauncher
-        objectName: "uploadLauncher"
+    JPlotterDialogs {
+        id: plotterDialogs
+        window: root
         onToastRequested: text => root.showToast(text)
-    }
-
-    JUploadOverwriteDialog {
-        id: uploadOverwriteDialog
-    }
-
-    JRestartConfirmDialog {}
-
-    JControlOptInWarningDialog {}
-
-    JFirmwareUpdateDialog {
-        id: firmwareUpdateDialog
-    }
-
-    JFirmwareUpdateNoticeDialog {
-        Component.onCompleted: Qt.callLater(offerOnce)
-    }
-
-    Connections {
-        target: typeof networkManager !== "undefined" ? networkManager : null
-        ignoreUnknownSignals: true
-
-        function onFirmwareOutdated(detected, latest) {
-            firmwareUpdateDialog.offer(detected, latest)
-        }
     }
     // ---- end of plotter control ----
 
-    // ---- Plotter link notices: connection errors, a moved or other plotter, the scan ----
-    JWifiAddressChangedDialog {}
-
-    JNewPlotterDetectedDialog {}
-
-    JPlotterScanPopup {
-        id: plotterScanPopup
-    }
-
-    JWifiLinkStarter {}
-
-    Connections {
-        target: typeof networkManager !== "undefined" ? networkManager : null
-        ignoreUnknownSignals: true
-
-        function onConnectionErrorOccurred(code, displayCode, summary, detail, transport, toastWorthy) {
-            if (toastWorthy)
-                root.showToast(displayCode + " — " + summary)
-        }
-        // Why a plot the user asked for did not start.
-        function onPlotStartRefused(reason) {
-            root.showToast(reason)
-        }
-    }
-    // ---- end of the plotter link notices ----
-
-    JSetupSheet {
-        id: setupSheet
-        parent: Overlay.overlay
-        height: Math.min(implicitHeight, root.height - 30 - (toast.visible ? toast.height + 20 : 0))
-
-        // After a manual generation: the job's sheet, or the batch's after its last page.
-        function openAfterGeneration(afterBatch) {
-            if (root.queueBatchRunning || (root.vantorQueue && root.vantorQueue.lastGenerationWasQueueJob))
-                return
-            title = afterBatch ? qsTr("Batch Setup Sheet")
-                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
-            console.info("Setup sheet shown:", title)
-            open()
-        }
-
-        onToastRequested: text => root.showToast(text)
-        onNoFileLoaded: root.showMessage(qsTr("No File Loaded"),
-            qsTr("No file has been loaded for conversion. Use the OPEN button to choose a source file and try again."))
-    }
-    // ---- end of the rendered exports and the setup sheet ----
-
-    // ---- Job queue: its toasts and questions, merge requests, uploads of generated G-code ----
+    // ---- Job queue: its toasts and questions, and generating for an upload ----
     readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    // A batch the queue asked for is the queue's: no setup sheet after it.
-    property bool queueBatchRunning: false
 
-    Connections {
-        target: root.vantorQueue
-        ignoreUnknownSignals: true
-
-        function onToast(message, severity) {
-            root.showToast(message)
-        }
-        function onBatchQueued(summary) {
-            root.showToast(summary)
-        }
-        function onBatchRefused(reason) {
-            root.showToast(reason)
-        }
-        function onMarginsSnapped(jobId, machineName, violations) {
-            root.showToast(QueueText.marginsSnappedText(jobId, machineName))
-        }
-        // A merge of several pages: every page into the folder the queue
-        // chose for the job, without asking.
-        function onBatchGenerationRequested(fileCount, skipEmpty) {
-            console.info("Queue batch generation:", fileCount, "pages")
-            gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
-            gcodeBatch.skipEmpty = skipEmpty
-            root.queueBatchRunning = true
-            gcodeBatch.run()
-        }
+    function openQueueUnplottedDialog() {
+        queueDialogs.openUnplottedDialog()
     }
 
-    JQueueReplaceDialog {
-        id: replaceQueuedDialog
+    JQueueDialogs {
+        id: queueDialogs
+        window: root
+        onBatchGenerationRequested: (fileCount, skipEmpty) => generationDialogs.runQueueBatch(fileCount, skipEmpty)
     }
 
-    JQueueMarginDialog {
-        id: marginDialog
-    }
-
-    // Merge requests handed over by links become shop jobs of the queue.
-    Connections {
-        target: fileOpenHandler
-        ignoreUnknownSignals: true
-
-        function onMergeCsvReady(csvFilePath, autoProcess, requestedFont, jobName) {
-            openRoute.request("mergeCsv", [csvFilePath, autoProcess, requestedFont, jobName])
-        }
-        function onMergePackageReady(csvFilePath, templateFilePath, paperW, paperH, marginTop, marginRight,
-                                     marginBottom, marginLeft, autoProcess, requestedFont, jobName) {
-            openRoute.request("mergePackage", [csvFilePath, templateFilePath, paperW, paperH, marginTop,
-                                               marginRight, marginBottom, marginLeft, autoProcess,
-                                               requestedFont, jobName])
-        }
-    }
-
-    // Generating and uploading in one go: the queue is told first, so that
-    // the generated file (or each file of a batch) becomes a queued upload.
+    // Generating and uploading in one go: the generated file (or each file
+    // of a batch) becomes a queued upload.
     readonly property bool uploadOffered: vantorQueue !== null && vantorQueue.canAcceptUserUpload
                                           && Settings.showControl && !modalRegistry.hasEditorSession
                                           && processAndSaveAction.enabled
@@ -1115,7 +339,7 @@ ApplicationWindow {
         objectName: "generateAndUploadAction"
         text: qsTr("Generate G-Code and Upload")
         enabled: root.uploadOffered && svgConverter.fileCount === 1
-        onTriggered: root.generateAndUpload(false)
+        onTriggered: generationDialogs.generateAndUpload(false)
     }
 
     Action {
@@ -1123,155 +347,10 @@ ApplicationWindow {
         objectName: "generateBatchAndUploadAction"
         text: qsTr("Generate Batch and Upload")
         enabled: root.uploadOffered && svgConverter.fileCount > 1
-        onTriggered: root.generateAndUpload(true)
+        onTriggered: generationDialogs.generateAndUpload(true)
     }
 
-    function generateAndUpload(batch) {
-        const transport = typeof uploadTransportManager !== "undefined" && uploadTransportManager
-                          && uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
-        const intent = batch ? RvVantorJobQueue.PendingIntent.Batch : RvVantorJobQueue.PendingIntent.SingleFile
-        if (!vantorQueue.beginUserUpload(intent, transport)) {
-            showToast(vantorQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.Paused
-                      ? qsTr("A job is paused — resume or cancel it before uploading.")
-                      : qsTr("An upload is already in progress."))
-            return
-        }
-        console.info("Generating for upload:", batch ? "batch" : "single file", "transport", transport)
-        if (batch)
-            gcodeBatch.start()
-        else
-            generateAndSaveGCode.openForLoadedDocument()
-    }
-
-    // Every generation the user ran ends as a queued upload while one is announced.
-    Connections {
-        target: root.vantorQueue !== null && root.vantorQueue.pendingIntent !== RvVantorJobQueue.PendingIntent.None
-                ? svgConverter : null
-        ignoreUnknownSignals: true
-
-        function onGcodeGenerated() {
-            if (!root.vantorQueue.lastGenerationWasQueueJob)
-                root.vantorQueue.completeUserUpload(svgConverter.outputFile, false)
-        }
-        // A single file that is not generated after all must not keep the
-        // announcement, which would refuse every later upload.
-        function onGenerationBlocked(reason) {
-            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
-                root.vantorQueue.cancelPendingUpload()
-        }
-        function onGenerationCancelled() {
-            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
-                root.vantorQueue.cancelPendingUpload()
-        }
-    }
-
-    Connections {
-        target: root.vantorQueue ? generateAndSaveGCode : null
-
-        function onRejected() {
-            root.vantorQueue.cancelPendingUpload()
-        }
-    }
-
-    Connections {
-        target: root.vantorQueue ? gcodeBatch : null
-
-        function onFinished(count, emptyPages) {
-            root.queueBatchRunning = false
-            root.vantorQueue.completeBatchUpload()
-        }
-        // Stopped by the user (folder dialog, replace prompt) or by a refusal.
-        function onStopped(reason) {
-            root.queueBatchRunning = false
-            if (reason === "")
-                root.vantorQueue.cancelPendingUpload()
-            else
-                root.vantorQueue.completeBatchUpload()
-        }
-    }
     // ---- end of the job queue ----
-
-    JGroupingLimitDialog {
-        id: groupingLimitDialog
-        objectName: "groupingLimitDialog"
-        onAnswered: loadAll => svgConverter.onGroupingLimitResponse(loadAll)
-    }
-
-    JGroupingHardLimitDialog {
-        id: groupingHardLimitDialog
-        objectName: "groupingHardLimitDialog"
-    }
-
-    Connections {
-        target: modalRegistry
-        function onDismissUserReviewModalsRequested() {
-            supportBundleDialog.close()
-            generateAndSaveGCode.close()
-        }
-        function onDeferredLoadReady(kind, args) {
-            if (kind === "pictorine")
-                root.openPictorineResult(args[0])
-            else
-                openRoute.request(kind, args)
-        }
-        function onDeferredLoadsDropped(count) {
-            root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "
-                                + "Only the last one was opened.").arg(count + 1), 6000)
-        }
-    }
-
-    Connections {
-        target: fileOpenHandler
-        function onUrlError(message) {
-            root.showToast(message)
-        }
-        function onFileOpenRequested(filePath) {
-            openRoute.request("fileOpen", [filePath])
-        }
-        function onFolderOpenRequested(svgPaths) {
-            openRoute.request("folderOpen", svgPaths)
-        }
-        function onMixedFileTypesDropped() {
-            root.showMessage(qsTr("Mixed File Types"),
-                             qsTr("SVG drawings and text documents can't be opened together. "
-                                  + "Drop them separately."))
-        }
-    }
-
-    Connections {
-        target: clipboardOpener
-        function onOpenSvgFile(fileUrl) {
-            openRoute.request("clipboard", [fileUrl])
-        }
-        function onOpenTextFile(fileUrl) {
-            openRoute.request("clipboard", [fileUrl])
-        }
-        function onOpenImageFile(fileUrl) {
-            root.openImages([fileUrl])
-        }
-        // A CSV isn't a document; it may become the merge data instead.
-        // The question stands in for the opener's refusal that follows.
-        function onOpenCsvFile(url) {
-            csvOpenDialog.refusalPending = true
-            csvOpenDialog.ask(LocalPath.fromUrl(url))
-        }
-        function onClipboardEmpty() {
-            root.showToast(qsTr("No openable content on clipboard."))
-        }
-        function onParseFailed(reason) {
-            // A copied project opens through the project manager instead.
-            if (root.clipboardProjectRefusalPending) {
-                root.clipboardProjectRefusalPending = false
-                return
-            }
-            if (csvOpenDialog.refusalPending) {
-                csvOpenDialog.refusalPending = false
-                return
-            }
-            console.warn("Clipboard not opened:", reason)
-            root.showMessage(qsTr("Can't Open Clipboard"), reason)
-        }
-    }
 
     // Failed saves, each with a message that names the file and the cause.
     Connections {
@@ -1307,39 +386,6 @@ ApplicationWindow {
         target: sessionLogger
         function onOperationFailed(operation, errorMessage) {
             root.showMessage(operation, errorMessage)
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        ignoreUnknownSignals: true
-        function onDocumentOpened() {
-            if (root.fitNextLoadedDocument) {
-                root.fitNextLoadedDocument = false
-                svgConverter.svgAutoRotateToFit()
-                svgConverter.svgAutoCenter(typeof Settings !== "undefined" && Settings ? Settings.centerToPage : false)
-            }
-            console.info("Document opened:", svgConverter.loadedFileString, "output:", svgConverter.outputFile,
-                         "files:", svgConverter.fileCount)
-            if (root.recentCandidate !== "") {
-                recentFiles.addRecentFile(svgConverter.loadedFileString)
-                root.recentCandidate = ""
-            }
-            root.showViewForOpenedDocument()
-        }
-        function onLoadError(message) {
-            root.fitNextLoadedDocument = false
-            root.recentCandidate = ""
-            root.showMessage(qsTr("Can't Open Document"), message)
-        }
-        function onRequestToast(message) {
-            root.showToast(message)
-        }
-        function onGroupingLimitReached(count, typeName) {
-            groupingLimitDialog.ask(count, typeName)
-        }
-        function onGroupingHardLimitReached(count, typeName) {
-            groupingHardLimitDialog.tell(count, typeName)
         }
     }
 
@@ -1604,130 +650,22 @@ ApplicationWindow {
     }
     // ---- end of the preview host ----
 
-    // ---- Text view: opened text documents and CSV files ----
-    // A text document opens on the Text view while the settings ask for it.
-    function showViewForOpenedDocument() {
-        const toText = svgConverter.isTextDocument && typeof Settings !== "undefined" && Settings
-                       && Settings.autoSwitchToTextTabOnOpen
-        mainViews.showView(toText ? "text" : "prepare")
-    }
-
-    JCsvOpenDialog {
-        id: csvOpenDialog
-        // Set while the clipboard opener's refusal of the same CSV is on its way.
-        property bool refusalPending: false
-        settings: typeof Settings !== "undefined" ? Settings : null
-        onUseForMerge: path => {
-            mainViews.showView("text")
-            const textView = mainViews.viewItem("text")
-            if (textView)
-                textView.useCsvForMerge(path)
-        }
-    }
-    // ---- end of the Text view ----
-
     // ---- the image tool: its window, raster images opened, its drawings loaded ----
-    PictorineWindow {
-        id: pictorineWindow
-
-        objectName: "pictorineWindow"
-        internalBuild: FeatureLevel.current === FeatureLevel.Dev
-        onOpenSVGInVantor: filePath => root.openPictorineResult(filePath)
-        // The Prepare view is loaded by then.
-        Component.onCompleted: Qt.callLater(root.addImageProcessorSample)
+    JImageToolHost {
+        id: imageToolHost
+        window: root
+        openRoute: openRoute
+        views: mainViews
     }
 
-    readonly property string imageProcessorSample: "qrc:/test-images/PAROT_TEST.png"
-    function addImageProcessorSample() {
-        const prepare = mainViews.viewItem("prepare")
-        if (!prepare || !prepare.samplesCard)
-            return
-        prepare.samplesCard.addEntry({
-            "id": "imageProcessor",
-            "label": qsTr("Image Processor (Parrot)"),
-            "handler": () => pictorineWindow.openWithImage(root.imageProcessorSample)
-        })
-    }
-
-    // Paths that hold images go to the image tool, one at a time; true when
-    // they were images (and so were handled here).
+    // Paths that hold images go to the image tool; true when they were images.
     function openImages(paths) {
-        const images = paths.filter(path => RvOpenableTypes.isImage(path))
-        if (images.length === 0)
-            return false
-        if (images.length > 1)
-            root.showMessage(qsTr("Multiple Image Files"),
-                             qsTr("Only one image file can be opened at a time in Image Processor. "
-                                  + "Please select a single image file."))
-        else if (paths.length > 1)
-            root.showMessage(qsTr("Mixed File Types"),
-                             qsTr("An image can't be opened together with other files. Open it alone."))
-        else
-            imageOpenDialog.ask(images[0])
-        return true
+        return imageToolHost.openImages(paths)
     }
 
-    JMessageDialog {
-        id: imageOpenDialog
-
-        property string path: ""
-
-        function ask(pathOrUrl) {
-            if (typeof Settings !== "undefined" && Settings && Settings.skipImageOpenConfirmation) {
-                pictorineWindow.openWithImage(pathOrUrl)
-                return
-            }
-            path = pathOrUrl
-            imageSkipBox.checked = false
-            open()
-        }
-
-        objectName: "imageOpenDialog"
-        title: qsTr("Open in Image Processor?")
-        onOpened: console.info("Image Processor offered:", path)
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                objectName: "messageText"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 440
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                text: qsTr("You have opened an image file with raster graphics. "
-                           + "Would you like to open it in Image Processor?")
-            }
-            CheckBox {
-                id: imageSkipBox
-
-                objectName: "skipImageOpenConfirmation"
-                text: qsTr("Don't show this again")
-                font: Theme.descriptionText
-            }
-        }
-        footer: JDialogFooter {
-            rejectName: "imageOpenCancelButton"
-            rejectText: qsTr("Cancel")
-
-            acceptName: "imageOpenAcceptButton"
-            acceptText: qsTr("Open")
-        }
-        onAccepted: {
-            if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)
-                Settings.skipImageOpenConfirmation = true
-            pictorineWindow.openWithImage(path)
-        }
-    }
-
-    // The next document opened is the image tool's drawing: turned to fit
-    // the paper and centred once it is in.
-    property bool fitNextLoadedDocument: false
-
-    // The image tool saved a drawing to be opened as the document. While the
-    // template editor is open it waits for the editor to close.
+    // The image tool saved a drawing to be opened as the document.
     function openPictorineResult(filePath) {
-        if (openRoute.request("pictorine", [filePath]))
-            pictorineWindow.hide()
+        imageToolHost.openPictorineResult(filePath)
     }
     // ---- end of the image tool ----
 
@@ -1747,16 +685,6 @@ ApplicationWindow {
         objectName: "cantRestartDialog"
         title: qsTr("Can't Restart Vantor")
         text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
-    }
-
-    // The upload chooser tells the user once when an upload takes the other transport.
-    Connections {
-        target: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
-        ignoreUnknownSignals: true
-
-        function onFallbackToastRequested(text) {
-            root.showToast(text)
-        }
     }
 
     Rectangle {
@@ -1802,107 +730,20 @@ ApplicationWindow {
     }
 
     // ---- Template editor ----
-    // File > the editor's item, below Open Recent, only while the editor is offered.
-    QtObject {
-        id: templateEditorMenuEntry
-
-        property var item: null
-
-        function sync() {
-            if (root.templateEditorAvailable && !item) {
-                let at = fileMenu.count
-                for (let i = 0; i < fileMenu.count; ++i) {
-                    if (fileMenu.itemAt(i).subMenu === recentMenu)
-                        at = i + 1
-                }
-                item = templateEditorMenuItem.createObject(null)
-                fileMenu.insertItem(at, item)
-            } else if (!root.templateEditorAvailable && item) {
-                fileMenu.removeItem(item)
-                item = null
-            }
-        }
-
-        Component.onCompleted: sync()
-    }
-    onTemplateEditorAvailableChanged: templateEditorMenuEntry.sync()
-
-    Component {
-        id: templateEditorMenuItem
-
-        MenuItem {
-            objectName: "templateEditorMenuItem"
-            text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
-            enabled: TemplateEditorEntry.canOpen(
-                typeof templateEditController !== "undefined" ? templateEditController : null,
-                typeof svgConverter !== "undefined" ? svgConverter : null)
-            onTriggered: root.openTemplateEditor()
-        }
-    }
-
     // Whether this build offers the template editor; tests turn it off.
     property bool templateEditorAvailable: FeatureLevel.templateEditor
-    readonly property var templateEditorWindow: templateEditorLoader.item
+    readonly property var templateEditorWindow: templateEditorHost.editorWindow
 
-    // Opens the editor on the active document, or says why it can't. A
-    // refused open loads nothing and never touches the page preview.
     function openTemplateEditor() {
-        if (!templateEditorAvailable || typeof templateEditController === "undefined" || !templateEditController
-                || typeof svgConverter === "undefined" || !svgConverter || !templateEditorLoader.item)
-            return
-        const reason = templateEditController.quickUnavailableReason()
-        if (reason !== "") {
-            showToast(reason)
-            return
-        }
-        if (svgConverter.loadedFileString === "" && !svgConverter.loadBlankTemplate())
-            return
-        const session = templateEditController.begin(svgConverter.activeFileIndex)
-        if (!session) {
-            showToast(templateEditController.lastError)
-            return
-        }
-        templateEditorLoader.item.showForSession(session, templateEditorSupport.documentLabel(svgConverter.activeFileIndex))
+        templateEditorHost.open()
     }
 
-    Loader {
-        id: templateEditorLoader
-        objectName: "templateEditorLoader"
-        active: root.templateEditorAvailable
-
-        sourceComponent: JTemplateEditorWindow {
-            id: editorWindow
-
-            transientParent: root
-            support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
-            quitInProgress: typeof quitIntent !== "undefined" && quitIntent !== null && quitIntent.quitRequested
-
-            onShown: modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
-            onHidden: modalRegistry.unregister(editorWindow)
-            onQuitHandlingStarted: modalRegistry.setReplaySuspended(true)
-            onQuitResolved: proceed => {
-                if (proceed)
-                    Qt.callLater(() => root.close())
-                else
-                    modalRegistry.setReplaySuspended(false)
-            }
-        }
+    JTemplateEditorHost {
+        id: templateEditorHost
+        window: root
+        available: root.templateEditorAvailable
     }
     // ---- end of the template editor ----
-
-    Loader {
-        id: plotterSetupWizardLoader
-        objectName: "plotterSetupWizardLoader"
-        active: false
-        sourceComponent: JPlotterSetupWizard {
-            objectName: "plotterSetupWizard"
-            // Shown by openPlotterSetupWizard only, never with the main window.
-            visible: false
-            transientParent: root
-            onToastRequested: text => root.showToast(text)
-            onHidden: root.closeRichToolTips()
-        }
-    }
 
     LoadingProgressDialog {
         id: loadingProgressDialog

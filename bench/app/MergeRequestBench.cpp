@@ -55,7 +55,7 @@ void BM_CountCsvDataRows(benchmark::State &state)
 {
     const QByteArray csv = csvOfSize(50 * kMiB);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rv::countCsvDataRows(csv));
+        benchmark::DoNotOptimize(rv::document::countCsvDataRows(csv));
     state.SetBytesProcessed(state.iterations() * csv.size());
 }
 BENCHMARK(BM_CountCsvDataRows)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,8 @@
 
 #include "document/SessionCache.h"
 
+using rv::document::SessionCache;
+
 namespace docbench {
 
 namespace {

@@ -15,6 +15,8 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 // Every allocation of the process is counted, so a run can report how many
 // its code under measurement made.
 namespace {
@@ -117,7 +119,7 @@ void BM_OpenLargeSvg(benchmark::State &state)
     const QString path = writeLargeSvg(folder.path());
     BezierGrouping live;
     JSettings settings;
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);
     converter.setLoadProgressHelper(&progress);
@@ -125,7 +127,7 @@ void BM_OpenLargeSvg(benchmark::State &state)
     std::map<int, double> stageMs;
     QElapsedTimer stageClock;
     int stage = -1;
-    QObject::connect(&progress, &rv::LoadProgressHelper::currentStageChanged, [&] {
+    QObject::connect(&progress, &rv::document::LoadProgressHelper::currentStageChanged, [&] {
         if (stage >= 0)
             stageMs[stage] += double(stageClock.nsecsElapsed()) / 1e6;
         stage = progress.currentStage();

@@ -12,6 +12,8 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kFiles = 50;
@@ -57,7 +59,7 @@ void BM_OpenFileBatch(benchmark::State &state)
     }
     BezierGrouping live;
     JSettings settings;
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);
     converter.setLoadProgressHelper(&progress);
@@ -65,7 +67,7 @@ void BM_OpenFileBatch(benchmark::State &state)
     // The progress display closes once the first page is loaded, before the other pages' keys.
     QElapsedTimer clock;
     double firstPageMs = 0;
-    QObject::connect(&progress, &rv::LoadProgressHelper::activeChanged, [&] {
+    QObject::connect(&progress, &rv::document::LoadProgressHelper::activeChanged, [&] {
         if (!progress.active() && firstPageMs == 0)
             firstPageMs = double(clock.nsecsElapsed()) / 1e6;
     });

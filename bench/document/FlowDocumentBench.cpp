@@ -14,6 +14,8 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 // What the flowed pages log would swamp the report.

@@ -18,6 +18,8 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kRows = 250;

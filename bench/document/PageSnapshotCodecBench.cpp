@@ -17,6 +17,9 @@
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
 
+using rv::document::PageSnapshot;
+using rv::document::PageSnapshotCodec;
+
 namespace {
 
 constexpr int kShapes = 100'000;

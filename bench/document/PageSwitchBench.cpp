@@ -11,6 +11,8 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kPages = 50;

@@ -12,6 +12,8 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kPages = 50;

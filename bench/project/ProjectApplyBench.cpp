@@ -16,6 +16,10 @@
 #include "project/ProjectBundleWriter.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::PageSnapshot;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kPages = 50;

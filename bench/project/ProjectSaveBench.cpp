@@ -21,6 +21,8 @@
 #include "project/ProjectBundleWriter.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::PageSnapshot;
+
 namespace {
 
 constexpr int kPages = 200;

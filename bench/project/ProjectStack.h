@@ -26,6 +26,6 @@ struct ProjectStack
     RvProfileManager profiles;
     RvToolLibrary library;
     BezierGrouping live;
-    svgConverter converter {&live};
+    rv::document::svgConverter converter {&live};
     rv::project::ProjectFileManager manager;
 };

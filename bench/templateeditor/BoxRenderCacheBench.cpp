@@ -18,6 +18,10 @@
 
 #include <string>
 
+using rv::templateeditor::TemplateBoxRenderCache;
+
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 // Private user folders: no user settings file takes part.
@@ -117,7 +121,7 @@ void splitPage(benchmark::State &state)
     const rv::tmpl::TemplateModel model = page(100, state.range(0) != 0);
     const std::string svg = rv::tmpl::templateModelToSvg(model);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rv::tmpl::splitPageSvg(svg, model));
+        benchmark::DoNotOptimize(rv::templateeditor::splitPageSvg(svg, model));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(svg.size()));
 }
 BENCHMARK(splitPage)->Arg(0)->Arg(1)->ArgName("background")->Unit(benchmark::kMillisecond);

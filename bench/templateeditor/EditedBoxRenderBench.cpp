@@ -17,6 +17,11 @@
 #include <optional>
 #include <string>
 
+using rv::templateeditor::CsvColumnsState;
+using rv::templateeditor::TemplateEditHost;
+
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 // The render does not consult its host.
@@ -51,7 +56,7 @@ QString letterText(int length)
     return text;
 }
 
-rv::tmpl::StrokeEditRequest editRequest(int length)
+rv::templateeditor::StrokeEditRequest editRequest(int length)
 {
     TemplateRenderContext context;
     context.options.fontSelection = "HersheySans1";
@@ -60,7 +65,8 @@ rv::tmpl::StrokeEditRequest editRequest(int length)
     box.id = "rv-tb-1";
     box.rect = {10, 10, 190, 277};
     box.paragraphs = {{rv::tmpl::Align::Left, 1.0, {{"", "HersheySans1", 10.0}}}};
-    rv::tmpl::StrokeEditRequest request = rv::tmpl::makeStrokeEditRequest(1, 1, 0, box, context, 0);
+    rv::templateeditor::StrokeEditRequest request
+        = rv::templateeditor::makeStrokeEditRequest(1, 1, 0, box, context, 0);
     request.text = letterText(length);
     request.box = box;
     request.page = {210, 297, 10, 10, 10, 10};
@@ -70,14 +76,15 @@ rv::tmpl::StrokeEditRequest editRequest(int length)
     return request;
 }
 
-std::optional<rv::tmpl::StrokeEditResult> renderOnce(const rv::tmpl::StrokeEditRequest &request)
+std::optional<rv::templateeditor::StrokeEditResult> renderOnce(
+    const rv::templateeditor::StrokeEditRequest &request)
 {
     static QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    std::optional<rv::tmpl::StrokeEditResult> result;
+    std::optional<rv::templateeditor::StrokeEditResult> result;
     static IdleHost host;
-    rv::tmpl::renderEditedBox(
-        host, request, [&result](rv::tmpl::StrokeEditResult r) { result = std::move(r); });
+    rv::templateeditor::renderEditedBox(
+        host, request, [&result](rv::templateeditor::StrokeEditResult r) { result = std::move(r); });
     while (!result)
         QCoreApplication::processEvents();
     return result;
@@ -85,10 +92,10 @@ std::optional<rv::tmpl::StrokeEditResult> renderOnce(const rv::tmpl::StrokeEditR
 
 void editedBoxRender(benchmark::State &state)
 {
-    const rv::tmpl::StrokeEditRequest request = editRequest(static_cast<int>(state.range(0)));
+    const rv::templateeditor::StrokeEditRequest request = editRequest(static_cast<int>(state.range(0)));
     double totalMs = 0.0;
     for (auto _ : state) {
-        const std::optional<rv::tmpl::StrokeEditResult> result = renderOnce(request);
+        const std::optional<rv::templateeditor::StrokeEditResult> result = renderOnce(request);
         if (result->failed || !result->layout) {
             state.SkipWithError("the box was not drawn");
             return;
@@ -108,9 +115,9 @@ BENCHMARK(editedBoxRender)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-std::shared_ptr<const rv::tmpl::StrokeEditLayout> longLayout()
+std::shared_ptr<const rv::templateeditor::StrokeEditLayout> longLayout()
 {
-    static const std::shared_ptr<const rv::tmpl::StrokeEditLayout> layout
+    static const std::shared_ptr<const rv::templateeditor::StrokeEditLayout> layout
         = renderOnce(editRequest(2000))->layout;
     return layout;
 }

@@ -15,6 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+using rv::templateeditor::CsvColumnsState;
+using rv::templateeditor::TemplateEditHost;
+using rv::templateeditor::TemplateEditSession;
+
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 struct BenchHost : TemplateEditHost

@@ -9,6 +9,9 @@
 
 #include <sys/resource.h>
 
+using rv::templateeditor::scanMergeTokens;
+using rv::templateeditor::TemplateCsvColumnsSource;
+
 namespace {
 
 // 5,000 characters of prose holding 300 fields of every kind.

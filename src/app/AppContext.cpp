@@ -116,9 +116,9 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->createConverter();
     context->createTemplateEditor();
 
-    context->m_loadProgress = std::make_unique<LoadProgressHelper>();
+    context->m_loadProgress = std::make_unique<rv::document::LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
-    context->m_svgConverter->previewPicture().setTempFolder(privateTempFolder());
+    context->m_svgConverter->previewPicture().setTempFolder(rv::document::privateTempFolder());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     context->m_uploadTransportManager = std::make_unique<rv::plotter::RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());
@@ -181,7 +181,7 @@ void AppContext::createProfileManager(int machineType)
 // The document controller draws into the one preview geometry QML sees.
 void AppContext::createConverter()
 {
-    m_svgConverter = std::make_unique<svgConverter>(m_bezierGrouping.get());
+    m_svgConverter = std::make_unique<rv::document::svgConverter>(m_bezierGrouping.get());
     m_svgConverter->setSettings(m_settings.get());
     m_svgConverter->setColorMap(m_colorMap.get());
     m_svgConverter->setVersionManager(m_versionManager.get());
@@ -191,17 +191,18 @@ void AppContext::createConverter()
 
     // A profile replaces the layout settings wholesale: no recorded step describes them any more.
     connect(m_profileManager.get(), &RvProfileManager::settingsApplied, m_svgConverter.get(),
-        &svgConverter::onLayoutSettingsReplaced);
-    m_layoutEdits = std::make_unique<LayoutEdits>(m_settings.get(), m_svgConverter.get());
+        &rv::document::svgConverter::onLayoutSettingsReplaced);
+    m_layoutEdits = std::make_unique<rv::document::LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
 
 // One controller and one support object for the whole run; the controller
 // follows the tool library from here on.
 void AppContext::createTemplateEditor()
 {
-    m_templateEditController = std::make_unique<TemplateEditController>(m_svgConverter.get());
+    m_templateEditController
+        = std::make_unique<rv::templateeditor::TemplateEditController>(m_svgConverter.get());
     m_templateEditController->setToolLibrary(m_toolLibrary.get());
-    m_templateEditorSupport = std::make_unique<TemplateEditorSupport>(
+    m_templateEditorSupport = std::make_unique<rv::templateeditor::TemplateEditorSupport>(
         m_svgConverter.get(), m_versionManager->materialExtentModel());
     m_templateEditorSupport->setSettings(m_settings.get());
 }
@@ -254,16 +255,17 @@ void AppContext::registerQmlTypes()
     qRegisterMetaType<rv::plotter::JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
     qRegisterMetaType<rv::plotter::JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
 
-    svgConverter::registerQmlTypes();
+    rv::document::svgConverter::registerQmlTypes();
 
-    qmlRegisterUncreatableType<TemplateEditSession>("TemplateEditor", 1, 0, "TemplateEditSession",
-        QStringLiteral("Sessions come from templateEditController.begin()"));
-    qmlRegisterUncreatableType<TemplateEditController>("TemplateEditor", 1, 0, "TemplateEditController",
-        QStringLiteral("Use the templateEditController context property"));
-    qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-    qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-    qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-    qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
+    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditSession>("TemplateEditor", 1, 0,
+        "TemplateEditSession", QStringLiteral("Sessions come from templateEditController.begin()"));
+    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditController>("TemplateEditor", 1, 0,
+        "TemplateEditController", QStringLiteral("Use the templateEditController context property"));
+    qmlRegisterType<rv::templateeditor::TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+    qmlRegisterType<rv::templateeditor::StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+    qmlRegisterType<rv::templateeditor::TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    qmlRegisterType<rv::templateeditor::TemplateInspectorModel>(
+        "TemplateEditor", 1, 0, "TemplateInspectorModel");
 
     qmlRegisterUncreatableType<project::ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));

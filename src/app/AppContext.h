@@ -8,17 +8,24 @@
 class BezierGrouping;
 class ColorMap;
 class JSettings;
-class LayoutEdits;
 class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
-class TemplateEditController;
-class TemplateEditorSupport;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
+
+namespace rv::document {
+class LayoutEdits;
 class svgConverter;
+class LoadProgressHelper;
+}  // namespace rv::document
+
+namespace rv::templateeditor {
+class TemplateEditController;
+class TemplateEditorSupport;
+}  // namespace rv::templateeditor
 
 namespace rv::plotter {
 class RvUploadTransportManager;
@@ -27,10 +34,6 @@ class RvUploadTransportManager;
 namespace rv::project {
 class ProjectFileManager;
 }
-
-namespace rv {
-class LoadProgressHelper;
-}  // namespace rv
 
 namespace rv::app {
 
@@ -75,15 +78,21 @@ public:
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
     BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
-    svgConverter *converter() const { return m_svgConverter.get(); }
-    LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
+    rv::document::svgConverter *converter() const { return m_svgConverter.get(); }
+    rv::document::LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     rv::plotter::RvUploadTransportManager *uploadTransportManager() const
     {
         return m_uploadTransportManager.get();
     }
     project::ProjectFileManager *projectManager() const { return m_projectManager.get(); }
-    TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
-    TemplateEditorSupport *templateEditorSupport() const { return m_templateEditorSupport.get(); }
+    rv::templateeditor::TemplateEditController *templateEditController() const
+    {
+        return m_templateEditController.get();
+    }
+    rv::templateeditor::TemplateEditorSupport *templateEditorSupport() const
+    {
+        return m_templateEditorSupport.get();
+    }
 
 private:
     AppContext();
@@ -105,20 +114,20 @@ private:
     std::unique_ptr<VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
     std::unique_ptr<RvProfileManager> m_profileManager;
-    std::unique_ptr<svgConverter> m_svgConverter;
-    std::unique_ptr<LoadProgressHelper> m_loadProgress;
+    std::unique_ptr<rv::document::svgConverter> m_svgConverter;
+    std::unique_ptr<rv::document::LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     // Made before the link manager, which becomes its two availability sources.
     std::unique_ptr<rv::plotter::RvUploadTransportManager> m_uploadTransportManager;
     // Undoable paper and margin edits: made after the controller, deleted before it.
-    std::unique_ptr<LayoutEdits> m_layoutEdits;
+    std::unique_ptr<rv::document::LayoutEdits> m_layoutEdits;
     // Saves from the controller, the tool library and the profiles: deleted first.
     std::unique_ptr<project::ProjectFileManager> m_projectManager;
     // Made after the controller and the tools it reads, deleted before them
     // (and before the project manager) with any session it holds.
-    std::unique_ptr<TemplateEditController> m_templateEditController;
+    std::unique_ptr<rv::templateeditor::TemplateEditController> m_templateEditController;
     // Reads the controller's document and the settings: deleted first.
-    std::unique_ptr<TemplateEditorSupport> m_templateEditorSupport;
+    std::unique_ptr<rv::templateeditor::TemplateEditorSupport> m_templateEditorSupport;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

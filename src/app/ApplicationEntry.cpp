@@ -279,7 +279,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     auto *server = new QLocalServer(&app);
     listenForSecondInstances(*server);
 
-    sweepStaleMergeTempFiles(privateTempFolder());
+    sweepStaleMergeTempFiles(rv::document::privateTempFolder());
     removeStrayTemporariesAtStartup();
 
     auto *fileOpenHandler = new FileOpenEventHandler(&app);
@@ -412,7 +412,7 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     // The support store, the session log and the trace, before anything logs.
     SessionDiagnostics diagnostics(applicationVersionText());
     // Only the process that holds the support lock sweeps the old shared stores.
-    SessionCache::initialize(diagnostics.store().holdsLock());
+    rv::document::SessionCache::initialize(diagnostics.store().holdsLock());
 
     installSurfaceFormat();
     const UiScaleStartup uiScale = applyStoredUiScale();
@@ -421,12 +421,12 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (handOffToRunningInstance(arguments)) {
         std::fputs("Rivvel Vantor is already running; this instance will exit.\n", stderr);
-        SessionCache::shutdown();
+        rv::document::SessionCache::shutdown();
         return 0;
     }
     const int status = runPrimaryInstance(app, arguments, rootUrl, diagnostics, uiScale, relaunchScheduler);
     // The object graph is gone and a relaunch is scheduled: the working files can go.
-    SessionCache::shutdown();
+    rv::document::SessionCache::shutdown();
     return status;
 }
 

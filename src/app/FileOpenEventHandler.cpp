@@ -50,8 +50,8 @@ bool FileOpenEventHandler::handleOpenedPath(const QString &path)
             addDroppedPath(QDir(path).absoluteFilePath(name));
         return true;
     }
-    const OpenableType type = openableTypeForPath(path);
-    if (type == OpenableType::Project && info.isFile()) {
+    const rv::document::OpenableType type = rv::document::openableTypeForPath(path);
+    if (type == rv::document::OpenableType::Project && info.isFile()) {
         const QString fileUrl = QUrl::fromLocalFile(path).toString();
         if (m_qmlReady)
             Q_EMIT projectOpenRequested(fileUrl);
@@ -60,7 +60,8 @@ bool FileOpenEventHandler::handleOpenedPath(const QString &path)
         return true;
     }
     // Images are gathered too: the window hands one to the image tool.
-    if (type == OpenableType::Svg || type == OpenableType::Image || isTextDocumentType(type)) {
+    if (type == rv::document::OpenableType::Svg || type == rv::document::OpenableType::Image
+        || rv::document::isTextDocumentType(type)) {
         addDroppedPath(path);
         return true;
     }
@@ -134,9 +135,9 @@ void FileOpenEventHandler::processMergeUrl(const QUrl &url)
 
     // Both files of one request carry the same stamp; the random part keeps
     // requests of the same millisecond apart.
-    const QString stamp = tempFileStamp();
-    const QString csvPath
-        = writePrivateTempFile(QStringLiteral("rivvel-merge-"), stamp, QStringLiteral("csv"), request.csv);
+    const QString stamp = rv::document::tempFileStamp();
+    const QString csvPath = rv::document::writePrivateTempFile(
+        QStringLiteral("rivvel-merge-"), stamp, QStringLiteral("csv"), request.csv);
     if (csvPath.isEmpty()) {
         Q_EMIT urlError(tr("Could not write temporary CSV file. Check disk space."));
         return;
@@ -147,7 +148,7 @@ void FileOpenEventHandler::processMergeUrl(const QUrl &url)
     }
     QString templatePath;
     if (!request.templateSvg.isEmpty()) {
-        templatePath = writePrivateTempFile(
+        templatePath = rv::document::writePrivateTempFile(
             QStringLiteral("rivvel-template-"), stamp, QStringLiteral("svg"), request.templateSvg);
         if (templatePath.isEmpty())
             Q_EMIT urlError(tr("Could not write temporary template SVG. Check disk space."));

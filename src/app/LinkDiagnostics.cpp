@@ -45,7 +45,7 @@ QString LinkDiagnostics::recentTraceText(int count) const
 QString LinkDiagnostics::writePrivateTempFile(
     const QString &prefix, const QString &suffix, const QByteArray &bytes)
 {
-    return rv::writePrivateTempFile(prefix, tempFileStamp(), suffix, bytes);
+    return rv::document::writePrivateTempFile(prefix, rv::document::tempFileStamp(), suffix, bytes);
 }
 
 }  // namespace rv::app

@@ -81,8 +81,8 @@ bool RecentFilesMenu::isClearMenu(int index) const
 
 void RecentFilesMenu::addRecentFile(const QString &filePath)
 {
-    const OpenableType type = openableTypeForPath(filePath);
-    if (type == OpenableType::Unknown || type == OpenableType::Csv)
+    const rv::document::OpenableType type = rv::document::openableTypeForPath(filePath);
+    if (type == rv::document::OpenableType::Unknown || type == rv::document::OpenableType::Csv)
         return;
     const QString path = rv::base::localPathFromUrlString(filePath);
     qDebug() << "RecentFilesMenu::addRecentFile:" << path;

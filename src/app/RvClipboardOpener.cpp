@@ -25,20 +25,20 @@ const QString kTempPrefix = QStringLiteral("rvsvg-clip-");
 // A copied file by its suffix; a copied HTML file is not opened.
 int kindOfCopiedFile(const QString &path)
 {
-    switch (openableTypeForPath(path)) {
-    case OpenableType::Svg:
+    switch (rv::document::openableTypeForPath(path)) {
+    case rv::document::OpenableType::Svg:
         return ClipboardContent::SvgFile;
-    case OpenableType::Image:
+    case rv::document::OpenableType::Image:
         return ClipboardContent::ImageFile;
-    case OpenableType::Text:
-    case OpenableType::Rtf:
+    case rv::document::OpenableType::Text:
+    case rv::document::OpenableType::Rtf:
         return ClipboardContent::TextFile;
-    case OpenableType::Csv:
+    case rv::document::OpenableType::Csv:
         return ClipboardContent::CsvFile;
-    case OpenableType::Project:
+    case rv::document::OpenableType::Project:
         return ClipboardContent::ProjectFile;
-    case OpenableType::Html:
-    case OpenableType::Unknown:
+    case rv::document::OpenableType::Html:
+    case rv::document::OpenableType::Unknown:
         break;
     }
     return ClipboardContent::Nothing;
@@ -180,22 +180,24 @@ void RvClipboardOpener::openClipboardContent()
 QString RvClipboardOpener::writeTextTempFile(const QString &suffix, const QString &text)
 {
     // Empty text is still a document; empty RTF bytes are not.
-    return rememberTempFile(writePrivateTempFile(kTempPrefix, tempFileStamp(), suffix, text.toUtf8()));
+    return rememberTempFile(rv::document::writePrivateTempFile(
+        kTempPrefix, rv::document::tempFileStamp(), suffix, text.toUtf8()));
 }
 
 QString RvClipboardOpener::writeBytesTempFile(const QString &suffix, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    return rememberTempFile(writePrivateTempFile(kTempPrefix, tempFileStamp(), suffix, bytes));
+    return rememberTempFile(
+        rv::document::writePrivateTempFile(kTempPrefix, rv::document::tempFileStamp(), suffix, bytes));
 }
 
 QString RvClipboardOpener::writePngTempFile(const QImage &image)
 {
     if (image.isNull())
         return {};
-    return rememberTempFile(writePrivateTempFile(kTempPrefix, tempFileStamp(), QStringLiteral("png"),
-        [&image](QFileDevice &file) { return image.save(&file, "PNG"); }));
+    return rememberTempFile(rv::document::writePrivateTempFile(kTempPrefix, rv::document::tempFileStamp(),
+        QStringLiteral("png"), [&image](QFileDevice &file) { return image.save(&file, "PNG"); }));
 }
 
 // Keeps a written file for removal at quit and gives its URL text.

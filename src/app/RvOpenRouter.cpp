@@ -9,16 +9,16 @@ namespace rv::app {
 RouteResult RvOpenRouter::route(const QStringList &paths)
 {
     QStringList kept;
-    QList<OpenableType> types;
+    QList<rv::document::OpenableType> types;
     int projects = 0;
     for (const QString &path : paths) {
-        const OpenableType type = openableTypeForPath(path);
-        if (type == OpenableType::Unknown)
+        const rv::document::OpenableType type = rv::document::openableTypeForPath(path);
+        if (type == rv::document::OpenableType::Unknown)
             continue;
         kept.append(path);
         if (!types.contains(type))
             types.append(type);
-        if (type == OpenableType::Project)
+        if (type == rv::document::OpenableType::Project)
             ++projects;
     }
 
@@ -40,18 +40,18 @@ bool RvOpenRouter::sameOpenBucket(const RouteResult &result)
 {
     if (result.types.size() < 2)
         return true;
-    const OpenBucket first = openBucketOf(result.types.first());
+    const rv::document::OpenBucket first = rv::document::openBucketOf(result.types.first());
     return std::all_of(result.types.cbegin(), result.types.cend(),
-        [first](OpenableType type) { return openBucketOf(type) == first; });
+        [first](rv::document::OpenableType type) { return rv::document::openBucketOf(type) == first; });
 }
 
 bool RvOpenRouter::isCrossCategory(const RouteResult &result)
 {
     if (result.types.size() < 2)
         return false;
-    const OpenCategory first = openCategoryOf(result.types.first());
+    const rv::document::OpenCategory first = rv::document::openCategoryOf(result.types.first());
     return std::any_of(result.types.cbegin(), result.types.cend(),
-        [first](OpenableType type) { return openCategoryOf(type) != first; });
+        [first](rv::document::OpenableType type) { return rv::document::openCategoryOf(type) != first; });
 }
 
 }  // namespace rv::app

@@ -12,7 +12,7 @@ struct RouteResult
 {
     bool accepted = false;
     QStringList paths;  // the openable paths, in input order
-    QList<OpenableType> types;  // distinct types of `paths`, in order of first appearance
+    QList<rv::document::OpenableType> types;  // distinct types of `paths`, in order of first appearance
     QString refusalReason;
 };
 

@@ -19,7 +19,7 @@ QString singleInstanceServerName()
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtimeDir.isEmpty() && QFileInfo(runtimeDir).isDir())
         return runtimeDir + QLatin1Char('/') + kName;
-    const QString folder = privateTempFolder();
+    const QString folder = rv::document::privateTempFolder();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + kName;
 }
 

@@ -35,10 +35,10 @@ StartupArgument classifyStartupArgument(const QString &argument)
 {
     if (argument.startsWith(QLatin1String(kCustomUrlPrefix)))
         return StartupArgument::CustomUrl;
-    const OpenableType type = openableTypeForPath(argument);
-    if (type == OpenableType::Svg)
+    const rv::document::OpenableType type = rv::document::openableTypeForPath(argument);
+    if (type == rv::document::OpenableType::Svg)
         return StartupArgument::SvgFile;
-    if (type == OpenableType::Project)
+    if (type == rv::document::OpenableType::Project)
         return StartupArgument::ProjectFile;
     return StartupArgument::Ignored;
 }
@@ -52,8 +52,9 @@ QStringList handOffArguments(const QStringList &arguments)
             continue;
         }
 #ifndef Q_OS_MACOS
-        const OpenableType type = openableTypeForPath(argument);
-        if (type == OpenableType::Svg || type == OpenableType::Project || isTextDocumentType(type))
+        const rv::document::OpenableType type = rv::document::openableTypeForPath(argument);
+        if (type == rv::document::OpenableType::Svg || type == rv::document::OpenableType::Project
+            || rv::document::isTextDocumentType(type))
             forwarded.append(QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString());
 #endif
     }
@@ -102,7 +103,7 @@ void scheduleStartupArguments(
             // Linux desktops pass documents on the command line where macOS
             // sends open events: text documents take the open-event road, as
             // when a second start hands them over.
-            if (isTextDocumentType(openableTypeForPath(argument))) {
+            if (rv::document::isTextDocumentType(rv::document::openableTypeForPath(argument))) {
                 const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
                 QTimer::singleShot(kStartupDocumentDelayMs, &handler, [fileUrl] {
                     QFileOpenEvent event(fileUrl);

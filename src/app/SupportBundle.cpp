@@ -106,7 +106,7 @@ namespace {
 // destination as it was.
 void writeSlice(rv::base::FileReplacer &file, const QList<SupportSliceEntry> &slice)
 {
-    ZipArchiveWriter writer(file.device());
+    rv::document::ZipArchiveWriter writer(file.device());
     if (!writer.open() || !writer.addDirectory(QStringLiteral("support"))) {
         file.setFailed(writer.lastError());
         return;

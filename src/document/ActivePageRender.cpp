@@ -20,6 +20,8 @@
 #include "text/TextRender.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr double kScaleTolerance = 0.000001;
@@ -67,7 +69,7 @@ int ActivePageRender::textScalePercent() const
 
 void ActivePageRender::reportEngineFailure(const QString &error, bool signatureBlocked)
 {
-    if (!signatureBlocked && !rv::isMergeDataError(error)) {
+    if (!signatureBlocked && !isMergeDataError(error)) {
         m_store->loadError(error);
         return;
     }
@@ -234,3 +236,5 @@ void ActivePageRender::decidePaging()
         s.collapseToSinglePage();
     s.expandToMergeBatch();
 }
+
+}  // namespace rv::document

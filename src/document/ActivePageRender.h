@@ -13,14 +13,17 @@
 class BezierGrouping;
 class JSettings;
 class RvToolAssignmentManager;
-struct MergePreflightFacts;
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
-struct PageSnapshot;
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
+
+namespace rv::document {
+
+struct MergePreflightFacts;
+struct PageSnapshot;
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
@@ -152,3 +155,5 @@ private:
     const std::unique_ptr<Store> m_store;
     bool m_inProgress = false;
 };
+
+}  // namespace rv::document

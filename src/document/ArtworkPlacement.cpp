@@ -10,6 +10,8 @@
 
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 namespace {
 
 float percentOf(float scale)
@@ -248,3 +250,5 @@ QPointF ArtworkPlacement::fitOffsetIntoBox(const Box &placed, const Box &box)
     return {axis(placed.left, placed.right, box.left, box.right),
         axis(placed.bottom, placed.top, box.bottom, box.top)};
 }
+
+}  // namespace rv::document

@@ -6,6 +6,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // Where the active page's artwork sits on the paper: its scale, offsets and
 // quarter turn, kept in the settings, and the artwork bounds and placement
 // centre they are worked out from. Millimetres, origin at the paper's lower
@@ -76,3 +78,5 @@ private:
     QPointF m_placementCentre;
     bool m_placementCentreFlag = false;
 };
+
+}  // namespace rv::document

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace rv {
+namespace rv::document {
 
 // Whether work the user authored here (templates built or edited) is held by
 // no saved file yet. The project manager answers it; the job queue, on the
@@ -20,4 +20,4 @@ signals:
     void hasUnsavedAuthoredWorkChanged();
 };
 
-}  // namespace rv
+}  // namespace rv::document

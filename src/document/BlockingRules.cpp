@@ -5,6 +5,8 @@
 #include "document/MergeTexts.h"
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 namespace {
 
 // Sentences shown in a narrow status line keep to these lengths.
@@ -33,7 +35,7 @@ BlockingRules::Block BlockingRules::current() const
         return {MergeData, mergeMessage()};
     const MergePreflightFacts &facts = m_merge.facts();
     if (facts.hasRun && facts.signatureBlocked)
-        return {Signature, rv::firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
+        return {Signature, firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
     if (latched.stored)
         return {latched.isSignature ? Signature : MergeData, QString()};
     return {};
@@ -58,7 +60,7 @@ QString BlockingRules::fontMessage() const
     default:
         break;
     }
-    return prefix + rv::firstMessageClipped(font->fontName, kBlockingTextChars - int(prefix.size()));
+    return prefix + firstMessageClipped(font->fontName, kBlockingTextChars - int(prefix.size()));
 }
 
 QString BlockingRules::mergeMessage() const
@@ -69,14 +71,15 @@ QString BlockingRules::mergeMessage() const
     if (!m_settings || m_settings->textCsvFilePath().isEmpty()) {
         detail = noCsv;
     } else if (facts.csvValid && !facts.missingFields.isEmpty()) {
-        detail = rv::firstMessageClipped(
+        detail = firstMessageClipped(
             QStringLiteral("CSV missing column for field: %1").arg(facts.missingFields.first()),
             kMergeDetailChars);
     } else if (facts.csvValid) {
         detail = QStringLiteral("CSV has %1 rows").arg(facts.csvRowCount);
     } else {
-        detail
-            = rv::firstMessageClipped(facts.csvError.isEmpty() ? noCsv : facts.csvError, kMergeDetailChars);
+        detail = firstMessageClipped(facts.csvError.isEmpty() ? noCsv : facts.csvError, kMergeDetailChars);
     }
     return QStringLiteral("merge failed: %1").arg(detail);
 }
+
+}  // namespace rv::document

@@ -5,8 +5,11 @@
 
 #include <functional>
 
-class FontSelection;
 class JSettings;
+
+namespace rv::document {
+
+class FontSelection;
 class MergeRows;
 
 // What blocks generation and export, said in one sentence: the first rule
@@ -55,3 +58,5 @@ private:
     const Ties m_ties;
     const JSettings *m_settings = nullptr;
 };
+
+}  // namespace rv::document

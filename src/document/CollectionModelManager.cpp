@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+namespace rv::document {
+
 CollectionModelManager::CollectionModelManager(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -81,3 +83,5 @@ std::string CollectionModelManager::keyAt(int row) const
 {
     return m_keys.value(row).toStdString();
 }
+
+}  // namespace rv::document

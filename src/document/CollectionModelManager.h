@@ -5,6 +5,8 @@
 
 #include "gcode/IKeyOrderModel.h"
 
+namespace rv::document {
+
 // The colour, layer or group keys of the active page, one per row, in the
 // order they are drawn and assigned to tools; QML reorders them by drag and
 // drop and the generator reads that order.
@@ -38,3 +40,5 @@ public:
 private:
     QStringList m_keys;
 };
+
+}  // namespace rv::document

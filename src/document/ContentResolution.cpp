@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 // What a document resolve says, in the terms the controller acts on.
@@ -46,11 +48,11 @@ ContentResolution::ContentResolution(Ties ties)
     : m_ties(std::move(ties))
 { }
 
-rv::text::TextDocumentKind ContentResolution::documentKindFor(rv::OpenableType type)
+rv::text::TextDocumentKind ContentResolution::documentKindFor(OpenableType type)
 {
-    if (type == rv::OpenableType::Rtf)
+    if (type == OpenableType::Rtf)
         return rv::text::TextDocumentKind::Rtf;
-    if (type == rv::OpenableType::Html)
+    if (type == OpenableType::Html)
         return rv::text::TextDocumentKind::Html;
     return rv::text::TextDocumentKind::Plain;
 }
@@ -122,8 +124,8 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
     }
     if (outcome.fatal) {
         const QString message = outcome.signature
-            ? rv::firstMessageClipped(error, 63)
-            : QStringLiteral("merge failed: %1").arg(rv::firstMessageClipped(error, 49));
+            ? firstMessageClipped(error, 63)
+            : QStringLiteral("merge failed: %1").arg(firstMessageClipped(error, 49));
         qCWarning(rvsvgcore::logSvg).noquote()
             << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row << "-" << message;
         answer.error = message;
@@ -190,7 +192,7 @@ std::string ContentResolution::svgForRender(
 
 bool ContentResolution::regenerateTemplate(int slot)
 {
-    const std::optional<rv::TextDocumentLoadResult> read = m_ties.slotSource(slot);
+    const std::optional<TextDocumentLoadResult> read = m_ties.slotSource(slot);
     if (!read || !read->ok || !read->isTextDocument || !m_settings)
         return false;
     rv::text::TextDocumentHandler scratch(m_settings);
@@ -264,3 +266,5 @@ void ContentResolution::resolveFontNames(rv::text::TextContent &content, const T
     }
     resolve(content.fontFamily);
 }
+
+}  // namespace rv::document

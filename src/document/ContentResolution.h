@@ -13,15 +13,16 @@
 #include "text/TextTemplateStore.h"
 
 class JSettings;
-struct MergePreflightFacts;
-namespace rv {
-enum class OpenableType : int;
-struct TextDocumentLoadResult;
-}  // namespace rv
 namespace rv::text {
 class TextDocumentHandler;
 enum class TextDocumentKind;
 }  // namespace rv::text
+
+namespace rv::document {
+
+struct MergePreflightFacts;
+enum class OpenableType : int;
+struct TextDocumentLoadResult;
 
 // A text document's content for one row: merged, handwriting resolved,
 // and taken from or put into the resolved-text store when it can be kept.
@@ -75,7 +76,7 @@ public:
         std::function<void()> ensureMergePreflight;
         std::function<const MergePreflightFacts &()> mergeFacts;
         // The slot's source read again; nullopt when the slot has none.
-        std::function<std::optional<rv::TextDocumentLoadResult>(int slot)> slotSource;
+        std::function<std::optional<TextDocumentLoadResult>(int slot)> slotSource;
         std::function<Pages()> pages;
         // A page re-rendered in place is drawn resolved whatever the preview says.
         std::function<bool()> rerenderInProgress;
@@ -112,7 +113,7 @@ public:
     int pruneResolvedTexts();
     int pruneTemplates();
 
-    static rv::text::TextDocumentKind documentKindFor(rv::OpenableType type);
+    static rv::text::TextDocumentKind documentKindFor(OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
     static void resolveFontNames(rv::text::TextContent &content, const TextRenderSettings &settings);
@@ -123,3 +124,5 @@ private:
     rv::text::TextTemplateStore m_templates;
     rv::text::ResolvedTextStore m_resolved;
 };
+
+}  // namespace rv::document

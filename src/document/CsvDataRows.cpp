@@ -5,7 +5,7 @@
 #include "settings/JSettings.h"
 #include "text_engine/CsvTable.h"
 
-namespace rv {
+namespace rv::document {
 
 int countCsvDataRows(const QByteArray &csv)
 {
@@ -23,4 +23,4 @@ void setMergeRowRangeToAllRows(JSettings *settings, const QByteArray &csv)
     settings->setTextDataRowEnd(rows > 0 ? rows : 1);
 }
 
-}  // namespace rv
+}  // namespace rv::document

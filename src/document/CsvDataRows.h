@@ -4,7 +4,7 @@
 
 class JSettings;
 
-namespace rv {
+namespace rv::document {
 
 // Data rows of a CSV payload (records after the header), read as the merge
 // reads the file: a quoted line feed stays inside its record, and an empty
@@ -15,4 +15,4 @@ int countCsvDataRows(const QByteArray &csv);
 // Does nothing when `settings` is null.
 void setMergeRowRangeToAllRows(JSettings *settings, const QByteArray &csv);
 
-}  // namespace rv
+}  // namespace rv::document

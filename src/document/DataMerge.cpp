@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/WarningCodes.h"
 
+namespace rv::document {
+
 namespace {
 
 bool hasTruncationWarning(const rv::text::TextRenderResult &result)
@@ -178,5 +180,7 @@ void DataMerge::applyPayloadRowRange(const QString &csvPath)
         qCWarning(rvsvgcore::logSvg) << "applyPayloadRowRange: cannot read the payload CSV";
         return;
     }
-    rv::setMergeRowRangeToAllRows(m_settings, file.readAll());
+    setMergeRowRangeToAllRows(m_settings, file.readAll());
 }
+
+}  // namespace rv::document

@@ -9,12 +9,15 @@
 #include <string>
 
 class JSettings;
-class MergeRows;
-struct MergePreflightKey;
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
 struct TextRenderSettings;
+
+namespace rv::document {
+
+class MergeRows;
+struct MergePreflightKey;
 
 // The CSV data merge of the open document as the controller runs it: the
 // preflights of the document's merge fields against the CSV, the reactions
@@ -83,3 +86,5 @@ private:
     JSettings *m_settings = nullptr;
     bool m_truncationNoticeShown = false;
 };
+
+}  // namespace rv::document

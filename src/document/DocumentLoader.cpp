@@ -9,6 +9,8 @@
 #include "renderer/BezierGrouping.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 void reskip(RvToolAssignmentManager &manager, const std::array<QStringList, 3> &skipped)
@@ -154,3 +156,5 @@ void DocumentLoader::restoreSkippedRenderState(const std::array<QStringList, 3> 
         }
     }
 }
+
+}  // namespace rv::document

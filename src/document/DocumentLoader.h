@@ -14,6 +14,8 @@
 class BezierGrouping;
 class RvToolAssignmentManager;
 
+namespace rv::document {
+
 // The loads of the document controller as user actions: the record of the
 // load transaction open on it, and what the outermost close does once for
 // the whole action (the skips and orders the user set kept, renamed keys
@@ -70,3 +72,5 @@ private:
     const Ties m_ties;
     LoadTransactionRecord m_record;
 };
+
+}  // namespace rv::document

@@ -26,6 +26,8 @@
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr qsizetype kSniffBytes = 4096;
@@ -202,7 +204,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
             continue;
         const QByteArray bytes = file.readAll();
         const std::string head = bytes.left(kSniffBytes).toStdString();
-        if (rv::sniffTextDocumentType(entries[i].path, head) != rv::OpenableType::Svg)
+        if (sniffTextDocumentType(entries[i].path, head) != OpenableType::Svg)
             continue;
         pugi::xml_document document;
         const pugi::xml_parse_result parsed
@@ -669,3 +671,5 @@ void DocumentReload::resetLayoutHistoryAfterLoad(bool rereadCentering)
     if (m_store->layoutHistory())
         m_store->layoutHistory()->clearAll();
 }
+
+}  // namespace rv::document

@@ -17,11 +17,14 @@
 
 #include "document/KeptPageState.h"
 
-class InputSourceStore;
 class JSettings;
+class RvToolAssignmentManager;
+
+namespace rv::document {
+
+class InputSourceStore;
 class LayoutHistory;
 class LoadTransaction;
-class RvToolAssignmentManager;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct PageSnapshot;
@@ -189,3 +192,5 @@ private:
 
     const std::unique_ptr<Store> m_store;
 };
+
+}  // namespace rv::document

@@ -9,6 +9,8 @@
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
 
+namespace rv::document {
+
 DocumentTemplates::DocumentTemplates(const InputSourceStore &sources, Ties ties)
     : m_sources(sources)
     , m_ties(std::move(ties))
@@ -160,3 +162,5 @@ QString DocumentTemplates::textRefusal(const QString &svg)
             .arg(reader.errorString());
     return {};
 }
+
+}  // namespace rv::document

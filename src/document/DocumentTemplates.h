@@ -14,6 +14,8 @@
 
 #include "template/TemplateModel.h"
 
+namespace rv::document {
+
 class InputSourceStore;
 struct PageSnapshot;
 
@@ -75,3 +77,5 @@ private:
     Models m_models;
     bool m_activeHasTemplate = false;
 };
+
+}  // namespace rv::document

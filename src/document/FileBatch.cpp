@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kOverflowScaleDownOnly = 2;
@@ -141,11 +143,11 @@ FileBatch::Outcome FileBatch::openBatch(
         const QString &path = paths[i];
         m_store->setLoadHeading(
             tr("Scanning file %1 of %2: \"%3\"").arg(i + 1).arg(paths.size()).arg(m_store->fileNameOf(path)));
-        rv::TextDocumentLoadResult read;
+        TextDocumentLoadResult read;
         if (noOriginal[i])
             read.error = tr("The document has no original file.").toStdString();
         else
-            read = rv::loadTextDocumentFile(path);
+            read = loadTextDocumentFile(path);
 
         const QString givenId = request.docIds.value(i);
         bool fromTemplate = false;
@@ -300,7 +302,7 @@ int FileBatch::extractKeys(int index, bool *ok)
         qCWarning(rvsvgcore::logSvg).noquote() << where << "empty tempFile, cannot parse";
         return kNothingApplied;
     }
-    const rv::TextDocumentLoadResult read = m_store->loadSource(page->docId, page->originalPath);
+    const TextDocumentLoadResult read = m_store->loadSource(page->docId, page->originalPath);
     if (!read.ok) {
         const QString what = hasEffective ? QStringLiteral("effective source of document ") + page->docId
                                           : QStringLiteral("stored source ") + page->originalPath;
@@ -365,3 +367,5 @@ int FileBatch::extractKeys(int index, bool *ok)
         *ok = true;
     return result;
 }
+
+}  // namespace rv::document

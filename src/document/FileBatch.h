@@ -11,18 +11,19 @@
 #include <string>
 
 class JSettings;
-struct PageSnapshot;
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
-namespace rv {
-struct TextDocumentLoadResult;
-enum class OpenableType : int;
-}  // namespace rv
 namespace rv::text {
 struct TextContent;
 enum class TextDocumentKind;
 }  // namespace rv::text
+
+namespace rv::document {
+
+struct PageSnapshot;
+struct TextDocumentLoadResult;
+enum class OpenableType : int;
 
 // Several files opened as one batch, one page per file. Only the first page
 // is loaded; the others are parsed once for their keys and sizes so tool
@@ -84,10 +85,10 @@ public:
 
         // ---- Key extraction ----
         virtual bool hasComposed(const QString &docId) const = 0;
-        virtual rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
+        virtual TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
         virtual rv::text::TextRenderResult renderTemplate(const std::string &svg) = 0;
         virtual bool hasTextHandler() const = 0;
-        virtual rv::text::TextDocumentKind textKindFor(rv::OpenableType type) const = 0;
+        virtual rv::text::TextDocumentKind textKindFor(OpenableType type) const = 0;
         virtual void keepTextTemplate(int index, const rv::text::TextContent &content) = 0;
 
         // ---- Announcements ----
@@ -138,3 +139,5 @@ private:
     const std::unique_ptr<Store> m_store;
     const int m_keyCap;
 };
+
+}  // namespace rv::document

@@ -22,6 +22,8 @@
 #include "text/TextEngineExecutor.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kRepaintPauseMs = 16;
@@ -268,7 +270,7 @@ void FlowBackgroundRender::buildMergeMatrix()
         }
         m_pagination.setKeptLiveCell(-1);
         m_store->setBatchLoadInProgress(false);
-        if (rv::LoadProgressHelper *progress = m_store->loadProgress()) {
+        if (LoadProgressHelper *progress = m_store->loadProgress()) {
             progress->finish();
             m_store->waitWithEventLoop(kRepaintPauseMs);
         }
@@ -375,7 +377,7 @@ bool FlowBackgroundRender::completeForGenerate()
     if (m_matrix.documents().empty())
         return mode == kFlowDocumentMode;
 
-    rv::LoadProgressHelper *progress = m_store->loadProgress();
+    LoadProgressHelper *progress = m_store->loadProgress();
     const int startCount = m_matrix.documentCount();
     if (progress)
         progress->configureBatch(startCount);
@@ -553,3 +555,5 @@ void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
         m_store->restoreFromSnapshot(m_store->activeCell());
     }
 }
+
+}  // namespace rv::document

@@ -8,17 +8,18 @@
 #include <memory>
 #include <vector>
 
+class JSettings;
+
+namespace rv::document {
+
 class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
-class JSettings;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct MergePreflightFacts;
 struct PageSnapshot;
-namespace rv {
 class LoadProgressHelper;
-}
 
 // The flowed pages laid out while the program is idle, nearest the reader
 // first; the flow-merge matrix of one document per CSV row group with its cell
@@ -36,7 +37,7 @@ public:
     public:
         virtual ~Store() = default;
         virtual JSettings *settings() const = 0;
-        virtual rv::LoadProgressHelper *loadProgress() const = 0;
+        virtual LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----
         virtual int documentMode() const = 0;
@@ -152,3 +153,5 @@ private:
     FlowTexts &m_texts;
     FlowPagination &m_pagination;
 };
+
+}  // namespace rv::document

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace rv::document {
+
 const FlowTextCacheEntry *FlowTextCache::find(int docIndex, const FlowTextKey &key)
 {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),
@@ -32,3 +34,5 @@ void FlowTextCache::erase(int docIndex)
 {
     std::erase_if(m_entries, [&](const FlowTextCacheEntry &entry) { return entry.docIndex == docIndex; });
 }
+
+}  // namespace rv::document

@@ -6,6 +6,8 @@
 #include <deque>
 #include <string>
 
+namespace rv::document {
+
 // One document of flowed text: a run of contiguous cells of the page list,
 // laid out page by page from a start word.
 struct FlowDocumentEntry
@@ -78,3 +80,5 @@ public:
 private:
     std::deque<FlowTextCacheEntry> m_entries;
 };
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 FlowMatrix::FlowMatrix(Ties ties)
     : m_ties(std::move(ties))
 {
@@ -502,3 +504,5 @@ bool FlowMatrix::findBackgroundWork(int &doc, int &page, bool &discovery) const
     }
     return false;
 }
+
+}  // namespace rv::document

@@ -11,6 +11,8 @@
 
 #include "document/FlowDocument.h"
 
+namespace rv::document {
+
 struct PageSnapshot;
 
 // The render state of a cell as the interface draws it.
@@ -147,3 +149,5 @@ private:
     bool m_totalPageEstimateValid = false;
     QTimer m_backgroundTimer;
 };
+
+}  // namespace rv::document

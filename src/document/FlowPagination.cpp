@@ -25,6 +25,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kOverflowMultiplePages = 4;
@@ -586,3 +588,5 @@ void FlowPagination::rebuildEmptyCell(int index)
     m_store->adoptLivePage(index, std::move(made));
     qCInfo(rvsvgcore::logSvg) << "restore backstop: rebuilt empty flow cell" << index << "from pinned digest";
 }
+
+}  // namespace rv::document

@@ -11,13 +11,7 @@
 
 #include "document/FlowDocument.h"
 
-class FlowMatrix;
-class FlowTexts;
 class JSettings;
-class SnapshotCache;
-struct CachedMergeFacts;
-struct MergePreflightFacts;
-struct PageSnapshot;
 namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
@@ -28,6 +22,15 @@ class TextDocumentHandler;
 struct ResolvedTextKey;
 struct TextContent;
 }  // namespace rv::text
+
+namespace rv::document {
+
+class FlowMatrix;
+class FlowTexts;
+class SnapshotCache;
+struct CachedMergeFacts;
+struct MergePreflightFacts;
+struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
 // from (resolved, cached and kept alive through the flow digest), one page
@@ -172,3 +175,5 @@ private:
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;
 };
+
+}  // namespace rv::document

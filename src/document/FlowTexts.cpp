@@ -11,6 +11,8 @@
 #include "text/TextContentSerializer.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 QString digestFileName()
@@ -104,3 +106,5 @@ std::optional<rv::text::TextContent> FlowTexts::readDigest() const
     }
     return std::nullopt;
 }
+
+}  // namespace rv::document

@@ -16,6 +16,8 @@ namespace rv::text {
 struct TextContent;
 }  // namespace rv::text
 
+namespace rv::document {
+
 // What flowed documents are laid out from: the seeds of their pages with the
 // ones the user fixed by CSV row, the SVG each document was last flowed from,
 // and the digest file that keeps the flowed text when its source is gone.
@@ -56,3 +58,5 @@ private:
     FlowTextCache m_cache;
     QString m_digestPath;
 };
+
+}  // namespace rv::document

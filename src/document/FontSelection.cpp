@@ -6,6 +6,8 @@
 #include "text/FontNames.h"
 #include "text/SharedEngine.h"
 
+namespace rv::document {
+
 namespace {
 
 // A font name that reads as a path would make the engine load a file of the
@@ -133,3 +135,5 @@ void FontSelection::setUnavailable(const std::optional<UnavailableFont> &font)
     m_unavailable = font;
     emit unavailableChanged();
 }
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // The fonts the text engine offers, the additional font location, fonts
 // named from outside, and the record of a selected font that can't be
 // rendered, which blocks generation. The settings hold the selection and the
@@ -61,3 +63,5 @@ private:
     // Set while the selection is written here: the settings signal must not validate it again.
     bool m_validating = false;
 };
+
+}  // namespace rv::document

@@ -5,6 +5,8 @@
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 GenerationGuard::GenerationGuard(Ties ties)
     : m_ties(std::move(ties))
 { }
@@ -130,3 +132,5 @@ bool GenerationGuard::takeMatrixRebuildRequest()
 {
     return std::exchange(m_state.matrixRebuildRequested, false);
 }
+
+}  // namespace rv::document

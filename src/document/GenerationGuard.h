@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+// Test probes outside the namespace that reach the private state.
+struct SvgConverterGenerationProbe;
+
+namespace rv::document {
+
 struct PageSnapshot;
 
 // The latch that keeps a generation from drawing wrong data: merge and
@@ -87,9 +92,11 @@ public:
     bool takeMatrixRebuildRequest();
 
 private:
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::SvgConverterGenerationProbe;
     bool admitFlowCell(int index);
 
     const Ties m_ties;
     State m_state;
 };
+
+}  // namespace rv::document

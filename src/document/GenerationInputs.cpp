@@ -2,6 +2,8 @@
 
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
 {
     rv::gcode::GenerationSettings s(inputs.machine);
@@ -68,3 +70,5 @@ rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inpu
     s.curveTolerance = rv::gcode::GenerationSettings::curveToleranceFor(s.precision);
     return s;
 }
+
+}  // namespace rv::document

@@ -9,6 +9,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // What a generation run is set up from besides the user's settings: the
 // machine, the toolset, the files and the loaded document's size and placement.
 struct GenerationInputs
@@ -32,3 +34,5 @@ struct GenerationInputs
 // The generator's settings record; without user settings only the inputs are set.
 rv::gcode::GenerationSettings generationSettingsFor(
     const GenerationInputs &inputs, const JSettings *settings);
+
+}  // namespace rv::document

@@ -7,6 +7,8 @@
 #include "gcode/GCodeGenerator.h"
 #include "settings/UnitFormatter.h"
 
+namespace rv::document {
+
 namespace {
 
 // Translated in the controller's context, where the texts have always been.
@@ -75,3 +77,5 @@ QString GenerationResults::drawingClippedText(double clippedLength)
     return QCoreApplication::translate("svgConverter", kDrawingClipped)
         .arg(QString::number(clippedLength, 'f', 1));
 }
+
+}  // namespace rv::document

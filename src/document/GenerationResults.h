@@ -13,6 +13,8 @@ class GCodeGenerator;
 struct OperationRecord;
 }  // namespace rv::gcode
 
+namespace rv::document {
+
 // What the last generation produced, as the interface and the setup sheet of
 // one job show it: the tool count, the start time, the distances per tool and
 // in all, and whether the last refused run would have drawn nothing. The
@@ -74,3 +76,5 @@ private:
     double m_penUpDistanceMM = 0.0;
     QString m_drawDistanceText;
 };
+
+}  // namespace rv::document

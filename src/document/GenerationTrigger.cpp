@@ -1,5 +1,7 @@
 #include "document/GenerationTrigger.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kConversionDelayMs = 1000;
@@ -19,3 +21,5 @@ void GenerationTrigger::start(bool forExport)
     // Starting a running timer starts it again: that is the debounce.
     m_timer.start(kConversionDelayMs);
 }
+
+}  // namespace rv::document

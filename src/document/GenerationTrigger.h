@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace rv::document {
+
 // The debounced trigger of the controller's output runs: the one pending run
 // and whether it is an export render. GUI thread only.
 class GenerationTrigger
@@ -25,3 +27,5 @@ private:
     QTimer m_timer;
     bool m_forExportPending = false;
 };
+
+}  // namespace rv::document

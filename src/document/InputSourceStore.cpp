@@ -9,6 +9,8 @@
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 namespace {
 
 QByteArray sha1(const QByteArray &bytes)
@@ -182,3 +184,5 @@ void InputSourceStore::clearAllExcept(const QString &key)
                 << "InputSourceStore::clearAllExcept: failed to remove" << entry.absoluteFilePath();
     }
 }
+
+}  // namespace rv::document

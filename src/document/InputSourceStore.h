@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace rv::document {
+
 // Private copies of the documents' bytes, a folder per document id below a
 // root in the session folder: the original as opened ("original/<name>") and
 // the replacement SVG a template or the user gave it ("effective.svg"), with
@@ -47,3 +49,5 @@ private:
     QString m_root;
     QHash<QString, QByteArray> m_hashCache;
 };
+
+}  // namespace rv::document

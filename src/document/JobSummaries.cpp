@@ -8,6 +8,8 @@
 #include "document/PageSnapshot.h"
 #include "text_engine/DurationText.h"
 
+namespace rv::document {
+
 QString JobSummaries::compactDuration(double seconds)
 {
     const QString text = QString::fromStdString(text_engine::formatDuration(0, seconds));
@@ -90,3 +92,5 @@ QVariantList JobSummaries::uploadList(const Pages &pages) const
     }
     return entries;
 }
+
+}  // namespace rv::document

@@ -7,6 +7,11 @@
 #include <memory>
 #include <vector>
 
+// Test probes outside the namespace that reach the private state.
+struct JobSummariesProbe;
+
+namespace rv::document {
+
 struct PageSnapshot;
 
 // What each generated page produced, as the setup sheets and batch uploads
@@ -38,6 +43,8 @@ public:
     QVariantList uploadList(const Pages &pages) const;
 
 private:
-    friend struct JobSummariesProbe;
+    friend struct ::JobSummariesProbe;
     QVariantList m_pass;
 };
+
+}  // namespace rv::document

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace rv::document {
+
 // What a reload keeps of one page before it is read again: its placement,
 // seeds and context come back afterwards, and its key orders and names say
 // which of the re-read keys are the old ones.
@@ -29,3 +31,5 @@ struct KeptPageState
     QStringList groupOrder;
     std::optional<QHash<std::int32_t, QString>> groupNames;
 };
+
+}  // namespace rv::document

@@ -12,6 +12,8 @@
 #include "gcodecore/svg/SvgImage.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 // The collection model's "Other (N more)" row: never a real key.
@@ -222,3 +224,5 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
     m_ties.restoreSkipped(skippedBefore);
     m_ties.modelsChanged(modelChanged);
 }
+
+}  // namespace rv::document

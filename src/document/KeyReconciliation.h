@@ -12,8 +12,11 @@
 
 #include "document/KeptPageState.h"
 
-class CollectionModelManager;
 class RvToolAssignmentManager;
+
+namespace rv::document {
+
+class CollectionModelManager;
 struct PageSnapshot;
 
 // After a reload, colour, layer and group keys (the parser's numbers) may name
@@ -65,3 +68,5 @@ public:
 private:
     const Ties m_ties;
 };
+
+}  // namespace rv::document

@@ -5,6 +5,8 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
+namespace rv::document {
+
 namespace {
 
 // One margin: its setting, the machine's minimum, the opposite margin and the paper side they share.
@@ -166,3 +168,5 @@ void LayoutEdits::setLinkMargins(bool value)
         machine->applyLinkedMargins(machine->userIntendedLinkedMargin());
     m_converter->onMarginsOrPaperChanged();
 }
+
+}  // namespace rv::document

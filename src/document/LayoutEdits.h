@@ -3,6 +3,9 @@
 #include <QObject>
 
 class JSettings;
+
+namespace rv::document {
+
 class svgConverter;
 
 // The paper size and margins as the interface edits them: each write, with
@@ -58,3 +61,5 @@ private:
     JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
 };
+
+}  // namespace rv::document

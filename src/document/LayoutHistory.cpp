@@ -8,9 +8,7 @@
 
 #include "settings/JSettings.h"
 
-using rv::undo::diffLayoutStates;
-using rv::undo::LayoutState;
-namespace LayoutField = rv::undo::LayoutField;
+namespace rv::document {
 
 namespace {
 constexpr int BusyRetryMs = 50;
@@ -31,7 +29,7 @@ LayoutHistory::GestureScope::~GestureScope()
         m_history->endGesture();
 }
 
-LayoutHistory::LayoutHistory(rv::undo::ILayoutState *state, QObject *parent)
+LayoutHistory::LayoutHistory(ILayoutState *state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 { }
@@ -411,3 +409,5 @@ void LayoutHistory::documentFieldChanged()
         return;
     clearAll();
 }
+
+}  // namespace rv::document

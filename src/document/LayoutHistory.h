@@ -12,6 +12,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // Undo and redo of layout changes. Stores pairs of captured layout states
 // (before, after) with a field mask, not commands: undoing hands the older
 // state back to the owner. Page steps (placement) belong to the page they were
@@ -32,8 +34,8 @@ public:
     {
         bool global = false;  // changed a document field
         std::int32_t contextId = -1;
-        rv::undo::LayoutState before;
-        rv::undo::LayoutState after;
+        LayoutState before;
+        LayoutState after;
         std::uint32_t mask = 0;
         QString label;
         bool applied = true;  // done (can be undone) rather than undone (can be redone)
@@ -54,7 +56,7 @@ public:
         std::uint64_t m_serial = 0;
     };
 
-    explicit LayoutHistory(rv::undo::ILayoutState *state, QObject *parent = nullptr);
+    explicit LayoutHistory(ILayoutState *state, QObject *parent = nullptr);
     ~LayoutHistory() override;
 
     bool canUndo() const { return undoTarget() >= 0; }
@@ -104,9 +106,8 @@ private:
     int redoTarget() const;
     void adoptActivePage();
     void rebase();
-    void guardedApply(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void commit(
-        const rv::undo::LayoutState &before, const rv::undo::LayoutState &after, const QString &label);
+    void guardedApply(const LayoutState &state, std::uint32_t mask);
+    void commit(const LayoutState &before, const LayoutState &after, const QString &label);
     void trimScope(bool global, std::int32_t contextId);
     bool abandonGesture();
     void dropPageStepsWhere(bool allPages);
@@ -115,15 +116,15 @@ private:
     void deferredRebase();
     void undoOrRedo(bool isUndo);
 
-    rv::undo::ILayoutState *m_state = nullptr;
+    ILayoutState *m_state = nullptr;
     std::vector<Step> m_steps;
     std::int32_t m_activeContext = -1;
-    rv::undo::LayoutState m_baseline;
+    LayoutState m_baseline;
     int m_gestureDepth = 0;
     std::uint64_t m_gestureSerial = 0;
     bool m_gestureTainted = false;
     QString m_gestureLabel;
-    rv::undo::LayoutState m_gestureStart;
+    LayoutState m_gestureStart;
     bool m_applying = false;
     bool m_pendingClearAll = false;
     bool m_pendingDropAllPages = false;
@@ -131,3 +132,5 @@ private:
     QSet<int> m_pendingDropContexts;
     bool m_rebaseScheduled = false;
 };
+
+}  // namespace rv::document

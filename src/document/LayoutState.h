@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+namespace rv::document {
+
 // The layout of one page together with the document's paper and margins, as
 // the undo history captures and restores it. Qt-free on purpose: it is a plain
 // value the history compares and hands back.
-namespace rv::undo {
 
 struct LayoutState
 {
@@ -114,4 +115,4 @@ public:
     virtual std::int32_t activeContextId() const = 0;
 };
 
-}  // namespace rv::undo
+}  // namespace rv::document

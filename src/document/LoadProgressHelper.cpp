@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace rv {
+namespace rv::document {
 
 LoadProgressHelper::LoadProgressHelper(QObject *parent)
     : QObject(parent)
@@ -185,4 +185,4 @@ QVariantList LoadProgressHelper::stages() const
     return list;
 }
 
-}  // namespace rv
+}  // namespace rv::document

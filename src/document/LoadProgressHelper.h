@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace rv {
+namespace rv::document {
 
 // The progress model behind the modal progress dialog: a load is an ordered
 // list of weighted stages, optionally run once per file of a batch.
@@ -95,4 +95,4 @@ private:
     int m_batchCount = 0;
 };
 
-}  // namespace rv
+}  // namespace rv::document

@@ -3,6 +3,8 @@
 #include "document/DocumentLoader.h"
 #include "document/svgConverter.h"
 
+namespace rv::document {
+
 LoadTransaction::LoadTransaction(svgConverter &converter, std::int32_t kind)
     : m_loader(converter.documentLoader())
     , m_isOutermost(m_loader.openTransaction(kind))
@@ -18,3 +20,5 @@ void LoadTransaction::clearFailure()
     if (m_isOutermost)
         m_loader.clearFailure();
 }
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 
 #include "document/KeptPageState.h"
 
+namespace rv::document {
+
 class DocumentLoader;
 class svgConverter;
 
@@ -47,3 +49,5 @@ private:
     bool m_committed = false;
     bool m_isOutermost = false;
 };
+
+}  // namespace rv::document

@@ -21,6 +21,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
     : m_rows(rows)
     , m_store(std::move(store))
@@ -136,7 +138,7 @@ void MergeBatch::load()
             return;
         }
         if (!facts.csvValid) {
-            store.loadError(rv::csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
+            store.loadError(csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
             return;
         }
         if (facts.csvRowCount == 0) {
@@ -180,7 +182,7 @@ void MergeBatch::load()
     store.fileCountChanged();
 
     PageSnapshot &firstPage = *pages.front();
-    rv::LoadProgressHelper *progress = store.loadProgress();
+    LoadProgressHelper *progress = store.loadProgress();
     if (progress)
         progress->setHeading(
             QCoreApplication::translate("svgConverter", "Rendering row %1...").arg(firstPage.mergeRowNumber));
@@ -263,3 +265,5 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();
 }
+
+}  // namespace rv::document

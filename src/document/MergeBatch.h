@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-class FlowMatrix;
 class JSettings;
+struct TextRenderSettings;
+
+namespace rv::document {
+
+class FlowMatrix;
 class LayoutHistory;
 class MergeRows;
 struct PageSnapshot;
-struct TextRenderSettings;
-namespace rv {
 class LoadProgressHelper;
-}
 
 // A merged document's rows as pages: the merge batch built from the open
 // document, grown from it or collapsed back to it, and made again when the
@@ -53,7 +54,7 @@ public:
         virtual int stepSize() const = 0;
         // The step pages are counted in; announce tells the interface.
         virtual void setStepSize(int step, bool announce) = 0;
-        virtual rv::LoadProgressHelper *loadProgress() const = 0;
+        virtual LoadProgressHelper *loadProgress() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
         virtual FlowMatrix &matrix() = 0;
 
@@ -128,3 +129,5 @@ private:
     bool m_previewMergeGuard = false;
     const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
 };
+
+}  // namespace rv::document

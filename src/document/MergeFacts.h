@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace rv::document {
+
 // What the merge preflight found; a fresh open forgets it.
 struct MergePreflightFacts
 {
@@ -56,3 +58,5 @@ struct CachedMergeFacts
     bool needsMerge = false;
     std::int32_t rowsPerDocument = 1;
 };
+
+}  // namespace rv::document

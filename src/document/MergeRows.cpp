@@ -10,6 +10,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 namespace {
 
 QStringList toStringList(const std::vector<std::string> &texts)
@@ -35,17 +37,17 @@ void MergeRows::reset()
 
 QString MergeRows::csvErrorMessage() const
 {
-    return rv::csvLoadErrorMessage(m_facts.csvError);
+    return document::csvLoadErrorMessage(m_facts.csvError);
 }
 
 QString MergeRows::csvErrorSummary() const
 {
-    return rv::csvErrorSummary(m_facts.csvError);
+    return document::csvErrorSummary(m_facts.csvError);
 }
 
 QString MergeRows::missingFieldsMessage() const
 {
-    return rv::missingFieldsMessage(m_facts.missingFields);
+    return document::missingFieldsMessage(m_facts.missingFields);
 }
 
 bool MergeRows::mergeEnabled() const
@@ -299,3 +301,5 @@ void MergeRows::ensureSeedBase()
     if (m_seedBase == 0)
         m_seedBase = rv::text::newRandomSeed();
 }
+
+}  // namespace rv::document

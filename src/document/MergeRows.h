@@ -19,6 +19,12 @@ struct TextRenderResult;
 struct MergePreflightFacts;
 }  // namespace rv::text
 
+// Test probes outside the namespace that reach the private state.
+struct MergeProbe;
+struct SvgConverterGenerationProbe;
+
+namespace rv::document {
+
 // The data merge of the open document: the facts its preflight and every
 // text render report about the fields and the CSV, the CSV preview, the
 // user's row range counted into documents, and the seed base the rows draw
@@ -104,8 +110,8 @@ public:
     void ensureSeedBase();
 
 private:
-    friend struct MergeProbe;
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::MergeProbe;
+    friend struct ::SvgConverterGenerationProbe;
     bool mergeEnabled() const;
     void recordSignatureFact();
     // Start at least 1, the span at most maxRangeRows, the end not before the start.
@@ -124,3 +130,5 @@ private:
     std::int32_t m_previewFirstRowIndex = 1;
     std::int32_t m_seedBase = 0;
 };
+
+}  // namespace rv::document

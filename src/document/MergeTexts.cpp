@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace rv {
+namespace rv::document {
 
 QString firstMessageClipped(const QString &text, int maxChars)
 {
@@ -62,4 +62,4 @@ QString csvLoadErrorMessage(const QString &text)
     return trimmed.isEmpty() ? QStringLiteral("Data merge error: CSV file could not be loaded") : trimmed;
 }
 
-}  // namespace rv
+}  // namespace rv::document

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace rv {
+namespace rv::document {
 
 // The part before the first "; " (all of it without one); longer than
 // maxChars, its first maxChars - 1 characters and an ellipsis.
@@ -23,4 +23,4 @@ QString missingFieldsMessage(const QStringList &fields);
 // The CSV problem as the user reads it; never empty.
 QString csvLoadErrorMessage(const QString &text);
 
-}  // namespace rv
+}  // namespace rv::document

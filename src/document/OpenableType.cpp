@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-namespace rv {
+namespace rv::document {
 
 namespace {
 
@@ -205,4 +205,4 @@ TextDocumentLoadResult loadTextDocumentFile(const QString &path)
     return result;
 }
 
-}  // namespace rv
+}  // namespace rv::document

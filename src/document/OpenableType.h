@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace rv {
+namespace rv::document {
 
 // What kind of file a path names, by its suffix. The values are stable:
 // QML and the document controller compare them as integers.
@@ -52,4 +52,4 @@ struct TextDocumentLoadResult
 // Reads a document to be opened as text: it must be UTF-8 and not a CSV file.
 TextDocumentLoadResult loadTextDocumentFile(const QString &path);
 
-}  // namespace rv
+}  // namespace rv::document

@@ -3,6 +3,8 @@
 #include "settings/JSettings.h"
 #include "text/TextPreflight.h"
 
+namespace rv::document {
+
 namespace {
 
 // File names built from CSV values stay readable in any script but bounded.
@@ -104,3 +106,5 @@ QString OutputNaming::documentNameTag(int doc) const
         return QString::number(doc + 1);
     }
 }
+
+}  // namespace rv::document

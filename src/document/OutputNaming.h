@@ -7,6 +7,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // The file names of batch outputs: the suffix of each page's program and
 // sheet, the tags CSV values become, and the suffix of an export format.
 // GUI thread only.
@@ -51,3 +53,5 @@ private:
     const Ties m_ties;
     const JSettings *m_settings = nullptr;
 };
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 
 #include "gcodecore/svg/SvgImage.h"
 
+namespace rv::document {
+
 namespace {
 
 // Pages are made on the GUI thread, but the identity must never repeat
@@ -42,3 +44,5 @@ void PageSnapshot::releaseLoadedContent()
         std::vector<CurveVertex>().swap(grouping->curves);
     }
 }
+
+}  // namespace rv::document

@@ -18,6 +18,8 @@ struct NSVGimage;
 struct NSVGshape;
 }  // namespace rvsvgcore
 
+namespace rv::document {
+
 // One page of the document store: what the controller needs to show the page
 // again, generate for it, name its output and save it, without parsing its
 // source again. Only the active page holds its image and geometry; a parked
@@ -91,3 +93,5 @@ struct PageSnapshot
     bool changed = false;
     bool placeholder = false;
 };
+
+}  // namespace rv::document

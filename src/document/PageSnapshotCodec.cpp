@@ -9,6 +9,8 @@
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
 
+namespace rv::document {
+
 using snapshotio::Sink;
 using snapshotio::Source;
 
@@ -256,3 +258,5 @@ bool PageSnapshotCodec::read(PageSnapshot &page, const QString &path)
         return false;
     }
 }
+
+}  // namespace rv::document

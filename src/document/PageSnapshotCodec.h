@@ -23,8 +23,11 @@ struct NSVGimage;
 struct NSVGpaint;
 struct NSVGpath;
 }  // namespace rvsvgcore
-struct PageSnapshot;
 class BezierGrouping;
+
+namespace rv::document {
+
+struct PageSnapshot;
 
 static_assert(std::endian::native == std::endian::little,
     "snapshot files store numbers and blocks in memory order, which must be little-endian");
@@ -159,3 +162,5 @@ public:
     // Fills a cleared grouping.
     static bool readGrouping(snapshotio::Source &in, BezierGrouping &grouping);
 };
+
+}  // namespace rv::document

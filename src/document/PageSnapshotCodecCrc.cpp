@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+namespace rv::document {
+
 namespace {
 
 #if defined(__x86_64__)
@@ -114,3 +116,5 @@ std::uint32_t crc32Update(const QByteArray &bytes)
 {
     return crc32Continue(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+}  // namespace rv::document

@@ -11,6 +11,8 @@
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
 
+namespace rv::document {
+
 using snapshotio::Sink;
 using snapshotio::Source;
 
@@ -566,3 +568,5 @@ bool PageSnapshotCodec::readGrouping(Source &in, BezierGrouping &grouping)
         grouping.layerIdByText.insert(QString::number(it.key()), it.key());
     return true;
 }
+
+}  // namespace rv::document

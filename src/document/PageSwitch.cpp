@@ -18,6 +18,8 @@
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 // Clears the flag however the switch ends.
@@ -383,3 +385,5 @@ void PageSwitch::invalidateParked()
         }
     }
 }
+
+}  // namespace rv::document

@@ -12,6 +12,9 @@
 class BezierGrouping;
 class JSettings;
 class RvToolAssignmentManager;
+
+namespace rv::document {
+
 class SnapshotCache;
 struct PageSnapshot;
 
@@ -141,3 +144,5 @@ private:
 
     const std::unique_ptr<Store> m_store;
 };
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::document {
+
 namespace {
 
 // The active page's keys the page also has, in the active order, then the page's own others.
@@ -166,3 +168,5 @@ void PageSwitch::setExtendedState(int index, int mergeRowNumber, int randSeed, i
     page->textDocumentFontSize = textDocumentFontSize;
     page->flowStartWord = flowStartWord;
 }
+
+}  // namespace rv::document

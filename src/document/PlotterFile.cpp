@@ -10,6 +10,8 @@
 #include "base/FileReplacing.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 namespace {
 
 // The keys of the init file and the member each one fills.
@@ -80,3 +82,5 @@ bool PlotterFile::write(const QUrl &url, const QString &content)
     qCWarning(rvsvgcore::logSvg) << "Failed to open file for writing:" << url << error;
     return false;
 }
+
+}  // namespace rv::document

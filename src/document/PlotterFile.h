@@ -6,6 +6,8 @@
 
 #include "settings/PlotterCfgGadget.h"
 
+namespace rv::document {
+
 // The plotter's files: its init file read back into the axis settings kept
 // here, and the init and config texts QML composes written to disk. GUI
 // thread only.
@@ -29,3 +31,5 @@ signals:
 private:
     plotterCfg m_settings;
 };
+
+}  // namespace rv::document

@@ -13,6 +13,8 @@
 #include "base/LocalPathFromUrl.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kMaxPreviewHeight = 480;
@@ -120,3 +122,5 @@ bool PreviewPicture::capture(int timeoutMs)
     encode(image);
     return m_hasPicture;
 }
+
+}  // namespace rv::document

@@ -7,6 +7,8 @@
 
 class QQuickItem;
 
+namespace rv::document {
+
 // The preview picture of the page: captured from the registered preview
 // item (or loaded from a file), at most 480 pixels high, kept as base64 PNG
 // text for the setup sheets. GUI thread only.
@@ -44,3 +46,5 @@ private:
     QPointer<QQuickItem> m_renderer;
     QString m_tempFolder;
 };
+
+}  // namespace rv::document

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rv {
+namespace rv::document {
 
 QString privateTempFolder()
 {
@@ -65,4 +65,4 @@ QString writePrivateTempFile(
         prefix, stamp, suffix, [&bytes](QFileDevice &file) { return file.write(bytes) == bytes.size(); });
 }
 
-}  // namespace rv
+}  // namespace rv::document

@@ -7,7 +7,7 @@
 
 class QFileDevice;
 
-namespace rv {
+namespace rv::document {
 
 // The per-user folder below the temporary location that holds files carrying
 // outside data (merge payloads, clipboard contents). Created with mode 0700;
@@ -28,4 +28,4 @@ QString writePrivateTempFile(const QString &prefix, const QString &stamp, const 
 QString writePrivateTempFile(
     const QString &prefix, const QString &stamp, const QString &suffix, const QByteArray &bytes);
 
-}  // namespace rv
+}  // namespace rv::document

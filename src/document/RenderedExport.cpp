@@ -21,6 +21,8 @@
 #include "gcodecore/svg/SvgTextUtils.h"
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr double kMillimetresPerUserUnit = 0.26458333333333334;
@@ -352,3 +354,5 @@ void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::base::
     m.e = (p.e + p.a * tx + p.c * ty - tx) / sx;
     m.f = (p.f + p.b * tx + p.d * ty - ty) / sy;
 }
+
+}  // namespace rv::document

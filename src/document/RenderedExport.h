@@ -15,10 +15,13 @@ class JSettings;
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
-struct PageSnapshot;
 namespace rv::base {
 struct Affine;
-}
+}  // namespace rv::base
+
+namespace rv::document {
+
+struct PageSnapshot;
 
 // The active page written as it will be drawn, with the settings' paper and
 // placement: an SVG of its text carrying the placement, or a plot-object file
@@ -77,3 +80,5 @@ QString svgAttributeValue(const QString &tag, const QString &name);
 // An SVG length in user units at 96 per inch: a bare number or px, mm, cm,
 // in, pt, pc; anything else (a percentage, trailing blanks) fails.
 bool parseSvgLengthPx(const QString &text, double &out);
+
+}  // namespace rv::document

@@ -13,6 +13,8 @@
 
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr const char *kLockFileName = ".session.lock";
@@ -238,3 +240,5 @@ bool removeTree(const QString &path)
         return QFile::remove(path);
     return true;
 }
+
+}  // namespace rv::document

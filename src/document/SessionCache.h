@@ -7,6 +7,8 @@
 
 class QLockFile;
 
+namespace rv::document {
+
 // The per-process folder of disposable working files (page snapshots,
 // document sources, the flow digest) below the cache location:
 // <cache>/sessions/<uuid>/ with ".session.lock", "snapshots" and "sources".
@@ -58,3 +60,5 @@ bool removeTree(const QString &path);
 // Raises newest to the latest modification time (UTC) of a file below
 // folder; links are not followed.
 void newestFileTime(const QString &folder, QDateTime &newest);
+
+}  // namespace rv::document

@@ -20,6 +20,8 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 QString esc(const QString &text)
@@ -407,3 +409,5 @@ bool SetupSheet::print(const QString &path, const QString &html)
     }
     return true;
 }
+
+}  // namespace rv::document

@@ -12,6 +12,9 @@ class GCodeGenerator;
 class JSettings;
 class PlotterConfigManager;
 class RvToolLibrary;
+
+namespace rv::document {
+
 class ToolSummary;
 
 // The setup sheets: the sheet of one job and the summary sheet of a batch,
@@ -77,3 +80,5 @@ private:
     const RvToolLibrary *m_toolLibrary = nullptr;
     const PlotterConfigManager *m_plotterConfigManager = nullptr;
 };
+
+}  // namespace rv::document

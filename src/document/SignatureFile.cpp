@@ -10,6 +10,8 @@
 #include "settings/JSettings.h"
 #include "text/SignatureIntake.h"
 
+namespace rv::document {
+
 namespace {
 
 QString tooLargeText()
@@ -46,7 +48,7 @@ SignatureFile::ReadResult failure(const QString &error)
 
 SignatureFile::ReadResult readZip(QFile &file, const QString &path)
 {
-    rv::ZipArchiveReader zip(&file);
+    ZipArchiveReader zip(&file);
     if (!zip.open())
         return failure(SignatureFile::tr("Could not read ZIP archive: %1").arg(path));
     QString error;
@@ -159,3 +161,5 @@ void SignatureFile::refresh()
             ? read.error
             : tr("Signature file is missing or unreadable — please re-select."));
 }
+
+}  // namespace rv::document

@@ -6,6 +6,8 @@
 
 class JSettings;
 
+namespace rv::document {
+
 // The user's signature: read once from its SVG or ZIP file, kept with the
 // file's path and time, handed to every text render and dropped when the
 // file is gone. The settings hold the path. GUI thread only.
@@ -60,3 +62,5 @@ private:
     QString m_cachedPath;
     qint64 m_fileTime = -1;
 };
+
+}  // namespace rv::document

@@ -12,6 +12,8 @@
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
 
+namespace rv::document {
+
 namespace {
 
 bool removeIfPresent(const QString &folder)
@@ -190,3 +192,5 @@ void SnapshotCache::pruneMergeCaches(int row)
             QFile::remove(folder + QLatin1Char('/') + file);
     }
 }
+
+}  // namespace rv::document

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rv::document {
+
 struct PageSnapshot;
 
 // What a merge cache file name says.
@@ -66,3 +68,5 @@ public:
 private:
     QString findCache(int row, int page, const QByteArray &contentDigest, const QByteArray &csvHash) const;
 };
+
+}  // namespace rv::document

@@ -25,6 +25,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 TemplateEditorHost::TemplateEditorHost(
     DocumentTemplates &templates, const InputSourceStore &sources, Ties ties)
     : m_templates(templates)
@@ -199,9 +201,8 @@ bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) cons
         return false;
     }
     QString why;
-    if (!rv::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(*model), &why)) {
-        qCWarning(rvsvgcore::logSvg).noquote()
-            << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
+    if (!writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(*model), &why)) {
+        qCWarning(rvsvgcore::logSvg).noquote() << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
         return false;
     }
     return true;
@@ -215,7 +216,7 @@ bool TemplateEditorHost::loadBlankTemplate()
     if (!(width > 0.0) || !(height > 0.0))
         return false;
     // The user's own folder, so no other account can swap the file before it is read.
-    const QString folder = rv::privateTempFolder();
+    const QString folder = privateTempFolder();
     if (folder.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(QString::fromLatin1(kBlankTemplateFileName));
@@ -229,3 +230,5 @@ bool TemplateEditorHost::loadBlankTemplate()
         return false;
     return m_ties.loadDocument(path);
 }
+
+}  // namespace rv::document

@@ -16,17 +16,18 @@
 #include "template/Affine.h"
 #include "template/TemplateModel.h"
 
-class DocumentTemplates;
-class InputSourceStore;
 class JSettings;
-struct PageSnapshot;
-namespace rv {
-enum class OpenableType : int;
-}  // namespace rv
 namespace rv::text {
 enum class TextDocumentKind;
 struct TextContent;
 }  // namespace rv::text
+
+namespace rv::document {
+
+class DocumentTemplates;
+class InputSourceStore;
+struct PageSnapshot;
+enum class OpenableType : int;
 
 // What the document controller does for the template editor: the template a
 // document opens with, the page's placement and default text, the render
@@ -56,7 +57,7 @@ public:
         std::function<int()> illustratorRescaleState;
         std::function<const rv::text::TextContent *(int slot)> textTemplate;
         std::function<bool(const QString &path)> isTextDocumentFile;
-        std::function<rv::text::TextDocumentKind(rv::OpenableType type)> textDocumentKindFor;
+        std::function<rv::text::TextDocumentKind(OpenableType type)> textDocumentKindFor;
         std::function<bool(const QString &docId)> withoutOriginal;
         std::function<QByteArray()> csvHash;
         std::function<void()> refreshSignatureBytes;
@@ -114,3 +115,5 @@ private:
     quint64 m_csvContentGeneration = 0;
     bool m_available = kTemplateEditorEnabled;
 };
+
+}  // namespace rv::document

@@ -18,6 +18,8 @@
 #include "template/TemplateSvgImport.h"
 #include "text/TextDocumentHandler.h"
 
+namespace rv::document {
+
 namespace {
 
 rv::tmpl::Page pageFromSettings(const JSettings &settings)
@@ -117,7 +119,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
             rv::tmpl::templateFromTextContent(*textTemplate, pageFromSettings(*m_settings), options));
     }
 
-    const rv::TextDocumentLoadResult read = rv::loadTextDocumentFile(readPath);
+    const TextDocumentLoadResult read = loadTextDocumentFile(readPath);
     if (!read.ok) {
         if (info)
             info->importError = QString::fromStdString(read.error);
@@ -156,3 +158,5 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
             << "templateFor: placement refused for" << readPath << "; opened on its own page";
     return opened(std::move(imported.model));
 }
+
+}  // namespace rv::document

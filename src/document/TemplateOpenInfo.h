@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rv::document {
+
 // Where the template the editor opens a document with came from.
 struct TemplateOpenInfo
 {
@@ -11,3 +13,5 @@ struct TemplateOpenInfo
     std::int32_t sourceKind = 0;
     QString importError;
 };
+
+}  // namespace rv::document

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace rv::document {
+
 struct TemplateRenderContext
 {
     // Rendered as the bridge's request made of them (textRenderRequestFrom).
@@ -22,3 +24,5 @@ struct TemplateRenderContext
     quint64 signatureGeneration = 0;
     std::int32_t seed = 2;
 };
+
+}  // namespace rv::document

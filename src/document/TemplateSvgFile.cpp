@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace rv {
+namespace rv::document {
 
 namespace {
 
@@ -45,4 +45,4 @@ bool writeTemplateSvgFile(const QString &pathOrUrl, const std::string &svg, QStr
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::document

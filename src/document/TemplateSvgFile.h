@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace rv {
+namespace rv::document {
 
 // Writes a template's SVG text to a local path or a "file:" URL, replacing
 // the file only once every byte is on disk. Any other URL is refused, so a
@@ -12,4 +12,4 @@ namespace rv {
 // given) says why, as a sentence.
 bool writeTemplateSvgFile(const QString &pathOrUrl, const std::string &svg, QString *error = nullptr);
 
-}  // namespace rv
+}  // namespace rv::document

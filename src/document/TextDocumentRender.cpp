@@ -15,6 +15,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 TextDocumentRender::TextDocumentRender(
     SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties)
     : m_signature(signature)
@@ -110,3 +112,5 @@ void TextDocumentRender::takeGoodRender(
     m_lastEngineOutput = result.svg;
     m_ties.releaseLatchedErrors(resolveFailed);
 }
+
+}  // namespace rv::document

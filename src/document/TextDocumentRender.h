@@ -7,11 +7,7 @@
 #include <memory>
 #include <string>
 
-class DataMerge;
-class FontSelection;
 class JSettings;
-class MergeRows;
-class SignatureFile;
 namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
@@ -20,6 +16,16 @@ struct TextRenderSettings;
 namespace rv::text {
 class TextDocumentHandler;
 }  // namespace rv::text
+
+// Test probes outside the namespace that reach the private state.
+struct SvgConverterGenerationProbe;
+
+namespace rv::document {
+
+class DataMerge;
+class FontSelection;
+class MergeRows;
+class SignatureFile;
 
 // The open document's text as the text engine sets it: the handler a text
 // document is read into, the settings and requests every render of the
@@ -87,7 +93,7 @@ public:
     void takeGoodRender(const QString &label, const rv::text::TextRenderResult &result, bool resolveFailed);
 
 private:
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::SvgConverterGenerationProbe;
 
     SignatureFile &m_signature;
     FontSelection &m_fonts;
@@ -99,3 +105,5 @@ private:
     std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;
 };
+
+}  // namespace rv::document

@@ -21,6 +21,8 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolZFieldLabels.h"
 
+namespace rv::document {
+
 namespace {
 
 QString fullDuration(double seconds)
@@ -279,3 +281,5 @@ QVariantList ToolSummary::batchToolSummary(const Pages &pages) const
     }
     return rows;
 }
+
+}  // namespace rv::document

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-class CollectionModelManager;
 class ColorMap;
 namespace rv::gcode {
 class GCodeGenerator;
@@ -20,6 +19,10 @@ class RvToolLibrary;
 namespace rv::gcode {
 struct OperationRecord;
 }  // namespace rv::gcode
+
+namespace rv::document {
+
+class CollectionModelManager;
 struct PageSnapshot;
 
 // The tools of the last generation as the setup sheets and the interface
@@ -80,3 +83,5 @@ private:
     const QStringList *m_sheetWarnings = nullptr;
     QStringList m_sheetWarningStore;
 };
+
+}  // namespace rv::document

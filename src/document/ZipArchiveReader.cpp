@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace rv {
+namespace rv::document {
 
 namespace {
 
@@ -158,4 +158,4 @@ void ZipArchiveReader::close()
     m_data.clear();
 }
 
-}  // namespace rv
+}  // namespace rv::document

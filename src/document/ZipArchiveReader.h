@@ -7,7 +7,7 @@
 class QIODevice;
 struct zip;
 
-namespace rv {
+namespace rv::document {
 
 // Reads a whole ZIP archive from the device into memory on open(); later
 // calls work on that copy, so the device may be closed or reused. Entry
@@ -53,4 +53,4 @@ private:
     QString m_lastError;
 };
 
-}  // namespace rv
+}  // namespace rv::document

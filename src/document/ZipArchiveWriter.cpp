@@ -4,7 +4,7 @@
 
 #include <zip.h>
 
-namespace rv {
+namespace rv::document {
 
 namespace {
 
@@ -146,4 +146,4 @@ bool ZipArchiveWriter::finalize()
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::document

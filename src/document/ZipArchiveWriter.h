@@ -9,7 +9,7 @@ class QIODevice;
 struct zip;
 struct zip_source;
 
-namespace rv {
+namespace rv::document {
 
 // Builds a ZIP archive wholly in memory and writes it to the device in one
 // write on finalize(), so an abandoned archive leaves the device untouched.
@@ -49,4 +49,4 @@ private:
     QString m_lastError;
 };
 
-}  // namespace rv
+}  // namespace rv::document

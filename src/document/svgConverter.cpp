@@ -51,6 +51,8 @@
 #include "settings/VersionManager.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr std::chrono::milliseconds kStageLockHold {500};
@@ -453,7 +455,7 @@ void svgConverter::setVersionManager(VersionManager *versionManager)
     d->versionManager = versionManager;
 }
 
-void svgConverter::setLoadProgressHelper(rv::LoadProgressHelper *helper)
+void svgConverter::setLoadProgressHelper(LoadProgressHelper *helper)
 {
     d->loadProgress = helper;
 }
@@ -588,7 +590,7 @@ PlotterConfigManager *svgConverter::plotterConfigManager() const
     return d->plotterConfigManager;
 }
 
-rv::LoadProgressHelper *svgConverter::loadProgress() const
+LoadProgressHelper *svgConverter::loadProgress() const
 {
     return d->loadProgress;
 }
@@ -752,3 +754,5 @@ LayoutHistory *svgConverter::layoutHistory() const
 {
     return d->layoutHistory.get();
 }
+
+}  // namespace rv::document

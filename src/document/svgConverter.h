@@ -20,12 +20,38 @@
 #include "settings/PlotterCfgGadget.h"
 #include "tools/RvToolAssignmentManager.h"
 
+class BezierGrouping;
+class ColorMap;
+class JSettings;
+class PlotterConfigManager;
+class RvTool;
+class RvToolLibrary;
+class VersionManager;
+namespace rv::gcode {
+class GCodeGenerator;
+}  // namespace rv::gcode
+namespace rv::text {
+struct MergePreflightFacts;
+struct TextRenderResult;
+}  // namespace rv::text
+namespace rvsvgcore {
+struct NSVGimage;
+}  // namespace rvsvgcore
+
+// Test probes outside the namespace that reach the private state.
+struct FlowProbe;
+struct MergeProbe;
+struct PageStoreProbe;
+struct SvgConverterGenerationProbe;
+struct SvgConverterOpenProbe;
+struct SvgConverterProbe;
+
+namespace rv::document {
+
 class ActivePageRender;
 class ArtworkPlacement;
-class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
-class ColorMap;
 class ContentResolution;
 class DataMerge;
 class DocumentLoader;
@@ -37,15 +63,11 @@ class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
 class FontSelection;
-namespace rv::gcode {
-class GCodeGenerator;
-}  // namespace rv::gcode
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
 class InputSourceStore;
 class JobSummaries;
-class JSettings;
 class KeyReconciliation;
 class LayoutHistory;
 class LoadTransaction;
@@ -53,39 +75,26 @@ class MergeBatch;
 class MergeRows;
 class OutputNaming;
 class PageSwitch;
-class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
 class RenderedExport;
-class RvTool;
-class RvToolLibrary;
 class SetupSheet;
 class SignatureFile;
 class SnapshotCache;
 class TemplateEditorHost;
 class TextDocumentRender;
 class ToolSummary;
-class VersionManager;
 struct KeptPageState;
 struct MergePreflightKey;
-namespace rvsvgcore {
-struct NSVGimage;
-}  // namespace rvsvgcore
 struct PageSnapshot;
 
-namespace rv {
 class LoadProgressHelper;
-}  // namespace rv
-namespace rv::text {
-struct TextRenderResult;
-struct MergePreflightFacts;
-}  // namespace rv::text
 
 // The document controller: the open document as a store of pages (one of
 // them live in the shared preview geometry), the state the interface shows
 // about it, and the generator that turns it into G-code. Created once by the
 // application context and reached from QML as "svgConverter". GUI thread only.
-class svgConverter : public QObject, public rv::undo::ILayoutState
+class svgConverter : public QObject, public ILayoutState
 {
     Q_OBJECT
     Q_PROPERTY(QString inputFile READ inputFile WRITE setInputFile)
@@ -157,7 +166,7 @@ public:
     void setToolLibrary(RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
     void setPlotterConfigManager(PlotterConfigManager *manager);
-    void setLoadProgressHelper(rv::LoadProgressHelper *helper);
+    void setLoadProgressHelper(LoadProgressHelper *helper);
 
     // ---- Store and files ----
     void resetInputSources();
@@ -199,7 +208,7 @@ public:
     RvToolLibrary *toolLibrary() const;
     VersionManager *versionManager() const;
     PlotterConfigManager *plotterConfigManager() const;
-    rv::LoadProgressHelper *loadProgress() const;
+    LoadProgressHelper *loadProgress() const;
     std::int32_t knownMachineType() const;
     bool activationInProgress() const;
 
@@ -221,8 +230,8 @@ public:
     static constexpr int kSoftKeyCap = 100;
 
     // The records of a reload and of a load have headers of their own.
-    using KeptPageState = ::KeptPageState;
-    using LoadTransaction = ::LoadTransaction;
+    using KeptPageState = document::KeptPageState;
+    using LoadTransaction = document::LoadTransaction;
     // The record of the open load transaction and what its close does.
     DocumentLoader &documentLoader() const;
     // The stage list of one load: the batch adds "Generate G-Code".
@@ -341,7 +350,7 @@ public:
     // The SVG the active page is drawn from; empty when there is none.
     std::string getCurrentSvgSource();
 
-    using MergePreflightKey = ::MergePreflightKey;
+    using MergePreflightKey = document::MergePreflightKey;
     MergePreflightKey mergePreflightKey();
 
 signals:
@@ -433,7 +442,7 @@ public:
     void rerenderToolColorsAfterProjectLoad();
 
 private:
-    friend struct SvgConverterGenerationProbe;
+    friend struct ::SvgConverterGenerationProbe;
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -500,13 +509,13 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    friend struct PageStoreProbe;
+    friend struct ::PageStoreProbe;
     // ==== end of the page switch and text rendering ====
 
 private:
     // Tests reach the store's fields through it.
-    friend struct SvgConverterProbe;
-    friend struct SvgConverterOpenProbe;
+    friend struct ::SvgConverterProbe;
+    friend struct ::SvgConverterOpenProbe;
 
     // ==== Opening one document ====
     void buildLoader();
@@ -622,7 +631,7 @@ public:
     // The preflights and the reactions to renders; the facts they keep; the rows as pages.
     DataMerge &dataMerge() const;
     MergeRows &mergeRows() const;
-    ::MergeBatch &mergeBatch() const;
+    document::MergeBatch &mergeBatch() const;
 
     // Reactions to a render's result that the controller keeps itself.
     void setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent);
@@ -651,7 +660,7 @@ signals:
     void templateMergeEnabledChanged();
 
 private:
-    friend struct MergeProbe;
+    friend struct ::MergeProbe;
     void connectMergeSettings();
     // Builds the data merge; once, after the merge rows it runs on.
     void makeDataMerge();
@@ -850,15 +859,15 @@ signals:
 
 private:
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
-    friend struct FlowProbe;
+    friend struct ::FlowProbe;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====
 public:
     LayoutHistory *layoutHistory() const;
 
-    rv::undo::LayoutState captureState() const override;
-    void applyState(const rv::undo::LayoutState &state, std::uint32_t mask) override;
+    LayoutState captureState() const override;
+    void applyState(const LayoutState &state, std::uint32_t mask) override;
     bool isLayoutBusy() const override;
     std::int32_t activeContextId() const override;
 
@@ -902,7 +911,7 @@ public:
         const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
         const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
         QList<int> *droppedEntries = nullptr);
-    ::FileBatch &fileBatch();
+    document::FileBatch &fileBatch();
 
 public slots:
     // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.
@@ -951,3 +960,5 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+}  // namespace rv::document

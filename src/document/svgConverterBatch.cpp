@@ -18,7 +18,9 @@
 #include "text/TextEngineExecutor.h"
 #include "text/TextRenderRequest.h"
 
-class svgConverter::Private::BatchStore final : public ::FileBatch::Store
+namespace rv::document {
+
+class svgConverter::Private::BatchStore final : public document::FileBatch::Store
 {
 public:
     explicit BatchStore(svgConverter &converter)
@@ -138,7 +140,7 @@ public:
     void fitToPaper(PageSnapshot &page) override;
 
     bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
-    rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
+    TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
         return c.d->loadSourceFor(docId, path);
     }
@@ -147,7 +149,7 @@ public:
         return c.d->textRender->render(svg, rv::text::textRenderRequestFrom(c.d->textRender->settings()));
     }
     bool hasTextHandler() const override { return bool(c.d->textRender->document()); }
-    rv::text::TextDocumentKind textKindFor(rv::OpenableType type) const override
+    rv::text::TextDocumentKind textKindFor(OpenableType type) const override
     {
         return ContentResolution::documentKindFor(type);
     }
@@ -232,10 +234,10 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 
 void svgConverter::Private::makeFileBatch()
 {
-    fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
+    fileBatch = std::make_unique<document::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
 }
 
-::FileBatch &svgConverter::fileBatch()
+document::FileBatch &svgConverter::fileBatch()
 {
     return *d->fileBatch;
 }
@@ -267,3 +269,5 @@ void svgConverter::leaveMultiplePagesForTextBatch()
 {
     d->fileBatch->leaveMultiplePagesForText();
 }
+
+}  // namespace rv::document

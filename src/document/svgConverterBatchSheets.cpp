@@ -17,6 +17,8 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "text/TextEngineExecutor.h"
 
+namespace rv::document {
+
 QString svgConverter::batchSetupSheetHtml()
 {
     return d->setupSheet->batchHtml(getBatchSummaryData(), getBatchToolSummary(), d->results->startTime());
@@ -113,3 +115,5 @@ bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, con
     outputFile = outputPath;
     return q.saveSetupPDF(QUrl::fromLocalFile(target).toString());
 }
+
+}  // namespace rv::document

@@ -8,6 +8,8 @@
 #include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 static_assert(int(svgConverter::None) == BlockingRules::None
     && int(svgConverter::PageLimit) == BlockingRules::PageLimit
     && int(svgConverter::MergeData) == BlockingRules::MergeData
@@ -61,3 +63,5 @@ bool svgConverter::hasPlottableContent() const
 {
     return d->hasContent && !(d->settings && d->settings->textPreviewMerge() && d->merge->rangeFatal());
 }
+
+}  // namespace rv::document

@@ -31,6 +31,8 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 void logRefusal(const QString &message, QString *error)
@@ -64,7 +66,7 @@ void svgConverter::buildTemplates()
             [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
             [](const QString &path) { return Private::isTextDocumentFile(path); },
-            [](rv::OpenableType type) { return ContentResolution::documentKindFor(type); },
+            [](OpenableType type) { return ContentResolution::documentKindFor(type); },
             [this](const QString &docId) { return d->docIdsWithoutOriginal.contains(docId); },
             [this] { return d->merge->facts().csvHash; },
             [this] { d->signature->refresh(); },
@@ -263,3 +265,5 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     emit effectiveSourceApplied(fileIndex, docId);
     return true;
 }
+
+}  // namespace rv::document

@@ -2,6 +2,8 @@
 #include "document/RenderedExport.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 RenderedExport &svgConverter::renderedExport()
 {
     return *d->renderedExport;
@@ -11,3 +13,5 @@ bool svgConverter::writeRenderedTo(const QString &path, const QString &format)
 {
     return d->renderedExport->write(path, format);
 }
+
+}  // namespace rv::document

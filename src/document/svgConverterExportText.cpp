@@ -17,6 +17,8 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
+namespace rv::document {
+
 bool svgConverter::Private::refreshLastRenderedSvgForExport()
 {
     const rv::text::TextEngineExecutor::SuspendScope suspend;
@@ -119,3 +121,5 @@ std::string svgConverter::Private::lastRenderedSvgOrSource()
         return read->toStdString();
     return {};
 }
+
+}  // namespace rv::document

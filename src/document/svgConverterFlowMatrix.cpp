@@ -6,6 +6,8 @@
 #include "document/FlowMatrix.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
 static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
 static_assert(int(FlowCellState::Fresh) == int(svgConverter::CellRenderState::Fresh));
@@ -161,3 +163,5 @@ void svgConverter::scheduleBackgroundRender()
 {
     noteUserInteraction();
 }
+
+}  // namespace rv::document

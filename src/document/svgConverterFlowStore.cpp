@@ -29,6 +29,8 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRender.h"
 
+namespace rv::document {
+
 static_assert(FlowBackgroundRender::kFlowDocumentMode == svgConverter::FlowDocument);
 static_assert(FlowBackgroundRender::kFlowMergeMode == svgConverter::FlowMerge);
 
@@ -75,7 +77,7 @@ public:
     QString currentDocId() const override { return c.d->currentDocId; }
     bool reimportSource() override
     {
-        const rv::TextDocumentLoadResult read = c.d->loadSourceFor(c.d->currentDocId, c.d->inputFile);
+        const TextDocumentLoadResult read = c.d->loadSourceFor(c.d->currentDocId, c.d->inputFile);
         return read.ok
             && c.d->textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
@@ -187,7 +189,7 @@ public:
     { }
 
     JSettings *settings() const override { return c.d->settings; }
-    rv::LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
+    LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----
     int documentMode() const override { return c.d->documentMode; }
@@ -356,3 +358,5 @@ bool svgConverter::completeMatrixForGenerate()
 {
     return d->background->completeForGenerate();
 }
+
+}  // namespace rv::document

@@ -2,6 +2,8 @@
 #include "document/FontSelection.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 FontSelection &svgConverter::fonts()
 {
     return *d->fonts;
@@ -56,3 +58,5 @@ bool svgConverter::fontSelectionUnavailable() const
 {
     return d->fonts->unavailable().has_value();
 }
+
+}  // namespace rv::document

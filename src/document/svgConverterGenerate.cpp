@@ -24,6 +24,8 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 const char *const kGenerationFailed = QT_TRANSLATE_NOOP("svgConverter", "G-code generation failed.");
@@ -319,3 +321,5 @@ bool svgConverter::lastRunDrewNothing() const
 {
     return d->results->drewNothing();
 }
+
+}  // namespace rv::document

@@ -2,6 +2,8 @@
 #include "document/JobSummaries.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 JobSummaries &svgConverter::jobSummaries()
 {
     return *d->jobSummaries;
@@ -21,3 +23,5 @@ QVariantList svgConverter::getBatchOutputFilesForUpload() const
 {
     return d->jobSummaries->uploadList(d->pages);
 }
+
+}  // namespace rv::document

@@ -12,8 +12,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
-using rv::undo::LayoutState;
-namespace LayoutField = rv::undo::LayoutField;
+namespace rv::document {
 
 namespace {
 constexpr int kOverflowMultiplePages = 4;
@@ -364,3 +363,5 @@ void svgConverter::userResetMargins()
     if (d->layoutHistory)
         d->layoutHistory->resyncBaseline();
 }
+
+}  // namespace rv::document

@@ -38,6 +38,8 @@
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 // Files up to this size load with the stages locked, so a small document
@@ -99,10 +101,10 @@ bool svgConverter::loadDocument(const QString &filePath, bool requestIllustrator
 int svgConverter::documentOpenRefusal(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        const rv::OpenableType type = rv::openableTypeForPath(path);
-        if (type == rv::OpenableType::Csv)
+        const OpenableType type = openableTypeForPath(path);
+        if (type == OpenableType::Csv)
             return CsvRefused;
-        if (type == rv::OpenableType::Project)
+        if (type == OpenableType::Project)
             return ProjectRefused;
     }
     return MayOpen;
@@ -123,7 +125,7 @@ bool svgConverter::Private::isTextDocumentFile(const QString &path)
     QByteArray head;
     if (file.open(QIODevice::ReadOnly))
         head = file.read(kTextSniffBytes);
-    return rv::isTextDocumentType(rv::sniffTextDocumentType(path, head.toStdString()));
+    return isTextDocumentType(sniffTextDocumentType(path, head.toStdString()));
 }
 
 QString svgConverter::originalMissingMessage(const QString &path)
@@ -229,7 +231,7 @@ std::optional<QByteArray> svgConverter::Private::readSourceFor(
     }
     if (readPath.isEmpty())
         return std::nullopt;
-    const rv::TextDocumentLoadResult read = rv::loadTextDocumentFile(readPath);
+    const TextDocumentLoadResult read = loadTextDocumentFile(readPath);
     if (!read.ok) {
         qCWarning(rvsvgcore::logSvg) << "readSourceFor: Failed to load" << readPath << ":"
                                      << QString::fromStdString(read.error);
@@ -238,26 +240,26 @@ std::optional<QByteArray> svgConverter::Private::readSourceFor(
     return QByteArray::fromStdString(read.text);
 }
 
-rv::TextDocumentLoadResult svgConverter::Private::loadSourceFor(
+TextDocumentLoadResult svgConverter::Private::loadSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
     if (!ignoreEffective && inputSources.hasEffective(docId)) {
         if (std::optional<QByteArray> text = readSourceFor(docId, path, false)) {
-            rv::TextDocumentLoadResult result;
+            TextDocumentLoadResult result;
             result.ok = true;
             result.text = text->toStdString();
-            result.type = rv::OpenableType::Svg;
+            result.type = OpenableType::Svg;
             return result;
         }
         qCWarning(rvsvgcore::logSvg) << "loadSourceFor: effective source unreadable for" << docId
                                      << "- using the original";
     }
     if (!docId.isEmpty() && docIdsWithoutOriginal.contains(docId)) {
-        rv::TextDocumentLoadResult result;
+        TextDocumentLoadResult result;
         result.error = tr("The document has no original file.").toStdString();
         return result;
     }
-    return rv::loadTextDocumentFile(path);
+    return loadTextDocumentFile(path);
 }
 
 // ---- The single open ----
@@ -406,15 +408,15 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     }
 
     d->beginLoadStage(0, tr("Reading file..."), start);
-    rv::TextDocumentLoadResult read;
+    TextDocumentLoadResult read;
     if (noOriginal)
         read.error = tr("The document has no original file.").toStdString();
     else
-        read = rv::loadTextDocumentFile(localPath);
+        read = loadTextDocumentFile(localPath);
 
     d->originalMissing = false;
     if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
+        TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
         if (fallback.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << "loadDocumentInternal: original unreadable ("
                     + QString::fromStdString(read.error)
@@ -432,7 +434,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     QByteArray originalBytes = QByteArray::fromStdString(read.text);
     bool fromEffective = d->originalMissing;
     if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult effective = d->loadSourceFor(d->currentDocId, localPath);
+        TextDocumentLoadResult effective = d->loadSourceFor(d->currentDocId, localPath);
         if (effective.ok) {
             read = std::move(effective);
             fromEffective = true;
@@ -702,3 +704,5 @@ void svgConverter::Private::endLoadProgress()
     svgReloadInProgress = false;
     emit q.svgReloadInProgressChanged(false);
 }
+
+}  // namespace rv::document

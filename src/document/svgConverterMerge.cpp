@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace rv::document {
+
 void svgConverter::makeDataMerge()
 {
     d->dataMerge = std::make_unique<DataMerge>(*d->merge,
@@ -148,7 +150,7 @@ std::optional<std::string> svgConverter::Private::mergeSourceText(QString *error
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }
-    const rv::TextDocumentLoadResult read = loadSourceFor(currentDocId, inputFile);
+    const TextDocumentLoadResult read = loadSourceFor(currentDocId, inputFile);
     if (!read.ok) {
         *error = QString::fromStdString(read.error);
         return std::nullopt;
@@ -187,3 +189,5 @@ void svgConverter::clearCsv()
 {
     d->dataMerge->clearCsv();
 }
+
+}  // namespace rv::document

@@ -29,7 +29,9 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextSeeds.h"
 
-class svgConverter::Private::MergeBatchStore final : public ::MergeBatch::Store
+namespace rv::document {
+
+class svgConverter::Private::MergeBatchStore final : public document::MergeBatch::Store
 {
 public:
     explicit MergeBatchStore(svgConverter &converter)
@@ -57,7 +59,7 @@ public:
         if (announce)
             emit c.pageStateChanged();
     }
-    rv::LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
+    LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     FlowMatrix &matrix() override { return *c.d->matrix; }
 
@@ -154,10 +156,11 @@ private:
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch = std::make_unique<::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
+    mergeBatch
+        = std::make_unique<document::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
 }
 
-::MergeBatch &svgConverter::mergeBatch() const
+document::MergeBatch &svgConverter::mergeBatch() const
 {
     return *d->mergeBatch;
 }
@@ -340,3 +343,5 @@ void svgConverter::connectMergeSettings()
     connect(d->settings, &JSettings::textCsvFilePathChanged, this,
         [this] { onTextCsvFilePathChanged(d->settings->textCsvFilePath()); });
 }
+
+}  // namespace rv::document

@@ -15,6 +15,8 @@
 #include "settings/RvMaterialExtentListModel.h"
 #include "settings/VersionManager.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr float kMillimetresPerInch = 25.4f;
@@ -146,3 +148,5 @@ bool svgConverter::copyResourceToFile(const QString &qrcPath, const QString &des
     }
     return true;
 }
+
+}  // namespace rv::document

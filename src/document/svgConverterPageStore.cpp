@@ -24,6 +24,8 @@
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
 
+namespace rv::document {
+
 static_assert(PageSwitch::kFlowDocumentMode == svgConverter::FlowDocument);
 static_assert(PageSwitch::kFlowMergeMode == svgConverter::FlowMerge);
 static_assert(PageSwitch::kNoText == svgConverter::NoText);
@@ -303,3 +305,5 @@ void svgConverter::setSnapshotExtendedState(int snapshotIndex, int mergeRowNumbe
     d->pageSwitch->setExtendedState(snapshotIndex, mergeRowNumber, randSeed, seedValidationToken,
         textBodyString, textDocumentFontSize, flowStartWord);
 }
+
+}  // namespace rv::document

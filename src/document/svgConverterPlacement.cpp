@@ -3,6 +3,8 @@
 #include "document/ArtworkPlacement.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 ArtworkPlacement &svgConverter::artworkPlacement() const
 {
     return *d->placement;
@@ -40,3 +42,5 @@ void svgConverter::svgAutoScale()
 {
     d->placement->autoScale();
 }
+
+}  // namespace rv::document

@@ -6,6 +6,8 @@
 #include "document/PlotterFile.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 plotterCfg svgConverter::plotterSettings() const
 {
     return d->plotterFile->settings();
@@ -28,3 +30,5 @@ void svgConverter::revealFile(const QString &path)
     const QString folder = info.exists() && info.isDir() ? path : info.path();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
+
+}  // namespace rv::document

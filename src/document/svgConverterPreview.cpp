@@ -5,6 +5,8 @@
 #include "document/svgConverterPrivate.h"
 #include "renderer/BezierRenderer.h"
 
+namespace rv::document {
+
 PreviewPicture &svgConverter::previewPicture() const
 {
     return *d->preview;
@@ -33,3 +35,5 @@ void svgConverter::loadAndEncodePreviewImage(QString imagePath)
 {
     d->preview->loadAndEncode(imagePath);
 }
+
+}  // namespace rv::document

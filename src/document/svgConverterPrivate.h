@@ -24,12 +24,13 @@
 #include "document/svgConverter.h"
 #include "gcode/GCodeGenerator.h"
 
-namespace rv {
-struct TextDocumentLoadResult;
-}  // namespace rv
 namespace rv::text {
 struct ResolvedTextKey;
 }  // namespace rv::text
+
+namespace rv::document {
+
+struct TextDocumentLoadResult;
 
 struct svgConverter::Private
 {
@@ -77,7 +78,7 @@ struct svgConverter::Private
     // Opening one document.
     void configureLoadProgress(const QString &path);
     std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
-    rv::TextDocumentLoadResult loadSourceFor(
+    TextDocumentLoadResult loadSourceFor(
         const QString &docId, const QString &path, bool ignoreEffective = false);
     // Each stage's begin and the repaint wait after it; nothing while locked.
     void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
@@ -95,7 +96,7 @@ struct svgConverter::Private
     void emitModelChanges(const bool changed[3]);
     // Reads a text document into the handler and the template store; false
     // (with loadError) when there is no handler or it does not parse.
-    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
+    bool importTextDocument(const TextDocumentLoadResult &read, bool adoptFontSize);
     // Applies a render's result; false when the load ends here without content.
     // openOk turns false when the failure fails the open.
     bool acceptEngineRender(const rv::text::TextRenderResult &result, std::string &svg,
@@ -125,9 +126,9 @@ struct svgConverter::Private
     // Layout undo.
     // After paper or margins changed: text is drawn again, other documents re-centre their placement.
     void relayoutForPaperOrMargins();
-    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyTextOverflowField(const rv::undo::LayoutState &state);
+    bool applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask);
+    void applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask);
+    void applyTextOverflowField(const LayoutState &state);
     void emitPlacementUpdated();
     void bindLayoutHistoryToSettings(JSettings *settings);
 
@@ -171,7 +172,7 @@ struct svgConverter::Private
     PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.
     std::int32_t knownMachineType = -1;
-    rv::LoadProgressHelper *loadProgress = nullptr;
+    LoadProgressHelper *loadProgress = nullptr;
 
     // Owned; destroyed in reverse order of declaration.
     rv::gcode::GCodeGenerator generator;
@@ -245,7 +246,7 @@ struct svgConverter::Private
     // The preflights, the reactions to renders and the CSV file.
     std::unique_ptr<DataMerge> dataMerge;
     // The rows as pages.
-    std::unique_ptr<::MergeBatch> mergeBatch;
+    std::unique_ptr<document::MergeBatch> mergeBatch;
 
     std::unique_ptr<SignatureFile> signature;
     std::unique_ptr<FontSelection> fonts;
@@ -264,7 +265,7 @@ struct svgConverter::Private
     std::unique_ptr<LayoutHistory> layoutHistory;
 
     // The class shares its name with the document mode: named from the global scope.
-    std::unique_ptr<::FileBatch> fileBatch;
+    std::unique_ptr<document::FileBatch> fileBatch;
 
     // Output: exports, tool summaries, setup sheets, plotter file.
     std::unique_ptr<RenderedExport> renderedExport;
@@ -273,3 +274,5 @@ struct svgConverter::Private
     std::unique_ptr<JobSummaries> jobSummaries;
     std::unique_ptr<PlotterFile> plotterFile;
 };
+
+}  // namespace rv::document

@@ -5,6 +5,8 @@
 #include "document/JobSummaries.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 void svgConverter::registerQmlTypes()
 {
     qmlRegisterUncreatableType<svgConverter>("Rivvel.Vantor", 1, 0, "SvgConverter",
@@ -62,3 +64,5 @@ int svgConverter::displayRow() const
     const std::int32_t row = d->pages[std::size_t(d->activeFileIndex)]->mergeRowNumber;
     return row > 0 ? row : 1;
 }
+
+}  // namespace rv::document

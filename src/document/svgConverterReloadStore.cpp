@@ -17,6 +17,8 @@
 #include "document/PageSnapshot.h"
 #include "renderer/BezierGrouping.h"
 
+namespace rv::document {
+
 class svgConverter::Private::ReloadStore final : public DocumentReload::Store
 {
 public:
@@ -124,7 +126,10 @@ public:
     void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
     void setRowSeedBase(std::int32_t seed) override { c.d->merge->setSeedBase(seed); }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.d->texts->seedOverrides(); }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override
+    {
+        return c.d->texts->seedOverrides();
+    }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
     const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.d->matrix->documents(); }
@@ -203,3 +208,5 @@ void svgConverter::applyIllustratorRescale()
 {
     d->reload->applyIllustratorRescale(illustratorRescaleAvailable());
 }
+
+}  // namespace rv::document

@@ -19,6 +19,8 @@
 #include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
 
+namespace rv::document {
+
 static_assert(ActivePageRender::kFileBatchMode == svgConverter::FileBatch);
 static_assert(ActivePageRender::kMergeBatchMode == svgConverter::MergeBatch);
 static_assert(ActivePageRender::kFlowDocumentMode == svgConverter::FlowDocument);
@@ -181,3 +183,5 @@ int svgConverter::textScalePercent() const
 {
     return d->render->textScalePercent();
 }
+
+}  // namespace rv::document

@@ -23,6 +23,8 @@
 #include "text/TextSeeds.h"
 #include "text/TextSvgWriter.h"
 
+namespace rv::document {
+
 int svgConverter::Private::documentSlot() const
 {
     return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
@@ -120,7 +122,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
         [this] { return d->textRender->document(); },
         [this] { d->dataMerge->ensurePreflight(); },
         [this]() -> const MergePreflightFacts & { return d->merge->facts(); },
-        [this](int slot) -> std::optional<rv::TextDocumentLoadResult> {
+        [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
                 = d->documentMode == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
             const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->inputFile;
@@ -165,3 +167,5 @@ ContentResolution &svgConverter::contentResolution() const
 {
     return *d->content;
 }
+
+}  // namespace rv::document

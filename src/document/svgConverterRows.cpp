@@ -5,6 +5,8 @@
 #include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 
+namespace rv::document {
+
 int svgConverter::maxMergeDocuments() const
 {
     return MergeRows::kMaxDocuments;
@@ -66,8 +68,11 @@ bool svgConverter::projectNeedsTextRerender() const
 
 bool svgConverter::activeContentDigestStale()
 {
-    if (d->documentText == NoText || d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size())
+    if (d->documentText == NoText || d->activeFileIndex < 0
+        || std::size_t(d->activeFileIndex) >= d->pages.size())
         return false;
     const QByteArray &digest = d->pages[std::size_t(d->activeFileIndex)]->contentDigest;
     return !digest.isEmpty() && digest != contentDigestFor(d->currentDocId);
 }
+
+}  // namespace rv::document

@@ -6,6 +6,8 @@
 #include "document/SetupSheet.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 QString svgConverter::setupSheetHtml()
 {
     SetupSheet::Job job;
@@ -24,3 +26,5 @@ bool svgConverter::saveSetupPDF(const QString &outUrl)
 {
     return SetupSheet::print(rv::base::localPathFromUrlString(outUrl), setupSheetHtml());
 }
+
+}  // namespace rv::document

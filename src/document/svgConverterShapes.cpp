@@ -14,6 +14,8 @@
 #include "tools/RvTool.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 constexpr int kProgressShapeStride = 256;
@@ -373,3 +375,5 @@ void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3
     }
     emitModelChanges(modelChanged);
 }
+
+}  // namespace rv::document

@@ -3,6 +3,8 @@
 #include "document/SignatureFile.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 SignatureFile &svgConverter::signatureFile() const
 {
     return *d->signature;
@@ -18,3 +20,5 @@ void svgConverter::clearSignature()
 {
     d->signature->clear();
 }
+
+}  // namespace rv::document

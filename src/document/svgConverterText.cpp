@@ -13,6 +13,8 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 
+namespace rv::document {
+
 TextDocumentRender &svgConverter::textRender() const
 {
     return *d->textRender;
@@ -38,7 +40,7 @@ std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
         });
 }
 
-bool svgConverter::Private::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
+bool svgConverter::Private::importTextDocument(const TextDocumentLoadResult &read, bool adoptFontSize)
 {
     rv::text::TextDocumentHandler *document = textRender->document();
     if (!document) {
@@ -85,7 +87,7 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
         qCWarning(rvsvgcore::logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
     // A merge-data problem opens the page with generation blocked; any other
     // failure is a failed open.
-    openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
+    openOk = fontProblem || signatureBlocked || isMergeDataError(error);
     if (!fontProblem)
         render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
@@ -98,3 +100,5 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
     endLoadProgress();
     return false;
 }
+
+}  // namespace rv::document

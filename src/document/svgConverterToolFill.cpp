@@ -10,6 +10,8 @@
 #include "tools/RvTool.h"
 #include "tools/RvToolLibrary.h"
 
+namespace rv::document {
+
 namespace {
 
 bool hasStoredKeys(const PageSnapshot &page)
@@ -167,3 +169,5 @@ void svgConverter::Private::rerenderToolColors()
     q.fillUnassignedKeys(false);
     emit q.toolColorsRerendered();
 }
+
+}  // namespace rv::document

@@ -3,6 +3,8 @@
 #include "document/ToolSummary.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 ToolSummary &svgConverter::toolSummary()
 {
     return *d->toolSummary;
@@ -35,3 +37,5 @@ QVariantList svgConverter::getBatchToolSummary()
 {
     return d->toolSummary->batchToolSummary(d->pages);
 }
+
+}  // namespace rv::document

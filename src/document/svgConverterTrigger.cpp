@@ -4,6 +4,8 @@
 #include "document/GenerationTrigger.h"
 #include "document/svgConverterPrivate.h"
 
+namespace rv::document {
+
 void svgConverter::connectConversionTrigger()
 {
     connect(this, &svgConverter::blockingErrorChanged, this, &svgConverter::canExportChanged);
@@ -40,3 +42,5 @@ void svgConverter::setForExportPending(bool pending)
 {
     d->trigger->setForExportPending(pending);
 }
+
+}  // namespace rv::document

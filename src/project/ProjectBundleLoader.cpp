@@ -123,7 +123,7 @@ bool ProjectBundleLoader::load()
 
 bool ProjectBundleLoader::expansionWithinLimits()
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     // An archive that doesn't open is reported by the metadata step.
     if (!zip.open())
         return true;
@@ -160,7 +160,7 @@ void ProjectBundleLoader::readDocumentFields(const QJsonObject &root)
 
 QJsonObject ProjectBundleLoader::readJsonEntry(const QString &name)
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open()) {
         errors.append(QStringLiteral("Could not open ZIP for reading: %1").arg(zip.lastError()));
         return {};

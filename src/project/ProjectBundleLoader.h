@@ -20,9 +20,9 @@
 class QIODevice;
 class QTemporaryDir;
 
-namespace rv {
+namespace rv::document {
 class ZipArchiveReader;
-}  // namespace rv
+}  // namespace rv::document
 
 namespace rv::project {
 
@@ -87,7 +87,7 @@ private:
     void readTemplateBlobs();
     void readResolvedBlobs();
     // An optional entry within the JSON limit, or nothing with a log line.
-    std::optional<QByteArray> readOptionalEntry(ZipArchiveReader &zip, const QString &name);
+    std::optional<QByteArray> readOptionalEntry(rv::document::ZipArchiveReader &zip, const QString &name);
     // A path inside the extraction folder; empty when the folder is missing.
     QString extractionPath(const QString &relativePath) const;
     static bool writeExtracted(const QString &path, const QByteArray &bytes);

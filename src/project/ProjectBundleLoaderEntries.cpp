@@ -87,7 +87,7 @@ void ProjectBundleLoader::skipEditorEntry(const QString &docId, const QString &m
 
 void ProjectBundleLoader::readEditorEntries(const QJsonArray &entries)
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     const bool open = zip.open();
     for (const QJsonValue &value : entries) {
         const QJsonObject element = value.toObject();
@@ -118,7 +118,7 @@ void ProjectBundleLoader::readEditorEntries(const QJsonArray &entries)
 bool ProjectBundleLoader::readSnapshots(const QJsonArray &array)
 {
     const bool batch = documentMode == 1 || documentMode == 2;
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open()) {
         errors.append(QStringLiteral("Could not open ZIP for snapshot extraction: %1").arg(zip.lastError()));
         return false;
@@ -204,7 +204,8 @@ bool ProjectBundleLoader::snapshotFailed(BundleSnapshotEntry &entry, int index, 
     return false;
 }
 
-std::optional<QByteArray> ProjectBundleLoader::readOptionalEntry(ZipArchiveReader &zip, const QString &name)
+std::optional<QByteArray> ProjectBundleLoader::readOptionalEntry(
+    rv::document::ZipArchiveReader &zip, const QString &name)
 {
     // Like the JSON entries, none of these may make the load inflate more
     // than the limit, whatever the archive declares.
@@ -235,7 +236,7 @@ void ProjectBundleLoader::readMerge(const QJsonValue &value)
     if (info.csvZipEntry.isEmpty())
         return;
 
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open() || !zip.contains(info.csvZipEntry))
         return;
     const std::optional<QByteArray> bytes = readOptionalEntry(zip, info.csvZipEntry);
@@ -250,7 +251,7 @@ void ProjectBundleLoader::readMerge(const QJsonValue &value)
 
 void ProjectBundleLoader::readFlowDigest()
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open() || !zip.contains(flowDigestZipEntry))
         return;
     const std::optional<QByteArray> bytes = readOptionalEntry(zip, flowDigestZipEntry);
@@ -265,7 +266,7 @@ void ProjectBundleLoader::readFlowDigest()
 
 void ProjectBundleLoader::readTemplateBlobs()
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open())
         return;
     for (const int id : std::as_const(templateEntries)) {
@@ -282,7 +283,7 @@ void ProjectBundleLoader::readTemplateBlobs()
 
 void ProjectBundleLoader::readResolvedBlobs()
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open())
         return;
     for (const QPair<int, int> &key : std::as_const(resolvedEntries)) {
@@ -300,7 +301,7 @@ void ProjectBundleLoader::readResolvedBlobs()
 
 QList<QUrl> ProjectBundleLoader::extractSnapshotFiles(const QJsonArray &names)
 {
-    ZipArchiveReader zip(m_source);
+    rv::document::ZipArchiveReader zip(m_source);
     if (!zip.open()) {
         errors.append(QStringLiteral("Could not open ZIP for file extraction: %1").arg(zip.lastError()));
         return {};

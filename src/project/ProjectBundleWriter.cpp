@@ -182,7 +182,7 @@ QJsonObject ProjectBundleWriter::currentSettingsJson()
 }
 
 bool ProjectBundleWriter::writePage(
-    ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots)
+    rv::document::ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots)
 {
     QString zipEntry;
     if (m_data->docIdsWithoutOriginal.contains(page.docId) || !QFile::exists(page.sourcePath)) {
@@ -225,12 +225,12 @@ bool ProjectBundleWriter::writePage(
     return true;
 }
 
-bool ProjectBundleWriter::writePages(ZipArchiveWriter &zip, QJsonArray &snapshots)
+bool ProjectBundleWriter::writePages(rv::document::ZipArchiveWriter &zip, QJsonArray &snapshots)
 {
     if (m_data->pages && !m_data->pages->empty()) {
         const auto &pages = *m_data->pages;
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            const PageSnapshot *page = pages[i].get();
+            const rv::document::PageSnapshot *page = pages[i].get();
             if (!page || page->inputFile.isEmpty())
                 continue;
             const PageValues values {page->docId, page->inputFile, page->scale, page->xOffset, page->yOffset,
@@ -251,7 +251,7 @@ bool ProjectBundleWriter::writePages(ZipArchiveWriter &zip, QJsonArray &snapshot
     return writePage(zip, 0, single, snapshots);
 }
 
-bool ProjectBundleWriter::writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray &editorEntries)
+bool ProjectBundleWriter::writeEditorTemplates(rv::document::ZipArchiveWriter &zip, QJsonArray &editorEntries)
 {
     const auto templates = editorTemplatesToSave();
     if (requiredProjectFormatVersion() < 6 || templates.isEmpty())
@@ -270,7 +270,7 @@ bool ProjectBundleWriter::writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray
     return true;
 }
 
-bool ProjectBundleWriter::writeMergeCsv(ZipArchiveWriter &zip, QJsonObject &merge)
+bool ProjectBundleWriter::writeMergeCsv(rv::document::ZipArchiveWriter &zip, QJsonObject &merge)
 {
     const bool mergeMode = m_data->documentMode == 2 || m_data->documentMode == 4;
     if (!mergeMode || m_data->csvPath.isEmpty())
@@ -294,7 +294,7 @@ bool ProjectBundleWriter::writeMergeCsv(ZipArchiveWriter &zip, QJsonObject &merg
 }
 
 bool ProjectBundleWriter::writeTextBlobs(
-    ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries)
+    rv::document::ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries)
 {
     if (m_data->textTemplates) {
         for (const int docNumber : m_data->textTemplates->docIds()) {
@@ -317,7 +317,7 @@ bool ProjectBundleWriter::writeTextBlobs(
 }
 
 // Diagnostics are a courtesy: nothing here fails the save.
-void ProjectBundleWriter::writeSupportSlice(ZipArchiveWriter &zip)
+void ProjectBundleWriter::writeSupportSlice(rv::document::ZipArchiveWriter &zip)
 {
     if (m_data->supportSlice.isEmpty())
         return;
@@ -341,7 +341,7 @@ bool ProjectBundleWriter::writeProjectBundle(QIODevice *device)
     if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Could not open destination: %1").arg(device->errorString()));
     // Destroyed unfinished on every early return: the device then gets nothing.
-    ZipArchiveWriter zip(device);
+    rv::document::ZipArchiveWriter zip(device);
     if (!zip.open())
         return fail(QStringLiteral("Could not create ZIP archive: %1").arg(zip.lastError()));
     if (!zip.addDirectory(QStringLiteral("files")))

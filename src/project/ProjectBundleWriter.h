@@ -12,9 +12,9 @@
 
 class QIODevice;
 
-namespace rv {
+namespace rv::document {
 class ZipArchiveWriter;
-}  // namespace rv
+}  // namespace rv::document
 
 namespace rv::project {
 
@@ -46,12 +46,14 @@ private:
     bool anyTemplateBlobIsTct2() const;
 
     struct PageValues;
-    bool writePage(ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots);
-    bool writePages(ZipArchiveWriter &zip, QJsonArray &snapshots);
-    bool writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray &editorEntries);
-    bool writeMergeCsv(ZipArchiveWriter &zip, QJsonObject &merge);
-    bool writeTextBlobs(ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries);
-    void writeSupportSlice(ZipArchiveWriter &zip);
+    bool writePage(
+        rv::document::ZipArchiveWriter &zip, int index, const PageValues &page, QJsonArray &snapshots);
+    bool writePages(rv::document::ZipArchiveWriter &zip, QJsonArray &snapshots);
+    bool writeEditorTemplates(rv::document::ZipArchiveWriter &zip, QJsonArray &editorEntries);
+    bool writeMergeCsv(rv::document::ZipArchiveWriter &zip, QJsonObject &merge);
+    bool writeTextBlobs(
+        rv::document::ZipArchiveWriter &zip, QJsonArray &templateEntries, QJsonArray &resolvedEntries);
+    void writeSupportSlice(rv::document::ZipArchiveWriter &zip);
 
     const ProjectSaveData *m_data;
     QStringList m_errors;

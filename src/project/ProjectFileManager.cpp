@@ -41,7 +41,7 @@ QString ProjectFileManager::localBundlePath(const QUrl &filePath)
 }
 
 ProjectFileManager::ProjectFileManager(QObject *parent)
-    : AuthoredWorkState(parent)
+    : rv::document::AuthoredWorkState(parent)
 {
     qRegisterMetaType<QList<int>>("QList<int>");
 }
@@ -107,7 +107,7 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
         data.machineId = -1;
     }
 
-    svgConverter &converter = *m_converter;
+    rv::document::svgConverter &converter = *m_converter;
     data.documentMode = converter.documentMode();
     data.activeFileIndex = converter.activeFileIndex();
     data.baseSeed = converter.mergeRows().seedBase();

@@ -21,11 +21,11 @@ class QThread;
 class RvProfileManager;
 class RvToolLibrary;
 class VersionManager;
-class svgConverter;
 
-namespace rv {
+namespace rv::document {
+class svgConverter;
 class LoadProgressHelper;
-}  // namespace rv
+}  // namespace rv::document
 
 namespace rv::project {
 
@@ -35,7 +35,7 @@ class ProjectBundleLoader;
 // holds the open project's path, folder and original paths, and lets one
 // save or load run at a time. The job queue asks it about unsaved authored
 // work through the authored work state.
-class ProjectFileManager : public AuthoredWorkState
+class ProjectFileManager : public rv::document::AuthoredWorkState
 {
     Q_OBJECT
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
@@ -72,14 +72,14 @@ public:
 
     // Not owned; set once right after construction.
     void setSettings(JSettings *settings) { m_settings = settings; }
-    void setConverter(svgConverter *converter) { m_converter = converter; }
+    void setConverter(rv::document::svgConverter *converter) { m_converter = converter; }
     void setToolLibrary(RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
     void setApplicationVersion(const QString &version) { m_applicationVersion = version; }
     void setVersionManager(VersionManager *versionManager) { m_versionManager = versionManager; }
     void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
     void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
     // Shows how far a bundle has been read; optional.
-    void setLoadProgress(LoadProgressHelper *progress) { m_loadProgress = progress; }
+    void setLoadProgress(rv::document::LoadProgressHelper *progress) { m_loadProgress = progress; }
 
     bool isSaving() const { return m_isSaving; }
     bool isLoading() const { return m_isLoading; }
@@ -198,14 +198,14 @@ private:
     bool applyBundlePalette(const QJsonObject &palette);
 
     JSettings *m_settings = nullptr;
-    svgConverter *m_converter = nullptr;
+    rv::document::svgConverter *m_converter = nullptr;
     RvToolLibrary *m_toolLibrary = nullptr;
     QString m_applicationVersion;
     VersionManager *m_versionManager = nullptr;
     RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
     PendingProject m_pending;
-    LoadProgressHelper *m_loadProgress = nullptr;
+    rv::document::LoadProgressHelper *m_loadProgress = nullptr;
     // The bundle read under way; waited for when the manager goes.
     QPointer<QThread> m_loadThread;
     // Counts reads and cancels, so that a read cancelled while running is dropped.

@@ -36,7 +36,7 @@ namespace {
 
 bool isFlowMode(int mode)
 {
-    return mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge;
+    return mode == rv::document::svgConverter::FlowDocument || mode == rv::document::svgConverter::FlowMerge;
 }
 
 bool sameBytes(const QString &a, const QString &b)
@@ -66,14 +66,14 @@ struct ProjectFileManager::ApplyRun
 {
     QStringList warnings;
     QHash<QString, QString> composedByDocId;
-    DocumentTemplates::Models modelsByDocId;
+    rv::document::DocumentTemplates::Models modelsByDocId;
     ProjectOpenPlan plan;
     QStringList originalsMissing;
     quint64 generationBefore = 0;
     bool storeReplaced = false;
     // The single-document open asked for its text to be laid out again.
     bool textRerenderAsked = false;
-    std::optional<svgConverter::LoadTransaction> transaction;
+    std::optional<rv::document::svgConverter::LoadTransaction> transaction;
 };
 
 void ProjectFileManager::decodeEditorTemplates(ApplyRun &run) const
@@ -114,12 +114,12 @@ void ProjectFileManager::planDocuments(ApplyRun &run) const
     const PendingProject &project = m_pending;
     ProjectOpenPlan &plan = run.plan;
     const bool hasSources = !project.extractedSources.isEmpty();
-    if (project.documentMode == svgConverter::MergeBatch && project.merge) {
+    if (project.documentMode == rv::document::svgConverter::MergeBatch && project.merge) {
         plan.route = RestoreRoute::MergeBatch;
-    } else if (project.documentMode == svgConverter::FlowMerge) {
+    } else if (project.documentMode == rv::document::svgConverter::FlowMerge) {
         plan.route = RestoreRoute::FlowMerge;
     } else if (hasSources) {
-        const bool batch = project.documentMode != svgConverter::FlowDocument
+        const bool batch = project.documentMode != rv::document::svgConverter::FlowDocument
             && project.extractedSources.size() >= 2 && project.snapshots.size() >= 2;
         plan.route = batch ? RestoreRoute::FileBatch : RestoreRoute::SingleDocument;
         if (batch) {
@@ -159,8 +159,8 @@ bool ProjectFileManager::refuseBeforeApplying(const ApplyRun &run)
                                   .arg(named.join(QLatin1Char('\n'))));
         return true;
     }
-    const int refusal = svgConverter::documentOpenRefusal(run.plan.paths);
-    if (refusal != svgConverter::MayOpen) {
+    const int refusal = rv::document::svgConverter::documentOpenRefusal(run.plan.paths);
+    if (refusal != rv::document::svgConverter::MayOpen) {
         qCWarning(logProject) << "Project load refused before applying anything:" << refusal;
         clearPendingLoad();
         m_busy = false;
@@ -363,8 +363,9 @@ void ProjectFileManager::restorePageStates()
 {
     const int mode = m_pending.documentMode;
     const bool flow = isFlowMode(mode);
-    if (!flow && mode >= svgConverter::SingleFile && mode <= svgConverter::MergeBatch) {
-        m_converter->setDocumentMode(static_cast<svgConverter::DocumentMode>(mode));
+    if (!flow && mode >= rv::document::svgConverter::SingleFile
+        && mode <= rv::document::svgConverter::MergeBatch) {
+        m_converter->setDocumentMode(static_cast<rv::document::svgConverter::DocumentMode>(mode));
         for (int i = 0; i < m_pending.snapshots.size(); ++i) {
             const BundleSnapshotEntry &s = m_pending.snapshots[i];
             if (!s.isPlaceholder)
@@ -408,7 +409,7 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
             m_settings->paperYmax());
 
     m_converter->validateFontSelection(values.contains(QLatin1String("textFontSelection")) ? 1 : 0);
-    if (m_converter->documentMode() == svgConverter::FileBatch)
+    if (m_converter->documentMode() == rv::document::svgConverter::FileBatch)
         m_converter->leaveMultiplePagesForTextBatch();
 
     RvToolAssignmentManager *assignments = m_toolLibrary->toolAssignmentManager();
@@ -425,7 +426,7 @@ bool ProjectFileManager::rerenderAfterApply(const ApplyRun &run)
         m_converter->clearFlowModeSettingsLatch();
         m_converter->endFlowModeSettingsApply();
         m_converter->onRenderOptionsChanged();
-        if (mode == svgConverter::FlowMerge) {
+        if (mode == rv::document::svgConverter::FlowMerge) {
             m_converter->navGoToDocument(m_pending.activeDocument);
             m_converter->navGoToDocPage(m_pending.activeDocPage);
         } else {
@@ -433,7 +434,8 @@ bool ProjectFileManager::rerenderAfterApply(const ApplyRun &run)
         }
         return true;
     }
-    const bool asked = run.textRerenderAsked && m_converter->documentText() != svgConverter::NoText;
+    const bool asked
+        = run.textRerenderAsked && m_converter->documentText() != rv::document::svgConverter::NoText;
     if (asked || m_converter->activeContentDigestStale()) {
         m_converter->onRenderOptionsChanged();
         return true;
@@ -473,13 +475,14 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     const bool flow = isFlowMode(m_pending.documentMode);
     if (needsOpen)
         restoreTextEntries();
-    const DocumentTemplates::Models modelsBefore = m_converter->documentTemplates().models();
+    const rv::document::DocumentTemplates::Models modelsBefore = m_converter->documentTemplates().models();
     for (const auto &[docId, model] : run.modelsByDocId)
         m_converter->documentTemplates().restore(docId, model);
 
-    const QMetaObject::Connection missing = connect(m_converter, &svgConverter::originalSourceMissing, this,
-        [&run](int, const QString &path) { run.originalsMissing.append(path); });
-    run.transaction.emplace(*m_converter, svgConverter::LoadTransaction::Load);
+    const QMetaObject::Connection missing
+        = connect(m_converter, &rv::document::svgConverter::originalSourceMissing, this,
+            [&run](int, const QString &path) { run.originalsMissing.append(path); });
+    run.transaction.emplace(*m_converter, rv::document::svgConverter::LoadTransaction::Load);
     if (needsOpen && (filesOnly || m_pending.toolAssignments.isEmpty()))
         m_converter->documentLoader().beginFreshOpen();
 
@@ -531,15 +534,16 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
 
     const int activeIndex = m_pending.activeFileIndex;
     const int converterActive = m_converter->activeFileIndex();
-    if (needsOpen && !filesOnly && m_pending.documentMode != svgConverter::FlowMerge
+    if (needsOpen && !filesOnly && m_pending.documentMode != rv::document::svgConverter::FlowMerge
         && m_pending.snapshots.size() >= 2 && activeIndex >= 0 && activeIndex < m_pending.snapshots.size()
         && converterActive >= 0 && converterActive < m_converter->fileCount()
         && m_converter->pages()[std::size_t(converterActive)])
         placePage(converterActive, activeIndex);
 
     bool toolColorsSeen = false;
-    const QMetaObject::Connection recoloured = connect(
-        m_converter, &svgConverter::toolColorsRerendered, this, [&toolColorsSeen] { toolColorsSeen = true; });
+    const QMetaObject::Connection recoloured
+        = connect(m_converter, &rv::document::svgConverter::toolColorsRerendered, this,
+            [&toolColorsSeen] { toolColorsSeen = true; });
     run.transaction->commit();
     run.transaction.reset();
     disconnect(recoloured);

@@ -47,10 +47,14 @@ void ProjectFileManager::connectStateTracking()
             &ProjectFileManager::onProjectStateChanged);
     }
     if (m_converter) {
-        connect(m_converter, &svgConverter::layoutRestored, this, &ProjectFileManager::onProjectStateChanged);
-        connect(m_converter, &svgConverter::templateApplied, this, &ProjectFileManager::onTemplateApplied);
-        connect(m_converter, &svgConverter::documentOpened, this, &ProjectFileManager::onDocumentOpened);
-        connect(m_converter, &svgConverter::newSvgOpened, this, &ProjectFileManager::onDocumentLoaded);
+        connect(m_converter, &rv::document::svgConverter::layoutRestored, this,
+            &ProjectFileManager::onProjectStateChanged);
+        connect(m_converter, &rv::document::svgConverter::templateApplied, this,
+            &ProjectFileManager::onTemplateApplied);
+        connect(m_converter, &rv::document::svgConverter::documentOpened, this,
+            &ProjectFileManager::onDocumentOpened);
+        connect(m_converter, &rv::document::svgConverter::newSvgOpened, this,
+            &ProjectFileManager::onDocumentLoaded);
     }
     m_stateTrackingConnected = true;
 }

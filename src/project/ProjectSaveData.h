@@ -18,7 +18,11 @@ class RvPaletteWrapper;
 class RvProfileManager;
 class RvToolAssignmentManager;
 class RvToolGrouping;
+
+namespace rv::document {
 struct PageSnapshot;
+}  // namespace rv::document
+
 namespace rv::text {
 class ResolvedTextStore;
 class TextTemplateStore;
@@ -48,7 +52,7 @@ struct ProjectSaveData
     const text::ResolvedTextStore *resolvedTexts = nullptr;
     ProjectSupportSlice supportSlice;
     // Null in FlowMerge mode; entries may be null.
-    const std::vector<std::unique_ptr<PageSnapshot>> *pages = nullptr;
+    const std::vector<std::unique_ptr<rv::document::PageSnapshot>> *pages = nullptr;
     const std::map<QString, tmpl::TemplateModel> *editorTemplates = nullptr;
     // Pages rebuilt from their editor template, with no user file of their own.
     QSet<QString> docIdsWithoutOriginal;

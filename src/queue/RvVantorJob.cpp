@@ -31,7 +31,7 @@ QString RvVantorJob::metaLabel() const
 {
     if (!jobName.isEmpty())
         return jobName;
-    const QString rows = QString::number(countCsvDataRows(csvData));
+    const QString rows = QString::number(rv::document::countCsvDataRows(csvData));
     if (!templateData.isEmpty())
         return tr("%1 rows × %2").arg(rows, QStringLiteral("template.svg"));
     return tr("%1 rows from Vantor").arg(rows);

@@ -33,7 +33,7 @@ void RvVantorJobQueue::setNetworkManager(rv::plotter::JNetworkManager *link)
     rewireSdDeleteBatch(previous, link);
 }
 
-void RvVantorJobQueue::setProjectManager(AuthoredWorkState *projectManager)
+void RvVantorJobQueue::setProjectManager(rv::document::AuthoredWorkState *projectManager)
 {
     if (d->projectManager)
         disconnect(d->projectManager, nullptr, this, nullptr);
@@ -42,7 +42,7 @@ void RvVantorJobQueue::setProjectManager(AuthoredWorkState *projectManager)
         return;
     // Queued, so the holds are looked at once the project manager has
     // finished changing.
-    connect(projectManager, &AuthoredWorkState::hasUnsavedAuthoredWorkChanged, this,
+    connect(projectManager, &rv::document::AuthoredWorkState::hasUnsavedAuthoredWorkChanged, this,
         &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);
 }
 

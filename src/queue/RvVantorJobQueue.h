@@ -18,15 +18,15 @@
 class JSettings;
 class PlotterConfig;
 class PlotterConfigManager;
+
+namespace rv::document {
 class svgConverter;
+class AuthoredWorkState;
+}  // namespace rv::document
 
 namespace rv::plotter {
 class JNetworkManager;
 }
-
-namespace rv {
-class AuthoredWorkState;
-}  // namespace rv
 
 namespace rv::queue {
 
@@ -148,7 +148,7 @@ public:
 
     void setModalRegistry(QueueModalState *registry);
     void setNetworkManager(rv::plotter::JNetworkManager *link);
-    void setProjectManager(AuthoredWorkState *projectManager);
+    void setProjectManager(rv::document::AuthoredWorkState *projectManager);
     void setSettings(JSettings *settings);
     // The document controller that generates merge jobs; anything but an
     // svgConverter counts as none.

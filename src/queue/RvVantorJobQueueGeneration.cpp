@@ -39,7 +39,7 @@ void writePayload(const QString &path, const QByteArray &bytes)
 
 // The G-code file's base name: the converter's input file name without
 // ".svg", or "autoprocess" without a document.
-QString outputBaseName(const svgConverter &converter)
+QString outputBaseName(const rv::document::svgConverter &converter)
 {
     QString name = converter.inputFileName();
     if (name == QLatin1String("Unassigned"))
@@ -53,14 +53,15 @@ QString outputBaseName(const svgConverter &converter)
 class TemplateLoadListener : public QObject
 {
 public:
-    TemplateLoadListener(
-        QObject *parent, svgConverter *converter, QString templatePath, std::function<void()> action)
+    TemplateLoadListener(QObject *parent, rv::document::svgConverter *converter, QString templatePath,
+        std::function<void()> action)
         : QObject(parent)
         , m_converter(converter)
         , m_templatePath(std::move(templatePath))
         , m_action(std::move(action))
     {
-        connect(converter, &svgConverter::assignmentsReady, this, &TemplateLoadListener::onAssignmentsReady);
+        connect(converter, &rv::document::svgConverter::assignmentsReady, this,
+            &TemplateLoadListener::onAssignmentsReady);
     }
 
 private:
@@ -73,7 +74,7 @@ private:
         disconnect(m_converter, nullptr, this, nullptr);
     }
 
-    QPointer<svgConverter> m_converter;
+    QPointer<rv::document::svgConverter> m_converter;
     QString m_templatePath;
     std::function<void()> m_action;
 };
@@ -114,7 +115,7 @@ QVariantList RvVantorJobQueue::marginViolationList(const MarginSnap &snap)
 
 void RvVantorJobQueue::setConverter(QObject *converter)
 {
-    d->converter = qobject_cast<svgConverter *>(converter);
+    d->converter = qobject_cast<rv::document::svgConverter *>(converter);
 }
 
 void RvVantorJobQueue::setPlotterConfigManager(PlotterConfigManager *manager)
@@ -146,7 +147,7 @@ QString RvVantorJobQueue::ensureGenerationFolder(const QUuid &id)
         return existing;
     // The payload is outside data and the G-code gets plotted: a private
     // folder with an unpredictable name, not a guessable shared one.
-    const QString parent = privateTempFolder();
+    const QString parent = rv::document::privateTempFolder();
     if (parent.isEmpty())
         return {};
     auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/rivvel-autoprocess-")
@@ -170,7 +171,7 @@ void RvVantorJobQueue::startGeneration(RvVantorJob *job)
 
 void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 {
-    svgConverter *converter = d->converter;
+    rv::document::svgConverter *converter = d->converter;
     JSettings *settings = d->settings;
     if (!converter || !settings)
         return;  // the generation watchdog fails the job
@@ -193,7 +194,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         writePayload(csvPath, job->csvData);
         settings->setTextCsvFilePath(csvPath);
         settings->setTextDataMergeEnabled(true);
-        setMergeRowRangeToAllRows(settings, job->csvData);
+        rv::document::setMergeRowRangeToAllRows(settings, job->csvData);
     }
 
     // The order's font, applied with its job so that jobs generated between
@@ -288,10 +289,10 @@ void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &out
 
 void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
 {
-    svgConverter *converter = d->converter;
+    rv::document::svgConverter *converter = d->converter;
     if (!converter || !d->settings)
         return;
-    if (converter->fileCount() <= 1 && converter->documentText() != svgConverter::NoText
+    if (converter->fileCount() <= 1 && converter->documentText() != rv::document::svgConverter::NoText
         && d->settings->textDataMergeEnabled()
         && (!d->settings->textCsvFilePath().isEmpty() || converter->rowRangeSetsPageCount()))
         converter->loadDocumentsFromMerge();

@@ -20,13 +20,17 @@ using JobState = RvVantorJobQueue::JobState;
 
 void RvVantorJobQueue::connectConverter()
 {
-    svgConverter *converter = d->converter;
+    rv::document::svgConverter *converter = d->converter;
     if (!converter)
         return;
-    connect(converter, &svgConverter::gcodeGenerated, this, &RvVantorJobQueue::onGenerationComplete);
-    connect(converter, &svgConverter::generationCancelled, this, &RvVantorJobQueue::onGenerationCancelled);
-    connect(converter, &svgConverter::loadError, this, &RvVantorJobQueue::onGenerationLoadError);
-    connect(converter, &svgConverter::generationBlocked, this, &RvVantorJobQueue::onGenerationLoadError);
+    connect(converter, &rv::document::svgConverter::gcodeGenerated, this,
+        &RvVantorJobQueue::onGenerationComplete);
+    connect(converter, &rv::document::svgConverter::generationCancelled, this,
+        &RvVantorJobQueue::onGenerationCancelled);
+    connect(
+        converter, &rv::document::svgConverter::loadError, this, &RvVantorJobQueue::onGenerationLoadError);
+    connect(converter, &rv::document::svgConverter::generationBlocked, this,
+        &RvVantorJobQueue::onGenerationLoadError);
 }
 
 void RvVantorJobQueue::connectLink()

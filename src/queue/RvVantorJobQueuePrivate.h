@@ -22,7 +22,10 @@
 #include "queue/RvVantorJobQueue.h"
 
 class PlotterConfigManager;
+
+namespace rv::document {
 class svgConverter;
+}  // namespace rv::document
 
 namespace rv::queue {
 
@@ -76,7 +79,7 @@ struct RvVantorJobQueue::Private
 
     QPointer<QueueModalState> modalRegistry;
     rv::plotter::JNetworkManager *link = nullptr;
-    QPointer<AuthoredWorkState> projectManager;
+    QPointer<rv::document::AuthoredWorkState> projectManager;
     JSettings *settings = nullptr;
 
     int restoreFailureCount = 0;
@@ -110,7 +113,7 @@ struct RvVantorJobQueue::Private
     int lastDeleteRemovedCount = 0;
 
     Timings timings;
-    QPointer<svgConverter> converter;
+    QPointer<rv::document::svgConverter> converter;
     QPointer<PlotterConfigManager> configManager;
 
     // The one open margin question: only the latest job can be answered.

@@ -6,28 +6,28 @@
 #include <numeric>
 #include <tuple>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
 enum Edge { Left = 0, HCenter, Right, Top, VCenter, Bottom };
 
-double &coord(RectMm &r, bool vertical)
+double &coord(tmpl::RectMm &r, bool vertical)
 {
     return vertical ? r.y : r.x;
 }
-double coord(const RectMm &r, bool vertical)
+double coord(const tmpl::RectMm &r, bool vertical)
 {
     return vertical ? r.y : r.x;
 }
-double extent(const RectMm &r, bool vertical)
+double extent(const tmpl::RectMm &r, bool vertical)
 {
     return vertical ? r.h : r.w;
 }
 
 // Indexes in distribution order: position along the axis, then across, then id bytes.
 std::vector<std::size_t> sortOrder(
-    const std::vector<RectMm> &rects, const std::vector<std::string> &ids, bool vertical)
+    const std::vector<tmpl::RectMm> &rects, const std::vector<std::string> &ids, bool vertical)
 {
     std::vector<std::size_t> order(rects.size());
     std::iota(order.begin(), order.end(), 0);
@@ -47,14 +47,14 @@ bool edgeIsVertical(int edge)
     return edge >= Top;
 }
 
-std::vector<RectMm> alignRectsToBounds(const std::vector<RectMm> &rects, int edge)
+std::vector<tmpl::RectMm> alignRectsToBounds(const std::vector<tmpl::RectMm> &rects, int edge)
 {
-    const RectMm bounds = rectsBounds(rects);
+    const tmpl::RectMm bounds = rectsBounds(rects);
     const bool vertical = edgeIsVertical(edge);
     const double start = coord(bounds, vertical);
     const double size = extent(bounds, vertical);
-    std::vector<RectMm> out = rects;
-    for (RectMm &r : out) {
+    std::vector<tmpl::RectMm> out = rects;
+    for (tmpl::RectMm &r : out) {
         const double d = extent(r, vertical);
         switch (edge) {
         case Left:
@@ -73,14 +73,15 @@ std::vector<RectMm> alignRectsToBounds(const std::vector<RectMm> &rects, int edg
     return out;
 }
 
-std::vector<RectMm> alignRectsToSelection(const std::vector<RectMm> &rects, int edge, const SizeMm &page)
+std::vector<tmpl::RectMm> alignRectsToSelection(
+    const std::vector<tmpl::RectMm> &rects, int edge, const tmpl::SizeMm &page)
 {
-    const RectMm bounds = rectsBounds(rects);
+    const tmpl::RectMm bounds = rectsBounds(rects);
     const bool vertical = edgeIsVertical(edge);
     const double start = coord(bounds, vertical);
     const double size = extent(bounds, vertical);
     double m = 0.0;
-    for (const RectMm &r : rects)
+    for (const tmpl::RectMm &r : rects)
         m = std::max(m, extent(r, vertical));
     const double room = vertical ? page.height : page.width;
     double line = start + size;
@@ -97,19 +98,20 @@ std::vector<RectMm> alignRectsToSelection(const std::vector<RectMm> &rects, int 
     }
     // The lower end wins when the range is empty.
     const double shift = std::max(std::min(high, line), low) - line;
-    std::vector<RectMm> out = alignRectsToBounds(rects, edge);
-    for (RectMm &r : out)
+    std::vector<tmpl::RectMm> out = alignRectsToBounds(rects, edge);
+    for (tmpl::RectMm &r : out)
         coord(r, vertical) += shift;
     return out;
 }
 
-std::vector<RectMm> alignRectsToRect(const std::vector<RectMm> &rects, int edge, const RectMm &reference)
+std::vector<tmpl::RectMm> alignRectsToRect(
+    const std::vector<tmpl::RectMm> &rects, int edge, const tmpl::RectMm &reference)
 {
     const bool vertical = edgeIsVertical(edge);
     const double s = coord(reference, vertical);
     const double e = extent(reference, vertical);
-    std::vector<RectMm> out = rects;
-    for (RectMm &r : out) {
+    std::vector<tmpl::RectMm> out = rects;
+    for (tmpl::RectMm &r : out) {
         const double d = extent(r, vertical);
         double target = s + e - d;
         if (edge == Left || edge == Top)
@@ -121,21 +123,21 @@ std::vector<RectMm> alignRectsToRect(const std::vector<RectMm> &rects, int edge,
     return out;
 }
 
-std::vector<RectMm> distributeRectsInBounds(
-    const std::vector<RectMm> &rects, const std::vector<std::string> &ids, int axis)
+std::vector<tmpl::RectMm> distributeRectsInBounds(
+    const std::vector<tmpl::RectMm> &rects, const std::vector<std::string> &ids, int axis)
 {
     if (rects.size() < 3 || ids.size() != rects.size())
         return rects;
     const bool vertical = axis == 1;
     const std::vector<std::size_t> order = sortOrder(rects, ids, vertical);
-    const RectMm &first = rects[order.front()];
-    const RectMm &last = rects[order.back()];
+    const tmpl::RectMm &first = rects[order.front()];
+    const tmpl::RectMm &last = rects[order.back()];
     double sum = 0.0;
     for (std::size_t i = 1; i + 1 < order.size(); ++i)
         sum += extent(rects[order[i]], vertical);
     const double firstEnd = coord(first, vertical) + extent(first, vertical);
     const double gap = (coord(last, vertical) - firstEnd - sum) / static_cast<double>(rects.size() - 1);
-    std::vector<RectMm> out = rects;
+    std::vector<tmpl::RectMm> out = rects;
     double pos = firstEnd + gap;
     for (std::size_t i = 1; i + 1 < order.size(); ++i) {
         coord(out[order[i]], vertical) = pos;
@@ -144,8 +146,8 @@ std::vector<RectMm> distributeRectsInBounds(
     return out;
 }
 
-std::vector<RectMm> distributeRectsInRect(
-    const std::vector<RectMm> &rects, const std::vector<std::string> &ids, int axis, const RectMm &reference)
+std::vector<tmpl::RectMm> distributeRectsInRect(const std::vector<tmpl::RectMm> &rects,
+    const std::vector<std::string> &ids, int axis, const tmpl::RectMm &reference)
 {
     if (rects.size() < 2 || ids.size() != rects.size())
         return rects;
@@ -153,14 +155,14 @@ std::vector<RectMm> distributeRectsInRect(
     const double s = coord(reference, vertical);
     const double e = extent(reference, vertical);
     double sum = 0.0;
-    for (const RectMm &r : rects)
+    for (const tmpl::RectMm &r : rects)
         sum += extent(r, vertical);
     const std::vector<std::size_t> order = sortOrder(rects, ids, vertical);
-    std::vector<RectMm> out = rects;
+    std::vector<tmpl::RectMm> out = rects;
     if (sum > e) {
         out = distributeRectsInBounds(rects, ids, axis);
         const double move = s - coord(out[order.front()], vertical);
-        for (RectMm &r : out)
+        for (tmpl::RectMm &r : out)
             coord(r, vertical) += move;
         return out;
     }
@@ -173,4 +175,4 @@ std::vector<RectMm> distributeRectsInRect(
     return out;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

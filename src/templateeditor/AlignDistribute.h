@@ -10,22 +10,24 @@
 #include <string>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 bool edgeIsVertical(int edge);
 
 // Each rect to the edge of the rects' common bounds.
-std::vector<RectMm> alignRectsToBounds(const std::vector<RectMm> &rects, int edge);
+std::vector<tmpl::RectMm> alignRectsToBounds(const std::vector<tmpl::RectMm> &rects, int edge);
 // As alignRectsToBounds, shifted together so that every item keeps within
 // the page along the axis.
-std::vector<RectMm> alignRectsToSelection(const std::vector<RectMm> &rects, int edge, const SizeMm &page);
+std::vector<tmpl::RectMm> alignRectsToSelection(
+    const std::vector<tmpl::RectMm> &rects, int edge, const tmpl::SizeMm &page);
 // Each rect to the edge of the reference; one larger than it starts at its start.
-std::vector<RectMm> alignRectsToRect(const std::vector<RectMm> &rects, int edge, const RectMm &reference);
+std::vector<tmpl::RectMm> alignRectsToRect(
+    const std::vector<tmpl::RectMm> &rects, int edge, const tmpl::RectMm &reference);
 // The first and last item (by position, then id bytes) stay; the others get equal gaps.
-std::vector<RectMm> distributeRectsInBounds(
-    const std::vector<RectMm> &rects, const std::vector<std::string> &ids, int axis);
+std::vector<tmpl::RectMm> distributeRectsInBounds(
+    const std::vector<tmpl::RectMm> &rects, const std::vector<std::string> &ids, int axis);
 // The items fill the reference from its start to its end with equal gaps.
-std::vector<RectMm> distributeRectsInRect(
-    const std::vector<RectMm> &rects, const std::vector<std::string> &ids, int axis, const RectMm &reference);
+std::vector<tmpl::RectMm> distributeRectsInRect(const std::vector<tmpl::RectMm> &rects,
+    const std::vector<std::string> &ids, int axis, const tmpl::RectMm &reference);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -3,30 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
 constexpr double kMmPerPt = 25.4 / 72.0;
 
 // The coordinate, size and room along one axis.
-double coordinate(const RectMm &rect, bool vertical)
+double coordinate(const tmpl::RectMm &rect, bool vertical)
 {
     return vertical ? rect.y : rect.x;
 }
 
-RectMm withCoordinate(RectMm rect, bool vertical, double value)
+tmpl::RectMm withCoordinate(tmpl::RectMm rect, bool vertical, double value)
 {
     (vertical ? rect.y : rect.x) = value;
     return rect;
 }
 
-double size(const RectMm &rect, bool vertical)
+double size(const tmpl::RectMm &rect, bool vertical)
 {
     return vertical ? rect.h : rect.w;
 }
 
-double room(const SizeMm &page, bool vertical)
+double room(const tmpl::SizeMm &page, bool vertical)
 {
     return vertical ? page.height : page.width;
 }
@@ -44,28 +44,28 @@ constexpr double kNewBoxGapMm = 2.0;
 constexpr double kNewBoxOffsetMm = 5.0;
 
 // Touching edges don't overlap.
-bool overlaps(const RectMm &a, const RectMm &b)
+bool overlaps(const tmpl::RectMm &a, const tmpl::RectMm &b)
 {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-bool overlapsAny(const RectMm &rect, const std::vector<RectMm> &occupied)
+bool overlapsAny(const tmpl::RectMm &rect, const std::vector<tmpl::RectMm> &occupied)
 {
-    return std::any_of(
-        occupied.begin(), occupied.end(), [&rect](const RectMm &other) { return overlaps(rect, other); });
+    return std::any_of(occupied.begin(), occupied.end(),
+        [&rect](const tmpl::RectMm &other) { return overlaps(rect, other); });
 }
 
 // The height a box of width w may have at (x, y): the wanted height, cut at
 // the foot of the room and a gap above the first item below; 0 when the box
 // can't start there (outside the room, or on an item).
-double heightFreeAt(
-    const RectMm &room, const std::vector<RectMm> &occupied, double x, double y, double w, double wanted)
+double heightFreeAt(const tmpl::RectMm &room, const std::vector<tmpl::RectMm> &occupied, double x, double y,
+    double w, double wanted)
 {
     constexpr double kSlackMm = 1e-9;
     if (x < room.x - kSlackMm || y < room.y - kSlackMm || x + w > room.x + room.w + kSlackMm)
         return 0.0;
     double height = std::min(wanted, room.y + room.h - y);
-    for (const RectMm &item : occupied) {
+    for (const tmpl::RectMm &item : occupied) {
         if (item.x >= x + w || x >= item.x + item.w || item.y + item.h <= y)
             continue;
         if (item.y <= y)
@@ -102,13 +102,14 @@ double clampedStep(double at, double size, double room, double step)
 
 }  // namespace
 
-RectMm clampAxisToPage(bool vertical, const SizeMm &page, const RectMm &rect)
+tmpl::RectMm clampAxisToPage(bool vertical, const tmpl::SizeMm &page, const tmpl::RectMm &rect)
 {
     return withCoordinate(rect, vertical,
         clampedCoordinate(coordinate(rect, vertical), size(rect, vertical), room(page, vertical)));
 }
 
-RectMm clampAxisKeepingOverhang(const RectMm &start, bool vertical, const SizeMm &page, const RectMm &rect)
+tmpl::RectMm clampAxisKeepingOverhang(
+    const tmpl::RectMm &start, bool vertical, const tmpl::SizeMm &page, const tmpl::RectMm &rect)
 {
     const double c0 = coordinate(start, vertical);
     const double t = coordinate(rect, vertical);
@@ -118,14 +119,14 @@ RectMm clampAxisKeepingOverhang(const RectMm &start, bool vertical, const SizeMm
     return withCoordinate(rect, vertical, t < lower ? lower : std::min(upper, t));
 }
 
-RectMm clampPositionToPage(const SizeMm &page, const RectMm &rect)
+tmpl::RectMm clampPositionToPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect)
 {
     return clampAxisToPage(true, page, clampAxisToPage(false, page, rect));
 }
 
-RectMm clampRectToPage(const SizeMm &page, const RectMm &rect)
+tmpl::RectMm clampRectToPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect)
 {
-    RectMm r = rect;
+    tmpl::RectMm r = rect;
     if (r.w < 0.0) {
         r.x += r.w;
         r.w = -r.w;
@@ -149,8 +150,8 @@ RectMm clampRectToPage(const SizeMm &page, const RectMm &rect)
     return {x0, y0, w, h};
 }
 
-RectMm resizeWithAnchor(
-    int anchor, const SizeMm &page, double aspect, const RectMm &current, const RectMm &requested)
+tmpl::RectMm resizeWithAnchor(int anchor, const tmpl::SizeMm &page, double aspect,
+    const tmpl::RectMm &current, const tmpl::RectMm &requested)
 {
     if (!(aspect > 0.0))
         return clampRectToPage(page, requested);
@@ -179,9 +180,9 @@ RectMm resizeWithAnchor(
         isRightAnchor(anchor) ? right - w : current.x, isBottomAnchor(anchor) ? bottom - h : current.y, w, h};
 }
 
-RectMm scaleToFitPage(const SizeMm &page, const RectMm &rect)
+tmpl::RectMm scaleToFitPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect)
 {
-    RectMm result = rect;
+    tmpl::RectMm result = rect;
     if (rect.w > 0.0 && rect.h > 0.0 && page.width > 0.0 && page.height > 0.0) {
         const double s = std::min({1.0, page.width / rect.w, page.height / rect.h});
         result.w *= s;
@@ -190,34 +191,34 @@ RectMm scaleToFitPage(const SizeMm &page, const RectMm &rect)
     return clampPositionToPage(page, result);
 }
 
-RectMm quarterTurnAboutCenter(const RectMm &rect)
+tmpl::RectMm quarterTurnAboutCenter(const tmpl::RectMm &rect)
 {
     return {rect.x + rect.w * 0.5 - rect.h * 0.5, rect.y + rect.h * 0.5 - rect.w * 0.5, rect.h, rect.w};
 }
 
-SizeMm defaultTextBoxSize(const Page &page, double fontSizePt)
+tmpl::SizeMm defaultTextBoxSize(const tmpl::Page &page, double fontSizePt)
 {
     return {std::max(kMinItemSideMm, 0.6 * (page.widthMm - page.marginL - page.marginR)),
         std::max(kMinItemSideMm, fontSizePt * 3.0 * 1.25 * kMmPerPt)};
 }
 
-RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt)
+tmpl::RectMm defaultRectAt(const tmpl::Page &page, double x, double y, double fontSizePt)
 {
-    const SizeMm box = defaultTextBoxSize(page, fontSizePt);
+    const tmpl::SizeMm box = defaultTextBoxSize(page, fontSizePt);
     return {clampedCoordinate(x, box.width, page.widthMm), clampedCoordinate(y, box.height, page.heightMm),
         box.width, box.height};
 }
 
-RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double fontSizePt)
+tmpl::RectMm newBoxRect(const tmpl::Page &page, const std::vector<tmpl::RectMm> &occupied, double fontSizePt)
 {
-    const RectMm margins = marginBounds(page);
+    const tmpl::RectMm margins = marginBounds(page);
     if (marginRect(page) && !overlapsAny(margins, occupied))
         return margins;
 
-    const SizeMm box = defaultTextBoxSize(page, fontSizePt);
+    const tmpl::SizeMm box = defaultTextBoxSize(page, fontSizePt);
     std::vector<double> xs {0.0, margins.x};
     std::vector<double> ys {0.0, margins.y};
-    for (const RectMm &item : occupied) {
+    for (const tmpl::RectMm &item : occupied) {
         xs.insert(xs.end(), {item.x, item.x + item.w + kNewBoxGapMm});
         ys.insert(ys.end(), {item.y, item.y + item.h + kNewBoxGapMm});
     }
@@ -225,10 +226,10 @@ RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double 
     sortUnique(ys);
     // Beyond the margins a box still lines up with the text when it can.
     std::stable_partition(xs.begin(), xs.end(), [&margins](double x) { return x == margins.x; });
-    const RectMm pageRect {0.0, 0.0, page.widthMm, page.heightMm};
+    const tmpl::RectMm pageRect {0.0, 0.0, page.widthMm, page.heightMm};
     const double oneLine = std::min(box.height, std::max(kMinItemSideMm, fontSizePt * 1.25 * kMmPerPt));
     for (const double shortest : {box.height, oneLine}) {
-        for (const RectMm &room : {margins, pageRect}) {
+        for (const tmpl::RectMm &room : {margins, pageRect}) {
             for (const double y : ys) {
                 for (const double x : xs) {
                     const double height = heightFreeAt(room, occupied, x, y, box.width, box.height);
@@ -241,32 +242,32 @@ RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double 
 
     if (occupied.empty())
         return defaultRectAt(page, margins.x, margins.y, fontSizePt);
-    const RectMm &last = occupied.back();
+    const tmpl::RectMm &last = occupied.back();
     return clampPositionToPage({page.widthMm, page.heightMm},
         {last.x + kNewBoxOffsetMm, last.y + kNewBoxOffsetMm, box.width, box.height});
 }
 
-std::optional<RectMm> marginRect(const Page &page)
+std::optional<tmpl::RectMm> marginRect(const tmpl::Page &page)
 {
-    const RectMm bounds = marginBounds(page);
+    const tmpl::RectMm bounds = marginBounds(page);
     if (bounds.w >= kMinItemSideMm && bounds.h >= kMinItemSideMm)
         return bounds;
     return std::nullopt;
 }
 
-RectMm marginBounds(const Page &page)
+tmpl::RectMm marginBounds(const tmpl::Page &page)
 {
     return {page.marginL, page.marginT, page.widthMm - page.marginL - page.marginR,
         page.heightMm - page.marginT - page.marginB};
 }
 
-RectMm rectsBounds(const std::vector<RectMm> &rects)
+tmpl::RectMm rectsBounds(const std::vector<tmpl::RectMm> &rects)
 {
     if (rects.empty())
         return {};
     double minX = rects.front().x, minY = rects.front().y;
     double maxX = rects.front().x + rects.front().w, maxY = rects.front().y + rects.front().h;
-    for (const RectMm &r : rects) {
+    for (const tmpl::RectMm &r : rects) {
         minX = std::min(minX, r.x);
         minY = std::min(minY, r.y);
         maxX = std::max(maxX, r.x + r.w);
@@ -275,10 +276,10 @@ RectMm rectsBounds(const std::vector<RectMm> &rects)
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-StepMm clampStepToPage(const RectMm &bounds, const SizeMm &page, double dx, double dy)
+StepMm clampStepToPage(const tmpl::RectMm &bounds, const tmpl::SizeMm &page, double dx, double dy)
 {
     return {
         clampedStep(bounds.x, bounds.w, page.width, dx), clampedStep(bounds.y, bounds.h, page.height, dy)};
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

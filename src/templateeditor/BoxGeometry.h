@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 // The smallest side of an edited item.
 inline constexpr double kMinItemSideMm = 2.0;
@@ -31,23 +31,23 @@ struct StepMm
 
 // The size stays; the position moves onto the page (to 0 on an axis the
 // item is larger than).
-RectMm clampPositionToPage(const SizeMm &page, const RectMm &rect);
+tmpl::RectMm clampPositionToPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect);
 // Normalised (negative sizes flipped) and clipped to the page, each side at
 // least 2 mm.
-RectMm clampRectToPage(const SizeMm &page, const RectMm &rect);
+tmpl::RectMm clampRectToPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect);
 // With aspect > 0 (width ÷ height) the requested size is grown to the aspect,
 // limited by the room away from the fixed corner and then raised to 2 mm; the
 // requested position is not used. Without an aspect, clampRectToPage.
-RectMm resizeWithAnchor(
-    int anchor, const SizeMm &page, double aspect, const RectMm &current, const RectMm &requested);
+tmpl::RectMm resizeWithAnchor(int anchor, const tmpl::SizeMm &page, double aspect,
+    const tmpl::RectMm &current, const tmpl::RectMm &requested);
 // Shrunk (never enlarged) to fit the page, then placed as clampPositionToPage.
-RectMm scaleToFitPage(const SizeMm &page, const RectMm &rect);
+tmpl::RectMm scaleToFitPage(const tmpl::SizeMm &page, const tmpl::RectMm &rect);
 // Width and height swapped about the centre.
-RectMm quarterTurnAboutCenter(const RectMm &rect);
+tmpl::RectMm quarterTurnAboutCenter(const tmpl::RectMm &rect);
 // Three lines of the size at 1.25 line spacing, 60 % of the room between
 // the side margins wide.
-SizeMm defaultTextBoxSize(const Page &page, double fontSizePt);
-RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt);
+tmpl::SizeMm defaultTextBoxSize(const tmpl::Page &page, double fontSizePt);
+tmpl::RectMm defaultRectAt(const tmpl::Page &page, double x, double y, double fontSizePt);
 // Where "+ New Text Box" puts its box among the occupied rects (the page's
 // items): the margin box when it overlaps none; else the first default-size
 // box, top to bottom and left to right, that overlaps none, within the
@@ -56,20 +56,21 @@ RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt);
 // high; when nothing is free, a default-size box offset from the last
 // occupied rect. Candidate corners are the margin and page origins, each
 // item's own and the places just right of and below each item.
-RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double fontSizePt);
+tmpl::RectMm newBoxRect(const tmpl::Page &page, const std::vector<tmpl::RectMm> &occupied, double fontSizePt);
 // The room within the margins; none when a side would be under 2 mm.
-std::optional<RectMm> marginRect(const Page &page);
+std::optional<tmpl::RectMm> marginRect(const tmpl::Page &page);
 // The room within the margins, whatever its size.
-RectMm marginBounds(const Page &page);
+tmpl::RectMm marginBounds(const tmpl::Page &page);
 // (0, 0, 0, 0) for no rects.
-RectMm rectsBounds(const std::vector<RectMm> &rects);
+tmpl::RectMm rectsBounds(const std::vector<tmpl::RectMm> &rects);
 // Each axis alone: bounds already partly off the page may move back but not
 // further out; bounds larger than the page don't move.
-StepMm clampStepToPage(const RectMm &bounds, const SizeMm &page, double dx, double dy);
+StepMm clampStepToPage(const tmpl::RectMm &bounds, const tmpl::SizeMm &page, double dx, double dy);
 // Only the coordinate along the axis changes, as in clampPositionToPage.
-RectMm clampAxisToPage(bool vertical, const SizeMm &page, const RectMm &rect);
+tmpl::RectMm clampAxisToPage(bool vertical, const tmpl::SizeMm &page, const tmpl::RectMm &rect);
 // Only the coordinate along the axis changes: an item never ends further
 // outside the page than it started (start), but may stay as far out.
-RectMm clampAxisKeepingOverhang(const RectMm &start, bool vertical, const SizeMm &page, const RectMm &rect);
+tmpl::RectMm clampAxisKeepingOverhang(
+    const tmpl::RectMm &start, bool vertical, const tmpl::SizeMm &page, const tmpl::RectMm &rect);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

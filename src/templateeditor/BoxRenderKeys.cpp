@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 std::uint64_t fnv64(std::string_view bytes)
 {
@@ -60,4 +60,4 @@ text::TextRenderRequest boxRenderRequest(text::TextRenderRequest pageRequest, st
     return request;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

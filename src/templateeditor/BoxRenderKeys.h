@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 // 64-bit FNV-1a.
 std::uint64_t fnv64(std::string_view bytes);
@@ -26,4 +26,4 @@ std::int32_t boxSeed(std::int32_t baseSeed, std::string_view boxId);
 // Handwriting variations stay as the page has them.
 text::TextRenderRequest boxRenderRequest(text::TextRenderRequest pageRequest, std::int32_t seed);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cmath>
 
-namespace rv::tmpl::edit {
+namespace rv::templateeditor {
+
+namespace edit {
 
 namespace {
 
@@ -48,7 +50,7 @@ bool holdsItem(const std::vector<ItemEntry> &side, const std::string &id)
 
 }  // namespace
 
-ItemChangeCommand::ItemChangeCommand(TemplateModel *model, const QString &label,
+ItemChangeCommand::ItemChangeCommand(tmpl::TemplateModel *model, const QString &label,
     std::vector<ItemEntry> before, std::vector<ItemEntry> after, Notifier notifier, bool skipFirstRedo,
     QUndoCommand *parent)
     : QUndoCommand(label, parent)
@@ -96,10 +98,10 @@ void ItemChangeCommand::restore(const std::vector<ItemEntry> &side)
     std::stable_sort(present.begin(), present.end(),
         [](const ItemEntry *a, const ItemEntry *b) { return sortKey(a->order) < sortKey(b->order); });
     for (const ItemEntry *entry : present) {
-        if (const auto *box = std::get_if<TextBox>(&*entry->item))
+        if (const auto *box = std::get_if<tmpl::TextBox>(&*entry->item))
             insertAt(m_model->boxes, *box, entry->order);
         else
-            insertAt(m_model->objects, std::get<SvgObject>(*entry->item), entry->order);
+            insertAt(m_model->objects, std::get<tmpl::SvgObject>(*entry->item), entry->order);
     }
 }
 
@@ -122,8 +124,8 @@ void ItemChangeCommand::notify(
     m_notifier(changed, toSelect);
 }
 
-PageChangeCommand::PageChangeCommand(TemplateModel *model, const QString &label, Notifier notifier,
-    bool skipFirstRedo, QUndoCommand *parent, const Page &before, const Page &after)
+PageChangeCommand::PageChangeCommand(tmpl::TemplateModel *model, const QString &label, Notifier notifier,
+    bool skipFirstRedo, QUndoCommand *parent, const tmpl::Page &before, const tmpl::Page &after)
     : QUndoCommand(label, parent)
     , m_model(model)
     , m_before(before)
@@ -158,17 +160,17 @@ const std::string &itemId(const Item &item)
     return std::visit([](const auto &i) -> const std::string & { return i.id; }, item);
 }
 
-const RectMm &itemRect(const Item &item)
+const tmpl::RectMm &itemRect(const Item &item)
 {
-    return std::visit([](const auto &i) -> const RectMm & { return i.rect; }, item);
+    return std::visit([](const auto &i) -> const tmpl::RectMm & { return i.rect; }, item);
 }
 
-void setItemRect(Item &item, const RectMm &rect)
+void setItemRect(Item &item, const tmpl::RectMm &rect)
 {
     std::visit([&rect](auto &i) { i.rect = rect; }, item);
 }
 
-std::optional<ItemEntry> captureItemEntry(const TemplateModel &model, const std::string &id)
+std::optional<ItemEntry> captureItemEntry(const tmpl::TemplateModel &model, const std::string &id)
 {
     if (id.empty())
         return std::nullopt;
@@ -187,19 +189,19 @@ bool itemsEquivalent(const Item &a, const Item &b)
 {
     if (a.index() != b.index())
         return false;
-    TemplateModel ma;
-    TemplateModel mb;
-    if (const auto *box = std::get_if<TextBox>(&a)) {
+    tmpl::TemplateModel ma;
+    tmpl::TemplateModel mb;
+    if (const auto *box = std::get_if<tmpl::TextBox>(&a)) {
         ma.boxes.push_back(*box);
-        mb.boxes.push_back(std::get<TextBox>(b));
+        mb.boxes.push_back(std::get<tmpl::TextBox>(b));
     } else {
-        ma.objects.push_back(std::get<SvgObject>(a));
-        mb.objects.push_back(std::get<SvgObject>(b));
+        ma.objects.push_back(std::get<tmpl::SvgObject>(a));
+        mb.objects.push_back(std::get<tmpl::SvgObject>(b));
     }
     return modelsEquivalent(ma, mb, kLengthTolerance, kSizeTolerance);
 }
 
-void replaceItem(TemplateModel &model, const Item &item)
+void replaceItem(tmpl::TemplateModel &model, const Item &item)
 {
     auto replaceIn = [](auto &list, const auto &value) {
         for (auto &existing : list) {
@@ -209,13 +211,13 @@ void replaceItem(TemplateModel &model, const Item &item)
             }
         }
     };
-    if (const auto *box = std::get_if<TextBox>(&item))
+    if (const auto *box = std::get_if<tmpl::TextBox>(&item))
         replaceIn(model.boxes, *box);
     else
-        replaceIn(model.objects, std::get<SvgObject>(item));
+        replaceIn(model.objects, std::get<tmpl::SvgObject>(item));
 }
 
-bool pagesEquivalent(const Page &a, const Page &b)
+bool pagesEquivalent(const tmpl::Page &a, const tmpl::Page &b)
 {
     const double da[] = {a.widthMm, a.heightMm, a.marginL, a.marginT, a.marginR, a.marginB};
     const double db[] = {b.widthMm, b.heightMm, b.marginL, b.marginT, b.marginR, b.marginB};
@@ -226,9 +228,9 @@ bool pagesEquivalent(const Page &a, const Page &b)
     return true;
 }
 
-void turnItem(Item &item, int d, const Page &page)
+void turnItem(Item &item, int d, const tmpl::Page &page)
 {
-    const SizeMm size {page.widthMm, page.heightMm};
+    const tmpl::SizeMm size {page.widthMm, page.heightMm};
     std::visit(
         [&](auto &i) {
             i.quarterTurns = ((i.quarterTurns + d) % 4 + 4) % 4;
@@ -236,10 +238,12 @@ void turnItem(Item &item, int d, const Page &page)
                 i.rect = quarterTurnAboutCenter(i.rect);
         },
         item);
-    if (auto *box = std::get_if<TextBox>(&item))
+    if (auto *box = std::get_if<tmpl::TextBox>(&item))
         box->rect = clampRectToPage(size, clampPositionToPage(size, box->rect));
     else
-        std::get<SvgObject>(item).rect = scaleToFitPage(size, std::get<SvgObject>(item).rect);
+        std::get<tmpl::SvgObject>(item).rect = scaleToFitPage(size, std::get<tmpl::SvgObject>(item).rect);
 }
 
-}  // namespace rv::tmpl::edit
+}  // namespace edit
+
+}  // namespace rv::templateeditor

@@ -17,9 +17,11 @@
 #include <variant>
 #include <vector>
 
-namespace rv::tmpl::edit {
+namespace rv::templateeditor {
 
-using Item = std::variant<TextBox, SvgObject>;
+namespace edit {
+
+using Item = std::variant<tmpl::TextBox, tmpl::SvgObject>;
 
 // (changed ids, ids to select)
 using Notifier = std::function<void(const QList<QString> &, const QList<QString> &)>;
@@ -38,7 +40,7 @@ class ItemChangeCommand : public QUndoCommand
 {
 public:
     // With skipFirstRedo the change is already in the model: the push only notifies.
-    ItemChangeCommand(TemplateModel *model, const QString &label, std::vector<ItemEntry> before,
+    ItemChangeCommand(tmpl::TemplateModel *model, const QString &label, std::vector<ItemEntry> before,
         std::vector<ItemEntry> after, Notifier notifier, bool skipFirstRedo, QUndoCommand *parent = nullptr);
     ~ItemChangeCommand() override;
 
@@ -49,7 +51,7 @@ private:
     void restore(const std::vector<ItemEntry> &side);
     void notify(const std::vector<ItemEntry> &restored, const std::vector<ItemEntry> &other) const;
 
-    TemplateModel *m_model;
+    tmpl::TemplateModel *m_model;
     std::vector<ItemEntry> m_before;
     std::vector<ItemEntry> m_after;
     Notifier m_notifier;
@@ -59,36 +61,38 @@ private:
 class PageChangeCommand : public QUndoCommand
 {
 public:
-    PageChangeCommand(TemplateModel *model, const QString &label, Notifier notifier, bool skipFirstRedo,
-        QUndoCommand *parent, const Page &before, const Page &after);
+    PageChangeCommand(tmpl::TemplateModel *model, const QString &label, Notifier notifier, bool skipFirstRedo,
+        QUndoCommand *parent, const tmpl::Page &before, const tmpl::Page &after);
     ~PageChangeCommand() override;
 
     void undo() override;
     void redo() override;
 
 private:
-    TemplateModel *m_model;
-    Page m_before;
-    Page m_after;
+    tmpl::TemplateModel *m_model;
+    tmpl::Page m_before;
+    tmpl::Page m_after;
     Notifier m_notifier;
     bool m_skip;
 };
 
 const std::string &itemId(const Item &item);
-const RectMm &itemRect(const Item &item);
-void setItemRect(Item &item, const RectMm &rect);
+const tmpl::RectMm &itemRect(const Item &item);
+void setItemRect(Item &item, const tmpl::RectMm &rect);
 
 // The item as it is now, with its index; none for an empty or unknown id.
-std::optional<ItemEntry> captureItemEntry(const TemplateModel &model, const std::string &id);
+std::optional<ItemEntry> captureItemEntry(const tmpl::TemplateModel &model, const std::string &id);
 // Same kind, and equal within 0.001 mm and 0.001 pt.
 bool itemsEquivalent(const Item &a, const Item &b);
 // Overwrites the item of that id in place; nothing when there is none.
-void replaceItem(TemplateModel &model, const Item &item);
+void replaceItem(tmpl::TemplateModel &model, const Item &item);
 // Every number within 0.001 mm.
-bool pagesEquivalent(const Page &a, const Page &b);
+bool pagesEquivalent(const tmpl::Page &a, const tmpl::Page &b);
 
 // A quarter-turn step d (−3 … 3, not 0) about the item's centre, then placed
 // on the page: a text box clipped to it, an object scaled down to fit.
-void turnItem(Item &item, int d, const Page &page);
+void turnItem(Item &item, int d, const tmpl::Page &page);
 
-}  // namespace rv::tmpl::edit
+}  // namespace edit
+
+}  // namespace rv::templateeditor

@@ -18,7 +18,7 @@
 #include <exception>
 #include <utility>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
@@ -47,7 +47,7 @@ void addNumber(std::string &bytes, double value)
     bytes += kUnit;
 }
 
-quint64 boxHash(const TextBox &box, bool withLengths)
+quint64 boxHash(const tmpl::TextBox &box, bool withLengths)
 {
     std::string bytes;
     addNumber(bytes, box.rect.x);
@@ -58,10 +58,10 @@ quint64 boxHash(const TextBox &box, bool withLengths)
     addNumber(bytes, static_cast<int>(box.overflow));
     bytes += box.penColor;
     bytes += kRecord;
-    for (const Paragraph &paragraph : box.paragraphs) {
+    for (const tmpl::Paragraph &paragraph : box.paragraphs) {
         addNumber(bytes, static_cast<int>(paragraph.align));
         addNumber(bytes, paragraph.gapBeforeRatio);
-        for (const Span &span : paragraph.spans) {
+        for (const tmpl::Span &span : paragraph.spans) {
             bytes += span.fontFamily;
             bytes += kUnit;
             addNumber(bytes, span.fontSizePt);
@@ -73,7 +73,7 @@ quint64 boxHash(const TextBox &box, bool withLengths)
     return fnv64(bytes);
 }
 
-quint64 contextHash(const TemplateRenderContext &context, const std::string &boxId)
+quint64 contextHash(const document::TemplateRenderContext &context, const std::string &boxId)
 {
     text::TextRenderRequest settings = text::textRenderRequestFrom(context.options);
     settings.defectsEnabled = false;
@@ -98,7 +98,7 @@ StrokeEditResult failedResult(const StrokeEditKey &key, const QString &error)
 // the box's own text is not found in the page.
 bool composePage(const StrokeEditRequest &request, const QString &element, std::string &page)
 {
-    TemplateModel model;
+    tmpl::TemplateModel model;
     model.docId = "stroke-edit";
     model.page = request.page;
     model.boxes.push_back(request.box);
@@ -175,7 +175,8 @@ void runJob(const StrokeEditRequest &request, const StrokeEditRenderHooks &hooks
 
 }  // namespace
 
-text::TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &context, const std::string &boxId)
+text::TextRenderRequest editedBoxRenderRequest(
+    const document::TemplateRenderContext &context, const std::string &boxId)
 {
     text::TextRenderRequest request
         = boxRenderRequest(text::textRenderRequestFrom(context.options), boxSeed(context.seed, boxId));
@@ -184,7 +185,7 @@ text::TextRenderRequest editedBoxRenderRequest(const TemplateRenderContext &cont
 }
 
 StrokeEditRequest makeStrokeEditRequest(quint64 serial, quint64 documentRevision, quint64 preeditRevision,
-    const TextBox &box, const TemplateRenderContext &context, quint64 fontGeneration)
+    const tmpl::TextBox &box, const document::TemplateRenderContext &context, quint64 fontGeneration)
 {
     StrokeEditRequest request;
     request.serial = serial;
@@ -223,4 +224,4 @@ void renderEditedBox(TemplateEditHost &, const StrokeEditRequest &request,
         callback(failedResult(request.key(), QStringLiteral("The text engine is shut down")));
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -23,9 +23,9 @@
 #include <memory>
 #include <string>
 
-class TemplateEditHost;
+namespace rv::templateeditor {
 
-namespace rv::tmpl {
+class TemplateEditHost;
 
 // What identifies the state a render was made for.
 struct StrokeEditKey
@@ -49,11 +49,11 @@ struct StrokeEditRequest : StrokeEditKey
     QString text;
     std::int32_t preeditPosition = -1;
     QString preeditText;
-    TextBox box;
-    Page page;
-    TemplateRenderContext renderContext;
+    tmpl::TextBox box;
+    tmpl::Page page;
+    document::TemplateRenderContext renderContext;
     double pxPerMm = 1.0;
-    RectMm boxRect;
+    tmpl::RectMm boxRect;
     std::int32_t quarterTurns = 0;
 
     StrokeEditKey key() const { return *this; }
@@ -87,11 +87,11 @@ void renderEditedBox(TemplateEditHost &host, const StrokeEditRequest &request,
     std::function<void(StrokeEditResult)> callback, const StrokeEditRenderHooks &hooks = {});
 
 StrokeEditRequest makeStrokeEditRequest(quint64 serial, quint64 documentRevision, quint64 preeditRevision,
-    const TextBox &box, const TemplateRenderContext &context, quint64 fontGeneration);
+    const tmpl::TextBox &box, const document::TemplateRenderContext &context, quint64 fontGeneration);
 
 // The request the box renders with, shared with the box render cache's look:
 // the box's own seed, no merge or field scan, no handwriting variations.
 text::TextRenderRequest editedBoxRenderRequest(
-    const TemplateRenderContext &context, const std::string &boxId);
+    const document::TemplateRenderContext &context, const std::string &boxId);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
@@ -66,11 +66,11 @@ std::int32_t codePoints(const std::string &utf8)
 
 // Distributes the paragraph [from, to) of the text over the paragraph's spans
 // by the lengths they had, the last span taking what is left.
-void distribute(Paragraph &paragraph, ComposedParagraph &composed, const QString &text, int from, int to,
-    int insertion, const QString &preedit)
+void distribute(tmpl::Paragraph &paragraph, ComposedParagraph &composed, const QString &text, int from,
+    int to, int insertion, const QString &preedit)
 {
     std::vector<int> budgets;
-    for (Span &span : paragraph.spans) {
+    for (tmpl::Span &span : paragraph.spans) {
         budgets.push_back(static_cast<int>(QString::fromStdString(span.text).size()));
         span.text.clear();
     }
@@ -218,7 +218,7 @@ void TemplateCompositionMap::append(const CompositionEntry &entry)
     m_entries.push_back(entry);
 }
 
-QString composeEditedElement(const TextBox &box, const QString &text, int preeditPosition,
+QString composeEditedElement(const tmpl::TextBox &box, const QString &text, int preeditPosition,
     const QString &preeditText, TemplateCompositionMap *map)
 {
     const QString preedit = cleanedPreedit(preeditText);
@@ -230,7 +230,7 @@ QString composeEditedElement(const TextBox &box, const QString &text, int preedi
             --insertion;
     }
 
-    TextBox copy = box;
+    tmpl::TextBox copy = box;
     copy.paragraphs.clear();
     std::vector<ComposedParagraph> composed;
     if (!(box.paragraphs.empty() && text.isEmpty() && insertion < 0)) {
@@ -244,11 +244,11 @@ QString composeEditedElement(const TextBox &box, const QString &text, int preedi
         }
         ranges.emplace_back(paragraphStart, static_cast<int>(text.size()));
         for (std::size_t i = 0; i < ranges.size(); ++i) {
-            Paragraph paragraph;
+            tmpl::Paragraph paragraph;
             if (i < box.paragraphs.size()) {
                 paragraph = box.paragraphs[i];
             } else if (!box.paragraphs.empty()) {
-                const Paragraph &last = box.paragraphs.back();
+                const tmpl::Paragraph &last = box.paragraphs.back();
                 paragraph.align = last.align;
                 if (!last.spans.empty())
                     paragraph.spans.push_back(last.spans.back());
@@ -263,11 +263,11 @@ QString composeEditedElement(const TextBox &box, const QString &text, int preedi
         }
     }
 
-    BoxCharCallback callback;
+    tmpl::BoxCharCallback callback;
     std::int32_t counter = 0;
     if (map) {
         map->clear();
-        callback = [&](const BoxCharData &data) {
+        callback = [&](const tmpl::BoxCharData &data) {
             const std::int32_t n = codePoints(data.text);
             if (data.paragraph >= composed.size())
                 return;
@@ -302,4 +302,4 @@ QString composeEditedElement(const TextBox &box, const QString &text, int preedi
     return QString::fromStdString(element);
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 struct CompositionEntry
 {
@@ -51,7 +51,7 @@ private:
 // The box's element as the template writer writes it, its paragraphs rebuilt
 // from the edit text and the preedit inserted at preeditPosition (negative
 // for none). The map, when given, is replaced.
-QString composeEditedElement(const TextBox &box, const QString &text, int preeditPosition,
+QString composeEditedElement(const tmpl::TextBox &box, const QString &text, int preeditPosition,
     const QString &preeditText, TemplateCompositionMap *map);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
@@ -63,4 +63,4 @@ PixelRect fitEditorGeometry(const PixelRect &saved, const std::vector<PixelRect>
     return {x, y, size.width, size.height};
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 struct PixelSize
 {
@@ -45,4 +45,4 @@ inline constexpr PixelSize kDefaultEditorWindowSize {1200, 800};
 PixelRect fitEditorGeometry(const PixelRect &saved, const std::vector<PixelRect> &screens, int preferredIndex,
     const PixelSize &minSize, const PixelSize &defaultSize, const FrameMargins &margins);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -8,6 +8,8 @@
 #include <array>
 #include <map>
 
+namespace rv::templateeditor {
+
 namespace {
 
 const QRegularExpression &fieldPattern()
@@ -169,8 +171,6 @@ QString fieldKey(const QString &name)
     return QString::fromStdString(toLowerAscii(name.trimmed().toUtf8().toStdString()));
 }
 
-namespace rv::tmpl {
-
 QString buildMergeFieldToken(
     const QString &column, const QString &prefix, const QString &suffix, int rowOffset)
 {
@@ -186,4 +186,4 @@ QString buildMergeFieldToken(
     return token;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace rv::templateeditor {
+
 enum class MergeTokenKind : int { Column = 0, Special = 1, Malformed = 2 };
 
 struct MergeToken
@@ -82,10 +84,8 @@ std::string toLowerAscii(std::string s);
 // Names denote the same field exactly when their keys are equal.
 QString fieldKey(const QString &name);
 
-namespace rv::tmpl {
-
 // A field from its parts; the column goes in as passed.
 QString buildMergeFieldToken(
     const QString &column, const QString &prefix, const QString &suffix, int rowOffset);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

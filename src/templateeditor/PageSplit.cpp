@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <map>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
@@ -28,7 +28,7 @@ bool isBackgroundGroup(const pugi::xml_node &element)
 bool isTextBoxElement(const pugi::xml_node &element)
 {
     return std::string_view(element.name()) == "text"
-        && textBoxIdNumber(element.attribute("id").value()).has_value();
+        && tmpl::textBoxIdNumber(element.attribute("id").value()).has_value();
 }
 
 bool isObjectElement(const pugi::xml_node &element)
@@ -42,7 +42,7 @@ bool isBoundsRect(const pugi::xml_node &element)
     const std::string_view id = element.attribute("id").value();
     return std::string_view(element.name()) == "rect" && id.size() > kBoundsSuffix.size()
         && id.substr(id.size() - kBoundsSuffix.size()) == kBoundsSuffix
-        && textBoxIdNumber(id.substr(0, id.size() - kBoundsSuffix.size())).has_value();
+        && tmpl::textBoxIdNumber(id.substr(0, id.size() - kBoundsSuffix.size())).has_value();
 }
 
 struct BoxElements
@@ -144,7 +144,7 @@ std::string serializeBoxSvg(const pugi::xml_document &document, std::size_t size
     return std::move(writer.text);
 }
 
-BoxSvg finished(std::string id, int kind, const RectMm &rect, const pugi::xml_document &document,
+BoxSvg finished(std::string id, int kind, const tmpl::RectMm &rect, const pugi::xml_document &document,
     std::size_t sizeHint = 0)
 {
     BoxSvg box {std::move(id), kind, rect, serializeBoxSvg(document, sizeHint), {}};
@@ -152,7 +152,7 @@ BoxSvg finished(std::string id, int kind, const RectMm &rect, const pugi::xml_do
     return box;
 }
 
-BoxSvg backgroundSvg(const pugi::xml_node &pageRoot, const Page &page, std::size_t pageSize)
+BoxSvg backgroundSvg(const pugi::xml_node &pageRoot, const tmpl::Page &page, std::size_t pageSize)
 {
     pugi::xml_document document;
     stripBoxElements(document.append_copy(pageRoot));
@@ -160,10 +160,10 @@ BoxSvg backgroundSvg(const pugi::xml_node &pageRoot, const Page &page, std::size
         {0.0, 0.0, page.widthMm, page.heightMm}, document, pageSize);
 }
 
-BoxSvg textBoxSvg(const pugi::xml_node &pageRoot, const TextBox &box, const pugi::xml_node &element)
+BoxSvg textBoxSvg(const pugi::xml_node &pageRoot, const tmpl::TextBox &box, const pugi::xml_node &element)
 {
     const int turns = box.quarterTurns & 3;
-    const RectMm frame = quarterTurnedRect(box.rect, turns);
+    const tmpl::RectMm frame = quarterTurnedRect(box.rect, turns);
     const int frameDecimals = turns != 0 ? 10 : 4;
     pugi::xml_document document;
     pugi::xml_node root = makeBoxSvgRoot(document, pageRoot, box.rect.w, box.rect.h);
@@ -175,7 +175,7 @@ BoxSvg textBoxSvg(const pugi::xml_node &pageRoot, const TextBox &box, const pugi
     bounds.append_attribute("height").set_value(formatMm(frame.h, frameDecimals).c_str());
     pugi::xml_node text = root.append_copy(element);
     if (turns != 0) {
-        const PointMm pivot = quarterTurnPivot(turns, box.rect.w, box.rect.h);
+        const tmpl::PointMm pivot = tmpl::quarterTurnPivot(turns, box.rect.w, box.rect.h);
         pugi::xml_attribute transform = text.attribute("transform");
         if (!transform)
             transform = text.append_attribute("transform");
@@ -186,7 +186,7 @@ BoxSvg textBoxSvg(const pugi::xml_node &pageRoot, const TextBox &box, const pugi
     return finished(box.id, BoxSvg::TextBox, box.rect, document);
 }
 
-BoxSvg objectSvg(const pugi::xml_node &pageRoot, const SvgObject &object, const pugi::xml_node &element)
+BoxSvg objectSvg(const pugi::xml_node &pageRoot, const tmpl::SvgObject &object, const pugi::xml_node &element)
 {
     pugi::xml_document document;
     pugi::xml_node root = makeBoxSvgRoot(document, pageRoot, object.rect.w, object.rect.h);
@@ -205,7 +205,7 @@ std::string formatMm(double value, int decimals)
     return text::formatFixedTrimmed(value, decimals);
 }
 
-std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const TemplateModel &model)
+std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const tmpl::TemplateModel &model)
 {
     // Whitespace text stays: dropping it would glue words across tspans.
     pugi::xml_document page;
@@ -220,15 +220,15 @@ std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const TemplateModel
     std::vector<BoxSvg> boxes;
     if (model.background)
         boxes.push_back(backgroundSvg(pageRoot, model.page, pageSvg.size()));
-    for (const TextBox &box : model.boxes) {
+    for (const tmpl::TextBox &box : model.boxes) {
         if (const auto found = elements.textBoxes.find(box.id); found != elements.textBoxes.end())
             boxes.push_back(textBoxSvg(pageRoot, box, found->second));
     }
-    for (const SvgObject &object : model.objects) {
+    for (const tmpl::SvgObject &object : model.objects) {
         if (const auto found = elements.objects.find(object.id); found != elements.objects.end())
             boxes.push_back(objectSvg(pageRoot, object, found->second));
     }
     return boxes;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 // The id of the background's document.
 inline constexpr std::string_view kBackgroundBoxId = "rv-background";
@@ -23,7 +23,7 @@ struct BoxSvg
     std::string id;
     int kind = TextBox;
     // Where the box sits on the page.
-    RectMm rect;
+    tmpl::RectMm rect;
     std::string svg;
     // fnv64Hex of svg.
     std::string digest;
@@ -36,6 +36,6 @@ std::string formatMm(double value, int decimals);
 // The background first (when the model has one), then the text boxes and the
 // objects in the model's order, each only when the page holds its element.
 // Empty when the page isn't an SVG document.
-std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const TemplateModel &model);
+std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const tmpl::TemplateModel &model);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

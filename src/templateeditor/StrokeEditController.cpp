@@ -15,10 +15,7 @@
 #include <cmath>
 #include <limits>
 
-using rv::tmpl::StrokeCaretPosition;
-using rv::tmpl::StrokeEditKey;
-using rv::tmpl::StrokeEditLayout;
-using rv::tmpl::StrokeEditResult;
+namespace rv::templateeditor {
 
 namespace {
 
@@ -226,7 +223,7 @@ void StrokeEditController::dispatch()
     source->flushPendingEdit();
     if (m_stopped)
         return;
-    rv::tmpl::StrokeEditRequest request;
+    StrokeEditRequest request;
     if (!source->fillStrokeEditState(request)) {
         if (!source->textBoxForEdit(m_boxId))
             stopForGoneBox();
@@ -257,9 +254,9 @@ void StrokeEditController::dispatch()
     m_renderInFlight = true;
     ++m_dispatchCount;
 
-    const rv::tmpl::StrokeEditRenderHooks hooks {m_renderOverride, m_renderClock, m_jobKey};
+    const StrokeEditRenderHooks hooks {m_renderOverride, m_renderClock, m_jobKey};
     m_insideDispatch = true;
-    rv::tmpl::renderEditedBox(
+    renderEditedBox(
         *m_host, request,
         [guard = QPointer<StrokeEditController>(this)](StrokeEditResult result) {
             if (!guard)
@@ -663,3 +660,5 @@ void StrokeEditController::stop()
     if (m_renderCache)
         m_renderCache->releaseAfterNextPass(m_boxId);
 }
+
+}  // namespace rv::templateeditor

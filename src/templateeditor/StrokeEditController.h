@@ -31,6 +31,9 @@
 class QInputMethodEvent;
 class QQuickTextDocument;
 class QTextDocument;
+
+namespace rv::templateeditor {
+
 class TemplateBoxRenderCache;
 class TemplateEditHost;
 
@@ -75,8 +78,8 @@ public:
     void stop();
     void setPreedit(const QInputMethodEvent &event);
 
-    std::shared_ptr<const rv::tmpl::StrokeEditLayout> layout() const { return m_layout; }
-    std::shared_ptr<const rv::tmpl::StrokeEditResult> publishedResult() const { return m_applied; }
+    std::shared_ptr<const StrokeEditLayout> layout() const { return m_layout; }
+    std::shared_ptr<const StrokeEditResult> publishedResult() const { return m_applied; }
     bool isStopped() const { return m_stopped; }
     QString boxId() const { return m_boxId; }
     quint64 instanceSerial() const { return m_serial; }
@@ -126,7 +129,7 @@ private:
     {
         QString text;
         double pxPerMm = 1.0;
-        rv::tmpl::RectMm boxRect;
+        tmpl::RectMm boxRect;
         int quarterTurns = 0;
     };
 
@@ -137,12 +140,12 @@ private:
     void renderSoon();
     void dispatchOrRemember();
     void dispatch();
-    void onRenderResult(rv::tmpl::StrokeEditResult result);
-    void applyResult(rv::tmpl::StrokeEditResult result);
+    void onRenderResult(StrokeEditResult result);
+    void applyResult(StrokeEditResult result);
     // Stops because the box is gone, telling the views when the mode changed.
     void stopForGoneBox();
-    std::optional<rv::tmpl::StrokeEditKey> currentKey() const;
-    static bool sameSetup(const rv::tmpl::StrokeEditKey &a, const rv::tmpl::StrokeEditKey &b);
+    std::optional<StrokeEditKey> currentKey() const;
+    static bool sameSetup(const StrokeEditKey &a, const StrokeEditKey &b);
     void addDuration(double ms);
     void enqueue(const QueuedInput &input);
     bool canApplyAtOnce() const;
@@ -151,8 +154,8 @@ private:
     void recomputeOverlay();
     void refreshOverlay();
     void reasonsMaybeChanged(int before);
-    std::shared_ptr<const rv::tmpl::StrokeEditLayout> layoutAt(
-        const rv::tmpl::StrokeEditResult &result, const Summary &summary, double pxPerMm) const;
+    std::shared_ptr<const StrokeEditLayout> layoutAt(
+        const StrokeEditResult &result, const Summary &summary, double pxPerMm) const;
     void setReason(int reason, bool on);
 
     // The source while its object lives; null after.
@@ -179,12 +182,12 @@ private:
     bool m_dispatchScheduled = false;
     bool m_insideDispatch = false;
     bool m_signalsHeld = false;
-    std::optional<rv::tmpl::StrokeEditResult> m_heldResult;
+    std::optional<StrokeEditResult> m_heldResult;
     Summary m_dispatched;
     Summary m_appliedSummary;
-    std::shared_ptr<const rv::tmpl::StrokeEditResult> m_applied;
-    std::shared_ptr<const rv::tmpl::StrokeEditLayout> m_layout;
-    rv::tmpl::StrokeCaretPosition m_caret;
+    std::shared_ptr<const StrokeEditResult> m_applied;
+    std::shared_ptr<const StrokeEditLayout> m_layout;
+    StrokeCaretPosition m_caret;
     int m_anchor = 0;
     double m_goalX;
     int m_pressAnchor = 0;
@@ -201,3 +204,5 @@ private:
     int m_publishCount = 0;
     int m_droppedCount = 0;
 };
+
+}  // namespace rv::templateeditor

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 namespace {
 
@@ -392,4 +392,4 @@ QTransform StrokeEditLayout::boxToPageTransform() const
     return transform * m_elementTransform;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 // The engine's layout record of one laid-out text element.
 using ElementLayout = text_engine::TextPlacement;
@@ -127,4 +127,4 @@ private:
     QTransform m_elementTransform;
 };
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

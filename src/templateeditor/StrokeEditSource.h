@@ -12,6 +12,9 @@
 #include <optional>
 
 class QObject;
+
+namespace rv::templateeditor {
+
 class TemplateBoxRenderCache;
 
 class StrokeEditSource
@@ -24,12 +27,14 @@ public:
     // Settles an edit still pending in the document before a render reads it.
     virtual void flushPendingEdit() = 0;
     // The box as the edit shows it: the live paragraphs for the box in edit.
-    virtual std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const = 0;
-    virtual rv::tmpl::StrokeEditRequest strokeEditRequest(
+    virtual std::optional<tmpl::TextBox> textBoxForEdit(const QString &id) const = 0;
+    virtual StrokeEditRequest strokeEditRequest(
         quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const = 0;
     // The rest of a stroke edit request from the live pass; false without one.
-    virtual bool fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const = 0;
+    virtual bool fillStrokeEditState(StrokeEditRequest &request) const = 0;
 
 protected:
     ~StrokeEditSource() = default;
 };
+
+}  // namespace rv::templateeditor

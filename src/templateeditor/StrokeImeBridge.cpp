@@ -10,6 +10,8 @@
 #include <QTextCharFormat>
 #include <QTimer>
 
+namespace rv::templateeditor {
+
 namespace {
 
 // The TextEdit keeps the preedit's text, cursor and selection but draws none of it.
@@ -310,3 +312,5 @@ QVariantList StrokeImeBridge::preeditDecorations() const
     }
     return out;
 }
+
+}  // namespace rv::templateeditor

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace rv::templateeditor {
+
 class StrokeEditController;
 
 class StrokeImeBridge : public QObject
@@ -79,3 +81,5 @@ private:
     Preedit m_preedit;
     QEvent *m_ownEvent = nullptr;
 };
+
+}  // namespace rv::templateeditor

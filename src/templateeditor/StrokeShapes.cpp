@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 bool isSvgDocument(const std::string &text)
 {
@@ -39,4 +39,4 @@ std::optional<QColor> shapeColor(const rvsvgcore::NSVGshape &shape)
     return std::nullopt;
 }
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

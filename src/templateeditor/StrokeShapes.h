@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace rv::tmpl {
+namespace rv::templateeditor {
 
 // The parser reads nearly anything, so well-formedness is asked of XML.
 bool isSvgDocument(const std::string &text);
@@ -20,4 +20,4 @@ QPainterPath shapePath(const rvsvgcore::NSVGshape &shape);
 // Stroke colour before fill colour; shapes painted with neither are not drawn.
 std::optional<QColor> shapeColor(const rvsvgcore::NSVGshape &shape);
 
-}  // namespace rv::tmpl
+}  // namespace rv::templateeditor

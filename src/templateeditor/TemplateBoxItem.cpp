@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rv::templateeditor {
+
 namespace {
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
@@ -373,3 +375,5 @@ void TemplateBoxItem::attachWindow(QQuickWindow *window)
     m_screenConnection = connect(window, &QWindow::screenChanged, this, &TemplateBoxItem::updateTextureSize);
     window->installEventFilter(&m_dprWatcher);
 }
+
+}  // namespace rv::templateeditor

@@ -23,6 +23,9 @@
 #include <vector>
 
 class QQuickWindow;
+
+namespace rv::templateeditor {
+
 class StrokeEditController;
 class TemplateEditSession;
 
@@ -117,3 +120,5 @@ private:
     QMetaObject::Connection m_screenConnection;
     DprWatcher m_dprWatcher;
 };
+
+}  // namespace rv::templateeditor

@@ -21,13 +21,10 @@
 #include <set>
 #include <utility>
 
-using rv::tmpl::BoxSvg;
-using rv::tmpl::isSvgDocument;
-using rv::tmpl::shapeColor;
-using rv::tmpl::shapePath;
+namespace rv::templateeditor {
 
-const QString TemplateBoxRenderCache::kBackgroundId = QString::fromUtf8(
-    rv::tmpl::kBackgroundBoxId.data(), static_cast<qsizetype>(rv::tmpl::kBackgroundBoxId.size()));
+const QString TemplateBoxRenderCache::kBackgroundId
+    = QString::fromUtf8(kBackgroundBoxId.data(), static_cast<qsizetype>(kBackgroundBoxId.size()));
 
 namespace {
 
@@ -105,8 +102,8 @@ struct TemplateBoxRenderCache::Impl
 
     struct Request
     {
-        rv::tmpl::TemplateModel model;
-        TemplateRenderContext context;
+        tmpl::TemplateModel model;
+        document::TemplateRenderContext context;
         int previewRow = 0;
     };
 
@@ -141,7 +138,7 @@ struct TemplateBoxRenderCache::Impl
     }
 
     static DocPassKey passKey(
-        const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int row)
+        const tmpl::TemplateModel &model, const document::TemplateRenderContext &context, int row)
     {
         // Handwriting variations change no box's key: each box renders with its own seed.
         rv::text::TextRenderRequest options = rv::text::textRenderRequestFrom(context.options);
@@ -175,7 +172,7 @@ struct TemplateBoxRenderCache::Impl
     static void runDocPass(QPointer<TemplateBoxRenderCache> cache, const Request &request, quint64 generation,
         const DocPassKey &key);
     static void queueBoxes(QPointer<TemplateBoxRenderCache> cache, const std::vector<BoxSvg> &boxes,
-        const TemplateRenderContext &context, const rv::text::TextRenderRequest &pageOptions,
+        const document::TemplateRenderContext &context, const text::TextRenderRequest &pageOptions,
         const std::optional<QString> &mergeError, std::set<QString> &seen);
     static void settleReleases(QPointer<TemplateBoxRenderCache> cache, quint64 generation);
     static void renderBox(QPointer<TemplateBoxRenderCache> cache, const BoxJob &job);
@@ -206,8 +203,8 @@ void TemplateBoxRenderCache::Impl::runDocPass(
         return;
     cache->d->docJobPending = false;
 
-    std::string page = rv::tmpl::templateModelToSvg(request.model);
-    const rv::text::TextRenderRequest pageOptions = rv::text::textRenderRequestFrom(request.context.options);
+    std::string page = tmpl::templateModelToSvg(request.model);
+    const text::TextRenderRequest pageOptions = text::textRenderRequestFrom(request.context.options);
     std::optional<QString> mergeError;
     if (request.previewRow > 0 && pageOptions.dataMergeEnabled && !pageOptions.csvPath.empty()) {
         rv::text::MergeOutcome merged = rv::text::mergeCsvRow(
@@ -221,8 +218,7 @@ void TemplateBoxRenderCache::Impl::runDocPass(
     }
 
     std::set<QString> seen;
-    queueBoxes(
-        cache, rv::tmpl::splitPageSvg(page, request.model), request.context, pageOptions, mergeError, seen);
+    queueBoxes(cache, splitPageSvg(page, request.model), request.context, pageOptions, mergeError, seen);
     if (!cache)
         return;
 
@@ -248,8 +244,8 @@ void TemplateBoxRenderCache::Impl::runDocPass(
 }
 
 void TemplateBoxRenderCache::Impl::queueBoxes(QPointer<TemplateBoxRenderCache> cache,
-    const std::vector<BoxSvg> &boxes, const TemplateRenderContext &context,
-    const rv::text::TextRenderRequest &pageOptions, const std::optional<QString> &mergeError,
+    const std::vector<BoxSvg> &boxes, const document::TemplateRenderContext &context,
+    const text::TextRenderRequest &pageOptions, const std::optional<QString> &mergeError,
     std::set<QString> &seen)
 {
     const std::string fingerprint = context.settingsFingerprint.toStdString();
@@ -272,16 +268,15 @@ void TemplateBoxRenderCache::Impl::queueBoxes(QPointer<TemplateBoxRenderCache> c
             d.announce(id);
             continue;
         }
-        const std::int32_t seed = rv::tmpl::boxSeed(context.seed, box.id);
-        const std::string boxKey
-            = rv::tmpl::fnv64Hex(box.digest + fingerprint + signature + std::to_string(seed));
+        const std::int32_t seed = boxSeed(context.seed, box.id);
+        const std::string boxKey = fnv64Hex(box.digest + fingerprint + signature + std::to_string(seed));
         const bool unchanged = entry.state != Pending && entry.key == boxKey
             && entry.fontGeneration == executor.fontGeneration();
         if (unchanged || (entry.state == Pending && entry.pendingKey == boxKey))
             continue;
         entry.state = Pending;
         entry.pendingKey = boxKey;
-        BoxJob job {id, boxKey, box.kind, box.svg, rv::tmpl::boxRenderRequest(pageOptions, seed)};
+        BoxJob job {id, boxKey, box.kind, box.svg, boxRenderRequest(pageOptions, seed)};
         executor.enqueue(false, d.itemKey, [cache, job = std::move(job)] { renderBox(cache, job); });
         d.announce(id);
     }
@@ -406,7 +401,7 @@ TemplateBoxRenderCache::~TemplateBoxRenderCache()
 }
 
 void TemplateBoxRenderCache::request(
-    const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int previewRow)
+    const tmpl::TemplateModel &model, const document::TemplateRenderContext &context, int previewRow)
 {
     const Impl::DocPassKey key = Impl::passKey(model, context, previewRow);
     d->lastRequest = Impl::Request {model, context, previewRow};
@@ -476,3 +471,5 @@ void TemplateBoxRenderCache::setRenderFunction(RenderFunction render)
 {
     d->renderFunction = std::move(render);
 }
+
+}  // namespace rv::templateeditor

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace rv::templateeditor {
+
 class TemplateBoxRenderCache : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,8 @@ public:
 
     // Renders the page with these inputs; previewRow is the CSV row merged
     // into the page (0 for none).
-    void request(const rv::tmpl::TemplateModel &model, const TemplateRenderContext &context, int previewRow);
+    void request(
+        const tmpl::TemplateModel &model, const document::TemplateRenderContext &context, int previewRow);
     // Valid until a pass drops the box.
     const Entry *entryFor(const QString &id) const;
 
@@ -91,3 +94,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+}  // namespace rv::templateeditor

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rv::templateeditor {
+
 namespace {
 
 constexpr double kMinScale = 0.1;
@@ -311,3 +313,5 @@ double TemplateCanvasView::nudgeStepMm(bool shift) const
 {
     return shift ? kShiftNudgeMm : kNudgeMm;
 }
+
+}  // namespace rv::templateeditor

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QTimer>
 
+namespace rv::templateeditor {
+
 class TemplateCanvasView : public QObject
 {
     Q_OBJECT
@@ -116,3 +118,5 @@ private:
     double m_renderPxPerMm = 0.0;
     QTimer m_renderTimer;
 };
+
+}  // namespace rv::templateeditor

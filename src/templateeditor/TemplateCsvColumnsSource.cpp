@@ -14,6 +14,8 @@
 #include <exception>
 #include <unordered_map>
 
+namespace rv::templateeditor {
+
 namespace {
 
 const QString kFileNotFound = QStringLiteral("file not found");
@@ -298,3 +300,5 @@ TemplateCsvColumnsSource::Read TemplateCsvColumnsSource::defaultRead(
     }
     return read;
 }
+
+}  // namespace rv::templateeditor

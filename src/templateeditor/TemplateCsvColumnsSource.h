@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace rv::templateeditor {
+
 struct CsvColumn
 {
     QString name;
@@ -108,3 +110,5 @@ private:
     std::deque<std::pair<QString, Read>> m_cache;
     QFileSystemWatcher m_watcher;
 };
+
+}  // namespace rv::templateeditor

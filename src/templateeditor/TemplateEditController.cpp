@@ -24,6 +24,8 @@
 #include <cmath>
 #include <optional>
 
+namespace rv::templateeditor {
+
 namespace {
 
 // While the text engine is held by a synchronous user, a context refresh
@@ -52,7 +54,7 @@ std::optional<QString> penColorText(const RvColor &color)
 class SvgConverterEditHost final : public TemplateEditHost
 {
 public:
-    SvgConverterEditHost(svgConverter &converter, const QPointer<RvToolLibrary> &toolLibrary,
+    SvgConverterEditHost(document::svgConverter &converter, const QPointer<RvToolLibrary> &toolLibrary,
         const TemplateCsvColumnsSource &columns)
         : m_converter(&converter)
         , m_toolLibrary(&toolLibrary)
@@ -67,7 +69,7 @@ public:
     bool isFlowDocument() const override
     {
         const int mode = m_converter->documentMode();
-        return mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge;
+        return mode == document::svgConverter::FlowDocument || mode == document::svgConverter::FlowMerge;
     }
 
     quint64 documentGeneration() const override { return m_converter->documentStoreGeneration(); }
@@ -77,21 +79,21 @@ public:
         return m_converter->documentTemplates().revision(docId);
     }
 
-    bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error) override
+    bool applyTemplate(int fileIndex, tmpl::TemplateModel model, QString *error) override
     {
         return m_converter->templateEditorHost().applyTemplate(fileIndex, std::move(model), error);
     }
 
-    TemplateRenderContext renderContext() const override
+    document::TemplateRenderContext renderContext() const override
     {
         return m_converter->templateEditorHost().editRenderContext();
     }
 
     // The font pickers list display names, so an engine name is shown as one.
-    rv::tmpl::Span defaultSpan() const override
+    tmpl::Span defaultSpan() const override
     {
-        rv::tmpl::Span span = m_converter->templateEditorHost().defaultSpan();
-        if (const auto entry = rv::text::findFontTableEntry(span.fontFamily))
+        tmpl::Span span = m_converter->templateEditorHost().defaultSpan();
+        if (const auto entry = text::findFontTableEntry(span.fontFamily))
             span.fontFamily = entry->displayName;
         return span;
     }
@@ -128,7 +130,7 @@ public:
     }
 
 private:
-    svgConverter *m_converter;
+    document::svgConverter *m_converter;
     const QPointer<RvToolLibrary> *m_toolLibrary;
     const TemplateCsvColumnsSource *m_columns;
 };
@@ -150,7 +152,7 @@ struct TemplateEditController::State
     Deliveries deliveries;
 };
 
-TemplateEditController::TemplateEditController(svgConverter *converter, QObject *parent)
+TemplateEditController::TemplateEditController(document::svgConverter *converter, QObject *parent)
     : QObject(parent)
     , m_converter(converter)
     , m_editorAvailable(FeatureLevel::kTemplateEditor)
@@ -198,7 +200,7 @@ TemplateEditController::Deliveries TemplateEditController::deliveries() const
 QString TemplateEditController::refusalBeforeImport() const
 {
     if (!m_editorAvailable)
-        return TemplateEditorHost::missingText();
+        return document::TemplateEditorHost::missingText();
     if (sessionOpen())
         return tr("The Template Editor is already open.");
     if (m_state->host && m_state->host->isFlowDocument()) {
@@ -210,7 +212,7 @@ QString TemplateEditController::refusalBeforeImport() const
 
 namespace {
 
-QString importRefusal(const TemplateOpenInfo &info)
+QString importRefusal(const document::TemplateOpenInfo &info)
 {
     if (info.importError.isEmpty())
         return TemplateEditController::tr("This document's template couldn't be opened.");
@@ -230,7 +232,7 @@ QString TemplateEditController::unavailableReason(int fileIndex) const
     const QString quick = refusalBeforeImport();
     if (!quick.isEmpty())
         return quick;
-    TemplateOpenInfo info;
+    document::TemplateOpenInfo info;
     if (!m_converter || !m_converter->templateEditorHost().templateFor(fileIndex, &info))
         return importRefusal(info);
     return {};
@@ -248,8 +250,8 @@ TemplateEditSession *TemplateEditController::begin(int fileIndex)
         setLastError(quick);
         return nullptr;
     }
-    TemplateOpenInfo info;
-    std::optional<rv::tmpl::TemplateModel> model;
+    document::TemplateOpenInfo info;
+    std::optional<tmpl::TemplateModel> model;
     if (m_converter)
         model = m_converter->templateEditorHost().templateFor(fileIndex, &info);
     if (!model) {
@@ -288,20 +290,22 @@ void TemplateEditController::setLastError(const QString &text)
 
 void TemplateEditController::connectConverter()
 {
-    connect(m_converter, &svgConverter::fontListUpdated, this, &TemplateEditController::queueRenderContext);
-    connect(
-        m_converter, &svgConverter::csvPreviewDataChanged, this, &TemplateEditController::queueRenderContext);
-    connect(m_converter, &svgConverter::templateEditContextChanged, this,
+    connect(m_converter, &document::svgConverter::fontListUpdated, this,
         &TemplateEditController::queueRenderContext);
-    connect(&rv::text::TextEngineExecutor::instance(), &rv::text::TextEngineExecutor::fontGenerationChanged,
-        this, &TemplateEditController::queueRenderContext);
-    connect(m_converter, &svgConverter::templatePaperChanged, this, &TemplateEditController::queuePaper);
+    connect(m_converter, &document::svgConverter::csvPreviewDataChanged, this,
+        &TemplateEditController::queueRenderContext);
+    connect(m_converter, &document::svgConverter::templateEditContextChanged, this,
+        &TemplateEditController::queueRenderContext);
+    connect(&text::TextEngineExecutor::instance(), &text::TextEngineExecutor::fontGenerationChanged, this,
+        &TemplateEditController::queueRenderContext);
+    connect(m_converter, &document::svgConverter::templatePaperChanged, this,
+        &TemplateEditController::queuePaper);
     connect(&m_state->columns, &TemplateCsvColumnsSource::changed, this,
         &TemplateEditController::deliverCsvColumns);
-    connect(m_converter, &svgConverter::templateMergeEnabledChanged, this,
+    connect(m_converter, &document::svgConverter::templateMergeEnabledChanged, this,
         &TemplateEditController::deliverCsvColumns);
     // The columns are those of the file the merge preview reads.
-    connect(m_converter, &svgConverter::templateCsvPathChanged, this,
+    connect(m_converter, &document::svgConverter::templateCsvPathChanged, this,
         [this] { m_state->columns.setPath(m_converter->templateEditorHost().csvPath()); });
 }
 
@@ -399,3 +403,5 @@ void TemplateEditController::postOnce(bool &pending, const std::function<void()>
         deliver();
     });
 }
+
+}  // namespace rv::templateeditor

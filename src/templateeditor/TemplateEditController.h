@@ -15,8 +15,13 @@
 #include <memory>
 
 class RvToolLibrary;
-class TemplateEditHost;
+namespace rv::document {
 class svgConverter;
+}  // namespace rv::document
+
+namespace rv::templateeditor {
+
+class TemplateEditHost;
 
 class TemplateEditController : public QObject
 {
@@ -35,7 +40,7 @@ public:
     };
 
     // Without a converter there is no host and nothing is forwarded.
-    explicit TemplateEditController(svgConverter *converter, QObject *parent = nullptr);
+    explicit TemplateEditController(document::svgConverter *converter, QObject *parent = nullptr);
     ~TemplateEditController() override;
 
     // Null once the session has closed, even before it is deleted.
@@ -83,10 +88,12 @@ private:
     // Runs deliver on the next event-loop turn unless a run is waiting already.
     void postOnce(bool &pending, const std::function<void()> &deliver);
 
-    svgConverter *m_converter;
+    document::svgConverter *m_converter;
     QPointer<RvToolLibrary> m_toolLibrary;
     QPointer<TemplateEditSession> m_session;
     QString m_lastError;
     bool m_editorAvailable;
     std::unique_ptr<State> m_state;
 };
+
+}  // namespace rv::templateeditor

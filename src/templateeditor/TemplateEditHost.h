@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace rv::templateeditor {
+
 class TemplateEditHost
 {
 public:
@@ -28,10 +30,10 @@ public:
     virtual quint64 documentGeneration() const = 0;
     virtual std::optional<quint64> appliedTemplateRevision(const QString &docId) const = 0;
     // False with the reason in error (when given) on refusal.
-    virtual bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error) = 0;
-    virtual TemplateRenderContext renderContext() const = 0;
+    virtual bool applyTemplate(int fileIndex, tmpl::TemplateModel model, QString *error) = 0;
+    virtual document::TemplateRenderContext renderContext() const = 0;
     // The family and size that new text takes.
-    virtual rv::tmpl::Span defaultSpan() const = 0;
+    virtual tmpl::Span defaultSpan() const = 0;
     // One "#rrggbb" per tool of the current toolset.
     virtual QStringList toolsetPenColors() const = 0;
     virtual CsvColumnsState csvColumnsState() const = 0;
@@ -40,3 +42,5 @@ public:
     // (-1, -1) without settings.
     virtual QSizeF paperSizeMm() const = 0;
 };
+
+}  // namespace rv::templateeditor

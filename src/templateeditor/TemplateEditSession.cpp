@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cmath>
 
-using rv::tmpl::TemplateModel;
-using rv::tmpl::edit::captureItemEntry;
+namespace rv::templateeditor {
+
+using edit::captureItemEntry;
+using tmpl::TemplateModel;
 
 namespace {
 
@@ -27,12 +29,12 @@ QString nextCacheKey(const QString &docId)
     return QStringLiteral("tmpl-edit:") + docId + QLatin1Char(':') + QString::number(counter.fetch_add(1));
 }
 
-QRectF toQRect(const rv::tmpl::RectMm &r)
+QRectF toQRect(const tmpl::RectMm &r)
 {
     return {r.x, r.y, r.w, r.h};
 }
 
-bool samePage(const rv::tmpl::Page &a, const rv::tmpl::Page &b)
+bool samePage(const tmpl::Page &a, const tmpl::Page &b)
 {
     // Exact on purpose: NaN counts as a change.
     return a.widthMm == b.widthMm && a.heightMm == b.heightMm && a.marginL == b.marginL
@@ -46,14 +48,14 @@ bool paperValueUnchanged(double a, double b)
     return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
-bool contains(const rv::tmpl::RectMm &r, double px, double py)
+bool contains(const tmpl::RectMm &r, double px, double py)
 {
     return r.x <= px && px <= r.x + r.w && r.y <= py && py <= r.y + r.h;
 }
 
-QVariantMap textBoxProperties(const rv::tmpl::TextBox &box)
+QVariantMap textBoxProperties(const tmpl::TextBox &box)
 {
-    const rv::tmpl::Span *first = nullptr;
+    const tmpl::Span *first = nullptr;
     for (const auto &paragraph : box.paragraphs) {
         if (!paragraph.spans.empty()) {
             first = &paragraph.spans.front();
@@ -89,7 +91,7 @@ QVariantMap textBoxProperties(const rv::tmpl::TextBox &box)
         {QStringLiteral("quarterTurns"), static_cast<int>(box.quarterTurns)}};
 }
 
-QVariantMap objectProperties(const rv::tmpl::SvgObject &object)
+QVariantMap objectProperties(const tmpl::SvgObject &object)
 {
     return {{QStringLiteral("kind"), QStringLiteral("svg")},
         {QStringLiteral("quarterTurns"), static_cast<int>(object.quarterTurns)},
@@ -114,7 +116,7 @@ TemplateEditSession::TemplateEditSession(
 {
     m_background = std::move(m_model.background);
     m_model.background.reset();
-    m_hasBackground = m_background && rv::tmpl::markupHasDrawableContent(m_background->svgBytes);
+    m_hasBackground = m_background && tmpl::markupHasDrawableContent(m_background->svgBytes);
     m_baseline = m_model;
     m_lastNotifiedPage = m_model.page;
     m_documentGeneration = m_host.documentGeneration();
@@ -148,12 +150,12 @@ TemplateEditSession::~TemplateEditSession()
 
 QRectF TemplateEditSession::marginRectMm() const
 {
-    return toQRect(rv::tmpl::marginBounds(m_model.page));
+    return toQRect(marginBounds(m_model.page));
 }
 
 bool TemplateEditSession::canAddDefaultTextBox() const
 {
-    return rv::tmpl::marginRect(m_model.page).has_value();
+    return marginRect(m_model.page).has_value();
 }
 
 bool TemplateEditSession::pageMatchesPaper() const
@@ -256,8 +258,8 @@ bool TemplateEditSession::canSwapPageOrientation() const
 {
     const auto &page = m_model.page;
     return pageEditable() && std::abs(page.widthMm - page.heightMm) >= 1e-6
-        && page.heightMm >= std::max(0.0, page.marginL + page.marginR) + rv::tmpl::kMinItemSideMm
-        && page.widthMm >= std::max(0.0, page.marginT + page.marginB) + rv::tmpl::kMinItemSideMm;
+        && page.heightMm >= std::max(0.0, page.marginL + page.marginR) + kMinItemSideMm
+        && page.widthMm >= std::max(0.0, page.marginT + page.marginB) + kMinItemSideMm;
 }
 
 QString TemplateEditSession::itemKind(const QString &id) const
@@ -273,7 +275,7 @@ QString TemplateEditSession::itemKind(const QString &id) const
 QRectF TemplateEditSession::itemRectMm(const QString &id) const
 {
     const auto entry = captureItemEntry(m_model, id.toStdString());
-    return entry ? toQRect(rv::tmpl::edit::itemRect(*entry->item)) : QRectF(0, 0, 0, 0);
+    return entry ? toQRect(edit::itemRect(*entry->item)) : QRectF(0, 0, 0, 0);
 }
 
 QVariantMap TemplateEditSession::itemProperties(const QString &id) const
@@ -437,7 +439,7 @@ void TemplateEditSession::leave()
     deleteLater();
 }
 
-rv::tmpl::edit::Notifier TemplateEditSession::notifier()
+edit::Notifier TemplateEditSession::notifier()
 {
     return [this](const QList<QString> &changed, const QList<QString> &toSelect) {
         notifyModelChanged(changed, toSelect);
@@ -449,8 +451,7 @@ void TemplateEditSession::notifyModelChanged(
 {
     ++m_model.revision;
     const bool hadUnapplied = m_hasUnappliedChanges;
-    m_hasUnappliedChanges
-        = !rv::tmpl::modelsEquivalent(m_model, m_baseline, kLengthTolerance, kSizeTolerance);
+    m_hasUnappliedChanges = !tmpl::modelsEquivalent(m_model, m_baseline, kLengthTolerance, kSizeTolerance);
 
     bool selectionMarked = false;
     if (!idsToSelect.isEmpty() && idsToSelect != m_selection) {
@@ -527,7 +528,7 @@ TemplateModel TemplateEditSession::renderModel() const
     if (m_editingBoxId.isEmpty() || m_liveParagraphs.empty())
         return copy;
     const std::string id = m_editingBoxId.toStdString();
-    for (rv::tmpl::TextBox &box : copy.boxes) {
+    for (tmpl::TextBox &box : copy.boxes) {
         if (box.id == id)
             box.paragraphs = m_liveParagraphs;
     }
@@ -562,7 +563,7 @@ QStringList TemplateEditSession::filteredPenColors() const
     QStringList kept;
     for (const QString &color : m_host.toolsetPenColors()) {
         const QString c = color.trimmed().toLower();
-        if (rv::tmpl::isHexColor(c.toStdString()) && !kept.contains(c))
+        if (tmpl::isHexColor(c.toStdString()) && !kept.contains(c))
             kept.append(c);
     }
     return kept;
@@ -587,7 +588,7 @@ void TemplateEditSession::onHostPaperChanged()
     emit pageChanged();
 }
 
-const rv::tmpl::TextBox *TemplateEditSession::findTextBox(const TemplateModel &model, const std::string &id)
+const tmpl::TextBox *TemplateEditSession::findTextBox(const TemplateModel &model, const std::string &id)
 {
     for (const auto &box : model.boxes) {
         if (box.id == id)
@@ -596,8 +597,7 @@ const rv::tmpl::TextBox *TemplateEditSession::findTextBox(const TemplateModel &m
     return nullptr;
 }
 
-const rv::tmpl::SvgObject *TemplateEditSession::findSvgObject(
-    const TemplateModel &model, const std::string &id)
+const tmpl::SvgObject *TemplateEditSession::findSvgObject(const TemplateModel &model, const std::string &id)
 {
     for (const auto &object : model.objects) {
         if (object.id == id)
@@ -605,3 +605,5 @@ const rv::tmpl::SvgObject *TemplateEditSession::findSvgObject(
     }
     return nullptr;
 }
+
+}  // namespace rv::templateeditor

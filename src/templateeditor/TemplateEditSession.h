@@ -36,6 +36,9 @@
 #include <vector>
 
 class QTextDocument;
+
+namespace rv::templateeditor {
+
 class TemplateEditHost;
 
 class TemplateEditSession : public QObject, public StrokeEditSource
@@ -109,10 +112,10 @@ public:
     struct IdRect
     {
         std::string id;
-        rv::tmpl::RectMm rect;
+        tmpl::RectMm rect;
     };
 
-    TemplateEditSession(TemplateEditHost &host, int fileIndex, rv::tmpl::TemplateModel model, Source source,
+    TemplateEditSession(TemplateEditHost &host, int fileIndex, tmpl::TemplateModel model, Source source,
         QObject *parent = nullptr);
     ~TemplateEditSession() override;
 
@@ -254,16 +257,16 @@ public:
     Q_INVOKABLE void close();
 
     // For the other parts of the editor.
-    rv::tmpl::edit::Notifier notifier();
+    edit::Notifier notifier();
     void notifyModelChanged(const QList<QString> &changedIds, const QList<QString> &idsToSelect);
     void scheduleRender();
     void invalidateRenders();
-    rv::tmpl::TemplateModel renderModel() const;
+    tmpl::TemplateModel renderModel() const;
     void setSelection(const QStringList &ids);
     TemplateBoxRenderCache &renderCache() override { return m_renderCache; }
     QSizeF paperSizeMm() const { return m_paperSize; }
-    const TemplateRenderContext &renderContext() const { return m_renderContext; }
-    const rv::tmpl::TemplateModel &model() const { return m_model; }
+    const document::TemplateRenderContext &renderContext() const { return m_renderContext; }
+    const tmpl::TemplateModel &model() const { return m_model; }
     const std::vector<IdRect> &gestureStartRects() const { return m_gestureStartRects; }
 
     // Text edit mode, for the other parts of the editor.
@@ -272,11 +275,11 @@ public:
     // Ends an open pass; whether one was open.
     bool finishTextEdit();
     // The box as the edit shows it: the live paragraphs for the box in edit.
-    std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const override;
-    rv::tmpl::StrokeEditRequest strokeEditRequest(quint64 serial, const QString &boxId,
-        quint64 documentRevision, quint64 preeditRevision) const override;
+    std::optional<tmpl::TextBox> textBoxForEdit(const QString &id) const override;
+    StrokeEditRequest strokeEditRequest(quint64 serial, const QString &boxId, quint64 documentRevision,
+        quint64 preeditRevision) const override;
     // The rest of a stroke edit request from the live pass; false without one.
-    bool fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const override;
+    bool fillStrokeEditState(StrokeEditRequest &request) const override;
     // The clock every pass's controller times its renders with; empty for the real one.
     void setRenderClock(StrokeEditController::Clock clock);
 
@@ -285,9 +288,8 @@ public:
     // Rebuilds editTokens from the edit document.
     void refreshEditTokens();
 
-    static const rv::tmpl::TextBox *findTextBox(const rv::tmpl::TemplateModel &model, const std::string &id);
-    static const rv::tmpl::SvgObject *findSvgObject(
-        const rv::tmpl::TemplateModel &model, const std::string &id);
+    static const tmpl::TextBox *findTextBox(const tmpl::TemplateModel &model, const std::string &id);
+    static const tmpl::SvgObject *findSvgObject(const tmpl::TemplateModel &model, const std::string &id);
 
 public slots:
     void onHostRenderContextChanged();
@@ -321,18 +323,18 @@ private slots:
     void onEditDocumentContentsChange(int position, int charsRemoved, int charsAdded);
 
 private:
-    using Mutator = std::function<bool(rv::tmpl::edit::Item &)>;
-    using BoxMutator = std::function<bool(rv::tmpl::TextBox &)>;
+    using Mutator = std::function<bool(edit::Item &)>;
+    using BoxMutator = std::function<bool(tmpl::TextBox &)>;
 
     // Edit building blocks.
     bool mutateItem(const QString &label, const QString &id, const Mutator &mutator, bool refuseWhileEditing);
-    bool applyRect(const QString &label, const QString &id, const rv::tmpl::RectMm &rect);
+    bool applyRect(const QString &label, const QString &id, const tmpl::RectMm &rect);
     bool applyRects(const QString &label, const std::vector<IdRect> &entries);
     bool mutateSelectedTextBoxes(const QString &label, const BoxMutator &mutator);
     // One step for every selected item, but the box in text edit, that the mutator changes.
     bool pushSelectedChanges(const QString &label, const Mutator &mutator);
-    void pushItemChange(const QString &label, std::vector<rv::tmpl::edit::ItemEntry> before,
-        std::vector<rv::tmpl::edit::ItemEntry> after);
+    void pushItemChange(
+        const QString &label, std::vector<edit::ItemEntry> before, std::vector<edit::ItemEntry> after);
 
     // Gesture members.
     void recordGestureItem(const std::string &id);
@@ -355,16 +357,16 @@ private:
     void releaseStrokeEdit();
     // The range clamped into the edit document, lower end first.
     std::pair<int, int> clampedRange(int start, int end) const;
-    std::vector<rv::tmpl::Paragraph> documentParagraphs() const;
+    std::vector<tmpl::Paragraph> documentParagraphs() const;
     bool isEditing(const QString &id) const { return !m_editingBoxId.isEmpty() && id == m_editingBoxId; }
 
     TemplateEditHost &m_host;
     int m_fileIndex;
     QString m_docId;
-    rv::tmpl::TemplateModel m_model;
-    std::optional<rv::tmpl::Background> m_background;
+    tmpl::TemplateModel m_model;
+    std::optional<tmpl::Background> m_background;
     bool m_hasBackground = false;
-    rv::tmpl::TemplateModel m_baseline;
+    tmpl::TemplateModel m_baseline;
     Source m_source;
     quint64 m_documentGeneration = 0;
     std::optional<quint64> m_appliedRevision;
@@ -375,32 +377,32 @@ private:
     QString m_lastError;
     bool m_hasUnappliedChanges = false;
     bool m_isOpen = true;
-    TemplateRenderContext m_renderContext;
+    document::TemplateRenderContext m_renderContext;
     TemplateBoxRenderCache m_renderCache;
     QString m_editingBoxId;
     quint64 m_renderCounter = 0;
     QStringList m_itemIdCache;
-    rv::tmpl::Page m_lastNotifiedPage;
+    tmpl::Page m_lastNotifiedPage;
     QSizeF m_paperSize {-1.0, -1.0};
     QStringList m_toolsetPenColors;
 
     bool m_gestureOpen = false;
     QString m_gestureLabel;
-    std::vector<rv::tmpl::edit::ItemEntry> m_gestureBefore;
-    std::optional<rv::tmpl::Page> m_gesturePage;
+    std::vector<edit::ItemEntry> m_gestureBefore;
+    std::optional<tmpl::Page> m_gesturePage;
     std::vector<IdRect> m_gestureStartRects;
 
     // Text edit pass.
     QPointer<QTextDocument> m_editDocument;
     QPointer<QObject> m_documentOwner;
     double m_layoutScale = 1.0;
-    rv::tmpl::Span m_baseSpan {std::string(), std::string(), 12.0};
-    std::vector<rv::tmpl::Paragraph> m_liveParagraphs;
-    std::optional<std::vector<rv::tmpl::Paragraph>> m_editingPreview;
+    tmpl::Span m_baseSpan {std::string(), std::string(), 12.0};
+    std::vector<tmpl::Paragraph> m_liveParagraphs;
+    std::optional<std::vector<tmpl::Paragraph>> m_editingPreview;
     bool m_repairPending = false;
     int m_repairStart = 0;
     int m_repairEnd = 0;
-    std::optional<rv::tmpl::Paragraph> m_firstParagraphSnapshot;
+    std::optional<tmpl::Paragraph> m_firstParagraphSnapshot;
     bool m_repairGuard = false;
     QMetaObject::Connection m_contentsConnection;
     quint64 m_editPassCounter = 0;
@@ -421,3 +423,5 @@ private:
     bool m_applying = false;
     bool m_contextRefreshDeferred = false;
 };
+
+}  // namespace rv::templateeditor

@@ -7,6 +7,8 @@
 #include "template/TemplateSvgWriter.h"
 #include "templateeditor/TemplateEditHost.h"
 
+namespace rv::templateeditor {
+
 namespace {
 
 QString saveFailurePrefix()
@@ -68,17 +70,17 @@ bool TemplateEditSession::apply()
 bool TemplateEditSession::saveTemplateSnapshot(const QString &pathOrUrl)
 {
     flushPendingEdit();
-    rv::tmpl::TemplateModel snapshot = m_model;
+    tmpl::TemplateModel snapshot = m_model;
     snapshot.background = m_background;
     if (!m_editingBoxId.isEmpty()) {
         const std::string id = m_editingBoxId.toStdString();
-        for (rv::tmpl::TextBox &box : snapshot.boxes) {
+        for (tmpl::TextBox &box : snapshot.boxes) {
             if (box.id == id)
                 box.paragraphs = m_editDocument ? documentParagraphs() : m_liveParagraphs;
         }
     }
     QString why;
-    if (!rv::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(snapshot), &why)) {
+    if (!document::writeTemplateSvgFile(pathOrUrl, tmpl::templateModelToSvg(snapshot), &why)) {
         setLastError(tr("The template couldn't be saved: %1").arg(why));
         return false;
     }
@@ -91,3 +93,5 @@ QString TemplateEditSession::templateSvgFileName() const
 {
     return m_host.templateSvgFileName(m_fileIndex);
 }
+
+}  // namespace rv::templateeditor

@@ -7,13 +7,15 @@
 
 #include <cmath>
 
-using rv::tmpl::RectMm;
-using rv::tmpl::SizeMm;
-using rv::tmpl::edit::captureItemEntry;
-using rv::tmpl::edit::Item;
-using rv::tmpl::edit::ItemChangeCommand;
-using rv::tmpl::edit::ItemEntry;
-using rv::tmpl::edit::itemsEquivalent;
+namespace rv::templateeditor {
+
+using edit::captureItemEntry;
+using edit::Item;
+using edit::ItemChangeCommand;
+using edit::ItemEntry;
+using edit::itemsEquivalent;
+using tmpl::RectMm;
+using tmpl::SizeMm;
 
 namespace {
 
@@ -32,7 +34,7 @@ bool finiteRect(const QRectF &r)
     return isFiniteMm(r.x()) && isFiniteMm(r.y()) && isFiniteMm(r.width()) && isFiniteMm(r.height());
 }
 
-SizeMm pageSize(const rv::tmpl::Page &page)
+SizeMm pageSize(const tmpl::Page &page)
 {
     return {page.widthMm, page.heightMm};
 }
@@ -43,7 +45,7 @@ double usableSize(double pt)
 }
 
 // Native width ÷ height, inverted for odd quarter turns; else the rect's; else 0.
-double objectAspect(const rv::tmpl::SvgObject &object)
+double objectAspect(const tmpl::SvgObject &object)
 {
     if (object.nativeW > 0.0 && object.nativeH > 0.0) {
         const double aspect = object.nativeW / object.nativeH;
@@ -64,7 +66,7 @@ std::vector<TemplateEditSession::IdRect> TemplateEditSession::selectionStartRect
     for (const QString &id : m_selection) {
         const std::string key = id.toStdString();
         if (const auto entry = captureItemEntry(m_model, key))
-            rects.push_back({key, rv::tmpl::edit::itemRect(*entry->item)});
+            rects.push_back({key, edit::itemRect(*entry->item)});
     }
     return rects;
 }
@@ -105,11 +107,11 @@ void TemplateEditSession::endGesture()
         after.push_back(now ? std::move(*now) : ItemEntry {record.id, std::nullopt, record.order});
         before.push_back(std::move(record));
     }
-    const std::optional<rv::tmpl::Page> snapshot = m_gesturePage;
+    const std::optional<tmpl::Page> snapshot = m_gesturePage;
     m_gestureBefore.clear();
     m_gesturePage.reset();
-    if (snapshot && !rv::tmpl::edit::pagesEquivalent(*snapshot, m_model.page)) {
-        auto *page = new rv::tmpl::edit::PageChangeCommand(
+    if (snapshot && !edit::pagesEquivalent(*snapshot, m_model.page)) {
+        auto *page = new edit::PageChangeCommand(
             &m_model, m_gestureLabel, notifier(), true, nullptr, *snapshot, m_model.page);
         if (!before.empty())
             new ItemChangeCommand(
@@ -135,7 +137,7 @@ void TemplateEditSession::cancelGesture()
     QList<QString> changed;
     for (const ItemEntry &record : m_gestureBefore) {
         if (record.item)
-            rv::tmpl::edit::replaceItem(m_model, *record.item);
+            edit::replaceItem(m_model, *record.item);
         changed.append(QString::fromStdString(record.id));
     }
     m_gestureBefore.clear();
@@ -183,7 +185,7 @@ bool TemplateEditSession::applyRect(const QString &label, const QString &id, con
         return mutateItem(
             label, id,
             [&rect](Item &item) {
-                rv::tmpl::edit::setItemRect(item, rect);
+                edit::setItemRect(item, rect);
                 return true;
             },
             false);
@@ -200,7 +202,7 @@ bool TemplateEditSession::applyRects(const QString &label, const std::vector<IdR
         if (!found)
             continue;
         Item copy = *found->item;
-        rv::tmpl::edit::setItemRect(copy, entry.rect);
+        edit::setItemRect(copy, entry.rect);
         if (itemsEquivalent(copy, *found->item))
             continue;
         before.push_back(*found);
@@ -215,7 +217,7 @@ bool TemplateEditSession::applyRects(const QString &label, const std::vector<IdR
     QList<QString> changed;
     for (const ItemEntry &entry : after) {
         recordGestureItem(entry.id);
-        rv::tmpl::edit::replaceItem(m_model, *entry.item);
+        edit::replaceItem(m_model, *entry.item);
         changed.append(QString::fromStdString(entry.id));
     }
     notifyModelChanged(changed, {});
@@ -229,13 +231,13 @@ QString TemplateEditSession::addTextBox(const QRectF &rectMm)
     endGestureIfOpen();
     if (!finiteRect(rectMm))
         return {};
-    const rv::tmpl::Span defaults = m_host.defaultSpan();
-    rv::tmpl::TextBox box;
-    box.id = rv::tmpl::nextTextBoxId(m_model);
-    box.rect = rv::tmpl::clampRectToPage(
-        pageSize(m_model.page), {rectMm.x(), rectMm.y(), rectMm.width(), rectMm.height()});
-    box.paragraphs = {{rv::tmpl::Align::Left, 1.0,
-        {{std::string(), defaults.fontFamily, usableSize(defaults.fontSizePt)}}}};
+    const tmpl::Span defaults = m_host.defaultSpan();
+    tmpl::TextBox box;
+    box.id = tmpl::nextTextBoxId(m_model);
+    box.rect
+        = clampRectToPage(pageSize(m_model.page), {rectMm.x(), rectMm.y(), rectMm.width(), rectMm.height()});
+    box.paragraphs
+        = {{tmpl::Align::Left, 1.0, {{std::string(), defaults.fontFamily, usableSize(defaults.fontSizePt)}}}};
     const int order = static_cast<int>(m_model.boxes.size());
     const std::string id = box.id;
     pushItemChange(
@@ -248,7 +250,7 @@ QString TemplateEditSession::addTextBoxAt(double xMm, double yMm)
     if (!isFiniteMm(xMm) || !isFiniteMm(yMm))
         return {};
     const double size = usableSize(m_host.defaultSpan().fontSizePt);
-    const RectMm r = rv::tmpl::defaultRectAt(m_model.page, xMm, yMm, size);
+    const RectMm r = defaultRectAt(m_model.page, xMm, yMm, size);
     return addTextBox(QRectF(r.x, r.y, r.w, r.h));
 }
 
@@ -256,15 +258,14 @@ QString TemplateEditSession::addTextBoxAt(double xMm, double yMm)
 // print on top of its text.
 QString TemplateEditSession::addDefaultTextBox()
 {
-    if (!rv::tmpl::marginRect(m_model.page))
+    if (!marginRect(m_model.page))
         return {};
     std::vector<RectMm> occupied;
-    for (const rv::tmpl::SvgObject &object : m_model.objects)
+    for (const tmpl::SvgObject &object : m_model.objects)
         occupied.push_back(object.rect);
-    for (const rv::tmpl::TextBox &box : m_model.boxes)
+    for (const tmpl::TextBox &box : m_model.boxes)
         occupied.push_back(box.rect);
-    const RectMm r
-        = rv::tmpl::newBoxRect(m_model.page, occupied, usableSize(m_host.defaultSpan().fontSizePt));
+    const RectMm r = newBoxRect(m_model.page, occupied, usableSize(m_host.defaultSpan().fontSizePt));
     return addTextBox(QRectF(r.x, r.y, r.w, r.h));
 }
 
@@ -277,10 +278,10 @@ bool TemplateEditSession::moveItem(const QString &id, double xMm, double yMm)
     const auto found = captureItemEntry(m_model, id.toStdString());
     if (!found)
         return false;
-    RectMm rect = rv::tmpl::edit::itemRect(*found->item);
+    RectMm rect = edit::itemRect(*found->item);
     rect.x = xMm;
     rect.y = yMm;
-    return applyRect(kMove, id, rv::tmpl::clampPositionToPage(pageSize(m_model.page), rect));
+    return applyRect(kMove, id, clampPositionToPage(pageSize(m_model.page), rect));
 }
 
 bool TemplateEditSession::moveByClampedStep(
@@ -289,8 +290,7 @@ bool TemplateEditSession::moveByClampedStep(
     std::vector<RectMm> rects;
     for (const IdRect &r : from)
         rects.push_back(r.rect);
-    const rv::tmpl::StepMm step
-        = rv::tmpl::clampStepToPage(rv::tmpl::rectsBounds(rects), pageSize(m_model.page), dx, dy);
+    const StepMm step = clampStepToPage(rectsBounds(rects), pageSize(m_model.page), dx, dy);
     std::vector<IdRect> moved = from;
     for (IdRect &r : moved) {
         r.rect.x += step.dx;
@@ -322,7 +322,7 @@ bool TemplateEditSession::setSelectedAxis(bool vertical, double value)
     std::vector<IdRect> rects = selectionStartRects();
     for (IdRect &r : rects) {
         (vertical ? r.rect.y : r.rect.x) = value;
-        r.rect = rv::tmpl::clampAxisToPage(vertical, pageSize(m_model.page), r.rect);
+        r.rect = clampAxisToPage(vertical, pageSize(m_model.page), r.rect);
     }
     return applyRects(kMove, rects);
 }
@@ -349,13 +349,13 @@ bool TemplateEditSession::resizeItem(const QString &id, const QRectF &rectMm, in
     const SizeMm page = pageSize(m_model.page);
     const RectMm requested {rectMm.x(), rectMm.y(), rectMm.width(), rectMm.height()};
     RectMm rect;
-    if (std::holds_alternative<rv::tmpl::TextBox>(*found->item)) {
-        rect = rv::tmpl::clampRectToPage(page, requested);
+    if (std::holds_alternative<tmpl::TextBox>(*found->item)) {
+        rect = clampRectToPage(page, requested);
     } else {
         if (anchor < AnchorTopLeft || anchor > AnchorBottomRight)
             return false;
-        const auto &object = std::get<rv::tmpl::SvgObject>(*found->item);
-        rect = rv::tmpl::resizeWithAnchor(anchor, page, objectAspect(object), object.rect, requested);
+        const auto &object = std::get<tmpl::SvgObject>(*found->item);
+        rect = resizeWithAnchor(anchor, page, objectAspect(object), object.rect, requested);
     }
     return applyRect(kResize, id, rect);
 }
@@ -368,10 +368,10 @@ bool TemplateEditSession::setSelectedSide(bool height, double value)
     const SizeMm page = pageSize(m_model.page);
     std::vector<IdRect> rects = selectionStartRects();
     for (IdRect &r : rects) {
-        const rv::tmpl::SvgObject *object = findSvgObject(m_model, r.id);
+        const tmpl::SvgObject *object = findSvgObject(m_model, r.id);
         if (!object) {
             (height ? r.rect.h : r.rect.w) = value;
-            r.rect = rv::tmpl::clampRectToPage(page, r.rect);
+            r.rect = clampRectToPage(page, r.rect);
             continue;
         }
         const double aspect = objectAspect(*object);
@@ -383,7 +383,7 @@ bool TemplateEditSession::setSelectedSide(bool height, double value)
             requested.w = value;
             requested.h = aspect > 0.0 ? value / aspect : r.rect.h;
         }
-        r.rect = rv::tmpl::resizeWithAnchor(AnchorTopLeft, page, aspect, r.rect, requested);
+        r.rect = resizeWithAnchor(AnchorTopLeft, page, aspect, r.rect, requested);
     }
     return applyRects(kResize, rects);
 }
@@ -438,13 +438,13 @@ bool TemplateEditSession::setPageSize(double widthMm, double heightMm)
 {
     if (!isFiniteMm(widthMm) || !isFiniteMm(heightMm))
         return false;
-    const rv::tmpl::Page current = m_model.page;
-    if (widthMm < std::max(0.0, current.marginL + current.marginR) + rv::tmpl::kMinItemSideMm
-        || heightMm < std::max(0.0, current.marginT + current.marginB) + rv::tmpl::kMinItemSideMm)
+    const tmpl::Page current = m_model.page;
+    if (widthMm < std::max(0.0, current.marginL + current.marginR) + kMinItemSideMm
+        || heightMm < std::max(0.0, current.marginT + current.marginB) + kMinItemSideMm)
         return false;
     if (std::abs(widthMm - current.widthMm) <= 0.001 && std::abs(heightMm - current.heightMm) <= 0.001)
         return false;
-    rv::tmpl::Page next = current;
+    tmpl::Page next = current;
     next.widthMm = widthMm;
     next.heightMm = heightMm;
     const SizeMm size {widthMm, heightMm};
@@ -454,7 +454,7 @@ bool TemplateEditSession::setPageSize(double widthMm, double heightMm)
     auto fit = [&](const auto &list, auto fitRect) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             Item copy(list[i]);
-            rv::tmpl::edit::setItemRect(copy, fitRect(list[i].rect));
+            edit::setItemRect(copy, fitRect(list[i].rect));
             const Item original(list[i]);
             if (itemsEquivalent(copy, original))
                 continue;
@@ -462,10 +462,9 @@ bool TemplateEditSession::setPageSize(double widthMm, double heightMm)
             after.push_back({list[i].id, std::move(copy), static_cast<int>(i)});
         }
     };
-    fit(m_model.boxes, [&size](const RectMm &r) {
-        return rv::tmpl::clampRectToPage(size, rv::tmpl::clampPositionToPage(size, r));
-    });
-    fit(m_model.objects, [&size](const RectMm &r) { return rv::tmpl::scaleToFitPage(size, r); });
+    fit(m_model.boxes,
+        [&size](const RectMm &r) { return clampRectToPage(size, clampPositionToPage(size, r)); });
+    fit(m_model.objects, [&size](const RectMm &r) { return scaleToFitPage(size, r); });
 
     if (m_gestureOpen) {
         if (!m_gesturePage)
@@ -473,15 +472,14 @@ bool TemplateEditSession::setPageSize(double widthMm, double heightMm)
         QList<QString> changed;
         for (const ItemEntry &entry : after) {
             recordGestureItem(entry.id);
-            rv::tmpl::edit::replaceItem(m_model, *entry.item);
+            edit::replaceItem(m_model, *entry.item);
             changed.append(QString::fromStdString(entry.id));
         }
         m_model.page = next;
         notifyModelChanged(changed, {});
         return true;
     }
-    auto *page = new rv::tmpl::edit::PageChangeCommand(
-        &m_model, kPageSize, notifier(), false, nullptr, current, next);
+    auto *page = new edit::PageChangeCommand(&m_model, kPageSize, notifier(), false, nullptr, current, next);
     if (!before.empty())
         new ItemChangeCommand(
             &m_model, kPageSize, std::move(before), std::move(after), notifier(), false, page);
@@ -495,3 +493,5 @@ bool TemplateEditSession::swapPageOrientation()
         return false;
     return setPageSize(m_model.page.heightMm, m_model.page.widthMm);
 }
+
+}  // namespace rv::templateeditor

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace rv::templateeditor {
+
 namespace {
 
 struct BuiltInField
@@ -222,7 +224,7 @@ int TemplateEditSession::insertMergeField(const QString &column, const QString &
         return -1;
 
     const int rowOffset = overColumn ? found->rowOffset : 0;
-    const QString text = rv::tmpl::buildMergeFieldToken(column, prefix, suffix, rowOffset);
+    const QString text = buildMergeFieldToken(column, prefix, suffix, rowOffset);
     // Only a field the merge reads back to the same parts is written.
     const text_engine::MergeFieldInfo info
         = text_engine::inspectMergeField(text.mid(2, text.size() - 4).toUtf8().toStdString());
@@ -277,3 +279,5 @@ QString TemplateEditSession::plainTextRange(int start, int end) const
         return {};
     return m_editDocument->toPlainText().mid(start, end - start);
 }
+
+}  // namespace rv::templateeditor

@@ -7,12 +7,14 @@
 
 #include <cmath>
 
-using rv::tmpl::RectMm;
-using rv::tmpl::TextBox;
-using rv::tmpl::edit::captureItemEntry;
-using rv::tmpl::edit::Item;
-using rv::tmpl::edit::ItemEntry;
-using rv::tmpl::edit::itemsEquivalent;
+namespace rv::templateeditor {
+
+using edit::captureItemEntry;
+using edit::Item;
+using edit::ItemEntry;
+using edit::itemsEquivalent;
+using tmpl::RectMm;
+using tmpl::TextBox;
 
 namespace {
 
@@ -33,7 +35,7 @@ bool validFontSize(double pt)
 std::string validColor(const QString &color)
 {
     const std::string lower = color.toLower().toStdString();
-    return rv::tmpl::isHexColor(lower) ? lower : std::string();
+    return tmpl::isHexColor(lower) ? lower : std::string();
 }
 
 std::string lowered(const std::string &text)
@@ -42,14 +44,14 @@ std::string lowered(const std::string &text)
 }
 
 // The span a box without any gets, in a first paragraph made when missing.
-void ensureSpan(TextBox &box, const rv::tmpl::Span &span)
+void ensureSpan(TextBox &box, const tmpl::Span &span)
 {
     for (const auto &paragraph : box.paragraphs) {
         if (!paragraph.spans.empty())
             return;
     }
     if (box.paragraphs.empty())
-        box.paragraphs.push_back({rv::tmpl::Align::Left, 1.0, {}});
+        box.paragraphs.push_back({tmpl::Align::Left, 1.0, {}});
     box.paragraphs.front().spans.push_back(span);
 }
 
@@ -117,14 +119,14 @@ template <typename F> auto onTextBox(F f)
 
 bool setFamily(TextBox &box, const std::string &family, double defaultSizePt)
 {
-    forEachSpan(box, [&family](rv::tmpl::Span &span) { span.fontFamily = family; });
+    forEachSpan(box, [&family](tmpl::Span &span) { span.fontFamily = family; });
     ensureSpan(box, {std::string(), family, defaultSizePt});
     return true;
 }
 
 bool setSize(TextBox &box, double pt, const std::string &defaultFamily)
 {
-    forEachSpan(box, [pt](rv::tmpl::Span &span) { span.fontSizePt = pt; });
+    forEachSpan(box, [pt](tmpl::Span &span) { span.fontSizePt = pt; });
     ensureSpan(box, {std::string(), defaultFamily, pt});
     return true;
 }
@@ -175,13 +177,13 @@ namespace {
 bool setAlign(TextBox &box, int alignment)
 {
     for (auto &paragraph : box.paragraphs)
-        paragraph.align = static_cast<rv::tmpl::Align>(alignment);
+        paragraph.align = static_cast<tmpl::Align>(alignment);
     return true;
 }
 
 bool setOverflow(TextBox &box, int overflow)
 {
-    box.overflow = static_cast<rv::tmpl::Overflow>(overflow);
+    box.overflow = static_cast<tmpl::Overflow>(overflow);
     return true;
 }
 
@@ -257,11 +259,11 @@ bool TemplateEditSession::rotateItem(const QString &id, int quarterTurnsDelta)
     const int d = turnStep(quarterTurnsDelta);
     if (d == 0)
         return false;
-    const rv::tmpl::Page page = m_model.page;
+    const tmpl::Page page = m_model.page;
     return mutateItem(
         kRotate, id,
         [d, &page](Item &item) {
-            rv::tmpl::edit::turnItem(item, d, page);
+            edit::turnItem(item, d, page);
             return true;
         },
         true);
@@ -280,9 +282,9 @@ bool TemplateEditSession::rotateSelected(int dir)
     const int d = turnStep(dir);
     if (d == 0)
         return false;
-    const rv::tmpl::Page page = m_model.page;
+    const tmpl::Page page = m_model.page;
     return pushSelectedChanges(kRotate, [d, &page](Item &item) {
-        rv::tmpl::edit::turnItem(item, d, page);
+        edit::turnItem(item, d, page);
         return true;
     });
 }
@@ -298,7 +300,7 @@ bool TemplateEditSession::setObjectOnePen(const QString &id, bool enabled, const
     return mutateItem(
         QStringLiteral("Use One Pen"), id,
         [&next](Item &item) {
-            auto *object = std::get_if<rv::tmpl::SvgObject>(&item);
+            auto *object = std::get_if<tmpl::SvgObject>(&item);
             if (!object)
                 return false;
             const auto current
@@ -321,22 +323,22 @@ bool TemplateEditSession::alignSelected(int edge, int reference)
     std::vector<IdRect> items = selectionStartRects();
     if (items.size() < (reference == AlignToSelection ? 2u : 1u))
         return false;
-    const rv::tmpl::SizeMm page {m_model.page.widthMm, m_model.page.heightMm};
-    const bool vertical = rv::tmpl::edgeIsVertical(edge);
+    const tmpl::SizeMm page {m_model.page.widthMm, m_model.page.heightMm};
+    const bool vertical = edgeIsVertical(edge);
     std::vector<RectMm> rects;
     for (const IdRect &item : items)
         rects.push_back(item.rect);
     std::vector<RectMm> targets;
     if (reference == AlignToSelection) {
-        targets = rv::tmpl::alignRectsToSelection(rects, edge, page);
+        targets = alignRectsToSelection(rects, edge, page);
         for (std::size_t i = 0; i < targets.size(); ++i)
-            targets[i] = rv::tmpl::clampAxisKeepingOverhang(rects[i], vertical, page, targets[i]);
+            targets[i] = clampAxisKeepingOverhang(rects[i], vertical, page, targets[i]);
     } else {
-        const RectMm bounds = reference == AlignToMargins ? rv::tmpl::marginBounds(m_model.page)
+        const RectMm bounds = reference == AlignToMargins ? marginBounds(m_model.page)
                                                           : RectMm {0.0, 0.0, page.width, page.height};
-        targets = rv::tmpl::alignRectsToRect(rects, edge, bounds);
+        targets = alignRectsToRect(rects, edge, bounds);
         for (RectMm &target : targets)
-            target = rv::tmpl::clampAxisToPage(vertical, page, target);
+            target = clampAxisToPage(vertical, page, target);
     }
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i].rect = targets[i];
@@ -356,7 +358,7 @@ bool TemplateEditSession::distributeSelected(int axis, int reference)
     std::vector<IdRect> items = selectionStartRects();
     if (items.size() < (reference == AlignToSelection ? 3u : 2u))
         return false;
-    const rv::tmpl::SizeMm page {m_model.page.widthMm, m_model.page.heightMm};
+    const tmpl::SizeMm page {m_model.page.widthMm, m_model.page.heightMm};
     const bool vertical = axis == Vertical;
     std::vector<RectMm> rects;
     std::vector<std::string> ids;
@@ -366,16 +368,16 @@ bool TemplateEditSession::distributeSelected(int axis, int reference)
     }
     std::vector<RectMm> targets;
     if (reference == AlignToSelection) {
-        targets = rv::tmpl::distributeRectsInBounds(rects, ids, axis);
+        targets = distributeRectsInBounds(rects, ids, axis);
     } else {
-        const RectMm bounds = reference == AlignToMargins ? rv::tmpl::marginBounds(m_model.page)
+        const RectMm bounds = reference == AlignToMargins ? marginBounds(m_model.page)
                                                           : RectMm {0.0, 0.0, page.width, page.height};
-        targets = rv::tmpl::distributeRectsInRect(rects, ids, axis, bounds);
+        targets = distributeRectsInRect(rects, ids, axis, bounds);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
-        RectMm target = rv::tmpl::clampAxisKeepingOverhang(rects[i], vertical, page, targets[i]);
+        RectMm target = clampAxisKeepingOverhang(rects[i], vertical, page, targets[i]);
         if (reference != AlignToSelection)
-            target = rv::tmpl::clampAxisToPage(vertical, page, target);
+            target = clampAxisToPage(vertical, page, target);
         items[i].rect = target;
     }
     return applyRects(QStringLiteral("Distribute"), items);
@@ -385,3 +387,5 @@ bool TemplateEditSession::distributeSelected(int axis)
 {
     return distributeSelected(axis, AlignToSelection);
 }
+
+}  // namespace rv::templateeditor

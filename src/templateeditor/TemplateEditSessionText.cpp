@@ -23,10 +23,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace textdoc = rv::tmpl::textdoc;
-using rv::tmpl::Paragraph;
-using rv::tmpl::Span;
-using rv::tmpl::TextBox;
+namespace rv::templateeditor {
+
+using tmpl::Paragraph;
+using tmpl::Span;
+using tmpl::TextBox;
 
 namespace {
 
@@ -423,7 +424,7 @@ void TemplateEditSession::setRenderClock(StrokeEditController::Clock clock)
         m_strokeEdit->setRenderClockForTest(m_renderClock);
 }
 
-bool TemplateEditSession::fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const
+bool TemplateEditSession::fillStrokeEditState(StrokeEditRequest &request) const
 {
     if (m_editingBoxId.isEmpty() || !m_editDocument)
         return false;
@@ -466,7 +467,7 @@ std::optional<TextBox> TemplateEditSession::textBoxForEdit(const QString &id) co
     return copy;
 }
 
-rv::tmpl::StrokeEditRequest TemplateEditSession::strokeEditRequest(
+StrokeEditRequest TemplateEditSession::strokeEditRequest(
     quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const
 {
     if (!isEditing(boxId))
@@ -474,6 +475,8 @@ rv::tmpl::StrokeEditRequest TemplateEditSession::strokeEditRequest(
     const std::optional<TextBox> box = textBoxForEdit(boxId);
     if (!box)
         return {};
-    return rv::tmpl::makeStrokeEditRequest(serial, documentRevision, preeditRevision, *box, m_renderContext,
-        rv::text::TextEngineExecutor::instance().fontGeneration());
+    return makeStrokeEditRequest(serial, documentRevision, preeditRevision, *box, m_renderContext,
+        text::TextEngineExecutor::instance().fontGeneration());
 }
+
+}  // namespace rv::templateeditor

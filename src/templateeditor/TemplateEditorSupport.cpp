@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace rv::templateeditor {
+
 namespace {
 
 constexpr double kPaperMatchToleranceMm = 0.5;
@@ -30,7 +32,7 @@ QVariantMap statusLine(const QString &text, bool warning)
     return {{QStringLiteral("text"), text}, {QStringLiteral("warning"), warning}};
 }
 
-rv::tmpl::PixelRect toPixels(const QRect &r)
+PixelRect toPixels(const QRect &r)
 {
     return {r.x(), r.y(), r.width(), r.height()};
 }
@@ -39,7 +41,7 @@ rv::tmpl::PixelRect toPixels(const QRect &r)
 
 struct TemplateEditorSupport::Impl
 {
-    QPointer<svgConverter> fontSource;
+    QPointer<document::svgConverter> fontSource;
     QPointer<QAbstractItemModel> paperModel;
     QPointer<JSettings> settings;
     QRect fallbackGeometry;
@@ -48,14 +50,15 @@ struct TemplateEditorSupport::Impl
 };
 
 TemplateEditorSupport::TemplateEditorSupport(
-    svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent)
+    document::svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Impl>())
 {
     d->fontSource = fontSource;
     d->paperModel = paperModel;
     if (fontSource)
-        connect(fontSource, &svgConverter::fontListUpdated, this, &TemplateEditorSupport::fontsChanged);
+        connect(
+            fontSource, &document::svgConverter::fontListUpdated, this, &TemplateEditorSupport::fontsChanged);
 }
 
 TemplateEditorSupport::~TemplateEditorSupport() = default;
@@ -190,7 +193,7 @@ QString TemplateEditorSupport::documentLabel(int fileIndex) const
     if (!d->fontSource)
         return {};
     const QString file = d->fontSource->inputFileName();
-    if (d->fontSource->documentMode() != svgConverter::FileBatch)
+    if (d->fontSource->documentMode() != document::svgConverter::FileBatch)
         return file;
     return tr("Editing %1 of %2: %3").arg(fileIndex + 1).arg(d->fontSource->fileCount()).arg(file);
 }
@@ -372,11 +375,11 @@ QRect TemplateEditorSupport::restoredEditorGeometry(QWindow *window, const QSize
 QRect TemplateEditorSupport::restoredEditorGeometry(
     const QList<QRect> &screens, int preferredIndex, const QMargins &frameMargins, const QSize &minSize) const
 {
-    std::vector<rv::tmpl::PixelRect> areas;
+    std::vector<PixelRect> areas;
     for (const QRect &screen : screens)
         areas.push_back(toPixels(screen));
-    const rv::tmpl::PixelRect placed = rv::tmpl::fitEditorGeometry(toPixels(savedGeometry()), areas,
-        preferredIndex, {minSize.width(), minSize.height()}, rv::tmpl::kDefaultEditorWindowSize,
+    const PixelRect placed = fitEditorGeometry(toPixels(savedGeometry()), areas, preferredIndex,
+        {minSize.width(), minSize.height()}, kDefaultEditorWindowSize,
         {frameMargins.left(), frameMargins.top(), frameMargins.right(), frameMargins.bottom()});
     return QRect(placed.x, placed.y, placed.width, placed.height);
 }
@@ -390,3 +393,5 @@ void TemplateEditorSupport::saveEditorGeometry(const QRect &normalGeometry)
     else
         d->fallbackGeometry = normalGeometry;
 }
+
+}  // namespace rv::templateeditor

@@ -20,8 +20,13 @@
 class JSettings;
 class QAbstractItemModel;
 class QWindow;
-class TemplateEditSession;
+namespace rv::document {
 class svgConverter;
+}  // namespace rv::document
+
+namespace rv::templateeditor {
+
+class TemplateEditSession;
 
 class TemplateEditorSupport : public QObject
 {
@@ -34,7 +39,7 @@ public:
     // The font source gives the font names and the document facts; the paper
     // model lists the media sizes by the roles "name", "width" and "height" (mm).
     TemplateEditorSupport(
-        svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
+        document::svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
     ~TemplateEditorSupport() override;
 
     void setSettings(JSettings *settings);
@@ -76,3 +81,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+}  // namespace rv::templateeditor

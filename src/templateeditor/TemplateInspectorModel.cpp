@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+namespace rv::templateeditor {
+
 namespace {
 
 // Two lengths closer than this are the same to the editor.
@@ -31,12 +33,11 @@ QString fieldTitle(const QString &name)
     return name.left(1).toUpper();
 }
 
-} // namespace
+}  // namespace
 
 TemplateInspectorModel::TemplateInspectorModel(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TemplateInspectorModel::~TemplateInspectorModel()
 {
@@ -64,7 +65,8 @@ void TemplateInspectorModel::setSession(TemplateEditSession *session)
         };
         m_connections << connect(
             session, &TemplateEditSession::selectionChanged, this, changedAndNoteCleared);
-        m_connections << connect(session, &TemplateEditSession::pageChanged, this, &TemplateInspectorModel::changed);
+        m_connections << connect(
+            session, &TemplateEditSession::pageChanged, this, &TemplateInspectorModel::changed);
         m_connections << connect(session, &TemplateEditSession::revisionChanged, this, changedAndNoteCleared);
         m_connections << connect(session, &QObject::destroyed, this, [this] {
             m_connections.clear();
@@ -196,3 +198,5 @@ bool TemplateInspectorModel::isFieldVarious(const QString &propertyName) const
     }
     return false;
 }
+
+}  // namespace rv::templateeditor

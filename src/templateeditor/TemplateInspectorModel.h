@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+namespace rv::templateeditor {
+
 class TemplateEditSession;
 
 class TemplateInspectorModel : public QObject
@@ -81,3 +83,5 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QString m_limitNote;
 };
+
+}  // namespace rv::templateeditor

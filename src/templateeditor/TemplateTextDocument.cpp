@@ -10,7 +10,9 @@
 #include <climits>
 #include <cmath>
 
-namespace rv::tmpl::textdoc {
+namespace rv::templateeditor {
+
+namespace textdoc {
 
 namespace {
 
@@ -71,7 +73,7 @@ bool isPositiveFinite(double value)
     return value > 0.0 && std::isfinite(value);
 }
 
-Span defaultBaseSpan()
+tmpl::Span defaultBaseSpan()
 {
     return {std::string(), std::string(), kFallbackSizePt};
 }
@@ -119,19 +121,19 @@ double gapRatioOf(const QTextBlockFormat &format)
     return ok && std::isfinite(gap) ? gap : 1.0;
 }
 
-QString familyOf(const QTextCharFormat &format, const Span &base)
+QString familyOf(const QTextCharFormat &format, const tmpl::Span &base)
 {
     if (format.hasProperty(kFamilyProperty))
         return format.property(kFamilyProperty).toString();
     return qstr(base.fontFamily);
 }
 
-double sizeOf(const QTextCharFormat &format, const Span &base)
+double sizeOf(const QTextCharFormat &format, const tmpl::Span &base)
 {
     return sizeProperty(format, base.fontSizePt);
 }
 
-double leadSizeOf(const QTextBlock &block, const Span &base)
+double leadSizeOf(const QTextBlock &block, const tmpl::Span &base)
 {
     const QTextBlock::iterator first = block.begin();
     if (!first.atEnd())
@@ -139,7 +141,7 @@ double leadSizeOf(const QTextBlock &block, const Span &base)
     return sizeProperty(block.charFormat(), base.fontSizePt);
 }
 
-QTextCharFormat charFormatFor(const Span &span, double pxPerPt)
+QTextCharFormat charFormatFor(const tmpl::Span &span, double pxPerPt)
 {
     QTextCharFormat format;
     format.setProperty(QTextFormat::FontFamilies, QStringList {kDisplayFamily});
@@ -158,8 +160,8 @@ QTextBlockFormat blockFormatFor(int alignment, double gapRatio, double leadSizeP
     return format;
 }
 
-void loadParagraphs(
-    QTextDocument *document, const std::vector<Paragraph> &paragraphs, const Span &base, double pxPerPt)
+void loadParagraphs(QTextDocument *document, const std::vector<tmpl::Paragraph> &paragraphs,
+    const tmpl::Span &base, double pxPerPt)
 {
     if (!document)
         return;
@@ -173,8 +175,8 @@ void loadParagraphs(
         cursor.setBlockCharFormat(charFormatFor(base, scale));
     }
     bool first = true;
-    for (const Paragraph &paragraph : paragraphs) {
-        const Span &lead = paragraph.spans.empty() ? base : paragraph.spans.front();
+    for (const tmpl::Paragraph &paragraph : paragraphs) {
+        const tmpl::Span &lead = paragraph.spans.empty() ? base : paragraph.spans.front();
         const QTextBlockFormat blockFormat = blockFormatFor(
             static_cast<int>(paragraph.align), paragraph.gapBeforeRatio, lead.fontSizePt, scale);
         const QTextCharFormat blockCharFormat = charFormatFor(lead, scale);
@@ -185,7 +187,7 @@ void loadParagraphs(
         } else {
             cursor.insertBlock(blockFormat, blockCharFormat);
         }
-        for (const Span &span : paragraph.spans) {
+        for (const tmpl::Span &span : paragraph.spans) {
             if (!span.text.empty())
                 cursor.insertText(qstr(span.text), charFormatFor(span, scale));
         }
@@ -194,15 +196,15 @@ void loadParagraphs(
     document->clearUndoRedoStacks();
 }
 
-std::vector<Paragraph> readParagraphs(const QTextDocument *document, const Span &base)
+std::vector<tmpl::Paragraph> readParagraphs(const QTextDocument *document, const tmpl::Span &base)
 {
-    std::vector<Paragraph> result;
+    std::vector<tmpl::Paragraph> result;
     if (!document)
         return result;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat blockFormat = block.blockFormat();
-        Paragraph paragraph;
-        paragraph.align = static_cast<Align>(fromQtAlignment(blockFormat.alignment()));
+        tmpl::Paragraph paragraph;
+        paragraph.align = static_cast<tmpl::Align>(fromQtAlignment(blockFormat.alignment()));
         paragraph.gapBeforeRatio = gapRatioOf(blockFormat);
         const QString blockFamily = familyOf(block.charFormat(), base);
         const double blockSize = sizeOf(block.charFormat(), base);
@@ -221,7 +223,7 @@ std::vector<Paragraph> readParagraphs(const QTextDocument *document, const Span 
             for (qsizetype part = 0; part < parts.size(); ++part) {
                 if (part > 0) {
                     result.push_back(std::move(paragraph));
-                    paragraph = Paragraph {result.back().align, 1.0, {}};
+                    paragraph = tmpl::Paragraph {result.back().align, 1.0, {}};
                 }
                 paragraph.spans.push_back({parts[part].toStdString(), family, size});
             }
@@ -233,14 +235,15 @@ std::vector<Paragraph> readParagraphs(const QTextDocument *document, const Span 
     return result;
 }
 
-std::vector<Paragraph> normalizeParagraphs(std::vector<Paragraph> paragraphs, const Span &base)
+std::vector<tmpl::Paragraph> normalizeParagraphs(
+    std::vector<tmpl::Paragraph> paragraphs, const tmpl::Span &base)
 {
     if (paragraphs.empty())
-        paragraphs.push_back(Paragraph {Align::Left, 1.0, {}});
-    for (Paragraph &paragraph : paragraphs) {
-        std::vector<Span> spans;
-        std::optional<Span> firstEmpty;
-        for (Span &span : paragraph.spans) {
+        paragraphs.push_back(tmpl::Paragraph {tmpl::Align::Left, 1.0, {}});
+    for (tmpl::Paragraph &paragraph : paragraphs) {
+        std::vector<tmpl::Span> spans;
+        std::optional<tmpl::Span> firstEmpty;
+        for (tmpl::Span &span : paragraph.spans) {
             if (span.text.empty()) {
                 if (!firstEmpty)
                     firstEmpty = span;
@@ -255,21 +258,21 @@ std::vector<Paragraph> normalizeParagraphs(std::vector<Paragraph> paragraphs, co
         }
         if (spans.empty())
             spans.push_back(
-                firstEmpty ? *firstEmpty : Span {std::string(), base.fontFamily, base.fontSizePt});
+                firstEmpty ? *firstEmpty : tmpl::Span {std::string(), base.fontFamily, base.fontSizePt});
         paragraph.spans = std::move(spans);
     }
     return paragraphs;
 }
 
-bool paragraphsEquivalent(const std::vector<Paragraph> &a, const std::vector<Paragraph> &b)
+bool paragraphsEquivalent(const std::vector<tmpl::Paragraph> &a, const std::vector<tmpl::Paragraph> &b)
 {
-    const std::vector<Paragraph> left = normalizeParagraphs(a, defaultBaseSpan());
-    const std::vector<Paragraph> right = normalizeParagraphs(b, defaultBaseSpan());
+    const std::vector<tmpl::Paragraph> left = normalizeParagraphs(a, defaultBaseSpan());
+    const std::vector<tmpl::Paragraph> right = normalizeParagraphs(b, defaultBaseSpan());
     if (left.size() != right.size())
         return false;
     for (std::size_t p = 0; p < left.size(); ++p) {
-        const Paragraph &x = left[p];
-        const Paragraph &y = right[p];
+        const tmpl::Paragraph &x = left[p];
+        const tmpl::Paragraph &y = right[p];
         if (x.align != y.align || !(std::abs(x.gapBeforeRatio - y.gapBeforeRatio) <= kGapTolerance)
             || x.spans.size() != y.spans.size())
             return false;
@@ -416,7 +419,8 @@ bool isFillerPiece(
 
 }  // namespace
 
-bool repairRange(QTextDocument *document, int start, int length, const std::optional<Paragraph> &snapshot)
+bool repairRange(
+    QTextDocument *document, int start, int length, const std::optional<tmpl::Paragraph> &snapshot)
 {
     if (!document || length <= 0)
         return false;
@@ -519,4 +523,6 @@ bool repairRange(QTextDocument *document, int start, int length, const std::opti
     return true;
 }
 
-}  // namespace rv::tmpl::textdoc
+}  // namespace textdoc
+
+}  // namespace rv::templateeditor

@@ -18,7 +18,9 @@
 class QTextBlock;
 class QTextDocument;
 
-namespace rv::tmpl::textdoc {
+namespace rv::templateeditor {
+
+namespace textdoc {
 
 inline const QString kDisplayFamily = QStringLiteral("Open Sans");
 constexpr int kFamilyProperty = QTextFormat::UserProperty + 0x100;
@@ -30,36 +32,39 @@ inline constexpr const char *kPxPerPtProperty = "_rvTemplatePxPerPt";
 // Above zero and finite.
 bool isPositiveFinite(double value);
 // Empty text, empty family, 12 pt.
-Span defaultBaseSpan();
+tmpl::Span defaultBaseSpan();
 
 int pixelSizeFor(double sizePt, double pxPerPt);
 double topMarginFor(double gap, double leadPt, double pxPerPt);
 Qt::Alignment toQtAlignment(int alignment);
 int fromQtAlignment(Qt::Alignment flags);
 double gapRatioOf(const QTextBlockFormat &format);
-QString familyOf(const QTextCharFormat &format, const Span &base);
-double sizeOf(const QTextCharFormat &format, const Span &base);
-double leadSizeOf(const QTextBlock &block, const Span &base);
+QString familyOf(const QTextCharFormat &format, const tmpl::Span &base);
+double sizeOf(const QTextCharFormat &format, const tmpl::Span &base);
+double leadSizeOf(const QTextBlock &block, const tmpl::Span &base);
 
-QTextCharFormat charFormatFor(const Span &span, double pxPerPt);
+QTextCharFormat charFormatFor(const tmpl::Span &span, double pxPerPt);
 QTextBlockFormat blockFormatFor(int alignment, double gapRatio, double leadSizePt, double pxPerPt);
 
 // Replaces the document's content; loading is never an undoable step.
-void loadParagraphs(
-    QTextDocument *document, const std::vector<Paragraph> &paragraphs, const Span &base, double pxPerPt);
+void loadParagraphs(QTextDocument *document, const std::vector<tmpl::Paragraph> &paragraphs,
+    const tmpl::Span &base, double pxPerPt);
 // A line separator inside a block reads as a paragraph break.
-std::vector<Paragraph> readParagraphs(const QTextDocument *document, const Span &base);
+std::vector<tmpl::Paragraph> readParagraphs(const QTextDocument *document, const tmpl::Span &base);
 // At least one paragraph, each with at least one span; empty spans only
 // alone; neighbouring spans differ in family or size.
-std::vector<Paragraph> normalizeParagraphs(std::vector<Paragraph> paragraphs, const Span &base);
-bool paragraphsEquivalent(const std::vector<Paragraph> &a, const std::vector<Paragraph> &b);
+std::vector<tmpl::Paragraph> normalizeParagraphs(
+    std::vector<tmpl::Paragraph> paragraphs, const tmpl::Span &base);
+bool paragraphsEquivalent(const std::vector<tmpl::Paragraph> &a, const std::vector<tmpl::Paragraph> &b);
 // For a zoom change before the user typed: adds no undo step to a fresh document.
 void rescaleDocument(QTextDocument *document, double pxPerPt);
 
 bool isForeignFormat(const QTextCharFormat &format);
 // Turns pasted or composed foreign content in the range into plain template
 // text, joined to the user's last edit step. True when anything needed it.
-bool repairRange(
-    QTextDocument *document, int start, int length, const std::optional<Paragraph> &snapshot = std::nullopt);
+bool repairRange(QTextDocument *document, int start, int length,
+    const std::optional<tmpl::Paragraph> &snapshot = std::nullopt);
 
-}  // namespace rv::tmpl::textdoc
+}  // namespace textdoc
+
+}  // namespace rv::templateeditor

@@ -33,6 +33,10 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::templateeditor::TemplateEditController;
+
+using rv::document::svgConverter;
+
 namespace {
 
 using rv::app::AppContext;

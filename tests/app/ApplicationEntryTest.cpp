@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ApplicationEntryTest, FirstStartShowsItsWindowLogsTheEnvironmentAndSweepsOldMergeFiles)
 {
-    const QString temp = rv::privateTempFolder();
+    const QString temp = rv::document::privateTempFolder();
     ASSERT_FALSE(temp.isEmpty());
     const QString stale = temp + QStringLiteral("/rivvel-merge-ab12CD-1700000000000.csv");
     const QString unreadable = temp + QStringLiteral("/rivvel-merge-x.csv");
@@ -152,10 +152,11 @@ TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTra
     ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(second.exitCode(), 0);
     const QString secondOutput = QString::fromUtf8(second.readAllStandardError());
-    EXPECT_TRUE(secondOutput.contains(QStringLiteral("\nRivvel Vantor is already running; this instance will exit.\n")))
+    EXPECT_TRUE(secondOutput.contains(
+        QStringLiteral("\nRivvel Vantor is already running; this instance will exit.\n")))
         << secondOutput.toStdString();
 
-    const QDir temp(rv::privateTempFolder());
+    const QDir temp(rv::document::privateTempFolder());
     EXPECT_TRUE(waitFor([&] {
         return !temp.entryList({QStringLiteral("rivvel-merge-*.csv")}, QDir::Files).isEmpty();
     })) << "the first instance writes the merge payload";

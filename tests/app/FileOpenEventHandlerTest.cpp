@@ -36,7 +36,7 @@ QString mergeUrlText(const QByteArray &csv, const QString &extra = {})
 
 QStringList mergeFiles()
 {
-    return QDir(rv::privateTempFolder()).entryList(QDir::Files, QDir::Name);
+    return QDir(rv::document::privateTempFolder()).entryList(QDir::Files, QDir::Name);
 }
 
 class FileOpenEventHandlerTest : public testing::Test
@@ -44,7 +44,7 @@ class FileOpenEventHandlerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        QDir(rv::privateTempFolder()).removeRecursively();
+        QDir(rv::document::privateTempFolder()).removeRecursively();
         qApp->installEventFilter(&handler);
     }
 
@@ -208,7 +208,7 @@ TEST_F(FileOpenEventHandlerTest, MergeRequestBecomesOneCsvFile)
     const QString path = csvSpy.at(0).at(0).toString();
     EXPECT_EQ(csvSpy.at(0).mid(1), (QVariantList {false, QString(), QString()}));
     EXPECT_EQ(errorSpy.count(), 0);
-    EXPECT_EQ(QFileInfo(path).absolutePath(), rv::privateTempFolder());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), rv::document::privateTempFolder());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^rivvel-merge-[A-Za-z0-9]{6}-\\d+\\.csv$"))
                     .match(QFileInfo(path).fileName())
                     .hasMatch());
@@ -319,7 +319,7 @@ TEST_F(FileOpenEventHandlerTest, ShortWritesAreReportedAndRemoved)
 TEST_F(FileOpenEventHandlerTest, UnsafeTemporaryFolderRefusesTheMerge)
 {
     handler.markQmlReadyAndDrain();
-    const QString folder = rv::privateTempFolder();
+    const QString folder = rv::document::privateTempFolder();
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QFile::link(dir.path(), folder));
     QSignalSpy errorSpy(&handler, &FileOpenEventHandler::urlError);

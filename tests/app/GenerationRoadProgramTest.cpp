@@ -19,6 +19,9 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::CollectionModelManager;
+using rv::document::svgConverter;
+
 namespace {
 
 // The document box is the paper: a red line across it from x = 10 to 200 mm.
@@ -109,7 +112,7 @@ protected:
         return status ? status->property("text").toString() : QString();
     }
 
-    void closeSetupSheet() { evaluate(QStringLiteral("setupSheet.close()")); }
+    void closeSetupSheet() { evaluate(QStringLiteral("generationDialogs.setupSheet.close()")); }
 
     QTemporaryDir folder;
 };
@@ -129,8 +132,10 @@ TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSh
     const QString warning = kClipWarning + QStringLiteral(" (20.0 mm)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
         << statusLine().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
-    const QStringList sheetWarnings = evaluate(QStringLiteral("setupSheet.warnings")).toStringList();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
+    const QStringList sheetWarnings
+        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
     ASSERT_EQ(sheetWarnings.size(), 1);
     EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
     EXPECT_TRUE(converter().setupSheetHtml().contains(warning));
@@ -180,7 +185,8 @@ TEST_F(GenerationRoadProgramTest, TheSaveDialogSavesWhereTheUserTyped)
         ASSERT_TRUE(generated.wait(60000));
         EXPECT_EQ(converter().outputFile(), c.written);
         EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(c.written)), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
         closeSetupSheet();
     }
     qputenv("HOME", home);

@@ -31,6 +31,8 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kConversionMs = 120000;
@@ -53,7 +55,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-        tool = evaluate(QStringLiteral("pictorineWindow")).value<QQuickWindow *>();
+        tool = evaluate(QStringLiteral("imageToolHost.pictorineWindow")).value<QQuickWindow *>();
         ASSERT_TRUE(tool);
     }
 
@@ -357,7 +359,7 @@ TEST_F(ImageToolProgramTest, DrawingSentDuringTheTemplateEditorWaitsForIt)
     registry.registerModal(&editor, rv::app::RvModalRegistry::ModalKind::EditorSession);
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     tool->show();
-    evaluate(QStringLiteral("pictorineWindow.openSVGInVantor('%1')").arg(drawing));
+    evaluate(QStringLiteral("imageToolHost.pictorineWindow.openSVGInVantor('%1')").arg(drawing));
     EXPECT_FALSE(opened.wait(500));
     EXPECT_TRUE(tool->isVisible()) << "nothing happens while the editor is open";
 

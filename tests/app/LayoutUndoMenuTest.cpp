@@ -12,6 +12,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 class LayoutUndoMenuTest : public MainWindowFixture

@@ -24,7 +24,7 @@ QByteArray threePageBundle()
     QJsonArray snapshots;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    rv::ZipArchiveWriter writer(&buffer);
+    rv::document::ZipArchiveWriter writer(&buffer);
     EXPECT_TRUE(writer.open());
     EXPECT_TRUE(writer.addDirectory("files/"));
     const char *colours[] = {"#ff0000", "#00ff00", "#0000ff"};

@@ -24,6 +24,8 @@
 #include "settings/JSettings.h"
 #include "template/TemplateModel.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 constexpr int kOpenMs = 20000;
@@ -132,14 +134,15 @@ public:
 const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
-            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
-                                                         .arg(QUrl::fromLocalFile(paths.first()).toString()));
+            static_cast<EachOpenRoute &>(t).evaluate(
+                QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])")
+                    .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
             auto &route = static_cast<EachOpenRoute &>(t);
             route.evaluate(QStringLiteral("recentFiles.addRecentFile('%1')").arg(paths.first()));
-            route.evaluate(QStringLiteral("recentMenu.itemAt(0).triggered()"));
+            route.evaluate(QStringLiteral("mainMenuBar.recentMenu.itemAt(0).triggered()"));
         }},
     {"FileOpenEvent", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
@@ -153,7 +156,8 @@ const OpenRoute kRoutes[] = {
     {"Clipboard", 1,
         [](OpenRoutesWindowTest &t, const QStringList &) {
             QGuiApplication::clipboard()->setText(QString::fromUtf8(lineDrawing("#00ff00")));
-            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openFromClipboardAction.trigger()"));
+            static_cast<EachOpenRoute &>(t).evaluate(
+                QStringLiteral("mainMenuBar.openFromClipboardAction.trigger()"));
         }},
 };
 
@@ -247,7 +251,7 @@ TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
     QSignalSpy batchOpened(&fileOpenHandler, &rv::app::FileOpenEventHandler::folderOpenRequested);
     sendOpenEvent(drawing("single.svg"));
     ASSERT_TRUE(singleOpened.wait(5000));
-    evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])")
                  .arg(QUrl::fromLocalFile(drawing("chosen.svg")).toString()));
     emit fileOpenHandler.mergeCsvReady(drawing("rows.csv", "name\nAda\n"), false, QString(), "order");
     for (const QString &path : batch)

@@ -12,7 +12,7 @@
 
 namespace {
 
-using rv::OpenableType;
+using rv::document::OpenableType;
 
 TEST(OpenableType, SuffixDecidesTheTypeIgnoringCase)
 {
@@ -39,7 +39,7 @@ TEST(OpenableType, SuffixDecidesTheTypeIgnoringCase)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(rv::openableTypeForPath(QString::fromUtf8(c.path)), c.type);
+        EXPECT_EQ(rv::document::openableTypeForPath(QString::fromUtf8(c.path)), c.type);
     }
 }
 
@@ -64,14 +64,14 @@ TEST(OpenableType, ContentConfirmsRtfAndFindsTypesWithoutSuffix)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " / " + c.bytes);
-        EXPECT_EQ(rv::sniffTextDocumentType(QString::fromUtf8(c.path), c.bytes), c.type);
+        EXPECT_EQ(rv::document::sniffTextDocumentType(QString::fromUtf8(c.path), c.bytes), c.type);
     }
 }
 
 TEST(OpenableType, RtfWithoutHeaderIsLogged)
 {
     rv::test::MessageCapture capture;
-    EXPECT_EQ(rv::sniffTextDocumentType(QStringLiteral("a.rtf"), "hello"), OpenableType::Unknown);
+    EXPECT_EQ(rv::document::sniffTextDocumentType(QStringLiteral("a.rtf"), "hello"), OpenableType::Unknown);
     EXPECT_TRUE(capture.contains(QStringLiteral("File has .rtf extension but missing RTF header")));
 }
 
@@ -106,7 +106,7 @@ TEST(OpenableType, Utf8CheckIsStrict)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         std::string error;
-        EXPECT_EQ(rv::validateUtf8(c.bytes, error), c.valid);
+        EXPECT_EQ(rv::document::validateUtf8(c.bytes, error), c.valid);
         EXPECT_EQ(error, c.valid ? "" : "Cannot open file: unsupported text encoding. Please save as UTF-8.");
     }
 }
@@ -121,31 +121,31 @@ TEST(OpenableType, LoadingTextDocuments)
     };
 
     const QString missing = dir.filePath(QStringLiteral("missing.txt"));
-    rv::TextDocumentLoadResult result = rv::loadTextDocumentFile(missing);
+    rv::document::TextDocumentLoadResult result = rv::document::loadTextDocumentFile(missing);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "Cannot open file: " + missing.toStdString());
 
-    result = rv::loadTextDocumentFile(file("cut.txt", "abc\xC3"));
+    result = rv::document::loadTextDocumentFile(file("cut.txt", "abc\xC3"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "Cannot open file: unsupported text encoding. Please save as UTF-8.");
 
-    result = rv::loadTextDocumentFile(file("rows.csv", "a,b\n1,2\n"));
+    result = rv::document::loadTextDocumentFile(file("rows.csv", "a,b\n1,2\n"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error,
         "CSV files cannot be opened as documents. Use the Text Panel to load CSV data for merge.");
 
-    result = rv::loadTextDocumentFile(file("page.txt", "<html>x</html>"));
+    result = rv::document::loadTextDocumentFile(file("page.txt", "<html>x</html>"));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.text, "<html>x</html>");
     EXPECT_EQ(result.type, OpenableType::Text);
     EXPECT_TRUE(result.isTextDocument);
 
-    result = rv::loadTextDocumentFile(file("nosuffix", "{\\rtf1 hi}"));
+    result = rv::document::loadTextDocumentFile(file("nosuffix", "{\\rtf1 hi}"));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.type, OpenableType::Rtf);
     EXPECT_TRUE(result.isTextDocument);
 
-    result = rv::loadTextDocumentFile(file("drawing.svg", "<svg/>"));
+    result = rv::document::loadTextDocumentFile(file("drawing.svg", "<svg/>"));
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.type, OpenableType::Svg);
     EXPECT_FALSE(result.isTextDocument);

@@ -19,6 +19,8 @@
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 // A red frame well inside a 100 x 50 mm drawing.

@@ -28,6 +28,9 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::LayoutHistory;
+using rv::document::svgConverter;
+
 namespace {
 
 // A red frame well inside a 100 x 50 mm drawing.
@@ -419,7 +422,8 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
 
     // The job's setup sheet carries the page as the preview showed it, with
     // no trace of the dialog that was over it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
     ASSERT_TRUE(converter().previewPicture().hasPicture());
     EXPECT_TRUE(converter().setupSheetHtml().contains(
         QStringLiteral("data:image/png;base64,") + converter().previewPicture().base64()));
@@ -454,14 +458,14 @@ TEST_F(PreviewAreaProgramTest, SeveralPagesExportAsOneFilePerPage)
         SCOPED_TRACE(c.format);
         const QDir out(folder.filePath(QStringLiteral("out_") + c.format));
         ASSERT_TRUE(out.mkpath("."));
-        evaluate(QStringLiteral("renderedExportDialog.openFor('%1')").arg(c.format));
+        evaluate(QStringLiteral("generationDialogs.renderedExportDialog.openFor('%1')").arg(c.format));
         QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
         EXPECT_FALSE(
             findNamed(root.get(), QStringLiteral("renderedExportDialog"))->property("visible").toBool());
 
-        QObject *batch = evaluate(QStringLiteral("exportBatch")).value<QObject *>();
+        QObject *batch = evaluate(QStringLiteral("generationDialogs.exportBatch")).value<QObject *>();
         QSignalSpy finished(batch, SIGNAL(finished(int, int)));
         dialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
         QMetaObject::invokeMethod(dialog, "close");
@@ -491,11 +495,11 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
     const QDir out(folder.filePath(QStringLiteral("out")));
     // A folder where the second page's file would go.
     ASSERT_TRUE(out.mkpath(QStringLiteral("second.svg")));
-    evaluate(QStringLiteral("renderedExportDialog.openFor('svg')"));
+    evaluate(QStringLiteral("generationDialogs.renderedExportDialog.openFor('svg')"));
     QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
-    QObject *batch = evaluate(QStringLiteral("exportBatch")).value<QObject *>();
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.exportBatch")).value<QObject *>();
     QSignalSpy stopped(batch, SIGNAL(stopped(QString)));
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
     QMetaObject::invokeMethod(dialog, "close");

@@ -26,7 +26,7 @@ QByteArray bundleWithFeedrate(int feedrate)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    rv::ZipArchiveWriter writer(&buffer);
+    rv::document::ZipArchiveWriter writer(&buffer);
     EXPECT_TRUE(writer.open());
     EXPECT_TRUE(writer.addDirectory("files/"));
     QJsonArray snapshots;

@@ -46,6 +46,8 @@
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 const QString kQmlDir = QStringLiteral(RV_QML_DIR);
@@ -77,7 +79,7 @@ bool isVisible(QObject *root, const char *name)
 
 TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
 {
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("testProgress", &progress);
     auto window = create(engine,
@@ -313,7 +315,7 @@ TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
     QTemporaryDir folder;
     auto *recent = root->findChild<rv::app::RecentFilesMenu *>("recentFiles");
     ASSERT_TRUE(recent);
-    EXPECT_EQ(evaluate("recentMenu.title").toString(), "Open &Recent");
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.title").toString(), "Open &Recent");
     for (const char *name : {"first.svg", "second.svg"}) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -321,15 +323,15 @@ TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
         file.close();
         recent->addRecentFile(file.fileName());
     }
-    ASSERT_EQ(evaluate("recentMenu.count").toInt(), 4);
-    EXPECT_EQ(evaluate("recentMenu.itemAt(0).text").toString(), "second.svg");
-    EXPECT_EQ(evaluate("recentMenu.itemAt(1).text").toString(), "first.svg");
-    EXPECT_FALSE(evaluate("recentMenu.itemAt(2).text").isValid()) << "a separator row";
-    EXPECT_EQ(evaluate("recentMenu.itemAt(3).text").toString(), "Clear Menu");
+    ASSERT_EQ(evaluate("mainMenuBar.recentMenu.count").toInt(), 4);
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(0).text").toString(), "second.svg");
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(1).text").toString(), "first.svg");
+    EXPECT_FALSE(evaluate("mainMenuBar.recentMenu.itemAt(2).text").isValid()) << "a separator row";
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(3).text").toString(), "Clear Menu");
 
-    evaluate("recentMenu.itemAt(3).triggered()");
+    evaluate("mainMenuBar.recentMenu.itemAt(3).triggered()");
     EXPECT_EQ(recent->recentFilesCount(), 0);
-    EXPECT_EQ(evaluate("recentMenu.count").toInt(), 1);
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.count").toInt(), 1);
 }
 
 TEST_F(MainWindowTest, AFailedRestartExplainsItself)
@@ -458,8 +460,8 @@ TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
     old.write("old");
     old.close();
 
-    evaluate(QStringLiteral("gcodeBatch.folder = '%1'").arg(out));
-    evaluate("gcodeBatch.prepare()");
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(out));
+    evaluate("generationDialogs.gcodeBatch.prepare()");
     QObject *question = root->findChild<QObject *>("gcodeBatchReplaceDialog");
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->property("visible").toBool());
@@ -468,7 +470,7 @@ TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
     EXPECT_EQ(converter->activeFileIndex(), 1) << "naming the pages' files visits them and comes back";
 
     QMetaObject::invokeMethod(question, "rejected");
-    EXPECT_FALSE(evaluate("gcodeBatch.running").toBool());
+    EXPECT_FALSE(evaluate("generationDialogs.gcodeBatch.running").toBool());
     QTest::qWait(1500);
     EXPECT_FALSE(QFileInfo::exists(out + "/first.gcode")) << "nothing generated";
     QFile kept(out + "/second.gcode");
@@ -495,7 +497,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     QObject *sheet = root->findChild<QObject *>("setupSheet");
     ASSERT_TRUE(sheet);
-    evaluate("setupSheet.openAfterGeneration()");
+    evaluate("generationDialogs.setupSheet.openAfterGeneration()");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Setup Sheet: first.gcode");
     QMetaObject::invokeMethod(sheet, "close");
@@ -503,7 +505,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     converter->loadDocuments(QStringList {first, second});
     ASSERT_EQ(converter->fileCount(), 2);
-    evaluate("setupSheet.openAfterGeneration(true)");
+    evaluate("generationDialogs.setupSheet.openAfterGeneration(true)");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
     EXPECT_TRUE(registry.hasUserReviewModal());
@@ -513,9 +515,9 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     for (const char *format : {"svg", "plob"}) {
         SCOPED_TRACE(format);
-        evaluate(QStringLiteral("renderedExportDialog.format = '%1'").arg(format));
+        evaluate(QStringLiteral("generationDialogs.renderedExportDialog.format = '%1'").arg(format));
         // A folder that takes no files: the write itself fails.
-        evaluate(QStringLiteral("renderedExportDialog.selectedFile = '%1'")
+        evaluate(QStringLiteral("generationDialogs.renderedExportDialog.selectedFile = '%1'")
                      .arg(QUrl::fromLocalFile(QStringLiteral("/proc/out.svg")).toString()));
         QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
         EXPECT_EQ(toast(),

@@ -14,6 +14,8 @@
 #include "plotter/JNetworkManager.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 QString methodLine(const QMetaMethod &method)

@@ -36,6 +36,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 using rv::queue::RvVantorJob;
@@ -155,7 +157,7 @@ protected:
     // "UPLOAD VIA USB" from the setup sheet's menu; the job it queued.
     RvVantorJob *uploadFromSetupSheet()
     {
-        evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+        evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
         if (!chooseSetupSheetUpload(QStringLiteral("UPLOAD VIA USB")))
             return nullptr;
         EXPECT_EQ(queue->count(), 1);
@@ -165,9 +167,10 @@ protected:
     // The open setup sheet's first upload entry, named as expected.
     bool chooseSetupSheetUpload(const QString &expectedText)
     {
-        QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+        QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
         EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
-        auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+        auto *content
+            = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
         EXPECT_TRUE(content);
         if (!sheet || !content)
             return false;
@@ -210,7 +213,7 @@ protected:
     // "Generate G-Code and Upload" of the open drawing, saved at output().
     void generateAndUpload()
     {
-        const QString saveDialog = QStringLiteral("generateAndSaveGCode");
+        const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
         ASSERT_TRUE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
         evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
         ASSERT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
@@ -221,8 +224,8 @@ protected:
         evaluate(saveDialog + QStringLiteral(".accept()"));
         if (replacing) {
             // The program saved before is replaced once the user agrees.
-            QObject *replace
-                = findNamed(findNamed(root.get(), saveDialog), QStringLiteral("saveReplaceDialog"));
+            QObject *replace = findNamed(findNamed(root.get(), QStringLiteral("generateAndSaveGCode")),
+                QStringLiteral("saveReplaceDialog"));
             ASSERT_TRUE(replace);
             QMetaObject::invokeMethod(replace, "accept");
         }
@@ -231,7 +234,7 @@ protected:
 
     QQuickWindow *overwriteQuestion() const
     {
-        return evaluate(QStringLiteral("uploadOverwriteDialog")).value<QQuickWindow *>();
+        return evaluate(QStringLiteral("plotterDialogs.uploadOverwriteDialog")).value<QQuickWindow *>();
     }
 
     // Waits for the replace question and presses one of its buttons.
@@ -313,7 +316,7 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
             "Margins on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab snapped to Canvero 1824 minimum."));
 
     emit queue->marginViolationRequiresDecision(id, QStringLiteral("Canvero 1824"), violations);
-    QObject *dialog = evaluate(QStringLiteral("marginDialog")).value<QObject *>();
+    QObject *dialog = evaluate(QStringLiteral("queueDialogs.marginDialog")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("title").toString(),
         QStringLiteral("Margin violation on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab"));
@@ -332,14 +335,15 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
     ASSERT_NO_FATAL_FAILURE(
         jobFolder = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
 
-    QSignalSpy finished(
-        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
     emit queue->batchGenerationRequested(2, true);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
-    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.running")).toBool());
-    EXPECT_FALSE(evaluate(QStringLiteral("setupSheet.visible")).toBool()) << "the batch was the queue's";
+    EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+    EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.setupSheet.visible")).toBool())
+        << "the batch was the queue's";
     EXPECT_FALSE(evaluate(QStringLiteral("toastText.text")).toString().contains(QStringLiteral("saved to")))
         << "the queue's temporary folder is no news to the user";
 }
@@ -354,15 +358,16 @@ TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
     ASSERT_NO_FATAL_FAILURE(jobFolder
         = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}, {"c.svg", lineDrawing()}}));
 
-    QSignalSpy finished(
-        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
     emit queue->batchGenerationRequested(3, true);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     const QStringList files = QDir(jobFolder).entryList(QDir::Files);
     EXPECT_EQ(files.size(), 2) << qPrintable(files.join(','));
     EXPECT_FALSE(files.join(',').contains(QStringLiteral("blank")));
-    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.skipEmpty")).toBool()) << "for that run only";
+    EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.skipEmpty")).toBool())
+        << "for that run only";
 }
 
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
@@ -396,7 +401,7 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
     const QString upload = QStringLiteral("vantorJobQueue.uploadFileFromControls('%1', '')").arg(output());
 
     EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
-    QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
+    QObject *dialog = evaluate(QStringLiteral("queueDialogs.replaceQueuedDialog")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("text").toString(),
         QStringLiteral("\"line.gcode\" is already on the plotter and is in the queue. Replace it?"));
@@ -426,7 +431,7 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
 TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
 {
     ASSERT_NO_FATAL_FAILURE(openLine());
-    const QString saveDialog = QStringLiteral("generateAndSaveGCode");
+    const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
     ASSERT_TRUE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
     evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
     EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
@@ -461,8 +466,9 @@ TEST_F(QueueProgramTest, UploadingOverACardFileAsksAndDoesWhatTheAnswerSays)
     const QString source = folder.filePath(QStringLiteral("card.gcode"));
     const QByteArray fresh("G1 X10 Y10 ; new\n");
     rv::test::writeFileBytes(source, fresh);
-    const QString upload = QStringLiteral("uploadLauncher.uploadChosenFile('%1')").arg(source);
-    QQuickWindow *uploadDialog = evaluate(QStringLiteral("uploadLauncher.dialog")).value<QQuickWindow *>();
+    const QString upload = QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source);
+    QQuickWindow *uploadDialog
+        = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
     ASSERT_TRUE(uploadDialog);
 
     ASSERT_NE(evaluate(upload).toULongLong(), 0u);
@@ -558,8 +564,8 @@ protected:
         EXPECT_TRUE(evaluate(QStringLiteral("generateBatchAndUploadAction.enabled")).toBool());
         evaluate(QStringLiteral("generateBatchAndUploadAction.trigger()"));
         EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::Batch);
-        QSignalSpy finished(
-            evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+        QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+            SIGNAL(finished(int, int)));
         QObject *folderDialog = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
         EXPECT_TRUE(folderDialog);
         if (!folderDialog)
@@ -619,10 +625,10 @@ TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlott
     // The page is generated anew before the second route.
     const QByteArray fresh("G0 X5 Y5 ; generated again\n");
     rv::test::writeFileBytes(files.constFirst(), fresh);
-    QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
     ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")));
-    QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
+    QObject *dialog = evaluate(QStringLiteral("queueDialogs.replaceQueuedDialog")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Already in the queue"));
     const QString question = dialog->property("text").toString();

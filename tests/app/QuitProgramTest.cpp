@@ -42,7 +42,7 @@ QByteArray oneDrawingBundle()
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    rv::ZipArchiveWriter writer(&buffer);
+    rv::document::ZipArchiveWriter writer(&buffer);
     EXPECT_TRUE(writer.open());
     EXPECT_TRUE(writer.addDirectory("files/"));
     EXPECT_TRUE(writer.addFile("files/0_drawing.svg", lineDrawing()));

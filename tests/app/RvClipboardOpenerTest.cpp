@@ -49,13 +49,13 @@ QMimeData *copiedText(const QString &text)
 
 QStringList clipFiles()
 {
-    return QDir(rv::privateTempFolder()).entryList({QStringLiteral("rvsvg-clip-*")}, QDir::Files);
+    return QDir(rv::document::privateTempFolder()).entryList({QStringLiteral("rvsvg-clip-*")}, QDir::Files);
 }
 
 class RvClipboardOpenerTest : public testing::Test
 {
 protected:
-    void SetUp() override { QDir(rv::privateTempFolder()).removeRecursively(); }
+    void SetUp() override { QDir(rv::document::privateTempFolder()).removeRecursively(); }
 
     // The signals of one deferred run, after checking that none came at once.
     QStringList openClipboard(QMimeData *mime)
@@ -114,7 +114,7 @@ TEST_F(RvClipboardOpenerTest, SvgMarkupOpensThroughATemporaryFile)
     ASSERT_EQ(entries.size(), 1);
     ASSERT_TRUE(entries.first().startsWith("openSvgFile("));
     const QString svgPath = writtenFile(entries.first());
-    EXPECT_EQ(QFileInfo(svgPath).absolutePath(), rv::privateTempFolder());
+    EXPECT_EQ(QFileInfo(svgPath).absolutePath(), rv::document::privateTempFolder());
     EXPECT_TRUE(QRegularExpression("^rvsvg-clip-[A-Za-z0-9]{6}-\\d+\\.svg$")
                     .match(QFileInfo(svgPath).fileName())
                     .hasMatch());
@@ -160,7 +160,7 @@ TEST_F(RvClipboardOpenerTest, PictureRichTextAndHtmlBecomeFiles)
 
 TEST_F(RvClipboardOpenerTest, UnwritableTemporaryFolderFails)
 {
-    const QString folder = rv::privateTempFolder();
+    const QString folder = rv::document::privateTempFolder();
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QFile::link(QDir::rootPath(), folder));
     const QStringList entries = openClipboard(copiedText("plain words"));

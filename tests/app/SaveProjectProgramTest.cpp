@@ -13,14 +13,13 @@ using namespace rv::test;
 
 namespace {
 
-
 // The bundle's entry names and its "meta" object; empty when it doesn't open.
 std::pair<QStringList, QJsonObject> readBundle(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    rv::ZipArchiveReader reader(&file);
+    rv::document::ZipArchiveReader reader(&file);
     if (!reader.open())
         return {};
     const QJsonObject meta = QJsonDocument::fromJson(reader.extract("meta.json")).object();

@@ -19,6 +19,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 class ScreenTextsProgramTest : public MainWindowFixture
@@ -60,10 +62,13 @@ protected:
         return qobject_cast<QQuickItem *>(findNamed(within, name));
     }
 
-    QObject *sheet() const { return evaluate(QStringLiteral("setupSheet")).value<QObject *>(); }
+    QObject *sheet() const
+    {
+        return evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    }
     QQuickItem *sheetContent() const
     {
-        return evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+        return evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
     }
 
     // Every page of the drawings open, their tools assigned.
@@ -142,7 +147,7 @@ TEST_F(ScreenTextsProgramTest, TheSingleSheetAndItsMenuShowEveryTextWhole)
     converter().convertSvgOnTimer();
     ASSERT_TRUE(generated.wait(60000));
 
-    evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 15000));
     settle();
     EXPECT_TRUE(allTextsWhole(sheetContent()));
@@ -185,7 +190,7 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
     ASSERT_NO_FATAL_FAILURE(openDrawings({QStringLiteral("a.svg"), QStringLiteral("b.svg")}));
 
-    evaluate(QStringLiteral("gcodeBatch.start()"));
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
     ASSERT_TRUE(picker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
@@ -305,7 +310,8 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
 // filter: pictures too.
 TEST_F(ScreenTextsProgramTest, FileOpensFirstFilterShowsPictures)
 {
-    const QStringList filters = evaluate(QStringLiteral("openDocumentDialog.nameFilters")).toStringList();
+    const QStringList filters
+        = evaluate(QStringLiteral("documentDialogs.openDocumentDialog.nameFilters")).toStringList();
     ASSERT_FALSE(filters.isEmpty());
     for (const char *glob : {"*.svg", "*.txt", "*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
         EXPECT_TRUE(filters.first().contains(QLatin1String(glob)))
@@ -317,9 +323,9 @@ TEST_F(ScreenTextsProgramTest, FileDialogRowsKeepSizeAndDateApart)
 {
     for (const char *name : {"a-drawing-with-a-rather-long-name.svg", "b.txt", "c.png"})
         rv::test::writeFileBytes(folder.filePath(QLatin1String(name)), QByteArray(4096, 'x'));
-    evaluate(QStringLiteral("openDocumentDialog.currentFolder = '%1'")
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.currentFolder = '%1'")
                  .arg(QUrl::fromLocalFile(folder.path()).toString()));
-    evaluate(QStringLiteral("openDocumentDialog.open()"));
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.open()"));
     QQuickItem *list = fileDialogList(3);
     ASSERT_TRUE(list);
     QQuickItem *rows = list->property("contentItem").value<QQuickItem *>();
@@ -331,7 +337,7 @@ TEST_F(ScreenTextsProgramTest, FileDialogRowsKeepSizeAndDateApart)
         EXPECT_TRUE(allTextsWhole(row));
     }
     EXPECT_EQ(dates, 3) << "the dialog shows the application's rows";
-    evaluate(QStringLiteral("openDocumentDialog.close()"));
+    evaluate(QStringLiteral("documentDialogs.openDocumentDialog.close()"));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(SessionDiagnosticsTest, StartUpWritesLogHeaderTraceAndBundle)
         EXPECT_TRUE(diagnostics.store().holdsLock());
         QFile file(bundle);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        rv::ZipArchiveReader reader(&file);
+        rv::document::ZipArchiveReader reader(&file);
         ASSERT_TRUE(reader.open());
         EXPECT_EQ(reader.fileNames(),
             QStringList({"support/", "support/manifest.json", "support/trace.jsonl", "support/session.log",

@@ -76,7 +76,8 @@ TEST_F(SingleInstanceTest, ServerNameIsPrivateToTheUser)
     EXPECT_EQ(QFileInfo(server.fullServerName()).permissions() & others, QFile::Permissions());
 
     qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(rv::app::singleInstanceServerName(), rv::privateTempFolder() + "/RivvelVantor-SingleInstance");
+    EXPECT_EQ(rv::app::singleInstanceServerName(),
+        rv::document::privateTempFolder() + "/RivvelVantor-SingleInstance");
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 }
 

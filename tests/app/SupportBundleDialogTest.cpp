@@ -103,7 +103,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bundle); }, 15000)) << "no bundle at home";
     QFile file(bundle);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    rv::ZipArchiveReader reader(&file);
+    rv::document::ZipArchiveReader reader(&file);
     ASSERT_TRUE(reader.open()) << "the bundle is a ZIP archive";
     EXPECT_TRUE(reader.fileNames().contains(QStringLiteral("support/manifest.json")));
     EXPECT_FALSE(dialog->property("visible").toBool());

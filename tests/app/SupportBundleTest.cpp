@@ -123,7 +123,7 @@ TEST(SupportBundle, ZipHoldsTheFolderEntryAndTheSliceInOrder)
 
     QFile file(bundle);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    rv::ZipArchiveReader reader(&file);
+    rv::document::ZipArchiveReader reader(&file);
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.fileNames(),
         QStringList({"support/", "support/manifest.json", "support/trace.jsonl", "support/session.log",

@@ -18,6 +18,8 @@
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kLetter = "Dear {{name}},\nthank you.\n";
@@ -275,13 +277,13 @@ TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
     ASSERT_TRUE(dialog);
 
     const QString url = QUrl::fromLocalFile(csvPath).toString();
-    evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
+    evaluate(QStringLiteral("documentDialogs.csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_TRUE(converter().settings()->textCsvFilePath().isEmpty()) << "nothing changes before the answer";
     QMetaObject::invokeMethod(dialog, "reject");
     EXPECT_TRUE(converter().settings()->textCsvFilePath().isEmpty());
 
-    evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
+    evaluate(QStringLiteral("documentDialogs.csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     auto *skip = qobject_cast<QQuickItem *>(
         findNamed(dialog->property("contentItem").value<QObject *>(), QStringLiteral("skipConfirmation")));
@@ -296,7 +298,7 @@ TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
     EXPECT_EQ(converter().settings()->textDataRowEnd(), 4);
 
     converter().settings()->setTextCsvFilePath(QString());
-    evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
+    evaluate(QStringLiteral("documentDialogs.csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
     EXPECT_EQ(converter().settings()->textCsvFilePath(), csvPath);
     EXPECT_FALSE(dialog->property("opened").toBool());
     converter().settings()->setSkipCsvOpenConfirmation(false);

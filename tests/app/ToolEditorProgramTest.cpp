@@ -28,8 +28,9 @@
 #include "tools/RvToolModel.h"
 #include "tools/ToolPaths.h"
 
-namespace {
+using rv::document::svgConverter;
 
+namespace {
 
 struct PenSpec
 {

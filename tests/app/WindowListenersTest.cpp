@@ -19,6 +19,8 @@
 #include "project/ProjectFileManager.h"
 #include "queue/RvVantorJobQueue.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 // Signals that have no listener on purpose, each with its reason.

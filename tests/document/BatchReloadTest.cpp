@@ -8,6 +8,9 @@
 #include "document/CollectionModelManager.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class BatchReloadTest : public TextDocumentFixture

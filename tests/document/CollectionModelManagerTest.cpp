@@ -7,6 +7,8 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::CollectionModelManager;
+
 namespace {
 
 QStringList abc()

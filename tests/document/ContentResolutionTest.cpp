@@ -15,6 +15,9 @@
 #include "rvtest/QtPrinters.h"
 #include "text/FontNames.h"
 
+using rv::document::ContentResolution;
+using rv::document::svgConverter;
+
 namespace {
 
 class ContentResolutionTest : public TextDocumentFixture

@@ -69,7 +69,7 @@ TEST(CountCsvDataRows, CountsTheRowsTheMergeTableHas)
         const text_engine::CsvTable table = merge.read(c.csv);
         ASSERT_TRUE(table.isValid()) << table.problem();
         EXPECT_EQ(table.rowCount(), c.rows);
-        EXPECT_EQ(rv::countCsvDataRows(c.csv), c.rows);
+        EXPECT_EQ(rv::document::countCsvDataRows(c.csv), c.rows);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(CountCsvDataRows, AgreesWithTheMergeTableOnRandomTexts)
         if (!table.isValid())
             continue;
         ++compared;
-        EXPECT_EQ(rv::countCsvDataRows(csv), table.rowCount()) << csv.toStdString();
+        EXPECT_EQ(rv::document::countCsvDataRows(csv), table.rowCount()) << csv.toStdString();
     }
     EXPECT_GT(compared, 100);
 }
@@ -97,10 +97,10 @@ TEST(CountCsvDataRows, AgreesWithTheMergeTableOnRandomTexts)
 // Payloads the merge can't use still have their records counted.
 TEST(CountCsvDataRows, CountsRecordsOfPayloadsWithoutATable)
 {
-    EXPECT_EQ(rv::countCsvDataRows(""), 0);
-    EXPECT_EQ(rv::countCsvDataRows("\xEF\xBB\xBF"), 0);
-    EXPECT_EQ(rv::countCsvDataRows("name"), 0);
-    EXPECT_EQ(rv::countCsvDataRows("name\nA\n\nB"), 3);
+    EXPECT_EQ(rv::document::countCsvDataRows(""), 0);
+    EXPECT_EQ(rv::document::countCsvDataRows("\xEF\xBB\xBF"), 0);
+    EXPECT_EQ(rv::document::countCsvDataRows("name"), 0);
+    EXPECT_EQ(rv::document::countCsvDataRows("name\nA\n\nB"), 3);
 }
 
 TEST(SetMergeRowRangeToAllRows, CoversEveryDataRow)
@@ -109,15 +109,15 @@ TEST(SetMergeRowRangeToAllRows, CoversEveryDataRow)
     settings.setTextDataRowStart(3);
     settings.setTextDataRowEnd(7);
 
-    rv::setMergeRowRangeToAllRows(&settings, "name\nA\nB\nC\n");
+    rv::document::setMergeRowRangeToAllRows(&settings, "name\nA\nB\nC\n");
     EXPECT_EQ(settings.textDataRowStart(), 1);
     EXPECT_EQ(settings.textDataRowEnd(), 3);
 
-    rv::setMergeRowRangeToAllRows(&settings, "name,city\n");
+    rv::document::setMergeRowRangeToAllRows(&settings, "name,city\n");
     EXPECT_EQ(settings.textDataRowStart(), 1);
     EXPECT_EQ(settings.textDataRowEnd(), 1);
 
-    rv::setMergeRowRangeToAllRows(nullptr, "name\nA\n");
+    rv::document::setMergeRowRangeToAllRows(nullptr, "name\nA\n");
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 #include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 
+using rv::document::FileBatch;
+using rv::document::LayoutHistory;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 QByteArray pixelSizedDrawing()

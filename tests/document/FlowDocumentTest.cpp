@@ -29,6 +29,11 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextSeeds.h"
 
+using rv::document::FlowDocumentEntry;
+using rv::document::FlowMatrix;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 // n words of one paragraph.
@@ -397,9 +402,9 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     openFlowMerge(4);
     settings.setTextPreviewMerge(false);
     converter.navGoToDocument(3);
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
-    QSignalSpy headings(&progress, &rv::LoadProgressHelper::headingChanged);
+    QSignalSpy headings(&progress, &rv::document::LoadProgressHelper::headingChanged);
 
     EXPECT_TRUE(converter.completeMatrixForGenerate());
     EXPECT_EQ(converter.renderedPageCount(), converter.fileCount());

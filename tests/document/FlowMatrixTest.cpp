@@ -16,6 +16,14 @@
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
+using rv::document::FlowDocumentEntry;
+using rv::document::FlowTextCache;
+using rv::document::FlowTextCacheEntry;
+using rv::document::FlowTextKey;
+using rv::document::PageSnapshot;
+using rv::document::SnapshotCache;
+using rv::document::svgConverter;
+
 namespace {
 
 FlowTextKey validKey()

@@ -14,7 +14,7 @@ struct FlowProbe
 {
     // A table of documents with the given page counts over empty pages,
     // contiguous from cell 0, in the given flow mode.
-    static void setTable(svgConverter &c, const std::vector<int> &pageCounts, int mode)
+    static void setTable(rv::document::svgConverter &c, const std::vector<int> &pageCounts, int mode)
     {
         c.d->matrix->documents().clear();
         c.d->pages.clear();
@@ -22,28 +22,43 @@ struct FlowProbe
         c.d->matrix->setRenderingCell(-1);
         int cell = 0;
         for (std::size_t i = 0; i < pageCounts.size(); ++i) {
-            FlowDocumentEntry entry;
+            rv::document::FlowDocumentEntry entry;
             entry.row = int(i) + 1;
             entry.firstCell = cell;
             entry.pageCount = pageCounts[i];
             entry.rerollToken = c.d->textRender->rerollToken();
             c.d->matrix->documents().push_back(entry);
             for (int p = 0; p < pageCounts[i]; ++p)
-                c.d->pages.push_back(std::make_unique<PageSnapshot>());
+                c.d->pages.push_back(std::make_unique<rv::document::PageSnapshot>());
             cell += pageCounts[i];
         }
         c.d->documentMode = mode;
     }
-    static FlowDocumentEntry &entry(svgConverter &c, int doc)
+    static rv::document::FlowDocumentEntry &entry(rv::document::svgConverter &c, int doc)
     {
         return c.d->matrix->documents()[std::size_t(doc)];
     }
-    static PageSnapshot &page(svgConverter &c, int cell) { return *c.d->pages[std::size_t(cell)]; }
-    static void setActive(svgConverter &c, int cell) { c.d->activeFileIndex = cell; }
-    static void setRenderingCell(svgConverter &c, int cell) { c.d->matrix->setRenderingCell(cell); }
-    static void addErrorCell(svgConverter &c, int cell) { c.d->matrix->renderErrorCells().insert(cell); }
-    static void setActivating(svgConverter &c, bool on) { c.d->activationInProgress = on; }
-    static void setInputFile(svgConverter &c, const QString &path) { c.d->inputFile = path; }
-    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.d->texts->setDigestPath(path); }
-    static void invalidateEstimate(svgConverter &c) { c.d->matrix->invalidateTotalPageEstimate(); }
+    static rv::document::PageSnapshot &page(rv::document::svgConverter &c, int cell)
+    {
+        return *c.d->pages[std::size_t(cell)];
+    }
+    static void setActive(rv::document::svgConverter &c, int cell) { c.d->activeFileIndex = cell; }
+    static void setRenderingCell(rv::document::svgConverter &c, int cell)
+    {
+        c.d->matrix->setRenderingCell(cell);
+    }
+    static void addErrorCell(rv::document::svgConverter &c, int cell)
+    {
+        c.d->matrix->renderErrorCells().insert(cell);
+    }
+    static void setActivating(rv::document::svgConverter &c, bool on) { c.d->activationInProgress = on; }
+    static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static void setFlowDigestPath(rv::document::svgConverter &c, const QString &path)
+    {
+        c.d->texts->setDigestPath(path);
+    }
+    static void invalidateEstimate(rv::document::svgConverter &c)
+    {
+        c.d->matrix->invalidateTotalPageEstimate();
+    }
 };

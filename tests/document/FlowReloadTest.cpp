@@ -14,6 +14,9 @@
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
+using rv::document::FlowDocumentEntry;
+using rv::document::svgConverter;
+
 namespace {
 
 // n words of one paragraph, the first one given.

@@ -11,6 +11,8 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 class FontSelectionTest : public TextDocumentFixture

@@ -12,6 +12,12 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 
+using rv::document::CollectionModelManager;
+using rv::document::GenerationResults;
+using rv::document::PageSnapshot;
+using rv::document::SetupSheet;
+using rv::document::svgConverter;
+
 namespace {
 
 class GenerationEntryTest : public GenerationFixture
@@ -102,7 +108,7 @@ TEST_F(GenerationEntryTest, AFailedRunIsReportedAsBlockedAndPublishesNothing)
 TEST_F(GenerationEntryTest, ABatchShowsTheGenerationStage)
 {
     openTwoColoursAssigned();
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
     progress.configureBatch(2);
     progress.setStages(svgConverter::loadStages(true));
@@ -111,7 +117,7 @@ TEST_F(GenerationEntryTest, ABatchShowsTheGenerationStage)
     EXPECT_EQ(progress.stageText(), "Generating G-Code...");
 
     // A bare batch of generations gets a stage list of its own.
-    rv::LoadProgressHelper bare;
+    rv::document::LoadProgressHelper bare;
     converter.setLoadProgressHelper(&bare);
     bare.configureBatch(2);
     ASSERT_EQ(converter.convertSvg(), 0);

@@ -30,28 +30,38 @@
 // Reaches the controller's latched state the merge and font checks set.
 struct SvgConverterGenerationProbe
 {
-    static GenerationGuard::State &guard(svgConverter &c) { return c.d->guard->m_state; }
-    static MergePreflightFacts &preflight(svgConverter &c) { return c.d->merge->m_facts; }
-    static void setGroup(svgConverter &c, int group)
+    static rv::document::GenerationGuard::State &guard(rv::document::svgConverter &c)
     {
-        c.d->group = static_cast<svgConverter::GROUPING>(group);
+        return c.d->guard->m_state;
     }
-    static void setMode(svgConverter &c, int mode) { c.d->documentMode = mode; }
-    static void setDocumentText(svgConverter &c, int kind) { c.d->documentText = kind; }
-    static rvsvgcore::NSVGimage *image(svgConverter &c) { return c.d->image.get(); }
-    static void setActive(svgConverter &c, int index) { c.d->activeFileIndex = index; }
-    static QSet<int> &warnings(svgConverter &c) { return c.d->documentWarnings; }
-    static void setInputFile(svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static rv::document::MergePreflightFacts &preflight(rv::document::svgConverter &c)
+    {
+        return c.d->merge->m_facts;
+    }
+    static void setGroup(rv::document::svgConverter &c, int group)
+    {
+        c.d->group = static_cast<rv::document::svgConverter::GROUPING>(group);
+    }
+    static void setMode(rv::document::svgConverter &c, int mode) { c.d->documentMode = mode; }
+    static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->documentText = kind; }
+    static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
+    static void setActive(rv::document::svgConverter &c, int index) { c.d->activeFileIndex = index; }
+    static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }
+    static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
     // The last generation's results as the setup sheet of one job shows them.
-    static void setLastResults(svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)
+    static void setLastResults(
+        rv::document::svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)
     {
         c.d->results->setSheetFigures({pens, drawMm, penUpMm});
         c.d->results->setStartTime(start);
     }
-    static std::string &engineOutput(svgConverter &c) { return c.d->textRender->m_lastEngineOutput; }
-    static PageSnapshot &addPage(svgConverter &c)
+    static std::string &engineOutput(rv::document::svgConverter &c)
     {
-        c.d->pages.push_back(std::make_unique<PageSnapshot>());
+        return c.d->textRender->m_lastEngineOutput;
+    }
+    static rv::document::PageSnapshot &addPage(rv::document::svgConverter &c)
+    {
+        c.d->pages.push_back(std::make_unique<rv::document::PageSnapshot>());
         return *c.d->pages.back();
     }
 };
@@ -77,7 +87,7 @@ protected:
         converter.setToolLibrary(&library);
         converter.setVersionManager(&versionManager);
     }
-    void TearDown() override { SessionCache::shutdown(); }
+    void TearDown() override { rv::document::SessionCache::shutdown(); }
 
     QList<RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
     RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
@@ -111,7 +121,7 @@ protected:
     VersionManager versionManager;
     RvToolLibrary library;
     BezierGrouping live;
-    svgConverter converter {&live};
+    rv::document::svgConverter converter {&live};
 };
 
 using GenProbe = SvgConverterGenerationProbe;

@@ -6,6 +6,9 @@
 #include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::GenerationGuard;
+using rv::document::PageSnapshot;
+
 class GenerationGuardTest : public testing::Test
 {
 protected:

@@ -12,6 +12,11 @@
 #include "rvtest/SignalLog.h"
 #include "tools/IRvToolLibrary.h"
 
+using rv::document::FontSelection;
+using rv::document::JobSummaries;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 // The real library, which asks the controller to cancel whenever the

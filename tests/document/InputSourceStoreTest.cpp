@@ -13,6 +13,8 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::InputSourceStore;
+
 namespace {
 
 using rv::test::readFileBytes;

@@ -8,6 +8,9 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::JobSummaries;
+using rv::document::PageSnapshot;
+
 namespace {
 
 TEST(JobSummaryTest, CompactDurationDropsTheLegend)

@@ -4,6 +4,8 @@
 #include "document/KeyReconciliation.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::KeyReconciliation;
+
 namespace {
 
 using Names = QHash<std::int32_t, QString>;

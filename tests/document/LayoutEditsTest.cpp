@@ -19,9 +19,15 @@
 #include "settings/PlotterConfigManager.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::LayoutEdits;
+using rv::document::LayoutHistory;
+using rv::document::PageSnapshot;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
-namespace Field = rv::undo::LayoutField;
+namespace Field = rv::document::LayoutField;
 
 // A machine whose four minimum margins are all the same.
 class TestMachine : public PlotterConfigManager
@@ -326,7 +332,7 @@ TEST_F(LayoutEditsTest, ControllerReportsItsPageAndBusyState)
 TEST_F(LayoutEditsTest, OlderStatesOfOtherPages)
 {
     openPages(2);
-    rv::undo::LayoutState older = converter.captureState();
+    rv::document::LayoutState older = converter.captureState();
     older.xOffset = 33;
     older.rotation = 2;
     converter.setActiveFileIndex(1);
@@ -356,7 +362,7 @@ TEST_F(LayoutEditsTest, OlderStatesOfOtherPages)
 
 TEST_F(LayoutEditsTest, PaperLimitsApplyWhenAStateIsRestored)
 {
-    rv::undo::LayoutState state = converter.captureState();
+    rv::document::LayoutState state = converter.captureState();
     state.paperX = 500;
     state.paperY = 1;
     converter.applyState(state, Field::PaperX | Field::PaperY);

@@ -12,13 +12,15 @@
 
 #include "document/LayoutHistory.h"
 
-using rv::undo::LayoutState;
-namespace Field = rv::undo::LayoutField;
+using rv::document::LayoutHistory;
+
+using rv::document::LayoutState;
+namespace Field = rv::document::LayoutField;
 
 namespace {
 
 // Pages with their own placement plus shared paper and margins.
-class FakeLayout : public rv::undo::ILayoutState
+class FakeLayout : public rv::document::ILayoutState
 {
 public:
     struct Placement
@@ -139,11 +141,11 @@ TEST(LayoutStateDiff, FieldsTolerancesAndIgnoredMembers)
         a.scale = 100.0f;
         LayoutState b = a;
         c.change(b);
-        EXPECT_EQ(rv::undo::diffLayoutStates(a, b), c.mask);
+        EXPECT_EQ(rv::document::diffLayoutStates(a, b), c.mask);
     }
     LayoutState nan;
     nan.paperX = NAN;
-    EXPECT_EQ(rv::undo::diffLayoutStates(nan, nan), std::uint32_t(Field::PaperX));
+    EXPECT_EQ(rv::document::diffLayoutStates(nan, nan), std::uint32_t(Field::PaperX));
     EXPECT_EQ(Field::PageFields, 0xFFu);
     EXPECT_EQ(Field::DocumentFields, 0x1FF00u);
 }

@@ -9,7 +9,7 @@
 
 #include "document/LoadProgressHelper.h"
 
-using rv::LoadProgressHelper;
+using rv::document::LoadProgressHelper;
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class MergeBatchTest : public TextDocumentFixture

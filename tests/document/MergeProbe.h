@@ -19,7 +19,7 @@ struct MergeProbe
         bool csvValid = true;
         QStringList missing;
     };
-    static void setFacts(svgConverter &converter, const Facts &facts)
+    static void setFacts(rv::document::svgConverter &converter, const Facts &facts)
     {
         auto &preflight = converter.d->merge->m_facts;
         preflight.hasRun = true;
@@ -29,24 +29,36 @@ struct MergeProbe
         preflight.csvValid = facts.csvValid;
         preflight.missingFields = facts.missing;
     }
-    static MergePreflightFacts &preflight(svgConverter &converter) { return converter.d->merge->m_facts; }
-    static void setMode(svgConverter &converter, svgConverter::DocumentMode mode)
+    static rv::document::MergePreflightFacts &preflight(rv::document::svgConverter &converter)
+    {
+        return converter.d->merge->m_facts;
+    }
+    static void setMode(rv::document::svgConverter &converter, rv::document::svgConverter::DocumentMode mode)
     {
         converter.d->documentMode = mode;
     }
-    static void setDocumentText(svgConverter &converter, int kind) { converter.d->documentText = kind; }
-    static PageSnapshot &addPage(svgConverter &converter, int row, int state)
+    static void setDocumentText(rv::document::svgConverter &converter, int kind)
     {
-        auto page = std::make_unique<PageSnapshot>();
+        converter.d->documentText = kind;
+    }
+    static rv::document::PageSnapshot &addPage(rv::document::svgConverter &converter, int row, int state)
+    {
+        auto page = std::make_unique<rv::document::PageSnapshot>();
         page->mergeRowNumber = row;
         page->state = state;
         converter.d->pages.push_back(std::move(page));
         return *converter.d->pages.back();
     }
-    static void setActive(svgConverter &converter, int index) { converter.d->activeFileIndex = index; }
-    static void setHasContent(svgConverter &converter, bool hasContent)
+    static void setActive(rv::document::svgConverter &converter, int index)
+    {
+        converter.d->activeFileIndex = index;
+    }
+    static void setHasContent(rv::document::svgConverter &converter, bool hasContent)
     {
         converter.d->hasContent = hasContent;
     }
-    static void setOutputFile(svgConverter &converter, const QString &path) { converter.d->outputFile = path; }
+    static void setOutputFile(rv::document::svgConverter &converter, const QString &path)
+    {
+        converter.d->outputFile = path;
+    }
 };

@@ -8,6 +8,9 @@
 #include "document/DocumentReload.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 using MergeReloadTest = TextDocumentFixture;
@@ -60,7 +63,8 @@ TEST_F(MergeReloadTest, The72DpiCorrectionEmptiesTheOtherRowsAndDrawsTheActiveOn
     // A pixel-sized root: 72 units are an inch once read as points.
     ASSERT_TRUE(converter.loadDocument(write("card.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72\" height=\"72\" viewBox=\"0 0 72 72\">"
-        "<path d=\"M0 0 L72 72\" stroke=\"#000\"/><text x=\"5\" y=\"30\" font-size=\"8\">{{name}}</text></svg>")));
+        "<path d=\"M0 0 L72 72\" stroke=\"#000\"/><text x=\"5\" y=\"30\" "
+        "font-size=\"8\">{{name}}</text></svg>")));
     settings.setTextDataMergeEnabled(true);
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);

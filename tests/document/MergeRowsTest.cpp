@@ -14,6 +14,11 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::BlockingRules;
+using rv::document::PageSnapshot;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 class MergeRowsTest : public testing::Test

@@ -15,6 +15,11 @@
 #include "text/SharedEngine.h"
 #include "text/TextRenderRequest.h"
 
+using rv::document::CachedMergeFacts;
+using rv::document::DataMerge;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class MergeTest : public TextDocumentFixture

@@ -21,7 +21,7 @@ TEST(MergeTexts, FirstMessageIsClippedWithAnEllipsis)
         {"", 63, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(rv::firstMessageClipped(c.text, c.max), c.expected) << c.text.toStdString();
+        EXPECT_EQ(rv::document::firstMessageClipped(c.text, c.max), c.expected) << c.text.toStdString();
 }
 
 TEST(MergeTexts, MergeDataErrorsAreKnownByTheirWording)
@@ -29,9 +29,9 @@ TEST(MergeTexts, MergeDataErrorsAreKnownByTheirWording)
     for (const char *text :
         {"CSV missing column: name", "Data merge error: CSV file could not be loaded", "No CSV path set",
             "CSV parse error at line 3", "row 9 out of range", "Malformed merge field {{x"})
-        EXPECT_TRUE(rv::isMergeDataError(QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(rv::document::isMergeDataError(QString::fromUtf8(text))) << text;
     for (const char *text : {"Font not found", "csv file", ""})
-        EXPECT_FALSE(rv::isMergeDataError(QString::fromUtf8(text))) << text;
+        EXPECT_FALSE(rv::document::isMergeDataError(QString::fromUtf8(text))) << text;
 }
 
 TEST(MergeTexts, MissingFieldsNameOneColumnAndHintAtNesting)
@@ -51,16 +51,17 @@ TEST(MergeTexts, MissingFieldsNameOneColumnAndHintAtNesting)
         {{"%2", "b"}, "Data merge error: CSV file missing 2 columns, including %2"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(rv::missingFieldsMessage(c.fields), c.expected) << c.fields.join(',').toStdString();
+        EXPECT_EQ(rv::document::missingFieldsMessage(c.fields), c.expected)
+            << c.fields.join(',').toStdString();
 }
 
 TEST(MergeTexts, CsvProblemsReadAsOneSentenceAndNeverBlank)
 {
-    EXPECT_EQ(rv::csvErrorSummary("Row 4 has 3 cells. The header has 2."), "Row 4 has 3 cells.");
-    EXPECT_EQ(rv::csvErrorSummary("  No header row  "), "No header row");
-    EXPECT_EQ(rv::csvErrorSummary("   "), "CSV file could not be loaded");
-    EXPECT_EQ(rv::csvLoadErrorMessage(" \t"), "Data merge error: CSV file could not be loaded");
-    EXPECT_EQ(rv::csvLoadErrorMessage(" Bad quote. "), "Bad quote.");
+    EXPECT_EQ(rv::document::csvErrorSummary("Row 4 has 3 cells. The header has 2."), "Row 4 has 3 cells.");
+    EXPECT_EQ(rv::document::csvErrorSummary("  No header row  "), "No header row");
+    EXPECT_EQ(rv::document::csvErrorSummary("   "), "CSV file could not be loaded");
+    EXPECT_EQ(rv::document::csvLoadErrorMessage(" \t"), "Data merge error: CSV file could not be loaded");
+    EXPECT_EQ(rv::document::csvLoadErrorMessage(" Bad quote. "), "Bad quote.");
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
+using rv::document::FontSelection;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class NamingTest : public GenerationFixture

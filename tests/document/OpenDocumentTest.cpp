@@ -20,6 +20,9 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class OpenDocumentTest : public OpenDocumentFixture
@@ -347,7 +350,7 @@ TEST_F(OpenDocumentTest, ProgressStagesHeadingAndTheSmallFileLock)
 {
     // The first load starts the text engine, which may take longer than the lock holds.
     ASSERT_TRUE(converter.loadDocument(write("warm.svg", svgDrawing())));
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
 
     const QVariantList stages = svgConverter::loadStages(false);
@@ -361,8 +364,8 @@ TEST_F(OpenDocumentTest, ProgressStagesHeadingAndTheSmallFileLock)
             "Prepare display:1"}));
     EXPECT_EQ(svgConverter::loadStages(true).last().toMap()["name"].toString(), "Generate G-Code");
 
-    QSignalSpy heading(&progress, &rv::LoadProgressHelper::headingChanged);
-    QSignalSpy stageChanges(&progress, &rv::LoadProgressHelper::currentStageChanged);
+    QSignalSpy heading(&progress, &rv::document::LoadProgressHelper::headingChanged);
+    QSignalSpy stageChanges(&progress, &rv::document::LoadProgressHelper::currentStageChanged);
     ASSERT_TRUE(converter.loadDocument(write("small.svg", svgDrawing())));
     EXPECT_EQ(progress.heading(), "Loading file \"small.svg\"");
     EXPECT_FALSE(progress.active());

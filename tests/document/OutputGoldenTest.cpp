@@ -13,6 +13,8 @@
 #include "document/PreviewPicture.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::PageSnapshot;
+
 namespace {
 
 class OutputGoldenTest : public GenerationFixture

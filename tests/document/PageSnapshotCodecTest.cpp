@@ -28,6 +28,12 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::crc32Update;
+using rv::document::PageSnapshot;
+using rv::document::PageSnapshotCodec;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 using rv::test::samplePage;
@@ -438,7 +444,7 @@ TEST_F(PageSnapshotCodecTest, LengthsAreBoundedAtTenMillion)
 
     // Fixed-size counts need their bytes as well.
     const QByteArray bytes(16, '\0');
-    const snapshotio::Source in(bytes.constData(), std::size_t(bytes.size()));
+    const rv::document::snapshotio::Source in(bytes.constData(), std::size_t(bytes.size()));
     EXPECT_TRUE(PageSnapshotCodec::checkCount(in, 10'000'000, 0));
     EXPECT_FALSE(PageSnapshotCodec::checkCount(in, 10'000'001, 0));
     EXPECT_TRUE(PageSnapshotCodec::checkCount(in, 4, 4));

@@ -15,6 +15,11 @@
 #include "document/PageSnapshotCodec.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::crc32Continue;
+using rv::document::crc32Update;
+using rv::document::PageSnapshot;
+using rv::document::PageSnapshotCodec;
+
 namespace {
 
 // The CRC-32 of ISO-HDLC one bit at a time, as a reference.

@@ -7,6 +7,8 @@
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgImage.h"
 
+using rv::document::PageSnapshot;
+
 namespace {
 
 TEST(PageSnapshot, IdentitiesCountUpFromOneAndAreNeverReused)

@@ -11,14 +11,14 @@
 
 struct PageStoreProbe
 {
-    static void setDocId(svgConverter &c, const QString &id) { c.d->currentDocId = id; }
-    static void setActivating(svgConverter &c, bool on) { c.d->activationInProgress = on; }
+    static void setDocId(rv::document::svgConverter &c, const QString &id) { c.d->currentDocId = id; }
+    static void setActivating(rv::document::svgConverter &c, bool on) { c.d->activationInProgress = on; }
 };
 
-inline void buildPageStore(svgConverter &converter, const QStringList &paths)
+inline void buildPageStore(rv::document::svgConverter &converter, const QStringList &paths)
 {
     for (const QString &path : paths) {
-        PageStoreProbe::setDocId(converter, svgConverter::newDocumentId());
+        PageStoreProbe::setDocId(converter, rv::document::svgConverter::newDocumentId());
         ASSERT_TRUE(converter.loadDocumentInternal(path, -1, 7, false, false, false)) << path.toStdString();
         converter.snapshotCurrentDocument();
     }

@@ -27,6 +27,12 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ArtworkPlacement;
+using rv::document::PageSnapshot;
+using rv::document::removeTree;
+using rv::document::SnapshotCache;
+using rv::document::svgConverter;
+
 namespace {
 
 ino_t inode(const QString &file)

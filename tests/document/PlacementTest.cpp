@@ -10,6 +10,10 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::ArtworkPlacement;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 struct SvgConverterOpenProbe
 {
     static void setDocument(

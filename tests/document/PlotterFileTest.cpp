@@ -6,6 +6,8 @@
 #include "GenerationFixture.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 using PlotterFileTest = GenerationFixture;
@@ -34,7 +36,8 @@ TEST_F(PlotterFileTest, PolarityNeedsANonZeroInteger)
     {
         const char *line;
         bool polarity;
-    } cases[] = {{"{\"1po\": 2}", true}, {"{\"1po\": 0.5}", false}, {"{\"1po\": 0}", false}, {"{\"1po\": \"1\"}", false}};
+    } cases[] = {{"{\"1po\": 2}", true}, {"{\"1po\": 0.5}", false}, {"{\"1po\": 0}", false},
+        {"{\"1po\": \"1\"}", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("p.txt", c.line))));

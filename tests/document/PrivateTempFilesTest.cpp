@@ -49,11 +49,11 @@ protected:
 
 TEST_F(PrivateTempFiles, FolderBelongsToTheUserAlone)
 {
-    EXPECT_EQ(rv::privateTempFolder(), expectedFolder());
+    EXPECT_EQ(rv::document::privateTempFolder(), expectedFolder());
     EXPECT_EQ(modeOf(expectedFolder()), mode_t(0700));
 
     ::chmod(QFile::encodeName(expectedFolder()).constData(), 0755);
-    EXPECT_EQ(rv::privateTempFolder(), expectedFolder());
+    EXPECT_EQ(rv::document::privateTempFolder(), expectedFolder());
     EXPECT_EQ(modeOf(expectedFolder()), mode_t(0700));
 }
 
@@ -61,25 +61,26 @@ TEST_F(PrivateTempFiles, SymbolicLinkInItsPlaceIsRefused)
 {
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), expectedFolder()));
-    EXPECT_EQ(rv::privateTempFolder(), QString());
-    EXPECT_EQ(rv::writePrivateTempFile("rivvel-merge-", "1", "csv", QByteArray("a,b\n")), QString());
+    EXPECT_EQ(rv::document::privateTempFolder(), QString());
+    EXPECT_EQ(
+        rv::document::writePrivateTempFile("rivvel-merge-", "1", "csv", QByteArray("a,b\n")), QString());
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST_F(PrivateTempFiles, FolderOfAnotherUserIsRefused)
 {
-    ASSERT_EQ(rv::privateTempFolder(), expectedFolder());
+    ASSERT_EQ(rv::document::privateTempFolder(), expectedFolder());
     if (::chown(QFile::encodeName(expectedFolder()).constData(), 65534, 65534) != 0)
         GTEST_SKIP() << "only root can hand the folder to another user";
-    EXPECT_EQ(rv::privateTempFolder(), QString());
+    EXPECT_EQ(rv::document::privateTempFolder(), QString());
 }
 
 TEST_F(PrivateTempFiles, FilesAreCreatedExclusivelyWithTheStampBeforeTheSuffix)
 {
     const QString first
-        = rv::writePrivateTempFile("rivvel-merge-", "1765860000123", "csv", QByteArray("a,b\n"));
+        = rv::document::writePrivateTempFile("rivvel-merge-", "1765860000123", "csv", QByteArray("a,b\n"));
     const QString second
-        = rv::writePrivateTempFile("rivvel-merge-", "1765860000123", "csv", QByteArray("c,d\n"));
+        = rv::document::writePrivateTempFile("rivvel-merge-", "1765860000123", "csv", QByteArray("c,d\n"));
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second);
@@ -97,7 +98,7 @@ TEST_F(PrivateTempFiles, FilesAreCreatedExclusivelyWithTheStampBeforeTheSuffix)
 
 TEST_F(PrivateTempFiles, FailedWriteLeavesNothing)
 {
-    const QString path = rv::writePrivateTempFile(
+    const QString path = rv::document::writePrivateTempFile(
         "rvsvg-clip-", "5", "png", [](QFileDevice &file) { return file.write("partial") < 0; });
     EXPECT_EQ(path, QString());
     EXPECT_TRUE(QDir(expectedFolder()).isEmpty());

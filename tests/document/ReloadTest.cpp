@@ -12,6 +12,11 @@
 #include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::DocumentReload;
+using rv::document::KeyReconciliation;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 QByteArray layeredSvg(const QStringList &layers)
@@ -158,7 +163,8 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
         SCOPED_TRACE(c.name);
         write("a.svg", redBlue.toUtf8());
         write("b.svg", redBlue.toUtf8());
-        ASSERT_TRUE(c.paths.size() == 1 ? converter.loadDocument(a) : converter.loadDocuments(c.paths, {}, {}));
+        ASSERT_TRUE(
+            c.paths.size() == 1 ? converter.loadDocument(a) : converter.loadDocuments(c.paths, {}, {}));
         ASSERT_EQ(converter.fileCount(), c.paths.size());
         manager().setGroupingOrder(0, {"0000FF", "FF0000"});
         manager().setGroupingOrder(1, {"7"});
@@ -173,8 +179,8 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
             entries.append({i, c.paths[i], false});
         const DocumentReload::Outcome outcome = converter.documentReload().replace(entries);
         EXPECT_FALSE(outcome.ok);
-        const QString reloadMessage
-            = QStringLiteral("\"%1\" could not be reloaded from disk.").arg(QFileInfo(c.paths.back()).fileName());
+        const QString reloadMessage = QStringLiteral("\"%1\" could not be reloaded from disk.")
+                                          .arg(QFileInfo(c.paths.back()).fileName());
         EXPECT_EQ(outcome.message, reloadMessage);
         ASSERT_EQ(errors.count(), 1) << "one message, the open's own when it gave one";
         EXPECT_EQ(errors.at(0).at(0).toString(), c.openError.isEmpty() ? reloadMessage : c.openError);
@@ -235,7 +241,8 @@ TEST_F(ReloadTest, The72DpiCorrectionReloadsSingleFilesAndBatchPages)
 
 TEST_F(ReloadTest, The72DpiCorrectionDoesNothingWhereItIsNotAvailable)
 {
-    const QByteArray noSize = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
+    const QByteArray noSize
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
     struct Case
     {
         const char *name;

@@ -23,6 +23,10 @@
 #include "rvtest/TestFiles.h"
 #include "text/TextRenderRequest.h"
 
+using rv::document::ActivePageRender;
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class RenderActivePageTest : public TextDocumentFixture

@@ -7,6 +7,11 @@
 #include "document/RenderedExport.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::PageSnapshot;
+using rv::document::parseSvgLengthPx;
+using rv::document::svgAttributeValue;
+using rv::document::svgConverter;
+
 namespace {
 
 class RenderedExportTest : public GenerationFixture

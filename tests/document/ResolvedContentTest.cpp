@@ -16,6 +16,10 @@
 #include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::ResolvedContent;
+using rv::document::svgConverter;
+
 namespace {
 
 std::string plainText(const rv::text::TextContent &content)

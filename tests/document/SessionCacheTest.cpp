@@ -16,6 +16,9 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::removeTree;
+using rv::document::SessionCache;
+
 namespace {
 
 using rv::test::setModified;

@@ -6,6 +6,8 @@
 
 #include "document/SessionCache.h"
 
+using rv::document::SessionCache;
+
 int main(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));

@@ -16,6 +16,9 @@
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 // The summaries of the generation's batch pass, set by hand.
 struct JobSummariesProbe
 {

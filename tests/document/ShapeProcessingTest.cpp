@@ -11,6 +11,9 @@
 #include "rvtest/QtPrinters.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 class ShapeProcessingTest : public testing::Test

@@ -13,6 +13,9 @@
 #include "rvtest/QtPrinters.h"
 #include "text/TextRenderRequest.h"
 
+using rv::document::SignatureFile;
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kSignatureSvg
@@ -26,7 +29,7 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>> &entries)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    rv::ZipArchiveWriter zip(&buffer);
+    rv::document::ZipArchiveWriter zip(&buffer);
     EXPECT_TRUE(zip.open());
     for (const auto &[name, data] : entries)
         EXPECT_TRUE(zip.addFile(name, data));

@@ -12,6 +12,11 @@
 #include "document/SnapshotCache.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::MergeCacheName;
+using rv::document::PageSnapshot;
+using rv::document::SessionCache;
+using rv::document::SnapshotCache;
+
 namespace {
 
 using rv::test::samplePage;

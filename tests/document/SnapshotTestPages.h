@@ -147,9 +147,9 @@ inline std::unique_ptr<BezierGrouping> sampleGrouping(int segments = 2)
 }
 
 // An active page with every stored field away from its default.
-inline std::unique_ptr<PageSnapshot> samplePage(const QByteArray &tag, int shapeCount = 3)
+inline std::unique_ptr<rv::document::PageSnapshot> samplePage(const QByteArray &tag, int shapeCount = 3)
 {
-    auto page = std::make_unique<PageSnapshot>();
+    auto page = std::make_unique<rv::document::PageSnapshot>();
     const QString text = QString::fromUtf8(tag);
     page->inputFile = QStringLiteral("/in/%1 ü.svg").arg(text);
     page->loadedFileString = QStringLiteral("/in/%1.svg").arg(text);
@@ -184,7 +184,7 @@ inline std::unique_ptr<PageSnapshot> samplePage(const QByteArray &tag, int shape
     for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
         page->shapes.push_back(shape);
     page->grouping = sampleGrouping();
-    page->state = PageSnapshot::Active;
+    page->state = rv::document::PageSnapshot::Active;
     page->changed = true;
     return page;
 }

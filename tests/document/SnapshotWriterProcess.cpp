@@ -7,6 +7,8 @@
 #include "SnapshotTestPages.h"
 #include "document/PageSnapshotCodec.h"
 
+using rv::document::PageSnapshotCodec;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -19,6 +19,11 @@
 #include "rvtest/SignalLog.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::CollectionModelManager;
+using rv::document::PageSnapshot;
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 // Sets up store states that the loading code of the controller makes.
 struct SvgConverterProbe
 {
@@ -276,7 +281,7 @@ TEST_F(SvgConverterTest, ProgressQueriesAndTheStageLockRelease)
     EXPECT_FALSE(converter.loadProgressActive());
     EXPECT_FALSE(converter.loadProgressStagesFree());
 
-    rv::LoadProgressHelper progress;
+    rv::document::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
     EXPECT_TRUE(converter.loadProgressStagesFree());
     progress.lockStages();

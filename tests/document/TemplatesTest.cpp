@@ -11,6 +11,9 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::svgConverter;
+using rv::document::TemplateOpenInfo;
+
 namespace {
 
 class TemplatesTest : public GenerationFixture
@@ -101,7 +104,7 @@ TEST_F(TemplatesTest, BlankTemplateIsAPageOfThePaperInTheUsersOwnFolder)
 {
     settings.setPaperX(210.0f);
     settings.setPaperY(297.0f);
-    const QString path = QDir(rv::privateTempFolder()).filePath("New template.svg");
+    const QString path = QDir(rv::document::privateTempFolder()).filePath("New template.svg");
     rv::test::writeFileBytes(path, "left over from an earlier run");
     ASSERT_TRUE(converter.loadBlankTemplate());
     EXPECT_EQ(QFileInfo(converter.inputFile()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());

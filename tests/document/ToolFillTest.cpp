@@ -8,6 +8,9 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::PageSnapshot;
+using rv::document::svgConverter;
+
 namespace {
 
 class ToolFillTest : public GenerationFixture
@@ -167,7 +170,8 @@ TEST_F(ToolFillTest, OpeningADocumentAssignsItsKeysAndRecoloursAToolColouredPrev
 
     EXPECT_FALSE(manager().getToolAssignment("00FF00").isNull());
     EXPECT_EQ(recoloured.size(), 1);
-    EXPECT_EQ(converter.documentLoader().record().nesting, 0) << "the recolouring finished no transaction of its own";
+    EXPECT_EQ(converter.documentLoader().record().nesting, 0)
+        << "the recolouring finished no transaction of its own";
 
     // A render transaction fills keys that lost their tool.
     manager().removeToolAssignment("00FF00");

@@ -7,6 +7,8 @@
 #include "document/ToolSummary.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::PageSnapshot;
+
 namespace {
 
 class ToolSummaryTest : public GenerationFixture

@@ -16,8 +16,8 @@
 
 namespace {
 
-using rv::ZipArchiveReader;
-using rv::ZipArchiveWriter;
+using rv::document::ZipArchiveReader;
+using rv::document::ZipArchiveWriter;
 
 // A device that accepts no bytes, like a full disk.
 class RefusingDevice : public QIODevice

@@ -59,9 +59,9 @@ public:
         return path;
     }
 
-    PageSnapshot &addPage(const QString &docId, const QString &sourcePath)
+    rv::document::PageSnapshot &addPage(const QString &docId, const QString &sourcePath)
     {
-        auto page = std::make_unique<PageSnapshot>();
+        auto page = std::make_unique<rv::document::PageSnapshot>();
         page->docId = docId;
         page->inputFile = sourcePath;
         pages.push_back(std::move(page));
@@ -86,7 +86,7 @@ public:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return bundle;
-        rv::ZipArchiveReader reader(&file);
+        rv::document::ZipArchiveReader reader(&file);
         if (!reader.open())
             return bundle;
         bundle.names = reader.fileNames();
@@ -113,7 +113,7 @@ public:
     QTemporaryDir folder;
     JSettings settings;
     RvProfileManager profiles;
-    std::vector<std::unique_ptr<PageSnapshot>> pages;
+    std::vector<std::unique_ptr<rv::document::PageSnapshot>> pages;
     std::map<QString, rv::tmpl::TemplateModel> templates;
     rv::text::TextTemplateStore textTemplates;
     rv::text::ResolvedTextStore resolvedTexts;

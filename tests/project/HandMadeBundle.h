@@ -23,7 +23,7 @@ inline QByteArray zip(const Entries &entries)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    rv::ZipArchiveWriter writer(&buffer);
+    rv::document::ZipArchiveWriter writer(&buffer);
     EXPECT_TRUE(writer.open());
     for (const auto &[name, bytes] : entries) {
         const bool added = name.endsWith('/') ? writer.addDirectory(name) : writer.addFile(name, bytes);

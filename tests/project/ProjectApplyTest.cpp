@@ -34,6 +34,9 @@
 #include "tools/RvUserPalettesModel.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 using Category = rv::project::ProjectFileManager::LoadErrorCategory;

@@ -12,6 +12,8 @@
 #include "rvtest/MessageCapture.h"
 #include "text/TextContent.h"
 
+using rv::document::PageSnapshot;
+
 namespace {
 
 const QByteArray kProjectBundleWriterSvg

@@ -25,6 +25,9 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 using Category = rv::project::ProjectFileManager::LoadErrorCategory;

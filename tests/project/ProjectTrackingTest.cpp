@@ -20,6 +20,9 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 using Prompt = rv::project::ProjectFileManager::ReplacePrompt;
@@ -176,5 +179,5 @@ TEST(ProjectAuthoredWork, NotifiesThroughTheAuthoredWorkStateSignal)
     const QMetaProperty property = meta.property(meta.indexOfProperty("hasUnsavedAuthoredWork"));
     ASSERT_TRUE(property.isValid());
     EXPECT_EQ(property.notifySignal(),
-        QMetaMethod::fromSignal(&rv::AuthoredWorkState::hasUnsavedAuthoredWorkChanged));
+        QMetaMethod::fromSignal(&rv::document::AuthoredWorkState::hasUnsavedAuthoredWorkChanged));
 }

@@ -11,6 +11,8 @@
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/JSettings.h"
 
+using rv::document::svgConverter;
+
 namespace {
 
 // Owns the controller and what it is wired to, destroyed with the engine.

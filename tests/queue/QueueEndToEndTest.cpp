@@ -17,6 +17,9 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace rv::test {
 namespace {
 

@@ -29,7 +29,7 @@ public:
 };
 
 // The project manager's unsaved authored work.
-class FakeProjectManager : public AuthoredWorkState
+class FakeProjectManager : public rv::document::AuthoredWorkState
 {
     Q_OBJECT
 

@@ -18,6 +18,9 @@
 #include "settings/PlotterConfig.h"
 #include "settings/PlotterConfigManager.h"
 
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace rv::test {
 namespace {
 
@@ -98,7 +101,7 @@ TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
     const QString id = job->idString();
 
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(folder.startsWith(privateTempFolder() + "/rivvel-autoprocess-" + id + "-"))
+    EXPECT_TRUE(folder.startsWith(rv::document::privateTempFolder() + "/rivvel-autoprocess-" + id + "-"))
         << qPrintable(folder);
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
         QFileDevice::Permissions());

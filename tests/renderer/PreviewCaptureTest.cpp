@@ -21,6 +21,9 @@
 #include "rvtest/MessageCapture.h"
 #include "settings/JSettings.h"
 
+using rv::document::PreviewPicture;
+using rv::document::svgConverter;
+
 using rv::test::fillGrouping;
 using rv::test::lineCurve;
 using rv::test::PreviewScene;
@@ -268,7 +271,8 @@ TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
     EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
     EXPECT_FALSE(converter.previewPicture().hasPicture());
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "no sheet source points into a page that went";
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty())
+        << "no sheet source points into a page that went";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 const SizeMm kA4 {210.0, 297.0};
 

@@ -41,10 +41,11 @@ protected:
         rv::text::TextEngineExecutor::instance().reset();
     }
 
-    TemplateEditSession &open(rv::tmpl::TemplateModel model, TemplateEditSession::Source source = {})
+    rv::templateeditor::TemplateEditSession &open(
+        rv::tmpl::TemplateModel model, rv::templateeditor::TemplateEditSession::Source source = {})
     {
         delete session_.data();
-        session_ = new TemplateEditSession(host_, 0, std::move(model), source);
+        session_ = new rv::templateeditor::TemplateEditSession(host_, 0, std::move(model), source);
         session_->renderCache().setRenderFunction([this](const std::string &svg,
                                                       const rv::text::TextRenderRequest &) {
             renders_.push_back(svg);
@@ -58,10 +59,10 @@ protected:
         return *session_;
     }
 
-    TemplateEditSession &s() { return *session_; }
+    rv::templateeditor::TemplateEditSession &s() { return *session_; }
     const rv::tmpl::TemplateModel &m() { return session_->model(); }
 
     TestHost host_;
-    QPointer<TemplateEditSession> session_;
+    QPointer<rv::templateeditor::TemplateEditSession> session_;
     std::vector<std::string> renders_;
 };

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 namespace {
 

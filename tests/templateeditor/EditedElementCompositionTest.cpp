@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 namespace {
 

@@ -25,6 +25,9 @@
 
 #include <cstdlib>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // Opens one session at a time over the editor tests' page, on request with
 // a background drawing.
 class CanvasFixture : public QObject

@@ -23,12 +23,13 @@ inline void prepareEditorQuickTests()
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     rv::text::resetForTests(std::nullopt);
-    qmlRegisterUncreatableType<TemplateEditSession>(
+    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditSession>(
         "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
-    qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-    qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-    qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-    qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
+    qmlRegisterType<rv::templateeditor::TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+    qmlRegisterType<rv::templateeditor::StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+    qmlRegisterType<rv::templateeditor::TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    qmlRegisterType<rv::templateeditor::TemplateInspectorModel>(
+        "TemplateEditor", 1, 0, "TemplateInspectorModel");
 }
 
 inline void finishEditorQuickTests()

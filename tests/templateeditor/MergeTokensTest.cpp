@@ -5,6 +5,19 @@
 #include <string>
 #include <vector>
 
+using rv::templateeditor::classifyColumnNames;
+using rv::templateeditor::ColumnIssue;
+using rv::templateeditor::columnIssueMessage;
+using rv::templateeditor::decorationAllowed;
+using rv::templateeditor::fieldKey;
+using rv::templateeditor::MergeProbe;
+using rv::templateeditor::MergeToken;
+using rv::templateeditor::MergeTokenKind;
+using rv::templateeditor::scanMergeTokens;
+using rv::templateeditor::tokenAt;
+using rv::templateeditor::tokenSpan;
+using rv::templateeditor::toLowerAscii;
+
 namespace {
 
 using Kind = MergeTokenKind;
@@ -107,7 +120,8 @@ TEST(MergeTokens, WriterTableAndReadBack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        const QString written = rv::tmpl::buildMergeFieldToken("Name", c.prefix, c.suffix, c.rowOffset);
+        const QString written
+            = rv::templateeditor::buildMergeFieldToken("Name", c.prefix, c.suffix, c.rowOffset);
         EXPECT_EQ(written, c.expected);
         const std::vector<MergeToken> read = scanMergeTokens(written);
         ASSERT_EQ(read.size(), 1u);
@@ -118,7 +132,7 @@ TEST(MergeTokens, WriterTableAndReadBack)
         EXPECT_EQ(read[0].rowOffset, c.rowOffset);
     }
     // The column goes in as passed; the reader trims it.
-    EXPECT_EQ(rv::tmpl::buildMergeFieldToken(" Name ", "", "", 0), "{{ Name }}");
+    EXPECT_EQ(rv::templateeditor::buildMergeFieldToken(" Name ", "", "", 0), "{{ Name }}");
 }
 
 TEST(MergeTokens, DecorationsRefuseBracketsBracesAndBreaks)

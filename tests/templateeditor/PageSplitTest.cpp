@@ -11,6 +11,7 @@
 namespace {
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 std::string fixture(const char *name)
 {

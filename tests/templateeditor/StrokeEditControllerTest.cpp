@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+using rv::templateeditor::StrokeEditController;
+using rv::templateeditor::TemplateEditSession;
+
 namespace {
 
 class StrokeEditTest : public TextEditModeTest

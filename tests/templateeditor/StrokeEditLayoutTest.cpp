@@ -11,6 +11,7 @@
 #include <limits>
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+using rv::templateeditor::StrokeEditController;
+using rv::templateeditor::StrokeImeBridge;
+
 namespace {
 
 class ImeBridgeTest : public TextEditModeTest

@@ -31,6 +31,12 @@
 
 #include <memory>
 
+using rv::templateeditor::TemplateEditController;
+using rv::templateeditor::TemplateEditSession;
+
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kCard = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"60mm\" "

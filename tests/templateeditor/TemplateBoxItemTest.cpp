@@ -15,6 +15,11 @@
 
 #include <map>
 
+using rv::templateeditor::DprWatcher;
+using rv::templateeditor::TemplateBoxItem;
+using rv::templateeditor::TemplateBoxRenderCache;
+using rv::templateeditor::TemplateEditSession;
+
 namespace {
 
 // Set before the test main makes the application, which reads it once. The

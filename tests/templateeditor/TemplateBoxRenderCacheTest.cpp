@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+using rv::templateeditor::TemplateBoxRenderCache;
+
+using rv::document::TemplateRenderContext;
+
 namespace {
 
 using rv::tmpl::TemplateModel;
@@ -223,7 +227,7 @@ TEST_F(BoxRenderCacheTest, BoxOptionsComeFromTheContextWithTheBoxSeed)
     ASSERT_EQ(calls_.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         const rv::text::TextRenderRequest &options = calls_[i].second;
-        EXPECT_EQ(options.seed, rv::tmpl::boxSeed(4242, i == 0 ? "rv-tb-1" : "rv-tb-2"));
+        EXPECT_EQ(options.seed, rv::templateeditor::boxSeed(4242, i == 0 ? "rv-tb-1" : "rv-tb-2"));
         EXPECT_EQ(options.fontSelection, "HersheySans1");
         EXPECT_TRUE(options.defectsEnabled);
         EXPECT_FALSE(options.dataMergeEnabled);

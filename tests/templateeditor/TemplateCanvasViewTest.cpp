@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+using rv::templateeditor::TemplateCanvasView;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+using rv::templateeditor::CsvColumn;
+using rv::templateeditor::CsvColumnsState;
+using rv::templateeditor::TemplateCsvColumnsSource;
+using rv::templateeditor::toLowerAscii;
+
 namespace {
 
 using Read = TemplateCsvColumnsSource::Read;

@@ -33,6 +33,14 @@
 #include <functional>
 #include <memory>
 
+using rv::templateeditor::TemplateEditController;
+using rv::templateeditor::TemplateEditHost;
+using rv::templateeditor::TemplateEditSession;
+
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+using rv::document::TemplateOpenInfo;
+
 namespace {
 
 // Two texts the editor lifts into boxes and one shape it leaves in the background.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+using rv::templateeditor::TemplateEditSession;
+
 namespace {
 
 constexpr const char *kFlowed

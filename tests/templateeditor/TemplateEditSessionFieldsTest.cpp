@@ -8,6 +8,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using rv::templateeditor::ColumnIssue;
+using rv::templateeditor::columnIssueMessage;
+using rv::templateeditor::CsvColumn;
+using rv::templateeditor::CsvColumnsState;
+using rv::templateeditor::StrokeEditController;
+using rv::templateeditor::TemplateEditSession;
+
 namespace {
 
 const char *const kMergeOff = "Data merge is off. Turn it on in the Text tab to list CSV columns here.";

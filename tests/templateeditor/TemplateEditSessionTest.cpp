@@ -14,6 +14,9 @@
 #include <cmath>
 #include <limits>
 
+using rv::templateeditor::TemplateBoxRenderCache;
+using rv::templateeditor::TemplateEditSession;
+
 namespace {
 
 using rv::tmpl::TemplateModel;

@@ -17,7 +17,8 @@
 #include <limits>
 
 using namespace rv::tmpl;
-namespace td = rv::tmpl::textdoc;
+using namespace rv::templateeditor;
+namespace td = rv::templateeditor::textdoc;
 
 TEST_F(TextEditModeTest, TypingMakesOneEditTextStepThatUndoesAndRedoes)
 {

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+using rv::templateeditor::TemplateEditorSupport;
+
+using rv::document::SessionCache;
+using rv::document::svgConverter;
+
 namespace {
 
 const QByteArray kPage

@@ -19,6 +19,10 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+using rv::templateeditor::CsvColumnsState;
+using rv::templateeditor::StrokeEditController;
+using rv::templateeditor::TemplateEditorSupport;
+
 namespace {
 
 // The roles the media-size list has; sizes in millimetres.
@@ -292,8 +296,8 @@ TEST_F(SupportTest, AlignReferenceTakesZeroToTwoAndFollowsTheSettings)
 
 TEST(EditorWindowGeometry, PlacesTheWindowOnAScreenThatExists)
 {
-    using rv::tmpl::PixelRect;
-    const rv::tmpl::PixelSize minSize {900, 600};
+    using rv::templateeditor::PixelRect;
+    const rv::templateeditor::PixelSize minSize {900, 600};
     const PixelRect laptop {0, 25, 1440, 875};
     const PixelRect small {1440, 0, 1024, 700};
     struct Case
@@ -302,7 +306,7 @@ TEST(EditorWindowGeometry, PlacesTheWindowOnAScreenThatExists)
         PixelRect saved;
         std::vector<PixelRect> screens;
         int preferred;
-        rv::tmpl::FrameMargins margins;
+        rv::templateeditor::FrameMargins margins;
         PixelRect expected;
     };
     const Case cases[] = {
@@ -322,8 +326,8 @@ TEST(EditorWindowGeometry, PlacesTheWindowOnAScreenThatExists)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const PixelRect placed = rv::tmpl::fitEditorGeometry(
-            c.saved, c.screens, c.preferred, minSize, rv::tmpl::kDefaultEditorWindowSize, c.margins);
+        const PixelRect placed = rv::templateeditor::fitEditorGeometry(c.saved, c.screens, c.preferred,
+            minSize, rv::templateeditor::kDefaultEditorWindowSize, c.margins);
         EXPECT_EQ(placed, c.expected)
             << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
     }

@@ -459,12 +459,13 @@ TEST(AlignDistributeTest, EqualPositionsSortByIdBytes)
 {
     // rv-tb-10 sorts before rv-tb-2, so it stays first and rv-tb-2 is the middle item.
     const std::vector<RectMm> rects {{0, 0, 10, 10}, {0, 0, 10, 10}, {100, 0, 10, 10}};
-    const auto out = rv::tmpl::distributeRectsInBounds(rects, {"rv-tb-2", "rv-tb-10", "rv-tb-9"}, 0);
+    const auto out
+        = rv::templateeditor::distributeRectsInBounds(rects, {"rv-tb-2", "rv-tb-10", "rv-tb-9"}, 0);
     EXPECT_DOUBLE_EQ(out[1].x, 0.0);
     EXPECT_DOUBLE_EQ(out[0].x, 50.0);
     EXPECT_DOUBLE_EQ(out[2].x, 100.0);
     // Too wide for the page: spaced as in their bounds, then the first starts at the reference.
-    const auto wide = rv::tmpl::distributeRectsInRect(
+    const auto wide = rv::templateeditor::distributeRectsInRect(
         {{20, 0, 120, 10}, {60, 0, 120, 10}}, {"a", "b"}, 0, {0, 0, 210, 297});
     EXPECT_DOUBLE_EQ(wide[0].x, 0.0);
     EXPECT_DOUBLE_EQ(wide[1].x, 40.0);
@@ -475,13 +476,13 @@ TEST(EditCommandsTest, RestoreReturnsItemsToTheirIndexesAndAppendsNegativeOrders
     TemplateModel model = a4Model();
     for (const char *id : {"rv-tb-1", "rv-tb-2", "rv-tb-3"})
         model.boxes.push_back(makeBox(id, {0, 0, 5, 5}));
-    using rv::tmpl::edit::ItemEntry;
+    using rv::templateeditor::edit::ItemEntry;
     std::vector<ItemEntry> before {{"rv-tb-8", std::nullopt, -1}, {"rv-tb-9", std::nullopt, 1}};
     std::vector<ItemEntry> after {
         {"rv-tb-8", makeBox("rv-tb-8", {0, 0, 5, 5}), -1}, {"rv-tb-9", makeBox("rv-tb-9", {0, 0, 5, 5}), 1}};
     QList<QString> selected;
     QUndoStack stack;
-    stack.push(new rv::tmpl::edit::ItemChangeCommand(
+    stack.push(new rv::templateeditor::edit::ItemChangeCommand(
         &model, "Add", before, after,
         [&selected](const QList<QString> &, const QList<QString> &select) { selected = select; }, false));
     std::vector<std::string> ids;

@@ -6,6 +6,9 @@
 
 #include "rvtest/SignalLog.h"
 
+using rv::templateeditor::TemplateEditSession;
+using rv::templateeditor::TemplateInspectorModel;
+
 namespace {
 
 using rv::tmpl::RectMm;
@@ -236,4 +239,4 @@ TEST_F(InspectorModelTest, ASessionDestroyedLeavesTheEmptyReadings)
     EXPECT_EQ(model_.selectionKind(), QString());
 }
 
-} // namespace
+}  // namespace

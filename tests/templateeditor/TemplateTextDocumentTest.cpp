@@ -13,7 +13,8 @@
 #include <limits>
 
 using namespace rv::tmpl;
-namespace td = rv::tmpl::textdoc;
+using namespace rv::templateeditor;
+namespace td = rv::templateeditor::textdoc;
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-struct TestHost : TemplateEditHost
+struct TestHost : rv::templateeditor::TemplateEditHost
 {
     QString docId = QStringLiteral("doc-1");
-    TemplateRenderContext context;
+    rv::document::TemplateRenderContext context;
     rv::tmpl::Span span {std::string(), "HersheySans1", 12.0};
     QStringList penColors;
     QSizeF paper {-1.0, -1.0};
@@ -27,7 +27,7 @@ struct TestHost : TemplateEditHost
     std::vector<rv::tmpl::TemplateModel> appliedModels;
     // Runs inside applyTemplate, as the document side's signals would.
     std::function<void()> duringApply;
-    CsvColumnsState columns;
+    rv::templateeditor::CsvColumnsState columns;
     std::optional<bool> merge;
 
     QString targetDocId(int) const override { return docId; }
@@ -47,10 +47,10 @@ struct TestHost : TemplateEditHost
         appliedModels.push_back(std::move(model));
         return true;
     }
-    TemplateRenderContext renderContext() const override { return context; }
+    rv::document::TemplateRenderContext renderContext() const override { return context; }
     rv::tmpl::Span defaultSpan() const override { return span; }
     QStringList toolsetPenColors() const override { return penColors; }
-    CsvColumnsState csvColumnsState() const override { return columns; }
+    rv::templateeditor::CsvColumnsState csvColumnsState() const override { return columns; }
     bool mergeEnabled() const override { return merge.value_or(context.options.dataMergeEnabled); }
     QString templateSvgFileName(int) const override { return QStringLiteral("template.svg"); }
     QSizeF paperSizeMm() const override { return paper; }

@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace rv::tmpl;
+using namespace rv::templateeditor;
 
 class TextEditModeTest : public EditSessionTest
 {

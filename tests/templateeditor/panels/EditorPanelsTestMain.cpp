@@ -16,6 +16,9 @@
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // One session at a time over the editor tests' page, its "World" at 18 pt
 // ("Hello" stays at 12 pt).
 class PanelsFixture : public QObject

@@ -27,6 +27,9 @@
 
 #include <tuple>
 
+using rv::templateeditor::TemplateEditorSupport;
+using rv::templateeditor::TemplateEditSession;
+
 // One session at a time over a 200 x 150 mm page: two text boxes and an
 // SVG object, or, with tight margins, a page whose margins leave less than
 // 2 mm for a new box.

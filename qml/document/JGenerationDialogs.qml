@@ -1,0 +1,272 @@
+import QtQuick
+import QtQuick.Controls
+import Rivvel.Vantor 1.0
+import LocalPath 1.0
+import "../controls"
+import "../shell"
+
+// The G-code save in the main window: the save dialog, the batch of every
+// open page, the rendered exports, the setup sheet shown after a manual
+// generation, and the queued upload a generation may end in.
+Item {
+    id: generation
+
+    // The window whose toasts and messages these show; the setup sheet fits in it.
+    required property var window
+    // The room the window's toast takes below the setup sheet.
+    property real toastHeight: 0
+    // The job's setup sheet shows the page as this renderer has it.
+    property QtObject previewRenderer: null
+
+    readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    // A batch the queue asked for is the queue's: no setup sheet after it.
+    property bool queueBatchRunning: false
+
+    readonly property alias generateAndSaveGCode: generateAndSaveGCode
+    readonly property alias gcodeBatch: gcodeBatch
+    readonly property alias renderedExportDialog: renderedExportDialog
+    readonly property alias exportBatch: exportBatch
+    readonly property alias setupSheet: setupSheet
+
+    // Several open pages are saved together, one file per page.
+    function saveLoadedDocument() {
+        if (svgConverter.fileCount > 1)
+            gcodeBatch.start()
+        else
+            generateAndSaveGCode.openForLoadedDocument()
+    }
+
+    // Generating and uploading in one go: the queue is told first, so that
+    // the generated file (or each file of a batch) becomes a queued upload.
+    function generateAndUpload(batch) {
+        const transport = typeof uploadTransportManager !== "undefined" && uploadTransportManager
+                          && uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
+        const intent = batch ? RvVantorJobQueue.PendingIntent.Batch : RvVantorJobQueue.PendingIntent.SingleFile
+        if (!vantorQueue.beginUserUpload(intent, transport)) {
+            window.showToast(vantorQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.Paused
+                             ? qsTr("A job is paused — resume or cancel it before uploading.")
+                             : qsTr("An upload is already in progress."))
+            return
+        }
+        console.info("Generating for upload:", batch ? "batch" : "single file", "transport", transport)
+        if (batch)
+            gcodeBatch.start()
+        else
+            generateAndSaveGCode.openForLoadedDocument()
+    }
+
+    // A merge of several pages: every page into the folder the queue chose
+    // for the job, without asking.
+    function runQueueBatch(fileCount, skipEmpty) {
+        console.info("Queue batch generation:", fileCount, "pages")
+        gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+        gcodeBatch.skipEmpty = skipEmpty
+        queueBatchRunning = true
+        gcodeBatch.run()
+    }
+
+    JSaveFileDialog {
+        id: generateAndSaveGCode
+        objectName: "generateAndSaveGCode"
+
+        // Set while the run this dialog started has not ended, so that only
+        // that run's outcome is shown (batches and the job queue report their own).
+        property bool savePending: false
+
+        // Starts at the output the document was given when it was opened.
+        function openForLoadedDocument() {
+            const output = svgConverter.outputFile
+            const slash = output.lastIndexOf("/")
+            if (slash > 0) {
+                currentFolder = LocalPath.toUrl(output.substring(0, slash))
+                selectedFile = LocalPath.toUrl(output)
+            }
+            open()
+        }
+
+        title: qsTr("Save G-Code")
+        acceptLabel: qsTr("Save")
+        nameFilters: [qsTr("G-code (*.gcode)")]
+        defaultSuffix: "gcode"
+
+        onChosen: path => {
+            svgConverter.setOutputFile(path)
+            savePending = true
+            // The job's setup sheet shows the page as the preview has it now.
+            if (generation.previewRenderer)
+                generation.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
+            svgConverter.convertSvgOnTimer()
+        }
+    }
+
+    JModalRegistration {
+        target: generateAndSaveGCode
+        shownLine: "G-code save dialog shown"
+    }
+
+    Connections {
+        target: modalRegistry
+        function onDismissUserReviewModalsRequested() {
+            generateAndSaveGCode.close()
+        }
+    }
+
+    Connections {
+        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        enabled: generateAndSaveGCode.savePending
+        ignoreUnknownSignals: true
+
+        function onGcodeGenerated() {
+            generateAndSaveGCode.savePending = false
+            const output = svgConverter.outputFile
+            const name = output.substring(output.lastIndexOf("/") + 1)
+            console.info("G-code saved:", output)
+            generation.window.showToast(qsTr("G-code saved to %1").arg(name))
+            setupSheet.openAfterGeneration(false)
+        }
+        function onGenerationBlocked(reason) {
+            generateAndSaveGCode.savePending = false
+            console.info("G-code save refused:", reason)
+            // The reason says why; the file that was there before stays as it was.
+            generation.window.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw")
+                                                                            : qsTr("Can't Save G-code"),
+                                          reason)
+        }
+        function onGenerationCancelled() {
+            generateAndSaveGCode.savePending = false
+        }
+        // A later export trigger took the run over.
+        function onRenderedForExport() {
+            generateAndSaveGCode.savePending = false
+        }
+    }
+
+    JPageBatch {
+        id: gcodeBatch
+        objectName: "gcodeBatch"
+        onFinished: (count, emptyPages) => {
+            // A batch the queue asked for is reported by the queue's job.
+            if (generation.queueBatchRunning)
+                return
+            generation.window.showToast(emptyPages > 0
+                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
+                : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
+            setupSheet.openAfterGeneration(true)
+        }
+        onStopped: reason => {
+            if (reason !== "")
+                generation.window.showMessage(qsTr("Can't Save G-code"), reason)
+        }
+    }
+
+    JSaveFileDialog {
+        id: renderedExportDialog
+        objectName: "renderedExportDialog"
+        property string format: "svg"
+
+        // Several open pages are exported together, one file per page.
+        function openFor(exportFormat) {
+            if (svgConverter.fileCount > 1) {
+                exportBatch.format = exportFormat
+                exportBatch.start()
+                return
+            }
+            format = exportFormat
+            title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
+            nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
+            const output = svgConverter.outputFile
+            const slash = output.lastIndexOf("/")
+            if (slash > 0)
+                currentFolder = LocalPath.toUrl(output.substring(0, slash))
+            open()
+        }
+
+        acceptLabel: qsTr("Save")
+        defaultSuffix: "svg"
+        onChosen: path => {
+            if (!svgConverter.writeRenderedTo(path, format))
+                generation.window.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
+                                                             : qsTr("Could not save Plob — disk full?"))
+        }
+    }
+
+    JPageBatch {
+        id: exportBatch
+        objectName: "exportBatch"
+        format: "svg"
+        onFinished: count => generation.window.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName)
+                                                         .arg(folder))
+        onStopped: reason => {
+            if (reason !== "")
+                generation.window.showToast(reason)
+        }
+    }
+
+    JSetupSheet {
+        id: setupSheet
+        parent: Overlay.overlay
+        height: Math.min(implicitHeight, generation.window.height - 30 - generation.toastHeight)
+
+        // After a manual generation: the job's sheet, or the batch's after its last page.
+        function openAfterGeneration(afterBatch) {
+            if (generation.queueBatchRunning || (generation.vantorQueue && generation.vantorQueue.lastGenerationWasQueueJob))
+                return
+            title = afterBatch ? qsTr("Batch Setup Sheet")
+                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
+            console.info("Setup sheet shown:", title)
+            open()
+        }
+
+        onToastRequested: text => generation.window.showToast(text)
+        onNoFileLoaded: generation.window.showMessage(qsTr("No File Loaded"),
+            qsTr("No file has been loaded for conversion. Use the OPEN button to choose a source file and try again."))
+    }
+
+    // Every generation the user ran ends as a queued upload while one is announced.
+    Connections {
+        target: generation.vantorQueue !== null
+                && generation.vantorQueue.pendingIntent !== RvVantorJobQueue.PendingIntent.None
+                ? svgConverter : null
+        ignoreUnknownSignals: true
+
+        function onGcodeGenerated() {
+            if (!generation.vantorQueue.lastGenerationWasQueueJob)
+                generation.vantorQueue.completeUserUpload(svgConverter.outputFile, false)
+        }
+        // A single file that is not generated after all must not keep the
+        // announcement, which would refuse every later upload.
+        function onGenerationBlocked(reason) {
+            if (generation.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
+                generation.vantorQueue.cancelPendingUpload()
+        }
+        function onGenerationCancelled() {
+            if (generation.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
+                generation.vantorQueue.cancelPendingUpload()
+        }
+    }
+
+    Connections {
+        target: generation.vantorQueue ? generateAndSaveGCode : null
+
+        function onRejected() {
+            generation.vantorQueue.cancelPendingUpload()
+        }
+    }
+
+    Connections {
+        target: generation.vantorQueue ? gcodeBatch : null
+
+        function onFinished(count, emptyPages) {
+            generation.queueBatchRunning = false
+            generation.vantorQueue.completeBatchUpload()
+        }
+        // Stopped by the user (folder dialog, replace prompt) or by a refusal.
+        function onStopped(reason) {
+            generation.queueBatchRunning = false
+            if (reason === "")
+                generation.vantorQueue.cancelPendingUpload()
+            else
+                generation.vantorQueue.completeBatchUpload()
+        }
+    }
+}

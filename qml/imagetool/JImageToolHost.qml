@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import FeatureLevel
+import RvOpenableTypes 1.0
+import "../controls"
+
+// The image tool as the main window holds it: its window, the question
+// before a raster image opens in it, its sample on the Prepare view, and the
+// drawing it hands back as the document.
+Item {
+    id: host
+
+    // The window whose messages these show.
+    required property var window
+    // The drawing comes back through the window's one open route.
+    required property var openRoute
+    // The views whose Prepare view lists the sample.
+    required property var views
+
+    readonly property alias pictorineWindow: pictorineWindow
+
+    PictorineWindow {
+        id: pictorineWindow
+
+        objectName: "pictorineWindow"
+        internalBuild: FeatureLevel.current === FeatureLevel.Dev
+        onOpenSVGInVantor: filePath => host.openPictorineResult(filePath)
+        // The Prepare view is loaded by then.
+        Component.onCompleted: Qt.callLater(host.addImageProcessorSample)
+    }
+
+    readonly property string imageProcessorSample: "qrc:/test-images/PAROT_TEST.png"
+    function addImageProcessorSample() {
+        const prepare = host.views.viewItem("prepare")
+        if (!prepare || !prepare.samplesCard)
+            return
+        prepare.samplesCard.addEntry({
+            "id": "imageProcessor",
+            "label": qsTr("Image Processor (Parrot)"),
+            "handler": () => pictorineWindow.openWithImage(host.imageProcessorSample)
+        })
+    }
+
+    // Paths that hold images go to the image tool, one at a time; true when
+    // they were images (and so were handled here).
+    function openImages(paths) {
+        const images = paths.filter(path => RvOpenableTypes.isImage(path))
+        if (images.length === 0)
+            return false
+        if (images.length > 1)
+            host.window.showMessage(qsTr("Multiple Image Files"),
+                                    qsTr("Only one image file can be opened at a time in Image Processor. "
+                                         + "Please select a single image file."))
+        else if (paths.length > 1)
+            host.window.showMessage(qsTr("Mixed File Types"),
+                                    qsTr("An image can't be opened together with other files. Open it alone."))
+        else
+            imageOpenDialog.ask(images[0])
+        return true
+    }
+
+    JMessageDialog {
+        id: imageOpenDialog
+
+        property string path: ""
+
+        function ask(pathOrUrl) {
+            if (typeof Settings !== "undefined" && Settings && Settings.skipImageOpenConfirmation) {
+                pictorineWindow.openWithImage(pathOrUrl)
+                return
+            }
+            path = pathOrUrl
+            imageSkipBox.checked = false
+            open()
+        }
+
+        objectName: "imageOpenDialog"
+        title: qsTr("Open in Image Processor?")
+        onOpened: console.info("Image Processor offered:", path)
+        contentItem: ColumnLayout {
+            spacing: 12
+
+            JText {
+                objectName: "messageText"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 440
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                text: qsTr("You have opened an image file with raster graphics. "
+                           + "Would you like to open it in Image Processor?")
+            }
+            CheckBox {
+                id: imageSkipBox
+
+                objectName: "skipImageOpenConfirmation"
+                text: qsTr("Don't show this again")
+                font: Theme.descriptionText
+            }
+        }
+        footer: JDialogFooter {
+            rejectName: "imageOpenCancelButton"
+            rejectText: qsTr("Cancel")
+
+            acceptName: "imageOpenAcceptButton"
+            acceptText: qsTr("Open")
+        }
+        onAccepted: {
+            if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)
+                Settings.skipImageOpenConfirmation = true
+            pictorineWindow.openWithImage(path)
+        }
+    }
+
+    // The image tool saved a drawing to be opened as the document. While the
+    // template editor is open it waits for the editor to close.
+    function openPictorineResult(filePath) {
+        if (host.openRoute.request("pictorine", [filePath]))
+            pictorineWindow.hide()
+    }
+}

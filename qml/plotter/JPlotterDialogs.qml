@@ -1,0 +1,104 @@
+import QtQuick
+
+// The plotter's dialogs in the main window: the upload picker and its
+// overwrite question, the restart consent, the machine-control notice, the
+// firmware dialogs, the moved or new plotter, the scan pop-up, the link that
+// comes up from a known address, and the setup wizard, made on first use.
+Item {
+    id: dialogs
+
+    // The window the wizard stays above and whose rich tooltips it closes.
+    required property Window window
+
+    readonly property alias scanPopup: plotterScanPopup
+    readonly property alias uploadLauncher: uploadLauncher
+    readonly property alias uploadOverwriteDialog: uploadOverwriteDialog
+    property alias selectUploadAfterListing: uploadLauncher.selectUploadAfterListing
+
+    signal toastRequested(string text)
+
+    function openUploadFilePicker() {
+        uploadLauncher.openPicker()
+    }
+
+    function openSetupWizard() {
+        plotterSetupWizardLoader.active = true
+        const wizard = plotterSetupWizardLoader.item
+        wizard.show()
+        wizard.raise()
+        wizard.requestActivate()
+    }
+
+    JUSBUploadDialogLauncher {
+        id: uploadLauncher
+        objectName: "uploadLauncher"
+        onToastRequested: text => dialogs.toastRequested(text)
+    }
+
+    JUploadOverwriteDialog {
+        id: uploadOverwriteDialog
+    }
+
+    JRestartConfirmDialog {}
+
+    JControlOptInWarningDialog {}
+
+    JFirmwareUpdateDialog {
+        id: firmwareUpdateDialog
+    }
+
+    JFirmwareUpdateNoticeDialog {
+        Component.onCompleted: Qt.callLater(offerOnce)
+    }
+
+    JWifiAddressChangedDialog {}
+
+    JNewPlotterDetectedDialog {}
+
+    JPlotterScanPopup {
+        id: plotterScanPopup
+    }
+
+    JWifiLinkStarter {}
+
+    Connections {
+        target: typeof networkManager !== "undefined" ? networkManager : null
+        ignoreUnknownSignals: true
+
+        function onFirmwareOutdated(detected, latest) {
+            firmwareUpdateDialog.offer(detected, latest)
+        }
+        function onConnectionErrorOccurred(code, displayCode, summary, detail, transport, toastWorthy) {
+            if (toastWorthy)
+                dialogs.toastRequested(displayCode + " — " + summary)
+        }
+        // Why a plot the user asked for did not start.
+        function onPlotStartRefused(reason) {
+            dialogs.toastRequested(reason)
+        }
+    }
+
+    // The upload chooser tells the user once when an upload takes the other transport.
+    Connections {
+        target: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
+        ignoreUnknownSignals: true
+
+        function onFallbackToastRequested(text) {
+            dialogs.toastRequested(text)
+        }
+    }
+
+    Loader {
+        id: plotterSetupWizardLoader
+        objectName: "plotterSetupWizardLoader"
+        active: false
+        sourceComponent: JPlotterSetupWizard {
+            objectName: "plotterSetupWizard"
+            // Shown by openSetupWizard only, never with the main window.
+            visible: false
+            transientParent: dialogs.window
+            onToastRequested: text => dialogs.toastRequested(text)
+            onHidden: dialogs.window.closeRichToolTips()
+        }
+    }
+}

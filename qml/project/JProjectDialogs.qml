@@ -1,0 +1,324 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import LocalPath 1.0
+import "../controls"
+import "../shell"
+
+// The project in the main window: saving the working state as one bundle,
+// the question about unsaved work before quitting or opening another
+// project, and the open with its machine and changes questions.
+Item {
+    id: projects
+
+    // The window these dialogs fit in, report to and close.
+    required property var window
+    // Project opens from outside take the window's one open route.
+    required property var openRoute
+
+    // Unsaved settings count only for an open project; an applied template always.
+    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
+        && (projectManager.hasUnsavedAuthoredWork
+            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
+    property bool quitWithoutSaving: false
+    // Set while the clipboard opener's refusal of a copied project is on its way.
+    property bool clipboardProjectRefusalPending: false
+
+    readonly property alias saveProjectDialog: saveProjectDialog
+    readonly property alias openProjectDialog: openProjectDialog
+
+    // A project without a file yet asks where to go.
+    function saveProject() {
+        if (projectManager.currentProjectPath === "")
+            saveProjectDialog.openForProject()
+        else
+            projectManager.saveCurrentProject()
+    }
+
+    JSaveFileDialog {
+        id: saveProjectDialog
+        objectName: "saveProjectDialog"
+
+        // Starts beside the open project, else beside the document, named after it.
+        function openForProject() {
+            let base = projectManager.currentProjectPath
+            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
+                base = svgConverter.loadedFileString
+            const slash = base.lastIndexOf("/")
+            if (slash > 0) {
+                const name = base.substring(slash + 1)
+                const dot = name.lastIndexOf(".")
+                currentFolder = LocalPath.toUrl(base.substring(0, slash))
+                selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
+            }
+            open()
+        }
+        title: qsTr("Save Project")
+        acceptLabel: qsTr("Save")
+        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
+        defaultSuffix: "rvsp"
+
+        // The outcome comes back through the manager's signals.
+        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
+    }
+
+    JModalRegistration {
+        target: saveProjectDialog
+        shownLine: "Project save dialog shown"
+    }
+
+    Connections {
+        target: typeof projectManager !== "undefined" ? projectManager : null
+        ignoreUnknownSignals: true
+        function onSaveError(path, category, message) {
+            console.warn("Project not saved:", message)
+            projects.window.showMessage(qsTr("Can't Save Project"), message)
+        }
+        function onProjectSaved(path) {
+            console.info("Project saved:", path)
+            projects.window.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
+        }
+    }
+
+    function holdQuitForUnsavedWork() {
+        if (quitWithoutSaving || !projectWorkUnsaved)
+            return false
+        quitConfirmDialog.open()
+        console.info("Unsaved work question shown")
+        return true
+    }
+
+    JMessageDialog {
+        id: quitConfirmDialog
+        objectName: "quitConfirmDialog"
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
+              : qsTr("The project has unsaved changes. Quit anyway?")
+        footer: JDialogFooter {
+            rejectName: "quitCancelButton"
+            rejectText: qsTr("Cancel")
+
+            acceptName: "quitSaveButton"
+            acceptText: qsTr("Save Project")
+            acceptRole: DialogButtonBox.InvalidRole
+            onAcceptClicked: {
+                quitConfirmDialog.close()
+                if (projectManager.currentProjectPath === "")
+                    saveProjectDialog.openForProject()
+                else if (projectManager.saveCurrentProject())
+                    projects.window.close()
+            }
+
+            JDialogButtonHover {
+                objectName: "quitDiscardButton"
+                text: qsTr("Quit Without Saving")
+                onClicked: {
+                    quitConfirmDialog.close()
+                    projects.quitWithoutSaving = true
+                    projects.window.close()
+                }
+            }
+        }
+    }
+
+    // Unsaved project work is confirmed away before another project is read.
+    function openProject(fileUrl) {
+        if (typeof projectManager === "undefined" || !projectManager)
+            return
+        if (projectWorkUnsaved) {
+            projectReplaceDialog.ask(fileUrl)
+            return
+        }
+        projectManager.prepareProjectLoad(fileUrl)
+    }
+
+    JMessageDialog {
+        id: projectReplaceDialog
+        objectName: "projectReplaceDialog"
+
+        property string fileUrl: ""
+
+        function ask(url) {
+            fileUrl = url
+            open()
+        }
+
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
+              : qsTr("The project has unsaved changes. Open the other project anyway?")
+        footer: JDialogFooter {
+            rejectName: "projectReplaceCancelButton"
+            rejectText: qsTr("Cancel")
+
+            acceptName: "projectReplaceOpenButton"
+            acceptText: qsTr("Open Anyway")
+        }
+        onAccepted: projectManager.prepareProjectLoad(fileUrl)
+    }
+
+    // No changes apply at once; otherwise the user chooses what to load.
+    function offerProjectChanges(ready) {
+        if (!ready.summary || ready.summary.length === 0) {
+            projectManager.applyProjectLoad(false)
+            return
+        }
+        projectChangesTable.summary = ready.summary
+        projectChangesDialog.projectName = ready.projectName
+        projectChangesDialog.choose()
+    }
+
+    FileDialog {
+        id: openProjectDialog
+        objectName: "openProjectDialog"
+        title: qsTr("Open Project")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
+        onAccepted: projects.openProject(selectedFile)
+    }
+
+    JModalRegistration {
+        target: openProjectDialog
+    }
+
+    // Asked first when the project was saved for another machine.
+    JMessageDialog {
+        id: projectMachineDialog
+        objectName: "projectMachineDialog"
+
+        property var ready: null
+        property bool answered: false
+
+        function ask(readyProject) {
+            ready = readyProject
+            answered = false
+            text = qsTr("\"%1\" was saved for the %2. The current machine is the %3. Opening it with its settings "
+                        + "switches to the %2.").arg(readyProject.projectName)
+                   .arg(readyProject.projectMachine).arg(readyProject.currentMachine)
+            open()
+        }
+
+        title: qsTr("Different Machine")
+        textFormat: Text.PlainText
+        footer: JDialogFooter {
+            rejectName: "projectMachineCancelButton"
+            rejectText: qsTr("Cancel")
+
+            acceptName: "projectMachineContinueButton"
+            acceptText: qsTr("Continue")
+        }
+        onAccepted: {
+            answered = true
+            projects.offerProjectChanges(ready)
+        }
+        onClosed: {
+            if (!answered)
+                projectManager.cancelProjectLoad()
+        }
+    }
+
+    // What the project changes, and whether to load its settings too; every
+    // way of closing it other than the two load buttons cancels the open.
+    JMessageDialog {
+        id: projectChangesDialog
+        objectName: "projectChangesDialog"
+
+        property string projectName: ""
+        property bool answered: false
+
+        function choose() {
+            answered = false
+            open()
+        }
+        function load(filesOnly) {
+            answered = true
+            close()
+            projectManager.applyProjectLoad(filesOnly)
+        }
+
+        title: qsTr("Open Project")
+        width: Math.min(projects.window.width - 80, 640)
+        contentItem: ColumnLayout {
+            spacing: 12
+
+            JText {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                textFormat: Text.PlainText
+                text: qsTr("Opening \"%1\" changes these settings:").arg(projectChangesDialog.projectName)
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(projectChangesTable.implicitHeight, projects.window.height / 2)
+                clip: true
+
+                JChangeSummaryTable {
+                    id: projectChangesTable
+                    objectName: "projectChangesTable"
+                    width: projectChangesDialog.availableWidth
+                }
+            }
+        }
+        footer: JDialogFooter {
+            rejectName: "projectCancelButton"
+            rejectText: qsTr("Cancel")
+
+            acceptName: "loadFilesAndSettingsButton"
+            acceptText: qsTr("Load Files + Settings")
+            acceptRole: DialogButtonBox.InvalidRole
+            onAcceptClicked: projectChangesDialog.load(false)
+
+            JDialogButtonHover {
+                objectName: "openFilesOnlyButton"
+                text: qsTr("Open Files Only")
+                onClicked: projectChangesDialog.load(true)
+            }
+        }
+        onClosed: {
+            if (!answered)
+                projectManager.cancelProjectLoad()
+        }
+    }
+
+    Connections {
+        target: typeof projectManager !== "undefined" ? projectManager : null
+        ignoreUnknownSignals: true
+        function onProjectLoadReady(projectName, projectMachineName, currentMachineName, changeSummary) {
+            const ready = {"projectName": projectName, "projectMachine": projectMachineName,
+                           "currentMachine": currentMachineName, "summary": changeSummary}
+            if (projectMachineName !== currentMachineName)
+                projectMachineDialog.ask(ready)
+            else
+                projects.offerProjectChanges(ready)
+        }
+        function onLoadError(path, category, message) {
+            console.warn("Project not opened:", message)
+            projects.window.showMessage(qsTr("Can't Open Project"), message)
+        }
+        function onLoadCompletedWithWarnings(path, category, failedSnapshotIndices, message) {
+            console.warn("Project opened with warnings:", message)
+            projects.window.showMessage(qsTr("Project Opened with Warnings"), message)
+        }
+        function onProjectLoaded(path) {
+            console.info("Project opened:", path, "pages:", svgConverter.fileCount)
+        }
+    }
+
+    Connections {
+        target: fileOpenHandler
+        function onProjectOpenRequested(filePath) {
+            projects.openRoute.request("projectOpen", [filePath])
+        }
+    }
+
+    Connections {
+        target: clipboardOpener
+        function onOpenProjectFile(url) {
+            projects.clipboardProjectRefusalPending = true
+            projects.openProject(url)
+        }
+    }
+}

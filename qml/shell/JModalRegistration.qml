@@ -1,0 +1,20 @@
+import QtQuick
+import Rivvel.Vantor 1.0
+
+// Keeps a dialog in the modal registry while it is shown: the registry holds
+// back the opens that arrive meanwhile and closes the dialog when it must.
+Connections {
+    property int kind: RvModalRegistry.ModalKind.UserReview
+    // Logged when the dialog shows; the program tests wait for some of these lines.
+    property string shownLine: ""
+
+    function onVisibleChanged() {
+        if (target.visible) {
+            modalRegistry.registerModal(target, kind)
+            if (shownLine !== "")
+                console.info(shownLine)
+        } else {
+            modalRegistry.unregister(target)
+        }
+    }
+}
