@@ -202,7 +202,8 @@ bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) cons
     }
     QString why;
     if (!writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(*model), &why)) {
-        qCWarning(rvsvgcore::logSvg).noquote() << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
+        qCWarning(rvsvgcore::logSvg).noquote()
+            << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
         return false;
     }
     return true;
