@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Dialogs
-import Rivvel.Vantor 1.0
 import LocalPath 1.0
 import "../controls"
+import "../shell"
 
 // One file per open page in a folder the user picks, as G-code ("gcode") or
 // as a rendered export ("svg", "plob"): page after page becomes active, gets
@@ -212,16 +212,6 @@ Item {
         objectName: batch.objectName + "FolderDialog"
         title: qsTr("Choose folder for the %1 files...").arg(batch.formatName)
 
-        onVisibleChanged: {
-            if (!batch.registry)
-                return
-            if (visible) {
-                batch.registry.registerModal(folderDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info(batch.formatName, "batch folder dialog shown")
-            } else {
-                batch.registry.unregister(folderDialog)
-            }
-        }
         onAccepted: {
             batch.folder = LocalPath.fromUrl(selectedFolder.toString())
             if (batch.appSettings)
@@ -229,6 +219,12 @@ Item {
             batch.prepare()
         }
         onRejected: batch.stopped("")
+    }
+
+    JModalRegistration {
+        target: folderDialog
+        registry: batch.registry
+        shownLine: batch.formatName + " batch folder dialog shown"
     }
 
     MessageDialog {

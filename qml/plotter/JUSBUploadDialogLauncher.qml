@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Dialogs
 import QtQuick.Window
-import Rivvel.Vantor 1.0
 import LocalPath 1.0
+import "../shell"
 
 // The main window's upload: the file picker, the hand-over to the job queue
 // and the upload dialog, opened only when the queue sent the request.
@@ -53,15 +53,12 @@ Item {
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("All files (*)"), qsTr("G-Code files (*.gcode)"),
             qsTr("Config files (*.yaml *.yml)"), qsTr("Firmware files (*.bin)")]
-        onVisibleChanged: {
-            if (!launcher.registry)
-                return
-            if (visible)
-                launcher.registry.registerModal(picker, RvModalRegistry.ModalKind.UserReview)
-            else
-                launcher.registry.unregister(picker)
-        }
         onAccepted: launcher.uploadChosenFile(LocalPath.fromUrl(selectedFile.toString()))
+    }
+
+    JModalRegistration {
+        target: picker
+        registry: launcher.registry
     }
 
     Connections {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Rivvel.Vantor 1.0
 import "../controls"
+import "../shell"
 import "QueueText.js" as QueueText
 
 // Asks what to do with an order whose margins are below the machine's
@@ -48,13 +48,9 @@ JMessageDialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     onClosed: rejectDecision()
-    onVisibleChanged: {
-        if (!registry)
-            return
-        if (visible)
-            registry.registerModal(dialog, RvModalRegistry.ModalKind.UserReview)
-        else
-            registry.unregister(dialog)
+    JModalRegistration {
+        target: dialog
+        registry: dialog.registry
     }
     Component.onDestruction: {
         if (registry)

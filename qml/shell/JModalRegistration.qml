@@ -4,17 +4,21 @@ import Rivvel.Vantor 1.0
 // Keeps a dialog in the modal registry while it is shown: the registry holds
 // back the opens that arrive meanwhile and closes the dialog when it must.
 Connections {
+    // The window's registry; a host that has its own (a test's) hands it over.
+    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
     property int kind: RvModalRegistry.ModalKind.UserReview
     // Logged when the dialog shows; the program tests wait for some of these lines.
     property string shownLine: ""
 
     function onVisibleChanged() {
+        if (!registry)
+            return
         if (target.visible) {
-            modalRegistry.registerModal(target, kind)
+            registry.registerModal(target, kind)
             if (shownLine !== "")
                 console.info(shownLine)
         } else {
-            modalRegistry.unregister(target)
+            registry.unregister(target)
         }
     }
 }
