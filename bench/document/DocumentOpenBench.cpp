@@ -116,7 +116,7 @@ void BM_OpenLargeSvg(benchmark::State &state)
     QTemporaryDir folder;
     const QString path = writeLargeSvg(folder.path());
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     rv::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);

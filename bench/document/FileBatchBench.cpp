@@ -56,7 +56,7 @@ void BM_OpenFileBatch(benchmark::State &state)
         return;
     }
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     rv::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);

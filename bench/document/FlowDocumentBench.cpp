@@ -34,7 +34,7 @@ struct Flow
 {
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
 

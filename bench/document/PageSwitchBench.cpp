@@ -37,7 +37,7 @@ struct Store
 {
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
     QStringList paths;
 

@@ -22,7 +22,8 @@ void BM_PerFileSetupSheets(benchmark::State &state)
     for (int i = 0; i < kPages; ++i) {
         const QString path = folder.filePath(QStringLiteral("page%1.svg").arg(i));
         const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\">"
-                               "<path d=\"M1 1 H" + QByteArray::number(10 + i) + "\" stroke=\"#000\"/></svg>";
+                               "<path d=\"M1 1 H"
+            + QByteArray::number(10 + i) + "\" stroke=\"#000\"/></svg>";
         if (!docbench::writeFile(path, svg)) {
             state.SkipWithError("the drawings could not be written");
             return;
@@ -30,7 +31,7 @@ void BM_PerFileSetupSheets(benchmark::State &state)
         paths << path;
     }
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     svgConverter converter(&live);
     converter.setSettings(&settings);
     converter.loadDocuments(paths);

@@ -45,7 +45,7 @@ struct Batch
 {
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
     bool ready = false;

@@ -41,7 +41,7 @@ constexpr int kColours = 50;
 constexpr int kPolylinesPerColour = 60;
 constexpr int kPointsPerPolyline = 40;
 constexpr int kCirclesPerColour = 10;
-constexpr int kMachine = Machine::Canvero2436;
+constexpr int kMachine = rv::settings::Machine::Canvero2436;
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
@@ -138,7 +138,8 @@ std::string randomStrokesDrawing(int strokes)
 // stacked them: every copy hides the one before it.
 std::string stackedCopiesDrawing(int copies)
 {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)";
+    std::string svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)";
     for (int k = 0; k < copies; ++k)
         svg += R"(<path d="M20 20 H60 V60 H20 Z" fill="#C0C0C0" stroke="#000000"/>)";
     return svg + "</svg>";

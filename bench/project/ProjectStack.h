@@ -22,7 +22,7 @@ struct ProjectStack
         manager.setProfileManager(&profiles);
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvProfileManager profiles;
     RvToolLibrary library;
     BezierGrouping live;

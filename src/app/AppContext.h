@@ -7,18 +7,20 @@
 
 class BezierGrouping;
 class ColorMap;
-class JSettings;
 class LayoutEdits;
-class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
 class TemplateEditController;
 class TemplateEditorSupport;
+class svgConverter;
+namespace rv::settings {
+class JSettings;
+class PlotterConfigManager;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
-class svgConverter;
+}  // namespace rv::settings
 
 namespace rv::plotter {
 class RvUploadTransportManager;
@@ -60,12 +62,12 @@ public:
     bool testMode() const { return m_testMode; }
     QString version() const { return m_version; }
 
-    JSettings *settings() const { return m_settings.get(); }
-    UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
-    ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
+    rv::settings::JSettings *settings() const { return m_settings.get(); }
+    rv::settings::UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
+    rv::settings::ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
     ColorMap *colorMap() const { return m_colorMap.get(); }
-    VersionManager *versionManager() const { return m_versionManager.get(); }
-    PlotterConfigManager *plotterConfigManager() const;
+    rv::settings::VersionManager *versionManager() const { return m_versionManager.get(); }
+    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
     BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
@@ -91,12 +93,12 @@ private:
     void createProjectManager();
 
     // Deleted in reverse order of declaration: keep the order.
-    std::unique_ptr<JSettings> m_settings;
-    std::unique_ptr<UnitFormatter> m_unitFormatter;
-    std::unique_ptr<ZFieldBridge> m_zFieldBridge;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::settings::UnitFormatter> m_unitFormatter;
+    std::unique_ptr<rv::settings::ZFieldBridge> m_zFieldBridge;
     std::unique_ptr<BezierGrouping> m_bezierGrouping;
     std::unique_ptr<ColorMap> m_colorMap;
-    std::unique_ptr<VersionManager> m_versionManager;
+    std::unique_ptr<rv::settings::VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
     std::unique_ptr<RvProfileManager> m_profileManager;
     std::unique_ptr<svgConverter> m_svgConverter;

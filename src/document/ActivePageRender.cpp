@@ -40,9 +40,9 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const PreparedR
         prepared && prepared->result ? prepared->result.get() : nullptr);
 }
 
-TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
+rv::settings::TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
 {
-    TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
     settings.randomSeed = seed;
     if (m_store->mergeForGeneration())
         settings.previewMerge = true;
@@ -161,7 +161,7 @@ void ActivePageRender::render(
     }
     image.reset();
 
-    JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = s.settings();
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
     options.rescaleRequested = s.requestIllustratorRescale();
@@ -213,7 +213,7 @@ void ActivePageRender::decidePaging()
 {
     Store &s = *m_store;
     const bool rebuildRequested = s.takeMatrixRebuildRequest();
-    JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = s.settings();
     if (!settings)
         return;
     const int mode = s.documentMode();

@@ -11,7 +11,6 @@
 #include "settings/TextRenderSettings.h"
 
 class BezierGrouping;
-class JSettings;
 class RvToolAssignmentManager;
 struct MergePreflightFacts;
 namespace rvsvgcore {
@@ -19,6 +18,9 @@ struct NSVGimage;
 }  // namespace rvsvgcore
 struct PageSnapshot;
 struct TextRenderResult;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
@@ -34,7 +36,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
         virtual BezierGrouping *grouping() const = 0;
         virtual RvToolAssignmentManager *assignmentManager() const = 0;
 
@@ -58,7 +60,7 @@ public:
         virtual TextRenderResult renderThroughEngine(
             const std::string &svg, std::int32_t seed, std::int32_t row)
             = 0;
-        virtual TextRenderSettings textRenderSettings() const = 0;
+        virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
         // The seed of the last engine render.
         virtual void setRenderSeed(std::int32_t seed) = 0;
@@ -117,7 +119,7 @@ public:
     struct PreparedRender
     {
         std::string svg;
-        TextRenderSettings settings;
+        rv::settings::TextRenderSettings settings;
         std::shared_ptr<const TextRenderResult> result;
     };
 
@@ -133,7 +135,7 @@ public:
     // error or loadError.
     void render(bool freshLoad, std::int32_t seed, const PreparedRender *prepared = nullptr);
     void onRenderOptionsChanged();
-    TextRenderSettings settingsForActive(std::int32_t seed) const;
+    rv::settings::TextRenderSettings settingsForActive(std::int32_t seed) const;
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;

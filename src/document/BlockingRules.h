@@ -6,8 +6,10 @@
 #include <functional>
 
 class FontSelection;
-class JSettings;
 class MergeRows;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // What blocks generation and export, said in one sentence: the first rule
 // that matches wins. Computed on every read. GUI thread only.
@@ -41,7 +43,7 @@ public:
     };
     BlockingRules(const FontSelection &fonts, const MergeRows &merge, int flowPageCap, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     Block current() const;
     // Empty while every font is available.
@@ -53,5 +55,5 @@ private:
     const MergeRows &m_merge;
     const int m_flowPageCap;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };

@@ -12,8 +12,10 @@
 #include "text/ResolvedTextStore.h"
 #include "text/TextTemplateStore.h"
 
-class JSettings;
 struct MergePreflightFacts;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 namespace rv {
 class TextDocumentHandler;
 enum class OpenableType : int;
@@ -68,7 +70,7 @@ public:
     // What the resolution asks of the document controller that holds it.
     struct Ties
     {
-        std::function<TextRenderSettings()> renderSettings;
+        std::function<rv::settings::TextRenderSettings()> renderSettings;
         std::function<rv::TextDocumentHandler *()> textDocument;
         std::function<void()> ensureMergePreflight;
         std::function<const MergePreflightFacts &()> mergeFacts;
@@ -89,7 +91,7 @@ public:
     };
     explicit ContentResolution(Ties ties);
 
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     rv::TextTemplateStore &templates() { return m_templates; }
     const rv::TextTemplateStore &templates() const { return m_templates; }
@@ -113,11 +115,11 @@ public:
     static rv::TextDocumentKind documentKindFor(rv::OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
-    static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
+    static void resolveFontNames(rv::TextContent &content, const rv::settings::TextRenderSettings &settings);
 
 private:
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     rv::TextTemplateStore m_templates;
     rv::ResolvedTextStore m_resolved;
 };

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
-class JSettings;
 class MergeRows;
 struct MergePreflightKey;
 struct TextRenderResult;
+namespace rv::settings {
+class JSettings;
 struct TextRenderSettings;
+}  // namespace rv::settings
 
 // The CSV data merge of the open document as the controller runs it: the
 // preflights of the document's merge fields against the CSV, the reactions
@@ -25,7 +27,7 @@ public:
     struct Ties
     {
         // The text settings a render would use now.
-        std::function<TextRenderSettings()> renderSettings;
+        std::function<rv::settings::TextRenderSettings()> renderSettings;
         // The slot merge facts belong to, the key of its merge inputs now and
         // the revision of its text template.
         std::function<int()> slot;
@@ -48,7 +50,7 @@ public:
     };
     DataMerge(MergeRows &rows, Ties ties);
 
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     // ---- Preflights ----
     // Forgets every merge fact, then tells the interface.
@@ -77,6 +79,6 @@ public:
 private:
     MergeRows &m_rows;
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     bool m_truncationNoticeShown = false;
 };

@@ -18,13 +18,15 @@
 #include "document/KeptPageState.h"
 
 class InputSourceStore;
-class JSettings;
 class LayoutHistory;
 class LoadTransaction;
 class RvToolAssignmentManager;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct PageSnapshot;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // Reading open documents again from their files, in place: every check runs
 // before anything changes, and each page keeps its id, index, placement, seed
@@ -58,7 +60,7 @@ public:
         virtual bool pageKeysKnown(int index) const = 0;
         virtual int activeIndex() const = 0;
         virtual void setActiveIndex(int index) = 0;
-        virtual const JSettings *settings() const = 0;
+        virtual const rv::settings::JSettings *settings() const = 0;
         virtual RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
         virtual InputSourceStore &inputSources() = 0;

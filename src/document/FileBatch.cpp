@@ -259,7 +259,7 @@ void FileBatch::placePages()
         m_store->mixedFileSizesDetected();
         return;
     }
-    const JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_store->settings();
     if (!settings)
         return;
     for (int j = 0; j < count; ++j) {
@@ -273,7 +273,7 @@ void FileBatch::placePages()
 
 void FileBatch::leaveMultiplePagesForText()
 {
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     if (!settings || settings->textOverflow() != kOverflowMultiplePages)
         return;
     for (int j = 0; j < m_store->pageCount(); ++j) {
@@ -310,7 +310,7 @@ int FileBatch::extractKeys(int index, bool *ok)
     }
     page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
 
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     std::string svg;
     if (!read.isTextDocument) {
         const TextRenderResult rendered = m_store->renderTemplate(read.text);

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
-class JSettings;
 struct PageSnapshot;
 struct TextRenderResult;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 namespace rv {
 struct TextDocumentLoadResult;
 struct TextContent;
@@ -34,7 +36,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
 
         // ---- Opening ----
         // True when the paths may not be opened together; the refusal is reported.

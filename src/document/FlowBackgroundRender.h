@@ -11,11 +11,13 @@
 class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
-class JSettings;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct MergePreflightFacts;
 struct PageSnapshot;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 namespace rv {
 class LoadProgressHelper;
 }
@@ -35,7 +37,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----

@@ -6,7 +6,9 @@
 
 #include <optional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 // The fonts the text engine offers, the additional font location, fonts
 // named from outside, and the record of a selected font that can't be
@@ -27,7 +29,7 @@ public:
 
     explicit FontSelection(QObject *parent = nullptr);
     // A changed selection or location is validated as a Selection.
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
 
     static QStringList availableNames(const QString &fontFace);
     static QString defaultFace();
@@ -55,7 +57,7 @@ signals:
     void unavailableChanged();
 
 private:
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     std::optional<UnavailableFont> m_unavailable;
     bool m_listStale = false;
     // Set while the selection is written here: the settings signal must not validate it again.

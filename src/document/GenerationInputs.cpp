@@ -2,7 +2,8 @@
 
 #include "settings/JSettings.h"
 
-GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
+GenerationSettings generationSettingsFor(
+    const GenerationInputs &inputs, const rv::settings::JSettings *settings)
 {
     GenerationSettings s(inputs.machine);
     s.machineType = inputs.machine;
@@ -15,7 +16,7 @@ GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const J
     s.groupingMode = inputs.groupingMode;
     if (!settings)
         return s;
-    const JSettings &j = *settings;
+    const rv::settings::JSettings &j = *settings;
 
     s.xyFeedrate = j.xyFeedrate();
     s.xyAccel = static_cast<float>(j.xAccel());

@@ -7,7 +7,9 @@
 
 #include "gcode/GenerationSettings.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 // What a generation run is set up from besides the user's settings: the
 // machine, the toolset, the files and the loaded document's size and placement.
@@ -30,4 +32,5 @@ struct GenerationInputs
 };
 
 // The generator's settings record; without user settings only the inputs are set.
-GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings);
+GenerationSettings generationSettingsFor(
+    const GenerationInputs &inputs, const rv::settings::JSettings *settings);

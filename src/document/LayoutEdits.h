@@ -2,8 +2,10 @@
 
 #include <QObject>
 
-class JSettings;
 class svgConverter;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // The paper size and margins as the interface edits them: each write, with
 // the machine limits, linked margins and the re-layout it causes, is one
@@ -22,7 +24,7 @@ class LayoutEdits : public QObject
 
 public:
     // Neither pointer is owned; the controller outlives this object.
-    LayoutEdits(JSettings *settings, svgConverter *converter, QObject *parent = nullptr);
+    LayoutEdits(rv::settings::JSettings *settings, svgConverter *converter, QObject *parent = nullptr);
 
     float paperXuser() const;
     float paperYuser() const;
@@ -55,6 +57,6 @@ private:
     void setPaperSide(bool width, float value);
     void setMargin(Side side, float value);
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
 };

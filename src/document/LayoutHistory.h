@@ -10,7 +10,9 @@
 
 #include "document/LayoutState.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 // Undo and redo of layout changes. Stores pairs of captured layout states
 // (before, after) with a field mask, not commands: undoing hands the older
@@ -79,7 +81,7 @@ public:
 
     // Paper and margin changes made straight to the settings become document
     // changes of the history. Connecting twice connects once.
-    void watchDocumentFields(JSettings *settings);
+    void watchDocumentFields(rv::settings::JSettings *settings);
 
 signals:
     void stateChanged();

@@ -24,8 +24,7 @@
 MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
     : m_rows(rows)
     , m_store(std::move(store))
-{
-}
+{ }
 
 MergeBatch::~MergeBatch() = default;
 
@@ -33,7 +32,7 @@ void MergeBatch::expand()
 {
     Store &store = *m_store;
     const MergePreflightFacts &facts = m_rows.facts();
-    JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = store.settings();
     if (!store.singleFile() || !store.hasText() || !facts.hasRun
         || !(facts.csvValid || m_rows.rangeSetsPageCount()) || !settings || !settings->textDataMergeEnabled())
         return;
@@ -124,7 +123,7 @@ void MergeBatch::load()
         store.loadError(error);
         return;
     }
-    const TextRenderSettings renderSettings = store.renderSettings();
+    const rv::settings::TextRenderSettings renderSettings = store.renderSettings();
     const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
         *source, renderSettings.csvFilePath, textRenderRequestFrom(renderSettings));
     if (!facts.completed) {
@@ -146,7 +145,7 @@ void MergeBatch::load()
         }
     }
 
-    JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = store.settings();
     const int step = facts.maxRowOffset + 1;
     const int start = std::max(settings ? settings->textDataRowStart() : 1, 1);
     int end = settings ? settings->textDataRowEnd() : 1;

@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 // The file names of batch outputs: the suffix of each page's program and
 // sheet, the tags CSV values become, and the suffix of an export format.
@@ -33,7 +35,7 @@ public:
     };
     explicit OutputNaming(Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
@@ -49,5 +51,5 @@ public:
 
 private:
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };

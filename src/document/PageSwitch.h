@@ -10,10 +10,12 @@
 #include <vector>
 
 class BezierGrouping;
-class JSettings;
 class RvToolAssignmentManager;
 class SnapshotCache;
 struct PageSnapshot;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // The page switch: the live page parked in its cache file, another read back
 // or rendered again from its source and shown, and the edits of page records
@@ -29,7 +31,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
         virtual RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----

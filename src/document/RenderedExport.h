@@ -9,7 +9,9 @@
 #include "gcodecore/gcode/PlobWriter.h"
 
 class GCodeGenerator;
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
@@ -46,7 +48,7 @@ public:
     };
     RenderedExport(const GCodeGenerator &generator, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     // Writes the page to path (a path or a "file:" URL) as "svg" or "plob";
     // false, with nothing written, for another format, paper without area,
@@ -66,7 +68,7 @@ private:
 
     const GCodeGenerator &m_generator;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };
 
 // The value of one attribute in the text of a start tag; empty when absent.

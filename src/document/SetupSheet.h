@@ -7,10 +7,12 @@
 #include <functional>
 
 class GCodeGenerator;
-class JSettings;
-class PlotterConfigManager;
 class RvToolLibrary;
 class ToolSummary;
+namespace rv::settings {
+class JSettings;
+class PlotterConfigManager;
+}  // namespace rv::settings
 
 // The setup sheets: the sheet of one job and the summary sheet of a batch,
 // written as HTML with inline styles and printed into A4 PDFs. Every value
@@ -42,9 +44,12 @@ public:
     };
     SetupSheet(const GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     void setToolLibrary(const RvToolLibrary *library) { m_toolLibrary = library; }
-    void setPlotterConfigManager(const PlotterConfigManager *manager) { m_plotterConfigManager = manager; }
+    void setPlotterConfigManager(const rv::settings::PlotterConfigManager *manager)
+    {
+        m_plotterConfigManager = manager;
+    }
 
     QString jobHtml(const Job &job) const;
     // summaries: one job summary per file; tools: the batch's tool rows.
@@ -71,7 +76,7 @@ private:
     const GCodeGenerator &m_generator;
     const ToolSummary &m_tools;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     const RvToolLibrary *m_toolLibrary = nullptr;
-    const PlotterConfigManager *m_plotterConfigManager = nullptr;
+    const rv::settings::PlotterConfigManager *m_plotterConfigManager = nullptr;
 };

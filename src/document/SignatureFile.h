@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 // The user's signature: read once from its SVG or ZIP file, kept with the
 // file's path and time, handed to every text render and dropped when the
@@ -27,7 +29,7 @@ public:
     static ReadResult read(const QString &path);
 
     explicit SignatureFile(QObject *parent = nullptr);
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     const QByteArray &data() const { return m_data; }
     double measure() const { return m_measure; }
@@ -53,7 +55,7 @@ private:
     void take(const ReadResult &read, const QString &path, qint64 fileTime);
     void forget();
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     QByteArray m_data;
     double m_measure = 0.0;
     quint64 m_revision = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-rv::tmpl::Page pageFromSettings(const JSettings &settings)
+rv::tmpl::Page pageFromSettings(const rv::settings::JSettings &settings)
 {
     return {settings.paperX(), settings.paperY(), settings.xMargin(), settings.yMargin(),
         settings.xMarginRight(), settings.yMarginBottom()};

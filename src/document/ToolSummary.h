@@ -12,11 +12,13 @@
 class CollectionModelManager;
 class ColorMap;
 class GCodeGenerator;
-class JSettings;
 class RvToolAssignmentManager;
 class RvToolLibrary;
 struct OperationRecord;
 struct PageSnapshot;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 // The tools of the last generation as the setup sheets and the interface
 // list them: a row per tool, a row per operation, installation counts and the
@@ -35,7 +37,7 @@ public:
     };
     ToolSummary(const GCodeGenerator &generator, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
     void setColorMap(ColorMap *colorMap) { m_colorMap = colorMap; }
 
@@ -68,7 +70,7 @@ private:
 
     const GCodeGenerator &m_generator;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     RvToolLibrary *m_toolLibrary = nullptr;
     ColorMap *m_colorMap = nullptr;
     const std::vector<OperationRecord> *m_sheetOperations = nullptr;

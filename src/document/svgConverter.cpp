@@ -208,7 +208,7 @@ svgConverter::~svgConverter()
     d->snapshotCache.clearStore();
 }
 
-void svgConverter::setSettings(JSettings *settings)
+void svgConverter::setSettings(rv::settings::JSettings *settings)
 {
     if (d->settings) {
         disconnect(d->settings, nullptr, this, nullptr);
@@ -230,8 +230,8 @@ void svgConverter::setSettings(JSettings *settings)
     d->textRender->setSettings(d->settings);
     if (!d->settings)
         return;
-    connect(d->settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
-    connect(d->settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &rv::settings::JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &rv::settings::JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
     d->bindLayoutHistoryToSettings(d->settings);
 }
@@ -260,7 +260,7 @@ void svgConverter::setAppVersion(const QString &version)
     d->generator.versionText = version.toStdString();
 }
 
-void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
+void svgConverter::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
 {
     if (d->plotterConfigManager)
         disconnect(d->plotterConfigManager, nullptr, this, nullptr);
@@ -269,7 +269,7 @@ void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
     if (!manager)
         return;
     d->knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
-    connect(manager, &PlotterConfigManager::machineTypeChanged, this, [this] {
+    connect(manager, &rv::settings::PlotterConfigManager::machineTypeChanged, this, [this] {
         if (!d->plotterConfigManager)
             return;
         const std::int32_t type = static_cast<std::int32_t>(d->plotterConfigManager->machineType());
@@ -448,7 +448,7 @@ void svgConverter::releaseStageLockAfter(std::chrono::steady_clock::time_point s
 
 // ---- State the interface and the other areas read ----
 
-void svgConverter::setVersionManager(VersionManager *versionManager)
+void svgConverter::setVersionManager(rv::settings::VersionManager *versionManager)
 {
     d->versionManager = versionManager;
 }
@@ -563,7 +563,7 @@ const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
     return d->pages;
 }
 
-JSettings *svgConverter::settings() const
+rv::settings::JSettings *svgConverter::settings() const
 {
     return d->settings;
 }
@@ -578,12 +578,12 @@ RvToolLibrary *svgConverter::toolLibrary() const
     return d->toolLibrary;
 }
 
-VersionManager *svgConverter::versionManager() const
+rv::settings::VersionManager *svgConverter::versionManager() const
 {
     return d->versionManager;
 }
 
-PlotterConfigManager *svgConverter::plotterConfigManager() const
+rv::settings::PlotterConfigManager *svgConverter::plotterConfigManager() const
 {
     return d->plotterConfigManager;
 }

@@ -43,7 +43,6 @@ class GenerationResults;
 class GenerationTrigger;
 class InputSourceStore;
 class JobSummaries;
-class JSettings;
 class KeyReconciliation;
 class LayoutHistory;
 class LoadTransaction;
@@ -51,7 +50,6 @@ class MergeBatch;
 class MergeRows;
 class OutputNaming;
 class PageSwitch;
-class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
 class RenderedExport;
@@ -63,13 +61,17 @@ class SnapshotCache;
 class TemplateEditorHost;
 class TextDocumentRender;
 class ToolSummary;
-class VersionManager;
 struct KeptPageState;
 struct MergePreflightKey;
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
 struct PageSnapshot;
+namespace rv::settings {
+class JSettings;
+class PlotterConfigManager;
+class VersionManager;
+}  // namespace rv::settings
 
 namespace rv {
 class LoadProgressHelper;
@@ -149,12 +151,12 @@ public:
     ~svgConverter() override;
 
     // ---- Wiring, called once by the application context in this order ----
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setColorMap(ColorMap *colorMap);
-    void setVersionManager(VersionManager *versionManager);
+    void setVersionManager(rv::settings::VersionManager *versionManager);
     void setToolLibrary(RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
-    void setPlotterConfigManager(PlotterConfigManager *manager);
+    void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
     void setLoadProgressHelper(rv::LoadProgressHelper *helper);
 
     // ---- Store and files ----
@@ -192,11 +194,11 @@ public:
     InputSourceStore &inputSources();
     SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
-    JSettings *settings() const;
+    rv::settings::JSettings *settings() const;
     ColorMap *colorMap() const;
     RvToolLibrary *toolLibrary() const;
-    VersionManager *versionManager() const;
-    PlotterConfigManager *plotterConfigManager() const;
+    rv::settings::VersionManager *versionManager() const;
+    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     rv::LoadProgressHelper *loadProgress() const;
     std::int32_t knownMachineType() const;
     bool activationInProgress() const;
@@ -934,12 +936,12 @@ public slots:
     bool savePerFilePDFs(const QString &folderUrl);
     bool writeFile(const QUrl &url, const QString &content);
     // The axis settings as the init files read so far set them.
-    plotterCfg plotterSettings() const;
+    rv::settings::plotterCfg plotterSettings() const;
     bool readPlotterFile(const QUrl &url);
     void revealFile(const QString &path);
 
 signals:
-    void plotterCfgChanged(plotterCfg *settings);
+    void plotterCfgChanged(rv::settings::plotterCfg *settings);
 
     // ==== end of output ====
 

@@ -25,7 +25,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
 
     bool refuseOpen(const QStringList &paths) override
     {
@@ -37,10 +37,7 @@ public:
     }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
     QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
-    bool isTextDocumentFile(const QString &path) const override
-    {
-        return Private::isTextDocumentFile(path);
-    }
+    bool isTextDocumentFile(const QString &path) const override { return Private::isTextDocumentFile(path); }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
     {
@@ -181,7 +178,7 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 {
     if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->settings)
         return;
-    JSettings &k = *c.d->settings;
+    rv::settings::JSettings &k = *c.d->settings;
     const float keptWidth = c.d->loadedFileWidth;
     const float keptHeight = c.d->loadedFileHeight;
     ArtworkPlacement &placement = *c.d->placement;

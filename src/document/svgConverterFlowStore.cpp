@@ -39,7 +39,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
 
     // ---- Seeds and the text's source ----
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
@@ -59,7 +59,10 @@ public:
     {
         return c.d->content->effectiveRowSeed(0, row, flags);
     }
-    TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::TextRenderSettings textRenderSettings() const override
+    {
+        return c.d->textRender->settings();
+    }
     bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) override
     {
         ResolvedContent resolved = c.d->content->resolve(0, row, flags);
@@ -185,7 +188,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----

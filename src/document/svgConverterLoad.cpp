@@ -161,7 +161,7 @@ void svgConverter::Private::applyUrlOverrides()
 {
     if (!settings)
         return;
-    const std::shared_ptr<const PlotterConfig> machine
+    const std::shared_ptr<const rv::settings::PlotterConfig> machine
         = plotterConfigManager ? plotterConfigManager->currentConfig() : nullptr;
 
     // A request from outside the program: sizes that make no sense are

@@ -36,7 +36,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- Modes and seeds ----

@@ -6,7 +6,7 @@
 #include "document/PlotterFile.h"
 #include "document/svgConverterPrivate.h"
 
-plotterCfg svgConverter::plotterSettings() const
+rv::settings::plotterCfg svgConverter::plotterSettings() const
 {
     return d->plotterFile->settings();
 }

@@ -127,7 +127,7 @@ struct svgConverter::Private
     void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
     void applyTextOverflowField(const rv::undo::LayoutState &state);
     void emitPlacementUpdated();
-    void bindLayoutHistoryToSettings(JSettings *settings);
+    void bindLayoutHistoryToSettings(rv::settings::JSettings *settings);
 
     // The concerns that see the controller through one of the adapters above.
     std::unique_ptr<PageSwitch> makePageSwitch();
@@ -162,11 +162,11 @@ struct svgConverter::Private
 
     // Not owned; set once during start-up.
     BezierGrouping *grouping = nullptr;
-    JSettings *settings = nullptr;
+    rv::settings::JSettings *settings = nullptr;
     ColorMap *colorMap = nullptr;
     RvToolLibrary *toolLibrary = nullptr;
-    VersionManager *versionManager = nullptr;
-    PlotterConfigManager *plotterConfigManager = nullptr;
+    rv::settings::VersionManager *versionManager = nullptr;
+    rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.
     std::int32_t knownMachineType = -1;
     rv::LoadProgressHelper *loadProgress = nullptr;

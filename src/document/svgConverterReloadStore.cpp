@@ -40,7 +40,7 @@ public:
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
-    const JSettings *settings() const override { return c.d->settings; }
+    const rv::settings::JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     InputSourceStore &inputSources() override { return c.d->inputSources; }
@@ -124,7 +124,10 @@ public:
     void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
     void setRowSeedBase(std::int32_t seed) override { c.d->merge->setSeedBase(seed); }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.d->texts->seedOverrides(); }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override
+    {
+        return c.d->texts->seedOverrides();
+    }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
     const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.d->matrix->documents(); }

@@ -47,7 +47,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
     BezierGrouping *grouping() const override { return c.d->grouping; }
     RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
@@ -73,7 +73,10 @@ public:
     {
         return c.d->textRender->render(svg, c.d->textRender->requestFor(seed, row));
     }
-    TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::TextRenderSettings textRenderSettings() const override
+    {
+        return c.d->textRender->settings();
+    }
     bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
     void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     bool signatureBlockedBy(const TextRenderResult &result) const override

@@ -102,7 +102,7 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
             key.sourceSize = source.size();
         }
     }
-    const TextRenderSettings settings = d->textRender->settings();
+    const rv::settings::TextRenderSettings settings = d->textRender->settings();
     key.fontSetupHash = textbridge::fontSetupHash(textRenderRequestFrom(settings));
     key.csvPath = QString::fromStdString(settings.csvFilePath);
     const QFileInfo csv(key.csvPath);

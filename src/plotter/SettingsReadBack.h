@@ -5,8 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
-class JSettings;
 class QUrl;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 namespace rv::plotter {
 
@@ -34,7 +36,7 @@ public:
 
     SettingsReadBack(Link &link, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
 
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     // Each request is answered once, empty when there is no address or no answer.
@@ -61,7 +63,7 @@ private:
 
     Link &m_link;
     HttpCommandQueue *m_httpQueue;
-    QPointer<JSettings> m_settings;
+    QPointer<rv::settings::JSettings> m_settings;
     ILinkDiagnostics *m_diagnostics = nullptr;
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 QString machineName(int id)
 {
-    return plotterVersionDisplayName(validPlotterVersion(id));
+    return rv::settings::plotterVersionDisplayName(rv::settings::validPlotterVersion(id));
 }
 
 // One bundle read, made on the worker and handed to this thread whole.
@@ -86,9 +86,8 @@ bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
     m_loadThread = QThread::create([this, filePath, path, bundleName, run] {
         auto read = std::make_shared<BundleRead>(path);
         connect(&read->loader, &ProjectBundleLoader::loadProgress, this,
-            [this, bundleName](int percent, const QString &status) {
-                showLoadProgress(bundleName, percent, status);
-            });
+            [this, bundleName](
+                int percent, const QString &status) { showLoadProgress(bundleName, percent, status); });
         read->loaded = read->loader.load();
         read->file.moveToThread(thread());
         read->loader.moveToThread(thread());
@@ -110,8 +109,8 @@ void ProjectFileManager::showLoadProgress(const QString &bundleName, int percent
     if (!m_loadProgress || !m_isLoading)
         return;
     if (!m_loadProgress->active()) {
-        m_loadProgress->setStages({QVariantMap {{QStringLiteral("name"), tr("Reading project")},
-            {QStringLiteral("weight"), 1}}});
+        m_loadProgress->setStages(
+            {QVariantMap {{QStringLiteral("name"), tr("Reading project")}, {QStringLiteral("weight"), 1}}});
         m_loadProgress->setHeading(tr("Opening project \"%1\"").arg(bundleName));
         m_loadProgress->beginStage(0, status);
     } else {

@@ -81,7 +81,7 @@ private:
 }  // namespace
 
 RvVantorJobQueue::MarginSnap RvVantorJobQueue::snapMarginsToMachine(
-    const PlotterConfig &config, float left, float top, float right, float bottom)
+    const rv::settings::PlotterConfig &config, float left, float top, float right, float bottom)
 {
     MarginSnap snap {false, left, top, right, bottom, {}};
     const struct
@@ -117,7 +117,7 @@ void RvVantorJobQueue::setConverter(QObject *converter)
     d->converter = qobject_cast<svgConverter *>(converter);
 }
 
-void RvVantorJobQueue::setPlotterConfigManager(PlotterConfigManager *manager)
+void RvVantorJobQueue::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
 {
     d->configManager = manager;
 }
@@ -171,7 +171,7 @@ void RvVantorJobQueue::startGeneration(RvVantorJob *job)
 void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 {
     svgConverter *converter = d->converter;
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     if (!converter || !settings)
         return;  // the generation watchdog fails the job
     converter->onLayoutSettingsReplaced();
@@ -218,7 +218,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
     }
 
     if (job->marginTopMm >= 0) {
-        const std::shared_ptr<const PlotterConfig> config
+        const std::shared_ptr<const rv::settings::PlotterConfig> config
             = d->configManager ? d->configManager->currentConfig() : nullptr;
         if (!config) {
             applyRequestedMargins(job);
@@ -260,7 +260,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 
 void RvVantorJobQueue::applyRequestedMargins(const RvVantorJob *job)
 {
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     settings->setLinkMargins(false);
     settings->setXMargin(float(job->marginLeftMm));
     settings->setYMargin(float(job->marginTopMm));
@@ -270,7 +270,7 @@ void RvVantorJobQueue::applyRequestedMargins(const RvVantorJob *job)
 
 void RvVantorJobQueue::applySnappedMargins(const MarginSnap &snap)
 {
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     settings->setLinkMargins(false);
     settings->setXMargin(snap.left);
     settings->setYMargin(snap.top);

@@ -21,8 +21,10 @@
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
-class PlotterConfigManager;
 class svgConverter;
+namespace rv::settings {
+class PlotterConfigManager;
+}  // namespace rv::settings
 
 namespace rv {
 
@@ -77,7 +79,7 @@ struct RvVantorJobQueue::Private
     QPointer<QueueModalState> modalRegistry;
     rv::plotter::JNetworkManager *link = nullptr;
     QPointer<AuthoredWorkState> projectManager;
-    JSettings *settings = nullptr;
+    rv::settings::JSettings *settings = nullptr;
 
     int restoreFailureCount = 0;
     qint64 diskBudget = kDiskBudgetBytes;
@@ -111,7 +113,7 @@ struct RvVantorJobQueue::Private
 
     Timings timings;
     QPointer<svgConverter> converter;
-    QPointer<PlotterConfigManager> configManager;
+    QPointer<rv::settings::PlotterConfigManager> configManager;
 
     // The one open margin question: only the latest job can be answered.
     struct MarginDecision

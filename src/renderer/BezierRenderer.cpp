@@ -93,7 +93,7 @@ void BezierRenderer::updateRenderSettings()
 
 void BezierRenderer::loadSettings()
 {
-    const auto settings = std::make_unique<JSettings>();
+    const auto settings = std::make_unique<rv::settings::JSettings>();
     m_settings.paperWidth = settings->paperX();
     m_settings.paperHeight = settings->paperY();
     m_settings.rotation = static_cast<unsigned>(settings->svgRotation());

@@ -17,11 +17,13 @@
 
 #include <memory>
 
-class JSettings;
 class QAbstractItemModel;
 class QWindow;
 class TemplateEditSession;
 class svgConverter;
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 class TemplateEditorSupport : public QObject
 {
@@ -37,7 +39,7 @@ public:
         svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
     ~TemplateEditorSupport() override;
 
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
 
     int alignReference() const;
     void setAlignReference(int reference);

@@ -2,7 +2,7 @@
 
 #include "settings/TextRenderSettings.h"
 
-TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings)
+TextRenderRequest textRenderRequestFrom(const rv::settings::TextRenderSettings &settings)
 {
     TextRenderRequest request;
     request.enabled = settings.enabled;

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+namespace rv::settings {
 struct ZFieldLabels;
+}  // namespace rv::settings
 
 // The labels and value texts of tool settings as the change lists show
 // them: fixed English, never stored.
@@ -23,7 +25,7 @@ enum class DipWording { Short, Narrative };
 // The 41 plain setting labels.
 const LabelMap &settingLabels();
 // The six height keys mapped to the machine's Z-field labels, hidden or not.
-LabelMap zFieldLabelMap(const ZFieldLabels &labels);
+LabelMap zFieldLabelMap(const rv::settings::ZFieldLabels &labels);
 // Feedrate and acceleration labels of the egg and bottle machines; empty
 // for other keys.
 QString axisSettingLabel(const QString &key, bool isOvoline, bool isBottle);

@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         {
-            JSettings settings;
+            rv::settings::JSettings settings;
             settings.setSkipPictorineLoadConfirmation(false);
             settings.setSkipMixedFileSizesWarning(false);
         }
@@ -132,9 +132,8 @@ public:
 const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
-            static_cast<EachOpenRoute &>(t).evaluate(
-                QStringLiteral("openDocumentDialog.openChosen(['%1'])")
-                    .arg(QUrl::fromLocalFile(paths.first()).toString()));
+            static_cast<EachOpenRoute &>(t).evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
+                                                         .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
@@ -214,7 +213,7 @@ TEST_F(OpenRoutesWindowTest, ThePlainReplaceQuestionCanBeTurnedOffButNotTheTempl
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     ASSERT_NO_FATAL_FAILURE(click(question(), "replaceDocumentAcceptButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
-    EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+    EXPECT_TRUE(rv::settings::JSettings().skipPictorineLoadConfirmation());
 
     opened.clear();
     const QString third = drawing("third.svg");
@@ -232,7 +231,7 @@ TEST_F(OpenRoutesWindowTest, ThePlainReplaceQuestionCanBeTurnedOffButNotTheTempl
 // last one runs (and asks, as any open does).
 TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
 {
-    JSettings().setSkipPictorineLoadConfirmation(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
     const QString first = drawing("first.svg");
     ASSERT_NO_FATAL_FAILURE(openDirectly(first));
     evaluate(QStringLiteral("openTemplateEditor()"));
@@ -304,7 +303,7 @@ TEST_F(OpenRoutesWindowTest, ReloadFromDiskReadsTheChangedFile)
 // Reload all files from disk, offered for a batch, reads every changed page.
 TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
 {
-    JSettings().setSkipMixedFileSizesWarning(true);
+    rv::settings::JSettings().setSkipMixedFileSizesWarning(true);
     const QStringList paths {
         drawing("p1.svg", drawingOfSize(100, 50)), drawing("p2.svg", drawingOfSize(100, 50))};
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
@@ -339,10 +338,10 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     findNamed(note, "skipMixedFileSizesWarning")->setProperty("checked", true);
     ASSERT_NO_FATAL_FAILURE(click(note, "mixedFileSizesOkButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !note->property("visible").toBool(); }, 15000));
-    EXPECT_TRUE(JSettings().skipMixedFileSizesWarning());
+    EXPECT_TRUE(rv::settings::JSettings().skipMixedFileSizesWarning());
 
     // Same sizes: no note; different sizes again: none, as asked.
-    JSettings().setSkipPictorineLoadConfirmation(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
     opened.clear();
     evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(paths.at(1), paths.at(0)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));

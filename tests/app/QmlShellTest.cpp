@@ -358,7 +358,7 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paperWidth() > 0.0f; }, 10000));
     QObject *timer = root->findChild<QObject *>("resizeTimer");
     ASSERT_TRUE(timer);
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setSvgScale(2.5f);
     settings.setSvgXoffset(12.5f);
     settings.setSvgYoffset(7.25f);

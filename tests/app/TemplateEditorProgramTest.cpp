@@ -32,13 +32,20 @@ protected:
         ASSERT_TRUE(controller);
     }
 
-    QObject *editorWindow() const { return evaluate(QStringLiteral("templateEditorWindow")).value<QObject *>(); }
-    QString toast() const { return evaluate(QStringLiteral("toast.visible ? toastText.text : ''")).toString(); }
+    QObject *editorWindow() const
+    {
+        return evaluate(QStringLiteral("templateEditorWindow")).value<QObject *>();
+    }
+    QString toast() const
+    {
+        return evaluate(QStringLiteral("toast.visible ? toastText.text : ''")).toString();
+    }
     bool hasMenuItem() const
     {
-        return evaluate(QStringLiteral("(() => { for (let i = 0; i < fileMenu.count; ++i) "
-                                       "if (fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
-                                       "return false })()"))
+        return evaluate(
+            QStringLiteral("(() => { for (let i = 0; i < fileMenu.count; ++i) "
+                           "if (fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
+                           "return false })()"))
             .toBool();
     }
 
@@ -113,9 +120,8 @@ TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
 
     window->close();
     EXPECT_TRUE(window->isVisible()) << "the main close is vetoed";
-    EXPECT_TRUE(editor->property("promptOpen").toBool() || QTest::qWaitFor([&] {
-        return editor->property("promptOpen").toBool();
-    }, 15000));
+    EXPECT_TRUE(editor->property("promptOpen").toBool()
+        || QTest::qWaitFor([&] { return editor->property("promptOpen").toBool(); }, 15000));
     EXPECT_TRUE(registry.replaySuspended());
 
     QObject *prompt = editor->property("prompt").value<QObject *>();
@@ -139,7 +145,7 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
 {
     // Letter paper with the margins a new user found: the text area is
     // (20.05, 6) 177.8 x 245.4 mm.
-    JSettings &settings = *context->settings();
+    rv::settings::JSettings &settings = *context->settings();
     settings.setUnitsInMM(true);
     settings.setPaperX(215.9f);
     settings.setPaperY(279.4f);
@@ -191,7 +197,8 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         return yText->isVisible() && yText->property("text").toString() == QString::number(area.y(), 'f', 2);
     })) << yText->property("text").toString().toStdString();
     clickInEditor(yText);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return yText->hasActiveFocus(); })) << "the Y field did not take the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return yText->hasActiveFocus(); }))
+        << "the Y field did not take the keyboard";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     for (const char digit : {'6', '0'})
         QTest::keyClick(editor, digit);
@@ -226,7 +233,8 @@ constexpr int kDialogAcceptDy = 173;
 constexpr int kPreviewLeft = 566;
 constexpr int kPreviewTop = 135;
 
-constexpr char kDrawingSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="150mm" viewBox="0 0 200 150">
+constexpr char kDrawingSvg[]
+    = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="150mm" viewBox="0 0 200 150">
 <rect x="10" y="10" width="40" height="30" fill="none" stroke="#000000" stroke-width="0.5"/>
 </svg>)";
 
@@ -255,7 +263,7 @@ protected:
 TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setAutoSwitchToTextTabOnOpen(false);
         settings.setTextPanelCurrentTab(QStringLiteral("text"));
         settings.setExportFilesDialogPath(QUrl::fromLocalFile(folder.path()));
@@ -270,7 +278,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
         << rv::test::sessionLog().toStdString();
     ASSERT_TRUE(rv::test::waitFor([] { return rv::test::sessionLog().contains("preview: uploaded"); }));
 
-    ASSERT_TRUE(pressUntil("ctrl+2", [] { return rv::test::sessionLog().contains("Main window view: text"); }));
+    ASSERT_TRUE(
+        pressUntil("ctrl+2", [] { return rv::test::sessionLog().contains("Main window view: text"); }));
     const QString mainWindow = windowOf(m_pid);
     const QRect mainRect = windowGeometry(mainWindow);
     xdotool({"sleep", "1"});
@@ -309,7 +318,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     clickIn(editor, editorRect.width() - kExportFromRight, editorRect.height() - kExportFromBottom);
     xdotool({"sleep", "2.5"});
     clickIn(editor, editorRect.width() / 2 + kDialogAcceptDx, editorRect.height() / 2 + kDialogAcceptDy);
-    ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000)) << "no exported template";
+    ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000))
+        << "no exported template";
     EXPECT_TRUE(rv::test::readFileBytes(exported).contains("<svg"));
 
     // Apply closes the editor, and the preview draws the text.
@@ -320,7 +330,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     xdotool({"sleep", "3"});
     const QImage after = xServer.grabWindow(mainWindow);
     ASSERT_EQ(before.size(), after.size());
-    const QRect preview(kPreviewLeft, kPreviewTop, mainRect.width() - kPreviewLeft - 20, mainRect.height() - kPreviewTop - 60);
+    const QRect preview(kPreviewLeft, kPreviewTop, mainRect.width() - kPreviewLeft - 20,
+        mainRect.height() - kPreviewTop - 60);
     EXPECT_GT(changedPixels(before, after, preview), 20) << "the preview shows no strokes of the text";
 
     // An applied template is unsaved work: the program asks before it quits,

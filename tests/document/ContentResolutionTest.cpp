@@ -249,7 +249,7 @@ TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
 {
     rv::TextContent content = words("plain");
     content.paragraphs.front().runs.push_back({"named", std::string("HersheyScript1"), {}, false});
-    TextRenderSettings snapshot;
+    rv::settings::TextRenderSettings snapshot;
     snapshot.fontSelection = "HersheySans1";
 
     ContentResolution::resolveFontNames(content, snapshot);

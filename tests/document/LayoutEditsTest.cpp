@@ -24,12 +24,12 @@ namespace {
 namespace Field = rv::undo::LayoutField;
 
 // A machine whose four minimum margins are all the same.
-class TestMachine : public PlotterConfigManager
+class TestMachine : public rv::settings::PlotterConfigManager
 {
 public:
     explicit TestMachine(float minimum)
     {
-        auto config = std::make_shared<PlotterConfig>(*currentConfig());
+        auto config = std::make_shared<rv::settings::PlotterConfig>(*currentConfig());
         config->leftMarginMin = config->rightMarginMin = config->topMarginMin = config->bottomMarginMin
             = minimum;
         replaceConfig(config);
@@ -94,7 +94,7 @@ protected:
 
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     TestMachine machine {5.0f};
     svgConverter converter {&live};

@@ -28,7 +28,7 @@ protected:
     void TearDown() override { SessionCache::shutdown(); }
 
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
 };
 

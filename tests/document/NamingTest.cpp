@@ -197,7 +197,7 @@ TEST_F(NamingTest, ExportSuffixesAndMediaSizes)
     settings.setPaperX(300.0f);
     settings.setPaperY(200.0f);
     EXPECT_EQ(bare.formatMediaSize(), "300.0 × 200.0 mm (Landscape)");
-    savePlotterVersion(Machine::Ovoline);
+    rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     EXPECT_EQ(bare.formatMediaSize(), "300 × 200°");
 }
 

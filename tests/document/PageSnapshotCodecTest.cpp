@@ -267,7 +267,7 @@ TEST_F(PageSnapshotCodecTest, AParsedPageComesBackFieldForField)
 </svg>)svg";
     const QString source = path(QStringLiteral("drawing.svg"));
     rv::test::writeFileBytes(source, svg);
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     BezierGrouping live;
     svgConverter converter(&live);

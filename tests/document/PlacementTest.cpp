@@ -47,7 +47,7 @@ protected:
     }
 
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
 };
 

@@ -12,7 +12,7 @@ using PlotterFileTest = GenerationFixture;
 
 TEST_F(PlotterFileTest, ReadsKnownKeysAndSkipsOtherLines)
 {
-    const plotterCfg defaults = converter.plotterSettings();
+    const rv::settings::plotterCfg defaults = converter.plotterSettings();
     QSignalSpy changed(&converter, &svgConverter::plotterCfgChanged);
     EXPECT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("init_plotter.txt", "G54 G90 G21\n"))));
     EXPECT_EQ(changed.count(), 1);
@@ -20,7 +20,7 @@ TEST_F(PlotterFileTest, ReadsKnownKeysAndSkipsOtherLines)
 
     EXPECT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(
         write("init_plotter.txt", "{\"yvm\": 4200, \"yhd\": 1}\n{not json\n{\"g56x\": 3, \"ztn\": -7}\n"))));
-    const plotterCfg read = converter.plotterSettings();
+    const rv::settings::plotterCfg read = converter.plotterSettings();
     EXPECT_EQ(read.qyVel, 4200);
     EXPECT_TRUE(read.qyHomd);
     EXPECT_EQ(read.qzMin, -7);
@@ -34,7 +34,8 @@ TEST_F(PlotterFileTest, PolarityNeedsANonZeroInteger)
     {
         const char *line;
         bool polarity;
-    } cases[] = {{"{\"1po\": 2}", true}, {"{\"1po\": 0.5}", false}, {"{\"1po\": 0}", false}, {"{\"1po\": \"1\"}", false}};
+    } cases[] = {{"{\"1po\": 2}", true}, {"{\"1po\": 0.5}", false}, {"{\"1po\": 0}", false},
+        {"{\"1po\": \"1\"}", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("p.txt", c.line))));

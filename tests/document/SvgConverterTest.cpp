@@ -91,7 +91,7 @@ TEST_F(SvgConverterTest, NewControllerStartsWithAnEmptyStore)
     EXPECT_EQ(converter.documentTeardownCount(), 0u);
     EXPECT_EQ(converter.knownMachineType(), -1);
     EXPECT_EQ(converter.currentDocId(), QString());
-    EXPECT_EQ(converter.plotterSettings(), plotterCfg());
+    EXPECT_EQ(converter.plotterSettings(), rv::settings::plotterCfg());
     EXPECT_EQ(converter.inputSources().root(), sourcesFolder());
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
     EXPECT_TRUE(isEmptyFolder(sourcesFolder()));
@@ -248,7 +248,7 @@ TEST_F(SvgConverterTest, SettersEmitOnlyForChangedValues)
 TEST_F(SvgConverterTest, RemembersTheMachineTypeItLastSaw)
 {
     svgConverter converter(&live);
-    PlotterConfigManager manager;
+    rv::settings::PlotterConfigManager manager;
     manager.setMachineType(3);
     converter.setPlotterConfigManager(&manager);
     EXPECT_EQ(converter.knownMachineType(), 2);

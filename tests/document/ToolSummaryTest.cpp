@@ -15,7 +15,8 @@ protected:
     OperationRecord record(RvTool *tool, int number, double mm, double seconds, const char *key = "FF0000")
     {
         OperationRecord r;
-        r.toolId = tool ? tool->uniqueID().toStdString() : std::string("{00000000-0000-0000-0000-00000000dead}");
+        r.toolId
+            = tool ? tool->uniqueID().toStdString() : std::string("{00000000-0000-0000-0000-00000000dead}");
         r.toolNumber = number;
         r.drawnDistance = mm;
         r.estimatedTime = seconds;
@@ -41,7 +42,8 @@ TEST_F(ToolSummaryTest, ReturningToAToolIsASecondInstallation)
     EXPECT_EQ(converter.toolInstallationCount(), 3);
     const QVariantList rows = converter.getSortedToolOperations();
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(column(rows, "isToolHeader"), (QStringList {"true", "false", "true", "false", "true", "false"}));
+    EXPECT_EQ(
+        column(rows, "isToolHeader"), (QStringList {"true", "false", "true", "false", "true", "false"}));
     EXPECT_EQ(column(rows, "installationIndex"), (QStringList {"1", "", "2", "", "3", ""}));
     EXPECT_EQ(rows[0].toMap().value("totalTools").toInt(), 2);
     EXPECT_EQ(rows[0].toMap().value("totalInstallations").toInt(), 3);
@@ -87,17 +89,18 @@ TEST_F(ToolSummaryTest, EggAndBottleMachinesNameTheirAxes)
         const char *label;
         bool zAccel;
         const char *unit;
-    } cases[] = {{4, "AB Feedrate", false, "°/min"}, {5, "XA Feedrate", true, "°/min"}, {1, "XY Feedrate", true, "/min"}};
+    } cases[] = {{4, "AB Feedrate", false, "°/min"}, {5, "XA Feedrate", true, "°/min"},
+        {1, "XY Feedrate", true, "/min"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.machine);
-        savePlotterVersion(c.machine);
+        rv::settings::savePlotterVersion(c.machine);
         const QVariantMap row = converter.getDetailedToolList().value(0).toMap();
         EXPECT_EQ(row.value("xyFeedrateLabel").toString(), c.label);
         EXPECT_EQ(row.value("showZAccel").toBool(), c.zAccel);
         EXPECT_TRUE(row.value("xyFeedrate").toString().endsWith(c.unit));
         EXPECT_FALSE(row.value("zFeedrate").toString().contains("°"));
     }
-    savePlotterVersion(kMachine);
+    rv::settings::savePlotterVersion(kMachine);
 }
 
 TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
@@ -119,7 +122,8 @@ TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
     EXPECT_EQ(tools[0].toMap().value("toolNumber").toInt(), 1);
     EXPECT_EQ(tools[0].toMap().value("distance").toString(), "2.000 m");
     EXPECT_EQ(tools[0].toMap().value("estimatedTimeCompact").toString(), "2:00");
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "the combined list is put away again";
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty())
+        << "the combined list is put away again";
 
     const QVariantList uploads = converter.getBatchOutputFilesForUpload();
     ASSERT_EQ(uploads.size(), 1);

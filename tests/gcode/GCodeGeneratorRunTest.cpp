@@ -166,14 +166,15 @@ TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
 {
     const fs::path folder = rv::test::freshTestFolder();
     const fs::path target = folder / "out.gcode";
-    GenerationDriver driver(Machine::Ovoline);
+    GenerationDriver driver(rv::settings::Machine::Ovoline);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
     ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
     const std::string program = readText(target);
     ASSERT_NE(program.find(" A"), std::string::npos);
     ASSERT_NE(program.find(" B"), std::string::npos);
 
-    rv::GCodeChecker checker(machineProfileForType(Machine::Ovoline), rv::GCodeCheckerOptions {true});
+    rv::GCodeChecker checker(
+        machineProfileForType(rv::settings::Machine::Ovoline), rv::GCodeCheckerOptions {true});
     checker.process(program);
     for (const rv::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
         SCOPED_TRACE(diagnostic.message);
@@ -417,7 +418,7 @@ std::string randomStrokesSvg(int strokes, uint32_t seed)
 
 TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
 {
-    for (const int machine : {1, int(Machine::Ovoline)}) {
+    for (const int machine : {1, int(rv::settings::Machine::Ovoline)}) {
         SCOPED_TRACE(machine);
         const fs::path folder = rv::test::freshTestFolder();
         GenerationDriver driver(machine);

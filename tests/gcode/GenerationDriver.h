@@ -38,8 +38,8 @@ public:
     // the generator's error text.
     int generate(const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust = {});
 
-    JSettings settings;
-    VersionManager versionManager;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versionManager;
     std::unique_ptr<RvToolLibrary> library;
     GCodeGenerator generator;
     std::shared_ptr<rvsvgcore::NSVGimage> document;

@@ -41,7 +41,7 @@ struct MacroFixture : testing::Test
 
     std::string run(int id) { return runMachineMacro(machineMacros(), id, machine, settings, context); }
 
-    PlotterConfig machine;
+    rv::settings::PlotterConfig machine;
     GenerationSettings settings {8};
     MacroContext context;
     std::int32_t workOffset = 2;

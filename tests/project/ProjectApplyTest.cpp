@@ -60,7 +60,7 @@ struct App
     }
 
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};

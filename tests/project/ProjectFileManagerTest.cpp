@@ -61,7 +61,7 @@ protected:
 
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};

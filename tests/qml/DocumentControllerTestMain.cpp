@@ -23,7 +23,7 @@ public:
         converter.setSettings(&settings);
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     BezierGrouping live;
     svgConverter converter {&live};
 };

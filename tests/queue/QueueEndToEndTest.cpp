@@ -30,8 +30,8 @@ protected:
         QueueLink::SetUp();
         if (HasFatalFailure())
             return;
-        savePlotterVersion(kMachine);
-        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        rv::settings::savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(rv::settings::Machine::MachineID(kMachine));
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
@@ -69,7 +69,7 @@ protected:
         return texts;
     }
 
-    VersionManager versionManager;
+    rv::settings::VersionManager versionManager;
     RvToolLibrary library;
     BezierGrouping live;
     svgConverter converter {&live};

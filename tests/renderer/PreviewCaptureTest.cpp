@@ -148,7 +148,7 @@ class PreviewCapture : public PreviewPicture
 protected:
     void SetUp() override
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setPaperX(300.0f);
         settings.setPaperY(200.0f);
         settings.setYMargin(30.0f);
@@ -230,7 +230,7 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
 // page that went is read, and the new document keeps its own output.
 TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     converter.setSettings(&settings);
     QTemporaryDir folder;
     const auto write = [&](const QString &name) {
@@ -268,7 +268,8 @@ TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
     EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
     EXPECT_FALSE(converter.previewPicture().hasPicture());
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "no sheet source points into a page that went";
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty())
+        << "no sheet source points into a page that went";
 }
 
 }  // namespace

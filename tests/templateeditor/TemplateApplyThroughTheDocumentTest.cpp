@@ -82,7 +82,7 @@ protected:
 
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
     std::unique_ptr<TemplateEditController> controller;
     QQmlEngine engine;

@@ -50,7 +50,7 @@ protected:
 
     QTemporaryDir folder;
     BezierGrouping live;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
 };

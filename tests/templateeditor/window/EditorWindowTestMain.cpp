@@ -94,7 +94,10 @@ public:
         }
     }
 
-    Q_INVOKABLE QString tempFolder() const { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
+    Q_INVOKABLE QString tempFolder() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    }
 
 private:
     TestHost m_host;
@@ -117,11 +120,13 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // At the Dev level every setting works, the tooltip switch included.
-        auto *settings = new JSettings(engine, FeatureLevel::Dev);
+        auto *settings = new rv::settings::JSettings(engine, rv::settings::FeatureLevel::Dev);
         // Two standard sizes, both portrait, as the machine's media list gives them.
         auto *papers = new QStandardItemModel(engine);
-        papers->setItemRoleNames({{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
-        for (const auto &[name, width, height] : {std::tuple {"A4", 210.0, 297.0}, std::tuple {"A5", 148.0, 210.0}}) {
+        papers->setItemRoleNames(
+            {{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
+        for (const auto &[name, width, height] :
+            {std::tuple {"A4", 210.0, 297.0}, std::tuple {"A5", 148.0, 210.0}}) {
             auto *row = new QStandardItem;
             row->setData(QString::fromLatin1(name), Qt::UserRole + 1);
             row->setData(width, Qt::UserRole + 2);
