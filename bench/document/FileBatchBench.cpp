@@ -55,7 +55,7 @@ void BM_OpenFileBatch(benchmark::State &state)
         state.SkipWithError("the drawings could not be written");
         return;
     }
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     rv::LoadProgressHelper progress;
     svgConverter converter(&live);

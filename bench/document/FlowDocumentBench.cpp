@@ -33,7 +33,7 @@ QByteArray words(int n)
 struct Flow
 {
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};

@@ -51,7 +51,7 @@ struct Desk
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     QString letter = folder.filePath(QStringLiteral("letter.txt"));
     QStringList singles;

@@ -36,7 +36,7 @@ QByteArray pageSvg(int page)
 struct Store
 {
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     svgConverter converter {&live};
     QStringList paths;

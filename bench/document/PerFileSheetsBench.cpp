@@ -30,7 +30,7 @@ void BM_PerFileSetupSheets(benchmark::State &state)
         }
         paths << path;
     }
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     svgConverter converter(&live);
     converter.setSettings(&settings);

@@ -44,7 +44,7 @@ QByteArray pageSvg(int page)
 struct Batch
 {
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};

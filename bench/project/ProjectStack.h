@@ -25,7 +25,7 @@ struct ProjectStack
     rv::settings::JSettings settings;
     RvProfileManager profiles;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     rv::ProjectFileManager manager;
 };

@@ -106,7 +106,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->createSettings();
     context->m_unitFormatter = std::make_unique<rv::settings::UnitFormatter>();
     context->m_zFieldBridge = std::make_unique<rv::settings::ZFieldBridge>(context->m_settings.get());
-    context->m_bezierGrouping = std::make_unique<BezierGrouping>();
+    context->m_bezierGrouping = std::make_unique<rv::renderer::BezierGrouping>();
     context->m_colorMap = std::make_unique<ColorMap>();
 
     const int machineType = rv::settings::savedPlotterVersion();
@@ -237,7 +237,7 @@ void AppContext::registerQmlTypes()
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
     qmlRegisterType<PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
-    qmlRegisterType<BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
+    qmlRegisterType<rv::renderer::BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
     registerEngineSingleton<rv::settings::FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");

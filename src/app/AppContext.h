@@ -5,7 +5,6 @@
 
 #include <memory>
 
-class BezierGrouping;
 class ColorMap;
 class LayoutEdits;
 class QQmlEngine;
@@ -14,6 +13,9 @@ class RvToolLibrary;
 class TemplateEditController;
 class TemplateEditorSupport;
 class svgConverter;
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
@@ -70,7 +72,7 @@ public:
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
-    BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
+    rv::renderer::BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
     svgConverter *converter() const { return m_svgConverter.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     rv::plotter::RvUploadTransportManager *uploadTransportManager() const
@@ -96,7 +98,7 @@ private:
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::UnitFormatter> m_unitFormatter;
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFieldBridge;
-    std::unique_ptr<BezierGrouping> m_bezierGrouping;
+    std::unique_ptr<rv::renderer::BezierGrouping> m_bezierGrouping;
     std::unique_ptr<ColorMap> m_colorMap;
     std::unique_ptr<rv::settings::VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;

@@ -51,7 +51,7 @@ rv::settings::TextRenderSettings ActivePageRender::settingsForActive(std::int32_
 
 double ActivePageRender::textOverflowScale() const
 {
-    const BezierGrouping *grouping = m_store->grouping();
+    const rv::renderer::BezierGrouping *grouping = m_store->grouping();
     return grouping ? grouping->textOverflowScale : 1.0;
 }
 

@@ -10,7 +10,6 @@
 
 #include "settings/TextRenderSettings.h"
 
-class BezierGrouping;
 class RvToolAssignmentManager;
 struct MergePreflightFacts;
 namespace rvsvgcore {
@@ -18,6 +17,9 @@ struct NSVGimage;
 }  // namespace rvsvgcore
 struct PageSnapshot;
 struct TextRenderResult;
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -37,7 +39,7 @@ public:
     public:
         virtual ~Store() = default;
         virtual rv::settings::JSettings *settings() const = 0;
-        virtual BezierGrouping *grouping() const = 0;
+        virtual rv::renderer::BezierGrouping *grouping() const = 0;
         virtual RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----

@@ -11,8 +11,10 @@
 #include "document/KeptPageState.h"
 #include "document/LoadTransaction.h"
 
-class BezierGrouping;
 class RvToolAssignmentManager;
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 
 // The loads of the document controller as user actions: the record of the
 // load transaction open on it, and what the outermost close does once for
@@ -28,7 +30,7 @@ public:
     {
         std::function<RvToolAssignmentManager *()> assignments;
         // The live grouping and that of every stored page that holds one.
-        std::function<std::vector<BezierGrouping *>()> groupings;
+        std::function<std::vector<rv::renderer::BezierGrouping *>()> groupings;
         std::function<bool()> hasPages;
         // Gives keys without a tool one; the number of keys given one.
         std::function<int()> fillUnassignedKeys;

@@ -56,7 +56,7 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
         const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
         if (!colors.contains(rgb)) {
             colors.insert(rgb);
-            keys.colors.append(BezierGrouping::colorKeyText(rgb));
+            keys.colors.append(rv::renderer::BezierGrouping::colorKeyText(rgb));
         }
         if (!layers.contains(shape->layerId)) {
             layers.insert(shape->layerId);

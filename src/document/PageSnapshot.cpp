@@ -39,6 +39,6 @@ void PageSnapshot::releaseLoadedContent()
         grouping->clearContents();
         // Clearing keeps the buffer: a store of parked pages would still hold
         // every page's geometry.
-        std::vector<CurveVertex>().swap(grouping->curves);
+        std::vector<rv::renderer::CurveVertex>().swap(grouping->curves);
     }
 }

@@ -24,7 +24,9 @@ struct NSVGpaint;
 struct NSVGpath;
 }  // namespace rvsvgcore
 struct PageSnapshot;
+namespace rv::renderer {
 class BezierGrouping;
+}  // namespace rv::renderer
 
 static_assert(std::endian::native == std::endian::little,
     "snapshot files store numbers and blocks in memory order, which must be little-endian");
@@ -155,7 +157,7 @@ public:
     static bool writeImage(snapshotio::Sink &out, const rvsvgcore::NSVGimage *image);
     // A new image, empty for a 0 present flag; null on failure.
     static rvsvgcore::NSVGimage *readImage(snapshotio::Source &in);
-    static bool writeGrouping(snapshotio::Sink &out, const BezierGrouping &grouping);
+    static bool writeGrouping(snapshotio::Sink &out, const rv::renderer::BezierGrouping &grouping);
     // Fills a cleared grouping.
-    static bool readGrouping(snapshotio::Source &in, BezierGrouping &grouping);
+    static bool readGrouping(snapshotio::Source &in, rv::renderer::BezierGrouping &grouping);
 };

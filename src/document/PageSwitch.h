@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-class BezierGrouping;
 class RvToolAssignmentManager;
 class SnapshotCache;
 struct PageSnapshot;
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -62,7 +64,7 @@ public:
         virtual void inRenderTransaction(const std::function<void()> &body) = 0;
 
         // ---- The live document ----
-        virtual BezierGrouping &liveGrouping() = 0;
+        virtual rv::renderer::BezierGrouping &liveGrouping() = 0;
         virtual void dropLiveImage() = 0;
         // Loads the page's source into the controller, as that page's document.
         virtual void loadPageSource(const PageSnapshot &page) = 0;

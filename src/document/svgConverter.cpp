@@ -62,7 +62,7 @@ svgConverter::Private::Private(svgConverter &owner)
     : q(owner)
 { }
 
-svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
+svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(*this))
 {
@@ -538,7 +538,7 @@ std::int32_t svgConverter::currentDocumentKind() const
     return d->currentDocumentKind;
 }
 
-BezierGrouping *svgConverter::grouping() const
+rv::renderer::BezierGrouping *svgConverter::grouping() const
 {
     return d->grouping;
 }

@@ -22,7 +22,6 @@
 
 class ActivePageRender;
 class ArtworkPlacement;
-class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
@@ -67,6 +66,9 @@ namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
 struct PageSnapshot;
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
@@ -147,7 +149,7 @@ public:
     };
     using GROUPING = RvToolAssignmentManager::GROUPING;
 
-    explicit svgConverter(BezierGrouping *grouping, QObject *parent = nullptr);
+    explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
     ~svgConverter() override;
 
     // ---- Wiring, called once by the application context in this order ----
@@ -189,7 +191,7 @@ public:
     bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
     std::int32_t currentDocumentKind() const;
-    BezierGrouping *grouping() const;
+    rv::renderer::BezierGrouping *grouping() const;
     GCodeGenerator &generator();
     InputSourceStore &inputSources();
     SnapshotCache &snapshotCache();

@@ -136,7 +136,7 @@ public:
     {
         PageSnapshot &first = *c.d->pages.front();
         if (!first.grouping)
-            first.grouping = std::make_unique<BezierGrouping>();
+            first.grouping = std::make_unique<rv::renderer::BezierGrouping>();
         first.grouping->swapContents(*c.d->grouping);
         c.d->pageSwitch->park(0, 0);
         c.d->image.reset();
@@ -253,7 +253,7 @@ public:
         PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
         if (page && c.d->image && c.d->image == page->image) {
             if (!page->grouping)
-                page->grouping = std::make_unique<BezierGrouping>();
+                page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
             page->grouping->swapContents(*c.d->grouping);
         }
         c.d->image.reset();

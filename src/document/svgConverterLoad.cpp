@@ -605,7 +605,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     page->layerOrder = lamodel->keys();
     page->groupOrder = gamodel->keys();
 
-    page->grouping = std::make_unique<BezierGrouping>();
+    page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
     page->grouping->swapContents(*grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
@@ -619,7 +619,7 @@ void svgConverter::buildLoader()
     d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
         [this] { return d->assignmentManager(); },
         [this] {
-            std::vector<BezierGrouping *> groupings;
+            std::vector<rv::renderer::BezierGrouping *> groupings;
             if (d->grouping)
                 groupings.push_back(d->grouping);
             for (const auto &page : d->pages)

@@ -71,7 +71,7 @@ public:
     }
 
     // ---- The live document ----
-    BezierGrouping &liveGrouping() override { return *c.d->grouping; }
+    rv::renderer::BezierGrouping &liveGrouping() override { return *c.d->grouping; }
     void dropLiveImage() override { c.d->image.reset(); }
     void loadPageSource(const PageSnapshot &page) override
     {

@@ -161,7 +161,7 @@ struct svgConverter::Private
     bool matrixCompletionActive = false;
 
     // Not owned; set once during start-up.
-    BezierGrouping *grouping = nullptr;
+    rv::renderer::BezierGrouping *grouping = nullptr;
     rv::settings::JSettings *settings = nullptr;
     ColorMap *colorMap = nullptr;
     RvToolLibrary *toolLibrary = nullptr;

@@ -28,7 +28,7 @@ static_assert(ActivePageRender::kTextDocument == svgConverter::TextDocument);
 
 namespace {
 
-QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping)
+QHash<int, QString> toLayerNameHash(const rv::renderer::BezierGrouping *grouping)
 {
     QHash<int, QString> names;
     if (!grouping)
@@ -48,7 +48,7 @@ public:
     { }
 
     rv::settings::JSettings *settings() const override { return c.d->settings; }
-    BezierGrouping *grouping() const override { return c.d->grouping; }
+    rv::renderer::BezierGrouping *grouping() const override { return c.d->grouping; }
     RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- What is open ----

@@ -345,9 +345,9 @@ TEST_F(MainWindowTest, AFailedRestartExplainsItself)
 // and one placement change (up to three signals) is read once, after the last.
 TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSignal)
 {
-    auto *preview = root->findChild<BezierRenderer *>("pagePreview");
+    auto *preview = root->findChild<rv::renderer::BezierRenderer *>("pagePreview");
     ASSERT_TRUE(preview);
-    BezierGrouping *grouping = context->bezierGrouping();
+    rv::renderer::BezierGrouping *grouping = context->bezierGrouping();
     EXPECT_EQ(preview->bezierGrouping(), grouping);
     for (unsigned kind : {2u, 1u, 0u}) {
         grouping->setRenderGroup(kind);

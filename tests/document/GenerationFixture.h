@@ -110,7 +110,7 @@ protected:
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
 };
 

@@ -93,7 +93,7 @@ protected:
     LayoutHistory &history() { return *converter.layoutHistory(); }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     TestMachine machine {5.0f};

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override { SessionCache::shutdown(); }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     svgConverter converter {&live};
 };

@@ -189,7 +189,7 @@ TEST_F(NamingTest, ExportSuffixesAndMediaSizes)
     settings.setPaperY(279.35f);
     EXPECT_EQ(converter.formatMediaSize(), "ANSI A (Letter) - 8.5 × 11\"");
 
-    BezierGrouping otherLive;
+    rv::renderer::BezierGrouping otherLive;
     svgConverter bare(&otherLive);
     bare.setSettings(&settings);
     EXPECT_EQ(bare.formatMediaSize(), "8.5 × 11.0\" (Portrait)");

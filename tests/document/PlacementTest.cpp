@@ -46,7 +46,7 @@ protected:
         settings.setYMarginBottom(margin);
     }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     svgConverter converter {&live};
 };

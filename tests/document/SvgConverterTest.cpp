@@ -26,7 +26,7 @@ struct SvgConverterProbe
     {
         auto page = std::make_unique<PageSnapshot>();
         if (withGrouping)
-            page->grouping = std::make_unique<BezierGrouping>();
+            page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
         page->cacheFilePath = cacheFile;
         converter.d->pages.push_back(std::move(page));
         return *converter.d->pages.back();
@@ -74,7 +74,7 @@ class SvgConverterTest : public testing::Test
 protected:
     void TearDown() override { SessionCache::shutdown(); }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
 };
 
 TEST_F(SvgConverterTest, NewControllerStartsWithAnEmptyStore)

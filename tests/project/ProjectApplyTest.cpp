@@ -59,7 +59,7 @@ struct App
         manager.connectStateTracking();
     }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;

@@ -60,7 +60,7 @@ protected:
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(folder.filePath(name)); }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;

@@ -58,7 +58,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     CountedSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};

@@ -24,7 +24,7 @@ public:
     }
 
     rv::settings::JSettings settings;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
 };
 

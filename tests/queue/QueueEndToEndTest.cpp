@@ -71,7 +71,7 @@ protected:
 
     rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     plottersim::MachineController machine {sim, controller};
 };

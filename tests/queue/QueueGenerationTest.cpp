@@ -82,7 +82,7 @@ protected:
     }
 
     rv::settings::JSettings settings;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     FiveMillimetreMachine machine;
     std::unique_ptr<RvVantorJobQueue> queue;

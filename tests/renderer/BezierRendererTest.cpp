@@ -52,7 +52,7 @@ bool sameColour(QRgb pixel, QRgb expected, int tolerance = 3)
         && std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
 }
 
-CurveVertex wide(CurveVertex curve, float widthMM)
+rv::renderer::CurveVertex wide(rv::renderer::CurveVertex curve, float widthMM)
 {
     curve.strokeWidth = widthMM;
     return curve;

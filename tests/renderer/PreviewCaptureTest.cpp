@@ -45,7 +45,7 @@ QImage filled(int width, int height, QColor colour = Qt::darkCyan)
 class PreviewPicture : public ::testing::Test
 {
 protected:
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     svgConverter converter {&grouping};
     QSignalSpy changed {&converter, &svgConverter::previewImageBase64Changed};
 };
@@ -155,7 +155,7 @@ protected:
         settings.setShowPreviewGrid(false);
         settings.sync();
         scene.grouping().setRenderStrokeWidth(true);
-        CurveVertex top = lineCurve(20, 10, 280, 10);
+        rv::renderer::CurveVertex top = lineCurve(20, 10, 280, 10);
         top.strokeWidth = 4;
         fillGrouping(scene.grouping(), {top}, 300.0f, 200.0f);
         ASSERT_TRUE(scene.render());
@@ -221,7 +221,7 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
     EXPECT_TRUE(scene.item().captureAndEncodePreview(&elsewhere, 0, 0));
     EXPECT_TRUE(changed.isEmpty());
 
-    BezierRenderer windowless;
+    rv::renderer::BezierRenderer windowless;
     EXPECT_FALSE(windowless.captureAndEncodePreview(&converter, 0, 0));
 }
 

@@ -81,7 +81,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     svgConverter converter {&live};
     std::unique_ptr<TemplateEditController> controller;

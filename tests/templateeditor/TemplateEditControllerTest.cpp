@@ -136,7 +136,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
