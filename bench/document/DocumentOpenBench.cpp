@@ -74,7 +74,7 @@ void BM_ProcessShapes(benchmark::State &state)
 {
     const int shapes = int(state.range(0));
     const auto image = largeImage(shapes);
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter(&live);
     std::size_t allocations = 0;
     for (auto _ : state) {
@@ -117,8 +117,8 @@ void BM_OpenLargeSvg(benchmark::State &state)
 {
     QTemporaryDir folder;
     const QString path = writeLargeSvg(folder.path());
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     rv::document::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);

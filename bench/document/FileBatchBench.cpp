@@ -57,8 +57,8 @@ void BM_OpenFileBatch(benchmark::State &state)
         state.SkipWithError("the drawings could not be written");
         return;
     }
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     rv::document::LoadProgressHelper progress;
     svgConverter converter(&live);
     converter.setSettings(&settings);

@@ -35,8 +35,8 @@ QByteArray words(int n)
 struct Flow
 {
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
 

@@ -50,10 +50,10 @@ QByteArray filledLetter(int row)
 struct Desk
 {
     QTemporaryDir folder;
-    JSettings settings;
-    VersionManager versionManager;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     QString letter = folder.filePath(QStringLiteral("letter.txt"));
     QStringList singles;
@@ -61,8 +61,8 @@ struct Desk
 
     Desk()
     {
-        savePlotterVersion(kMachine);
-        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        rv::settings::savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(rv::settings::Machine::MachineID(kMachine));
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         if (!library.loadMachineDefaults(kMachine) || library.defaultGroupingModel()->numGroupings() == 0)

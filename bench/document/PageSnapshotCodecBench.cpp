@@ -65,11 +65,11 @@ std::unique_ptr<PageSnapshot> largePage()
     page->image = largeImage();
     for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
         page->shapes.push_back(shape);
-    page->grouping = std::make_unique<BezierGrouping>();
-    BezierGrouping &grouping = *page->grouping;
+    page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
+    rv::renderer::BezierGrouping &grouping = *page->grouping;
     grouping.curves.resize(kCurves);
     for (int i = 0; i < kCurves; ++i) {
-        CurveVertex &vertex = grouping.curves[std::size_t(i)];
+        rv::renderer::CurveVertex &vertex = grouping.curves[std::size_t(i)];
         vertex.controlPoint0 = {float(i % 400), float(i % 300)};
         vertex.controlPoint3 = {float((i + 7) % 400), float((i + 3) % 300)};
         vertex.color = std::uint32_t(i % 80);

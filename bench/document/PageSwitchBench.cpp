@@ -38,8 +38,8 @@ QByteArray pageSvg(int page)
 struct Store
 {
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
     QStringList paths;
 

@@ -32,8 +32,8 @@ void BM_PerFileSetupSheets(benchmark::State &state)
         }
         paths << path;
     }
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     svgConverter converter(&live);
     converter.setSettings(&settings);
     converter.loadDocuments(paths);

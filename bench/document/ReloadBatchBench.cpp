@@ -46,8 +46,8 @@ QByteArray pageSvg(int page)
 struct Batch
 {
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
     bool ready = false;

@@ -41,7 +41,7 @@ constexpr int kColours = 50;
 constexpr int kPolylinesPerColour = 60;
 constexpr int kPointsPerPolyline = 40;
 constexpr int kCirclesPerColour = 10;
-constexpr int kMachine = Machine::Canvero2436;
+constexpr int kMachine = rv::settings::Machine::Canvero2436;
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 

@@ -114,7 +114,7 @@ void BM_WifiUploadThroughLinkManager(benchmark::State &state)
         state.SkipWithError("cannot bind 127.0.0.150:80 (needs root)");
         return;
     }
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setPlotterIP(kAddress.toString());
     const long before = maxRssKb(RUSAGE_SELF);
     for (auto _ : state) {

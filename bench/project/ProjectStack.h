@@ -22,10 +22,10 @@ struct ProjectStack
         manager.setProfileManager(&profiles);
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvProfileManager profiles;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::document::svgConverter converter {&live};
     rv::project::ProjectFileManager manager;
 };

@@ -7,11 +7,11 @@ namespace {
 constexpr std::size_t kCurves = 1'000'000;
 
 // A large page: a million segments over 100 colours, 40 layers and 300 groups.
-void fillLargePage(BezierGrouping &grouping, std::uint32_t salt)
+void fillLargePage(rv::renderer::BezierGrouping &grouping, std::uint32_t salt)
 {
     grouping.curves.resize(kCurves);
     for (std::size_t i = 0; i < kCurves; ++i) {
-        CurveVertex &vertex = grouping.curves[i];
+        rv::renderer::CurveVertex &vertex = grouping.curves[i];
         vertex.controlPoint3 = {static_cast<float>(i), static_cast<float>(salt)};
         vertex.strokeIndex = static_cast<std::uint32_t>(i % 100);
         vertex.layerIndex = static_cast<std::uint32_t>(i % 40);
@@ -38,12 +38,12 @@ void fillLargePage(BezierGrouping &grouping, std::uint32_t salt)
 // buffers must move; a copy would show as milliseconds per swap.
 void BM_SwapContents(benchmark::State &state)
 {
-    BezierGrouping live;
-    BezierGrouping parked;
+    rv::renderer::BezierGrouping live;
+    rv::renderer::BezierGrouping parked;
     fillLargePage(live, 1);
     fillLargePage(parked, 2);
     for (auto _ : state) {
-        const CurveVertex *liveBuffer = live.curves.data();
+        const rv::renderer::CurveVertex *liveBuffer = live.curves.data();
         live.swapContents(parked);
         if (parked.curves.data() != liveBuffer) {
             state.SkipWithError("swapContents copied the curves");
@@ -58,10 +58,10 @@ BENCHMARK(BM_SwapContents);
 // For scale: what one page's curves would cost to copy.
 void BM_CopyCurvesForComparison(benchmark::State &state)
 {
-    BezierGrouping page;
+    rv::renderer::BezierGrouping page;
     fillLargePage(page, 1);
     for (auto _ : state) {
-        std::vector<CurveVertex> copy = page.curves;
+        std::vector<rv::renderer::CurveVertex> copy = page.curves;
         benchmark::DoNotOptimize(copy.data());
     }
 }

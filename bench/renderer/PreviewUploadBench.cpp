@@ -32,14 +32,14 @@ bool haveDisplay()
 }
 
 // Seeded, so every run and both renderers see the same page.
-std::vector<CurveVertex> randomCubics(std::size_t count)
+std::vector<rv::renderer::CurveVertex> randomCubics(std::size_t count)
 {
     std::mt19937 random(42);
     std::uniform_real_distribution<float> x(0.0f, kPaperWidth);
     std::uniform_real_distribution<float> y(0.0f, kPaperHeight);
     std::uniform_real_distribution<float> step(-4.0f, 4.0f);
-    std::vector<CurveVertex> curves(count);
-    for (CurveVertex &curve : curves) {
+    std::vector<rv::renderer::CurveVertex> curves(count);
+    for (rv::renderer::CurveVertex &curve : curves) {
         curve.controlPoint0 = {x(random), y(random)};
         curve.controlPoint1 = {curve.controlPoint0.x + step(random), curve.controlPoint0.y + step(random)};
         curve.controlPoint2 = {curve.controlPoint1.x + step(random), curve.controlPoint1.y + step(random)};
@@ -48,20 +48,20 @@ std::vector<CurveVertex> randomCubics(std::size_t count)
     return curves;
 }
 
-QByteArray pointText(CurvePoint p)
+QByteArray pointText(rv::renderer::CurvePoint p)
 {
     return QByteArray::number(p.x, 'f', 3) + ',' + QByteArray::number(p.y, 'f', 3);
 }
 
 // Paths of a thousand cubics each: QSvgRenderer truncates very long paths.
-QByteArray svgOf(const std::vector<CurveVertex> &curves)
+QByteArray svgOf(const std::vector<rv::renderer::CurveVertex> &curves)
 {
     QByteArray svg
         = QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='200mm' "
                             "viewBox='0 0 300 200'><g fill='none' stroke='black' stroke-width='0.25'>");
     svg.reserve(static_cast<qsizetype>(curves.size()) * 64);
     for (std::size_t i = 0; i < curves.size(); ++i) {
-        const CurveVertex &c = curves[i];
+        const rv::renderer::CurveVertex &c = curves[i];
         if (i % 1000 == 0)
             svg += i == 0 ? "<path d='" : "'/><path d='";
         svg += "M" + pointText(c.controlPoint0) + " C" + pointText(c.controlPoint1) + " "
@@ -82,8 +82,8 @@ void BM_PreviewUploadAndFirstFrame(benchmark::State &state)
     const int width = static_cast<int>(kPaperWidth) * kPixelsPerMM;
     const int height = static_cast<int>(kPaperHeight) * kPixelsPerMM;
     window.resize(width, height);
-    BezierGrouping grouping;
-    auto *item = new BezierRenderer(window.contentItem());
+    rv::renderer::BezierGrouping grouping;
+    auto *item = new rv::renderer::BezierRenderer(window.contentItem());
     item->setSize(QSizeF(width, height));
     item->setBezierGrouping(&grouping);
     item->setPaperWidth(kPaperWidth);

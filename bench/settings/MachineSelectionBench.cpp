@@ -28,14 +28,15 @@ void BM_SetSelectedMachine(benchmark::State &state)
     // The setters' debug lines would measure the console, not the switch.
     const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
 
-    JSettings settings;
-    VersionManager versions;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versions;
     versions.setSettings(&settings);
-    versions.setSelectedMachine(Machine::Canvero2436);
+    versions.setSelectedMachine(rv::settings::Machine::Canvero2436);
     bool scriveno = false;
     for (auto _ : state) {
         scriveno = !scriveno;
-        versions.setSelectedMachine(scriveno ? Machine::Scriveno85 : Machine::Canvero2436);
+        versions.setSelectedMachine(
+            scriveno ? rv::settings::Machine::Scriveno85 : rv::settings::Machine::Canvero2436);
     }
     qInstallMessageHandler(previous);
     qunsetenv("RV_SETTINGS_INIFORMAT");

@@ -7,7 +7,7 @@ static void BM_CreatePlotterConfig(benchmark::State &state)
 {
     const int id = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        auto config = createPlotterConfig(id);
+        auto config = rv::settings::createPlotterConfig(id);
         benchmark::DoNotOptimize(config);
     }
 }

@@ -7,7 +7,7 @@
 // head, fast Z moves that can lose steps, and soft touchdown and lift.
 inline void setUpPressureDepthPen(RvTool &tool)
 {
-    tool.setMachineID(Machine::Scriveno85);
+    tool.setMachineID(rv::settings::Machine::Scriveno85);
     tool.setMachineZMax(6.0f);
     PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;

@@ -17,12 +17,14 @@ namespace {
 std::int64_t g_descriptionsMade = 0;
 }  // namespace
 
-extern "C" std::shared_ptr<PlotterConfig> __real__Z19createPlotterConfigi(int machineId);
+extern "C" std::shared_ptr<rv::settings::PlotterConfig> __real__ZN2rv8settings19createPlotterConfigEi(
+    int machineId);
 
-extern "C" std::shared_ptr<PlotterConfig> __wrap__Z19createPlotterConfigi(int machineId)
+extern "C" std::shared_ptr<rv::settings::PlotterConfig> __wrap__ZN2rv8settings19createPlotterConfigEi(
+    int machineId)
 {
     ++g_descriptionsMade;
-    return __real__Z19createPlotterConfigi(machineId);
+    return __real__ZN2rv8settings19createPlotterConfigEi(machineId);
 }
 
 namespace {

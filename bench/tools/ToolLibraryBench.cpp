@@ -67,9 +67,9 @@ public:
                 {{QStringLiteral("name"), QStringLiteral("Set %1").arg(t)}, {QStringLiteral("uuid"), uuid},
                     {QStringLiteral("tools"), tools}});
         }
-        settings = std::make_unique<JSettings>();
-        versions = std::make_unique<VersionManager>();
-        versions->setSelectedMachine(Machine::Canvero1824);
+        settings = std::make_unique<rv::settings::JSettings>();
+        versions = std::make_unique<rv::settings::VersionManager>();
+        versions->setSelectedMachine(rv::settings::Machine::Canvero1824);
     }
 
     ~BenchEnvironment()
@@ -87,12 +87,12 @@ public:
         library->setVersionManager(versions.get());
         library->setSettings(settings.get());
         library->ensureCustomToolsGrouping();
-        library->loadMachineDefaults(Machine::Canvero1824);
+        library->loadMachineDefaults(rv::settings::Machine::Canvero1824);
         return library;
     }
 
-    std::unique_ptr<JSettings> settings;
-    std::unique_ptr<VersionManager> versions;
+    std::unique_ptr<rv::settings::JSettings> settings;
+    std::unique_ptr<rv::settings::VersionManager> versions;
 
 private:
     QTemporaryDir m_folder;
@@ -123,9 +123,9 @@ void BM_SwitchCanveroScrivenoAquellon(benchmark::State &state)
     BenchEnvironment environment;
     const auto library = environment.startLibrary();
     for (auto _ : state) {
-        environment.versions->setSelectedMachine(Machine::Canvero1824);
-        environment.versions->setSelectedMachine(Machine::Scriveno85);
-        environment.versions->setSelectedMachine(Machine::Aquellon);
+        environment.versions->setSelectedMachine(rv::settings::Machine::Canvero1824);
+        environment.versions->setSelectedMachine(rv::settings::Machine::Scriveno85);
+        environment.versions->setSelectedMachine(rv::settings::Machine::Aquellon);
     }
 }
 BENCHMARK(BM_SwitchCanveroScrivenoAquellon)->Unit(benchmark::kMillisecond);

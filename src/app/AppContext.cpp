@@ -104,12 +104,12 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->m_version = options.version;
 
     context->createSettings();
-    context->m_unitFormatter = std::make_unique<UnitFormatter>();
-    context->m_zFieldBridge = std::make_unique<ZFieldBridge>(context->m_settings.get());
-    context->m_bezierGrouping = std::make_unique<BezierGrouping>();
+    context->m_unitFormatter = std::make_unique<rv::settings::UnitFormatter>();
+    context->m_zFieldBridge = std::make_unique<rv::settings::ZFieldBridge>(context->m_settings.get());
+    context->m_bezierGrouping = std::make_unique<rv::renderer::BezierGrouping>();
     context->m_colorMap = std::make_unique<ColorMap>();
 
-    const int machineType = savedPlotterVersion();
+    const int machineType = rv::settings::savedPlotterVersion();
     context->createVersionManager(machineType);
     context->createToolLibrary(machineType);
     context->createProfileManager(machineType);
@@ -128,7 +128,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
 
 void AppContext::createSettings()
 {
-    m_settings = std::make_unique<JSettings>();
+    m_settings = std::make_unique<rv::settings::JSettings>();
     if (!m_settings->hasShowControl()) {
         // An existing install that never stored the switch had the controls on.
         // A fresh install stores "off" at once: its first run writes the
@@ -136,19 +136,20 @@ void AppContext::createSettings()
         if (m_settings->hasVersionedSettingsKeys())
             m_settings->setShowControl(true);
         else
-            m_settings->setValue(JSettings::settingKey(SettingId::showControl), false);
+            m_settings->setValue(
+                rv::settings::JSettings::settingKey(rv::settings::SettingId::showControl), false);
     }
     if (!m_testMode)
-        resetInternalOnlySettings(*m_settings, FeatureLevel::Public);
+        rv::settings::resetInternalOnlySettings(*m_settings, rv::settings::FeatureLevel::Public);
 }
 
 void AppContext::createVersionManager(int machineType)
 {
-    m_versionManager = std::make_unique<VersionManager>();
+    m_versionManager = std::make_unique<rv::settings::VersionManager>();
     m_versionManager->setVisibilityLevel(0);
     m_versionManager->setSettings(m_settings.get());
     if (machineType != 0)
-        m_versionManager->setSelectedMachine(static_cast<Machine::MachineID>(machineType));
+        m_versionManager->setSelectedMachine(static_cast<rv::settings::Machine::MachineID>(machineType));
 }
 
 // Machine changes after start-up reach the library through its own
@@ -174,8 +175,8 @@ void AppContext::createProfileManager(int machineType)
     if (machineType != 0)
         m_profileManager->setMachineType(machineType);
     RvProfileManager *profiles = m_profileManager.get();
-    connect(m_versionManager.get(), &VersionManager::selectedMachineChanged, profiles,
-        [profiles](Machine::MachineID machine) { profiles->setMachineType(machine); });
+    connect(m_versionManager.get(), &rv::settings::VersionManager::selectedMachineChanged, profiles,
+        [profiles](rv::settings::Machine::MachineID machine) { profiles->setMachineType(machine); });
 }
 
 // The document controller draws into the one preview geometry QML sees.
@@ -227,7 +228,7 @@ void AppContext::createProjectManager()
     m_projectManager->connectStateTracking();
 }
 
-PlotterConfigManager *AppContext::plotterConfigManager() const
+rv::settings::PlotterConfigManager *AppContext::plotterConfigManager() const
 {
     return m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
 }
@@ -237,8 +238,8 @@ void AppContext::registerQmlTypes()
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
     qmlRegisterType<imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
-    qmlRegisterType<BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
-    registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
+    qmlRegisterType<rv::renderer::BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
+    registerEngineSingleton<rv::settings::FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
     registerEngineSingleton<base::LocalPath>("LocalPath", "LocalPath");

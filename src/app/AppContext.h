@@ -5,16 +5,21 @@
 
 #include <memory>
 
+namespace rv::renderer {
 class BezierGrouping;
-class ColorMap;
+}  // namespace rv::renderer
+namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
-class QQmlEngine;
-class RvProfileManager;
-class RvToolLibrary;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
+}  // namespace rv::settings
+
+class ColorMap;
+class QQmlEngine;
+class RvProfileManager;
+class RvToolLibrary;
 
 namespace rv::document {
 class LayoutEdits;
@@ -69,15 +74,15 @@ public:
     bool testMode() const { return m_testMode; }
     QString version() const { return m_version; }
 
-    JSettings *settings() const { return m_settings.get(); }
-    UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
-    ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
+    rv::settings::JSettings *settings() const { return m_settings.get(); }
+    rv::settings::UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
+    rv::settings::ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
     ColorMap *colorMap() const { return m_colorMap.get(); }
-    VersionManager *versionManager() const { return m_versionManager.get(); }
-    PlotterConfigManager *plotterConfigManager() const;
+    rv::settings::VersionManager *versionManager() const { return m_versionManager.get(); }
+    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
-    BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
+    rv::renderer::BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
     rv::document::svgConverter *converter() const { return m_svgConverter.get(); }
     rv::document::LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     rv::plotter::RvUploadTransportManager *uploadTransportManager() const
@@ -106,12 +111,12 @@ private:
     void createProjectManager();
 
     // Deleted in reverse order of declaration: keep the order.
-    std::unique_ptr<JSettings> m_settings;
-    std::unique_ptr<UnitFormatter> m_unitFormatter;
-    std::unique_ptr<ZFieldBridge> m_zFieldBridge;
-    std::unique_ptr<BezierGrouping> m_bezierGrouping;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::settings::UnitFormatter> m_unitFormatter;
+    std::unique_ptr<rv::settings::ZFieldBridge> m_zFieldBridge;
+    std::unique_ptr<rv::renderer::BezierGrouping> m_bezierGrouping;
     std::unique_ptr<ColorMap> m_colorMap;
-    std::unique_ptr<VersionManager> m_versionManager;
+    std::unique_ptr<rv::settings::VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
     std::unique_ptr<RvProfileManager> m_profileManager;
     std::unique_ptr<rv::document::svgConverter> m_svgConverter;

@@ -88,10 +88,12 @@ void installSurfaceFormat()
 
 // Qt reads the scale factor when the application object is made, so this
 // runs before; the settings object here only reads the stored percentage.
-UiScaleStartup applyStoredUiScale()
+rv::settings::UiScaleStartup applyStoredUiScale()
 {
-    const JSettings settings {QLatin1String(kOrganizationName), QLatin1String(kApplicationName)};
-    return applyUiScaleStartupEnv(settings.uiScalePercent(), FeatureLevel::kCurrent);
+    const rv::settings::JSettings settings {
+        QLatin1String(kOrganizationName), QLatin1String(kApplicationName)};
+    return rv::settings::applyUiScaleStartupEnv(
+        settings.uiScalePercent(), rv::settings::FeatureLevel::kCurrent);
 }
 
 QString readHelpText(const QString &path)
@@ -164,7 +166,7 @@ struct ShellObjects
 
 // Set after the context's own, so these values win.
 void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
-    FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const UiScaleStartup &uiScale)
+    FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const rv::settings::UiScaleStartup &uiScale)
 {
     const auto set = [&qml](const char *name, const QVariant &value) {
         qml.setContextProperty(QLatin1String(name), value);
@@ -264,7 +266,8 @@ void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPo
 }
 
 int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const QUrl &rootUrl,
-    SessionDiagnostics &diagnostics, const UiScaleStartup &uiScale, RelaunchScheduler &relaunchScheduler)
+    SessionDiagnostics &diagnostics, const rv::settings::UiScaleStartup &uiScale,
+    RelaunchScheduler &relaunchScheduler)
 {
     // SIGTERM, SIGINT and SIGHUP come from a session that is ending and
     // waits for no answer: the loop ends at once, without the close handlers
@@ -280,7 +283,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     listenForSecondInstances(*server);
 
     sweepStaleMergeTempFiles(rv::document::privateTempFolder());
-    removeStrayTemporariesAtStartup();
+    rv::settings::removeStrayTemporariesAtStartup();
 
     auto *fileOpenHandler = new FileOpenEventHandler(&app);
     app.installEventFilter(fileOpenHandler);
@@ -321,7 +324,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
         context->plotterConfigManager()->machineName());
-    qRegisterMetaType<plotterCfg>();
+    qRegisterMetaType<rv::settings::plotterCfg>();
 
     QObject::connect(
         engine.get(), &QQmlApplicationEngine::objectCreated, &app,
@@ -377,8 +380,8 @@ constexpr int kPredecessorWaitMs = 30000;
 void waitForEndingPredecessor()
 {
     bool valid = false;
-    const qint64 pid = qEnvironmentVariable(kRelaunchAfterPidEnv).toLongLong(&valid);
-    qunsetenv(kRelaunchAfterPidEnv);
+    const qint64 pid = qEnvironmentVariable(rv::settings::kRelaunchAfterPidEnv).toLongLong(&valid);
+    qunsetenv(rv::settings::kRelaunchAfterPidEnv);
     if (!valid || pid <= 0)
         return;
     const QDeadlineTimer deadline(kPredecessorWaitMs);
@@ -415,7 +418,7 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     rv::document::SessionCache::initialize(diagnostics.store().holdsLock());
 
     installSurfaceFormat();
-    const UiScaleStartup uiScale = applyStoredUiScale();
+    const rv::settings::UiScaleStartup uiScale = applyStoredUiScale();
 
     QGuiApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -17,7 +17,7 @@ const QString kClear = QStringLiteral("__CLEAR__");
 // The platform's recent-documents list, kept in the settings store.
 QStringList readRecentDocuments()
 {
-    return JSettings().value(RecentFilesMenu::storeKey()).toStringList();
+    return rv::settings::JSettings().value(RecentFilesMenu::storeKey()).toStringList();
 }
 
 void noteRecentDocument(const QString &path)
@@ -27,12 +27,12 @@ void noteRecentDocument(const QString &path)
     paths.prepend(path);
     while (paths.size() > RecentFilesMenu::kMaxRecentFiles)
         paths.removeLast();
-    JSettings().setValue(RecentFilesMenu::storeKey(), paths);
+    rv::settings::JSettings().setValue(RecentFilesMenu::storeKey(), paths);
 }
 
 void clearRecentDocuments()
 {
-    JSettings().remove(RecentFilesMenu::storeKey());
+    rv::settings::JSettings().remove(RecentFilesMenu::storeKey());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool isExecutableFile(const QString &path)
 
 QProcessEnvironment relaunchEnvironment(QProcessEnvironment environment)
 {
-    const QString marker = QLatin1String(kUiScaleMarkerEnv);
+    const QString marker = QLatin1String(rv::settings::kUiScaleMarkerEnv);
     if (environment.contains(marker)) {
         environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
         environment.remove(marker);

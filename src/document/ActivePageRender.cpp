@@ -42,9 +42,9 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const PreparedR
         prepared && prepared->result ? prepared->result.get() : nullptr);
 }
 
-TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
+rv::settings::TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
 {
-    TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
     settings.randomSeed = seed;
     if (m_store->mergeForGeneration())
         settings.previewMerge = true;
@@ -53,7 +53,7 @@ TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
 
 double ActivePageRender::textOverflowScale() const
 {
-    const BezierGrouping *grouping = m_store->grouping();
+    const rv::renderer::BezierGrouping *grouping = m_store->grouping();
     return grouping ? grouping->textOverflowScale : 1.0;
 }
 
@@ -163,7 +163,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     }
     image.reset();
 
-    JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = s.settings();
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
     options.rescaleRequested = s.requestIllustratorRescale();
@@ -215,7 +215,7 @@ void ActivePageRender::decidePaging()
 {
     Store &s = *m_store;
     const bool rebuildRequested = s.takeMatrixRebuildRequest();
-    JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = s.settings();
     if (!settings)
         return;
     const int mode = s.documentMode();

@@ -10,8 +10,6 @@
 
 #include "settings/TextRenderSettings.h"
 
-class BezierGrouping;
-class JSettings;
 class RvToolAssignmentManager;
 namespace rvsvgcore {
 struct NSVGimage;
@@ -19,6 +17,12 @@ struct NSVGimage;
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -39,8 +43,8 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
-        virtual BezierGrouping *grouping() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
+        virtual rv::renderer::BezierGrouping *grouping() const = 0;
         virtual RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
@@ -63,7 +67,7 @@ public:
         virtual rv::text::TextRenderResult renderThroughEngine(
             const std::string &svg, std::int32_t seed, std::int32_t row)
             = 0;
-        virtual TextRenderSettings textRenderSettings() const = 0;
+        virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
         // The seed of the last engine render.
         virtual void setRenderSeed(std::int32_t seed) = 0;
@@ -122,7 +126,7 @@ public:
     struct PreparedRender
     {
         std::string svg;
-        TextRenderSettings settings;
+        rv::settings::TextRenderSettings settings;
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
@@ -138,7 +142,7 @@ public:
     // error or loadError.
     void render(bool freshLoad, std::int32_t seed, const PreparedRender *prepared = nullptr);
     void onRenderOptionsChanged();
-    TextRenderSettings settingsForActive(std::int32_t seed) const;
+    rv::settings::TextRenderSettings settingsForActive(std::int32_t seed) const;
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;

@@ -44,7 +44,7 @@ void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
 
 float ArtworkPlacement::availableWidth() const
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     if (!k)
         return 0.0f;
     return k->paperX() - k->xMargin() - k->xMarginRight();
@@ -52,7 +52,7 @@ float ArtworkPlacement::availableWidth() const
 
 float ArtworkPlacement::availableHeight() const
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     if (!k)
         return 0.0f;
     return k->paperY() - k->yMargin() - k->yMarginBottom();
@@ -65,7 +65,7 @@ bool ArtworkPlacement::measuresDocumentBox() const
 
 void ArtworkPlacement::emitOffsets()
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     const float x = k ? k->svgXoffset() : 0.0f;
     const float y = k ? k->svgYoffset() : 0.0f;
     m_ties.xOffsetUpdated(hundredths(x));
@@ -74,7 +74,7 @@ void ArtworkPlacement::emitOffsets()
 
 std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     const float s = k ? k->svgScale() : 1.0f;
     const bool odd = k && (k->svgRotation() % 2) != 0;
     const double halfW = s * loadedWidth() / 2.0;
@@ -89,7 +89,7 @@ void ArtworkPlacement::calculateTargetCenter()
 
 QPointF ArtworkPlacement::placedPoint(QPointF p) const
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     const double s = k ? k->svgScale() : 1.0;
     const int degrees = rotationDegrees(k ? k->svgRotation() : 0);
     const double theta = degrees * M_PI / 180.0;
@@ -102,7 +102,7 @@ QPointF ArtworkPlacement::placedPoint(QPointF p) const
 
 void ArtworkPlacement::applyFitScale(bool force)
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     if (measuresDocumentBox())
         m_fitBox = {0.0f, 0.0f, loadedWidth(), loadedHeight()};
     else
@@ -136,7 +136,7 @@ void ArtworkPlacement::centerArtwork(bool force, bool toPage)
 {
     if (!settings())
         return;
-    JSettings &k = *settings();
+    rv::settings::JSettings &k = *settings();
     if (!force && !k.centerOnMaterial()) {
         emitOffsets();
         return;
@@ -160,7 +160,7 @@ void ArtworkPlacement::centerArtwork(bool force, bool toPage)
 
 void ArtworkPlacement::recomputePlacement()
 {
-    JSettings *const k = settings();
+    rv::settings::JSettings *const k = settings();
     applyFitScale(false);
     calculateTargetCenter();
     centerArtwork(k && k->centerOnMaterial(), k && k->centerToPage());
@@ -191,7 +191,7 @@ void ArtworkPlacement::autoScale()
 {
     if (!settings())
         return;
-    JSettings &k = *settings();
+    rv::settings::JSettings &k = *settings();
     if (m_ties.textDocument()) {
         // The text itself is scaled by its overflow mode; the page stays at 100 %.
         if (k.textOverflow() != 3)

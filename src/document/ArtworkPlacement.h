@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -25,7 +27,7 @@ public:
     struct Ties
     {
         // Null until the controller is wired; nothing is placed without it.
-        std::function<JSettings *()> settings;
+        std::function<rv::settings::JSettings *()> settings;
         // The loaded page's size as the load measured it.
         std::function<float()> loadedWidth;
         std::function<float()> loadedHeight;
@@ -62,7 +64,7 @@ public:
     static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
 
 private:
-    JSettings *settings() const { return m_ties.settings(); }
+    rv::settings::JSettings *settings() const { return m_ties.settings(); }
     float loadedWidth() const { return m_ties.loadedWidth(); }
     float loadedHeight() const { return m_ties.loadedHeight(); }
     float availableWidth() const;

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -44,7 +46,7 @@ public:
     };
     BlockingRules(const FontSelection &fonts, const MergeRows &merge, int flowPageCap, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     Block current() const;
     // Empty while every font is available.
@@ -56,7 +58,7 @@ private:
     const MergeRows &m_merge;
     const int m_flowPageCap;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };
 
 }  // namespace rv::document

@@ -80,7 +80,7 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
         }
     }
     m_ties.ensureMergePreflight();
-    TextRenderSettings settings = m_ties.renderSettings();
+    rv::settings::TextRenderSettings settings = m_ties.renderSettings();
     if (flags & kMergeFlagGiven)
         settings.dataMergeEnabled = (flags & kMergeFlagOn) != 0;
     const bool merge = settings.dataMergeEnabled;
@@ -159,7 +159,7 @@ std::string ContentResolution::svgForRender(
     if (!m_settings || !document)
         return fallback;
 
-    const TextRenderSettings settings = m_ties.renderSettings();
+    const rv::settings::TextRenderSettings settings = m_ties.renderSettings();
     if (settings.dataMergeEnabled)
         m_ties.ensureMergePreflight();
     // A page re-rendered in place is drawn as it will be generated: resolved.
@@ -254,7 +254,7 @@ int ContentResolution::pruneTemplates()
     return static_cast<int>(m_templates.pruneTo(keep));
 }
 
-void ContentResolution::resolveFontNames(rv::text::TextContent &content, const TextRenderSettings &settings)
+void ContentResolution::resolveFontNames(rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings)
 {
     const std::string fallback = rv::text::internalFontName(settings.fontSelection);
     const auto resolve = [&](std::optional<std::string> &family) {

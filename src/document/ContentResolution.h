@@ -12,7 +12,10 @@
 #include "text/ResolvedTextStore.h"
 #include "text/TextTemplateStore.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 class TextDocumentHandler;
 enum class TextDocumentKind;
@@ -71,7 +74,7 @@ public:
     // What the resolution asks of the document controller that holds it.
     struct Ties
     {
-        std::function<TextRenderSettings()> renderSettings;
+        std::function<rv::settings::TextRenderSettings()> renderSettings;
         std::function<rv::text::TextDocumentHandler *()> textDocument;
         std::function<void()> ensureMergePreflight;
         std::function<const MergePreflightFacts &()> mergeFacts;
@@ -92,7 +95,7 @@ public:
     };
     explicit ContentResolution(Ties ties);
 
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     rv::text::TextTemplateStore &templates() { return m_templates; }
     const rv::text::TextTemplateStore &templates() const { return m_templates; }
@@ -116,11 +119,11 @@ public:
     static rv::text::TextDocumentKind documentKindFor(OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
-    static void resolveFontNames(rv::text::TextContent &content, const TextRenderSettings &settings);
+    static void resolveFontNames(rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings);
 
 private:
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     rv::text::TextTemplateStore m_templates;
     rv::text::ResolvedTextStore m_resolved;
 };

@@ -14,7 +14,7 @@ int countCsvDataRows(const QByteArray &csv)
         std::string(csv.constData(), static_cast<std::size_t>(csv.size())));
 }
 
-void setMergeRowRangeToAllRows(JSettings *settings, const QByteArray &csv)
+void setMergeRowRangeToAllRows(rv::settings::JSettings *settings, const QByteArray &csv)
 {
     if (!settings)
         return;

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -13,6 +15,6 @@ int countCsvDataRows(const QByteArray &csv);
 
 // Sets the merge row range to all data rows of `csv` (1..1 when it has none).
 // Does nothing when `settings` is null.
-void setMergeRowRangeToAllRows(JSettings *settings, const QByteArray &csv);
+void setMergeRowRangeToAllRows(rv::settings::JSettings *settings, const QByteArray &csv);
 
 }  // namespace rv::document

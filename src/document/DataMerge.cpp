@@ -45,7 +45,7 @@ void DataMerge::resetPreflight()
 void DataMerge::ensurePreflight()
 {
     rv::text::TextEngineExecutor::SuspendScope suspended;
-    const TextRenderSettings settings = m_ties.renderSettings();
+    const rv::settings::TextRenderSettings settings = m_ties.renderSettings();
     if (!settings.dataMergeEnabled) {
         ensureSignatureTokensFact();
         return;
@@ -106,7 +106,7 @@ QVariantMap DataMerge::preflightAnswer()
     const std::optional<std::string> source = m_ties.sourceText(&error);
     if (!source)
         return failed(error);
-    const TextRenderSettings settings = m_ties.renderSettings();
+    const rv::settings::TextRenderSettings settings = m_ties.renderSettings();
     if (settings.csvFilePath.empty())
         return failed(QStringLiteral("No CSV file selected"));
     const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(

@@ -8,11 +8,14 @@
 #include <optional>
 #include <string>
 
+namespace rv::settings {
 class JSettings;
+struct TextRenderSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
-struct TextRenderSettings;
 
 namespace rv::document {
 
@@ -30,7 +33,7 @@ public:
     struct Ties
     {
         // The text settings a render would use now.
-        std::function<TextRenderSettings()> renderSettings;
+        std::function<rv::settings::TextRenderSettings()> renderSettings;
         // The slot merge facts belong to, the key of its merge inputs now and
         // the revision of its text template.
         std::function<int()> slot;
@@ -53,7 +56,7 @@ public:
     };
     DataMerge(MergeRows &rows, Ties ties);
 
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     // ---- Preflights ----
     // Forgets every merge fact, then tells the interface.
@@ -83,7 +86,7 @@ public:
 private:
     MergeRows &m_rows;
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     bool m_truncationNoticeShown = false;
 };
 

@@ -147,7 +147,7 @@ void DocumentLoader::restoreSkippedRenderState(const std::array<QStringList, 3> 
     RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
         return;
-    for (BezierGrouping *grouping : m_ties.groupings()) {
+    for (rv::renderer::BezierGrouping *grouping : m_ties.groupings()) {
         for (int s = 0; s < 3; ++s) {
             for (const QString &key : wasSkipped[std::size_t(s)]) {
                 if (!manager->isSkippedForStrategy(s, key))

@@ -11,7 +11,10 @@
 #include "document/KeptPageState.h"
 #include "document/LoadTransaction.h"
 
+namespace rv::renderer {
 class BezierGrouping;
+}  // namespace rv::renderer
+
 class RvToolAssignmentManager;
 
 namespace rv::document {
@@ -30,7 +33,7 @@ public:
     {
         std::function<RvToolAssignmentManager *()> assignments;
         // The live grouping and that of every stored page that holds one.
-        std::function<std::vector<BezierGrouping *>()> groupings;
+        std::function<std::vector<rv::renderer::BezierGrouping *>()> groupings;
         std::function<bool()> hasPages;
         // Gives keys without a tool one; the number of keys given one.
         std::function<int()> fillUnassignedKeys;

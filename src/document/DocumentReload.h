@@ -17,7 +17,10 @@
 
 #include "document/KeptPageState.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 class RvToolAssignmentManager;
 
 namespace rv::document {
@@ -61,7 +64,7 @@ public:
         virtual bool pageKeysKnown(int index) const = 0;
         virtual int activeIndex() const = 0;
         virtual void setActiveIndex(int index) = 0;
-        virtual const JSettings *settings() const = 0;
+        virtual const rv::settings::JSettings *settings() const = 0;
         virtual RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
         virtual InputSourceStore &inputSources() = 0;

@@ -58,7 +58,7 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
         const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
         if (!colors.contains(rgb)) {
             colors.insert(rgb);
-            keys.colors.append(BezierGrouping::colorKeyText(rgb));
+            keys.colors.append(rv::renderer::BezierGrouping::colorKeyText(rgb));
         }
         if (!layers.contains(shape->layerId)) {
             layers.insert(shape->layerId);
@@ -261,7 +261,7 @@ void FileBatch::placePages()
         m_store->mixedFileSizesDetected();
         return;
     }
-    const JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_store->settings();
     if (!settings)
         return;
     for (int j = 0; j < count; ++j) {
@@ -275,7 +275,7 @@ void FileBatch::placePages()
 
 void FileBatch::leaveMultiplePagesForText()
 {
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     if (!settings || settings->textOverflow() != kOverflowMultiplePages)
         return;
     for (int j = 0; j < m_store->pageCount(); ++j) {
@@ -312,7 +312,7 @@ int FileBatch::extractKeys(int index, bool *ok)
     }
     page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
 
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     std::string svg;
     if (!read.isTextDocument) {
         const rv::text::TextRenderResult rendered = m_store->renderTemplate(read.text);

@@ -10,11 +10,12 @@
 #include <memory>
 #include <string>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 struct TextRenderResult;
-}  // namespace rv::text
-namespace rv::text {
 struct TextContent;
 enum class TextDocumentKind;
 }  // namespace rv::text
@@ -39,7 +40,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
 
         // ---- Opening ----
         // True when the paths may not be opened together; the refusal is reported.

@@ -223,7 +223,7 @@ void FlowBackgroundRender::clearRenderErrorCells()
 void FlowBackgroundRender::buildMergeMatrix()
 {
     m_store->inLoadTransaction([this] {
-        JSettings *settings = m_store->settings();
+        rv::settings::JSettings *settings = m_store->settings();
         const MergePreflightFacts &facts = m_store->mergePreflight();
         if (!facts.hasRun || !settings)
             return;
@@ -362,7 +362,7 @@ void FlowBackgroundRender::renderUpToStartWord(int doc, int startWord)
 bool FlowBackgroundRender::completeForGenerate()
 {
     const rv::text::TextEngineExecutor::SuspendScope suspend;
-    const JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_store->settings();
     const bool mergeOn = settings && settings->textDataMergeEnabled();
     const bool previewMerge = settings && settings->textPreviewMerge();
     const bool unmergedPreview = mergeOn && !previewMerge;

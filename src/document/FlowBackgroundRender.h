@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -36,7 +38,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
         virtual LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----

@@ -59,7 +59,7 @@ FlowDocumentEntry FlowPagination::seedForRow(int row) const
 
 bool FlowPagination::unmergedPreview() const
 {
-    const JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_store->settings();
     return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge()
         && !m_finalRenderActive && !m_store->mergedForOutput();
 }
@@ -67,7 +67,7 @@ bool FlowPagination::unmergedPreview() const
 std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
 {
     if (m_matrix.documents().empty()) {
-        const JSettings *settings = m_store->settings();
+        const rv::settings::JSettings *settings = m_store->settings();
         const MergePreflightFacts &facts = m_store->mergePreflight();
         if (settings && settings->textDataMergeEnabled() && facts.hasRun && facts.csvValid)
             return {settings->textDataRowStart() + doc * (facts.maxFutureOffset + 1), false};
@@ -93,7 +93,7 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
         ? ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0)
         : 0;
     const rv::text::ResolvedTextKey effective = m_store->effectiveRowSeed(row, flags);
-    TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
     const MergePreflightFacts &facts = m_store->mergePreflight();
     settings.dataMergeEnabled = merge;
     key.docIndex = effective.docId;
@@ -110,7 +110,7 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
 const std::string *FlowPagination::documentText(int doc)
 {
     const auto [row, explicitIntent] = rowAndIntent(doc);
-    const JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_store->settings();
     const bool merge = explicitIntent ? row >= 0 : (settings && settings->textDataMergeEnabled());
     const FlowTextKey key = textKey(row, explicitIntent, merge);
     return m_texts.text(doc, key, [this, row = row, merge](std::string &svg, bool &resolved) {
@@ -187,9 +187,9 @@ void FlowPagination::writeDigest()
 
 // ---- One page ----
 
-TextRenderSettings FlowPagination::renderSettings(int startWord, int seed)
+rv::settings::TextRenderSettings FlowPagination::renderSettings(int startWord, int seed)
 {
-    TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
     settings.overflow = kOverflowMultiplePages;
     settings.breakPolicy = m_store->settings() ? m_store->settings()->textBreakPolicy() : 0;
     settings.randomSeed = seed;

@@ -11,12 +11,15 @@
 
 #include "document/FlowDocument.h"
 
+namespace rv::settings {
 class JSettings;
+struct TextRenderSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
 }  // namespace rv::text
-struct TextRenderSettings;
 namespace rv::text {
 class TextDocumentHandler;
 struct ResolvedTextKey;
@@ -47,7 +50,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
 
         // ---- Seeds and the text's source ----
         virtual std::int32_t rerollToken() const = 0;
@@ -63,7 +66,7 @@ public:
         virtual std::optional<std::int32_t> templateRevision() const = 0;
         virtual const rv::text::TextContent *storedTemplate() const = 0;
         virtual rv::text::ResolvedTextKey effectiveRowSeed(int row, int flags) const = 0;
-        virtual TextRenderSettings textRenderSettings() const = 0;
+        virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
         // The content of the text document for a row; false with the error when it failed.
         virtual bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) = 0;
         virtual rv::text::TextDocumentHandler *textDocument() const = 0;
@@ -125,7 +128,7 @@ public:
     void writeDigest();
 
     // ---- Pages ----
-    TextRenderSettings renderSettings(int startWord, int seed);
+    rv::settings::TextRenderSettings renderSettings(int startWord, int seed);
     bool renderPage(const std::string &text, int startWord, int seed, std::unique_ptr<PageSnapshot> &page,
         int &nextStartWord, int &totalWords, bool resolved, bool unmergedPreview);
     void checkPinnedTotal(FlowDocumentEntry &entry, int engineTotal, int startWord) const;

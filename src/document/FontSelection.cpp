@@ -23,7 +23,7 @@ FontSelection::FontSelection(QObject *parent)
     : QObject(parent)
 { }
 
-void FontSelection::setSettings(JSettings *settings)
+void FontSelection::setSettings(rv::settings::JSettings *settings)
 {
     if (m_settings)
         disconnect(m_settings, nullptr, this, nullptr);
@@ -31,8 +31,8 @@ void FontSelection::setSettings(JSettings *settings)
     if (!m_settings)
         return;
     const auto validateSelection = [this] { validate(UnavailableFont::Selection); };
-    connect(m_settings, &JSettings::textFontSelectionChanged, this, validateSelection);
-    connect(m_settings, &JSettings::textAdditionalFontsPathChanged, this, validateSelection);
+    connect(m_settings, &rv::settings::JSettings::textFontSelectionChanged, this, validateSelection);
+    connect(m_settings, &rv::settings::JSettings::textAdditionalFontsPathChanged, this, validateSelection);
 }
 
 QStringList FontSelection::availableNames(const QString &fontFace)

@@ -6,7 +6,9 @@
 
 #include <optional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -29,7 +31,7 @@ public:
 
     explicit FontSelection(QObject *parent = nullptr);
     // A changed selection or location is validated as a Selection.
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
 
     static QStringList availableNames(const QString &fontFace);
     static QString defaultFace();
@@ -57,7 +59,7 @@ signals:
     void unavailableChanged();
 
 private:
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     std::optional<UnavailableFont> m_unavailable;
     bool m_listStale = false;
     // Set while the selection is written here: the settings signal must not validate it again.

@@ -4,7 +4,7 @@
 
 namespace rv::document {
 
-rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const JSettings *settings)
+rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const rv::settings::JSettings *settings)
 {
     rv::gcode::GenerationSettings s(inputs.machine);
     s.machineType = inputs.machine;
@@ -17,7 +17,7 @@ rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inpu
     s.groupingMode = inputs.groupingMode;
     if (!settings)
         return s;
-    const JSettings &j = *settings;
+    const rv::settings::JSettings &j = *settings;
 
     s.xyFeedrate = j.xyFeedrate();
     s.xyAccel = static_cast<float>(j.xAccel());

@@ -7,7 +7,9 @@
 
 #include "gcode/GenerationSettings.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -33,6 +35,6 @@ struct GenerationInputs
 
 // The generator's settings record; without user settings only the inputs are set.
 rv::gcode::GenerationSettings generationSettingsFor(
-    const GenerationInputs &inputs, const JSettings *settings);
+    const GenerationInputs &inputs, const rv::settings::JSettings *settings);
 
 }  // namespace rv::document

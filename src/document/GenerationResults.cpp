@@ -51,7 +51,8 @@ void GenerationResults::setToolDistances(const Totals &totals)
 void GenerationResults::setTravel(double totalTravelMM, bool inches)
 {
     m_penUpDistanceMM = std::max(0.0, totalTravelMM - m_drawDistanceMM);
-    m_drawDistanceText = UnitFormatter::formatDistance(static_cast<float>(m_drawDistanceMM), inches);
+    m_drawDistanceText
+        = rv::settings::UnitFormatter::formatDistance(static_cast<float>(m_drawDistanceMM), inches);
 }
 
 QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator &generator)

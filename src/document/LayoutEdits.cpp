@@ -12,11 +12,11 @@ namespace {
 // One margin: its setting, the machine's minimum, the opposite margin and the paper side they share.
 struct MarginRule
 {
-    float (JSettings::*get)() const;
-    void (JSettings::*set)(float);
-    float (PlotterConfigManager::*minimum)() const;
-    float (JSettings::*opposite)() const;
-    float (JSettings::*paper)() const;
+    float (rv::settings::JSettings::*get)() const;
+    void (rv::settings::JSettings::*set)(float);
+    float (rv::settings::PlotterConfigManager::*minimum)() const;
+    float (rv::settings::JSettings::*opposite)() const;
+    float (rv::settings::JSettings::*paper)() const;
     // The bottom margin links to the largest margin the user set rather than to itself.
     bool linksOwnValue;
 };
@@ -24,21 +24,25 @@ struct MarginRule
 const MarginRule &ruleFor(LayoutEdits::Side side)
 {
     static const MarginRule rules[] = {
-        {&JSettings::xMargin, &JSettings::setXMargin, &PlotterConfigManager::leftMarginMin,
-            &JSettings::xMarginRight, &JSettings::paperX, true},
-        {&JSettings::xMarginRight, &JSettings::setXMarginRight, &PlotterConfigManager::rightMarginMin,
-            &JSettings::xMargin, &JSettings::paperX, true},
-        {&JSettings::yMargin, &JSettings::setYMargin, &PlotterConfigManager::topMarginMin,
-            &JSettings::yMarginBottom, &JSettings::paperY, true},
-        {&JSettings::yMarginBottom, &JSettings::setYMarginBottom, &PlotterConfigManager::bottomMarginMin,
-            &JSettings::yMargin, &JSettings::paperY, false},
+        {&rv::settings::JSettings::xMargin, &rv::settings::JSettings::setXMargin,
+            &rv::settings::PlotterConfigManager::leftMarginMin, &rv::settings::JSettings::xMarginRight,
+            &rv::settings::JSettings::paperX, true},
+        {&rv::settings::JSettings::xMarginRight, &rv::settings::JSettings::setXMarginRight,
+            &rv::settings::PlotterConfigManager::rightMarginMin, &rv::settings::JSettings::xMargin,
+            &rv::settings::JSettings::paperX, true},
+        {&rv::settings::JSettings::yMargin, &rv::settings::JSettings::setYMargin,
+            &rv::settings::PlotterConfigManager::topMarginMin, &rv::settings::JSettings::yMarginBottom,
+            &rv::settings::JSettings::paperY, true},
+        {&rv::settings::JSettings::yMarginBottom, &rv::settings::JSettings::setYMarginBottom,
+            &rv::settings::PlotterConfigManager::bottomMarginMin, &rv::settings::JSettings::yMargin,
+            &rv::settings::JSettings::paperY, false},
     };
     return rules[static_cast<int>(side)];
 }
 
 }  // namespace
 
-LayoutEdits::LayoutEdits(JSettings *settings, svgConverter *converter, QObject *parent)
+LayoutEdits::LayoutEdits(rv::settings::JSettings *settings, svgConverter *converter, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_converter(converter)
@@ -46,13 +50,14 @@ LayoutEdits::LayoutEdits(JSettings *settings, svgConverter *converter, QObject *
     if (!settings)
         return;
     // The properties notify whoever wrote the setting.
-    connect(settings, &JSettings::paperXuserChanged, this, &LayoutEdits::paperXuserChanged);
-    connect(settings, &JSettings::paperYuserChanged, this, &LayoutEdits::paperYuserChanged);
-    connect(settings, &JSettings::xMarginChanged, this, &LayoutEdits::xMarginChanged);
-    connect(settings, &JSettings::xMarginRightChanged, this, &LayoutEdits::xMarginRightChanged);
-    connect(settings, &JSettings::yMarginChanged, this, &LayoutEdits::yMarginChanged);
-    connect(settings, &JSettings::yMarginBottomChanged, this, &LayoutEdits::yMarginBottomChanged);
-    connect(settings, &JSettings::linkMarginsChanged, this, &LayoutEdits::linkMarginsChanged);
+    connect(settings, &rv::settings::JSettings::paperXuserChanged, this, &LayoutEdits::paperXuserChanged);
+    connect(settings, &rv::settings::JSettings::paperYuserChanged, this, &LayoutEdits::paperYuserChanged);
+    connect(settings, &rv::settings::JSettings::xMarginChanged, this, &LayoutEdits::xMarginChanged);
+    connect(settings, &rv::settings::JSettings::xMarginRightChanged, this, &LayoutEdits::xMarginRightChanged);
+    connect(settings, &rv::settings::JSettings::yMarginChanged, this, &LayoutEdits::yMarginChanged);
+    connect(
+        settings, &rv::settings::JSettings::yMarginBottomChanged, this, &LayoutEdits::yMarginBottomChanged);
+    connect(settings, &rv::settings::JSettings::linkMarginsChanged, this, &LayoutEdits::linkMarginsChanged);
 }
 
 float LayoutEdits::paperXuser() const
@@ -139,8 +144,8 @@ void LayoutEdits::setMargin(Side side, float value)
     if (!m_settings || !m_converter)
         return;
     const MarginRule &rule = ruleFor(side);
-    JSettings &k = *m_settings;
-    PlotterConfigManager *machine = m_converter->plotterConfigManager();
+    rv::settings::JSettings &k = *m_settings;
+    rv::settings::PlotterConfigManager *machine = m_converter->plotterConfigManager();
     LayoutHistory::GestureScope gesture(m_converter->layoutHistory(), tr("Margins"));
     (k.*rule.set)(value);
     if (machine && (machine->*rule.minimum)() > (k.*rule.get)())
@@ -164,7 +169,7 @@ void LayoutEdits::setLinkMargins(bool value)
     m_settings->setLinkMargins(value);
     if (!value)
         return;
-    if (PlotterConfigManager *machine = m_converter->plotterConfigManager())
+    if (rv::settings::PlotterConfigManager *machine = m_converter->plotterConfigManager())
         machine->applyLinkedMargins(machine->userIntendedLinkedMargin());
     m_converter->onMarginsOrPaperChanged();
 }

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -25,7 +27,7 @@ class LayoutEdits : public QObject
 
 public:
     // Neither pointer is owned; the controller outlives this object.
-    LayoutEdits(JSettings *settings, svgConverter *converter, QObject *parent = nullptr);
+    LayoutEdits(rv::settings::JSettings *settings, svgConverter *converter, QObject *parent = nullptr);
 
     float paperXuser() const;
     float paperYuser() const;
@@ -58,7 +60,7 @@ private:
     void setPaperSide(bool width, float value);
     void setMargin(Side side, float value);
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
 };
 

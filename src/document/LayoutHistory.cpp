@@ -93,20 +93,20 @@ int LayoutHistory::globalStepCount(bool appliedOnly) const
         [&](const Step &s) { return s.global && (!appliedOnly || s.applied); }));
 }
 
-void LayoutHistory::watchDocumentFields(JSettings *settings)
+void LayoutHistory::watchDocumentFields(rv::settings::JSettings *settings)
 {
     const auto watch = [&](auto signal) {
         connect(settings, signal, this, &LayoutHistory::documentFieldChanged, Qt::UniqueConnection);
     };
-    watch(&JSettings::paperXChanged);
-    watch(&JSettings::paperYChanged);
-    watch(&JSettings::paperXuserChanged);
-    watch(&JSettings::paperYuserChanged);
-    watch(&JSettings::xMarginChanged);
-    watch(&JSettings::xMarginRightChanged);
-    watch(&JSettings::yMarginChanged);
-    watch(&JSettings::yMarginBottomChanged);
-    watch(&JSettings::linkMarginsChanged);
+    watch(&rv::settings::JSettings::paperXChanged);
+    watch(&rv::settings::JSettings::paperYChanged);
+    watch(&rv::settings::JSettings::paperXuserChanged);
+    watch(&rv::settings::JSettings::paperYuserChanged);
+    watch(&rv::settings::JSettings::xMarginChanged);
+    watch(&rv::settings::JSettings::xMarginRightChanged);
+    watch(&rv::settings::JSettings::yMarginChanged);
+    watch(&rv::settings::JSettings::yMarginBottomChanged);
+    watch(&rv::settings::JSettings::linkMarginsChanged);
 }
 
 void LayoutHistory::adoptActivePage()

@@ -10,7 +10,9 @@
 
 #include "document/LayoutState.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -81,7 +83,7 @@ public:
 
     // Paper and margin changes made straight to the settings become document
     // changes of the history. Connecting twice connects once.
-    void watchDocumentFields(JSettings *settings);
+    void watchDocumentFields(rv::settings::JSettings *settings);
 
 signals:
     void stateChanged();

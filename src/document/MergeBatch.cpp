@@ -34,7 +34,7 @@ void MergeBatch::expand()
 {
     Store &store = *m_store;
     const MergePreflightFacts &facts = m_rows.facts();
-    JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = store.settings();
     if (!store.singleFile() || !store.hasText() || !facts.hasRun
         || !(facts.csvValid || m_rows.rangeSetsPageCount()) || !settings || !settings->textDataMergeEnabled())
         return;
@@ -125,7 +125,7 @@ void MergeBatch::load()
         store.loadError(error);
         return;
     }
-    const TextRenderSettings renderSettings = store.renderSettings();
+    const rv::settings::TextRenderSettings renderSettings = store.renderSettings();
     const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
         *source, renderSettings.csvFilePath, rv::text::textRenderRequestFrom(renderSettings));
     if (!facts.completed) {
@@ -147,7 +147,7 @@ void MergeBatch::load()
         }
     }
 
-    JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = store.settings();
     const int step = facts.maxRowOffset + 1;
     const int start = std::max(settings ? settings->textDataRowStart() : 1, 1);
     int end = settings ? settings->textDataRowEnd() : 1;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace rv::settings {
 class JSettings;
 struct TextRenderSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -45,8 +47,8 @@ public:
         virtual QString inputFile() const = 0;
         virtual QString currentDocId() const = 0;
         virtual void setCurrentDocId(const QString &docId) = 0;
-        virtual JSettings *settings() const = 0;
-        virtual TextRenderSettings renderSettings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
+        virtual rv::settings::TextRenderSettings renderSettings() const = 0;
         // The source text a merge works on, or why there is none.
         virtual std::optional<std::string> sourceText(QString *error) = 0;
         virtual std::int32_t rerollToken() const = 0;

@@ -13,7 +13,10 @@
 
 #include "document/MergeFacts.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 struct TextRenderResult;
 struct MergePreflightFacts;
@@ -49,7 +52,7 @@ public:
     };
     explicit MergeRows(Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     const MergePreflightFacts &facts() const { return m_facts; }
     // Forgets every fact.
@@ -121,7 +124,7 @@ private:
     void takeCsvHash(const QByteArray &hash, bool rangeOnly);
 
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     MergePreflightFacts m_facts;
     std::optional<MergePreflightKey> m_key;
     QStringList m_previewColumns;

@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -35,7 +37,7 @@ public:
     };
     explicit OutputNaming(Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
@@ -51,7 +53,7 @@ public:
 
 private:
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };
 
 }  // namespace rv::document

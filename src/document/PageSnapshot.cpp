@@ -41,7 +41,7 @@ void PageSnapshot::releaseLoadedContent()
         grouping->clearContents();
         // Clearing keeps the buffer: a store of parked pages would still hold
         // every page's geometry.
-        std::vector<CurveVertex>().swap(grouping->curves);
+        std::vector<rv::renderer::CurveVertex>().swap(grouping->curves);
     }
 }
 

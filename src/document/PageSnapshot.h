@@ -47,7 +47,7 @@ struct PageSnapshot
     QString loadedFileString;
     QString outputFile;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    std::unique_ptr<BezierGrouping> grouping;
+    std::unique_ptr<rv::renderer::BezierGrouping> grouping;
     float loadedFileWidth = 0.0f;
     float loadedFileHeight = 0.0f;
     // Millimetres, y up from the document's bottom edge: min x, min y, max x, max y.

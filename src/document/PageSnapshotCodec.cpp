@@ -145,8 +145,8 @@ bool readGroupingBlock(Source &in, PageSnapshot &page)
     if (!present)
         return true;
     if (!page.grouping)
-        page.grouping = std::make_unique<BezierGrouping>();
-    BezierGrouping &grouping = *page.grouping;
+        page.grouping = std::make_unique<rv::renderer::BezierGrouping>();
+    rv::renderer::BezierGrouping &grouping = *page.grouping;
     grouping.clearContents();
     if (!PageSnapshotCodec::readGrouping(in, grouping)) {
         grouping.clearContents();

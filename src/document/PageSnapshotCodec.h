@@ -18,12 +18,15 @@
 #include <type_traits>
 #include <vector>
 
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
+
 namespace rvsvgcore {
 struct NSVGimage;
 struct NSVGpaint;
 struct NSVGpath;
 }  // namespace rvsvgcore
-class BezierGrouping;
 
 namespace rv::document {
 
@@ -158,9 +161,9 @@ public:
     static bool writeImage(snapshotio::Sink &out, const rvsvgcore::NSVGimage *image);
     // A new image, empty for a 0 present flag; null on failure.
     static rvsvgcore::NSVGimage *readImage(snapshotio::Source &in);
-    static bool writeGrouping(snapshotio::Sink &out, const BezierGrouping &grouping);
+    static bool writeGrouping(snapshotio::Sink &out, const rv::renderer::BezierGrouping &grouping);
     // Fills a cleared grouping.
-    static bool readGrouping(snapshotio::Source &in, BezierGrouping &grouping);
+    static bool readGrouping(snapshotio::Source &in, rv::renderer::BezierGrouping &grouping);
 };
 
 }  // namespace rv::document

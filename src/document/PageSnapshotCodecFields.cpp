@@ -517,11 +517,11 @@ rvsvgcore::NSVGimage *PageSnapshotCodec::readImage(Source &in)
     return image.release();
 }
 
-bool PageSnapshotCodec::writeGrouping(Sink &out, const BezierGrouping &grouping)
+bool PageSnapshotCodec::writeGrouping(Sink &out, const rv::renderer::BezierGrouping &grouping)
 {
-    const std::vector<CurveVertex> &curves = grouping.curves;
+    const std::vector<rv::renderer::CurveVertex> &curves = grouping.curves;
     if (!writeCount(out, curves.size())
-        || !writeBytes(out, curves.data(), curves.size() * sizeof(CurveVertex))
+        || !writeBytes(out, curves.data(), curves.size() * sizeof(rv::renderer::CurveVertex))
         || !writeTable(out, grouping.colorIndexByKey) || !writeTable(out, grouping.layerIndexById)
         || !writeCount(out, static_cast<std::size_t>(grouping.layerNameById.size())))
         return false;
@@ -536,14 +536,14 @@ bool PageSnapshotCodec::writeGrouping(Sink &out, const BezierGrouping &grouping)
         && writeScalar(out, grouping.documentHeight) && writeScalar(out, grouping.textOverflowScale);
 }
 
-bool PageSnapshotCodec::readGrouping(Source &in, BezierGrouping &grouping)
+bool PageSnapshotCodec::readGrouping(Source &in, rv::renderer::BezierGrouping &grouping)
 {
     std::uint32_t segments = 0;
-    if (!readSizedCount(in, segments, sizeof(CurveVertex)))
+    if (!readSizedCount(in, segments, sizeof(rv::renderer::CurveVertex)))
         return false;
     grouping.curves.resize(segments);
     std::uint32_t names = 0;
-    if (!readBytes(in, grouping.curves.data(), grouping.curves.size() * sizeof(CurveVertex))
+    if (!readBytes(in, grouping.curves.data(), grouping.curves.size() * sizeof(rv::renderer::CurveVertex))
         || !readTable(in, grouping.colorIndexByKey) || !readTable(in, grouping.layerIndexById)
         || !readLimitedCount(in, names))
         return false;

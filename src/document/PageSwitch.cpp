@@ -291,7 +291,7 @@ void PageSwitch::restore(int index)
 
 void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int rotation)
 {
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     {
         const QSignalBlocker quiet(settings);
         settings->setSvgScale(scale);
@@ -308,7 +308,7 @@ void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int r
 void PageSwitch::syncActivePositioning()
 {
     PageSnapshot *page = pageAt(m_store->activeIndex());
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     if (!page || !settings)
         return;
     page->scale = settings->svgScale();

@@ -9,8 +9,14 @@
 #include <memory>
 #include <vector>
 
+namespace rv::renderer {
 class BezierGrouping;
+}  // namespace rv::renderer
+
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 class RvToolAssignmentManager;
 
 namespace rv::document {
@@ -32,7 +38,7 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual JSettings *settings() const = 0;
+        virtual rv::settings::JSettings *settings() const = 0;
         virtual RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
@@ -63,7 +69,7 @@ public:
         virtual void inRenderTransaction(const std::function<void()> &body) = 0;
 
         // ---- The live document ----
-        virtual BezierGrouping &liveGrouping() = 0;
+        virtual rv::renderer::BezierGrouping &liveGrouping() = 0;
         virtual void dropLiveImage() = 0;
         // Loads the page's source into the controller, as that page's document.
         virtual void loadPageSource(const PageSnapshot &page) = 0;

@@ -77,7 +77,7 @@ void PageSwitch::applyDimensionsToAllPages()
     const int activeIndex = m_store->activeIndex();
     PageSnapshot *active = pageAt(activeIndex);
     auto &pages = m_store->pages();
-    JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_store->settings();
     if (!active || pages.size() < 2 || !settings)
         return;
     active->scale = settings->svgScale();

@@ -18,26 +18,32 @@ namespace {
 struct DoubleKey
 {
     const char *key;
-    double plotterCfg::*field;
+    double rv::settings::plotterCfg::*field;
 };
 struct BoolKey
 {
     const char *key;
-    bool plotterCfg::*field;
+    bool rv::settings::plotterCfg::*field;
 };
 
-const DoubleKey kDoubleKeys[] = {{"g55x", &plotterCfg::qxOff}, {"g55y", &plotterCfg::qyOff},
-    {"g55a", &plotterCfg::qaOff}, {"1tr", &plotterCfg::qxTrav}, {"2tr", &plotterCfg::qyTrav},
-    {"3tr", &plotterCfg::qzTrav}, {"4tr", &plotterCfg::qaTrav}, {"xtm", &plotterCfg::qxMax},
-    {"ytm", &plotterCfg::qyMax}, {"ztn", &plotterCfg::qzMin}, {"xfr", &plotterCfg::qxVel},
-    {"yfr", &plotterCfg::qyVel}, {"zfr", &plotterCfg::qzVel}, {"afr", &plotterCfg::qaVel},
-    {"xvm", &plotterCfg::qxVel}, {"yvm", &plotterCfg::qyVel}, {"zvm", &plotterCfg::qzVel},
-    {"avm", &plotterCfg::qaVel}, {"xjm", &plotterCfg::qxAcc}, {"yjm", &plotterCfg::qyAcc},
-    {"zjm", &plotterCfg::qzAcc}, {"ajm", &plotterCfg::qaAcc}};
+const DoubleKey kDoubleKeys[]
+    = {{"g55x", &rv::settings::plotterCfg::qxOff}, {"g55y", &rv::settings::plotterCfg::qyOff},
+        {"g55a", &rv::settings::plotterCfg::qaOff}, {"1tr", &rv::settings::plotterCfg::qxTrav},
+        {"2tr", &rv::settings::plotterCfg::qyTrav}, {"3tr", &rv::settings::plotterCfg::qzTrav},
+        {"4tr", &rv::settings::plotterCfg::qaTrav}, {"xtm", &rv::settings::plotterCfg::qxMax},
+        {"ytm", &rv::settings::plotterCfg::qyMax}, {"ztn", &rv::settings::plotterCfg::qzMin},
+        {"xfr", &rv::settings::plotterCfg::qxVel}, {"yfr", &rv::settings::plotterCfg::qyVel},
+        {"zfr", &rv::settings::plotterCfg::qzVel}, {"afr", &rv::settings::plotterCfg::qaVel},
+        {"xvm", &rv::settings::plotterCfg::qxVel}, {"yvm", &rv::settings::plotterCfg::qyVel},
+        {"zvm", &rv::settings::plotterCfg::qzVel}, {"avm", &rv::settings::plotterCfg::qaVel},
+        {"xjm", &rv::settings::plotterCfg::qxAcc}, {"yjm", &rv::settings::plotterCfg::qyAcc},
+        {"zjm", &rv::settings::plotterCfg::qzAcc}, {"ajm", &rv::settings::plotterCfg::qaAcc}};
 
-const BoolKey kBoolKeys[] = {{"1po", &plotterCfg::qxPol}, {"2po", &plotterCfg::qyPol},
-    {"3po", &plotterCfg::qzPol}, {"4po", &plotterCfg::qaPol}, {"xhd", &plotterCfg::qxHomd},
-    {"yhd", &plotterCfg::qyHomd}, {"zhd", &plotterCfg::qzHomd}, {"ahd", &plotterCfg::qaHomd}};
+const BoolKey kBoolKeys[]
+    = {{"1po", &rv::settings::plotterCfg::qxPol}, {"2po", &rv::settings::plotterCfg::qyPol},
+        {"3po", &rv::settings::plotterCfg::qzPol}, {"4po", &rv::settings::plotterCfg::qaPol},
+        {"xhd", &rv::settings::plotterCfg::qxHomd}, {"yhd", &rv::settings::plotterCfg::qyHomd},
+        {"zhd", &rv::settings::plotterCfg::qzHomd}, {"ahd", &rv::settings::plotterCfg::qaHomd}};
 
 }  // namespace
 

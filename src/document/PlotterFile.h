@@ -18,7 +18,7 @@ class PlotterFile : public QObject
 public:
     explicit PlotterFile(QObject *parent = nullptr);
 
-    const plotterCfg &settings() const { return m_settings; }
+    const rv::settings::plotterCfg &settings() const { return m_settings; }
     // Each line that is a JSON object sets the axis settings it names; other
     // lines and keys are skipped. False when the file can't be opened.
     bool read(const QUrl &url);
@@ -26,10 +26,10 @@ public:
     static bool write(const QUrl &url, const QString &content);
 
 signals:
-    void settingsChanged(plotterCfg *settings);
+    void settingsChanged(rv::settings::plotterCfg *settings);
 
 private:
-    plotterCfg m_settings;
+    rv::settings::plotterCfg m_settings;
 };
 
 }  // namespace rv::document

@@ -8,10 +8,13 @@
 
 #include "gcodecore/gcode/PlobWriter.h"
 
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
+
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-class JSettings;
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
@@ -51,7 +54,7 @@ public:
     };
     RenderedExport(const rv::gcode::GCodeGenerator &generator, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
     // Writes the page to path (a path or a "file:" URL) as "svg" or "plob";
     // false, with nothing written, for another format, paper without area,
@@ -71,7 +74,7 @@ private:
 
     const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
 };
 
 // The value of one attribute in the text of a start tag; empty when absent.

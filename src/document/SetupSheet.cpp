@@ -88,12 +88,12 @@ bool SetupSheet::machineSupportsCurves() const
 
 QString SetupSheet::settingsParagraphHtml(bool withMediaSize) const
 {
-    const JSettings *s = m_settings;
+    const rv::settings::JSettings *s = m_settings;
     const bool useInches = !s || !s->unitsInMM();
     const QString unit = useInches ? QStringLiteral(" in") : QStringLiteral(" mm");
     const auto display = [&](float mm, int type) {
-        return QString::number(UnitFormatter::toDisplayUnits(mm, useInches), 'f',
-            UnitFormatter::getDecimalPrecision(type, useInches));
+        return QString::number(rv::settings::UnitFormatter::toDisplayUnits(mm, useInches), 'f',
+            rv::settings::UnitFormatter::getDecimalPrecision(type, useInches));
     };
     const auto offset = [&](float mm) { return QString::number(useInches ? mm / 25.4 : mm, 'f', 2); };
     QString toolset;
@@ -108,7 +108,7 @@ QString SetupSheet::settingsParagraphHtml(bool withMediaSize) const
 
     QString html = QStringLiteral("<p>");
     html += QStringLiteral("Machine type: %1<br><br>")
-                .arg(esc(plotterVersionDisplayName(savedPlotterVersion())));
+                .arg(esc(rv::settings::plotterVersionDisplayName(rv::settings::savedPlotterVersion())));
     html += QStringLiteral("<b>Document Setup:</b><br>");
     html += QStringLiteral("&nbsp;&nbsp;Artwork scale: %1%<br>")
                 .arg(QString::number(static_cast<float>((s ? s->svgScale() : 1.0f) * 100.0f), 'f', 2));
@@ -116,7 +116,7 @@ QString SetupSheet::settingsParagraphHtml(bool withMediaSize) const
                 .arg(offset(s ? s->svgXoffset() : 0.0f), offset(s ? s->svgYoffset() : 0.0f), unit);
     html += QStringLiteral("&nbsp;&nbsp;Artwork rotation: %1<br>")
                 .arg(esc(m_ties.rotationText(s ? s->svgRotation() : 0)));
-    const int length = static_cast<int>(UnitFormatter::ValueType::Length);
+    const int length = static_cast<int>(rv::settings::UnitFormatter::ValueType::Length);
     html += QStringLiteral("&nbsp;&nbsp;Margins: Left %1%5, Right %2%5, Top %3%5, Bottom %4%5<br>")
                 .arg(display(s ? s->xMargin() : 0.0f, length), display(s ? s->xMarginRight() : 0.0f, length),
                     display(s ? s->yMargin() : 0.0f, length), display(s ? s->yMarginBottom() : 0.0f, length),
@@ -147,8 +147,8 @@ QString SetupSheet::settingsParagraphHtml(bool withMediaSize) const
     html += QStringLiteral("&nbsp;&nbsp;Disable rapids (all): %1<br>").arg(flag(s && s->noRapids()));
     html += QStringLiteral("&nbsp;&nbsp;Disable rapids (Z): %1<br>").arg(flag(s && s->noRapidsZ()));
     html += QStringLiteral("&nbsp;&nbsp;Precision: %1%2<br>")
-                .arg(display(
-                         s ? s->precision() : 0.05f, static_cast<int>(UnitFormatter::ValueType::Precision)),
+                .arg(display(s ? s->precision() : 0.05f,
+                         static_cast<int>(rv::settings::UnitFormatter::ValueType::Precision)),
                     unit);
     html += QStringLiteral("</td></tr></table></p>");
     return html;
@@ -183,9 +183,11 @@ QString SetupSheet::jobHtml(const Job &job) const
     if (installations > job.toolCount)
         html += QStringLiteral("<p>Number of tool installations: %1</p>").arg(installations);
     html += QStringLiteral("<p>Total pen-down distance: %1</p>")
-                .arg(esc(UnitFormatter::formatDistance(static_cast<float>(job.drawDistanceMM), useInches)));
+                .arg(esc(rv::settings::UnitFormatter::formatDistance(
+                    static_cast<float>(job.drawDistanceMM), useInches)));
     html += QStringLiteral("<p>Total pen-up travel distance: %1</p>")
-                .arg(esc(UnitFormatter::formatDistance(static_cast<float>(job.penUpDistanceMM), useInches)));
+                .arg(esc(rv::settings::UnitFormatter::formatDistance(
+                    static_cast<float>(job.penUpDistanceMM), useInches)));
     double seconds = 0.0;
     for (const rv::gcode::OperationRecord &record : m_tools.effectiveOperations())
         seconds += record.estimatedTime;
@@ -288,7 +290,8 @@ QString SetupSheet::batchHtml(
     html += QStringLiteral("<p>Date: %1</p>").arg(esc(startTime));
     html += QStringLiteral("<p>Total files: %1</p>").arg(summaries.size());
     html += QStringLiteral("<p>Total pen-down distance: %1</p>")
-                .arg(esc(UnitFormatter::formatDistance(static_cast<float>(distance), useInches)));
+                .arg(esc(
+                    rv::settings::UnitFormatter::formatDistance(static_cast<float>(distance), useInches)));
     if (seconds > 0)
         html += QStringLiteral("<p>Total estimated time: %1</p>")
                     .arg(esc(QString::fromStdString(text_engine::formatDuration(0, seconds))));
@@ -333,7 +336,7 @@ QString SetupSheet::batchHtml(
         html += QStringLiteral("<td style=\"padding: 4px 6px; text-align: center;\">%1</td>")
                     .arg(map.value(QStringLiteral("toolCount")).toInt());
         html += QStringLiteral("<td style=\"padding: 4px 6px; text-align: right;\">%1</td>")
-                    .arg(esc(UnitFormatter::formatDistance(
+                    .arg(esc(rv::settings::UnitFormatter::formatDistance(
                         static_cast<float>(map.value(QStringLiteral("drawDistanceMM")).toDouble()),
                         useInches)));
         html += QStringLiteral("<td style=\"padding: 4px 6px; text-align: right;\">%1</td>")

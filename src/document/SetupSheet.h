@@ -6,11 +6,14 @@
 
 #include <functional>
 
+namespace rv::settings {
+class JSettings;
+class PlotterConfigManager;
+}  // namespace rv::settings
+
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-class JSettings;
-class PlotterConfigManager;
 class RvToolLibrary;
 
 namespace rv::document {
@@ -47,9 +50,12 @@ public:
     };
     SetupSheet(const rv::gcode::GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     void setToolLibrary(const RvToolLibrary *library) { m_toolLibrary = library; }
-    void setPlotterConfigManager(const PlotterConfigManager *manager) { m_plotterConfigManager = manager; }
+    void setPlotterConfigManager(const rv::settings::PlotterConfigManager *manager)
+    {
+        m_plotterConfigManager = manager;
+    }
 
     QString jobHtml(const Job &job) const;
     // summaries: one job summary per file; tools: the batch's tool rows.
@@ -76,9 +82,9 @@ private:
     const rv::gcode::GCodeGenerator &m_generator;
     const ToolSummary &m_tools;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     const RvToolLibrary *m_toolLibrary = nullptr;
-    const PlotterConfigManager *m_plotterConfigManager = nullptr;
+    const rv::settings::PlotterConfigManager *m_plotterConfigManager = nullptr;
 };
 
 }  // namespace rv::document

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::document {
 
@@ -29,7 +31,7 @@ public:
     static ReadResult read(const QString &path);
 
     explicit SignatureFile(QObject *parent = nullptr);
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     const QByteArray &data() const { return m_data; }
     double measure() const { return m_measure; }
@@ -55,7 +57,7 @@ private:
     void take(const ReadResult &read, const QString &path, qint64 fileTime);
     void forget();
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     QByteArray m_data;
     double m_measure = 0.0;
     quint64 m_revision = 0;

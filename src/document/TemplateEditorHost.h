@@ -16,7 +16,10 @@
 #include "template/Affine.h"
 #include "template/TemplateModel.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 enum class TextDocumentKind;
 struct TextContent;
@@ -61,7 +64,7 @@ public:
         std::function<bool(const QString &docId)> withoutOriginal;
         std::function<QByteArray()> csvHash;
         std::function<void()> refreshSignatureBytes;
-        std::function<TextRenderSettings()> textRenderSettings;
+        std::function<rv::settings::TextRenderSettings()> textRenderSettings;
         std::function<quint64()> signatureRevision;
         std::function<bool(int fileIndex, const QString &svg, QString *error)> applyEffectiveSource;
         std::function<bool(const QString &path)> loadDocument;
@@ -69,7 +72,7 @@ public:
     };
     TemplateEditorHost(DocumentTemplates &templates, const InputSourceStore &sources, Ties ties);
 
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
     // The template the editor opens a document with: its applied template,
     // else one imported from its file; info says where it came from.
@@ -110,10 +113,10 @@ private:
     DocumentTemplates &m_templates;
     const InputSourceStore &m_sources;
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     std::optional<CsvIdentity> m_csvIdentity;
     quint64 m_csvContentGeneration = 0;
-    bool m_available = kTemplateEditorEnabled;
+    bool m_available = rv::settings::kTemplateEditorEnabled;
 };
 
 }  // namespace rv::document

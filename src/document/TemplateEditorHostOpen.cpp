@@ -22,7 +22,7 @@ namespace rv::document {
 
 namespace {
 
-rv::tmpl::Page pageFromSettings(const JSettings &settings)
+rv::tmpl::Page pageFromSettings(const rv::settings::JSettings &settings)
 {
     return {settings.paperX(), settings.paperY(), settings.xMargin(), settings.yMargin(),
         settings.xMarginRight(), settings.yMarginBottom()};

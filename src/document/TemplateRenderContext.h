@@ -16,7 +16,7 @@ namespace rv::document {
 struct TemplateRenderContext
 {
     // Rendered as the bridge's request made of them (textRenderRequestFrom).
-    TextRenderSettings options;
+    rv::settings::TextRenderSettings options;
     // Eight lower-case hexadecimal digits of the request's render settings.
     QString settingsFingerprint;
     quint64 csvContentGeneration = 0;

@@ -28,7 +28,7 @@ TextDocumentRender::TextDocumentRender(
 
 TextDocumentRender::~TextDocumentRender() = default;
 
-void TextDocumentRender::setSettings(JSettings *settings)
+void TextDocumentRender::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
     m_document = m_settings ? std::make_unique<rv::text::TextDocumentHandler>(m_settings) : nullptr;
@@ -44,9 +44,10 @@ void TextDocumentRender::drawRerollToken()
     m_rerollToken = rv::text::newRandomSeed();
 }
 
-TextRenderSettings TextDocumentRender::settings() const
+rv::settings::TextRenderSettings TextDocumentRender::settings() const
 {
-    TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
+    rv::settings::TextRenderSettings snapshot
+        = m_settings ? m_settings->textRenderSettings() : rv::settings::TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
     snapshot.signatureData = m_signature.data().toStdString();
     snapshot.signatureAspect = m_signature.measure();
@@ -64,7 +65,7 @@ rv::text::TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, st
 }
 
 rv::text::TextRenderRequest TextDocumentRender::requestForRow(
-    TextRenderSettings settings, std::int32_t row) const
+    rv::settings::TextRenderSettings settings, std::int32_t row) const
 {
     if (const std::optional<CachedMergeFacts> facts = m_merge.cachedFacts())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
@@ -96,7 +97,7 @@ bool TextDocumentRender::signatureBlockedBy(const rv::text::TextRenderResult &re
 
 void TextDocumentRender::applyMergeFacts(const rv::text::TextRenderResult &result)
 {
-    const TextRenderSettings snapshot = settings();
+    const rv::settings::TextRenderSettings snapshot = settings();
     const bool fromTextContent = m_ties.textContentSource() != 0;
     m_dataMerge.takeRenderFacts(result, QString::fromStdString(snapshot.csvFilePath), fromTextContent);
     m_ties.takeStepSize(result, fromTextContent);

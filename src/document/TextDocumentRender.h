@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 
+namespace rv::settings {
 class JSettings;
+struct TextRenderSettings;
+}  // namespace rv::settings
+
 namespace rv::text {
 struct TextRenderRequest;
 struct TextRenderResult;
 }  // namespace rv::text
-struct TextRenderSettings;
 namespace rv::text {
 class TextDocumentHandler;
 }  // namespace rv::text
@@ -40,7 +43,7 @@ public:
     struct Ties
     {
         // The settings of the active page's render for this seed.
-        std::function<TextRenderSettings(std::int32_t seed)> activeSettings;
+        std::function<rv::settings::TextRenderSettings(std::int32_t seed)> activeSettings;
         std::function<int()> activeFileIndex;
         // Where the last render's text came from: 0 the document's own text,
         // 1 resolved content, 2 the template unmerged.
@@ -57,7 +60,7 @@ public:
     ~TextDocumentRender();
 
     // Makes the handler for these settings; none without settings.
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     rv::text::TextDocumentHandler *document() const { return m_document.get(); }
     // The handler's font size; 0 without a handler.
     double documentFontSize() const;
@@ -72,13 +75,13 @@ public:
     void clearLastEngineOutput() { m_lastEngineOutput.clear(); }
 
     // The settings snapshot every text render of the controller starts from.
-    TextRenderSettings settings() const;
+    rv::settings::TextRenderSettings settings() const;
     // The request of one render of document text: the snapshot plus the seed
     // and merge row of this call.
     rv::text::TextRenderRequest requestFor(std::int32_t seed, std::int32_t row);
     // The request for these settings with the cached merge facts, pinned to
     // one merge row when row is 0 or more.
-    rv::text::TextRenderRequest requestForRow(TextRenderSettings settings, std::int32_t row) const;
+    rv::text::TextRenderRequest requestForRow(rv::settings::TextRenderSettings settings, std::int32_t row) const;
     // The bridge's render, any exception counted as a failed render.
     rv::text::TextRenderResult render(
         const std::string &svg, const rv::text::TextRenderRequest &request) const;
@@ -100,7 +103,7 @@ private:
     MergeRows &m_merge;
     DataMerge &m_dataMerge;
     const Ties m_ties;
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     std::unique_ptr<rv::text::TextDocumentHandler> m_document;
     std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;

@@ -77,7 +77,7 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
     if (!tool)
         return {};
     const bool useInches = !m_settings || !m_settings->unitsInMM();
-    const int machine = savedPlotterVersion();
+    const int machine = rv::settings::savedPlotterVersion();
     const bool degrees = machine == 4 || machine == 5;
     const QString axis = machine == 4 ? QStringLiteral("AB")
         : machine == 5                ? QStringLiteral("XA")
@@ -104,18 +104,22 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
     row.insert(QStringLiteral("colorName"), m_colorMap ? m_colorMap->getColorName(hex) : hex);
     row.insert(QStringLiteral("xyFeedrateLabel"), QStringLiteral("%1 Feedrate").arg(axis));
     row.insert(QStringLiteral("xyFeedrate"),
-        UnitFormatter::formatFeedrate(static_cast<float>(tool->xyFeedrate()), useInches, degrees));
+        rv::settings::UnitFormatter::formatFeedrate(
+            static_cast<float>(tool->xyFeedrate()), useInches, degrees));
     row.insert(QStringLiteral("zFeedrate"),
-        UnitFormatter::formatFeedrate(static_cast<float>(tool->zFeedrate()), useInches, false));
+        rv::settings::UnitFormatter::formatFeedrate(static_cast<float>(tool->zFeedrate()), useInches, false));
     row.insert(QStringLiteral("accelerationLabel"), QStringLiteral("%1 Acceleration").arg(axis));
     row.insert(QStringLiteral("acceleration"),
-        UnitFormatter::formatAcceleration(static_cast<float>(tool->xAccel()), useInches, degrees));
+        rv::settings::UnitFormatter::formatAcceleration(
+            static_cast<float>(tool->xAccel()), useInches, degrees));
     row.insert(QStringLiteral("zAcceleration"),
-        UnitFormatter::formatAcceleration(static_cast<float>(tool->zAccel()), useInches, false));
+        rv::settings::UnitFormatter::formatAcceleration(
+            static_cast<float>(tool->zAccel()), useInches, false));
     row.insert(QStringLiteral("showZAccel"), machine != 4 && machine != 11);
     row.insert(QStringLiteral("refillDistance"),
-        tool->refillDist() > 0 ? UnitFormatter::formatRefillDistance(tool->refillDist(), useInches)
-                               : QString());
+        tool->refillDist() > 0
+            ? rv::settings::UnitFormatter::formatRefillDistance(tool->refillDist(), useInches)
+            : QString());
     const QUuid palette(m_toolLibrary->selectedPaletteID());
     const auto &machineConfig = m_generator.settings.machineConfig;
     row.insert(QStringLiteral("behaviorNarrative"),
@@ -171,7 +175,7 @@ QVariantList ToolSummary::detailedToolList(const std::vector<rv::gcode::Operatio
         if (row.isEmpty())
             continue;
         row.insert(QStringLiteral("distance"),
-            UnitFormatter::formatDistance(static_cast<float>(tool.distance), useInches));
+            rv::settings::UnitFormatter::formatDistance(static_cast<float>(tool.distance), useInches));
         row.insert(QStringLiteral("estimatedTime"), fullDuration(tool.seconds));
         row.insert(QStringLiteral("estimatedSeconds"), tool.seconds);
         rows.append(row);

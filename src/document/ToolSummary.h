@@ -9,11 +9,14 @@
 #include <memory>
 #include <vector>
 
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
+
 class ColorMap;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-class JSettings;
 class RvToolAssignmentManager;
 class RvToolLibrary;
 namespace rv::gcode {
@@ -42,7 +45,7 @@ public:
     };
     ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties);
 
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
     void setColorMap(ColorMap *colorMap) { m_colorMap = colorMap; }
 
@@ -76,7 +79,7 @@ private:
 
     const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     RvToolLibrary *m_toolLibrary = nullptr;
     ColorMap *m_colorMap = nullptr;
     const std::vector<rv::gcode::OperationRecord> *m_sheetOperations = nullptr;

@@ -64,7 +64,7 @@ svgConverter::Private::Private(svgConverter &owner)
     : q(owner)
 { }
 
-svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
+svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>(*this))
 {
@@ -210,7 +210,7 @@ svgConverter::~svgConverter()
     d->snapshotCache.clearStore();
 }
 
-void svgConverter::setSettings(JSettings *settings)
+void svgConverter::setSettings(rv::settings::JSettings *settings)
 {
     if (d->settings) {
         disconnect(d->settings, nullptr, this, nullptr);
@@ -232,8 +232,8 @@ void svgConverter::setSettings(JSettings *settings)
     d->textRender->setSettings(d->settings);
     if (!d->settings)
         return;
-    connect(d->settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
-    connect(d->settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &rv::settings::JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &rv::settings::JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
     d->bindLayoutHistoryToSettings(d->settings);
 }
@@ -262,7 +262,7 @@ void svgConverter::setAppVersion(const QString &version)
     d->generator.versionText = version.toStdString();
 }
 
-void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
+void svgConverter::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
 {
     if (d->plotterConfigManager)
         disconnect(d->plotterConfigManager, nullptr, this, nullptr);
@@ -271,7 +271,7 @@ void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
     if (!manager)
         return;
     d->knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
-    connect(manager, &PlotterConfigManager::machineTypeChanged, this, [this] {
+    connect(manager, &rv::settings::PlotterConfigManager::machineTypeChanged, this, [this] {
         if (!d->plotterConfigManager)
             return;
         const std::int32_t type = static_cast<std::int32_t>(d->plotterConfigManager->machineType());
@@ -450,7 +450,7 @@ void svgConverter::releaseStageLockAfter(std::chrono::steady_clock::time_point s
 
 // ---- State the interface and the other areas read ----
 
-void svgConverter::setVersionManager(VersionManager *versionManager)
+void svgConverter::setVersionManager(rv::settings::VersionManager *versionManager)
 {
     d->versionManager = versionManager;
 }
@@ -540,7 +540,7 @@ std::int32_t svgConverter::currentDocumentKind() const
     return d->currentDocumentKind;
 }
 
-BezierGrouping *svgConverter::grouping() const
+rv::renderer::BezierGrouping *svgConverter::grouping() const
 {
     return d->grouping;
 }
@@ -565,7 +565,7 @@ const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
     return d->pages;
 }
 
-JSettings *svgConverter::settings() const
+rv::settings::JSettings *svgConverter::settings() const
 {
     return d->settings;
 }
@@ -580,12 +580,12 @@ RvToolLibrary *svgConverter::toolLibrary() const
     return d->toolLibrary;
 }
 
-VersionManager *svgConverter::versionManager() const
+rv::settings::VersionManager *svgConverter::versionManager() const
 {
     return d->versionManager;
 }
 
-PlotterConfigManager *svgConverter::plotterConfigManager() const
+rv::settings::PlotterConfigManager *svgConverter::plotterConfigManager() const
 {
     return d->plotterConfigManager;
 }

@@ -20,13 +20,19 @@
 #include "settings/PlotterCfgGadget.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::renderer {
 class BezierGrouping;
-class ColorMap;
+}  // namespace rv::renderer
+
+namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
+class VersionManager;
+}  // namespace rv::settings
+
+class ColorMap;
 class RvTool;
 class RvToolLibrary;
-class VersionManager;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
@@ -156,16 +162,16 @@ public:
     };
     using GROUPING = RvToolAssignmentManager::GROUPING;
 
-    explicit svgConverter(BezierGrouping *grouping, QObject *parent = nullptr);
+    explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
     ~svgConverter() override;
 
     // ---- Wiring, called once by the application context in this order ----
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setColorMap(ColorMap *colorMap);
-    void setVersionManager(VersionManager *versionManager);
+    void setVersionManager(rv::settings::VersionManager *versionManager);
     void setToolLibrary(RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
-    void setPlotterConfigManager(PlotterConfigManager *manager);
+    void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
     void setLoadProgressHelper(LoadProgressHelper *helper);
 
     // ---- Store and files ----
@@ -198,16 +204,16 @@ public:
     bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
     std::int32_t currentDocumentKind() const;
-    BezierGrouping *grouping() const;
+    rv::renderer::BezierGrouping *grouping() const;
     rv::gcode::GCodeGenerator &generator();
     InputSourceStore &inputSources();
     SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
-    JSettings *settings() const;
+    rv::settings::JSettings *settings() const;
     ColorMap *colorMap() const;
     RvToolLibrary *toolLibrary() const;
-    VersionManager *versionManager() const;
-    PlotterConfigManager *plotterConfigManager() const;
+    rv::settings::VersionManager *versionManager() const;
+    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     LoadProgressHelper *loadProgress() const;
     std::int32_t knownMachineType() const;
     bool activationInProgress() const;
@@ -945,12 +951,12 @@ public slots:
     bool savePerFilePDFs(const QString &folderUrl);
     bool writeFile(const QUrl &url, const QString &content);
     // The axis settings as the init files read so far set them.
-    plotterCfg plotterSettings() const;
+    rv::settings::plotterCfg plotterSettings() const;
     bool readPlotterFile(const QUrl &url);
     void revealFile(const QString &path);
 
 signals:
-    void plotterCfgChanged(plotterCfg *settings);
+    void plotterCfgChanged(rv::settings::plotterCfg *settings);
 
     // ==== end of output ====
 

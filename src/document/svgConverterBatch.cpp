@@ -27,7 +27,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
 
     bool refuseOpen(const QStringList &paths) override
     {
@@ -180,7 +180,7 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 {
     if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->settings)
         return;
-    JSettings &k = *c.d->settings;
+    rv::settings::JSettings &k = *c.d->settings;
     const float keptWidth = c.d->loadedFileWidth;
     const float keptHeight = c.d->loadedFileHeight;
     ArtworkPlacement &placement = *c.d->placement;

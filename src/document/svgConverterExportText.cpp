@@ -37,7 +37,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
         qCWarning(rvsvgcore::logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
         return false;
     }
-    TextRenderSettings settings = textRender->settings();
+    rv::settings::TextRenderSettings settings = textRender->settings();
     settings.randomSeed = renderSeed;
     settings.previewMerge = true;
     int row = -1;

@@ -41,7 +41,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
 
     // ---- Seeds and the text's source ----
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
@@ -61,7 +61,7 @@ public:
     {
         return c.d->content->effectiveRowSeed(0, row, flags);
     }
-    TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
     bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) override
     {
         ResolvedContent resolved = c.d->content->resolve(0, row, flags);
@@ -136,7 +136,7 @@ public:
     {
         PageSnapshot &first = *c.d->pages.front();
         if (!first.grouping)
-            first.grouping = std::make_unique<BezierGrouping>();
+            first.grouping = std::make_unique<rv::renderer::BezierGrouping>();
         first.grouping->swapContents(*c.d->grouping);
         c.d->pageSwitch->park(0, 0);
         c.d->image.reset();
@@ -188,7 +188,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----
@@ -253,7 +253,7 @@ public:
         PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
         if (page && c.d->image && c.d->image == page->image) {
             if (!page->grouping)
-                page->grouping = std::make_unique<BezierGrouping>();
+                page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
             page->grouping->swapContents(*c.d->grouping);
         }
         c.d->image.reset();

@@ -254,12 +254,12 @@ void svgConverter::refreshActiveViewAfterGeneration()
 void svgConverter::updateGenerationSettings()
 {
     GenerationInputs inputs;
-    inputs.machine = savedPlotterVersion();
+    inputs.machine = rv::settings::savedPlotterVersion();
     const RvToolGrouping *toolset = d->toolLibrary ? d->toolLibrary->getSelectedGrouping() : nullptr;
     inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
                                                                : std::string("Ungrouped Tools");
     inputs.mediaSizeText = formatMediaSize().toStdString();
-    inputs.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    inputs.firmwareVersion = rv::settings::minimumProvisioningFirmwareVersion().toStdString();
     inputs.inputPath = nativeOrEmpty(d->inputFile);
     inputs.outputPath = nativeOrEmpty(d->outputFile);
     // Split files go next to the main program.

@@ -40,7 +40,7 @@ LayoutState svgConverter::captureState() const
     s.artWasJustCentered = d->artWasJustCentered;
     if (!d->settings)
         return s;
-    const JSettings &k = *d->settings;
+    const rv::settings::JSettings &k = *d->settings;
     s.multipageFlow = k.textRenderingEnabled() && d->documentMode != FileBatch && s.isTextDocument
         && k.textOverflow() == kOverflowMultiplePages;
     s.scale = k.svgScale();
@@ -66,7 +66,7 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
 {
     if (!d->settings)
         return;
-    JSettings &k = *d->settings;
+    rv::settings::JSettings &k = *d->settings;
     const bool pageBits = (mask & LayoutField::PageFields) != 0;
     if ((mask & LayoutField::DocumentFields) == 0) {
         if (state.contextId == activeContextId() && d->applyPageFieldsToActive(state, mask))
@@ -113,7 +113,7 @@ void svgConverter::Private::applyTextOverflowField(const LayoutState &state)
 
 bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *settings;
+    rv::settings::JSettings &k = *settings;
     if (mask & LayoutField::TextOverflow) {
         applyTextOverflowField(state);
         // The re-render may have rebuilt the pages: the state belongs to none of them now.
@@ -148,7 +148,7 @@ bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, st
 
 void svgConverter::Private::applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *settings;
+    rv::settings::JSettings &k = *settings;
     if (mask & LayoutField::TextOverflow)
         applyTextOverflowField(state);
     const auto found = std::find_if(
@@ -198,7 +198,7 @@ void svgConverter::clampPaperToMachine()
 {
     if (!d->settings)
         return;
-    JSettings &k = *d->settings;
+    rv::settings::JSettings &k = *d->settings;
     k.setPaperX(std::max(k.paperXmin(), std::min(k.paperXuser(), k.paperXmax())));
     k.setPaperY(std::max(k.paperYmin(), std::min(k.paperYuser(), k.paperYmax())));
     d->relayoutForPaperOrMargins();
@@ -237,7 +237,7 @@ void svgConverter::connectLayoutHistory()
     connect(this, &svgConverter::matrixNavStateChanged, history, &LayoutHistory::activeContextChanged);
 }
 
-void svgConverter::Private::bindLayoutHistoryToSettings(JSettings *settings)
+void svgConverter::Private::bindLayoutHistoryToSettings(rv::settings::JSettings *settings)
 {
     if (!settings || !layoutHistory)
         return;

@@ -163,7 +163,7 @@ void svgConverter::Private::applyUrlOverrides()
 {
     if (!settings)
         return;
-    const std::shared_ptr<const PlotterConfig> machine
+    const std::shared_ptr<const rv::settings::PlotterConfig> machine
         = plotterConfigManager ? plotterConfigManager->currentConfig() : nullptr;
 
     // A request from outside the program: sizes that make no sense are
@@ -607,7 +607,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     page->layerOrder = lamodel->keys();
     page->groupOrder = gamodel->keys();
 
-    page->grouping = std::make_unique<BezierGrouping>();
+    page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
     page->grouping->swapContents(*grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
@@ -621,7 +621,7 @@ void svgConverter::buildLoader()
     d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
         [this] { return d->assignmentManager(); },
         [this] {
-            std::vector<BezierGrouping *> groupings;
+            std::vector<rv::renderer::BezierGrouping *> groupings;
             if (d->grouping)
                 groupings.push_back(d->grouping);
             for (const auto &page : d->pages)

@@ -47,8 +47,8 @@ public:
     QString inputFile() const override { return c.d->inputFile; }
     QString currentDocId() const override { return c.d->currentDocId; }
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
-    JSettings *settings() const override { return c.d->settings; }
-    TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
+    rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
     bool activationInProgress() const override { return c.d->activationInProgress; }
@@ -334,13 +334,13 @@ void svgConverter::onTextRenderingChanged(bool enabled)
 
 void svgConverter::connectMergeSettings()
 {
-    connect(d->settings, &JSettings::textRenderingEnabledChanged, this,
+    connect(d->settings, &rv::settings::JSettings::textRenderingEnabledChanged, this,
         [this] { onTextRenderingChanged(d->settings->textRenderingEnabled()); });
-    connect(d->settings, &JSettings::textDataMergeEnabledChanged, this,
+    connect(d->settings, &rv::settings::JSettings::textDataMergeEnabledChanged, this,
         [this] { onMergeEnabledChanged(d->settings->textDataMergeEnabled()); });
-    connect(d->settings, &JSettings::textPreviewMergeChanged, this,
+    connect(d->settings, &rv::settings::JSettings::textPreviewMergeChanged, this,
         [this] { onTextPreviewMergeChanged(d->settings->textPreviewMerge()); });
-    connect(d->settings, &JSettings::textCsvFilePathChanged, this,
+    connect(d->settings, &rv::settings::JSettings::textCsvFilePathChanged, this,
         [this] { onTextCsvFilePathChanged(d->settings->textCsvFilePath()); });
 }
 

@@ -94,14 +94,14 @@ QString svgConverter::formatMediaSize() const
     const float width = d->settings ? d->settings->paperX() : 0.0f;
     const float height = d->settings ? d->settings->paperY() : 0.0f;
     if (d->versionManager) {
-        if (const auto *sizes
-            = qobject_cast<const RvMaterialExtentListModel *>(d->versionManager->materialExtentModel())) {
+        if (const auto *sizes = qobject_cast<const rv::settings::RvMaterialExtentListModel *>(
+                d->versionManager->materialExtentModel())) {
             const QString name = sizes->findStandardSizeName(width, height, 0.1f);
             if (!name.isEmpty())
                 return name;
         }
     }
-    if (savedPlotterVersion() == Machine::Ovoline)
+    if (rv::settings::savedPlotterVersion() == rv::settings::Machine::Ovoline)
         return QStringLiteral("%1 × %2°").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
     const bool millimetres = !d->settings || d->settings->unitsInMM();
     const float scale = millimetres ? 1.0f : kMillimetresPerInch;

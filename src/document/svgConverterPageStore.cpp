@@ -38,7 +38,7 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- Modes and seeds ----
@@ -73,7 +73,7 @@ public:
     }
 
     // ---- The live document ----
-    BezierGrouping &liveGrouping() override { return *c.d->grouping; }
+    rv::renderer::BezierGrouping &liveGrouping() override { return *c.d->grouping; }
     void dropLiveImage() override { c.d->image.reset(); }
     void loadPageSource(const PageSnapshot &page) override
     {

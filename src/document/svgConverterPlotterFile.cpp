@@ -8,7 +8,7 @@
 
 namespace rv::document {
 
-plotterCfg svgConverter::plotterSettings() const
+rv::settings::plotterCfg svgConverter::plotterSettings() const
 {
     return d->plotterFile->settings();
 }

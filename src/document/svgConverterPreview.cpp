@@ -16,7 +16,7 @@ void svgConverter::setPreviewRenderer(QObject *renderer)
 {
     d->preview->setRenderer(renderer);
     // The window captures QML asks of the preview item for this controller.
-    if (auto *preview = qobject_cast<BezierRenderer *>(renderer))
+    if (auto *preview = qobject_cast<rv::renderer::BezierRenderer *>(renderer))
         preview->setPreviewPictureSink(
             this, [this](QImage picture) { encodePreviewImage(std::move(picture)); });
 }

@@ -130,7 +130,7 @@ struct svgConverter::Private
     void applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask);
     void applyTextOverflowField(const LayoutState &state);
     void emitPlacementUpdated();
-    void bindLayoutHistoryToSettings(JSettings *settings);
+    void bindLayoutHistoryToSettings(rv::settings::JSettings *settings);
 
     // The concerns that see the controller through one of the adapters above.
     std::unique_ptr<PageSwitch> makePageSwitch();
@@ -164,12 +164,12 @@ struct svgConverter::Private
     bool matrixCompletionActive = false;
 
     // Not owned; set once during start-up.
-    BezierGrouping *grouping = nullptr;
-    JSettings *settings = nullptr;
+    rv::renderer::BezierGrouping *grouping = nullptr;
+    rv::settings::JSettings *settings = nullptr;
     ColorMap *colorMap = nullptr;
     RvToolLibrary *toolLibrary = nullptr;
-    VersionManager *versionManager = nullptr;
-    PlotterConfigManager *plotterConfigManager = nullptr;
+    rv::settings::VersionManager *versionManager = nullptr;
+    rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.
     std::int32_t knownMachineType = -1;
     LoadProgressHelper *loadProgress = nullptr;

@@ -42,7 +42,7 @@ public:
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
-    const JSettings *settings() const override { return c.d->settings; }
+    const rv::settings::JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     InputSourceStore &inputSources() override { return c.d->inputSources; }

@@ -30,7 +30,7 @@ static_assert(ActivePageRender::kTextDocument == svgConverter::TextDocument);
 
 namespace {
 
-QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping)
+QHash<int, QString> toLayerNameHash(const rv::renderer::BezierGrouping *grouping)
 {
     QHash<int, QString> names;
     if (!grouping)
@@ -49,8 +49,8 @@ public:
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.d->settings; }
-    BezierGrouping *grouping() const override { return c.d->grouping; }
+    rv::settings::JSettings *settings() const override { return c.d->settings; }
+    rv::renderer::BezierGrouping *grouping() const override { return c.d->grouping; }
     RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- What is open ----
@@ -76,7 +76,10 @@ public:
     {
         return c.d->textRender->render(svg, c.d->textRender->requestFor(seed, row));
     }
-    TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::TextRenderSettings textRenderSettings() const override
+    {
+        return c.d->textRender->settings();
+    }
     bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
     void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     bool signatureBlockedBy(const rv::text::TextRenderResult &result) const override

@@ -104,7 +104,7 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
             key.sourceSize = source.size();
         }
     }
-    const TextRenderSettings settings = d->textRender->settings();
+    const rv::settings::TextRenderSettings settings = d->textRender->settings();
     key.fontSetupHash = rv::text::fontSetupHash(rv::text::textRenderRequestFrom(settings));
     key.csvPath = QString::fromStdString(settings.csvFilePath);
     const QFileInfo csv(key.csvPath);

@@ -83,7 +83,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
 {
     if (!image || !d->grouping)
         return;
-    BezierGrouping &grouping = *d->grouping;
+    rv::renderer::BezierGrouping &grouping = *d->grouping;
 
     // Warnings and layers.
     d->hasLayers = false;
@@ -148,12 +148,12 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         if (colorIt == grouping.colorIndexByKey.cend()) {
             colorIndex = lists[0].count();
             grouping.colorIndexByKey.insert(rgb, colorIndex);
-            colorKey = BezierGrouping::colorKeyText(rgb);
+            colorKey = rv::renderer::BezierGrouping::colorKeyText(rgb);
             lists[0].keys.append(colorKey);
         } else {
             colorIndex = colorIt.value();
             if (toolColors)
-                colorKey = BezierGrouping::colorKeyText(rgb);
+                colorKey = rv::renderer::BezierGrouping::colorKeyText(rgb);
         }
 
         std::int32_t layerIndex;
@@ -194,7 +194,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
                 if (i + 3 >= path->npts)
                     break;
                 const float *p = path->pts + 2 * i;
-                CurveVertex v;
+                rv::renderer::CurveVertex v;
                 v.controlPoint0 = {p[0], p[1]};
                 v.controlPoint1 = {p[2], p[3]};
                 v.controlPoint2 = {p[4], p[5]};
@@ -256,7 +256,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
                 continue;
             capped[kind] = true;
             lists[kind].keys = lists[kind].keys.mid(0, cap);
-            lists[kind].keys.append(BezierGrouping::overflowKeyText(n - cap));
+            lists[kind].keys.append(rv::renderer::BezierGrouping::overflowKeyText(n - cap));
         }
         if (capped[0])
             dropIndicesFrom(grouping.colorIndexByKey, cap);
@@ -266,7 +266,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
             dropIndicesFrom(grouping.groupIndexById, cap);
         if (capped[0] || capped[1] || capped[2]) {
             const auto ucap = static_cast<std::uint32_t>(cap);
-            for (CurveVertex &v : grouping.curves) {
+            for (rv::renderer::CurveVertex &v : grouping.curves) {
                 if (capped[0] && v.strokeIndex >= ucap)
                     v.strokeIndex = ucap;
                 if (capped[1] && v.layerIndex >= ucap)

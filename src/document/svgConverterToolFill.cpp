@@ -33,7 +33,7 @@ QStringList svgConverter::knownKeysForFill() const
     QSet<QString> seen;
     const auto add = [&](const QStringList &list) {
         for (const QString &key : list) {
-            if (BezierGrouping::isOverflowText(key) || seen.contains(key))
+            if (rv::renderer::BezierGrouping::isOverflowText(key) || seen.contains(key))
                 continue;
             seen.insert(key);
             keys << key;
@@ -130,7 +130,7 @@ void svgConverter::setKeySkipped(const QString &key, bool skipped)
 
 QString svgConverter::collectionDisplayName(const QString &key) const
 {
-    if (BezierGrouping::isOverflowText(key))
+    if (rv::renderer::BezierGrouping::isOverflowText(key))
         return key;
     if (d->group == RvToolAssignmentManager::Groups)
         return QStringLiteral("Group ") + key;

@@ -69,7 +69,7 @@ int GCodeGenerator::run()
     if (!toolLibrary)
         return abandonRun(kNotRun);
 
-    rotaryDegrees = settings.machineType == Machine::Ovoline;
+    rotaryDegrees = settings.machineType == rv::settings::Machine::Ovoline;
     rotaryWrap = rotaryDegrees;
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)

@@ -8,14 +8,14 @@
 namespace rv::gcode {
 
 GenerationSettings::GenerationSettings(int forMachineType)
-    : machineConfig(createPlotterConfig(forMachineType))
+    : machineConfig(rv::settings::createPlotterConfig(forMachineType))
 {
     constexpr float kUnplaced = std::numeric_limits<float>::max();
     placementCentre = {kUnplaced, kUnplaced};
     setRotation(rotation);
     setDocumentSize(documentWidth, documentHeight);
 
-    const PlotterConfig &config = *machineConfig;
+    const rv::settings::PlotterConfig &config = *machineConfig;
     paperWidth = config.paperWidth;
     paperHeight = config.paperHeight;
     leftMargin = config.leftMargin;

@@ -35,7 +35,7 @@ struct GenerationSettings
     GenerationSettings(GenerationSettings &&other) noexcept;
     GenerationSettings &operator=(GenerationSettings &&other) noexcept;
 
-    std::shared_ptr<PlotterConfig> machineConfig;
+    std::shared_ptr<rv::settings::PlotterConfig> machineConfig;
     float paperWidth = 0.0f;
     float paperHeight = 0.0f;
     float leftMargin = 0.0f;
@@ -53,7 +53,7 @@ struct GenerationSettings
     float paperXmax = 0.0f;
     float paperYmax = 0.0f;
     std::int32_t rotation = 0;  // degrees: 0, -90, -180 or -270
-    std::int32_t machineType = Machine::Canvero2436;
+    std::int32_t machineType = rv::settings::Machine::Canvero2436;
     double xyFeedrate = 0.0;
     double zFeedrate = 0.0;
     std::int32_t pathReorderMode = 1;

@@ -40,8 +40,8 @@ std::string feedWordForTravel(std::uint8_t rapidMode, double xyFeed)
     return " F" + rvsvgcore::formatFeed(xyFeed);
 }
 
-void appendSoftLimits(
-    std::string &text, const PlotterConfig &machine, const GenerationSettings &settings, float referenceY)
+void appendSoftLimits(std::string &text, const rv::settings::PlotterConfig &machine,
+    const GenerationSettings &settings, float referenceY)
 {
     const float height = settings.paperHeight;
     text += "; -- Soft Limits Setup in G53 WCS --\n";
@@ -52,8 +52,8 @@ void appendSoftLimits(
 }
 
 // Feeds the sheet to its feed-out position, back to the bottom margin and out again.
-void appendPaperIndexing(std::string &text, const PlotterConfig &machine, const GenerationSettings &settings,
-    const MacroContext &context, float feedOutY)
+void appendPaperIndexing(std::string &text, const rv::settings::PlotterConfig &machine,
+    const GenerationSettings &settings, const MacroContext &context, float feedOutY)
 {
     const double feed = context.xyFeed > 0.0 ? context.xyFeed : double(machine.motionAxis2SpeedMax / 2);
     const std::string feedText = rvsvgcore::formatFeed(feed);
@@ -86,8 +86,9 @@ const MachineMacro *machineMacroById(MachineMacroTable table, std::int32_t id)
     return row == table.end() ? nullptr : &*row;
 }
 
-std::string runMachineMacro(MachineMacroTable table, std::int32_t id, const PlotterConfig &machine,
-    const GenerationSettings &settings, const MacroContext &context)
+std::string runMachineMacro(MachineMacroTable table, std::int32_t id,
+    const rv::settings::PlotterConfig &machine, const GenerationSettings &settings,
+    const MacroContext &context)
 {
     const MachineMacro *macro = machineMacroById(table, id);
     if (!macro || !macro->writer)
@@ -109,7 +110,7 @@ std::string macroZMove(std::uint8_t rapidMode, const MacroContext &context, doub
     return text;
 }
 
-std::string writeReturnToToolChange(const MachineMacro &, const PlotterConfig &machine,
+std::string writeReturnToToolChange(const MachineMacro &, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context)
 {
     // The position is the machine's whether or not it declares one.
@@ -121,7 +122,7 @@ std::string writeReturnToToolChange(const MachineMacro &, const PlotterConfig &m
     return text;
 }
 
-std::string writeManualLoad(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeManualLoad(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context)
 {
     const float height = settings.paperHeight;
@@ -142,7 +143,7 @@ std::string writeManualLoad(const MachineMacro &macro, const PlotterConfig &mach
     return text;
 }
 
-std::string writeParkAndPresent(const MachineMacro &, const PlotterConfig &machine,
+std::string writeParkAndPresent(const MachineMacro &, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context)
 {
     std::string text = "; -- Park and present --\n";
@@ -154,7 +155,7 @@ std::string writeParkAndPresent(const MachineMacro &, const PlotterConfig &machi
     return text;
 }
 
-std::string writeEjectBackwards(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeEjectBackwards(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context)
 {
     const float behindPaper = macro.referenceY - settings.paperHeight;

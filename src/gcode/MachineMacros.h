@@ -9,7 +9,9 @@
 #include <span>
 #include <string>
 
+namespace rv::settings {
 class PlotterConfig;
+}  // namespace rv::settings
 
 namespace rv::gcode {
 
@@ -37,8 +39,9 @@ enum MachineMacroId : std::int32_t {
 
 struct MachineMacro;
 
-using MachineMacroWriter = std::string (*)(const MachineMacro &macro, const PlotterConfig &machine,
-    const GenerationSettings &settings, const MacroContext &context);
+using MachineMacroWriter
+    = std::string (*)(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
+        const GenerationSettings &settings, const MacroContext &context);
 
 struct MachineMacro
 {
@@ -56,16 +59,17 @@ MachineMacroTable machineMacros();
 // The row of `id`, or none.
 const MachineMacro *machineMacroById(MachineMacroTable table, std::int32_t id);
 // The text of the macro `id`; empty for an unknown id or a macro that writes nothing.
-std::string runMachineMacro(MachineMacroTable table, std::int32_t id, const PlotterConfig &machine,
-    const GenerationSettings &settings, const MacroContext &context);
+std::string runMachineMacro(MachineMacroTable table, std::int32_t id,
+    const rv::settings::PlotterConfig &machine, const GenerationSettings &settings,
+    const MacroContext &context);
 
-std::string writeReturnToToolChange(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeReturnToToolChange(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context);
-std::string writeManualLoad(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeManualLoad(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context);
-std::string writeParkAndPresent(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeParkAndPresent(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context);
-std::string writeEjectBackwards(const MachineMacro &macro, const PlotterConfig &machine,
+std::string writeEjectBackwards(const MachineMacro &macro, const rv::settings::PlotterConfig &machine,
     const GenerationSettings &settings, const MacroContext &context);
 
 // The macros' Z move to `z`, in work coordinates, always on the letter Z.

@@ -88,22 +88,23 @@ MachineProfile machineProfileForType(int machineType)
     // The three Canvero sizes share one preset and differ only in X travel.
     constexpr std::array<double, 3> kCanveroXTravel {458, 915, 1829};
     switch (machineType) {
-    case Machine::Canvero1824:
-    case Machine::Canvero2436:
-    case Machine::Canvero2472: {
+    case rv::settings::Machine::Canvero1824:
+    case rv::settings::Machine::Canvero2436:
+    case rv::settings::Machine::Canvero2472: {
         MachineProfile profile = MachineProfile::forModel("canvero");
-        profile.x.travel = kCanveroXTravel[static_cast<std::size_t>(machineType - Machine::Canvero1824)];
+        profile.x.travel
+            = kCanveroXTravel[static_cast<std::size_t>(machineType - rv::settings::Machine::Canvero1824)];
         return profile;
     }
-    case Machine::Ovoline:
+    case rv::settings::Machine::Ovoline:
         return MachineProfile::forModel("ovoline");
-    case Machine::Flaskette:
+    case rv::settings::Machine::Flaskette:
         return MachineProfile::forModel("flaskette");
-    case Machine::Kestra12:
-    case Machine::Scriveno85:
-    case Machine::Sextine:
+    case rv::settings::Machine::Kestra12:
+    case rv::settings::Machine::Scriveno85:
+    case rv::settings::Machine::Sextine:
         return MachineProfile::forModel("scriveno");
-    case Machine::Aquellon:
+    case rv::settings::Machine::Aquellon:
         return MachineProfile::forModel("aquellon");
     default:
         return MachineProfile::forModel("canvero");

@@ -68,7 +68,7 @@ bool movesPenVertically(const GenerationSettings &s)
     if (!s.machineConfig)
         return false;
     const int type = s.machineConfig->machineType;
-    return type == Machine::Ovoline || type == Machine::Aquellon;
+    return type == rv::settings::Machine::Ovoline || type == rv::settings::Machine::Aquellon;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ std::int32_t GCodeGenerator::generateGCode()
     const bool allowReverse = !settings.keepOrientation || settings.hiddenLineRemoval;
     preparation.order.mode = pathOrderMode(settings.pathReorderMode);
     preparation.order.allowReverse = allowReverse;
-    preparation.order.wrap = settings.machineType == Machine::Ovoline ? 1 : 0;
+    preparation.order.wrap = settings.machineType == rv::settings::Machine::Ovoline ? 1 : 0;
     preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
     preparation.join = {kJoinTolerance, allowReverse, &cancelRequested};
     preparation.order.cancel = &cancelRequested;
@@ -259,7 +259,7 @@ rvsvgcore::ToolPassConfig GCodeGenerator::toolPassConfig() const
     config.paperWidth = settings.paperWidth;
     config.paperHeight = settings.paperHeight;
     // The egg machine draws about the paper's centre.
-    if (settings.machineType == Machine::Ovoline)
+    if (settings.machineType == rv::settings::Machine::Ovoline)
         config.drawOffset = {-0.5f * settings.paperWidth, -0.5f * settings.paperHeight};
     const rvsvgcore::XYPoint &offset = config.drawOffset;
     config.drawBounds = {mediaBox.left + offset.x, mediaBox.right + offset.x, mediaBox.top + offset.y,
@@ -267,7 +267,7 @@ rvsvgcore::ToolPassConfig GCodeGenerator::toolPassConfig() const
     config.travelBounds = {offset.x, settings.paperXmax + offset.x, settings.paperYmax + offset.y, offset.y};
     config.wrapEnabled = rotaryWrap;
     config.wrapAxisIsX = rotaryDegrees;
-    if (const PlotterConfig *machine = settings.machineConfig.get()) {
+    if (const rv::settings::PlotterConfig *machine = settings.machineConfig.get()) {
         config.machineSafeZ = machine->zEscapeHeight;
         config.xAxisName = machine->axis1;
         config.yAxisName = machine->axis2;

@@ -33,7 +33,7 @@ std::string localDateText(std::time_t time)
 void GCodeGenerator::writeHeader()
 {
     startTimeText = localDateText(wallClock());
-    const PlotterConfig &machine = *settings.machineConfig;
+    const rv::settings::PlotterConfig &machine = *settings.machineConfig;
     rvsvgcore::PreambleSettings preamble;
     preamble.xAxisName = machine.axis1;
     preamble.yAxisName = machine.axis2;
@@ -71,7 +71,8 @@ std::string GCodeGenerator::headerLines() const
 
 std::string GCodeGenerator::mediaSizeLine() const
 {
-    const char *unit = settings.machineConfig->machineType == Machine::Ovoline ? "degrees" : "mm";
+    const char *unit
+        = settings.machineConfig->machineType == rv::settings::Machine::Ovoline ? "degrees" : "mm";
     return "; Media Size: " + rvsvgcore::gcodeShortest(settings.paperWidth) + ' ' + unit + " x "
         + rvsvgcore::gcodeShortest(settings.paperHeight) + ' ' + unit + '\n';
 }

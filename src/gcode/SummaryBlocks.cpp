@@ -24,8 +24,8 @@ namespace rv::gcode {
 
 namespace {
 
-constexpr int kEggMachine = Machine::Ovoline;  // drawing axes in degrees
-constexpr int kWatercolourMachine = Machine::Aquellon;
+constexpr int kEggMachine = rv::settings::Machine::Ovoline;  // drawing axes in degrees
+constexpr int kWatercolourMachine = rv::settings::Machine::Aquellon;
 constexpr std::string_view kOperationMarker = ";  Begin Operation";
 constexpr std::size_t kEstimateChunkLines = 10'000;
 constexpr std::size_t kLabelWidth = 16;
@@ -261,7 +261,7 @@ std::string GCodeGenerator::writeStatistics() const
 std::string GCodeGenerator::writeSettingsBlock() const
 {
     const GenerationSettings &s = settings;
-    const PlotterConfig *config = s.machineConfig.get();
+    const rv::settings::PlotterConfig *config = s.machineConfig.get();
     const bool degrees = machineOf(s) == kEggMachine;
     const std::string unit = degrees ? " degrees" : " mm";
     // The user's quarter turns 0 to 3 are stored as -180, -270, 0 and -90 degrees.
@@ -323,7 +323,7 @@ std::string GCodeGenerator::writeToolSettings() const
         entry.time += operation.estimatedTime;
     }
 
-    const PlotterConfig *config = settings.machineConfig.get();
+    const rv::settings::PlotterConfig *config = settings.machineConfig.get();
     const int machine = machineOf(settings);
     const bool degrees = machine == kEggMachine;
     const bool watercolour = machine == kWatercolourMachine;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kPrimeAction = 0;  // the action id of prime/wash among a tool's palette actions
 
-bool isMachine(int type, std::initializer_list<MachineID> machines)
+bool isMachine(int type, std::initializer_list<rv::settings::MachineID> machines)
 {
     return std::find(machines.begin(), machines.end(), type) != machines.end();
 }
@@ -28,8 +28,9 @@ bool isMachine(int type, std::initializer_list<MachineID> machines)
 // Machines whose tools sit in the holder without a setup block under them.
 bool installsWithoutSetupBlock(int toolMachineType)
 {
-    return isMachine(
-        toolMachineType, {Machine::Kestra12, Machine::Scriveno85, Machine::Sextine, Machine::Aquellon});
+    return isMachine(toolMachineType,
+        {rv::settings::Machine::Kestra12, rv::settings::Machine::Scriveno85, rv::settings::Machine::Sextine,
+            rv::settings::Machine::Aquellon});
 }
 
 // Within [0, the tool's highest Z]; NaN counts as 0.
@@ -85,12 +86,12 @@ void takeToolValues(OperationRecord &record, const RvTool &tool)
 rvsvgcore::ToolChangeInfo toolChangeInfo(
     const GenerationSettings &settings, const RvTool &tool, std::int32_t toolNumber, bool firstChange)
 {
-    const PlotterConfig &machine = *settings.machineConfig;
+    const rv::settings::PlotterConfig &machine = *settings.machineConfig;
     const float canvas = tool.userCanvasZ();
     const float penUpZ = penUpZOf(tool);
     const float setupZ = clampToTool(tool, canvas + setupBlockOf(tool));
-    const bool parkAtPenUp
-        = tool.isBrushTool() || machine.machineType == Machine::Ovoline || settings.parkHeightSource == 0;
+    const bool parkAtPenUp = tool.isBrushTool() || machine.machineType == rv::settings::Machine::Ovoline
+        || settings.parkHeightSource == 0;
 
     rvsvgcore::ToolChangeInfo info;
     info.toolName = tool.name().toStdString();
@@ -134,7 +135,7 @@ void GCodeGenerator::writeToolChange()
     state.refillCount = 0;
     state.postRefillCount = 0;
 
-    const PlotterConfig &machine = *settings.machineConfig;
+    const rv::settings::PlotterConfig &machine = *settings.machineConfig;
     if (machine.zEscapeHeight <= 0.0f)
         emitText(zMove(), currentKeys);
     if (!representativeShape || !currentTool)
@@ -191,7 +192,8 @@ void GCodeGenerator::beginOperation(std::string_view key, std::string_view name,
     record.groupKey = key;
     record.zAccelConfigurable = settings.machineConfig->configurableZAccel;
     record.setupBlockApplies = !isMachine(settings.machineType,
-        {Machine::Ovoline, Machine::Kestra12, Machine::Scriveno85, Machine::Sextine, Machine::Aquellon});
+        {rv::settings::Machine::Ovoline, rv::settings::Machine::Kestra12, rv::settings::Machine::Scriveno85,
+            rv::settings::Machine::Sextine, rv::settings::Machine::Aquellon});
     if (tool)
         takeToolValues(record, *tool);
 

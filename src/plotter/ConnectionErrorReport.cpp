@@ -17,7 +17,7 @@ ConnectionErrorReport::ConnectionErrorReport(SnapshotSource snapshot, QObject *p
     , m_snapshot(std::move(snapshot))
 { }
 
-void ConnectionErrorReport::setSettings(JSettings *settings)
+void ConnectionErrorReport::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
 }

@@ -11,7 +11,9 @@
 
 #include "plotter/LinkTuning.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::plotter {
 
@@ -38,7 +40,7 @@ public:
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
     // Nothing is reported while the settings hide the plotter control.
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
     // The clock of the repeat windows; a monotonic one when empty.
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
@@ -70,7 +72,7 @@ private:
 
     SnapshotSource m_snapshot;
     LinkTuning m_tuning;
-    QPointer<JSettings> m_settings;
+    QPointer<rv::settings::JSettings> m_settings;
     ILinkDiagnostics *m_diagnostics = nullptr;
     std::function<qint64()> m_nowMs;
 

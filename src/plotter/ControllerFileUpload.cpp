@@ -99,7 +99,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
         Q_EMIT uploadCompleted(false);
         clearDisplay();
     };
-    const QString ip = JSettings().plotterIP();
+    const QString ip = rv::settings::JSettings().plotterIP();
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << kind.openWarning << path;

@@ -28,7 +28,8 @@ void DefaultConfigChoice::setChoice(int choice)
 
 QString DefaultConfigChoice::name() const
 {
-    const QList<FirmwareConfigEntry> entries = firmwareConfigsFor(savedPlotterVersion(), savedToolhead());
+    const QList<rv::settings::FirmwareConfigEntry> entries = rv::settings::firmwareConfigsFor(
+        rv::settings::savedPlotterVersion(), rv::settings::savedToolhead());
     if (entries.isEmpty())
         return QStringLiteral("Error: Plotter hardware not supported");
     const int index = std::clamp(m_choice, 0, int(entries.size()) - 1);
@@ -38,14 +39,15 @@ QString DefaultConfigChoice::name() const
 QStringList DefaultConfigChoice::candidates() const
 {
     QStringList names;
-    for (const FirmwareConfigEntry &entry : firmwareConfigsFor(savedPlotterVersion(), savedToolhead()))
+    for (const rv::settings::FirmwareConfigEntry &entry :
+        rv::settings::firmwareConfigsFor(rv::settings::savedPlotterVersion(), rv::settings::savedToolhead()))
         names.append(entry.product + QStringLiteral(" (") + entry.board + QLatin1Char(')'));
     return names;
 }
 
 QString DefaultConfigChoice::bundledCommit() const
 {
-    return bundledFirmwareConfigsCommit();
+    return rv::settings::bundledFirmwareConfigsCommit();
 }
 
 void DefaultConfigChoice::savedHardwareChanged()
@@ -56,19 +58,21 @@ void DefaultConfigChoice::savedHardwareChanged()
 
 std::optional<QString> DefaultConfigChoice::pathToUpload() const
 {
-    const int machine = savedPlotterVersion();
-    const int toolhead = savedToolhead();
-    const QList<FirmwareConfigEntry> entries
-        = machine == 0 ? QList<FirmwareConfigEntry> {} : firmwareConfigsFor(machine, toolhead);
+    const int machine = rv::settings::savedPlotterVersion();
+    const int toolhead = rv::settings::savedToolhead();
+    const QList<rv::settings::FirmwareConfigEntry> entries = machine == 0
+        ? QList<rv::settings::FirmwareConfigEntry> {}
+        : rv::settings::firmwareConfigsFor(machine, toolhead);
     if (entries.isEmpty()) {
-        qCWarning(logNetworking).noquote()
-            << "Upload Default Config Error - no bundled config for" << plotterVersionDisplayName(machine)
-            << "with toolhead" << toolheadDisplayName(toolhead);
+        qCWarning(logNetworking).noquote() << "Upload Default Config Error - no bundled config for"
+                                           << rv::settings::plotterVersionDisplayName(machine)
+                                           << "with toolhead" << rv::settings::toolheadDisplayName(toolhead);
         return std::nullopt;
     }
-    const FirmwareConfigEntry &entry = entries.at(std::clamp(m_choice, 0, int(entries.size()) - 1));
+    const rv::settings::FirmwareConfigEntry &entry
+        = entries.at(std::clamp(m_choice, 0, int(entries.size()) - 1));
     qCInfo(logNetworking).noquote() << "Upload Default Config - uploading" << entry.path << "(" << entry.key
-                                    << ", shared-data" << bundledFirmwareConfigsCommit() << ")";
+                                    << ", shared-data" << rv::settings::bundledFirmwareConfigsCommit() << ")";
     return entry.path;
 }
 

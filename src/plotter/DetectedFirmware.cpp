@@ -28,8 +28,8 @@ void DetectedFirmware::set(const QString &version, Transport transport)
     m_link->changed();
     if (!m_link->machineSupported())
         return;
-    const QString &minimum = minimumProvisioningFirmwareVersion();
-    if (isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
+    const QString &minimum = rv::settings::minimumProvisioningFirmwareVersion();
+    if (rv::settings::isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
         m_lastOutdatedAnnounced = version;
         m_link->outdated(version, minimum);
     }
@@ -75,7 +75,9 @@ QString DetectedFirmware::transportText() const
 
 bool DetectedFirmware::outdated() const
 {
-    return !m_version.isEmpty() && isFirmwareVersionOlder(m_version, minimumProvisioningFirmwareVersion());
+    return !m_version.isEmpty()
+        && rv::settings::isFirmwareVersionOlder(
+            m_version, rv::settings::minimumProvisioningFirmwareVersion());
 }
 
 bool DetectedFirmware::tooOldForProvisioning() const
@@ -90,7 +92,7 @@ bool DetectedFirmware::supportsVerification() const
     QString version = m_version;
     if (version.startsWith(QLatin1Char('v')))
         version.remove(0, 1);
-    return !isFirmwareVersionOlder(version, QStringLiteral("2.9.9"));
+    return !rv::settings::isFirmwareVersionOlder(version, QStringLiteral("2.9.9"));
 }
 
 }  // namespace rv::plotter

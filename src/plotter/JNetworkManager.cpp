@@ -88,7 +88,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildUsbLink();
     d->buildPortQuarantine();
     d->buildSetupReadiness();
-    d->toolheads = std::make_unique<toolheadModel>();
+    d->toolheads = std::make_unique<rv::settings::toolheadModel>();
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);
     d->plotStarter->setTuning(d->tuning);
@@ -273,12 +273,12 @@ void JNetworkManager::setSdReservationProvider(SdReservationSource source)
     d->sdReservations = std::move(source);
 }
 
-void JNetworkManager::setPlotterConfigManager(PlotterConfigManager *manager)
+void JNetworkManager::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
 {
     d->plotterConfigManager = manager;
 }
 
-PlotterConfigManager *JNetworkManager::plotterConfigManager() const
+rv::settings::PlotterConfigManager *JNetworkManager::plotterConfigManager() const
 {
     return d->plotterConfigManager;
 }
@@ -323,7 +323,7 @@ QString JNetworkManager::urlPrefix() const
     return d->urlPrefix;
 }
 
-toolheadModel *JNetworkManager::toolheadmodel() const
+rv::settings::toolheadModel *JNetworkManager::toolheadmodel() const
 {
     return d->toolheads.get();
 }

@@ -18,9 +18,11 @@
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/SdReservation.h"
 
+namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
 class toolheadModel;
+}  // namespace rv::settings
 
 namespace rv::plotter {
 
@@ -111,7 +113,7 @@ class JNetworkManager : public QObject,
     Q_PROPERTY(bool canStartPlot READ canStartPlot NOTIFY canStartPlotChanged)
     Q_PROPERTY(qulonglong uploadSessionId READ uploadSessionId NOTIFY uploadSessionIdChanged)
     Q_PROPERTY(QString uploadSdRelName READ uploadSdRelName NOTIFY uploadSdRelNameChanged)
-    Q_PROPERTY(toolheadModel *toolheadmodel READ toolheadmodel NOTIFY toolheadmodelChanged)
+    Q_PROPERTY(rv::settings::toolheadModel *toolheadmodel READ toolheadmodel NOTIFY toolheadmodelChanged)
     Q_PROPERTY(QString machineStat READ machineStat NOTIFY machineStatChanged)
     Q_PROPERTY(bool canRefresh READ canRefresh NOTIFY canRefreshChanged)
     Q_PROPERTY(QString refreshBlockedReason READ refreshBlockedReason NOTIFY canRefreshChanged)
@@ -249,11 +251,11 @@ public:
 
     void setTuning(const Tuning &tuning);
     const Tuning &tuning() const;
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics);
     void setSdReservationProvider(SdReservationSource source);
-    void setPlotterConfigManager(PlotterConfigManager *manager);
-    PlotterConfigManager *plotterConfigManager() const;
+    void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
+    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
     void setUploadTransportResolver(std::function<int()> resolver);
     std::function<int()> uploadTransportResolver() const;
@@ -408,7 +410,7 @@ public:
     // The card objects.
     SdOperationOwner &sdOperationOwner() override;
     sdFilesModel *filemodel() const override;
-    toolheadModel *toolheadmodel() const;
+    rv::settings::toolheadModel *toolheadmodel() const;
     XModemTransfer &xmodemTransfer() const;
 
     // The USB link.

@@ -67,12 +67,12 @@ bool JNetworkManager::isFirmwareTooOldForProvisioning() const
 
 QString JNetworkManager::minFirmwareVersionForProvisioning() const
 {
-    return minimumProvisioningFirmwareVersion();
+    return rv::settings::minimumProvisioningFirmwareVersion();
 }
 
 bool JNetworkManager::isCurrentMachineFirmwareSupported() const
 {
-    return isSupportedPlotterVersion(savedPlotterVersion());
+    return rv::settings::isSupportedPlotterVersion(rv::settings::savedPlotterVersion());
 }
 
 }  // namespace rv::plotter

@@ -171,7 +171,7 @@ struct JNetworkManager::Private
     const std::unique_ptr<UploadSessions> sessions;
 
     Tuning tuning;
-    QPointer<JSettings> settings;
+    QPointer<rv::settings::JSettings> settings;
     QMetaObject::Connection showControlConnection;
     ILinkDiagnostics *diagnostics = nullptr;
     std::unique_ptr<ConnectionErrorReport> errors;
@@ -202,9 +202,9 @@ struct JNetworkManager::Private
     std::unique_ptr<UploadVerifier> verifier;
     std::unique_ptr<WifiUpload> wifiUpload;
     std::unique_ptr<ControllerFileUpload> controllerFiles;
-    std::unique_ptr<toolheadModel> toolheads;
+    std::unique_ptr<rv::settings::toolheadModel> toolheads;
 
-    PlotterConfigManager *plotterConfigManager = nullptr;
+    rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     std::function<int()> uploadTransportResolver;
     QPointer<IPlotterDiscovery> plotterDiscovery;
     QMetaObject::Connection plotterAddressConnection;

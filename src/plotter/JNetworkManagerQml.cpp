@@ -7,7 +7,7 @@ namespace rv::plotter {
 
 QString JNetworkManager::latestKnownFirmwareChannel() const
 {
-    return prereleaseChannelName();
+    return rv::settings::prereleaseChannelName();
 }
 
 }  // namespace rv::plotter

@@ -39,17 +39,17 @@ int JNetworkManager::plotterVersionInt() const
 {
     if (d->plotterConfigManager)
         return d->plotterConfigManager->getSelectedMachineType();
-    return std::max(savedPlotterVersion(), 1) - 1;
+    return std::max(rv::settings::savedPlotterVersion(), 1) - 1;
 }
 
 int JNetworkManager::toolheadVersionInt() const
 {
-    return std::max(savedToolhead(), 1) - 1;
+    return std::max(rv::settings::savedToolhead(), 1) - 1;
 }
 
 void JNetworkManager::setToolheadVersionInt(int index)
 {
-    saveToolhead(index + 1);
+    rv::settings::saveToolhead(index + 1);
     d->defaultConfig->savedHardwareChanged();
 }
 

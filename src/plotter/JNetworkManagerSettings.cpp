@@ -24,7 +24,7 @@ const QString kNoPlotterAddress = QStringLiteral("0.0.0.0");
 
 }  // namespace
 
-void JNetworkManager::setSettings(JSettings *settings)
+void JNetworkManager::setSettings(rv::settings::JSettings *settings)
 {
     disconnect(d->plotterAddressConnection);
     disconnect(d->showControlConnection);
@@ -34,13 +34,14 @@ void JNetworkManager::setSettings(JSettings *settings)
     d->readBack->setSettings(settings);
     if (settings) {
         d->verifier->setChecksumWanted(settings->verifyUploadChecksum());
-        connect(settings, &JSettings::verifyUploadChecksumChanged, this,
+        connect(settings, &rv::settings::JSettings::verifyUploadChecksumChanged, this,
             [this](bool verify) { d->verifier->setChecksumWanted(verify); });
-        connect(settings, &JSettings::plotterIPChanged, this, &JNetworkManager::canStartPlotChanged);
-        d->plotterAddressConnection = connect(
-            settings, &JSettings::plotterIPChanged, this, &JNetworkManager::onPlotterAddressChanged);
-        d->showControlConnection
-            = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
+        connect(settings, &rv::settings::JSettings::plotterIPChanged, this,
+            &JNetworkManager::canStartPlotChanged);
+        d->plotterAddressConnection = connect(settings, &rv::settings::JSettings::plotterIPChanged, this,
+            &JNetworkManager::onPlotterAddressChanged);
+        d->showControlConnection = connect(settings, &rv::settings::JSettings::showControlChanged, this,
+            &JNetworkManager::onShowControlChanged);
     } else {
         d->verifier->setChecksumWanted(false);
     }
@@ -189,14 +190,14 @@ void JNetworkManager::wireCardModelPreferences()
 {
     sdFilesModel *model = filemodel();
     {
-        const JSettings prefs;
+        const rv::settings::JSettings prefs;
         model->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
         model->setShowPlottedFiles(prefs.showPlottedFiles());
     }
     connect(model, &sdFilesModel::sortModeChanged, this,
-        [model] { JSettings().setFileListSortMode(int(model->sortMode())); });
+        [model] { rv::settings::JSettings().setFileListSortMode(int(model->sortMode())); });
     connect(model, &sdFilesModel::showPlottedFilesChanged, this,
-        [model] { JSettings().setShowPlottedFiles(model->showPlottedFiles()); });
+        [model] { rv::settings::JSettings().setShowPlottedFiles(model->showPlottedFiles()); });
 }
 
 }  // namespace rv::plotter

@@ -251,8 +251,8 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
         d->detectedPlotterVersion = 0;
         return;
     }
-    if (savedPlotterVersion() != id)
-        Q_EMIT newHardwareDetected(plotterVersionDisplayName(id));
+    if (rv::settings::savedPlotterVersion() != id)
+        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(id));
     d->detectedPlotterVersion = id;
 }
 

@@ -78,8 +78,8 @@ void JNetworkManager::detectHardwareFromHostname(const QByteArray &reply)
         d->detectedPlotterVersion = 0;
         return;
     }
-    if (savedPlotterVersion() != version)
-        Q_EMIT newHardwareDetected(plotterVersionDisplayName(version));
+    if (rv::settings::savedPlotterVersion() != version)
+        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(version));
     // Another machine answers at this address: its card is another card.
     if (d->detectedPlotterVersion != 0 && d->detectedPlotterVersion != version) {
         filemodel()->clear();
@@ -99,9 +99,9 @@ void JNetworkManager::switchToDetectedPlotter()
     if (d->plotterConfigManager)
         d->plotterConfigManager->setMachineType(d->detectedPlotterVersion);
     else
-        savePlotterVersion(d->detectedPlotterVersion);
+        rv::settings::savePlotterVersion(d->detectedPlotterVersion);
     qCInfo(logNetworking).noquote() << "Saved detected plotter version to Settings:"
-                                    << plotterVersionDisplayName(d->detectedPlotterVersion);
+                                    << rv::settings::plotterVersionDisplayName(d->detectedPlotterVersion);
     Q_EMIT toolheadmodelChanged();
     d->defaultConfig->savedHardwareChanged();
     Q_EMIT plotterVersionIntChanged();

@@ -16,7 +16,10 @@
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/ProbeReplyInfo.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -66,7 +69,7 @@ public:
     // "Rivvel Vantor Software - 4.1.91": the probes' User-Agent names it.
     void setApplicationVersionText(const QString &text) { m_versionText = text; }
     // The stock host-name prefix is read from here at every scan start.
-    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     // The system resolver unless replaced (tests).
     void setHostLookup(HostLookup lookup);
 
@@ -128,7 +131,7 @@ private:
     int m_scanGeneration = 0;
     std::function<QString()> m_connectedAddressProvider;
     QString m_versionText;
-    const JSettings *m_settings = nullptr;
+    const rv::settings::JSettings *m_settings = nullptr;
     QString m_stockPrefix;
     HostLookup m_hostLookup;
 };

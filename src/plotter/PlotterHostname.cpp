@@ -17,7 +17,7 @@ QString deriveHostname(const QString &name)
 
 QString defaultMdnsHostname()
 {
-    const int type = savedPlotterVersion();
+    const int type = rv::settings::savedPlotterVersion();
     QString base;
     switch (type) {
     case 1:
@@ -30,7 +30,7 @@ QString defaultMdnsHostname()
         base = QStringLiteral("Canvero Vistara");
         break;
     default:
-        base = plotterVersionDisplayName(type);
+        base = rv::settings::plotterVersionDisplayName(type);
         base.remove(QStringLiteral("Rivvel "));
         base.remove(QLatin1Char(' '));
         break;

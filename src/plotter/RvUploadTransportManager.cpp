@@ -16,13 +16,13 @@ RvUploadTransportManager::RvUploadTransportManager(QObject *parent)
     : QObject(parent)
 { }
 
-void RvUploadTransportManager::setSettings(JSettings *settings)
+void RvUploadTransportManager::setSettings(rv::settings::JSettings *settings)
 {
     disconnect(m_settingsConnection);
     m_settings = settings;
     if (!settings)
         return;
-    m_settingsConnection = connect(settings, &JSettings::preferredUploadTransportChanged, this,
+    m_settingsConnection = connect(settings, &rv::settings::JSettings::preferredUploadTransportChanged, this,
         [this](int t) { Q_EMIT preferredTransportChanged(t == 0 ? USB : WiFi); });
 }
 

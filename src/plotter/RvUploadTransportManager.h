@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::plotter {
 
@@ -33,7 +35,7 @@ public:
 
     explicit RvUploadTransportManager(QObject *parent = nullptr);
 
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setWifiConfigSource(IWifiConfigSource *source) { m_wifiSource = source; }
     void setUsbAvailabilitySource(IUsbAvailabilitySource *source) { m_usbSource = source; }
 
@@ -61,7 +63,7 @@ Q_SIGNALS:
 private:
     void requestFallbackToast(Resolution direction);
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     QMetaObject::Connection m_settingsConnection;
     IWifiConfigSource *m_wifiSource = nullptr;
     IUsbAvailabilitySource *m_usbSource = nullptr;

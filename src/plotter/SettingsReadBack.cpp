@@ -56,7 +56,7 @@ SettingsReadBack::SettingsReadBack(Link &link, HttpCommandQueue *httpQueue, QObj
     , m_httpQueue(httpQueue)
 { }
 
-void SettingsReadBack::setSettings(JSettings *settings)
+void SettingsReadBack::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
 }

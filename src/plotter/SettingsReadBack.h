@@ -5,7 +5,10 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 class QUrl;
 
 namespace rv::plotter {
@@ -34,7 +37,7 @@ public:
 
     SettingsReadBack(Link &link, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
 
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     // Each request is answered once, empty when there is no address or no answer.
@@ -61,7 +64,7 @@ private:
 
     Link &m_link;
     HttpCommandQueue *m_httpQueue;
-    QPointer<JSettings> m_settings;
+    QPointer<rv::settings::JSettings> m_settings;
     ILinkDiagnostics *m_diagnostics = nullptr;
 };
 

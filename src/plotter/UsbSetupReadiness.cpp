@@ -58,7 +58,8 @@ QString UsbSetupReadiness::readiness() const
         return QStringLiteral("searching");
     const QString version = m_link->usbFirmwareVersion();
     if (!version.isEmpty()) {
-        return isFirmwareVersionOlder(version, minimumProvisioningFirmwareVersion())
+        return rv::settings::isFirmwareVersionOlder(
+                   version, rv::settings::minimumProvisioningFirmwareVersion())
             ? QStringLiteral("firmwareUpdateRequired")
             : QStringLiteral("ready");
     }

@@ -75,7 +75,7 @@ void WifiChannel::open()
     if (m_link->usbOpen())
         return;
     // A fresh store object: the address may have been saved by another one.
-    const QString address = JSettings().plotterIP();
+    const QString address = rv::settings::JSettings().plotterIP();
     const QUrl url(QStringLiteral("ws://%1:%2").arg(address).arg(m_tuning.webSocketPort));
     m_link->opening();
     openUrl(url);

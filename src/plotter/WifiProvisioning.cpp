@@ -113,7 +113,7 @@ WifiProvisioning::~WifiProvisioning()
     removeTempSetupFile();
 }
 
-void WifiProvisioning::setSettings(JSettings *settings)
+void WifiProvisioning::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
 }

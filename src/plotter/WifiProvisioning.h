@@ -9,7 +9,10 @@
 
 #include "plotter/LinkTuning.h"
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
+
 class QUrl;
 
 namespace rv::plotter {
@@ -47,7 +50,7 @@ public:
     ~WifiProvisioning() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     void setSsid(const QString &ssid);
@@ -87,7 +90,7 @@ private:
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;
-    QPointer<JSettings> m_settings;
+    QPointer<rv::settings::JSettings> m_settings;
     ILinkDiagnostics *m_diagnostics = nullptr;
 
     QSet<QString> m_wizardSessionKeys;

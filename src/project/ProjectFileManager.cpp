@@ -56,7 +56,8 @@ ProjectFileManager::~ProjectFileManager()
 
 int ProjectFileManager::currentMachineId() const
 {
-    PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+    rv::settings::PlotterConfigManager *config
+        = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
     // No configuration exists before a machine is first selected.
     if (config && config->currentConfig())
         return static_cast<int>(config->currentConfig()->machineType);
@@ -71,7 +72,8 @@ int ProjectFileManager::bundleMachineId(const QJsonObject &meta) const
     const int id = value.toInt(-1);
     if (id < kLowestMachineId || id > kHighestMachineId)
         return -1;
-    if (m_versionManager && !m_versionManager->isMachineVisible(static_cast<Machine::MachineID>(id)))
+    if (m_versionManager
+        && !m_versionManager->isMachineVisible(static_cast<rv::settings::Machine::MachineID>(id)))
         return -1;
     return id;
 }
@@ -85,7 +87,8 @@ ProjectSupportSlice ProjectFileManager::writeSupportSlice() const
     environment.insert(QStringLiteral("os"), QSysInfo::prettyProductName());
     environment.insert(QStringLiteral("arch"), QSysInfo::currentCpuArchitecture());
     environment.insert(QStringLiteral("qt"), QString::fromLatin1(qVersion()));
-    PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+    rv::settings::PlotterConfigManager *config
+        = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
     environment.insert(QStringLiteral("machine"),
         config ? QVariant(config->machineName()) : QVariant(m_settings->machineSelection()));
     return m_supportSliceSource(environment);

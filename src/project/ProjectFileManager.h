@@ -16,11 +16,14 @@
 #include "project/PendingProject.h"
 #include "project/ProjectSaveData.h"
 
+namespace rv::settings {
 class JSettings;
+class VersionManager;
+}  // namespace rv::settings
+
 class QThread;
 class RvProfileManager;
 class RvToolLibrary;
-class VersionManager;
 
 namespace rv::document {
 class svgConverter;
@@ -71,11 +74,14 @@ public:
     ~ProjectFileManager() override;
 
     // Not owned; set once right after construction.
-    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
     void setConverter(rv::document::svgConverter *converter) { m_converter = converter; }
     void setToolLibrary(RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
     void setApplicationVersion(const QString &version) { m_applicationVersion = version; }
-    void setVersionManager(VersionManager *versionManager) { m_versionManager = versionManager; }
+    void setVersionManager(rv::settings::VersionManager *versionManager)
+    {
+        m_versionManager = versionManager;
+    }
     void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
     void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
     // Shows how far a bundle has been read; optional.
@@ -197,11 +203,11 @@ private:
     bool applyToolGrouping(const QJsonObject &toolGrouping);
     bool applyBundlePalette(const QJsonObject &palette);
 
-    JSettings *m_settings = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
     rv::document::svgConverter *m_converter = nullptr;
     RvToolLibrary *m_toolLibrary = nullptr;
     QString m_applicationVersion;
-    VersionManager *m_versionManager = nullptr;
+    rv::settings::VersionManager *m_versionManager = nullptr;
     RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
     PendingProject m_pending;

@@ -174,7 +174,7 @@ void ProjectFileManager::applyMachineAndLibrary(ApplyRun &run)
 {
     const int machine = bundleMachineId(m_pending.meta);
     if (m_versionManager && machine != -1 && machine != currentMachineId())
-        m_versionManager->setSelectedMachine(static_cast<Machine::MachineID>(machine));
+        m_versionManager->setSelectedMachine(static_cast<rv::settings::Machine::MachineID>(machine));
 
     if (!m_pending.toolGrouping.isEmpty() && !applyToolGrouping(m_pending.toolGrouping)) {
         const QString warning = QStringLiteral("Tool grouping could not be applied");
@@ -400,11 +400,12 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
         }
     }
 
-    PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+    rv::settings::PlotterConfigManager *config
+        = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
     if (config && config->currentConfig())
         config->applyPaperLimits();
     else if (m_settings)
-        PlotterConfigManager::applyPaperLimitsToSettings(m_settings, currentMachineId(),
+        rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(m_settings, currentMachineId(),
             m_settings->paperXmin(), m_settings->paperXmax(), m_settings->paperYmin(),
             m_settings->paperYmax());
 

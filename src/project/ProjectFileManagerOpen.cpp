@@ -19,7 +19,7 @@ namespace {
 
 QString machineName(int id)
 {
-    return plotterVersionDisplayName(validPlotterVersion(id));
+    return rv::settings::plotterVersionDisplayName(rv::settings::validPlotterVersion(id));
 }
 
 // One bundle read, made on the worker and handed to this thread whole.

@@ -46,15 +46,16 @@ void RvVantorJobQueue::setProjectManager(rv::document::AuthoredWorkState *projec
         &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);
 }
 
-void RvVantorJobQueue::setSettings(JSettings *settings)
+void RvVantorJobQueue::setSettings(rv::settings::JSettings *settings)
 {
     if (d->settings)
         disconnect(d->settings, nullptr, this, nullptr);
     d->settings = settings;
     if (!settings)
         return;
-    connect(settings, &JSettings::vantorQueueAutoProcessChanged, this, [this] { onAutoProcessChanged(); });
-    connect(settings, &JSettings::vantorQueueAutoStartPlotChanged, this,
+    connect(settings, &rv::settings::JSettings::vantorQueueAutoProcessChanged, this,
+        [this] { onAutoProcessChanged(); });
+    connect(settings, &rv::settings::JSettings::vantorQueueAutoStartPlotChanged, this,
         [this](bool enabled) { onAutoStartPlotChanged(enabled); });
 }
 

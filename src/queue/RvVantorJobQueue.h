@@ -15,9 +15,11 @@
 #include "plotter/PlotStart.h"
 #include "plotter/SdReservation.h"
 
+namespace rv::settings {
 class JSettings;
 class PlotterConfig;
 class PlotterConfigManager;
+}  // namespace rv::settings
 
 namespace rv::document {
 class svgConverter;
@@ -136,7 +138,7 @@ public:
         QList<MarginViolation> violations;
     };
     static MarginSnap snapMarginsToMachine(
-        const PlotterConfig &config, float left, float top, float right, float bottom);
+        const rv::settings::PlotterConfig &config, float left, float top, float right, float bottom);
     static QVariantList marginViolationList(const MarginSnap &snap);
 
     // Makes the queue's enumerations known to QML as the uncreatable type
@@ -149,11 +151,11 @@ public:
     void setModalRegistry(QueueModalState *registry);
     void setNetworkManager(rv::plotter::JNetworkManager *link);
     void setProjectManager(rv::document::AuthoredWorkState *projectManager);
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
     // The document controller that generates merge jobs; anything but an
     // svgConverter counts as none.
     void setConverter(QObject *converter);
-    void setPlotterConfigManager(PlotterConfigManager *manager);
+    void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
     void setTimings(const Timings &timings);
     const Timings &timings() const;
     // The queue folder; empty means the application-local data location's

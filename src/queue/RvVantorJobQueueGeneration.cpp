@@ -82,7 +82,7 @@ private:
 }  // namespace
 
 RvVantorJobQueue::MarginSnap RvVantorJobQueue::snapMarginsToMachine(
-    const PlotterConfig &config, float left, float top, float right, float bottom)
+    const rv::settings::PlotterConfig &config, float left, float top, float right, float bottom)
 {
     MarginSnap snap {false, left, top, right, bottom, {}};
     const struct
@@ -118,7 +118,7 @@ void RvVantorJobQueue::setConverter(QObject *converter)
     d->converter = qobject_cast<rv::document::svgConverter *>(converter);
 }
 
-void RvVantorJobQueue::setPlotterConfigManager(PlotterConfigManager *manager)
+void RvVantorJobQueue::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
 {
     d->configManager = manager;
 }
@@ -172,7 +172,7 @@ void RvVantorJobQueue::startGeneration(RvVantorJob *job)
 void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 {
     rv::document::svgConverter *converter = d->converter;
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     if (!converter || !settings)
         return;  // the generation watchdog fails the job
     converter->onLayoutSettingsReplaced();
@@ -219,7 +219,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
     }
 
     if (job->marginTopMm >= 0) {
-        const std::shared_ptr<const PlotterConfig> config
+        const std::shared_ptr<const rv::settings::PlotterConfig> config
             = d->configManager ? d->configManager->currentConfig() : nullptr;
         if (!config) {
             applyRequestedMargins(job);
@@ -261,7 +261,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 
 void RvVantorJobQueue::applyRequestedMargins(const RvVantorJob *job)
 {
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     settings->setLinkMargins(false);
     settings->setXMargin(float(job->marginLeftMm));
     settings->setYMargin(float(job->marginTopMm));
@@ -271,7 +271,7 @@ void RvVantorJobQueue::applyRequestedMargins(const RvVantorJob *job)
 
 void RvVantorJobQueue::applySnappedMargins(const MarginSnap &snap)
 {
-    JSettings *settings = d->settings;
+    rv::settings::JSettings *settings = d->settings;
     settings->setLinkMargins(false);
     settings->setXMargin(snap.left);
     settings->setYMargin(snap.top);

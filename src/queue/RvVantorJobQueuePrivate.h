@@ -21,7 +21,9 @@
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
+namespace rv::settings {
 class PlotterConfigManager;
+}  // namespace rv::settings
 
 namespace rv::document {
 class svgConverter;
@@ -80,7 +82,7 @@ struct RvVantorJobQueue::Private
     QPointer<QueueModalState> modalRegistry;
     rv::plotter::JNetworkManager *link = nullptr;
     QPointer<rv::document::AuthoredWorkState> projectManager;
-    JSettings *settings = nullptr;
+    rv::settings::JSettings *settings = nullptr;
 
     int restoreFailureCount = 0;
     qint64 diskBudget = kDiskBudgetBytes;
@@ -114,7 +116,7 @@ struct RvVantorJobQueue::Private
 
     Timings timings;
     QPointer<rv::document::svgConverter> converter;
-    QPointer<PlotterConfigManager> configManager;
+    QPointer<rv::settings::PlotterConfigManager> configManager;
 
     // The one open margin question: only the latest job can be answered.
     struct MarginDecision

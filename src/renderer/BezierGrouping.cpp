@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace rv::renderer {
+
 namespace {
 
 constexpr std::uint32_t kAllVisible = 0xFFFFFFFFu;
@@ -279,3 +281,5 @@ void BezierGrouping::clearContents()
     curvesDirty = true;
     geometryCurrent = true;
 }
+
+}  // namespace rv::renderer

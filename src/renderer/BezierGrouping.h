@@ -10,6 +10,8 @@
 
 #include "renderer/CurveVertex.h"
 
+namespace rv::renderer {
+
 // The geometry of the page on screen: its cubic segments, the tables that
 // turn colour, layer and group keys into indices, one visibility bit per
 // index and the switches the preview draws by. The document controller fills
@@ -119,3 +121,5 @@ private:
     bool m_renderStrokeWidth = false;
     bool m_useToolColors = false;
 };
+
+}  // namespace rv::renderer

@@ -13,6 +13,8 @@
 #include "renderer/BezierRendererLog.h"
 #include "settings/JSettings.h"
 
+namespace rv::renderer {
+
 Q_LOGGING_CATEGORY(logRenderer, "rivvel.renderer", QtInfoMsg)
 
 BezierRenderer::BezierRenderer(QQuickItem *parent)
@@ -93,7 +95,7 @@ void BezierRenderer::updateRenderSettings()
 
 void BezierRenderer::loadSettings()
 {
-    const auto settings = std::make_unique<JSettings>();
+    const auto settings = std::make_unique<settings::JSettings>();
     m_settings.paperWidth = settings->paperX();
     m_settings.paperHeight = settings->paperY();
     m_settings.rotation = static_cast<unsigned>(settings->svgRotation());
@@ -140,3 +142,5 @@ bool BezierRenderer::captureAndEncodePreview(QObject *receiver, int targetWidth,
         m_pictureSink(std::move(picture));
     return true;
 }
+
+}  // namespace rv::renderer

@@ -9,6 +9,8 @@
 
 #include "renderer/BezierRendererFBO.h"
 
+namespace rv::renderer {
+
 class BezierGrouping;
 
 // The page preview item: draws the bound BezierGrouping on a picture of the
@@ -135,3 +137,5 @@ private:
     // belongs to the scene graph.
     mutable bool m_rendererMade = false;
 };
+
+}  // namespace rv::renderer

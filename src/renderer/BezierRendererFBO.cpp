@@ -16,6 +16,8 @@
 #include "renderer/BezierRendererLog.h"
 #include "renderer/BezierShaders.h"
 
+namespace rv::renderer {
+
 namespace {
 
 // Shown until the first page arrives; never visible without a grouping,
@@ -527,3 +529,5 @@ void BezierRendererFBO::buildGridLines()
         m_curveBuffer->bind();
     }
 }
+
+}  // namespace rv::renderer

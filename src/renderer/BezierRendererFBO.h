@@ -17,6 +17,8 @@ class QOpenGLBuffer;
 class QOpenGLShaderProgram;
 class QOpenGLVertexArrayObject;
 
+namespace rv::renderer {
+
 // The drawing settings of the page preview, as the item holds them and the
 // renderer keeps its own copy.
 struct BezierRenderSettings
@@ -139,3 +141,5 @@ private:
     bool m_renderStrokeWidth = false;
     bool m_enablementPending = false;
 };
+
+}  // namespace rv::renderer

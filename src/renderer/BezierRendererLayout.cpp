@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace rv::renderer {
+
 namespace BezierRendererLayout {
 
 FramebufferLayout framebufferLayout(int itemWidth, int itemHeight, float renderScale, int maxTextureSize)
@@ -187,3 +189,5 @@ CaptureRect captureRect(double sceneX, double sceneY, double itemWidth, double i
 }
 
 }  // namespace BezierRendererLayout
+
+}  // namespace rv::renderer

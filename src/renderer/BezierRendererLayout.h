@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+namespace rv::renderer {
+
 // The page preview's numbers that do not need OpenGL: the framebuffer's size,
 // the placement of the artwork on the paper and the grid lines. All lengths
 // are millimetres unless named pixels; pixel row 0 is the paper's top edge.
@@ -97,3 +99,5 @@ struct CaptureRect
 CaptureRect captureRect(double sceneX, double sceneY, double itemWidth, double itemHeight, double pixelRatio);
 
 }  // namespace BezierRendererLayout
+
+}  // namespace rv::renderer

@@ -1,5 +1,7 @@
 #include "renderer/BezierShaders.h"
 
+namespace rv::renderer {
+
 namespace BezierShaders {
 
 const char *const curveVertex = R"(#version 410 core
@@ -190,3 +192,5 @@ void main()
 )";
 
 }  // namespace BezierShaders
+
+}  // namespace rv::renderer

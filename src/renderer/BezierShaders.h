@@ -1,5 +1,7 @@
 #pragma once
 
+namespace rv::renderer {
+
 // The page preview's GLSL 4.1 core programs. The curve program takes one
 // point per cubic segment (a CurveVertex) and turns it into a triangle strip
 // with round caps in the geometry stage; the grid program draws pixel-space
@@ -24,3 +26,5 @@ struct Sources
 };
 
 }  // namespace BezierShaders
+
+}  // namespace rv::renderer

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rv::renderer {
+
 struct CurvePoint
 {
     float x = 0.0f;
@@ -36,3 +38,5 @@ static_assert(offsetof(CurveVertex, strokeIndex) == 36);
 static_assert(offsetof(CurveVertex, layerIndex) == 40);
 static_assert(offsetof(CurveVertex, groupIndex) == 44);
 static_assert(offsetof(CurveVertex, strokeWidth) == 48);
+
+}  // namespace rv::renderer

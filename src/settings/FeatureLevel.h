@@ -4,6 +4,8 @@
 
 #include "settings/TemplateEditorBuild.h"
 
+namespace rv::settings {
+
 #ifndef RV_FEATURE_LEVEL
 #error "RV_FEATURE_LEVEL comes from the build (CMake option RV_FEATURE_LEVEL)"
 #endif
@@ -30,3 +32,5 @@ public:
     Level current() const { return kCurrent; }
     bool templateEditor() const { return kTemplateEditor; }
 };
+
+}  // namespace rv::settings

@@ -9,6 +9,8 @@
 
 #include "settings/MachineID.h"
 
+namespace rv::settings {
+
 namespace {
 
 const QString kReleaseRoot = QStringLiteral(":/firmware/configs");
@@ -112,3 +114,5 @@ QString bundledFirmwareConfigsCommit()
 {
     return bundledFirmwareConfigs().commit;
 }
+
+}  // namespace rv::settings

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace rv::settings {
+
 // One firmware configuration shipped in the resources, as its index lists it.
 struct FirmwareConfigEntry
 {
@@ -41,3 +43,5 @@ QList<FirmwareConfigEntry> parseFirmwareConfigIndex(const QString &root, QString
 // Exact, case-sensitive; any other text gives 0.
 int machineIdFromString(const QString &text);
 int toolheadFromString(const QString &text);
+
+}  // namespace rv::settings

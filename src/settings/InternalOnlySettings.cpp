@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QStringList>
 
+namespace rv::settings {
+
 namespace {
 
 const QString &lastFeatureLevelKey()
@@ -60,3 +62,5 @@ void resetInternalOnlySettings(JSettings &settings, int currentLevel)
                       << (lastLevel ? QString::number(*lastLevel) : QStringLiteral("unknown"))
                       << "):" << removed.join(QStringLiteral(", "));
 }
+
+}  // namespace rv::settings

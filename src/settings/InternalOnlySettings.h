@@ -4,6 +4,8 @@
 
 #include "settings/JSettings.h"
 
+namespace rv::settings {
+
 // Settings that only internal build flavours offer, each with the lowest
 // feature level that may keep it. Below that level the gated readers of
 // JSettings report a fixed value and resetInternalOnlySettings drops what an
@@ -35,3 +37,5 @@ int internalOnlyMinimumLevel(SettingId id);
 // public level the queue's auto-processing is removed on every call. Then
 // remembers `currentLevel` under "v0/app/lastFeatureLevel".
 void resetInternalOnlySettings(JSettings &settings, int currentLevel);
+
+}  // namespace rv::settings

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace rv::settings {
+
 namespace {
 
 constexpr std::size_t kSettingCount = 0
@@ -339,7 +341,7 @@ float JSettings::sv85EscapeMarginOverride() const
 
 void JSettings::setUiScalePercent(int value)
 {
-    if (!rv::isAllowedUiScalePercent(value)) {
+    if (!rv::settings::isAllowedUiScalePercent(value)) {
         qWarning().noquote() << "JSettings: ignoring interface scale" << value << "%: not an allowed value";
         return;
     }
@@ -497,7 +499,7 @@ TextDefectValues JSettings::textDefectValues() const
 
 int JSettings::textDefectAmount() const
 {
-    return ::textDefectAmount(textDefectValues());
+    return settings::textDefectAmount(textDefectValues());
 }
 
 void JSettings::setTextDefectAmount(int amount)
@@ -556,7 +558,7 @@ void JSettings::notifyPlacementRestored()
 QVariantList JSettings::allowedUiScalePercents() const
 {
     QVariantList percents;
-    for (const int percent : rv::allowedUiScalePercents)
+    for (const int percent : settings::allowedUiScalePercents)
         percents.append(percent);
     return percents;
 }
@@ -748,3 +750,5 @@ void JSettings::factoryReset()
     // Nothing of this process may write settings back: no destructors, no exit handlers.
     std::_Exit(0);
 }
+
+}  // namespace rv::settings

@@ -13,8 +13,10 @@
 
 #include "settings/FeatureLevel.h"
 #include "settings/JSettingsTable.h"
-#include "settings/TextRenderSettings.h"
 #include "settings/TextDefect.h"
+#include "settings/TextRenderSettings.h"
+
+namespace rv::settings {
 
 // One value per stored setting of the table, in table order.
 enum class SettingId {
@@ -173,3 +175,5 @@ private:
     std::optional<TextDefectValues> m_defectAdjustBase;
     bool m_defectAmountApplying = false;
 };
+
+}  // namespace rv::settings

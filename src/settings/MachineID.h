@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace rv::settings {
+
 // The machine models of the catalogue. A namespace with its own meta-object so
 // the enumeration can be a property type and be registered for QML.
 namespace Machine {
@@ -43,3 +45,5 @@ enum ToolheadID : int {
 }  // namespace Toolhead
 
 using ToolheadID = Toolhead::ToolheadID;
+
+}  // namespace rv::settings

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace rv::settings {
+
 MachineVersionListModel::MachineVersionListModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -60,3 +62,5 @@ void MachineVersionListModel::refresh()
     beginResetModel();
     endResetModel();
 }
+
+}  // namespace rv::settings

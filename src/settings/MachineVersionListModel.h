@@ -2,6 +2,8 @@
 
 #include <QAbstractListModel>
 
+namespace rv::settings {
+
 class VersionManager;
 
 // The machines listed at the version manager's visibility level, read from
@@ -36,3 +38,5 @@ private:
 
     int m_currentIndex = -1;
 };
+
+}  // namespace rv::settings

@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QObject>
 
+namespace rv::settings {
+
 // Controller axis settings of the "Plotter Settings" dialog (offsets, motor
 // travel, power and polarity, travel, feeds, accelerations, homing). Unrelated
 // to PlotterConfig. QML reads and writes the members by name; a write stores
@@ -84,5 +86,7 @@ public:
     bool qaHomi = true;
 };
 
-Q_DECLARE_METATYPE(plotterCfg)
-Q_DECLARE_METATYPE(plotterCfg *)
+}  // namespace rv::settings
+
+Q_DECLARE_METATYPE(rv::settings::plotterCfg)
+Q_DECLARE_METATYPE(rv::settings::plotterCfg *)

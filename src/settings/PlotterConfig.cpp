@@ -2,6 +2,8 @@
 
 #include "settings/PlotterModels.h"
 
+namespace rv::settings {
+
 PlotterConfig::PlotterConfig()
 {
     initParamInfo();
@@ -65,3 +67,5 @@ std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId)
         return std::make_shared<PlotterConfig>();
     }
 }
+
+}  // namespace rv::settings

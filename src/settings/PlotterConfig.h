@@ -8,6 +8,8 @@
 
 #include "settings/MachineID.h"
 
+namespace rv::settings {
+
 // Texts of one parameter of the settings panels; an absent text is empty.
 struct PlotterParamInfo
 {
@@ -151,3 +153,5 @@ private:
 // A new description for every call: the model of 1-12, the plain description
 // for any other id. Never null; nothing is cached.
 std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId);
+
+}  // namespace rv::settings

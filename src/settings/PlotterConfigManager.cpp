@@ -11,6 +11,8 @@
 #include "settings/PlotterModels.h"
 #include "settings/PlotterVersion.h"
 
+namespace rv::settings {
+
 namespace {
 
 QString propertyValue(const std::string &text)
@@ -35,13 +37,13 @@ struct MarginSide
 
 constexpr std::array<MarginSide, 4> kMarginSides {{
     {&JSettings::xMargin, &JSettings::setXMargin, &PlotterConfig::leftMargin, &PlotterConfig::leftMarginMin,
-        QT_TRANSLATE_NOOP("PlotterConfigManager", "Left")},
+        QT_TRANSLATE_NOOP("rv::settings::PlotterConfigManager", "Left")},
     {&JSettings::xMarginRight, &JSettings::setXMarginRight, &PlotterConfig::rightMargin,
-        &PlotterConfig::rightMarginMin, QT_TRANSLATE_NOOP("PlotterConfigManager", "Right")},
+        &PlotterConfig::rightMarginMin, QT_TRANSLATE_NOOP("rv::settings::PlotterConfigManager", "Right")},
     {&JSettings::yMargin, &JSettings::setYMargin, &PlotterConfig::topMargin, &PlotterConfig::topMarginMin,
-        QT_TRANSLATE_NOOP("PlotterConfigManager", "Top")},
+        QT_TRANSLATE_NOOP("rv::settings::PlotterConfigManager", "Top")},
     {&JSettings::yMarginBottom, &JSettings::setYMarginBottom, &PlotterConfig::bottomMargin,
-        &PlotterConfig::bottomMarginMin, QT_TRANSLATE_NOOP("PlotterConfigManager", "Bottom")},
+        &PlotterConfig::bottomMarginMin, QT_TRANSLATE_NOOP("rv::settings::PlotterConfigManager", "Bottom")},
 }};
 
 // A margin this close to its floor counts as sitting on it.
@@ -408,3 +410,5 @@ QString PlotterConfigManager::getUnits(const QString &propertyName, int) const
 {
     return paramText(propertyName, &PlotterParamInfo::units);
 }
+
+}  // namespace rv::settings

@@ -8,6 +8,8 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 
+namespace rv::settings {
+
 class JSettings;
 
 // The current machine's description as read-only properties for QML, in
@@ -175,3 +177,5 @@ private:
     bool m_paperReconfigInProgress = false;
     JSettings *m_settings = nullptr;
 };
+
+}  // namespace rv::settings

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace rv::settings {
+
 namespace {
 
 std::vector<std::string> numberedFiles(const char *prefix, int count)
@@ -401,3 +403,5 @@ Umbrine_Config::Umbrine_Config()
 }
 
 Umbrine_Config::~Umbrine_Config() = default;
+
+}  // namespace rv::settings

@@ -2,6 +2,8 @@
 
 #include "settings/PlotterConfig.h"
 
+namespace rv::settings {
+
 // One class per machine model; each constructor only stores that model's values
 // over the plain description. Made through createPlotterConfig.
 
@@ -89,3 +91,5 @@ public:
     Umbrine_Config();
     ~Umbrine_Config() override;
 };
+
+}  // namespace rv::settings

@@ -9,6 +9,8 @@
 
 #include "settings/JSettings.h"
 
+namespace rv::settings {
+
 namespace {
 
 const QString kPlotterVersionKey = QStringLiteral("plotterVersion");
@@ -187,3 +189,5 @@ bool isFirmwareVersionOlder(const QString &detected, const QString &required)
     const std::vector<quint64> b = versionSegments(required);
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
+
+}  // namespace rv::settings

@@ -4,6 +4,8 @@
 
 #include "settings/MachineID.h"
 
+namespace rv::settings {
+
 // The machine the user last had and the toolhead it carries, kept as the
 // top-level keys "plotterVersion" and "toolhead" of the settings store (outside
 // the "v0/" group). Every call opens its own store object; ids are plain ints.
@@ -34,3 +36,5 @@ const QString &prereleaseChannelName();
 // Compares "major.minor.patch…" versions after dropping one lower-case "v";
 // text after the numeric part is ignored and a missing segment counts as lower.
 bool isFirmwareVersionOlder(const QString &detected, const QString &required);
+
+}  // namespace rv::settings

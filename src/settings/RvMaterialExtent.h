@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace rv::settings {
+
 // One standard media size. Sizes are millimetres, or degrees of rotation for the
 // Ovoline's egg and sphere sizes.
 struct RvMaterialExtent
@@ -14,3 +16,5 @@ struct RvMaterialExtent
 
     bool operator==(const RvMaterialExtent &) const = default;
 };
+
+}  // namespace rv::settings

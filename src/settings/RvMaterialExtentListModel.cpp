@@ -4,6 +4,8 @@
 
 #include "settings/MachineID.h"
 
+namespace rv::settings {
+
 namespace {
 
 const std::vector<int> kWatercolour {Machine::Aquellon};
@@ -155,3 +157,5 @@ void RvMaterialExtentListModel::applyFilter()
     endResetModel();
     emit filterChanged();
 }
+
+}  // namespace rv::settings

@@ -8,6 +8,8 @@
 
 #include "settings/RvMaterialExtent.h"
 
+namespace rv::settings {
+
 // The built-in standard media sizes, filtered to those that suit the current
 // machine, with the lookup that turns a paper size back into a standard name.
 class RvMaterialExtentListModel : public QAbstractListModel
@@ -61,3 +63,5 @@ private:
     Filter m_filter;
     int m_currentIndex = -1;
 };
+
+}  // namespace rv::settings

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-namespace rv {
+namespace rv::settings {
 
 void removeStrayTemporariesAtStartup()
 {
@@ -17,4 +17,4 @@ void removeStrayTemporariesAtStartup()
     base::removeStrayTemporariesAtStartup(folders);
 }
 
-}  // namespace rv
+}  // namespace rv::settings

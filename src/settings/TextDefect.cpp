@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace rv::settings {
+
 namespace {
 
 constexpr int kMaxAmount = 100;
@@ -69,3 +71,5 @@ TextDefectValues applyTextDefectAmount(const TextDefectValues &base, int amount)
     }
     return fromArray(result);
 }
+
+}  // namespace rv::settings

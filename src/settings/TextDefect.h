@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace rv::settings {
+
 // The six handwriting-defect amounts, always in this order. Each runs 0..100.
 // The settings store them; the text bridge reads them from here.
 struct TextDefectValues
@@ -23,3 +25,5 @@ int textDefectAmount(const TextDefectValues &values);
 // all six move by the largest common shift whose clamped sum stays within
 // six times the amount, then single units make up the rest in defect order.
 TextDefectValues applyTextDefectAmount(const TextDefectValues &base, int amount);
+
+}  // namespace rv::settings

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+namespace rv::settings {
+
 // The text settings of one render, copied out of JSettings by
 // JSettings::textRenderSettings(); the document controller fills the fields
 // the settings do not know (seed, flow position, merge row, render mode,
@@ -46,3 +48,5 @@ struct TextRenderSettings
     double signatureScale = 1.5;
     bool signatureEnabled = true;  // false switches the text engine's signature feature off
 };
+
+}  // namespace rv::settings

@@ -2,6 +2,8 @@
 
 #include "settings/PlotterVersion.h"
 
+namespace rv::settings {
+
 toolheadModel::toolheadModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -22,3 +24,5 @@ QHash<int, QByteArray> toolheadModel::roleNames() const
 {
     return {{Qt::DisplayRole, QByteArrayLiteral("display")}};
 }
+
+}  // namespace rv::settings

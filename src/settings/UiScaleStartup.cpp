@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rv {
+namespace rv::settings {
 
 namespace {
 
@@ -67,4 +67,4 @@ UiScaleStartup applyUiScaleStartupEnv(int storedPercent, int featureLevel)
     return {percentOfOutsideFactor(scaleFactor), true};
 }
 
-}  // namespace rv
+}  // namespace rv::settings

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace rv {
+namespace rv::settings {
 
 // Set beside QT_SCALE_FACTOR when the application placed that factor itself
 // from the stored interface scale, so a relaunch (which inherits the
@@ -33,4 +33,4 @@ struct UiScaleStartup
 // the stored percentage never takes effect.
 UiScaleStartup applyUiScaleStartupEnv(int storedPercent, int featureLevel);
 
-}  // namespace rv
+}  // namespace rv::settings

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace rv::settings {
+
 namespace {
 
 constexpr float kMillimetresPerInch = 25.4f;
@@ -155,3 +157,5 @@ QString UnitFormatter::formatRefillDistance(float distanceMM, bool useInches)
         return QStringLiteral("%1 feet").arg(fixed(inches / 12.0f, kDecimals));
     return QStringLiteral("%1 yards").arg(fixed(inches / 36.0f, kDecimals));
 }
+
+}  // namespace rv::settings

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::settings {
+
 // Turns stored values (millimetres, mm/min, mm/s², percent) into the numbers
 // and texts the user sees in the chosen unit system, and back. Stateless:
 // every operation is a class-level function, also invokable through the
@@ -47,3 +49,5 @@ public:
     Q_INVOKABLE static int getRefillDistanceUnitIndex(float distanceMM, bool useInches);
     Q_INVOKABLE static QString formatRefillDistance(float distanceMM, bool useInches);
 };
+
+}  // namespace rv::settings

@@ -7,6 +7,8 @@
 #include "settings/PlotterVersion.h"
 #include "settings/RvMaterialExtentListModel.h"
 
+namespace rv::settings {
+
 namespace {
 
 struct MachineListRow
@@ -145,3 +147,5 @@ bool VersionManager::isMachineVisible(Machine::MachineID machineId) const
     const auto entry = m_index.constFind(machineId);
     return entry != m_index.constEnd() && isListed(*entry);
 }
+
+}  // namespace rv::settings

@@ -11,6 +11,8 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfigManager.h"
 
+namespace rv::settings {
+
 class JSettings;
 class MachineVersionListModel;
 class RvMaterialExtentListModel;
@@ -79,3 +81,5 @@ private:
     std::vector<MachineListEntry> m_machines;
     QHash<int, MachineListEntry> m_index;  // by machine id
 };
+
+}  // namespace rv::settings

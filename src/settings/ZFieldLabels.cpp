@@ -7,6 +7,8 @@
 #include "settings/PlotterConfig.h"
 #include "settings/UnitFormatter.h"
 
+namespace rv::settings {
+
 namespace {
 
 // Labels in field order penUp, drawDepth, setupBlockHeight, zOffset, water,
@@ -210,3 +212,5 @@ double ZFieldBridge::escapeMarginMax() const
 {
     return 3.0;
 }
+
+}  // namespace rv::settings

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace rv::settings {
+
 class JSettings;
 
 // One Z-height field of a tool as the user sees it; a hidden field has no label.
@@ -85,3 +87,5 @@ Q_SIGNALS:
 private:
     JSettings *m_settings;
 };
+
+}  // namespace rv::settings

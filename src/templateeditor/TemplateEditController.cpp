@@ -155,7 +155,7 @@ struct TemplateEditController::State
 TemplateEditController::TemplateEditController(document::svgConverter *converter, QObject *parent)
     : QObject(parent)
     , m_converter(converter)
-    , m_editorAvailable(FeatureLevel::kTemplateEditor)
+    , m_editorAvailable(rv::settings::FeatureLevel::kTemplateEditor)
     , m_state(std::make_unique<State>())
 {
     m_state->contextTimer.setSingleShot(true);

@@ -43,7 +43,7 @@ struct TemplateEditorSupport::Impl
 {
     QPointer<document::svgConverter> fontSource;
     QPointer<QAbstractItemModel> paperModel;
-    QPointer<JSettings> settings;
+    QPointer<rv::settings::JSettings> settings;
     QRect fallbackGeometry;
     int fallbackAlignReference = TemplateEditSession::AlignToSelection;
     QMetaObject::Connection settingsConnection;
@@ -63,7 +63,7 @@ TemplateEditorSupport::TemplateEditorSupport(
 
 TemplateEditorSupport::~TemplateEditorSupport() = default;
 
-void TemplateEditorSupport::setSettings(JSettings *settings)
+void TemplateEditorSupport::setSettings(rv::settings::JSettings *settings)
 {
     if (d->settings && d->settings == settings)
         return;
@@ -71,8 +71,8 @@ void TemplateEditorSupport::setSettings(JSettings *settings)
     disconnect(d->settingsConnection);
     d->settings = settings;
     if (settings)
-        d->settingsConnection = connect(settings, &JSettings::templateAlignReferenceChanged, this,
-            &TemplateEditorSupport::alignReferenceChanged);
+        d->settingsConnection = connect(settings, &rv::settings::JSettings::templateAlignReferenceChanged,
+            this, &TemplateEditorSupport::alignReferenceChanged);
     if (alignReference() != before)
         emit alignReferenceChanged();
 }

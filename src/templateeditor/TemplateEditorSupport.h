@@ -17,12 +17,14 @@
 
 #include <memory>
 
-class JSettings;
 class QAbstractItemModel;
 class QWindow;
 namespace rv::document {
 class svgConverter;
 }  // namespace rv::document
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
 
 namespace rv::templateeditor {
 
@@ -42,7 +44,7 @@ public:
         document::svgConverter *fontSource, QAbstractItemModel *paperModel, QObject *parent = nullptr);
     ~TemplateEditorSupport() override;
 
-    void setSettings(JSettings *settings);
+    void setSettings(rv::settings::JSettings *settings);
 
     int alignReference() const;
     void setAlignReference(int reference);

@@ -10,7 +10,7 @@
 
 namespace rv::text {
 
-TextDocumentHandler::TextDocumentHandler(JSettings *settings)
+TextDocumentHandler::TextDocumentHandler(settings::JSettings *settings)
     : m_settings(settings)
 { }
 

@@ -11,7 +11,9 @@
 
 #include <string>
 
+namespace rv::settings {
 class JSettings;
+}  // namespace rv::settings
 
 namespace rv::text {
 
@@ -22,7 +24,7 @@ class TextDocumentHandler
 public:
     // The settings are read for the page and written for the default font
     // size; they must outlive the handler.
-    explicit TextDocumentHandler(JSettings *settings);
+    explicit TextDocumentHandler(rv::settings::JSettings *settings);
 
     // False on a parse failure, with lastError set; the previous content and
     // font size stay, svgBody is empty and the settings are untouched.
@@ -61,7 +63,7 @@ private:
     TextContent read(const QByteArray &bytes, TextDocumentKind kind) const;
     std::string head() const;
 
-    JSettings *m_settings;
+    rv::settings::JSettings *m_settings;
     TextContent m_content;
     double m_fontSize = 0.0;
     std::string m_svgBody;

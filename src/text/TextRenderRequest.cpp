@@ -4,7 +4,7 @@
 
 namespace rv::text {
 
-TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings)
+TextRenderRequest textRenderRequestFrom(const rv::settings::TextRenderSettings &settings)
 {
     TextRenderRequest request;
     request.enabled = settings.enabled;

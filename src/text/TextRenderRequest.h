@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace rv::settings {
 struct TextRenderSettings;
+}  // namespace rv::settings
 
 namespace rv::text {
 
@@ -60,7 +62,7 @@ struct TextRenderRequest
 
 // A request filled from the settings snapshot. The merge page to show is the
 // caller's to set: the snapshot's row number is a row, not a page.
-TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings);
+TextRenderRequest textRenderRequestFrom(const rv::settings::TextRenderSettings &settings);
 
 struct TextRenderWarning
 {

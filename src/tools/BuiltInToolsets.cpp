@@ -45,7 +45,7 @@ bool BuiltInToolsets::reload()
         qCWarning(logTools) << "Version manager is null, cannot reload default groupings";
         return false;
     }
-    const std::shared_ptr<const PlotterConfig> machine = m_store.currentMachine();
+    const std::shared_ptr<const rv::settings::PlotterConfig> machine = m_store.currentMachine();
     if (!machine) {
         qCWarning(logTools) << "No machine description, cannot reload default groupings";
         return false;
@@ -68,7 +68,7 @@ bool BuiltInToolsets::loadForMachine(int machineType)
 
 BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
 {
-    const std::shared_ptr<const PlotterConfig> machine = m_store.currentMachine();
+    const std::shared_ptr<const rv::settings::PlotterConfig> machine = m_store.currentMachine();
     m_assignments.setModelsAreReady(false);
     m_ties.aboutToChange();
     m_assignments.clearAllToolAssignments();
@@ -98,7 +98,7 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
         return {};
     }
     Load load {true, false};
-    if (machineType == Machine::Aquellon)
+    if (machineType == rv::settings::Machine::Aquellon)
         load.selectionAnnounced = selectFirst();
     return load;
 }

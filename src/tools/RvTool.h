@@ -17,7 +17,9 @@
 #include "tools/RvToolRecords.h"
 #include "tools/RvVersionNumber.h"
 
+namespace rv::settings {
 class PlotterConfig;
+}  // namespace rv::settings
 
 namespace rvsvgcore {
 struct ToolParams;
@@ -147,7 +149,7 @@ public:
 
     // Long fast Z moves against a machine's limits; the properties judge
     // against a fresh description of machineID on every read.
-    LongZMoveAnalysis longZMoveAnalysis(const PlotterConfig &machine) const;
+    LongZMoveAnalysis longZMoveAnalysis(const rv::settings::PlotterConfig &machine) const;
     static QString describeLongZMoves(const LongZMoveAnalysis &analysis);
     // The zProfileReadout given when no profile can be worked out.
     static QVariantMap indeterminateZProfileReadout();

@@ -76,7 +76,7 @@ QString RvTool::narrativeRefillTrigger(bool unitsInMM) const
 {
     if (m_fields.refillMode == 1)
         return QStringLiteral("Every %1 of travel")
-            .arg(UnitFormatter::formatRefillDistance(m_fields.refillDist, !unitsInMM));
+            .arg(rv::settings::UnitFormatter::formatRefillDistance(m_fields.refillDist, !unitsInMM));
     const int interval = m_fields.refillInterval;
     return QStringLiteral("Every %1 %2")
         .arg(interval)

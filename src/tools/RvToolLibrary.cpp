@@ -68,20 +68,20 @@ RvToolLibrary::~RvToolLibrary()
     });
 }
 
-void RvToolLibrary::setVersionManager(VersionManager *versionManager)
+void RvToolLibrary::setVersionManager(rv::settings::VersionManager *versionManager)
 {
-    if (VersionManager *previous = m_store->versionManager()) {
+    if (rv::settings::VersionManager *previous = m_store->versionManager()) {
         previous->disconnect(this);
-        if (PlotterConfigManager *configs = previous->plotterConfigManager())
+        if (rv::settings::PlotterConfigManager *configs = previous->plotterConfigManager())
             configs->disconnect(this);
     }
     m_store->setVersionManager(versionManager);
     if (versionManager) {
-        if (PlotterConfigManager *configs = versionManager->plotterConfigManager()) {
-            connect(configs, &PlotterConfigManager::currentConfigSwitched, this,
+        if (rv::settings::PlotterConfigManager *configs = versionManager->plotterConfigManager()) {
+            connect(configs, &rv::settings::PlotterConfigManager::currentConfigSwitched, this,
                 &RvToolLibrary::applyMachineContext);
         }
-        connect(versionManager, &VersionManager::selectedMachineChanged, this,
+        connect(versionManager, &rv::settings::VersionManager::selectedMachineChanged, this,
             &RvToolLibrary::onSelectedMachineChanged);
     }
     applyMachineContext();
@@ -95,13 +95,13 @@ void RvToolLibrary::onSelectedMachineChanged(int machineType)
     applyMachineContext();
 }
 
-void RvToolLibrary::setSettings(JSettings *settings)
+void RvToolLibrary::setSettings(rv::settings::JSettings *settings)
 {
     m_store->setSettings(settings);
     if (settings) {
-        connect(settings, &JSettings::sv85InstallBaseZOverrideChanged, this,
+        connect(settings, &rv::settings::JSettings::sv85InstallBaseZOverrideChanged, this,
             &RvToolLibrary::applyMachineContext, Qt::UniqueConnection);
-        connect(settings, &JSettings::sv85EscapeMarginOverrideChanged, this,
+        connect(settings, &rv::settings::JSettings::sv85EscapeMarginOverrideChanged, this,
             &RvToolLibrary::applyMachineContext, Qt::UniqueConnection);
     }
     applyMachineContext();

@@ -22,8 +22,12 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvUserPalettesModel.h"
 
-class BuiltInToolsets;
+namespace rv::settings {
 class JSettings;
+class VersionManager;
+}  // namespace rv::settings
+
+class BuiltInToolsets;
 class RvColor;
 class RvPaletteWrapper;
 class RvTool;
@@ -36,7 +40,6 @@ class ToolImportExport;
 class ToolSelection;
 class ToolStore;
 struct ToolChangeWording;
-class VersionManager;
 
 // The one owner of every tool, toolset, tool template and palette list, and
 // of the assignment of document keys to tools. Loads the user's files when
@@ -92,8 +95,8 @@ public:
     ~RvToolLibrary() override;
 
     // Start-up wiring, in this order.
-    void setVersionManager(VersionManager *versionManager);
-    void setSettings(JSettings *settings);
+    void setVersionManager(rv::settings::VersionManager *versionManager);
+    void setSettings(rv::settings::JSettings *settings);
     void ensureCustomToolsGrouping();
     // Default palettes and toolsets of the machine; clears every assignment.
     bool loadMachineDefaults(int machineType);

@@ -121,14 +121,14 @@ bool RvTool::hasVariousZInputs() const
 // A fresh machine description on every call: the catalogue is the only truth.
 LongZMoveAnalysis RvTool::longZMoveAnalysis() const
 {
-    if (m_fields.machineID == Machine::NoMachine)
+    if (m_fields.machineID == rv::settings::Machine::NoMachine)
         return {};
-    return longZMoveAnalysis(*createPlotterConfig(m_fields.machineID));
+    return longZMoveAnalysis(*rv::settings::createPlotterConfig(m_fields.machineID));
 }
 
 // Z moves that reach a high speed with a high acceleration can make the Z
 // axis lose steps, after which the tool no longer lifts fully.
-LongZMoveAnalysis RvTool::longZMoveAnalysis(const PlotterConfig &machine) const
+LongZMoveAnalysis RvTool::longZMoveAnalysis(const rv::settings::PlotterConfig &machine) const
 {
     LongZMoveAnalysis analysis;
     analysis.feedLimit = machine.longZMoveFeedLimit;

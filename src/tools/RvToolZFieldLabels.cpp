@@ -2,9 +2,9 @@
 
 #include "tools/RvTool.h"
 
-ZFieldToolFacts zFieldToolFacts(const RvTool &tool)
+rv::settings::ZFieldToolFacts zFieldToolFacts(const RvTool &tool)
 {
-    ZFieldToolFacts facts;
+    rv::settings::ZFieldToolFacts facts;
     facts.machineType = tool.machineID();
     facts.isBrushTool = tool.isBrushTool();
     facts.effectiveAbsoluteZ = tool.effectiveAbsoluteZ();

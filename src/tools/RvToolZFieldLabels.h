@@ -7,7 +7,7 @@
 class RvTool;
 
 // The facts of a tool that decide its Z fields.
-ZFieldToolFacts zFieldToolFacts(const RvTool &tool);
+rv::settings::ZFieldToolFacts zFieldToolFacts(const RvTool &tool);
 
 // The tool's block of the setup sheet; see the overload on ZFieldToolFacts.
 QVariantMap zFieldLabelMapForTool(const RvTool &tool, bool useInches, int parkHeightSource);

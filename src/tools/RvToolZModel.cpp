@@ -37,10 +37,10 @@ float clean(float value)
 bool RvTool::hasSetupBlock() const
 {
     switch (m_fields.machineID) {
-    case Machine::Kestra12:
-    case Machine::Scriveno85:
-    case Machine::Sextine:
-    case Machine::Aquellon:
+    case rv::settings::Machine::Kestra12:
+    case rv::settings::Machine::Scriveno85:
+    case rv::settings::Machine::Sextine:
+    case rv::settings::Machine::Aquellon:
         return false;
     default:
         return true;
@@ -386,7 +386,7 @@ float RvTool::touchdownSpeedMax() const
     const bool rampFeedUnknown
         = m_fields.enableLeadInOut && (isVarious(m_fields.leadAngle) || !(m_fields.xyFeedrate > 0.0));
     if (zFeedUnknown || rampFeedUnknown)
-        return static_cast<float>(createPlotterConfig(m_fields.machineID)->zSpeedMax);
+        return static_cast<float>(rv::settings::createPlotterConfig(m_fields.machineID)->zSpeedMax);
     return static_cast<float>(rvsvgcore::fastZFeed(toToolParams()));
 }
 

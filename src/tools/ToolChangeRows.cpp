@@ -212,7 +212,7 @@ QVariantList ToolChangeRows::changes(const QVariantMap &originalBaseline, const 
         return {};
     const QVariantMap current = baseline(modifiedTool, wording.unitsInMM, variousFields);
     const ToolSettingTexts::LabelMap zLabels
-        = ToolSettingTexts::zFieldLabelMap(zFieldLabelsFor(modifiedTool->machineID(),
+        = ToolSettingTexts::zFieldLabelMap(rv::settings::zFieldLabelsFor(modifiedTool->machineID(),
             modifiedTool->isBrushTool(), modifiedTool->effectiveAbsoluteZ(), wording.parkHeightSource));
     const QHash<QString, QString> paletteNames = locationPaletteNames(modifiedTool);
     const bool toolsetMode = variousFields.contains(kToolsetMode);

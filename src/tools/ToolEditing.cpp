@@ -286,7 +286,7 @@ bool ToolEditing::deleteToolPermanently(RvTool *tool)
 
 void ToolEditing::ensureCustomToolsGrouping()
 {
-    const JSettings *settings = m_store.settings();
+    const rv::settings::JSettings *settings = m_store.settings();
     if (!settings || !settings->showSplashScreen() || m_store.groupingModel()->numGroupings() > 0)
         return;
     if (!createNewGrouping(QStringLiteral("Custom tools")))

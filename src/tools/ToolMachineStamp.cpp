@@ -3,7 +3,7 @@
 #include "settings/PlotterConfig.h"
 #include "tools/RvTool.h"
 
-void ToolMachineStamp::stamp(RvTool &tool, const PlotterConfig &machine)
+void ToolMachineStamp::stamp(RvTool &tool, const rv::settings::PlotterConfig &machine)
 {
     tool.setMachineID(machine.machineType);
     tool.setMachineZMax(machine.zMax);
@@ -15,7 +15,7 @@ void ToolMachineStamp::stamp(RvTool &tool, const PlotterConfig &machine)
     tool.setPressureDepthGeometry(m_geometry);
 }
 
-PressureDepthGeometry ToolMachineStamp::resolveGeometry(const PlotterConfig &machine)
+PressureDepthGeometry ToolMachineStamp::resolveGeometry(const rv::settings::PlotterConfig &machine)
 {
     PressureDepthGeometry geometry;
     if (!machine.usesPressureDepth)

@@ -2,7 +2,10 @@
 
 #include "tools/RvToolRecords.h"
 
+namespace rv::settings {
 class PlotterConfig;
+}  // namespace rv::settings
+
 class RvTool;
 
 // Stamps a tool with the machine it is used on: machine type, Z maximum and
@@ -11,13 +14,13 @@ class RvTool;
 class ToolMachineStamp
 {
 public:
-    void stamp(RvTool &tool, const PlotterConfig &machine);
+    void stamp(RvTool &tool, const rv::settings::PlotterConfig &machine);
     // The machine's description may have changed: the next stamp works the
     // geometry out again.
     void forgetGeometry() { m_geometryValid = false; }
 
 private:
-    static PressureDepthGeometry resolveGeometry(const PlotterConfig &machine);
+    static PressureDepthGeometry resolveGeometry(const rv::settings::PlotterConfig &machine);
 
     PressureDepthGeometry m_geometry;
     int m_geometryMachine = 0;

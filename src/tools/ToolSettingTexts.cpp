@@ -147,13 +147,13 @@ QString numberText(const QString &key, double d, bool unitsInMM)
     if (key == u"refillMode")
         return refillModeText(n);
     if (key == u"refillDist")
-        return UnitFormatter::formatRefillDistance(static_cast<float>(d), !unitsInMM);
+        return rv::settings::UnitFormatter::formatRefillDistance(static_cast<float>(d), !unitsInMM);
     if (kCycleKeys.contains(key))
         return QString::number(n) + QStringLiteral(" refills");
     if (kCountKeys.contains(key))
         return QString::number(n) + QStringLiteral(" times");
     if (kLengthKeys.contains(key))
-        return UnitFormatter::formatLength(static_cast<float>(d), !unitsInMM);
+        return rv::settings::UnitFormatter::formatLength(static_cast<float>(d), !unitsInMM);
     if (kSpeedKeys.contains(key))
         return perTimeText(d, unitsInMM, QStringLiteral(" mm/min"), QStringLiteral(" in/min"));
     if (kAccelerationKeys.contains(key))
@@ -177,7 +177,7 @@ const LabelMap &settingLabels()
     return labels;
 }
 
-LabelMap zFieldLabelMap(const ZFieldLabels &labels)
+LabelMap zFieldLabelMap(const rv::settings::ZFieldLabels &labels)
 {
     return {{QStringLiteral("penUpHeight"), labels.penUp.label},
         {QStringLiteral("drawDepth"), labels.drawDepth.label},

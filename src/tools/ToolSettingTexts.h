@@ -5,10 +5,12 @@
 #include <QString>
 #include <QVariant>
 
-struct ZFieldLabels;
-
 // The labels and value texts of tool settings as the change lists show
 // them: fixed English, never stored.
+namespace rv::settings {
+struct ZFieldLabels;
+}  // namespace rv::settings
+
 namespace ToolSettingTexts {
 
 // Palette UUID text (with braces) to palette name, for location keys.
@@ -23,7 +25,7 @@ enum class DipWording { Short, Narrative };
 // The 41 plain setting labels.
 const LabelMap &settingLabels();
 // The six height keys mapped to the machine's Z-field labels, hidden or not.
-LabelMap zFieldLabelMap(const ZFieldLabels &labels);
+LabelMap zFieldLabelMap(const rv::settings::ZFieldLabels &labels);
 // Feedrate and acceleration labels of the egg and bottle machines; empty
 // for other keys.
 QString axisSettingLabel(const QString &key, bool isOvoline, bool isBottle);

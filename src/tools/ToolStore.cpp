@@ -256,29 +256,29 @@ bool ToolStore::forgetEditCopy(RvTool *copy)
     return true;
 }
 
-JSettings *ToolStore::settings() const
+rv::settings::JSettings *ToolStore::settings() const
 {
     return m_settings;
 }
 
-VersionManager *ToolStore::versionManager() const
+rv::settings::VersionManager *ToolStore::versionManager() const
 {
     return m_versionManager;
 }
 
-void ToolStore::setVersionManager(VersionManager *versionManager)
+void ToolStore::setVersionManager(rv::settings::VersionManager *versionManager)
 {
     m_versionManager = versionManager;
 }
 
-void ToolStore::setSettings(JSettings *settings)
+void ToolStore::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
     for (RvTool *tool : heldTools())
         tool->setSettings(settings);
 }
 
-std::shared_ptr<const PlotterConfig> ToolStore::currentMachine() const
+std::shared_ptr<const rv::settings::PlotterConfig> ToolStore::currentMachine() const
 {
     if (!m_versionManager || !m_versionManager->plotterConfigManager())
         return nullptr;
@@ -287,7 +287,7 @@ std::shared_ptr<const PlotterConfig> ToolStore::currentMachine() const
 
 void ToolStore::stamp(RvTool *tool)
 {
-    const std::shared_ptr<const PlotterConfig> machine = currentMachine();
+    const std::shared_ptr<const rv::settings::PlotterConfig> machine = currentMachine();
     if (!tool || !machine)
         return;
     m_machineStamp->stamp(*tool, *machine);

@@ -14,8 +14,12 @@
 #include "tools/RvUserPalettesModel.h"
 #include "tools/ToolCatalog.h"
 
+namespace rv::settings {
 class JSettings;
 class PlotterConfig;
+class VersionManager;
+}  // namespace rv::settings
+
 class QJsonObject;
 class RvCombinedProxyModel;
 class RvTool;
@@ -23,7 +27,6 @@ class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
 class ToolMachineStamp;
-class VersionManager;
 
 // Every tool object the tool library holds or hands out: the main list, the
 // templates, the user and the built-in toolsets, the palette lists and the
@@ -68,12 +71,12 @@ public:
     RvDefaultPalettesModel &defaultPalettesModel() { return m_defaultPalettesModel; }
     RvUserPalettesModel &userPalettesModel() { return m_userPalettesModel; }
 
-    JSettings *settings() const;
+    rv::settings::JSettings *settings() const;
     // Hands the settings to every held tool.
-    void setSettings(JSettings *settings);
-    VersionManager *versionManager() const;
-    void setVersionManager(VersionManager *versionManager);
-    std::shared_ptr<const PlotterConfig> currentMachine() const;
+    void setSettings(rv::settings::JSettings *settings);
+    rv::settings::VersionManager *versionManager() const;
+    void setVersionManager(rv::settings::VersionManager *versionManager);
+    std::shared_ptr<const rv::settings::PlotterConfig> currentMachine() const;
     // Stamps every held tool and edit copy with the current machine.
     void applyMachineContext();
 
@@ -131,8 +134,8 @@ private:
     RvUserPalettesModel m_userPalettesModel;
     RvDefaultPalettesModel m_defaultPalettesModel;
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
-    QPointer<VersionManager> m_versionManager;
-    QPointer<JSettings> m_settings;
+    QPointer<rv::settings::VersionManager> m_versionManager;
+    QPointer<rv::settings::JSettings> m_settings;
     // Tool copies handed out for editing.
     QList<QPointer<RvTool>> m_editCopies;
     std::unique_ptr<ToolMachineStamp> m_machineStamp;

@@ -48,7 +48,7 @@ std::unique_ptr<AppContext> createInTestMode(const QString &version = QStringLit
 
 void clearStore()
 {
-    JSettings().clear();
+    rv::settings::JSettings().clear();
 }
 
 QVariant evaluate(QQmlEngine &engine, const QString &expression)
@@ -169,7 +169,7 @@ TEST(AppContext, TestModePublishesPlaceholdersAndItsOwnTexts)
 
 TEST(AppContext, ShowControlFollowsWhetherTheStoreIsAnOldInstall)
 {
-    const QString showControlKey = JSettings::settingKey(SettingId::showControl);
+    const QString showControlKey = rv::settings::JSettings::settingKey(rv::settings::SettingId::showControl);
     struct Case
     {
         const char *name;
@@ -187,14 +187,14 @@ TEST(AppContext, ShowControlFollowsWhetherTheStoreIsAnOldInstall)
         SCOPED_TRACE(c.name);
         clearStore();
         {
-            JSettings store;
+            rv::settings::JSettings store;
             if (c.storedShowControl.isValid())
                 store.setValue(showControlKey, c.storedShowControl);
             if (c.otherVersionedKey)
                 store.setValue(QStringLiteral("v0/view/gridVisible"), true);
         }
         EXPECT_EQ(createInTestMode()->settings()->showControl(), c.expected);
-        EXPECT_TRUE(JSettings().contains(showControlKey)) << "the decision is stored at once";
+        EXPECT_TRUE(rv::settings::JSettings().contains(showControlKey)) << "the decision is stored at once";
     }
 }
 
@@ -204,7 +204,7 @@ TEST(AppContext, SecondStartOfAFreshInstallKeepsTheControlsOff)
 {
     clearStore();
     createInTestMode();
-    EXPECT_TRUE(JSettings().hasVersionedSettingsKeys());
+    EXPECT_TRUE(rv::settings::JSettings().hasVersionedSettingsKeys());
     EXPECT_FALSE(createInTestMode()->settings()->showControl());
 }
 
@@ -212,34 +212,34 @@ TEST(AppContext, SecondStartOfAFreshInstallKeepsTheControlsOff)
 // store stays there.
 TEST(AppContext, InternalOnlySettingsAreDroppedOnlyOutsideTestMode)
 {
-    const QString key = JSettings::settingKey(SettingId::vantorQueueAutoProcess);
+    const QString key = rv::settings::JSettings::settingKey(rv::settings::SettingId::vantorQueueAutoProcess);
     for (const bool testMode : {true, false}) {
         SCOPED_TRACE(testMode ? "test mode" : "normal run");
         clearStore();
-        JSettings().setValue(key, true);
+        rv::settings::JSettings().setValue(key, true);
         AppContext::create({.testMode = testMode, .version = QStringLiteral("4.1.91")});
-        EXPECT_EQ(JSettings().contains(key), testMode);
+        EXPECT_EQ(rv::settings::JSettings().contains(key), testMode);
     }
 }
 
 TEST(AppContext, AppliesTheSavedMachine)
 {
     clearStore();
-    savePlotterVersion(Machine::Ovoline);
+    rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     auto context = createInTestMode();
-    EXPECT_EQ(context->plotterConfigManager()->machineType(), int(Machine::Ovoline));
+    EXPECT_EQ(context->plotterConfigManager()->machineType(), int(rv::settings::Machine::Ovoline));
 }
 
 TEST(AppContext, ProfilesFollowTheSavedAndEveryLaterMachine)
 {
     clearStore();
-    savePlotterVersion(Machine::Ovoline);
+    rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     auto context = createInTestMode();
     RvProfileManager *profiles = context->profileManager();
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->selectedProfileUuid(), "00000000-0000-0000-0001-000000000004");
 
-    context->versionManager()->setSelectedMachine(Machine::Scriveno85);
+    context->versionManager()->setSelectedMachine(rv::settings::Machine::Scriveno85);
     EXPECT_EQ(profiles->selectedProfileUuid(), "00000000-0000-0000-0001-000000000008");
     EXPECT_EQ(context->settings()->xyFeedrate(), 12000);
 
@@ -290,14 +290,14 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
     for (const char *name : {"tool", "color", "model", "recent", "preview"})
         EXPECT_TRUE(object->property(name).value<QObject *>()) << name;
     EXPECT_EQ(object->property("level").toInt(), 0);
-    EXPECT_EQ(object->property("editor").toBool(), FeatureLevel::kTemplateEditor);
+    EXPECT_EQ(object->property("editor").toBool(), rv::settings::FeatureLevel::kTemplateEditor);
     EXPECT_TRUE(object->property("project").toBool());
 }
 
 TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
 {
     clearStore();
-    savePlotterVersion(Machine::Ovoline);
+    rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     auto context = createInTestMode(QStringLiteral("4.1.91"));
     svgConverter *converter = context->converter();
     ASSERT_NE(converter, nullptr);
@@ -308,7 +308,7 @@ TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
     EXPECT_EQ(converter->toolLibrary(), context->toolLibrary());
     EXPECT_EQ(converter->plotterConfigManager(), context->plotterConfigManager());
     EXPECT_EQ(converter->loadProgress(), context->loadProgress());
-    EXPECT_EQ(converter->knownMachineType(), int(Machine::Ovoline) - 1);
+    EXPECT_EQ(converter->knownMachineType(), int(rv::settings::Machine::Ovoline) - 1);
     EXPECT_EQ(converter->generator().versionText, "4.1.91");
     EXPECT_EQ(converter->generator().colorMap, context->colorMap());
     EXPECT_EQ(converter->generator().toolLibrary, static_cast<IRvToolLibrary *>(context->toolLibrary()));
@@ -334,7 +334,7 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
     ASSERT_TRUE(controller->host());
     EXPECT_EQ(controller->host()->paperSizeMm(),
         QSizeF(context->settings()->paperX(), context->settings()->paperY()));
-    EXPECT_EQ(controller->editorAvailable(), FeatureLevel::kTemplateEditor);
+    EXPECT_EQ(controller->editorAvailable(), rv::settings::FeatureLevel::kTemplateEditor);
 
     AppContext::registerQmlTypes();
     QQmlEngine engine;

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setLinkMargins(false);
         settings.setSvgXoffset(0);
         settings.setSvgYoffset(0);

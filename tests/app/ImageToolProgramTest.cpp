@@ -44,7 +44,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         {
-            JSettings settings;
+            rv::settings::JSettings settings;
             settings.setPictorineExportPath(QUrl::fromLocalFile(folder.path()));
             settings.setSkipImageOpenConfirmation(false);
             settings.setSkipPictorineLoadConfirmation(false);
@@ -146,7 +146,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     ASSERT_NO_FATAL_FAILURE(save("saveButton", "PAROT_TEST.svg"));
     const QString saved = folder.filePath("PAROT_TEST.svg");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 15000));
-    EXPECT_EQ(JSettings().pictorineExportPath().toLocalFile(), folder.path());
+    EXPECT_EQ(rv::settings::JSettings().pictorineExportPath().toLocalFile(), folder.path());
     EXPECT_TRUE(tool->isVisible()) << "Save alone keeps the tool open";
 
     // The picture is wider than tall, so the paper turned landscape; on the
@@ -157,7 +157,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     EXPECT_FALSE(tool->isVisible());
     EXPECT_EQ(QFileInfo(converter().loadedFileString()).fileName(), "PAROT_TEST.svg");
     EXPECT_EQ(evaluate(QStringLiteral("mainViews.currentView")).toString(), "prepare");
-    EXPECT_EQ(JSettings().svgRotation(), 3);
+    EXPECT_EQ(rv::settings::JSettings().svgRotation(), 3);
 
     // A picture whose name holds "#" and "%", opened as a file: its drawing
     // is suggested, written and opened under that name. A document is open
@@ -188,7 +188,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
         click(window, qobject_cast<QQuickItem *>(findNamed(confirm, "replaceDocumentAcceptButton"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
-    EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+    EXPECT_TRUE(rv::settings::JSettings().skipPictorineLoadConfirmation());
 }
 
 // On a machine that can't draw within 25.5 mm of the paper's foot, the
@@ -196,7 +196,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
 // tool's own margin says: nothing of it is cut off when it is plotted.
 TEST_F(ImageToolProgramTest, TheDrawingIsLaidInsideTheMachinesMargins)
 {
-    context->plotterConfigManager()->setMachineType(int(Machine::Scriveno85));
+    context->plotterConfigManager()->setMachineType(int(rv::settings::Machine::Scriveno85));
     ASSERT_NO_FATAL_FAILURE(openSample());
     const double margin = backend()->property("machineMarginMM").toDouble();
     ASSERT_DOUBLE_EQ(margin, 25.5);

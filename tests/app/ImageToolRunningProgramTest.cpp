@@ -43,7 +43,7 @@ protected:
 TEST_F(ImageToolRunningProgramTest, CopiedPictureIsOfferedThenOpensWhenNoLongerAsked)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setSkipImageOpenConfirmation(false);
     }
     ASSERT_NO_FATAL_FAILURE(copyPicture());
@@ -55,7 +55,7 @@ TEST_F(ImageToolRunningProgramTest, CopiedPictureIsOfferedThenOpensWhenNoLongerA
     terminate(program);
 
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setSkipImageOpenConfirmation(true);
     }
     ASSERT_NO_FATAL_FAILURE(startProgram(program, {}));

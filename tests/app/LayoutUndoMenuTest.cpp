@@ -35,7 +35,7 @@ protected:
 TEST_F(LayoutUndoMenuTest, ABatchThenAPaperChangeIsUndoneFromTheEditMenu)
 {
     svgConverter &converter = *context->converter();
-    JSettings &settings = *converter.settings();
+    rv::settings::JSettings &settings = *converter.settings();
     QStringList paths;
     for (const char *colour : {"#ff0000", "#00ff00", "#0000ff"}) {
         paths << folder.filePath(QStringLiteral("%1.svg").arg(QLatin1String(colour + 1)));

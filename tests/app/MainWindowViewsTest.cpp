@@ -34,20 +34,23 @@ constexpr int kTabCentreY = 62;
 struct Switch
 {
     const char *name;
-    std::function<bool(const JSettings &)> read;
+    std::function<bool(const rv::settings::JSettings &)> read;
 };
 
 // The settings panel's switches in their keyboard order (public build).
 const std::array<Switch, 9> kSwitches {{
-    {"unitsInMM", [](const JSettings &s) { return s.unitsInMM(); }},
-    {"autoAssignOnToolsetChange", [](const JSettings &s) { return s.autoAssignOnToolsetChange(); }},
-    {"showControl", [](const JSettings &s) { return s.showControl(); }},
-    {"autoConnectUsb", [](const JSettings &s) { return s.autoConnectUsb(); }},
-    {"verifyUploadChecksum", [](const JSettings &s) { return s.verifyUploadChecksum(); }},
-    {"autoRecoverUnresponsiveMachine", [](const JSettings &s) { return s.autoRecoverUnresponsiveMachine(); }},
-    {"queuePregenerate", [](const JSettings &s) { return s.queuePregenerate(); }},
-    {"vantorQueueAutoStartPlot", [](const JSettings &s) { return s.vantorQueueAutoStartPlot(); }},
-    {"includeSupportInfo", [](const JSettings &s) { return s.includeSupportInfo(); }},
+    {"unitsInMM", [](const rv::settings::JSettings &s) { return s.unitsInMM(); }},
+    {"autoAssignOnToolsetChange",
+        [](const rv::settings::JSettings &s) { return s.autoAssignOnToolsetChange(); }},
+    {"showControl", [](const rv::settings::JSettings &s) { return s.showControl(); }},
+    {"autoConnectUsb", [](const rv::settings::JSettings &s) { return s.autoConnectUsb(); }},
+    {"verifyUploadChecksum", [](const rv::settings::JSettings &s) { return s.verifyUploadChecksum(); }},
+    {"autoRecoverUnresponsiveMachine",
+        [](const rv::settings::JSettings &s) { return s.autoRecoverUnresponsiveMachine(); }},
+    {"queuePregenerate", [](const rv::settings::JSettings &s) { return s.queuePregenerate(); }},
+    {"vantorQueueAutoStartPlot",
+        [](const rv::settings::JSettings &s) { return s.vantorQueueAutoStartPlot(); }},
+    {"includeSupportInfo", [](const rv::settings::JSettings &s) { return s.includeSupportInfo(); }},
 }};
 
 class MainWindowViewsTest : public testing::Test
@@ -187,19 +190,19 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
     ASSERT_NO_FATAL_FAILURE(startProgram(first));
     ASSERT_TRUE(shortcutShows(QStringLiteral("ctrl+5"), QStringLiteral("settings")));
     keys({"Tab", "Down"});
-    EXPECT_TRUE(waitFor([] { return savedPlotterVersion() == 2; }, 10000))
+    EXPECT_TRUE(waitFor([] { return rv::settings::savedPlotterVersion() == 2; }, 10000))
         << "the second machine of the list, the Canvero 2436";
     terminate(first);
 
     std::array<bool, kSwitches.size()> before {};
     {
-        const JSettings stored;
+        const rv::settings::JSettings stored;
         for (size_t i = 0; i < kSwitches.size(); ++i)
             before[i] = kSwitches[i].read(stored);
     }
 
     // Seen on an earlier run: turning machine control on asks nothing.
-    JSettings().setShownControlWarning(true);
+    rv::settings::JSettings().setShownControlWarning(true);
 
     QProcess second;
     ASSERT_NO_FATAL_FAILURE(startProgram(second));
@@ -212,15 +215,15 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
     // The program writes its store soon after a change; the last switch shows
     // that every key was handled.
     const Switch &last = kSwitches.back();
-    EXPECT_TRUE(waitFor([&] { return last.read(JSettings()) != before.back(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return last.read(rv::settings::JSettings()) != before.back(); }, 10000));
     terminate(second);
 
-    const JSettings stored;
+    const rv::settings::JSettings stored;
     for (size_t i = 0; i < kSwitches.size(); ++i)
         EXPECT_EQ(kSwitches[i].read(stored), !before[i]) << kSwitches[i].name;
     EXPECT_EQ(stored.illustratorDpiMode(), 1);
     EXPECT_EQ(stored.preferredUploadTransport(), 1);
-    EXPECT_EQ(savedPlotterVersion(), 2);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 2);
 }
 
 TEST_F(MainWindowViewsTest, FactoryResetRemovesUserToolsAndRelaunches)

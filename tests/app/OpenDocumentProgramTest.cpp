@@ -42,7 +42,7 @@ bool previewUploadedCurves(qsizetype logFrom = 0)
 
 QStringList recentFiles()
 {
-    return JSettings().value(rv::app::RecentFilesMenu::storeKey()).toStringList();
+    return rv::settings::JSettings().value(rv::app::RecentFilesMenu::storeKey()).toStringList();
 }
 
 class OpenDocumentProgramTest : public RunningProgramFixture
@@ -53,7 +53,7 @@ protected:
         RunningProgramFixture::SetUp();
         // These open one document over another; the question asked before
         // a replacement is tested with the open routes of the main window.
-        JSettings().setSkipPictorineLoadConfirmation(true);
+        rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
     }
 };
 

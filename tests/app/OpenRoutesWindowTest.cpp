@@ -49,7 +49,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         {
-            JSettings settings;
+            rv::settings::JSettings settings;
             settings.setSkipPictorineLoadConfirmation(false);
             settings.setSkipMixedFileSizesWarning(false);
         }
@@ -217,7 +217,7 @@ TEST_F(OpenRoutesWindowTest, ThePlainReplaceQuestionCanBeTurnedOffButNotTheTempl
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     ASSERT_NO_FATAL_FAILURE(click(question(), "replaceDocumentAcceptButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
-    EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+    EXPECT_TRUE(rv::settings::JSettings().skipPictorineLoadConfirmation());
 
     opened.clear();
     const QString third = drawing("third.svg");
@@ -235,7 +235,7 @@ TEST_F(OpenRoutesWindowTest, ThePlainReplaceQuestionCanBeTurnedOffButNotTheTempl
 // last one runs (and asks, as any open does).
 TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
 {
-    JSettings().setSkipPictorineLoadConfirmation(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
     const QString first = drawing("first.svg");
     ASSERT_NO_FATAL_FAILURE(openDirectly(first));
     evaluate(QStringLiteral("openTemplateEditor()"));
@@ -307,7 +307,7 @@ TEST_F(OpenRoutesWindowTest, ReloadFromDiskReadsTheChangedFile)
 // Reload all files from disk, offered for a batch, reads every changed page.
 TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
 {
-    JSettings().setSkipMixedFileSizesWarning(true);
+    rv::settings::JSettings().setSkipMixedFileSizesWarning(true);
     const QStringList paths {
         drawing("p1.svg", drawingOfSize(100, 50)), drawing("p2.svg", drawingOfSize(100, 50))};
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
@@ -342,10 +342,10 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     findNamed(note, "skipMixedFileSizesWarning")->setProperty("checked", true);
     ASSERT_NO_FATAL_FAILURE(click(note, "mixedFileSizesOkButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !note->property("visible").toBool(); }, 15000));
-    EXPECT_TRUE(JSettings().skipMixedFileSizesWarning());
+    EXPECT_TRUE(rv::settings::JSettings().skipMixedFileSizesWarning());
 
     // Same sizes: no note; different sizes again: none, as asked.
-    JSettings().setSkipPictorineLoadConfirmation(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
     opened.clear();
     evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(paths.at(1), paths.at(0)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));

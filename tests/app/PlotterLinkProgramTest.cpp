@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(supportDir.isValid());
-        JSettings *settings = context->settings();
+        rv::settings::JSettings *settings = context->settings();
         settings->setShowControl(true);
         settings->setShownFirmwareUpdateNotice(true);
         settings->setPlotterIP(QStringLiteral("0.0.0.0"));
@@ -144,7 +144,7 @@ TEST_F(PlotterLinkProgramTest, AMovedPlotterIsOnlyFollowedWhenTheUserSaysSo)
     rv::plottersim::WifiController controller;
     ASSERT_TRUE(controller.listen(QHostAddress(QStringLiteral("127.0.0.212"))));
     resolvedAddress = QStringLiteral("127.0.0.212");
-    JSettings &settings = *context->settings();
+    rv::settings::JSettings &settings = *context->settings();
 
     settings.setPlotterIP(QStringLiteral("127.0.0.211"));
     QQuickItem *keep = dialogButton("wifiAddressChangedDialog", "keepAddressButton");
@@ -172,14 +172,14 @@ TEST_F(PlotterLinkProgramTest, AnotherModelSwitchesTheMachineTypeOnlyWhenTheUser
 {
     rv::plottersim::WifiController controller;
     ASSERT_TRUE(controller.listen(QHostAddress(QStringLiteral("127.0.0.213"))));
-    context->versionManager()->setSelectedMachine(Machine::MachineID(1));
-    ASSERT_EQ(savedPlotterVersion(), 1);
+    context->versionManager()->setSelectedMachine(rv::settings::Machine::MachineID(1));
+    ASSERT_EQ(rv::settings::savedPlotterVersion(), 1);
     controller.setHostname("scriveno-85");
     context->settings()->setPlotterIP(QStringLiteral("127.0.0.213"));
     link.reconnectFromOffline();
     ASSERT_TRUE(waitConnected());
 
-    const QString scriveno = plotterVersionDisplayName(8);
+    const QString scriveno = rv::settings::plotterVersionDisplayName(8);
     QQuickItem *keep = dialogButton("newPlotterDetectedDialog", "keepMachineButton");
     ASSERT_TRUE(keep);
     EXPECT_EQ(findNamed(root.get(), QStringLiteral("newPlotterDetectedDialog"))->property("text").toString(),
@@ -187,7 +187,7 @@ TEST_F(PlotterLinkProgramTest, AnotherModelSwitchesTheMachineTypeOnlyWhenTheUser
                        "Switch the machine type to %1?")
             .arg(scriveno));
     click(keep);
-    EXPECT_EQ(savedPlotterVersion(), 1);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 1);
     EXPECT_EQ(context->plotterConfigManager()->getSelectedMachineType(), 0);
 
     // The model kept is not asked about again this session; another one is.
@@ -203,9 +203,9 @@ TEST_F(PlotterLinkProgramTest, AnotherModelSwitchesTheMachineTypeOnlyWhenTheUser
     QQuickItem *switchButton = dialogButton("newPlotterDetectedDialog", "switchMachineButton");
     ASSERT_TRUE(switchButton);
     EXPECT_EQ(switchButton->property("text").toString(),
-        QStringLiteral("Switch to %1").arg(plotterVersionDisplayName(10)));
+        QStringLiteral("Switch to %1").arg(rv::settings::plotterVersionDisplayName(10)));
     click(switchButton);
-    EXPECT_EQ(savedPlotterVersion(), 10);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 10);
     EXPECT_EQ(context->plotterConfigManager()->getSelectedMachineType(), 9);
     EXPECT_EQ(link.plotterVersionInt(), 9);
 }

@@ -37,7 +37,7 @@ protected:
         RunningProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setCardToolsOpen(false);
         settings.setCardPaperOpen(false);
         settings.setCardArtworkOpen(true);
@@ -111,9 +111,11 @@ TEST_F(PrepareCardsProgramTest, TypedPlacementReachesSettingsProgramAndWindow)
     ASSERT_TRUE(before.isValid()) << "no strokes in the window";
 
     typeInto(kScale, "50");
-    ASSERT_TRUE(waitFor([] { return JSettings().svgScale() == 0.5f; }, 10000)) << "the typed scale";
+    ASSERT_TRUE(waitFor([] { return rv::settings::JSettings().svgScale() == 0.5f; }, 10000))
+        << "the typed scale";
     typeInto(kXOffset, "20");
-    ASSERT_TRUE(waitFor([] { return JSettings().svgXoffset() == 20.0f; }, 10000)) << "the typed offset";
+    ASSERT_TRUE(waitFor([] { return rv::settings::JSettings().svgXoffset() == 20.0f; }, 10000))
+        << "the typed offset";
 
     // Half as wide, its left edge 20 mm (and what the halving moved) further right.
     QRect after;
@@ -133,7 +135,7 @@ TEST_F(PrepareCardsProgramTest, TypedPlacementReachesSettingsProgramAndWindow)
     EXPECT_GE(low, 20.0);
 
     terminate(program);
-    JSettings stored;
+    rv::settings::JSettings stored;
     EXPECT_FLOAT_EQ(stored.svgScale(), 0.5f);
     EXPECT_FLOAT_EQ(stored.svgXoffset(), 20.0f);
 }
@@ -144,7 +146,7 @@ TEST_F(PrepareCardsProgramTest, TypedPlacementReachesSettingsProgramAndWindow)
 TEST_F(PrepareCardsProgramTest, AStandardSizeBecomesThePaper)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setCardPaperOpen(true);
         settings.setCardArtworkOpen(false);
     }
@@ -158,7 +160,7 @@ TEST_F(PrepareCardsProgramTest, AStandardSizeBecomesThePaper)
         xdotool({"key", "--delay", "60", "Up"});
     for (int i = 0; i < 6; ++i)
         xdotool({"key", "--delay", "60", "Down"});
-    ASSERT_TRUE(waitFor([] { return JSettings().paperXuser() == 210.0f; }, 10000));
+    ASSERT_TRUE(waitFor([] { return rv::settings::JSettings().paperXuser() == 210.0f; }, 10000));
 
     ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog("a4.gcode"));
     const QString written = QString::fromUtf8(readFileBytes(folder.filePath("a4.gcode")));
@@ -166,7 +168,7 @@ TEST_F(PrepareCardsProgramTest, AStandardSizeBecomesThePaper)
         QStringLiteral("^; Media Size: .*210.*297"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(media.match(written).hasMatch()) << written.left(2000).toStdString();
     terminate(program);
-    JSettings stored;
+    rv::settings::JSettings stored;
     EXPECT_FLOAT_EQ(stored.paperXuser(), 210.0f);
     EXPECT_FLOAT_EQ(stored.paperYuser(), 297.0f);
     EXPECT_FLOAT_EQ(stored.xMargin(), 17.0f);

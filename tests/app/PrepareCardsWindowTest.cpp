@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setCardToolsOpen(false);
         settings.setCardPaperOpen(false);
         settings.setCardArtworkOpen(true);
@@ -50,7 +50,7 @@ protected:
     }
 
     svgConverter &converter() const { return *context->converter(); }
-    JSettings &settings() const { return *converter().settings(); }
+    rv::settings::JSettings &settings() const { return *converter().settings(); }
 
     QQuickItem *item(const QString &name) const
     {
@@ -108,17 +108,18 @@ protected:
 // profile get these from the profile, which is applied afterwards.)
 TEST_F(PrepareCardsWindowTest, AMachineChangeBringsItsPaperAndOffsets)
 {
-    VersionManager &machines = *context->versionManager();
+    rv::settings::VersionManager &machines = *context->versionManager();
     settings().setXMaterialOffset(7);
     settings().setYMaterialOffset(8);
     settings().setPaletteXoffset(9);
     settings().setPaletteYoffset(10);
     struct Case
     {
-        Machine::MachineID machine;
+        rv::settings::Machine::MachineID machine;
         float paperX, paperY;
     };
-    const Case cases[] = {{Machine::Umbrine, 130, 178}, {Machine::Generic, 130, 178}};
+    const Case cases[]
+        = {{rv::settings::Machine::Umbrine, 130, 178}, {rv::settings::Machine::Generic, 130, 178}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.machine));
         machines.setSelectedMachine(c.machine);
@@ -130,9 +131,9 @@ TEST_F(PrepareCardsWindowTest, AMachineChangeBringsItsPaperAndOffsets)
         EXPECT_FLOAT_EQ(settings().paletteYoffset(), 0);
     }
     settings().setXMaterialOffset(5);
-    machines.setSelectedMachine(Machine::Generic);
+    machines.setSelectedMachine(rv::settings::Machine::Generic);
     EXPECT_FLOAT_EQ(settings().xMaterialOffset(), 5) << "the same machine again";
-    machines.setSelectedMachine(Machine::Canvero1824);
+    machines.setSelectedMachine(rv::settings::Machine::Canvero1824);
 }
 
 // The text sample opens with its CSV merged: rows 1 to 3 are three pages.

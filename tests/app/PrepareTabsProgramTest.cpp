@@ -27,7 +27,7 @@ constexpr int kGenerationTabX = 267;
 class PrepareTabsProgramTest : public RunningProgramFixture
 {
 protected:
-    static QString storedTab() { return JSettings().preparePanelCurrentTab(); }
+    static QString storedTab() { return rv::settings::JSettings().preparePanelCurrentTab(); }
 };
 
 TEST_F(PrepareTabsProgramTest, TheTabsSwitchThePanelAndAreRemembered)

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setLinkMargins(false);
         // The machine's picture has colours of its own: the paper alone shows the strokes.
         settings.setShowPlotter(false);
@@ -69,7 +69,7 @@ protected:
     }
 
     svgConverter &converter() const { return *context->converter(); }
-    JSettings &settings() const { return *converter().settings(); }
+    rv::settings::JSettings &settings() const { return *converter().settings(); }
     LayoutHistory &history() const { return *converter().layoutHistory(); }
     double viewScale() const { return view->property("viewScale").toDouble(); }
     double pxPerMM() const { return view->property("paperToPreviewScale").toDouble(); }

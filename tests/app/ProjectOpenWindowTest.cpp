@@ -69,7 +69,7 @@ protected:
 TEST_F(ProjectOpenWindow, TheSummaryChoosesWhatLoadsAndEveryOtherCloseCancels)
 {
     rv::project::ProjectFileManager *manager = context->projectManager();
-    JSettings *settings = context->settings();
+    rv::settings::JSettings *settings = context->settings();
     settings->setXYFeedrate(8000);
     const QString bundle = folder.filePath("p.rvsp");
     rv::test::writeFileBytes(bundle, bundleWithFeedrate(2500));

@@ -348,9 +348,9 @@ TEST_F(MainWindowTest, AFailedRestartExplainsItself)
 // and one placement change (up to three signals) is read once, after the last.
 TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSignal)
 {
-    auto *preview = root->findChild<BezierRenderer *>("pagePreview");
+    auto *preview = root->findChild<rv::renderer::BezierRenderer *>("pagePreview");
     ASSERT_TRUE(preview);
-    BezierGrouping *grouping = context->bezierGrouping();
+    rv::renderer::BezierGrouping *grouping = context->bezierGrouping();
     EXPECT_EQ(preview->bezierGrouping(), grouping);
     for (unsigned kind : {2u, 1u, 0u}) {
         grouping->setRenderGroup(kind);
@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paperWidth() > 0.0f; }, 10000));
     QObject *timer = root->findChild<QObject *>("resizeTimer");
     ASSERT_TRUE(timer);
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setSvgScale(2.5f);
     settings.setSvgXoffset(12.5f);
     settings.setSvgYoffset(7.25f);

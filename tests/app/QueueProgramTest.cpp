@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        JSettings *settings = context->settings();
+        rv::settings::JSettings *settings = context->settings();
         settings->setShowControl(true);
         settings->setVantorQueueAutoStartPlot(false);
         ASSERT_NO_FATAL_FAILURE(wireLink());

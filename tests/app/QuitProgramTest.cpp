@@ -79,8 +79,8 @@ public:
         // The machine list comes first; the next machine changes the project's settings.
         // On a loaded machine a key can reach the view before it takes keys:
         // the list may have the focus without having moved, or not have it yet.
-        const int machine = savedPlotterVersion();
-        const auto machineChanged = [&] { return savedPlotterVersion() != machine; };
+        const int machine = rv::settings::savedPlotterVersion();
+        const auto machineChanged = [&] { return rv::settings::savedPlotterVersion() != machine; };
         bool changed = false;
         for (const QStringList &keys : {QStringList {"Tab", "Down"}, {"Down"}, {"Tab", "Down"}}) {
             xServer.focusWindowOf(m_pid, kWindowTitle);

@@ -14,7 +14,7 @@ using rv::app::RecentFilesMenu;
 class RecentFilesMenuTest : public testing::Test
 {
 protected:
-    void SetUp() override { JSettings().remove(RecentFilesMenu::storeKey()); }
+    void SetUp() override { rv::settings::JSettings().remove(RecentFilesMenu::storeKey()); }
 };
 
 TEST_F(RecentFilesMenuTest, EmptyListHasOnlyTheClearItem)

@@ -34,7 +34,7 @@ protected:
         qputenv("RV_SETTINGS_INIFORMAT", "1");
         // The one-time notices of machine control count as seen: a program
         // that starts with control on would otherwise open one over the window.
-        JSettings seen;
+        rv::settings::JSettings seen;
         seen.setShownFirmwareUpdateNotice(true);
         seen.setShownControlWarning(true);
     }
@@ -138,8 +138,10 @@ protected:
         const auto nameFieldHasKeyboard = [] {
             const QString log = rv::test::sessionLog();
             const qsizetype shown = log.lastIndexOf(QStringLiteral(" dialog shown"));
-            const qsizetype has = log.lastIndexOf(QStringLiteral("Save dialog: the name field has the keyboard"));
-            const qsizetype lost = log.lastIndexOf(QStringLiteral("Save dialog: the name field lost the keyboard"));
+            const qsizetype has
+                = log.lastIndexOf(QStringLiteral("Save dialog: the name field has the keyboard"));
+            const qsizetype lost
+                = log.lastIndexOf(QStringLiteral("Save dialog: the name field lost the keyboard"));
             return has > shown && has > lost;
         };
         bool focused = rv::test::waitFor(nameFieldHasKeyboard, 10000);

@@ -2,8 +2,8 @@
 // Save G-code... (Ctrl+Return) asks where, and the program is written there.
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "DrawnOutput.h"
 #include "LineDrawing.h"
@@ -20,7 +20,7 @@ constexpr int kStartMachine = 1;
 class SaveGCodeProgramTest : public RunningProgramFixture
 {
 protected:
-    void TearDown() override { JSettings().removeLastSelectedToolsetNameForID(kStartMachine); }
+    void TearDown() override { rv::settings::JSettings().removeLastSelectedToolsetNameForID(kStartMachine); }
 
     // Opens the drawing, saves it through the dialog under the given name
     // and waits for the session log's line about the save.
@@ -47,7 +47,7 @@ protected:
 // toolset, so the saved program draws the line with a real tool.
 TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
 {
-    JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
+    rv::settings::JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
     // A name with a space: the dialog's URL must become the plain path.
     const QString output = folder.filePath("my plot.gcode");
     openAndSave("my plot.gcode");
@@ -105,7 +105,8 @@ TEST_F(SaveGCodeProgramTest, TheButtonUnderTheViewsAsksWhereToSave)
 // name field, which saves as the Save button does.
 TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsNotWritten)
 {
-    JSettings().setLastSelectedToolsetForID(kStartMachine, QString(), QStringLiteral("Ungrouped Tools"));
+    rv::settings::JSettings().setLastSelectedToolsetForID(
+        kStartMachine, QString(), QStringLiteral("Ungrouped Tools"));
     ASSERT_NO_FATAL_FAILURE(openDrawing());
     ASSERT_TRUE(pressUntil("ctrl+Return", [] { return sessionLog().contains("G-code save dialog shown"); }))
         << sessionLog().toStdString();
@@ -122,12 +123,12 @@ TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsNotWritten)
 // writes one file per drawing there and shows the batch's setup sheet.
 TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchSheetFollows)
 {
-    JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
+    rv::settings::JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
     const QString out = folder.filePath("batch/out");
     ASSERT_TRUE(QDir().mkpath(out));
     // The folder dialog opens where exports went last: a folder without
     // subfolders, which Open then picks.
-    JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(out));
+    rv::settings::JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(out));
     QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
     for (const QString &path : paths)
         writeFileBytes(path, lineDrawing());
@@ -138,7 +139,8 @@ TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchShee
     handOver.setProcessEnvironment(xServer.environment());
     handOver.start(QStringLiteral(RV_APP_EXECUTABLE), paths);
     ASSERT_TRUE(handOver.waitForFinished(kProcessDeadlineMs));
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("files: 2"); }, 20000)) << sessionLog().toStdString();
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("files: 2"); }, 20000))
+        << sessionLog().toStdString();
 
     ASSERT_TRUE(pressUntil("ctrl+Return", [] {
         return sessionLog().contains("G-code batch folder dialog shown");

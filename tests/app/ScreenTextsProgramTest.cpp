@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        JSettings *settings = context->settings();
+        rv::settings::JSettings *settings = context->settings();
         settings->setShowControl(true);
         settings->setTextDataMergeEnabled(false);
         settings->setTextCsvFilePath(QString());
@@ -296,7 +296,7 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
         << dialog->property("currentFolder").toUrl().toString().toStdString();
     QMetaObject::invokeMethod(dialog, "accept");
 
-    JSettings &settings = *converter().settings();
+    rv::settings::JSettings &settings = *converter().settings();
     EXPECT_TRUE(settings.textDataMergeEnabled());
     EXPECT_EQ(settings.textCsvFilePath(), people);
     EXPECT_EQ(settings.textDataRowStart(), 1);

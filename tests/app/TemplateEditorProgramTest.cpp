@@ -149,7 +149,7 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
 {
     // Letter paper with the margins a new user found: the text area is
     // (20.05, 6) 177.8 x 245.4 mm.
-    JSettings &settings = *context->settings();
+    rv::settings::JSettings &settings = *context->settings();
     settings.setUnitsInMM(true);
     settings.setPaperX(215.9f);
     settings.setPaperY(279.4f);
@@ -267,7 +267,7 @@ protected:
 TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setAutoSwitchToTextTabOnOpen(false);
         settings.setTextPanelCurrentTab(QStringLiteral("text"));
         settings.setExportFilesDialogPath(QUrl::fromLocalFile(folder.path()));

@@ -33,7 +33,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         {
-            JSettings settings;
+            rv::settings::JSettings settings;
             settings.setAutoSwitchToTextTabOnOpen(true);
             settings.setSkipCsvOpenConfirmation(false);
             settings.setTextDataMergeEnabled(false);
@@ -171,7 +171,7 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
 {
     ASSERT_NO_FATAL_FAILURE(openText());
     ASSERT_EQ(currentView(), QStringLiteral("text"));
-    JSettings &live = *converter().settings();
+    rv::settings::JSettings &live = *converter().settings();
     const bool rendering = live.textRenderingEnabled();
     const bool defects = live.textDefectsEnabled();
 
@@ -201,7 +201,7 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
 
     root.reset();
     context.reset();
-    JSettings stored;
+    rv::settings::JSettings stored;
     EXPECT_FLOAT_EQ(stored.textDefaultFontSize(), 31.0f);
     EXPECT_EQ(stored.textLetterSpacing(), 115);
     EXPECT_EQ(stored.textWordSpacing(), 140);

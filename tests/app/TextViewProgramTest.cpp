@@ -20,7 +20,7 @@ using TextViewProgramTest = RunningProgramFixture;
 TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setAutoSwitchToTextTabOnOpen(true);
         settings.setTextPanelCurrentTab(QStringLiteral("text"));
         settings.setCardTextMergeOpen(false);
@@ -37,16 +37,16 @@ TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
 
     // A tab can be clicked again until the busy program takes the click.
-    ASSERT_TRUE(clickUntil(kMergeTabX, kTabsY, [] {
-        return JSettings().textPanelCurrentTab() == QStringLiteral("merge");
-    }));
+    ASSERT_TRUE(clickUntil(kMergeTabX, kTabsY,
+        [] { return rv::settings::JSettings().textPanelCurrentTab() == QStringLiteral("merge"); }));
     // The merge tab's first card is the Merge card; it may still be laid out
     // when the tab has switched.
-    EXPECT_TRUE(clickUntil(kFirstCardX, kFirstCardTitleY, [] { return JSettings().cardTextMergeOpen(); }));
+    EXPECT_TRUE(clickUntil(
+        kFirstCardX, kFirstCardTitleY, [] { return rv::settings::JSettings().cardTextMergeOpen(); }));
 
     terminate(program);
-    EXPECT_EQ(JSettings().textPanelCurrentTab(), QStringLiteral("merge"));
-    EXPECT_TRUE(JSettings().cardTextMergeOpen());
+    EXPECT_EQ(rv::settings::JSettings().textPanelCurrentTab(), QStringLiteral("merge"));
+    EXPECT_TRUE(rv::settings::JSettings().cardTextMergeOpen());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
         ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('tools')")).toBool());
-        JSettings &settings = *context->converter()->settings();
+        rv::settings::JSettings &settings = *context->converter()->settings();
         settings.setUnitsInMM(true);
         settings.setEnableAbsoluteZPositions(false);
         settings.setSkipToolsetSaveConfirmation(false);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(supportDir.isValid());
-        JSettings *settings = context->settings();
+        rv::settings::JSettings *settings = context->settings();
         settings->setShowControl(true);
         settings->setShownFirmwareUpdateNotice(true);
         settings->setPlotterIP(QStringLiteral("0.0.0.0"));

@@ -253,7 +253,7 @@ TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
 {
     rv::text::TextContent content = words("plain");
     content.paragraphs.front().runs.push_back({"named", std::string("HersheyScript1"), {}, false});
-    TextRenderSettings snapshot;
+    rv::settings::TextRenderSettings snapshot;
     snapshot.fontSelection = "HersheySans1";
 
     ContentResolution::resolveFontNames(content, snapshot);

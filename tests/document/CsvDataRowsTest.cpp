@@ -105,7 +105,7 @@ TEST(CountCsvDataRows, CountsRecordsOfPayloadsWithoutATable)
 
 TEST(SetMergeRowRangeToAllRows, CoversEveryDataRow)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setTextDataRowStart(3);
     settings.setTextDataRowEnd(7);
 

@@ -208,7 +208,7 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
     // Where page 101 would start, found on a longer text by a second controller.
     int hundredPageWords = 0;
     {
-        BezierGrouping scratchLive;
+        rv::renderer::BezierGrouping scratchLive;
         svgConverter scratch {&scratchLive};
         scratch.setSettings(&settings);
         scratch.setToolLibrary(&library);
@@ -454,7 +454,7 @@ TEST_F(FlowDocumentTest, CompletionKeepsOnePageLiveAndItsPagesDrawAsLaidOutAfres
         EXPECT_EQ(converter.activeFileIndex(), cell);
         return live.curves;
     };
-    std::vector<std::vector<CurveVertex>> completed;
+    std::vector<std::vector<rv::renderer::CurveVertex>> completed;
     for (int cell = 0; cell < cells; ++cell)
         completed.push_back(shownCurves(cell));
     converter.setActiveFileIndex(0);
@@ -463,11 +463,11 @@ TEST_F(FlowDocumentTest, CompletionKeepsOnePageLiveAndItsPagesDrawAsLaidOutAfres
         PageSnapshot &page = FlowProbe::page(converter, cell);
         page.state = PageSnapshot::Empty;
         page.cacheFilePath.clear();
-        const std::vector<CurveVertex> afresh = shownCurves(cell);
+        const std::vector<rv::renderer::CurveVertex> afresh = shownCurves(cell);
         ASSERT_FALSE(afresh.empty()) << cell;
         ASSERT_EQ(afresh.size(), completed[std::size_t(cell)].size()) << cell;
         EXPECT_EQ(std::memcmp(afresh.data(), completed[std::size_t(cell)].data(),
-                      afresh.size() * sizeof(CurveVertex)),
+                      afresh.size() * sizeof(rv::renderer::CurveVertex)),
             0)
             << cell;
     }

@@ -241,7 +241,7 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
     const rv::gcode::GenerationSettings &s = converter.generator().settings;
     EXPECT_EQ(s.machineType, kMachine);
     EXPECT_EQ(s.toolsetName, library.getSelectedGrouping()->name().toStdString());
-    EXPECT_EQ(s.firmwareVersion, minimumProvisioningFirmwareVersion().toStdString());
+    EXPECT_EQ(s.firmwareVersion, rv::settings::minimumProvisioningFirmwareVersion().toStdString());
     EXPECT_FALSE(s.mediaSizeText.empty());
     EXPECT_TRUE(s.toolGroups.empty()) << "a fresh record drops the previous groups";
 
@@ -256,7 +256,7 @@ TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
     // The egg machine and the bottle machine draw no arcs.
     for (const int machine : {1, 4, 5, 6}) {
         SCOPED_TRACE(machine);
-        savePlotterVersion(machine);
+        rv::settings::savePlotterVersion(machine);
         converter.updateGenerationSettings();
         const rv::gcode::GenerationSettings &s = converter.generator().settings;
         EXPECT_EQ(s.useCurves, machine != 4 && machine != 5);
@@ -266,7 +266,7 @@ TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
 TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheGenerationDriver)
 {
     rv::test::GenerationDriver driver(kMachine);
-    for (JSettings *target : {&settings, &driver.settings}) {
+    for (rv::settings::JSettings *target : {&settings, &driver.settings}) {
         target->setPaperX(300.0f);
         target->setPaperY(210.0f);
         target->setPaperXmax(320.0f);

@@ -74,8 +74,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        savePlotterVersion(kMachine);
-        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        rv::settings::savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(rv::settings::Machine::MachineID(kMachine));
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
@@ -117,10 +117,10 @@ protected:
     }
 
     QTemporaryDir folder;
-    JSettings settings;
-    VersionManager versionManager;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     rv::document::svgConverter converter {&live};
 };
 

@@ -30,12 +30,12 @@ namespace {
 namespace Field = rv::document::LayoutField;
 
 // A machine whose four minimum margins are all the same.
-class TestMachine : public PlotterConfigManager
+class TestMachine : public rv::settings::PlotterConfigManager
 {
 public:
     explicit TestMachine(float minimum)
     {
-        auto config = std::make_shared<PlotterConfig>(*currentConfig());
+        auto config = std::make_shared<rv::settings::PlotterConfig>(*currentConfig());
         config->leftMarginMin = config->rightMarginMin = config->topMarginMin = config->bottomMarginMin
             = minimum;
         replaceConfig(config);
@@ -99,8 +99,8 @@ protected:
     LayoutHistory &history() { return *converter.layoutHistory(); }
 
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     TestMachine machine {5.0f};
     svgConverter converter {&live};

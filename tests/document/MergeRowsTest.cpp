@@ -32,8 +32,8 @@ protected:
     }
     void TearDown() override { SessionCache::shutdown(); }
 
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
 };
 

@@ -193,7 +193,7 @@ TEST_F(NamingTest, ExportSuffixesAndMediaSizes)
     settings.setPaperY(279.35f);
     EXPECT_EQ(converter.formatMediaSize(), "ANSI A (Letter) - 8.5 × 11\"");
 
-    BezierGrouping otherLive;
+    rv::renderer::BezierGrouping otherLive;
     svgConverter bare(&otherLive);
     bare.setSettings(&settings);
     EXPECT_EQ(bare.formatMediaSize(), "8.5 × 11.0\" (Portrait)");
@@ -201,7 +201,7 @@ TEST_F(NamingTest, ExportSuffixesAndMediaSizes)
     settings.setPaperX(300.0f);
     settings.setPaperY(200.0f);
     EXPECT_EQ(bare.formatMediaSize(), "300.0 × 200.0 mm (Landscape)");
-    savePlotterVersion(Machine::Ovoline);
+    rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     EXPECT_EQ(bare.formatMediaSize(), "300 × 200°");
 }
 

@@ -126,10 +126,11 @@ void expectSameImage(const rvsvgcore::NSVGimage &a, const rvsvgcore::NSVGimage &
     }
 }
 
-void expectSameGrouping(const BezierGrouping &a, const BezierGrouping &b)
+void expectSameGrouping(const rv::renderer::BezierGrouping &a, const rv::renderer::BezierGrouping &b)
 {
     ASSERT_EQ(a.curves.size(), b.curves.size());
-    EXPECT_EQ(0, std::memcmp(a.curves.data(), b.curves.data(), a.curves.size() * sizeof(CurveVertex)));
+    EXPECT_EQ(0,
+        std::memcmp(a.curves.data(), b.curves.data(), a.curves.size() * sizeof(rv::renderer::CurveVertex)));
     EXPECT_EQ(a.colorIndexByKey, b.colorIndexByKey);
     EXPECT_EQ(a.layerIndexById, b.layerIndexById);
     EXPECT_EQ(a.layerNameById, b.layerNameById);
@@ -273,9 +274,9 @@ TEST_F(PageSnapshotCodecTest, AParsedPageComesBackFieldForField)
 </svg>)svg";
     const QString source = path(QStringLiteral("drawing.svg"));
     rv::test::writeFileBytes(source, svg);
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter(&live);
     converter.setSettings(&settings);
     converter.setToolLibrary(&library);

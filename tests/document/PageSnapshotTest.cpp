@@ -66,10 +66,10 @@ TEST(PageSnapshot, ReleasingContentKeepsTheGroupingObject)
     PageSnapshot page;
     page.image = std::make_shared<rvsvgcore::NSVGimage>();
     page.shapes.push_back(nullptr);
-    page.grouping = std::make_unique<BezierGrouping>();
+    page.grouping = std::make_unique<rv::renderer::BezierGrouping>();
     page.grouping->colorIndexByKey.insert(1u, 0);
     page.grouping->colorCount = 1;
-    BezierGrouping *grouping = page.grouping.get();
+    rv::renderer::BezierGrouping *grouping = page.grouping.get();
 
     page.releaseLoadedContent();
 

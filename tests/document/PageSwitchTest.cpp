@@ -43,16 +43,17 @@ ino_t inode(const QString &file)
     return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-bool sameCurves(const std::vector<CurveVertex> &a, const std::vector<CurveVertex> &b)
+bool sameCurves(
+    const std::vector<rv::renderer::CurveVertex> &a, const std::vector<rv::renderer::CurveVertex> &b)
 {
     return a.size() == b.size()
-        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CurveVertex)) == 0);
+        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(rv::renderer::CurveVertex)) == 0);
 }
 
 // What the controller shows of its active page.
 struct Shown
 {
-    std::vector<CurveVertex> curves;
+    std::vector<rv::renderer::CurveVertex> curves;
     QStringList colours;
     QString loaded, output;
     float width = 0, height = 0, scale = 0, x = 0, y = 0;

@@ -50,8 +50,8 @@ protected:
         settings.setYMarginBottom(margin);
     }
 
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
 };
 

@@ -14,7 +14,7 @@ using PlotterFileTest = GenerationFixture;
 
 TEST_F(PlotterFileTest, ReadsKnownKeysAndSkipsOtherLines)
 {
-    const plotterCfg defaults = converter.plotterSettings();
+    const rv::settings::plotterCfg defaults = converter.plotterSettings();
     QSignalSpy changed(&converter, &svgConverter::plotterCfgChanged);
     EXPECT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("init_plotter.txt", "G54 G90 G21\n"))));
     EXPECT_EQ(changed.count(), 1);
@@ -22,7 +22,7 @@ TEST_F(PlotterFileTest, ReadsKnownKeysAndSkipsOtherLines)
 
     EXPECT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(
         write("init_plotter.txt", "{\"yvm\": 4200, \"yhd\": 1}\n{not json\n{\"g56x\": 3, \"ztn\": -7}\n"))));
-    const plotterCfg read = converter.plotterSettings();
+    const rv::settings::plotterCfg read = converter.plotterSettings();
     EXPECT_EQ(read.qyVel, 4200);
     EXPECT_TRUE(read.qyHomd);
     EXPECT_EQ(read.qzMin, -7);

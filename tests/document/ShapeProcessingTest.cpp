@@ -28,7 +28,7 @@ protected:
             [this, loadAll] { converter.onGroupingLimitResponse(loadAll); });
     }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
 };
 

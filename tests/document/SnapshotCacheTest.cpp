@@ -91,7 +91,7 @@ TEST_F(SnapshotCacheTest, PagesParkedAtTheSameIndexKeepTheirOwnFiles)
 TEST_F(SnapshotCacheTest, WritingParksThePageAndReadingMakesItActive)
 {
     auto page = samplePage("a");
-    BezierGrouping *grouping = page->grouping.get();
+    rv::renderer::BezierGrouping *grouping = page->grouping.get();
     page->changed = true;
     ASSERT_TRUE(cache.write(*page, 0, 0, -1));
     EXPECT_EQ(page->state, PageSnapshot::Parked);

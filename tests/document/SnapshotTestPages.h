@@ -112,11 +112,11 @@ inline std::shared_ptr<rvsvgcore::NSVGimage> sampleImage(const QByteArray &tag, 
     return std::shared_ptr<rvsvgcore::NSVGimage>(image, rvsvgcore::nsvgDelete);
 }
 
-inline std::unique_ptr<BezierGrouping> sampleGrouping(int segments = 2)
+inline std::unique_ptr<rv::renderer::BezierGrouping> sampleGrouping(int segments = 2)
 {
-    auto grouping = std::make_unique<BezierGrouping>();
+    auto grouping = std::make_unique<rv::renderer::BezierGrouping>();
     for (int i = 0; i < segments; ++i) {
-        CurveVertex vertex;
+        rv::renderer::CurveVertex vertex;
         vertex.controlPoint0 = {float(i), 1.0f};
         vertex.controlPoint1 = {2.0f, float(i)};
         vertex.controlPoint2 = {3.0f, 4.0f};

@@ -31,7 +31,7 @@ struct SvgConverterProbe
     {
         auto page = std::make_unique<PageSnapshot>();
         if (withGrouping)
-            page->grouping = std::make_unique<BezierGrouping>();
+            page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
         page->cacheFilePath = cacheFile;
         converter.d->pages.push_back(std::move(page));
         return *converter.d->pages.back();
@@ -79,7 +79,7 @@ class SvgConverterTest : public testing::Test
 protected:
     void TearDown() override { SessionCache::shutdown(); }
 
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
 };
 
 TEST_F(SvgConverterTest, NewControllerStartsWithAnEmptyStore)
@@ -96,7 +96,7 @@ TEST_F(SvgConverterTest, NewControllerStartsWithAnEmptyStore)
     EXPECT_EQ(converter.documentTeardownCount(), 0u);
     EXPECT_EQ(converter.knownMachineType(), -1);
     EXPECT_EQ(converter.currentDocId(), QString());
-    EXPECT_EQ(converter.plotterSettings(), plotterCfg());
+    EXPECT_EQ(converter.plotterSettings(), rv::settings::plotterCfg());
     EXPECT_EQ(converter.inputSources().root(), sourcesFolder());
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
     EXPECT_TRUE(isEmptyFolder(sourcesFolder()));
@@ -253,7 +253,7 @@ TEST_F(SvgConverterTest, SettersEmitOnlyForChangedValues)
 TEST_F(SvgConverterTest, RemembersTheMachineTypeItLastSaw)
 {
     svgConverter converter(&live);
-    PlotterConfigManager manager;
+    rv::settings::PlotterConfigManager manager;
     manager.setMachineType(3);
     converter.setPlotterConfigManager(&manager);
     EXPECT_EQ(converter.knownMachineType(), 2);

@@ -32,8 +32,8 @@ protected:
         const double s = settings.svgScale();
         const double h = converter.loadedFileHeight();
         PaperBox box;
-        for (const CurveVertex &curve : live.curves) {
-            for (const CurvePoint &p :
+        for (const rv::renderer::CurveVertex &curve : live.curves) {
+            for (const rv::renderer::CurvePoint &p :
                 {curve.controlPoint0, curve.controlPoint1, curve.controlPoint2, curve.controlPoint3}) {
                 const double x = s * p.x + settings.svgXoffset();
                 const double y = kPaperH - s * (h - p.y) - settings.svgYoffset();

@@ -96,14 +96,14 @@ TEST_F(ToolSummaryTest, EggAndBottleMachinesNameTheirAxes)
         {1, "XY Feedrate", true, "/min"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.machine);
-        savePlotterVersion(c.machine);
+        rv::settings::savePlotterVersion(c.machine);
         const QVariantMap row = converter.getDetailedToolList().value(0).toMap();
         EXPECT_EQ(row.value("xyFeedrateLabel").toString(), c.label);
         EXPECT_EQ(row.value("showZAccel").toBool(), c.zAccel);
         EXPECT_TRUE(row.value("xyFeedrate").toString().endsWith(c.unit));
         EXPECT_FALSE(row.value("zFeedrate").toString().contains("°"));
     }
-    savePlotterVersion(kMachine);
+    rv::settings::savePlotterVersion(kMachine);
 }
 
 TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)

@@ -166,7 +166,7 @@ TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
 {
     const fs::path folder = rv::test::freshTestFolder();
     const fs::path target = folder / "out.gcode";
-    GenerationDriver driver(Machine::Ovoline);
+    GenerationDriver driver(rv::settings::Machine::Ovoline);
     ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
     ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     const std::string program = readText(target);
@@ -174,7 +174,7 @@ TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
     ASSERT_NE(program.find(" B"), std::string::npos);
 
     rv::gcode::GCodeChecker checker(
-        rv::gcode::machineProfileForType(Machine::Ovoline), rv::gcode::GCodeCheckerOptions {true});
+        rv::gcode::machineProfileForType(rv::settings::Machine::Ovoline), rv::gcode::GCodeCheckerOptions {true});
     checker.process(program);
     for (const rv::gcode::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
         SCOPED_TRACE(diagnostic.message);
@@ -419,7 +419,7 @@ std::string randomStrokesSvg(int strokes, uint32_t seed)
 
 TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
 {
-    for (const int machine : {1, int(Machine::Ovoline)}) {
+    for (const int machine : {1, int(rv::settings::Machine::Ovoline)}) {
         SCOPED_TRACE(machine);
         const fs::path folder = rv::test::freshTestFolder();
         GenerationDriver driver(machine);

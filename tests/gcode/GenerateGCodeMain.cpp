@@ -42,9 +42,9 @@ int main(int argc, char **argv)
             "out.gcode\n");
         return 2;
     }
-    if (machine < Machine::kFirstMachineId || machine > Machine::kLastMachineId) {
-        std::fprintf(stderr, "unknown machine %d (known: %d to %d)\n", machine, Machine::kFirstMachineId,
-            Machine::kLastMachineId);
+    if (machine < rv::settings::Machine::kFirstMachineId || machine > rv::settings::Machine::kLastMachineId) {
+        std::fprintf(stderr, "unknown machine %d (known: %d to %d)\n", machine,
+            rv::settings::Machine::kFirstMachineId, rv::settings::Machine::kLastMachineId);
         return 2;
     }
     rv::test::GenerationDriver driver(machine, toolsets);

@@ -46,7 +46,7 @@ GenerationDriver::GenerationDriver(int machineType, const QString &toolsetFixtur
     QDir(ToolPaths::appDataFolder()).removeRecursively();
     QDir(ToolPaths::toolsetFolder()).removeRecursively();
     settings.clear();
-    versionManager.setSelectedMachine(Machine::MachineID(machineType));
+    versionManager.setSelectedMachine(rv::settings::Machine::MachineID(machineType));
     if (!toolsetFixtures.isEmpty())
         copyFixtures(toolsetFixtures, ToolPaths::toolsetFolder());
 
@@ -97,7 +97,7 @@ gcode::GenerationSettings GenerationDriver::makeSettings(const std::string &outp
     }
     const RvToolGrouping *toolset = library->getSelectedGrouping();
     s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString() : "Ungrouped Tools";
-    s.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    s.firmwareVersion = rv::settings::minimumProvisioningFirmwareVersion().toStdString();
     s.toolGroups = assignPens();
     s.outputPath = outputPath;
     s.splitFolder = std::filesystem::absolute(outputPath).parent_path().string();

@@ -40,8 +40,8 @@ public:
     int generate(
         const QString &outputPath, const std::function<void(gcode::GenerationSettings &)> &adjust = {});
 
-    JSettings settings;
-    VersionManager versionManager;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versionManager;
     std::unique_ptr<RvToolLibrary> library;
     gcode::GCodeGenerator generator;
     std::shared_ptr<rvsvgcore::NSVGimage> document;

@@ -6,7 +6,7 @@
 
 namespace {
 
-void expectMachineDefaults(const rv::gcode::GenerationSettings &s, const PlotterConfig &c)
+void expectMachineDefaults(const rv::gcode::GenerationSettings &s, const rv::settings::PlotterConfig &c)
 {
     EXPECT_EQ(s.paperWidth, c.paperWidth);
     EXPECT_EQ(s.paperHeight, c.paperHeight);
@@ -39,7 +39,7 @@ TEST(GenerationSettingsTest, UnknownMachineTypesHoldTheGenericBaseConfiguration)
         SCOPED_TRACE(type);
         const rv::gcode::GenerationSettings s(type);
         ASSERT_TRUE(s.machineConfig);
-        EXPECT_EQ(*s.machineConfig, PlotterConfig());
+        EXPECT_EQ(*s.machineConfig, rv::settings::PlotterConfig());
         EXPECT_EQ(s.machineType, 2);
         EXPECT_EQ(s.startMacroId, 0);
         EXPECT_EQ(s.endMacroId, 0);
@@ -47,7 +47,7 @@ TEST(GenerationSettingsTest, UnknownMachineTypesHoldTheGenericBaseConfiguration)
         EXPECT_EQ(s.xyFeedrate, 2000.0);
         EXPECT_EQ(s.zFeedrate, 4000.0);
         EXPECT_EQ(s.refillDistance, 600000.0f);
-        expectMachineDefaults(s, PlotterConfig());
+        expectMachineDefaults(s, rv::settings::PlotterConfig());
         // The record's own defaults.
         EXPECT_EQ(s.curveTolerance, 0.005f);
         EXPECT_EQ(s.precision, 0.05f);
@@ -78,7 +78,7 @@ TEST(GenerationSettingsTest, CatalogueModelsGiveTheirConfigurationValues)
         EXPECT_EQ(s.machineType, 2);  // until the controller sets it
         EXPECT_EQ(s.endMacroId, 1);
         EXPECT_EQ(s.startMacroId, type == 8 ? 2 : 0);
-        expectMachineDefaults(s, *createPlotterConfig(type));
+        expectMachineDefaults(s, *rv::settings::createPlotterConfig(type));
     }
 }
 

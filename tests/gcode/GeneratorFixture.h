@@ -98,8 +98,8 @@ protected:
 
     std::vector<std::string> writtenLines() { return splitLines(written()); }
 
-    const PlotterConfig &machine() const { return *generator.settings.machineConfig; }
-    PlotterConfig &machine() { return *generator.settings.machineConfig; }
+    const rv::settings::PlotterConfig &machine() const { return *generator.settings.machineConfig; }
+    rv::settings::PlotterConfig &machine() { return *generator.settings.machineConfig; }
 
     std::filesystem::path folder = freshTestFolder();
     PaletteChoiceLibrary library;

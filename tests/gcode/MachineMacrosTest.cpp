@@ -44,7 +44,7 @@ struct MacroFixture : testing::Test
         return rv::gcode::runMachineMacro(rv::gcode::machineMacros(), id, machine, settings, context);
     }
 
-    PlotterConfig machine;
+    rv::settings::PlotterConfig machine;
     rv::gcode::GenerationSettings settings {8};
     rv::gcode::MacroContext context;
     std::int32_t workOffset = 2;

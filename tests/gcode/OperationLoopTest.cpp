@@ -373,7 +373,7 @@ TEST_F(LoopOnDrawing, ToolParametersOfThePass)
     generator.currentTool = brush;
     for (int machine : {2, 4, 11}) {
         SCOPED_TRACE(machine);
-        generator.settings.machineConfig = createPlotterConfig(machine);
+        generator.settings.machineConfig = rv::settings::createPlotterConfig(machine);
         const rvsvgcore::ToolParams params = generator.toolParamsForPass();
         const bool vertical = machine != 2;
         EXPECT_EQ(params.enableLeadInOut, !vertical);
@@ -388,7 +388,7 @@ TEST_F(LoopOnDrawing, ToolParametersOfThePass)
 TEST_F(LoopOnDrawing, PassConfigurationOfTheMachine)
 {
     rv::gcode::GenerationSettings &s = generator.settings;
-    PlotterConfig &machine = *s.machineConfig;
+    rv::settings::PlotterConfig &machine = *s.machineConfig;
     machine.zEscapeHeight = 7.5f;
     machine.axis1 = "A";
     machine.axis2 = "B";

@@ -53,10 +53,10 @@ std::vector<rv::gcode::OperationRecord> operations(int count)
 std::pair<Estimate, Estimate> bothWays(const std::string &program, int sections)
 {
     rv::gcode::GCodeGenerator generator;
-    generator.settings.machineType = Machine::Canvero2436;
+    generator.settings.machineType = rv::settings::Machine::Canvero2436;
     generator.operations = operations(sections);
     generator.startRunEstimate();
-    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(Machine::Canvero2436));
+    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(rv::settings::Machine::Canvero2436));
     std::string written;
     // Cut in uneven pieces, as the generator's chunks may fall.
     for (std::size_t at = 0; at < program.size(); at += 997) {
@@ -72,7 +72,7 @@ std::pair<Estimate, Estimate> bothWays(const std::string &program, int sections)
     rv::test::writeText(path, written);
     generator.operations = operations(sections);
     generator.totalTravelDistance = 0.0;
-    generator.estimateTimes(path, Machine::Canvero2436);
+    generator.estimateTimes(path, rv::settings::Machine::Canvero2436);
     return {estimateOf(generator), fed};
 }
 
@@ -199,13 +199,13 @@ TEST(RunEstimateAgreement, AGeneratedProgramsEstimateIsTheReadBackOne)
                 + R"(" cy="25" r="3"/>)";
     }
     const std::filesystem::path target = rv::test::freshTestFolder() / "out.gcode";
-    rv::test::GenerationDriver driver(Machine::Canvero2436);
+    rv::test::GenerationDriver driver(rv::settings::Machine::Canvero2436);
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(elements)));
     ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     rv::gcode::GCodeGenerator &generator = driver.generator;
     ASSERT_GE(generator.operations.size(), 2u);
     const Estimate fed = estimateOf(generator);
-    generator.estimateTimes(target.string(), Machine::Canvero2436);
+    generator.estimateTimes(target.string(), rv::settings::Machine::Canvero2436);
     expectSame(estimateOf(generator), fed);
 }
 

@@ -58,7 +58,7 @@ protected:
 
     SummaryBlocksTest()
     {
-        useMachine(Machine::Canvero2436);
+        useMachine(rv::settings::Machine::Canvero2436);
         generator.toolLibrary = &library;
     }
 
@@ -104,26 +104,26 @@ TEST_F(SummaryBlocksTest, StatisticsLines)
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"two operations of one tool", Machine::Canvero2436, {operation(1, 1000, 60), operation(1, 230, 5)},
-            2000,
+        {"two operations of one tool", rv::settings::Machine::Canvero2436,
+            {operation(1, 1000, 60), operation(1, 230, 5)}, 2000,
             "; Total pen-down distance: 1.23 m\n"
             "; Pen-up travel distance: 0.77 m\n"
             "; Total estimated time: 1:05 (Minutes, seconds)\n"
             "; Number of tools used: 1\n"
             "; Number of operations: 2\n"},
-        {"drawn beyond the travel; a toolless operation counts", Machine::Canvero2436,
+        {"drawn beyond the travel; a toolless operation counts", rv::settings::Machine::Canvero2436,
             {operation(1, 500, 2.5), operation(0, 600, 0)}, 1000,
             "; Total pen-down distance: 1.10 m\n"
             "; Pen-up travel distance: 0.00 m\n"
             "; Total estimated time: 2.500 Seconds\n"
             "; Number of tools used: 2\n"
             "; Number of operations: 2\n"},
-        {"egg machine in degrees", Machine::Ovoline, {operation(3, 1234.5, 0)}, 2000,
+        {"egg machine in degrees", rv::settings::Machine::Ovoline, {operation(3, 1234.5, 0)}, 2000,
             "; Total pen-down distance: 1234.50 degrees\n"
             "; Pen-up travel distance: 765.50 degrees\n"
             "; Number of tools used: 1\n"
             "; Number of operations: 1\n"},
-        {"an unbounded time is left out", Machine::Canvero2436, {operation(1, 10, inf)}, 10,
+        {"an unbounded time is left out", rv::settings::Machine::Canvero2436, {operation(1, 10, inf)}, 10,
             "; Total pen-down distance: 0.01 m\n"
             "; Pen-up travel distance: 0.00 m\n"
             "; Number of tools used: 1\n"
@@ -237,14 +237,14 @@ TEST_F(SummaryBlocksTest, SettingsLinesThatVary)
             ";   Toolset: Inks; M2\n"},
         {"egg machine units",
             [](rv::gcode::GenerationSettings &s) {
-                s.machineConfig->machineType = Machine::Ovoline;
+                s.machineConfig->machineType = rv::settings::Machine::Ovoline;
                 s.precision = 0.25f;
             },
             ";   Precision: 0.25 degrees\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        useMachine(Machine::Canvero2436);
+        useMachine(rv::settings::Machine::Canvero2436);
         c.change(generator.settings);
         EXPECT_NE(generator.writeSettingsBlock().find(c.line), std::string::npos)
             << generator.writeSettingsBlock();
@@ -364,7 +364,7 @@ TEST_F(SummaryBlocksTest, ToolEntriesOnTheEggAndWatercolourMachines)
     record.pressReach = 4;
     generator.operations = {record};
 
-    useMachine(Machine::Ovoline);
+    useMachine(rv::settings::Machine::Ovoline);
     generator.settings.machineConfig->axis1 = "Y";
     generator.settings.machineConfig->axis2 = "X";
     const std::string egg = generator.writeToolSettings();
@@ -376,7 +376,7 @@ TEST_F(SummaryBlocksTest, ToolEntriesOnTheEggAndWatercolourMachines)
     EXPECT_EQ(egg.find("Lead in/out"), std::string::npos);
     EXPECT_EQ(egg.find("Soft touchdown"), std::string::npos);
 
-    useMachine(Machine::Aquellon);
+    useMachine(rv::settings::Machine::Aquellon);
     record.setupBlockApplies = true;
     generator.operations = {record};
     const std::string watercolour = generator.writeToolSettings();
@@ -465,7 +465,7 @@ TEST_F(SummaryBlocksTest, EstimateTimesReadsTheFileBackBySection)
     rv::test::writeText(
         path, "; header\nG0 Z5\n;  Begin Operation 1\nG1 X100 F6000\n;  Begin Operation 2\nG1 X200 F6000\n");
     generator.operations = {operation(1, 100, 7), operation(2, 100, 7), operation(3, 0, 7)};
-    generator.estimateTimes(path, Machine::Canvero2436);
+    generator.estimateTimes(path, rv::settings::Machine::Canvero2436);
     // 100 mm at 100 mm/s with 2000 mm/s² flowing into the next stroke, scaled by 1.012;
     // the first section also holds the Z rapid before the first marker.
     ASSERT_EQ(generator.operations.size(), 3u);
@@ -479,12 +479,12 @@ TEST_F(SummaryBlocksTest, EstimateTimesReadsTheFileBackBySection)
     // Without markers the first operation gets the whole time.
     rv::test::writeText(path, "G1 X100 F6000\n");
     generator.operations = {operation(1, 100, 7), operation(2, 100, 7)};
-    generator.estimateTimes(path, Machine::Canvero2436);
+    generator.estimateTimes(path, rv::settings::Machine::Canvero2436);
     EXPECT_NEAR(generator.operations[0].estimatedTime, 1.012 * 1.05, 1e-9);
     EXPECT_EQ(generator.operations[1].estimatedTime, 7.0);
 
     // An unreadable file changes nothing.
-    generator.estimateTimes((folder / "missing.gcode").string(), Machine::Canvero2436);
+    generator.estimateTimes((folder / "missing.gcode").string(), rv::settings::Machine::Canvero2436);
     EXPECT_NEAR(generator.operations[0].estimatedTime, 1.012 * 1.05, 1e-9);
     EXPECT_EQ(generator.totalTravelDistance, 100.0);
 }
@@ -495,9 +495,9 @@ TEST_F(SummaryBlocksTest, TheRunEstimateTakesTextCutAnywhereAsTheReadBackDoes)
                                 ";  Begin Operation 2\nG1 X200 Y30 F6000\nG1 X210";  // the last line unended
     const std::string path = (rv::test::freshTestFolder() / "program.gcode").string();
     rv::test::writeText(path, program);
-    generator.settings.machineType = Machine::Canvero2436;
+    generator.settings.machineType = rv::settings::Machine::Canvero2436;
     generator.operations = {operation(1, 100, 7), operation(2, 100, 7)};
-    generator.estimateTimes(path, Machine::Canvero2436);
+    generator.estimateTimes(path, rv::settings::Machine::Canvero2436);
     const std::vector<double> expected {
         generator.operations[0].estimatedTime, generator.operations[1].estimatedTime};
     const double travel = generator.totalTravelDistance;

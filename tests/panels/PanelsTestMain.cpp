@@ -68,26 +68,27 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
         QStandardPaths::setTestModeEnabled(true);
-        m_settings = std::make_unique<JSettings>(nullptr, FeatureLevel::Dev);
-        m_machines = std::make_unique<VersionManager>();
+        m_settings = std::make_unique<rv::settings::JSettings>(nullptr, rv::settings::FeatureLevel::Dev);
+        m_machines = std::make_unique<rv::settings::VersionManager>();
         m_machines->setSettings(m_settings.get());
-        m_machines->setSelectedMachine(Machine::Canvero1824);
+        m_machines->setSelectedMachine(rv::settings::Machine::Canvero1824);
         m_tools = std::make_unique<RvToolLibrary>();
         m_tools->setVersionManager(m_machines.get());
         m_tools->setSettings(m_settings.get());
         m_tools->ensureCustomToolsGrouping();
-        m_tools->loadMachineDefaults(Machine::Canvero1824);
-        m_zFields = std::make_unique<ZFieldBridge>(m_settings.get());
+        m_tools->loadMachineDefaults(rv::settings::Machine::Canvero1824);
+        m_zFields = std::make_unique<rv::settings::ZFieldBridge>(m_settings.get());
         m_profiles = std::make_unique<RvProfileManager>();
         m_profiles->setSettings(m_settings.get());
         m_profiles->setVersionManager(m_machines.get());
         m_profiles->loadProfiles();
-        m_profiles->setMachineType(Machine::Canvero1824);
-        QObject::connect(m_machines.get(), &VersionManager::selectedMachineChanged, m_profiles.get(),
-            [this](Machine::MachineID machine) { m_profiles->setMachineType(machine); });
+        m_profiles->setMachineType(rv::settings::Machine::Canvero1824);
+        QObject::connect(m_machines.get(), &rv::settings::VersionManager::selectedMachineChanged,
+            m_profiles.get(),
+            [this](rv::settings::Machine::MachineID machine) { m_profiles->setMachineType(machine); });
         registerToolsQmlTypes();
-        qmlRegisterSingletonType<FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
-            [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
+        qmlRegisterSingletonType<rv::settings::FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::settings::FeatureLevel(engine); });
         qmlRegisterSingletonType<rv::app::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::app::ShortcutText(engine); });
         qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
@@ -109,7 +110,7 @@ public slots:
         root->setContextProperty("ZFieldBridge", m_zFields.get());
         root->setContextProperty("panelFiles", new PanelFiles(engine));
         // Lengths as the Prepare cards show them.
-        root->setContextProperty("UnitFormatter", new UnitFormatter(engine));
+        root->setContextProperty("UnitFormatter", new rv::settings::UnitFormatter(engine));
     }
 
     void cleanupTestCase()
@@ -122,11 +123,11 @@ public slots:
     }
 
 private:
-    std::unique_ptr<JSettings> m_settings;
-    std::unique_ptr<VersionManager> m_machines;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::settings::VersionManager> m_machines;
     std::unique_ptr<RvToolLibrary> m_tools;
     std::unique_ptr<RvProfileManager> m_profiles;
-    std::unique_ptr<ZFieldBridge> m_zFields;
+    std::unique_ptr<rv::settings::ZFieldBridge> m_zFields;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)

@@ -64,7 +64,7 @@ TEST(DiscoveredPlottersList, RowsShowNamesAsPlainTextAndConnectStoresTheAddress)
 {
     auto state = std::make_shared<FakeDnsSd::State>();
     JPlotterDiscovery discovery(std::make_unique<FakeDnsSd>(state));
-    JSettings settings;
+    rv::settings::JSettings settings;
     ReconnectRecorder linkManager;
     DiscoveredPlottersListView view(&discovery);
     view.setContextObject("Settings", &settings);

@@ -192,7 +192,7 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
         rv::plottersim::HttpReply {.body = R"({"files":[{"name":"x","size":"-1"}]})"});
     rv::plottersim::WebSocketSim ws;
     ASSERT_TRUE(ws.listen(address));
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setShowControl(true);
     settings.setPlotterIP(address.toString());
     JNetworkManager manager;

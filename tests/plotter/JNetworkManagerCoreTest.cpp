@@ -77,7 +77,7 @@ protected:
 
     QTemporaryDir supportDir;
     rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
-    JSettings settings;
+    rv::settings::JSettings settings;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
     ScriptedPortSource *ports = nullptr;
@@ -139,9 +139,9 @@ TEST_F(JNetworkManagerCore, CardListPreferencesAreWrittenBack)
     const auto other = before == sdFilesModel::SortMode::NameDesc ? sdFilesModel::SortMode::NameAsc
                                                                   : sdFilesModel::SortMode::NameDesc;
     manager->filemodel()->setSortMode(other);
-    EXPECT_EQ(JSettings().fileListSortMode(), int(other));
+    EXPECT_EQ(rv::settings::JSettings().fileListSortMode(), int(other));
     manager->filemodel()->setSortMode(before);
-    EXPECT_EQ(JSettings().fileListSortMode(), int(before));
+    EXPECT_EQ(rv::settings::JSettings().fileListSortMode(), int(before));
 }
 
 TEST_F(JNetworkManagerCore, WifiConfiguredFollowsThePlotterAddress)

@@ -16,8 +16,8 @@ namespace {
 class DetectedFirmwareAnnouncements : public ::testing::Test
 {
 protected:
-    void SetUp() override { savePlotterVersion(1); }
-    void TearDown() override { savePlotterVersion(m_saved); }
+    void SetUp() override { rv::settings::savePlotterVersion(1); }
+    void TearDown() override { rv::settings::savePlotterVersion(m_saved); }
 
     void report(const QByteArray &line, rv::plotter::LinkTransport transport)
     {
@@ -35,7 +35,7 @@ protected:
         return int(changed.size());
     }
 
-    const int m_saved = savedPlotterVersion();
+    const int m_saved = rv::settings::savedPlotterVersion();
     JNetworkManager manager;
     QSignalSpy changed {&manager, &JNetworkManager::detectedFirmwareVersionChanged};
     QSignalSpy skipped {&manager, &JNetworkManager::uploadVerifySkippedForSizeChanged};
@@ -64,7 +64,7 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
         set(QString::fromLatin1(s.version), s.transport);
         EXPECT_EQ(changes(), ++step);
         ASSERT_EQ(outdated.size(), s.announced);
-        EXPECT_EQ(outdated.last().at(1).toString(), minimumProvisioningFirmwareVersion());
+        EXPECT_EQ(outdated.last().at(1).toString(), rv::settings::minimumProvisioningFirmwareVersion());
     }
     EXPECT_EQ(outdated.at(1).at(0).toString(), "v2.10.0");
     EXPECT_EQ(outdated.at(2).at(0).toString(), "v2.11.4");
@@ -74,7 +74,7 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
 
 TEST_F(DetectedFirmwareAnnouncements, AMachineTheIndexDoesNotCoverIsNotToldToUpdate)
 {
-    savePlotterVersion(11);
+    rv::settings::savePlotterVersion(11);
     set(QStringLiteral("v2.9.0"), rv::plotter::DetectedFirmware::OverUsb);
     EXPECT_EQ(changes(), 1);
     EXPECT_TRUE(outdated.isEmpty());

@@ -96,9 +96,11 @@ TEST(JNetworkManagerQmlInterface, ValuesBeforeAnythingHappened)
     EXPECT_EQ(read("wifiProbeStateInt").toInt(), int(JNetworkManager::WifiProbeIdle));
     EXPECT_EQ(read("wifiConnState").value<JNetworkManager::WifiConnState>(),
         JNetworkManager::WifiConnState::Disconnected);
-    EXPECT_EQ(read("latestKnownFirmwareVersion").toString(), minimumProvisioningFirmwareVersion());
-    EXPECT_EQ(read("minFirmwareVersionForProvisioning").toString(), minimumProvisioningFirmwareVersion());
-    EXPECT_EQ(read("latestKnownFirmwareChannel").toString(), prereleaseChannelName());
+    EXPECT_EQ(
+        read("latestKnownFirmwareVersion").toString(), rv::settings::minimumProvisioningFirmwareVersion());
+    EXPECT_EQ(read("minFirmwareVersionForProvisioning").toString(),
+        rv::settings::minimumProvisioningFirmwareVersion());
+    EXPECT_EQ(read("latestKnownFirmwareChannel").toString(), rv::settings::prereleaseChannelName());
     EXPECT_NE(read("filemodel").value<QObject *>(), nullptr);
     EXPECT_NE(read("toolheadmodel").value<QObject *>(), nullptr);
     EXPECT_FALSE(manager.uploadSessionIsWifi());
@@ -134,16 +136,16 @@ TEST(JNetworkManagerQmlInterface, SettersAnnounceAsQmlExpects)
 
     // The toolhead index saves the id and asks for the configurations again,
     // nothing else.
-    const int toolhead = savedToolhead();
+    const int toolhead = rv::settings::savedToolhead();
     QSignalSpy toolheadIndex(&manager, &JNetworkManager::toolheadVersionIntChanged);
     ASSERT_TRUE(manager.setProperty("toolheadVersionInt", 1));
-    EXPECT_EQ(savedToolhead(), 2);
+    EXPECT_EQ(rv::settings::savedToolhead(), 2);
     EXPECT_EQ(manager.property("toolheadVersionInt").toInt(), 1);
     EXPECT_EQ(name.count(), 2);
     EXPECT_EQ(candidates.count(), 2);
     EXPECT_EQ(choice.count(), 1);
     EXPECT_EQ(toolheadIndex.count(), 0);
-    saveToolhead(toolhead);
+    rv::settings::saveToolhead(toolhead);
 
     QSignalSpy autoUpload(&manager, &JNetworkManager::autoUploadRequestedChanged);
     manager.setProperty("autoUploadRequested", true);

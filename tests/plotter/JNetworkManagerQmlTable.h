@@ -21,7 +21,7 @@ inline constexpr QmlPropertyRow kQmlProperties[] = {
     {"canStartPlot", "bool", false, false, "canStartPlotChanged"},
     {"uploadSessionId", "qulonglong", false, false, "uploadSessionIdChanged"},
     {"uploadSdRelName", "QString", false, false, "uploadSdRelNameChanged"},
-    {"toolheadmodel", "toolheadModel*", false, false, "toolheadmodelChanged"},
+    {"toolheadmodel", "rv::settings::toolheadModel*", false, false, "toolheadmodelChanged"},
     {"machineStat", "QString", false, false, "machineStatChanged"},
     {"canRefresh", "bool", false, false, "canRefreshChanged"},
     {"refreshBlockedReason", "QString", false, false, "canRefreshChanged"},

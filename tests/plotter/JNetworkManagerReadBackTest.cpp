@@ -152,23 +152,23 @@ TEST_F(ReadBackTest, ConfigFilenameIsEncodedWholeAndNeedsExactlyOk)
 TEST(ReadBackIndexes, ToolheadIndexSavesTheIdAndAsksForTheConfigsAgain)
 {
     JNetworkManager manager;
-    const int saved = savedToolhead();
+    const int saved = rv::settings::savedToolhead();
     QSignalSpy name(&manager, &JNetworkManager::defaultConfigNameChanged);
     QSignalSpy candidates(&manager, &JNetworkManager::defaultConfigCandidatesChanged);
     manager.setToolheadVersionInt(0);
-    EXPECT_EQ(savedToolhead(), 1);
+    EXPECT_EQ(rv::settings::savedToolhead(), 1);
     EXPECT_EQ(manager.toolheadVersionInt(), 0);
     manager.setToolheadVersionInt(1);
-    EXPECT_EQ(savedToolhead(), 2);
+    EXPECT_EQ(rv::settings::savedToolhead(), 2);
     EXPECT_EQ(manager.toolheadVersionInt(), 1);
     EXPECT_EQ(name.count(), 2);
     EXPECT_EQ(candidates.count(), 2);
-    saveToolhead(saved);
+    rv::settings::saveToolhead(saved);
 
-    const int machine = savedPlotterVersion();
-    savePlotterVersion(3);
+    const int machine = rv::settings::savedPlotterVersion();
+    rv::settings::savePlotterVersion(3);
     EXPECT_EQ(manager.plotterVersionInt(), 2);
-    savePlotterVersion(machine);
+    rv::settings::savePlotterVersion(machine);
 }
 
 // The choice picks one of the built-in configurations of the saved machine and
@@ -177,10 +177,10 @@ TEST(ReadBackIndexes, ToolheadIndexSavesTheIdAndAsksForTheConfigsAgain)
 TEST(ReadBackIndexes, DefaultConfigChoiceNamesACandidateOfTheSavedMachine)
 {
     JNetworkManager manager;
-    const int machine = savedPlotterVersion();
-    const int toolhead = savedToolhead();
-    savePlotterVersion(1);
-    saveToolhead(1);
+    const int machine = rv::settings::savedPlotterVersion();
+    const int toolhead = rv::settings::savedToolhead();
+    rv::settings::savePlotterVersion(1);
+    rv::settings::saveToolhead(1);
     EXPECT_EQ(manager.defaultConfigCandidates(),
         QStringList({QStringLiteral("Rivvel Canvero 1824 (pellora-b)"),
             QStringLiteral("Rivvel Canvero 1824 (Rev D) (pellora-d)")}));
@@ -221,8 +221,8 @@ TEST(ReadBackIndexes, DefaultConfigChoiceNamesACandidateOfTheSavedMachine)
     EXPECT_TRUE(manager.defaultConfigCandidates().isEmpty());
     EXPECT_EQ(manager.defaultConfigName(), QStringLiteral("Error: Plotter hardware not supported"));
 
-    saveToolhead(toolhead);
-    savePlotterVersion(machine);
+    rv::settings::saveToolhead(toolhead);
+    rv::settings::savePlotterVersion(machine);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ protected:
 
     QTemporaryDir supportDir;
     rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
-    JSettings settings;
+    rv::settings::JSettings settings;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
     ScriptedPortSource *ports = nullptr;

@@ -39,7 +39,7 @@ TEST_F(WifiLinkFixture, BareOkFirmwareAnswersAreReaskedTwiceThenGivenUp)
 
 TEST_F(WifiLinkFixture, OutdatedFirmwareIsAnnouncedOncePerVersion)
 {
-    savePlotterVersion(1);
+    rv::settings::savePlotterVersion(1);
     startLink(QStringLiteral("127.0.0.122"));
     controller.setFirmwareVersion("v2.11.4");
     QSignalSpy outdated(&manager, &JNetworkManager::firmwareOutdated);

@@ -86,12 +86,12 @@ TEST(WifiProvisioningNames, PlotterNameProblem)
 TEST(WifiProvisioningNames, DefaultMdnsHostnameFollowsTheSavedMachine)
 {
     JNetworkManager manager;
-    const int saved = savedPlotterVersion();
-    savePlotterVersion(2);
+    const int saved = rv::settings::savedPlotterVersion();
+    rv::settings::savePlotterVersion(2);
     EXPECT_EQ(manager.defaultMdnsHostname(), "canvero-2436");
-    savePlotterVersion(3);
+    rv::settings::savePlotterVersion(3);
     EXPECT_EQ(manager.defaultMdnsHostname(), "canvero-vistara");
-    savePlotterVersion(saved);
+    rv::settings::savePlotterVersion(saved);
 }
 
 // The gate: only a version known to be read over USB (or over no known link)
@@ -139,7 +139,7 @@ TEST(WifiProvisioningGate, ClosesOnlyForOldUsbFirmware)
 
 TEST(WifiProvisioningSetupFile, BuildsFourLinesAndStoresTheHostname)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     JNetworkManager manager;
     manager.setSettings(&settings);
     settings.setPlotterHostname(QString());

@@ -59,7 +59,7 @@ protected:
 
     QTemporaryDir supportDir;
     rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
-    JSettings settings;
+    rv::settings::JSettings settings;
     qint64 clockMs = 1'000'000;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;

@@ -53,7 +53,7 @@ protected:
         return texts;
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     FakeWifi wifi;
     FakeUsb usb;
     RvUploadTransportManager manager;

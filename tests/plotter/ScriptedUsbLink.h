@@ -10,7 +10,7 @@
 // plugs them (`ports` is set once the link starts watching), and the
 // settings are those of a user with machine control on, USB connecting on
 // its own and no automatic recovery.
-inline std::unique_ptr<rv::plotter::JNetworkManager> makeScriptedUsbLink(JSettings &settings,
+inline std::unique_ptr<rv::plotter::JNetworkManager> makeScriptedUsbLink(rv::settings::JSettings &settings,
     rv::plotter::ILinkDiagnostics &diagnostics, const rv::plotter::JNetworkManager::Tuning &tuning,
     ScriptedPortSource *&ports)
 {

@@ -111,7 +111,7 @@ public slots:
         m_controller = std::make_unique<rv::plottersim::WifiController>();
         m_diagnostics
             = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
-        m_settings = std::make_unique<JSettings>();
+        m_settings = std::make_unique<rv::settings::JSettings>();
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, wizardTuning(), m_ports);
         if (!m_pty.start() || !m_sim->open(m_pty.endB()) || !m_controller->listen(QHostAddress(m_address)))
             qFatal("the simulated controller could not start");
@@ -145,7 +145,7 @@ private:
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::WifiController> m_controller;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
-    std::unique_ptr<JSettings> m_settings;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<JNetworkManager> m_manager;

@@ -84,7 +84,7 @@ protected:
 
     QTemporaryDir supportDir;
     rv::app::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
-    JSettings settings;
+    rv::settings::JSettings settings;
     QString plotterAddress;
     rv::plotter::JNetworkManager::Tuning tuning;
     rv::plottersim::WifiController controller;

@@ -121,7 +121,7 @@ public slots:
         m_machine->setHomed(true);
         m_diagnostics
             = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
-        m_settings = std::make_unique<JSettings>();
+        m_settings = std::make_unique<rv::settings::JSettings>();
         m_settings->setVerifyUploadChecksum(true);
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, shortUsbTuning(), m_ports);
         rv::plotter::JNetworkManager *link = m_manager.get();
@@ -168,7 +168,7 @@ private:
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::MachineController> m_machine;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
-    std::unique_ptr<JSettings> m_settings;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
     // Made once the application exists.
     std::unique_ptr<rv::app::RvClipboardOpener> m_clipboard;
     std::unique_ptr<rv::app::RvModalRegistry> m_registry;

@@ -111,7 +111,7 @@ public:
     }
 
     QTemporaryDir folder;
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvProfileManager profiles;
     std::vector<std::unique_ptr<rv::document::PageSnapshot>> pages;
     std::map<QString, rv::tmpl::TemplateModel> templates;

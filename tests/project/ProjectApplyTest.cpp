@@ -62,8 +62,8 @@ struct App
         manager.connectStateTracking();
     }
 
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};

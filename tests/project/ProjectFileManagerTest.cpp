@@ -63,8 +63,8 @@ protected:
     QUrl url(const QString &name) const { return QUrl::fromLocalFile(folder.filePath(name)); }
 
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     RvProfileManager profiles;
     svgConverter converter {&live};

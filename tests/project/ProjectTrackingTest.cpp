@@ -32,7 +32,7 @@ const QByteArray kProjectTrackingSvg
       "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // Lets the test count the connections made to one signal.
-struct CountedSettings : JSettings
+struct CountedSettings : rv::settings::JSettings
 {
     int receiversOf(const char *signal) const { return receivers(signal); }
 };
@@ -61,7 +61,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     CountedSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};

@@ -25,8 +25,8 @@ public:
         converter.setSettings(&settings);
     }
 
-    JSettings settings;
-    BezierGrouping live;
+    rv::settings::JSettings settings;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
 };
 

@@ -33,8 +33,8 @@ protected:
         QueueLink::SetUp();
         if (HasFatalFailure())
             return;
-        savePlotterVersion(kMachine);
-        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        rv::settings::savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(rv::settings::Machine::MachineID(kMachine));
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
@@ -72,9 +72,9 @@ protected:
         return texts;
     }
 
-    VersionManager versionManager;
+    rv::settings::VersionManager versionManager;
     RvToolLibrary library;
-    BezierGrouping live;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     plottersim::MachineController machine {sim, controller};
 };

@@ -131,7 +131,7 @@ TEST_F(QueueEngine, TheRestoreBannerStaysAboveEveryOtherUntilDismissed)
 
 TEST_F(QueueEngine, FollowsTheQueueSettings)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     auto queue = makeQueue();
     queue->setSettings(&settings);
     queue->initialize();

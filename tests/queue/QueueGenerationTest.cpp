@@ -25,12 +25,12 @@ namespace rv::test {
 namespace {
 
 // A machine whose margins may not go below 5 mm on any side.
-class FiveMillimetreMachine : public PlotterConfigManager
+class FiveMillimetreMachine : public rv::settings::PlotterConfigManager
 {
 public:
     FiveMillimetreMachine()
     {
-        auto config = std::make_shared<PlotterConfig>();
+        auto config = std::make_shared<rv::settings::PlotterConfig>();
         config->leftMarginMin = config->topMarginMin = config->rightMarginMin = config->bottomMarginMin = 5;
         config->machineName = "Test Plotter";
         replaceConfig(config);
@@ -84,8 +84,8 @@ protected:
         return {settings.xMargin(), settings.yMargin(), settings.xMarginRight(), settings.yMarginBottom()};
     }
 
-    JSettings settings;
-    BezierGrouping live;
+    rv::settings::JSettings settings;
+    rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     FiveMillimetreMachine machine;
     std::unique_ptr<queue::RvVantorJobQueue> queue;

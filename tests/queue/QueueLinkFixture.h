@@ -85,7 +85,7 @@ protected:
         return false;
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     plottersim::PtyPair pty;
     plottersim::SerialSim sim;
     plottersim::XModemReceiver receiver {sim};

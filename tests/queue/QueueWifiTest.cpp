@@ -40,7 +40,7 @@ protected:
         settings.setPlotterIP(QStringLiteral("0.0.0.0"));
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     plottersim::WifiController controller;
     rv::plotter::JNetworkManager manager;
     std::unique_ptr<queue::RvVantorJobQueue> queue;

@@ -8,9 +8,9 @@
 
 namespace {
 
-CurveVertex curve(std::uint32_t color, std::uint32_t colorIndex)
+rv::renderer::CurveVertex curve(std::uint32_t color, std::uint32_t colorIndex)
 {
-    CurveVertex vertex;
+    rv::renderer::CurveVertex vertex;
     vertex.controlPoint3 = {1.0f, 2.0f};
     vertex.color = color;
     vertex.strokeIndex = colorIndex;
@@ -18,7 +18,7 @@ CurveVertex curve(std::uint32_t color, std::uint32_t colorIndex)
 }
 
 // Red, green and black as colours 0, 1 and 2; layers 7 and -3; group 12.
-void fillSmallPage(BezierGrouping &grouping)
+void fillSmallPage(rv::renderer::BezierGrouping &grouping)
 {
     grouping.colorIndexByKey = {{0xFF0000u, 0}, {0x00FF00u, 1}, {0x000000u, 2}};
     grouping.layerIndexById = {{7, 0}, {-3, 1}};
@@ -36,7 +36,7 @@ void fillSmallPage(BezierGrouping &grouping)
     grouping.resetEnabledBits();
 }
 
-void clearFlags(BezierGrouping &grouping)
+void clearFlags(rv::renderer::BezierGrouping &grouping)
 {
     grouping.enablementDirty = false;
     grouping.curvesDirty = false;
@@ -45,8 +45,8 @@ void clearFlags(BezierGrouping &grouping)
 
 TEST(BezierGroupingKeys, KeyTextsConvertBothWays)
 {
-    EXPECT_EQ(BezierGrouping::colorKeyText(0x00FF80u), QStringLiteral("00FF80"));
-    EXPECT_EQ(BezierGrouping::colorKeyText(0xABu), QStringLiteral("0000AB"));
+    EXPECT_EQ(rv::renderer::BezierGrouping::colorKeyText(0x00FF80u), QStringLiteral("00FF80"));
+    EXPECT_EQ(rv::renderer::BezierGrouping::colorKeyText(0xABu), QStringLiteral("0000AB"));
     const struct
     {
         const char *text;
@@ -64,23 +64,24 @@ TEST(BezierGroupingKeys, KeyTextsConvertBothWays)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(BezierGrouping::colorKeyFromText(QString::fromLatin1(c.text)), c.color);
-        EXPECT_EQ(BezierGrouping::idFromText(QString::fromLatin1(c.text)), c.id);
+        EXPECT_EQ(rv::renderer::BezierGrouping::colorKeyFromText(QString::fromLatin1(c.text)), c.color);
+        EXPECT_EQ(rv::renderer::BezierGrouping::idFromText(QString::fromLatin1(c.text)), c.id);
     }
-    EXPECT_TRUE(BezierGrouping::isOverflowText(BezierGrouping::overflowKeyText(30)));
-    EXPECT_TRUE(BezierGrouping::isOverflowText(QStringLiteral("Other (anything more)")));
-    EXPECT_FALSE(BezierGrouping::isOverflowText(QStringLiteral("other (3 more)")));
-    EXPECT_FALSE(BezierGrouping::isOverflowText(QStringLiteral("Other (3 more) ")));
+    EXPECT_TRUE(
+        rv::renderer::BezierGrouping::isOverflowText(rv::renderer::BezierGrouping::overflowKeyText(30)));
+    EXPECT_TRUE(rv::renderer::BezierGrouping::isOverflowText(QStringLiteral("Other (anything more)")));
+    EXPECT_FALSE(rv::renderer::BezierGrouping::isOverflowText(QStringLiteral("other (3 more)")));
+    EXPECT_FALSE(rv::renderer::BezierGrouping::isOverflowText(QStringLiteral("Other (3 more) ")));
 }
 
 TEST(BezierGroupingLayout, VertexRecordIsPacked)
 {
-    EXPECT_EQ(sizeof(CurveVertex), 52u);
+    EXPECT_EQ(sizeof(rv::renderer::CurveVertex), 52u);
 }
 
 TEST(BezierGroupingVisibility, NewObjectAnswersVisibleAndIgnoresToggles)
 {
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     EXPECT_EQ(grouping.textOverflowScale, 1.0);
     for (const char *key : {"FF0000", "Other (1 more)", "0", ""})
         EXPECT_TRUE(grouping.getGroupingVisibility(QString::fromLatin1(key))) << key;
@@ -92,7 +93,7 @@ TEST(BezierGroupingVisibility, NewObjectAnswersVisibleAndIgnoresToggles)
 
 TEST(BezierGroupingVisibility, TogglesFollowTheRenderGroupAndReadKeysAsNumbers)
 {
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     fillSmallPage(grouping);
     clearFlags(grouping);
 
@@ -106,7 +107,7 @@ TEST(BezierGroupingVisibility, TogglesFollowTheRenderGroupAndReadKeysAsNumbers)
     grouping.toggleGroupingVisibility(QStringLiteral("XYZ"));
     EXPECT_FALSE(grouping.getGroupingVisibility(QStringLiteral("000000")));
 
-    grouping.setRenderGroup(BezierGrouping::kLayers);
+    grouping.setRenderGroup(rv::renderer::BezierGrouping::kLayers);
     grouping.toggleGroupingVisibility(QStringLiteral("-3"));
     EXPECT_EQ(grouping.layerEnabled.at(0), 0xFFFFFFFFu & ~2u);
     EXPECT_TRUE(grouping.getGroupingVisibility(QStringLiteral("7")));
@@ -127,26 +128,26 @@ TEST(BezierGroupingVisibility, TogglesFollowTheRenderGroupAndReadKeysAsNumbers)
 
 TEST(BezierGroupingVisibility, SetRenderEnablementMarksEvenUnchangedBitsAndIgnoresBadValues)
 {
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     fillSmallPage(grouping);
     clearFlags(grouping);
 
-    grouping.setRenderEnablement(BezierGrouping::kColors, QStringLiteral("FF0000"), 1);
+    grouping.setRenderEnablement(rv::renderer::BezierGrouping::kColors, QStringLiteral("FF0000"), 1);
     EXPECT_EQ(grouping.colorEnabled.at(0), 0xFFFFFFFFu);
     EXPECT_TRUE(grouping.enablementDirty) << "set although the bit was already on";
 
     for (const int val : {2, -1}) {
         clearFlags(grouping);
-        grouping.setRenderEnablement(BezierGrouping::kColors, QStringLiteral("FF0000"), val);
+        grouping.setRenderEnablement(rv::renderer::BezierGrouping::kColors, QStringLiteral("FF0000"), val);
         grouping.setAllEnable(val);
         EXPECT_EQ(grouping.colorEnabled.at(0), 0xFFFFFFFFu);
         EXPECT_FALSE(grouping.enablementDirty) << val;
     }
     grouping.setRenderEnablement(3, QStringLiteral("FF0000"), 0);
-    grouping.setRenderEnablement(BezierGrouping::kGroups, QStringLiteral("13"), 0);
+    grouping.setRenderEnablement(rv::renderer::BezierGrouping::kGroups, QStringLiteral("13"), 0);
     EXPECT_FALSE(grouping.enablementDirty);
 
-    grouping.setRenderEnablement(BezierGrouping::kLayers, QStringLiteral("7"), 0);
+    grouping.setRenderEnablement(rv::renderer::BezierGrouping::kLayers, QStringLiteral("7"), 0);
     EXPECT_EQ(grouping.layerEnabled.at(0), 0xFFFFFFFEu);
     grouping.setAllEnable(0);
     EXPECT_EQ(grouping.colorEnabled, std::vector<std::uint32_t>({0u}));
@@ -158,14 +159,14 @@ TEST(BezierGroupingVisibility, SetRenderEnablementMarksEvenUnchangedBitsAndIgnor
 // number its text holds.
 TEST(BezierGroupingVisibility, OverflowTextAddressesTheLastIndex)
 {
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     for (std::uint32_t i = 0; i < 100; ++i)
         grouping.colorIndexByKey.insert(i + 1, static_cast<std::int32_t>(i));
     grouping.colorCount = 101;
     grouping.resetEnabledBits();
     ASSERT_EQ(grouping.colorEnabled.size(), 4u);
 
-    grouping.setRenderEnablement(BezierGrouping::kColors, QStringLiteral("Other (7 more)"), 0);
+    grouping.setRenderEnablement(rv::renderer::BezierGrouping::kColors, QStringLiteral("Other (7 more)"), 0);
     EXPECT_EQ(grouping.colorEnabled.at(3), 0xFFFFFFFFu & ~(1u << 4));
     EXPECT_FALSE(grouping.getGroupingVisibility(QStringLiteral("Other (30 more)")));
     grouping.toggleGroupingVisibility(QStringLiteral("Other (30 more)"));
@@ -180,7 +181,7 @@ TEST(BezierGroupingVisibility, VectorsHoldCountOver32PlusOneWords)
         std::size_t words;
     } cases[] = {{0, 1}, {31, 1}, {32, 2}, {33, 2}, {64, 3}};
     for (const auto &c : cases) {
-        BezierGrouping grouping;
+        rv::renderer::BezierGrouping grouping;
         grouping.layerCount = c.count;
         grouping.resetEnabledBits();
         EXPECT_EQ(grouping.layerEnabled, std::vector<std::uint32_t>(c.words, 0xFFFFFFFFu)) << c.count;
@@ -189,10 +190,10 @@ TEST(BezierGroupingVisibility, VectorsHoldCountOver32PlusOneWords)
 
 TEST(BezierGroupingSwitches, PropertyWritesCompareAndMark)
 {
-    BezierGrouping grouping;
-    QSignalSpy renderGroup(&grouping, &BezierGrouping::renderGroupChanged);
-    QSignalSpy strokeWidth(&grouping, &BezierGrouping::renderStrokeWidthChanged);
-    QSignalSpy toolColors(&grouping, &BezierGrouping::useToolColorsChanged);
+    rv::renderer::BezierGrouping grouping;
+    QSignalSpy renderGroup(&grouping, &rv::renderer::BezierGrouping::renderGroupChanged);
+    QSignalSpy strokeWidth(&grouping, &rv::renderer::BezierGrouping::renderStrokeWidthChanged);
+    QSignalSpy toolColors(&grouping, &rv::renderer::BezierGrouping::useToolColorsChanged);
 
     grouping.setRenderGroup(0);
     grouping.setRenderStrokeWidth(false);
@@ -224,8 +225,8 @@ TEST(BezierGroupingSwitches, PropertyWritesCompareAndMark)
 
 TEST(BezierGroupingContents, SwapExchangesEveryTableAndKeepsTheSwitches)
 {
-    BezierGrouping live;
-    BezierGrouping parked;
+    rv::renderer::BezierGrouping live;
+    rv::renderer::BezierGrouping parked;
     fillSmallPage(parked);
     live.setRenderGroup(1);
     live.setRenderStrokeWidth(true);
@@ -233,7 +234,7 @@ TEST(BezierGroupingContents, SwapExchangesEveryTableAndKeepsTheSwitches)
     live.documentWidth = 5.0f;
     clearFlags(live);
     clearFlags(parked);
-    const CurveVertex *buffer = parked.curves.data();
+    const rv::renderer::CurveVertex *buffer = parked.curves.data();
 
     live.swapContents(parked);
 
@@ -264,7 +265,7 @@ TEST(BezierGroupingContents, SwapExchangesEveryTableAndKeepsTheSwitches)
     EXPECT_TRUE(live.renderStrokeWidth());
     EXPECT_TRUE(live.useToolColors());
     EXPECT_EQ(parked.renderGroup(), 0u);
-    for (const BezierGrouping *g : {&live, &parked}) {
+    for (const rv::renderer::BezierGrouping *g : {&live, &parked}) {
         EXPECT_TRUE(g->geometryCurrent);
         EXPECT_TRUE(g->enablementDirty);
         EXPECT_TRUE(g->curvesDirty);
@@ -273,7 +274,7 @@ TEST(BezierGroupingContents, SwapExchangesEveryTableAndKeepsTheSwitches)
 
 TEST(BezierGroupingContents, ClearEmptiesTheContentAndLeavesTheSwitches)
 {
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     fillSmallPage(grouping);
     grouping.setRenderGroup(2);
     clearFlags(grouping);
@@ -299,7 +300,7 @@ TEST(BezierGroupingContents, ClearEmptiesTheContentAndLeavesTheSwitches)
 
 TEST(BezierGroupingMetaObject, QmlInterfaceInDeclarationOrder)
 {
-    const QMetaObject &meta = BezierGrouping::staticMetaObject;
+    const QMetaObject &meta = rv::renderer::BezierGrouping::staticMetaObject;
     QStringList methods;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         methods << QString::fromLatin1(meta.method(i).methodSignature());

@@ -55,9 +55,9 @@ protected:
     }
 
     // Makes the renderer the scene graph would make, with its framebuffer.
-    void start(const BezierShaders::Sources &sources = {})
+    void start(const rv::renderer::BezierShaders::Sources &sources = {})
     {
-        renderer = std::make_unique<BezierRendererFBO>(sources);
+        renderer = std::make_unique<rv::renderer::BezierRendererFBO>(sources);
         pass();
     }
 
@@ -88,16 +88,16 @@ protected:
     QOpenGLContext context;
     QOffscreenSurface surface;
     QOpenGLFunctions_4_1_Core gl;
-    BezierGrouping grouping;
-    BezierRenderer item;
-    std::unique_ptr<BezierRendererFBO> renderer;
+    rv::renderer::BezierGrouping grouping;
+    rv::renderer::BezierRenderer item;
+    std::unique_ptr<rv::renderer::BezierRendererFBO> renderer;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
 };
 
 // A cubic whose both second differences are (0, -bend) millimetres (= pixels).
-CurveVertex bent(float bend)
+rv::renderer::CurveVertex bent(float bend)
 {
-    CurveVertex curve;
+    rv::renderer::CurveVertex curve;
     curve.controlPoint0 = {100, 50};
     curve.controlPoint1 = {100, 50 + bend};
     curve.controlPoint2 = {100, 50 + bend};
@@ -109,12 +109,12 @@ TEST_F(RendererPasses, SegmentCountFollowsWangsFormulaWithinTheVertexBudget)
 {
     // Two caps of nine spokes make 16 triangles each; a body of n segments 2n.
     const auto segments = [](int triangles) { return (triangles - 32) / 2; };
-    CurveVertex point;
+    rv::renderer::CurveVertex point;
     point.controlPoint0 = point.controlPoint1 = point.controlPoint2 = point.controlPoint3 = {40, 40};
     const struct
     {
         const char *name;
-        CurveVertex curve;
+        rv::renderer::CurveVertex curve;
         int expected;
     } cases[] = {
         {"evenly spaced on a line", lineCurve(10, 10, 190, 90), 1},
@@ -153,7 +153,7 @@ TEST_F(RendererPasses, ShaderFailuresAreLoggedAndNeverRetried)
     const struct
     {
         const char *name;
-        BezierShaders::Sources sources;
+        rv::renderer::BezierShaders::Sources sources;
         const char *message;
     } cases[] = {
         {"vertex", {.curveVertex = broken.c_str()}, "Vertex Shader Compilation Failed!"},
@@ -193,10 +193,11 @@ TEST_F(RendererPasses, BrokenGridOnlyDisablesTheGrid)
     const std::string broken = "#version 410 core\nvoid main() { nope }\n";
     item.setShowGrid(true);
     item.setGridIntervalMM(10.0f);
-    for (const auto &[sources, message] : {std::pair {BezierShaders::Sources {.gridVertex = broken.c_str()},
-                                               "Grid Vertex Shader Compilation Failed!"},
-             std::pair {BezierShaders::Sources {.gridFragment = broken.c_str()},
-                 "Grid Fragment Shader Compilation Failed!"}}) {
+    for (const auto &[sources, message] :
+        {std::pair {rv::renderer::BezierShaders::Sources {.gridVertex = broken.c_str()},
+             "Grid Vertex Shader Compilation Failed!"},
+            std::pair {rv::renderer::BezierShaders::Sources {.gridFragment = broken.c_str()},
+                "Grid Fragment Shader Compilation Failed!"}}) {
         SCOPED_TRACE(message);
         // On the middle of pixel row 50.
         fillGrouping(grouping, {lineCurve(10, 50.5f, 190, 50.5f)}, 200.0f, 100.0f);
@@ -232,8 +233,8 @@ TEST(RendererWithoutCoreProfile, SaysSoOnceAndDrawsNothing)
     surface.create();
     ASSERT_TRUE(context.makeCurrent(&surface));
 
-    BezierGrouping grouping;
-    BezierRenderer item;
+    rv::renderer::BezierGrouping grouping;
+    rv::renderer::BezierRenderer item;
     item.setSize(QSizeF(200, 100));
     item.setPaperWidth(200.0f);
     item.setPaperHeight(100.0f);
@@ -241,7 +242,7 @@ TEST(RendererWithoutCoreProfile, SaysSoOnceAndDrawsNothing)
     fillGrouping(grouping, {lineCurve(10, 50, 190, 50)}, 200.0f, 100.0f);
 
     rv::test::MessageCapture log;
-    BezierRendererFBO renderer;
+    rv::renderer::BezierRendererFBO renderer;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
     for (int pass = 0; pass < 3; ++pass) {
         renderer.synchronize(&item);
@@ -260,9 +261,9 @@ TEST(RendererWithoutCoreProfile, SaysSoOnceAndDrawsNothing)
 
 TEST_F(RendererPasses, MissingUniformsAndOddRotationsWarn)
 {
-    const std::string noThinLines = replaced(BezierShaders::curveGeometry,
+    const std::string noThinLines = replaced(rv::renderer::BezierShaders::curveGeometry,
         "uniform float thinLineScale = 1.0;", "const float thinLineScale = 1.0;");
-    const std::string noStrokeWidths = replaced(BezierShaders::curveGeometry,
+    const std::string noStrokeWidths = replaced(rv::renderer::BezierShaders::curveGeometry,
         "uniform bool renderStrokeWidth = false;", "const bool renderStrokeWidth = false;");
     fillGrouping(grouping, {lineCurve(10, 50, 190, 50)}, 200.0f, 100.0f);
     {

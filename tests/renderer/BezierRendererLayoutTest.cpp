@@ -4,7 +4,7 @@
 
 #include "renderer/BezierRendererLayout.h"
 
-namespace L = BezierRendererLayout;
+namespace L = rv::renderer::BezierRendererLayout;
 
 namespace {
 

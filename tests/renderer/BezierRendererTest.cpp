@@ -32,7 +32,7 @@ struct Placement
 
 void storeSettings(const Placement &p)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setPaperX(p.paperX);
     settings.setPaperY(p.paperY);
     settings.setSvgRotation(p.rotation);
@@ -52,7 +52,7 @@ bool sameColour(QRgb pixel, QRgb expected, int tolerance = 3)
         && std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
 }
 
-CurveVertex wide(CurveVertex curve, float widthMM)
+rv::renderer::CurveVertex wide(rv::renderer::CurveVertex curve, float widthMM)
 {
     curve.strokeWidth = widthMM;
     return curve;
@@ -121,7 +121,7 @@ TEST(BezierRenderer, GridLiesBehindTheArtworkAndOffTheEdges)
     scene.item().setGridIntervalMM(10.0f);
     scene.item().setThinLineScale(2.0f);  // lines two pixels wide, whole pixels
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setShowPreviewGrid(true);
     }
     ASSERT_TRUE(scene.render());

@@ -48,7 +48,7 @@ QImage filled(int width, int height, QColor colour = Qt::darkCyan)
 class PreviewPicture : public ::testing::Test
 {
 protected:
-    BezierGrouping grouping;
+    rv::renderer::BezierGrouping grouping;
     svgConverter converter {&grouping};
     QSignalSpy changed {&converter, &svgConverter::previewImageBase64Changed};
 };
@@ -151,14 +151,14 @@ class PreviewCapture : public PreviewPicture
 protected:
     void SetUp() override
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setPaperX(300.0f);
         settings.setPaperY(200.0f);
         settings.setYMargin(30.0f);
         settings.setShowPreviewGrid(false);
         settings.sync();
         scene.grouping().setRenderStrokeWidth(true);
-        CurveVertex top = lineCurve(20, 10, 280, 10);
+        rv::renderer::CurveVertex top = lineCurve(20, 10, 280, 10);
         top.strokeWidth = 4;
         fillGrouping(scene.grouping(), {top}, 300.0f, 200.0f);
         ASSERT_TRUE(scene.render());
@@ -224,7 +224,7 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
     EXPECT_TRUE(scene.item().captureAndEncodePreview(&elsewhere, 0, 0));
     EXPECT_TRUE(changed.isEmpty());
 
-    BezierRenderer windowless;
+    rv::renderer::BezierRenderer windowless;
     EXPECT_FALSE(windowless.captureAndEncodePreview(&converter, 0, 0));
 }
 
@@ -233,7 +233,7 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
 // page that went is read, and the new document keeps its own output.
 TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     converter.setSettings(&settings);
     QTemporaryDir folder;
     const auto write = [&](const QString &name) {

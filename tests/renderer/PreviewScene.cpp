@@ -18,7 +18,7 @@ PreviewScene::PreviewScene(float paperWidthMM, float paperHeightMM, int pixelsPe
     const int height = static_cast<int>(std::lround(paperHeightMM * static_cast<float>(pixelsPerMM)));
     m_window->resize(width, height);
     m_window->setColor(Qt::gray);
-    m_item = new BezierRenderer(m_window->contentItem());
+    m_item = new rv::renderer::BezierRenderer(m_window->contentItem());
     m_item->setSize(QSizeF(width, height));
     m_item->setBezierGrouping(&m_grouping);
 }
@@ -87,9 +87,10 @@ bool PreviewScene::reddishNearMM(const QImage &image, float uMM, float vMM) cons
         [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110; });
 }
 
-CurveVertex lineCurve(float ax, float ay, float bx, float by, std::uint32_t color, std::uint32_t colorIndex)
+rv::renderer::CurveVertex lineCurve(
+    float ax, float ay, float bx, float by, std::uint32_t color, std::uint32_t colorIndex)
 {
-    CurveVertex curve;
+    rv::renderer::CurveVertex curve;
     curve.controlPoint0 = {ax, ay};
     curve.controlPoint1 = {ax + (bx - ax) / 3.0f, ay + (by - ay) / 3.0f};
     curve.controlPoint2 = {ax + 2.0f * (bx - ax) / 3.0f, ay + 2.0f * (by - ay) / 3.0f};
@@ -99,8 +100,8 @@ CurveVertex lineCurve(float ax, float ay, float bx, float by, std::uint32_t colo
     return curve;
 }
 
-void fillGrouping(BezierGrouping &grouping, std::vector<CurveVertex> curves, float documentWidth,
-    float documentHeight, int colorCount)
+void fillGrouping(rv::renderer::BezierGrouping &grouping, std::vector<rv::renderer::CurveVertex> curves,
+    float documentWidth, float documentHeight, int colorCount)
 {
     grouping.curves = std::move(curves);
     grouping.colorCount = colorCount;

@@ -18,8 +18,8 @@ public:
     PreviewScene(float paperWidthMM, float paperHeightMM, int pixelsPerMM);
 
     QQuickWindow &window() { return *m_window; }
-    BezierRenderer &item() { return *m_item; }
-    BezierGrouping &grouping() { return m_grouping; }
+    rv::renderer::BezierRenderer &item() { return *m_item; }
+    rv::renderer::BezierGrouping &grouping() { return m_grouping; }
 
     // Shows the window and renders until a frame with everything handed
     // over has been presented; false when the window never drew.
@@ -38,18 +38,18 @@ public:
 
 private:
     std::unique_ptr<QQuickWindow> m_window;
-    BezierRenderer *m_item = nullptr;
-    BezierGrouping m_grouping;
+    rv::renderer::BezierRenderer *m_item = nullptr;
+    rv::renderer::BezierGrouping m_grouping;
     int m_pixelsPerMM;
 };
 
 // A straight cubic from a to b in document millimetres.
-CurveVertex lineCurve(
+rv::renderer::CurveVertex lineCurve(
     float ax, float ay, float bx, float by, std::uint32_t color = 0x000000, std::uint32_t colorIndex = 0);
 
 // Fills the grouping with curves of one colour index per distinct index,
 // sized and marked like the document controller's fill.
-void fillGrouping(BezierGrouping &grouping, std::vector<CurveVertex> curves, float documentWidth,
-    float documentHeight, int colorCount = 1);
+void fillGrouping(rv::renderer::BezierGrouping &grouping, std::vector<rv::renderer::CurveVertex> curves,
+    float documentWidth, float documentHeight, int colorCount = 1);
 
 }  // namespace rv::test

@@ -20,6 +20,6 @@ int main(int argc, char **argv)
         return report.commit() ? 0 : 2;
     }
     qputenv("RV_FACTORY_RESET_RELAUNCHED", "1");
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.factoryReset();
 }

@@ -24,7 +24,7 @@ TEST(FactoryReset, EmptiesStoreAndUserFilesThenRelaunchesWithTheSameArguments)
 {
     rv::test::resetSettingsStores();
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setUnitsInMM(true);
         settings.setLastSelectedPaletteForID(3, QStringLiteral("P1"));
         settings.setValue(QStringLiteral("plotterVersion"), 4);
@@ -71,7 +71,7 @@ TEST(FactoryReset, EmptiesStoreAndUserFilesThenRelaunchesWithTheSameArguments)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     for (const QString &path : kept)
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    EXPECT_TRUE(JSettings().allKeys().isEmpty());
+    EXPECT_TRUE(rv::settings::JSettings().allKeys().isEmpty());
 }
 
 }  // namespace

@@ -9,15 +9,15 @@ namespace {
 
 TEST(FeatureLevel, ConstantPropertiesAndLevelsForQml)
 {
-    const FeatureLevel level;
-    EXPECT_EQ(level.current(), FeatureLevel::kCurrent);
+    const rv::settings::FeatureLevel level;
+    EXPECT_EQ(level.current(), rv::settings::FeatureLevel::kCurrent);
     EXPECT_EQ(level.property("current").toInt(), RV_FEATURE_LEVEL);
-    EXPECT_EQ(level.property("templateEditor").toBool(), kTemplateEditorEnabled);
+    EXPECT_EQ(level.property("templateEditor").toBool(), rv::settings::kTemplateEditorEnabled);
 
-    const QMetaObject &meta = FeatureLevel::staticMetaObject;
+    const QMetaObject &meta = rv::settings::FeatureLevel::staticMetaObject;
     EXPECT_TRUE(meta.property(meta.indexOfProperty("current")).isConstant());
     EXPECT_TRUE(meta.property(meta.indexOfProperty("templateEditor")).isConstant());
-    const QMetaEnum levels = QMetaEnum::fromType<FeatureLevel::Level>();
+    const QMetaEnum levels = QMetaEnum::fromType<rv::settings::FeatureLevel::Level>();
     EXPECT_EQ(levels.keyToValue("Public"), 0);
     EXPECT_EQ(levels.keyToValue("Private"), 1);
     EXPECT_EQ(levels.keyToValue("Dev"), 2);

@@ -60,11 +60,11 @@ TEST(BundledFirmwareConfigs, ResourcesResolveFromTheExecutable)
 
 TEST(BundledFirmwareConfigs, ListsTheNineReleaseEntriesInOrder)
 {
-    const BundledFirmwareConfigs &index = bundledFirmwareConfigs();
+    const rv::settings::BundledFirmwareConfigs &index = rv::settings::bundledFirmwareConfigs();
     ASSERT_EQ(index.entries.size(), 9);
     for (int i = 0; i < 9; ++i) {
         const Shipped &want = kShipped[i];
-        const FirmwareConfigEntry &entry = index.entries[i];
+        const rv::settings::FirmwareConfigEntry &entry = index.entries[i];
         SCOPED_TRACE(want.key);
         EXPECT_EQ(entry.key, QLatin1String(want.key));
         EXPECT_EQ(entry.product, QLatin1String(want.product));
@@ -75,13 +75,13 @@ TEST(BundledFirmwareConfigs, ListsTheNineReleaseEntriesInOrder)
         EXPECT_EQ(entry.toolhead, want.toolhead);
         EXPECT_EQ(entry.board, QLatin1String(want.board));
     }
-    EXPECT_EQ(&bundledFirmwareConfigs(), &index);  // loaded once
+    EXPECT_EQ(&rv::settings::bundledFirmwareConfigs(), &index);  // loaded once
 }
 
 TEST(BundledFirmwareConfigs, DigestsAndCommitMatchTheShippedFiles)
 {
     QByteArray allFiles;
-    for (const FirmwareConfigEntry &entry : bundledFirmwareConfigs().entries) {
+    for (const rv::settings::FirmwareConfigEntry &entry : rv::settings::bundledFirmwareConfigs().entries) {
         SCOPED_TRACE(entry.path.toStdString());
         const QByteArray bytes = resourceBytes(entry.path);
         ASSERT_FALSE(bytes.isEmpty());
@@ -89,7 +89,7 @@ TEST(BundledFirmwareConfigs, DigestsAndCommitMatchTheShippedFiles)
             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         allFiles += bytes;
     }
-    const QString commit = bundledFirmwareConfigsCommit();
+    const QString commit = rv::settings::bundledFirmwareConfigsCommit();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(commit).hasMatch())
         << commit.toStdString();
     EXPECT_EQ(
@@ -132,32 +132,34 @@ TEST(BundledFirmwareConfigs, SelectsByMachineAndToolhead)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.machine) + "/" + std::to_string(c.toolhead));
         QStringList keys;
-        for (const FirmwareConfigEntry &entry : firmwareConfigsFor(c.machine, c.toolhead))
+        for (const rv::settings::FirmwareConfigEntry &entry :
+            rv::settings::firmwareConfigsFor(c.machine, c.toolhead))
             keys << entry.key;
         QStringList expected;
         for (const char *key : c.keys)
             expected << QLatin1String(key);
         EXPECT_EQ(keys, expected);
     }
-    EXPECT_EQ(firmwareConfigsFor(1, 1).first().path, QStringLiteral(":/firmware/configs/Canvero1824.yaml"));
-    EXPECT_EQ(
-        firmwareConfigsFor(1, 1).last().path, QStringLiteral(":/firmware/configs/Canvero1824-RevD.yaml"));
+    EXPECT_EQ(rv::settings::firmwareConfigsFor(1, 1).first().path,
+        QStringLiteral(":/firmware/configs/Canvero1824.yaml"));
+    EXPECT_EQ(rv::settings::firmwareConfigsFor(1, 1).last().path,
+        QStringLiteral(":/firmware/configs/Canvero1824-RevD.yaml"));
 }
 
 TEST(FirmwareConfigNames, ExactCaseSensitiveLookup)
 {
-    EXPECT_EQ(machineIdFromString(QStringLiteral("Canvero_1824")), 1);
-    EXPECT_EQ(machineIdFromString(QStringLiteral("Canvero_2472")), 3);
-    EXPECT_EQ(machineIdFromString(QStringLiteral("Kestra_12")), 7);
-    EXPECT_EQ(machineIdFromString(QStringLiteral("Umbrine")), 12);
-    EXPECT_EQ(machineIdFromString(QStringLiteral("canvero_1824")), 0);
-    EXPECT_EQ(machineIdFromString(QStringLiteral("Canvero 1824")), 0);
-    EXPECT_EQ(machineIdFromString(QString()), 0);
-    EXPECT_EQ(toolheadFromString(QStringLiteral("BeltDriveMulti")), 1);
-    EXPECT_EQ(toolheadFromString(QStringLiteral("CamHead")), 2);
-    EXPECT_EQ(toolheadFromString(QStringLiteral("any")), 0);
-    EXPECT_EQ(toolheadFromString(QStringLiteral("Any")), 0);
-    EXPECT_EQ(toolheadFromString(QStringLiteral("camhead")), 0);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("Canvero_1824")), 1);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("Canvero_2472")), 3);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("Kestra_12")), 7);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("Umbrine")), 12);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("canvero_1824")), 0);
+    EXPECT_EQ(rv::settings::machineIdFromString(QStringLiteral("Canvero 1824")), 0);
+    EXPECT_EQ(rv::settings::machineIdFromString(QString()), 0);
+    EXPECT_EQ(rv::settings::toolheadFromString(QStringLiteral("BeltDriveMulti")), 1);
+    EXPECT_EQ(rv::settings::toolheadFromString(QStringLiteral("CamHead")), 2);
+    EXPECT_EQ(rv::settings::toolheadFromString(QStringLiteral("any")), 0);
+    EXPECT_EQ(rv::settings::toolheadFromString(QStringLiteral("Any")), 0);
+    EXPECT_EQ(rv::settings::toolheadFromString(QStringLiteral("camhead")), 0);
 }
 
 class IndexFile : public ::testing::Test
@@ -175,7 +177,7 @@ protected:
 TEST_F(IndexFile, MissingFileGivesNothingAndLeavesTheCommit)
 {
     QString commit = QStringLiteral("unchanged");
-    EXPECT_TRUE(parseFirmwareConfigIndex(root(), &commit).isEmpty());
+    EXPECT_TRUE(rv::settings::parseFirmwareConfigIndex(root(), &commit).isEmpty());
     EXPECT_EQ(commit, QStringLiteral("unchanged"));
 }
 
@@ -186,7 +188,7 @@ TEST_F(IndexFile, MalformedJsonGivesNothingAndAnEmptyCommit)
         SCOPED_TRACE(json.toStdString());
         write(json);
         QString commit = QStringLiteral("old");
-        EXPECT_TRUE(parseFirmwareConfigIndex(root(), &commit).isEmpty());
+        EXPECT_TRUE(rv::settings::parseFirmwareConfigIndex(root(), &commit).isEmpty());
         EXPECT_TRUE(commit.isEmpty());
     }
 }
@@ -198,7 +200,8 @@ TEST_F(IndexFile, UnknownNamesAndMissingMembersKeepTheEntry)
         {"product": "P", "machine_id": "Ovoline", "toolhead": "CamHead", "sha256": "ab", "meta": "m", "board": "b"}
     ]})");
     QString commit = QStringLiteral("old");
-    const QList<FirmwareConfigEntry> entries = parseFirmwareConfigIndex(root(), &commit);
+    const QList<rv::settings::FirmwareConfigEntry> entries
+        = rv::settings::parseFirmwareConfigIndex(root(), &commit);
     EXPECT_TRUE(commit.isEmpty());  // not a text
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].key, QStringLiteral("k1"));
@@ -217,7 +220,7 @@ TEST_F(IndexFile, UnknownNamesAndMissingMembersKeepTheEntry)
 TEST_F(IndexFile, WithoutACommitPointerOnlyEntriesAreRead)
 {
     write(R"({"set": "prerelease", "shared_data_commit": "abc", "configs": [{"key": "x"}]})");
-    EXPECT_EQ(parseFirmwareConfigIndex(root()).size(), 1);
+    EXPECT_EQ(rv::settings::parseFirmwareConfigIndex(root()).size(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ protected:
     // What an internal (Dev) build may have left in the store.
     static void storeInternalValues()
     {
-        JSettings dev(nullptr, FeatureLevel::Dev);
+        rv::settings::JSettings dev(nullptr, rv::settings::FeatureLevel::Dev);
         dev.setUiScalePercent(85);
         dev.setShowTooltips(false);
         dev.setPenDebounce(true);
@@ -28,7 +28,7 @@ protected:
 TEST_F(InternalOnlySettings, GatedReadersReportFixedValuesBelowTheirLevel)
 {
     storeInternalValues();
-    JSettings dev(nullptr, FeatureLevel::Dev);
+    rv::settings::JSettings dev(nullptr, rv::settings::FeatureLevel::Dev);
     dev.setShowBuildFlavorIndicator(false);
 
     struct Case
@@ -39,11 +39,11 @@ TEST_F(InternalOnlySettings, GatedReadersReportFixedValuesBelowTheirLevel)
         bool flavorIndicator;
         bool penDebounce;
     };
-    for (const Case c : {Case {FeatureLevel::Public, 100, true, true, false},
-             Case {FeatureLevel::Private, 85, false, false, false},
-             Case {FeatureLevel::Dev, 85, false, false, true}}) {
+    for (const Case c : {Case {rv::settings::FeatureLevel::Public, 100, true, true, false},
+             Case {rv::settings::FeatureLevel::Private, 85, false, false, false},
+             Case {rv::settings::FeatureLevel::Dev, 85, false, false, true}}) {
         SCOPED_TRACE(c.level);
-        JSettings settings(nullptr, c.level);
+        rv::settings::JSettings settings(nullptr, c.level);
         EXPECT_EQ(settings.uiScalePercent(), c.uiScale);
         EXPECT_EQ(settings.showTooltips(), c.tooltips);
         EXPECT_EQ(settings.showBuildFlavorIndicator(), c.flavorIndicator);
@@ -57,10 +57,10 @@ TEST_F(InternalOnlySettings, GatedReadersReportFixedValuesBelowTheirLevel)
 TEST_F(InternalOnlySettings, UnknownLastLevelRemovesEverythingAboveTheCurrentLevel)
 {
     storeInternalValues();
-    JSettings settings(nullptr, FeatureLevel::Public);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Public);
     rv::test::MessageCapture messages;
 
-    resetInternalOnlySettings(settings, FeatureLevel::Public);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Public);
 
     for (const char *key : {"v0/view/uiScalePercent", "v0/view/showTooltips", "v0/penDebounce",
              "v0/vantor/autoProcess", "v0/view/templateAlignReference"}) {
@@ -78,11 +78,11 @@ TEST_F(InternalOnlySettings, UnknownLastLevelRemovesEverythingAboveTheCurrentLev
 TEST_F(InternalOnlySettings, LowerLastLevelKeepsTheStore)
 {
     storeInternalValues();
-    JSettings settings(nullptr, FeatureLevel::Private);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Private);
     settings.setValue(QStringLiteral("v0/app/lastFeatureLevel"), 1);
     rv::test::MessageCapture messages;
 
-    resetInternalOnlySettings(settings, FeatureLevel::Private);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Private);
 
     EXPECT_TRUE(settings.contains(QStringLiteral("v0/penDebounce")));
     EXPECT_TRUE(settings.contains(QStringLiteral("v0/vantor/autoProcess")));
@@ -92,11 +92,11 @@ TEST_F(InternalOnlySettings, LowerLastLevelKeepsTheStore)
 TEST_F(InternalOnlySettings, HigherLastLevelRemovesOnlyWhatTheNewLevelLacks)
 {
     storeInternalValues();
-    JSettings settings(nullptr, FeatureLevel::Private);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Private);
     settings.setValue(QStringLiteral("v0/app/lastFeatureLevel"), 2);
     rv::test::MessageCapture messages;
 
-    resetInternalOnlySettings(settings, FeatureLevel::Private);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Private);
 
     EXPECT_FALSE(settings.contains(QStringLiteral("v0/penDebounce")));
     EXPECT_TRUE(settings.contains(QStringLiteral("v0/view/uiScalePercent")));
@@ -107,13 +107,13 @@ TEST_F(InternalOnlySettings, HigherLastLevelRemovesOnlyWhatTheNewLevelLacks)
 
 TEST_F(InternalOnlySettings, PublicLevelDropsQueueAutoProcessingOnEveryCall)
 {
-    JSettings settings(nullptr, FeatureLevel::Public);
-    resetInternalOnlySettings(settings, FeatureLevel::Public);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Public);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Public);
     settings.setVantorQueueAutoProcess(true);
     settings.setShowTooltips(false);
     rv::test::MessageCapture messages;
 
-    resetInternalOnlySettings(settings, FeatureLevel::Public);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Public);
 
     EXPECT_FALSE(settings.contains(QStringLiteral("v0/vantor/autoProcess")));
     EXPECT_TRUE(settings.contains(QStringLiteral("v0/view/showTooltips")));  // last level 0: not above it
@@ -123,9 +123,9 @@ TEST_F(InternalOnlySettings, PublicLevelDropsQueueAutoProcessingOnEveryCall)
 
 TEST_F(InternalOnlySettings, NothingToRemoveLogsNothing)
 {
-    JSettings settings(nullptr, FeatureLevel::Dev);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Dev);
     rv::test::MessageCapture messages;
-    resetInternalOnlySettings(settings, FeatureLevel::Dev);
+    rv::settings::resetInternalOnlySettings(settings, rv::settings::FeatureLevel::Dev);
     EXPECT_TRUE(messages.messages().isEmpty());
     EXPECT_EQ(settings.value(QStringLiteral("v0/app/lastFeatureLevel")).toInt(), 2);
 }

@@ -14,7 +14,7 @@ class JSettingsDefectAmount : public ::testing::Test
 protected:
     void SetUp() override { rv::test::resetSettingsStores(); }
 
-    static void setSix(JSettings &settings, const TextDefectValues &v)
+    static void setSix(rv::settings::JSettings &settings, const rv::settings::TextDefectValues &v)
     {
         settings.setTextDefectLeading(v.leading);
         settings.setTextDefectBaseline(v.baseline);
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(JSettingsDefectAmount, ReadsTheRoundedMean)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_EQ(settings.textDefectAmount(), 20);
     setSix(settings, {0, 0, 0, 0, 0, 100});
     EXPECT_EQ(settings.textDefectAmount(), 17);
@@ -35,12 +35,12 @@ TEST_F(JSettingsDefectAmount, ReadsTheRoundedMean)
 
 TEST_F(JSettingsDefectAmount, WritingMovesAllSixAndSignalsTheAmountOnce)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
 
     settings.setTextDefectAmount(50);
 
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {50, 50, 50, 50, 50, 50}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {50, 50, 50, 50, 50, 50}));
     EXPECT_EQ(log.entries(),
         (QStringList {"textDefectLeadingChanged(50)", "textDefectBaselineChanged(50)",
             "textDefectIndentChanged(50)", "textDefectKerningChanged(50)", "textDefectLetterSizeChanged(50)",
@@ -53,25 +53,25 @@ TEST_F(JSettingsDefectAmount, WritingMovesAllSixAndSignalsTheAmountOnce)
 
 TEST_F(JSettingsDefectAmount, AdjustScopeShiftsFromWhereItBegan)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     setSix(settings, {10, 20, 30, 40, 50, 60});
 
     settings.beginTextDefectAmountAdjust();
     settings.setTextDefectAmount(100);
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {100, 100, 100, 100, 100, 100}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {100, 100, 100, 100, 100, 100}));
     settings.setTextDefectAmount(35);
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {10, 20, 30, 40, 50, 60}));
     settings.endTextDefectAmountAdjust();
 
     // Without a scope the amount works from the current values.
     settings.setTextDefectAmount(100);
     settings.setTextDefectAmount(35);
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {35, 35, 35, 35, 35, 35}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {35, 35, 35, 35, 35, 35}));
 }
 
 TEST_F(JSettingsDefectAmount, ChangingOneAmountEndsTheScopeAndSignalsTheAmount)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     setSix(settings, {10, 20, 30, 40, 50, 60});
     settings.beginTextDefectAmountAdjust();
     settings.setTextDefectAmount(100);
@@ -82,18 +82,18 @@ TEST_F(JSettingsDefectAmount, ChangingOneAmountEndsTheScopeAndSignalsTheAmount)
 
     // The scope is closed: the amount now spreads from the current values.
     settings.setTextDefectAmount(35);
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {42, 42, 42, 0, 42, 42}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {42, 42, 42, 0, 42, 42}));
 }
 
 TEST_F(JSettingsDefectAmount, ResetTextDefectValuesSignalsOnlyWhatChanged)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     // On an empty store every setter writes: an absent key never equals.
     setSix(settings, {20, 20, 70, 20, 20, 20});
     SignalLog log(&settings);
     settings.resetTextDefectValues();
     EXPECT_EQ(log.entries(), (QStringList {"textDefectIndentChanged(20)", "textDefectAmountChanged()"}));
-    EXPECT_EQ(settings.textDefectValues(), (TextDefectValues {20, 20, 20, 20, 20, 20}));
+    EXPECT_EQ(settings.textDefectValues(), (rv::settings::TextDefectValues {20, 20, 20, 20, 20, 20}));
 }
 
 }  // namespace

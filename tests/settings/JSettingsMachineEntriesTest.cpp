@@ -21,7 +21,7 @@ protected:
 
 TEST_F(JSettingsMachineEntries, ToolsetIsStoredAsCompactJsonAndFlushed)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
 
     settings.setLastSelectedToolsetForID(3, QStringLiteral("A1"), QStringLiteral("Pens"));
@@ -43,10 +43,10 @@ TEST_F(JSettingsMachineEntries, ToolsetIsStoredAsCompactJsonAndFlushed)
 TEST_F(JSettingsMachineEntries, ToolsetEntryOmitsEmptyMembersAndSurvivesARestart)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setLastSelectedToolsetForID(5, QString(), QStringLiteral("Brushes"));
     }
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_EQ(settings.value(QStringLiteral("v0/machines/lastToolset/5")).toByteArray(),
         QByteArray(R"({"name":"Brushes"})"));
     EXPECT_EQ(settings.lastSelectedToolsetNameForID(5), QStringLiteral("Brushes"));
@@ -59,7 +59,7 @@ TEST_F(JSettingsMachineEntries, ToolsetEntryOmitsEmptyMembersAndSurvivesARestart
 
 TEST_F(JSettingsMachineEntries, OlderAndUnreadableToolsetEntries)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setValue(QStringLiteral("v0/machines/lastToolset/1"), QStringLiteral("Fineliners"));
     settings.setValue(
         QStringLiteral("v0/machines/lastToolset/2"), QVariantMap {{"id", "M1"}, {"name", "Markers"}});
@@ -84,7 +84,7 @@ TEST_F(JSettingsMachineEntries, OlderAndUnreadableToolsetEntries)
 
 TEST_F(JSettingsMachineEntries, ForgettingAToolset)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.setLastSelectedToolsetForID(3, QString(), QString());
     settings.removeLastSelectedToolsetNameForID(3);
@@ -103,7 +103,7 @@ TEST_F(JSettingsMachineEntries, ForgettingAToolset)
 
 TEST_F(JSettingsMachineEntries, PalettePerMachine)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.setLastSelectedPaletteForID(12, QStringLiteral("watercolour-24"));
     settings.setLastSelectedPaletteForID(12, QStringLiteral("watercolour-24"));

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(root.get(), function, Q_ARG(QVariant, value)));
     }
 
-    JSettings settings {nullptr, FeatureLevel::Public};
+    rv::settings::JSettings settings {nullptr, rv::settings::FeatureLevel::Public};
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
 };

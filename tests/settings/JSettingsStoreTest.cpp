@@ -36,7 +36,7 @@ protected:
 TEST_F(JSettingsStore, NativeAndIniFormatsAreSeparateFilesInTheUserConfigFolder)
 {
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setUnitsInMM(true);
     }
     const QByteArray native = rv::test::readFileBytes(rv::test::settingsFilePath(false));
@@ -45,7 +45,7 @@ TEST_F(JSettingsStore, NativeAndIniFormatsAreSeparateFilesInTheUserConfigFolder)
 
     qputenv("RV_SETTINGS_INIFORMAT", "");  // set, even when empty
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         EXPECT_EQ(settings.format(), QSettings::IniFormat);
         EXPECT_FALSE(settings.unitsInMM());
         settings.setSvgScale(2.0f);
@@ -54,7 +54,7 @@ TEST_F(JSettingsStore, NativeAndIniFormatsAreSeparateFilesInTheUserConfigFolder)
     EXPECT_TRUE(rv::test::readFileBytes(rv::test::settingsFilePath(true)).contains("svgScale=2\n"));
 
     qunsetenv("RV_SETTINGS_INIFORMAT");
-    JSettings native2;
+    rv::settings::JSettings native2;
     EXPECT_EQ(native2.format(), QSettings::NativeFormat);
     EXPECT_TRUE(native2.unitsInMM());
     EXPECT_FLOAT_EQ(native2.svgScale(), 1.0f);
@@ -62,7 +62,7 @@ TEST_F(JSettingsStore, NativeAndIniFormatsAreSeparateFilesInTheUserConfigFolder)
 
 TEST_F(JSettingsStore, SecondConstructorUsesTheGivenNames)
 {
-    JSettings settings(QStringLiteral("Rivvel"), QStringLiteral("Other App"));
+    rv::settings::JSettings settings(QStringLiteral("Rivvel"), QStringLiteral("Other App"));
     EXPECT_EQ(settings.applicationName(), QStringLiteral("Other App"));
     EXPECT_EQ(settings.scope(), QSettings::UserScope);
     EXPECT_EQ(settings.parent(), nullptr);
@@ -77,7 +77,7 @@ TEST_F(JSettingsStore, ValuesReadBackAsTextCompareByTheirType)
         "; written by hand\n[v0]\nview\\unitsIsInMM=true\nzEngage=4\nsvgScale=1.5\n"
         "paperX=457.2\nprecision=0.05\nnumPens=6\n");
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         SignalLog log(&settings);
         settings.setUnitsInMM(true);
         settings.setZEngage(4.0f);
@@ -92,7 +92,7 @@ TEST_F(JSettingsStore, ValuesReadBackAsTextCompareByTheirType)
 
 TEST_F(JSettingsStore, ChangedValueSignalsOnceAndRenderSettersAddRenderSettingChanged)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
 
     settings.setSvgScale(2.0f);
@@ -112,14 +112,14 @@ TEST_F(JSettingsStore, StoredValueThatDoesNotConvertReadsAsZeroNotTheDefault)
     raw.setValue("v0/numPens", "abc");
     raw.setValue("v0/svgScale", "wide");
     raw.sync();
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_EQ(settings.numPens(), 0);
     EXPECT_FLOAT_EQ(settings.svgScale(), 0.0f);
 }
 
 TEST_F(JSettingsStore, SetValueIfChangedWritesWithoutSignals)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     EXPECT_TRUE(settings.setValueIfChanged(QStringLiteral("v0/view/showControl"), true));
     EXPECT_FALSE(settings.setValueIfChanged(QStringLiteral("v0/view/showControl"), true));
@@ -129,7 +129,7 @@ TEST_F(JSettingsStore, SetValueIfChangedWritesWithoutSignals)
 
 TEST_F(JSettingsStore, RowRangeFollowsTheChangedEnd)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setTextDataRowEnd(3);
     SignalLog log(&settings);
 
@@ -149,14 +149,14 @@ TEST_F(JSettingsStore, ConstructionRaisesAnEndRowBelowTheStartRow)
         raw.setValue("v0/text/dataRowStart", 7);
         raw.setValue("v0/text/dataRowEnd", 2);
     }
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_EQ(settings.textDataRowEnd(), 7);
     EXPECT_EQ(rawStore().value("v0/text/dataRowEnd").toInt(), 7);
 }
 
 TEST_F(JSettingsStore, PenLiftIsOnlyStoredAboveZEngage)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setZEngage(4.0f);
     SignalLog log(&settings);
     settings.setPenLift(4.0f);
@@ -171,7 +171,7 @@ TEST_F(JSettingsStore, PenLiftIsOnlyStoredAboveZEngage)
 
 TEST_F(JSettingsStore, XYFeedrateStoresAllThreeEachOnlyWhenChanged)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setXYFeedrate(8000);
     settings.setXFeedrate(5000);
     settings.setYFeedrate(6000);
@@ -193,7 +193,7 @@ TEST_F(JSettingsStore, SvgRotationKeepsTheRemainderOfFour)
     };
     for (const Case c : {Case {5, 1}, Case {-1, -1}, Case {4, 0}, Case {3, 3}}) {
         SCOPED_TRACE(c.given);
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.setSvgRotation(c.given);
         EXPECT_EQ(settings.svgRotation(), c.stored);
     }
@@ -201,7 +201,7 @@ TEST_F(JSettingsStore, SvgRotationKeepsTheRemainderOfFour)
 
 TEST_F(JSettingsStore, UiScalePercentAcceptsOnlyTheTable)
 {
-    JSettings settings(nullptr, FeatureLevel::Private);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Private);
     SignalLog log(&settings);
     {
         rv::test::MessageCapture messages;
@@ -221,7 +221,7 @@ TEST_F(JSettingsStore, UiScalePercentAcceptsOnlyTheTable)
 
 TEST_F(JSettingsStore, SpecialSettersLogTheirDebugLines)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     rv::test::MessageCapture messages;
     settings.setZEngage(1.5f);
     settings.setPenLift(3.0f);
@@ -237,7 +237,7 @@ TEST_F(JSettingsStore, SpecialSettersLogTheirDebugLines)
 
 TEST_F(JSettingsStore, ResetAllWritesTheResetValuesAndKeepsTheRest)
 {
-    JSettings settings(nullptr, FeatureLevel::Dev);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Dev);
     settings.setPathReorderMode(2);
     settings.setGroupByColor(false);
     settings.setSv85InstallBaseZOverride(12.5f);
@@ -268,7 +268,7 @@ TEST_F(JSettingsStore, ResetAllWritesTheResetValuesAndKeepsTheRest)
 
 TEST_F(JSettingsStore, ResetAllOnAnEmptyStoreWritesInItsOrder)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.resetAll();
     const QStringList &entries = log.entries();
@@ -293,7 +293,7 @@ TEST_F(JSettingsStore, ResetAllOnAnEmptyStoreWritesInItsOrder)
 
 TEST_F(JSettingsStore, OptionalOverridesReadNaNWhenAbsentOrUnreadable)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     EXPECT_TRUE(std::isnan(settings.sv85InstallBaseZOverride()));
 
@@ -312,7 +312,7 @@ TEST_F(JSettingsStore, OptionalOverridesReadNaNWhenAbsentOrUnreadable)
 
 TEST_F(JSettingsStore, SignaturePathAlsoSignalsWhetherASignatureIsLoaded)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.setSignaturePath(QStringLiteral("/tmp/sig.svg"));
     EXPECT_TRUE(settings.signatureLoaded());
@@ -324,8 +324,8 @@ TEST_F(JSettingsStore, SignaturePathAlsoSignalsWhetherASignatureIsLoaded)
 
 TEST_F(JSettingsStore, DialogFoldersAreStoredAsLocalFileUrls)
 {
-    JSettings settings;
-    EXPECT_EQ(settings.importFilesDialogPath(), JSettings::documentsFolderUrl());
+    rv::settings::JSettings settings;
+    EXPECT_EQ(settings.importFilesDialogPath(), rv::settings::JSettings::documentsFolderUrl());
     EXPECT_TRUE(settings.importFilesDialogPath().isLocalFile());
     EXPECT_TRUE(settings.pictorineExportPath().isEmpty());
 
@@ -338,7 +338,7 @@ TEST_F(JSettingsStore, DialogFoldersAreStoredAsLocalFileUrls)
 
 TEST_F(JSettingsStore, ControlPanelTabReadsAnOldFilesTabAsMachine)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setControlPanelCurrentTab(QStringLiteral("files"));
     EXPECT_EQ(settings.controlPanelCurrentTab(), QStringLiteral("machine"));
     settings.setControlPanelCurrentTab(QStringLiteral("Files"));
@@ -347,7 +347,7 @@ TEST_F(JSettingsStore, ControlPanelTabReadsAnOldFilesTabAsMachine)
 
 TEST_F(JSettingsStore, PathReorderModeReadsTheLegacySwitchWithoutRewritingIt)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_FALSE(settings.hasPathReorderSetting());
     settings.setValue(QStringLiteral("v0/pathReordering"), QStringLiteral("false"));
     EXPECT_EQ(settings.pathReorderMode(), 0);
@@ -362,7 +362,7 @@ TEST_F(JSettingsStore, PathReorderModeReadsTheLegacySwitchWithoutRewritingIt)
 
 TEST_F(JSettingsStore, PresenceTestsLookAtTheStoreOnly)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_FALSE(settings.hasShowControl());
     EXPECT_FALSE(settings.hasVersionedSettingsKeys());
     EXPECT_FALSE(settings.hasGroupByColorSetting());
@@ -379,7 +379,7 @@ TEST_F(JSettingsStore, PresenceTestsLookAtTheStoreOnly)
 
 TEST_F(JSettingsStore, InMemoryAndConstantProperties)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.setUserModifiedMaterialOffset(false);
     settings.setUserModifiedMaterialOffset(true);
@@ -387,18 +387,18 @@ TEST_F(JSettingsStore, InMemoryAndConstantProperties)
     EXPECT_EQ(
         log.entries(), (QStringList {"userModifiedMaterialOffsetChanged(true)", "placementRestored()"}));
     EXPECT_TRUE(settings.allKeys().isEmpty());
-    EXPECT_FALSE(JSettings().userModifiedMaterialOffset());
+    EXPECT_FALSE(rv::settings::JSettings().userModifiedMaterialOffset());
 
     EXPECT_FLOAT_EQ(settings.minDrawspacePercent(), 0.05f);
     EXPECT_FLOAT_EQ(settings.maxMarginPercent(), 0.475f);
-    const QMetaObject &meta = JSettings::staticMetaObject;
+    const QMetaObject &meta = rv::settings::JSettings::staticMetaObject;
     EXPECT_TRUE(meta.property(meta.indexOfProperty("minDrawspacePercent")).isConstant());
     EXPECT_TRUE(meta.property(meta.indexOfProperty("maxMarginPercent")).isConstant());
 }
 
 TEST_F(JSettingsStore, PenColorsByNumber)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     SignalLog log(&settings);
     settings.setPenColor(3, QStringLiteral("#FF0000"));
     settings.setPenColor(0, QStringLiteral("#00FF00"));
@@ -411,10 +411,10 @@ TEST_F(JSettingsStore, PenColorsByNumber)
 
 TEST_F(JSettingsStore, TextRenderSnapshotCopiesTheTextSettings)
 {
-    EXPECT_EQ(TextRenderSettings().fontSelection, "PlumoSpeculation");
+    EXPECT_EQ(rv::settings::TextRenderSettings().fontSelection, "PlumoSpeculation");
 
-    JSettings settings;
-    TextRenderSettings fresh = settings.textRenderSettings();
+    rv::settings::JSettings settings;
+    rv::settings::TextRenderSettings fresh = settings.textRenderSettings();
     EXPECT_EQ(fresh.fontSelection, "");  // no font chosen: the text bridge uses its default face
     EXPECT_EQ(fresh.csvPreflightWindow, 25);
 
@@ -426,7 +426,7 @@ TEST_F(JSettingsStore, TextRenderSnapshotCopiesTheTextSettings)
     settings.setTextCsvFilePath(QStringLiteral("/data/list.csv"));
     settings.setCsvPreviewCardOpen(true);
     settings.setTextStripWhitespace(false);
-    const TextRenderSettings snapshot = settings.textRenderSettings();
+    const rv::settings::TextRenderSettings snapshot = settings.textRenderSettings();
     EXPECT_EQ(snapshot.fontSelection, "Z\xc3\xbcrich Script");
     EXPECT_EQ(snapshot.letterSpacing, 120);
     EXPECT_EQ(snapshot.breakPolicy, 2);
@@ -442,9 +442,10 @@ TEST_F(JSettingsStore, TextRenderSnapshotCopiesTheTextSettings)
 
 TEST_F(JSettingsStore, CustomFilesLiveInTheApplicationDataFolder)
 {
-    const QString folder = JSettings::customFolderPath();
+    const QString folder = rv::settings::JSettings::customFolderPath();
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/Rivvel/Rivvel Vantor/custom/"))) << folder.toStdString();
-    EXPECT_EQ(JSettings::customFilePath(QStringLiteral("a.svg")), folder + QStringLiteral("a.svg"));
+    EXPECT_EQ(
+        rv::settings::JSettings::customFilePath(QStringLiteral("a.svg")), folder + QStringLiteral("a.svg"));
 }
 
 TEST_F(JSettingsStore, LockWithoutALiveOwnerIsClearedAtStartAndOneWithAnOwnerKept)
@@ -471,7 +472,7 @@ TEST_F(JSettingsStore, LockWithoutALiveOwnerIsClearedAtStartAndOneWithAnOwnerKep
         {"owner alive", owner(::getpid(), thisHost), true},
         {"owner on another host", owner(gone, thisHost + QStringLiteral("-other")), true},
     };
-    const QString lockPath = JSettings().fileName() + QStringLiteral(".lock");
+    const QString lockPath = rv::settings::JSettings().fileName() + QStringLiteral(".lock");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         rv::test::writeFileBytes(lockPath, c.content);
@@ -480,7 +481,7 @@ TEST_F(JSettingsStore, LockWithoutALiveOwnerIsClearedAtStartAndOneWithAnOwnerKep
         ASSERT_TRUE(
             lock.setFileTime(QDateTime::currentDateTime().addSecs(-1), QFileDevice::FileModificationTime));
         lock.close();
-        JSettings settings;
+        rv::settings::JSettings settings;
         EXPECT_EQ(QFile::exists(lockPath), c.kept);
         if (!c.kept) {
             settings.setValue(QStringLiteral("probe"), 1);

@@ -236,7 +236,7 @@ const std::set<std::string> kNonSlotSetters {
 
 QVariant expectedDefault(const Row &row)
 {
-    return row.def.isValid() ? row.def : QVariant(JSettings::documentsFolderUrl());
+    return row.def.isValid() ? row.def : QVariant(rv::settings::JSettings::documentsFolderUrl());
 }
 
 // A value other than the default that the setter accepts.
@@ -285,7 +285,7 @@ protected:
     static std::map<std::string, QMetaProperty> storedProperties()
     {
         std::map<std::string, QMetaProperty> properties;
-        const QMetaObject &meta = JSettings::staticMetaObject;
+        const QMetaObject &meta = rv::settings::JSettings::staticMetaObject;
         for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
             const QMetaProperty property = meta.property(i);
             if (!kUnstoredProperties.count(property.name()))
@@ -331,16 +331,16 @@ TEST_F(JSettingsTable, EveryPropertyHasItsSignalAndSetter)
             setter = QStringLiteral("XYFeedrate");
         const QByteArray signature
             = "set" + setter.toLatin1() + '(' + QByteArray(property.metaType().name()) + ')';
-        const bool isSlot = JSettings::staticMetaObject.indexOfSlot(signature) >= 0;
+        const bool isSlot = rv::settings::JSettings::staticMetaObject.indexOfSlot(signature) >= 0;
         EXPECT_EQ(isSlot, !kNonSlotSetters.count(row.name)) << signature.constData();
     }
 }
 
 TEST_F(JSettingsTable, EmptyStoreReadsTheDefaultsAndReadingWritesNothing)
 {
-    for (const int level : {FeatureLevel::Public, FeatureLevel::Dev}) {
+    for (const int level : {rv::settings::FeatureLevel::Public, rv::settings::FeatureLevel::Dev}) {
         SCOPED_TRACE(level);
-        JSettings settings(nullptr, level);
+        rv::settings::JSettings settings(nullptr, level);
         for (const Row &row : kRows) {
             SCOPED_TRACE(row.name);
             const QVariant actual = settings.property(row.name);
@@ -352,7 +352,7 @@ TEST_F(JSettingsTable, EmptyStoreReadsTheDefaultsAndReadingWritesNothing)
 
 TEST_F(JSettingsTable, EveryPropertyIsStoredUnderItsKeyAndResetAllGivesItsResetValue)
 {
-    JSettings settings(nullptr, FeatureLevel::Dev);
+    rv::settings::JSettings settings(nullptr, rv::settings::FeatureLevel::Dev);
     const auto properties = storedProperties();
     // In table order, so zEngage is set before the pen lift it limits.
     for (const auto &row : kRows) {

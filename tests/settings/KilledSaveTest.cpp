@@ -17,7 +17,7 @@ TEST(KilledSave, SettingsAreAlwaysOneWholeRoundAndLeaveNoLockBehind)
 {
     std::mt19937 random(37);
     std::uniform_int_distribution<int> pause(0, 40);
-    const QString lockPath = JSettings().fileName() + QStringLiteral(".lock");
+    const QString lockPath = rv::settings::JSettings().fileName() + QStringLiteral(".lock");
     int lastRound = 0;
     for (int kill = 0; kill < 40; ++kill) {
         SCOPED_TRACE(kill);
@@ -31,7 +31,7 @@ TEST(KilledSave, SettingsAreAlwaysOneWholeRoundAndLeaveNoLockBehind)
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
 
-        JSettings settings;
+        rv::settings::JSettings settings;
         EXPECT_EQ(settings.status(), QSettings::NoError);
         EXPECT_FALSE(QFile::exists(lockPath));
         const int round = settings.value(QStringLiteral("probe/round"), 0).toInt();

@@ -50,7 +50,7 @@ const std::vector<Default> kDefaults {
 
 QMetaProperty property(const char *name)
 {
-    const QMetaObject &meta = plotterCfg::staticMetaObject;
+    const QMetaObject &meta = rv::settings::plotterCfg::staticMetaObject;
     return meta.property(meta.indexOfProperty(name));
 }
 
@@ -60,7 +60,7 @@ TEST(PlotterCfg, HasThirtyFourPropertiesInMemberOrder)
         "qyPow", "qzPow", "qaPow", "qxPol", "qyPol", "qzPol", "qaPol", "qxMax", "qyMax", "qzMin", "qxVel",
         "qyVel", "qzVel", "qaVel", "qxAcc", "qyAcc", "qzAcc", "qaAcc", "qxHomd", "qyHomd", "qzHomd", "qaHomd",
         "qxHomi", "qyHomi", "qzHomi", "qaHomi"};
-    const QMetaObject &meta = plotterCfg::staticMetaObject;
+    const QMetaObject &meta = rv::settings::plotterCfg::staticMetaObject;
     ASSERT_EQ(meta.propertyCount(), 34);
     for (int i = 0; i < 34; ++i) {
         EXPECT_STREQ(meta.property(i).name(), names[i]);
@@ -71,7 +71,7 @@ TEST(PlotterCfg, HasThirtyFourPropertiesInMemberOrder)
 
 TEST(PlotterCfg, DefaultsReadByName)
 {
-    const plotterCfg cfg;
+    const rv::settings::plotterCfg cfg;
     for (const Default &entry : kDefaults) {
         SCOPED_TRACE(entry.name);
         const QVariant value = property(entry.name).readOnGadget(&cfg);
@@ -82,17 +82,17 @@ TEST(PlotterCfg, DefaultsReadByName)
 
 TEST(PlotterCfg, WritesByNameAndCopiesAllValues)
 {
-    plotterCfg cfg;
+    rv::settings::plotterCfg cfg;
     ASSERT_TRUE(property("qyMax").writeOnGadget(&cfg, 400.5));
     ASSERT_TRUE(property("qzPol").writeOnGadget(&cfg, true));
     ASSERT_TRUE(property("qaPow").writeOnGadget(&cfg, 0.8));
     EXPECT_EQ(cfg.qyMax, 400.5);
     EXPECT_TRUE(cfg.qzPol);
 
-    const plotterCfg copy = cfg;
+    const rv::settings::plotterCfg copy = cfg;
     EXPECT_TRUE(copy == cfg);
     const QVariant boxed = QVariant::fromValue(cfg);
-    EXPECT_TRUE(boxed.value<plotterCfg>() == cfg);
+    EXPECT_TRUE(boxed.value<rv::settings::plotterCfg>() == cfg);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@
 namespace {
 
 // Puts descriptions with made-up minimums and overrides in place.
-class ConfigurableManager : public PlotterConfigManager
+class ConfigurableManager : public rv::settings::PlotterConfigManager
 {
 public:
-    using PlotterConfigManager::replaceConfig;
+    using rv::settings::PlotterConfigManager::replaceConfig;
 };
 
 class CurrentMachine : public ::testing::Test
@@ -29,9 +29,9 @@ class CurrentMachine : public ::testing::Test
 protected:
     CurrentMachine() { manager.setSettings(&settings); }
 
-    void useConfig(const PlotterConfig &config)
+    void useConfig(const rv::settings::PlotterConfig &config)
     {
-        manager.replaceConfig(std::make_shared<PlotterConfig>(config));
+        manager.replaceConfig(std::make_shared<rv::settings::PlotterConfig>(config));
     }
 
     void setMargins(float left, float right, float top, float bottom)
@@ -50,9 +50,9 @@ protected:
         EXPECT_FLOAT_EQ(settings.yMarginBottom(), bottom);
     }
 
-    static PlotterConfig withMinimums(float left, float right, float top, float bottom)
+    static rv::settings::PlotterConfig withMinimums(float left, float right, float top, float bottom)
     {
-        PlotterConfig config;
+        rv::settings::PlotterConfig config;
         config.leftMarginMin = left;
         config.rightMarginMin = right;
         config.topMarginMin = top;
@@ -61,7 +61,7 @@ protected:
     }
 
     rv::test::ScopedEmptySettingsStores stores;
-    JSettings settings;
+    rv::settings::JSettings settings;
     ConfigurableManager manager;
 };
 
@@ -69,7 +69,7 @@ TEST(PlotterConfigManagerProperties, SeventyTwoReadOnlyPropertiesInDeclarationOr
 {
     const char *expected[][2] = {
         {"machineName", "QString"},
-        {"machineType", "Machine::MachineID"},
+        {"machineType", "rv::settings::Machine::MachineID"},
         {"paperXmax", "float"},
         {"paperYmax", "float"},
         {"paperXmin", "float"},
@@ -141,7 +141,7 @@ TEST(PlotterConfigManagerProperties, SeventyTwoReadOnlyPropertiesInDeclarationOr
         {"zMin", "float"},
         {"zMax", "float"},
     };
-    const QMetaObject &meta = PlotterConfigManager::staticMetaObject;
+    const QMetaObject &meta = rv::settings::PlotterConfigManager::staticMetaObject;
     const int first = meta.propertyOffset();
     ASSERT_EQ(meta.propertyCount() - first, 72);
     for (int i = 0; i < 72; ++i) {
@@ -159,7 +159,8 @@ TEST(PlotterConfigManagerProperties, SeventyTwoReadOnlyPropertiesInDeclarationOr
 TEST_F(CurrentMachine, PropertiesReadTheCurrentDescription)
 {
     EXPECT_EQ(manager.property("machineName").toString(), QStringLiteral("Rivvel Canvero 2436"));
-    EXPECT_EQ(manager.property("machineType").value<MachineID>(), Machine::Canvero2436);
+    EXPECT_EQ(
+        manager.property("machineType").value<rv::settings::MachineID>(), rv::settings::Machine::Canvero2436);
     EXPECT_FLOAT_EQ(manager.property("paperXmax").toFloat(), 914.5f);
     EXPECT_EQ(manager.getSelectedMachineType(), 1);
     EXPECT_FALSE(QSettings().contains(QStringLiteral("plotterVersion")));  // the constructor writes nothing
@@ -173,13 +174,14 @@ TEST_F(CurrentMachine, PropertiesReadTheCurrentDescription)
     EXPECT_FLOAT_EQ(manager.property("zMax").toFloat(), 20.25f);
     EXPECT_EQ(manager.property("paperReconfigInProgress").toBool(), false);
     EXPECT_EQ(manager.getSelectedMachineType(), 3);
-    EXPECT_EQ(savedPlotterVersion(), 4);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 4);
 }
 
 TEST_F(CurrentMachine, MachineTypeOutsideTheCatalogueMakesThePlainDescriptionCurrent)
 {
     manager.setMachineType(13);
-    EXPECT_EQ(manager.property("machineType").value<MachineID>(), Machine::NoMachine);
+    EXPECT_EQ(
+        manager.property("machineType").value<rv::settings::MachineID>(), rv::settings::Machine::NoMachine);
     EXPECT_EQ(manager.property("machineName").toString(), QStringLiteral("Unknown Machine Name"));
     EXPECT_EQ(manager.getSelectedMachineType(), 12);
     EXPECT_FLOAT_EQ(settings.paperXmax(), 99999.f);
@@ -246,21 +248,25 @@ TEST_F(CurrentMachine, RewriteWritesTheMachinesHeightsFeedsAndDerivedHeights)
 }
 
 // Records the manager's signals and a few of the settings' in one sequence.
-QStringList recordSwitch(PlotterConfigManager &manager, JSettings &settings, int machine)
+QStringList recordSwitch(
+    rv::settings::PlotterConfigManager &manager, rv::settings::JSettings &settings, int machine)
 {
     QStringList order;
     const auto note = [&order](const QString &name) { return [&order, name] { order << name; }; };
     QObject scope;
-    QObject::connect(&manager, &PlotterConfigManager::currentConfigSwitched, &scope, note("switched"));
-    QObject::connect(&manager, &PlotterConfigManager::configChanged, &scope, note("config"));
-    QObject::connect(&manager, &PlotterConfigManager::machineTypeChanged, &scope, note("machineType"));
-    QObject::connect(&manager, &PlotterConfigManager::paperReconfigInProgressChanged, &scope,
+    QObject::connect(
+        &manager, &rv::settings::PlotterConfigManager::currentConfigSwitched, &scope, note("switched"));
+    QObject::connect(&manager, &rv::settings::PlotterConfigManager::configChanged, &scope, note("config"));
+    QObject::connect(
+        &manager, &rv::settings::PlotterConfigManager::machineTypeChanged, &scope, note("machineType"));
+    QObject::connect(&manager, &rv::settings::PlotterConfigManager::paperReconfigInProgressChanged, &scope,
         [&] { order << (manager.paperReconfigInProgress() ? "reconfig on" : "reconfig off"); });
-    QObject::connect(&settings, &JSettings::zEngageChanged, &scope, note("zEngage"));
-    QObject::connect(&settings, &JSettings::paperXChanged, &scope, note("paperX"));
-    QObject::connect(&settings, &JSettings::xMarginChanged, &scope, note("xMargin"));
-    QObject::connect(&settings, &JSettings::groupByColorChanged, &scope, note("groupByColor"));
-    QObject::connect(&settings, &JSettings::pathReorderModeChanged, &scope, note("pathReorderMode"));
+    QObject::connect(&settings, &rv::settings::JSettings::zEngageChanged, &scope, note("zEngage"));
+    QObject::connect(&settings, &rv::settings::JSettings::paperXChanged, &scope, note("paperX"));
+    QObject::connect(&settings, &rv::settings::JSettings::xMarginChanged, &scope, note("xMargin"));
+    QObject::connect(&settings, &rv::settings::JSettings::groupByColorChanged, &scope, note("groupByColor"));
+    QObject::connect(
+        &settings, &rv::settings::JSettings::pathReorderModeChanged, &scope, note("pathReorderMode"));
     manager.setMachineType(machine);
     return order;
 }
@@ -276,9 +282,10 @@ TEST_F(CurrentMachine, SwitchSignalsComeInOrder)
 TEST_F(CurrentMachine, ReconfigFlagIsClearedWhenASlotThrowsDuringTheRewrite)
 {
     manager.setMachineType(2);
-    QSignalSpy flag(&manager, &PlotterConfigManager::paperReconfigInProgressChanged);
+    QSignalSpy flag(&manager, &rv::settings::PlotterConfigManager::paperReconfigInProgressChanged);
     QObject scope;
-    QObject::connect(&settings, &JSettings::zEngageChanged, &scope, [] { throw std::runtime_error("slot"); });
+    QObject::connect(&settings, &rv::settings::JSettings::zEngageChanged, &scope,
+        [] { throw std::runtime_error("slot"); });
     EXPECT_THROW(manager.setMachineType(8), std::runtime_error);
     EXPECT_FALSE(manager.paperReconfigInProgress());
     EXPECT_EQ(flag.count(), 2);
@@ -287,7 +294,7 @@ TEST_F(CurrentMachine, ReconfigFlagIsClearedWhenASlotThrowsDuringTheRewrite)
 TEST_F(CurrentMachine, PaperLimitsOnTheirOwnRaiseAndClearTheFlag)
 {
     QStringList flags;
-    QObject::connect(&manager, &PlotterConfigManager::paperReconfigInProgressChanged, &manager,
+    QObject::connect(&manager, &rv::settings::PlotterConfigManager::paperReconfigInProgressChanged, &manager,
         [&] { flags << (manager.paperReconfigInProgress() ? "on" : "off"); });
     manager.applyPaperLimits();
     EXPECT_EQ(flags, QStringList({"on", "off"}));
@@ -299,7 +306,7 @@ TEST_F(CurrentMachine, PaperLimitsKeepTheRequestedSize)
 {
     settings.setPaperXuser(1000);
     settings.setPaperYuser(5);
-    PlotterConfigManager::applyPaperLimitsToSettings(&settings, 2, 10, 457.2f, 10, 609.6f);
+    rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(&settings, 2, 10, 457.2f, 10, 609.6f);
     EXPECT_FLOAT_EQ(settings.paperX(), 457.2f);
     EXPECT_FLOAT_EQ(settings.paperY(), 10);
     EXPECT_FLOAT_EQ(settings.paperXuser(), 1000);
@@ -308,10 +315,10 @@ TEST_F(CurrentMachine, PaperLimitsKeepTheRequestedSize)
     EXPECT_FLOAT_EQ(settings.paperYmax(), 609.6f);
 
     // A larger machine restores the requested width.
-    PlotterConfigManager::applyPaperLimitsToSettings(&settings, 3, 10, 1828.8f, 10, 609.7f);
+    rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(&settings, 3, 10, 1828.8f, 10, 609.7f);
     EXPECT_FLOAT_EQ(settings.paperX(), 1000);
 
-    PlotterConfigManager::applyPaperLimitsToSettings(nullptr, 2, 10, 457.2f, 10, 609.6f);
+    rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(nullptr, 2, 10, 457.2f, 10, 609.6f);
 }
 
 TEST_F(CurrentMachine, FixedMediaMachinesTakeTheirFullWidth)
@@ -320,17 +327,17 @@ TEST_F(CurrentMachine, FixedMediaMachinesTakeTheirFullWidth)
         SCOPED_TRACE(machine);
         settings.setPaperXuser(100);
         settings.setPaperYuser(5);  // below the minimum: taken unchanged
-        PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 140);
+        rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 140);
         EXPECT_FLOAT_EQ(settings.paperXuser(), 360);
         EXPECT_FLOAT_EQ(settings.paperX(), 360);
         EXPECT_FLOAT_EQ(settings.paperY(), 5);
         EXPECT_FLOAT_EQ(settings.paperYuser(), 5);
 
         settings.setPaperYuser(200);
-        PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 140);
+        rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 140);
         EXPECT_FLOAT_EQ(settings.paperY(), 140);
         settings.setPaperYuser(std::numeric_limits<float>::quiet_NaN());
-        PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 90);
+        rv::settings::PlotterConfigManager::applyPaperLimitsToSettings(&settings, machine, 10, 360, 10, 90);
         EXPECT_FLOAT_EQ(settings.paperY(), 90);
     }
 }
@@ -394,7 +401,7 @@ TEST_F(CurrentMachine, UnitOverrideAndPreviewSwitches)
     manager.setMachineType(2);  // a preview, but only on request
     EXPECT_FALSE(settings.showPlotter());
 
-    PlotterConfig inches;
+    rv::settings::PlotterConfig inches;
     inches.unitTypeOverride = 2;
     useConfig(inches);
     settings.setUnitsInMM(true);
@@ -404,7 +411,7 @@ TEST_F(CurrentMachine, UnitOverrideAndPreviewSwitches)
     manager.updateSettingsForConfig();
     EXPECT_FALSE(settings.unitsInMM());
 
-    useConfig(PlotterConfig());
+    useConfig(rv::settings::PlotterConfig());
     settings.setUnitsInMM(true);
     manager.setDefaultsForCurrentPlotter();
     manager.applyUnitOverride();
@@ -413,7 +420,7 @@ TEST_F(CurrentMachine, UnitOverrideAndPreviewSwitches)
 
 TEST_F(CurrentMachine, MarginFloors)
 {
-    PlotterConfig config = withMinimums(5, 1, 5, 1);
+    rv::settings::PlotterConfig config = withMinimums(5, 1, 5, 1);
     config.leftMargin = 7;
     config.rightMargin = 8;
     config.topMargin = 9;
@@ -436,7 +443,7 @@ TEST_F(CurrentMachine, LinkedMarginsTakeOneValueHeldAtTheMinimums)
     settings.setLinkMargins(true);
     settings.setPaperX(100);
     settings.setPaperY(200);
-    QSignalSpy clamped(&manager, &PlotterConfigManager::linkedMarginClamped);
+    QSignalSpy clamped(&manager, &rv::settings::PlotterConfigManager::linkedMarginClamped);
 
     useConfig(withMinimums(1, 1, 1, 1));
     manager.applyLinkedMargins(60);  // at most 0.475 of the shorter side
@@ -486,16 +493,16 @@ TEST_F(CurrentMachine, IntendedLinkedMarginIsTheLargestAboveItsFloor)
     setMargins(5.01f, 3, 4, 5);
     EXPECT_FLOAT_EQ(manager.userIntendedLinkedMargin(), 5.01f);
 
-    PlotterConfigManager unattached;
+    rv::settings::PlotterConfigManager unattached;
     EXPECT_EQ(unattached.userIntendedLinkedMargin(), 0);
 }
 
 TEST_F(CurrentMachine, ParameterTextsComeFromTheCurrentMachineWhateverTypeIsAsked)
 {
     manager.setMachineType(8);
-    const auto scriveno = createPlotterConfig(8);
-    const auto aquellon = createPlotterConfig(11);
-    const PlotterParamInfo &refill = scriveno->paramInfo.at("refillDist");
+    const auto scriveno = rv::settings::createPlotterConfig(8);
+    const auto aquellon = rv::settings::createPlotterConfig(11);
+    const rv::settings::PlotterParamInfo &refill = scriveno->paramInfo.at("refillDist");
     ASSERT_NE(refill.contextInfo, aquellon->paramInfo.at("refillDist").contextInfo);
     EXPECT_EQ(
         manager.getContextInfo(QStringLiteral("refillDist"), 11), QString::fromStdString(refill.contextInfo));
@@ -509,9 +516,9 @@ TEST_F(CurrentMachine, ParameterTextsComeFromTheCurrentMachineWhateverTypeIsAske
 
 TEST(PlotterConfigManagerUnattached, OperationsWithoutSettingsDoNothing)
 {
-    PlotterConfigManager manager;
-    QSignalSpy clamped(&manager, &PlotterConfigManager::linkedMarginClamped);
-    QSignalSpy flag(&manager, &PlotterConfigManager::paperReconfigInProgressChanged);
+    rv::settings::PlotterConfigManager manager;
+    QSignalSpy clamped(&manager, &rv::settings::PlotterConfigManager::linkedMarginClamped);
+    QSignalSpy flag(&manager, &rv::settings::PlotterConfigManager::paperReconfigInProgressChanged);
     manager.applyLinkedMargins(1);
     manager.applyUnitOverride();
     manager.resetMarginsToMachineDefaults();

@@ -22,7 +22,7 @@ constexpr int kColumns = 13;
 template <typename T> struct Row
 {
     const char *name;
-    T PlotterConfig::*member;
+    T rv::settings::PlotterConfig::*member;
     std::array<T, kColumns> values;
 };
 
@@ -35,7 +35,7 @@ template <typename T> constexpr std::array<T, kColumns> same(T value)
 
 #define ROW(member, ...)                                                                                     \
     {                                                                                                        \
-#member, &PlotterConfig::member,                                                                     \
+#member, &rv::settings::PlotterConfig::member,                                                       \
         {                                                                                                    \
             {                                                                                                \
                 __VA_ARGS__                                                                                  \
@@ -44,7 +44,7 @@ template <typename T> constexpr std::array<T, kColumns> same(T value)
     }
 #define SAME(member, value)                                                                                  \
     {                                                                                                        \
-#member, &PlotterConfig::member, same(value)                                                         \
+#member, &rv::settings::PlotterConfig::member, same(value)                                           \
     }
 
 const std::vector<Row<float>> kFloatRows {
@@ -207,7 +207,7 @@ const std::vector<Row<Files>> kListRows {
 };
 
 // Only the maxima differ; every minimum is 0.
-const std::vector<Row<PlotterHeightRange>> kHeightRows {
+const std::vector<Row<rv::settings::PlotterHeightRange>> kHeightRows {
     ROW(heightRange1, {}, {}, {}, {}, {0.f, 11.5f}, {}, {}, {}, {}, {}, {}, {}, {0.f, 13.f}),
     ROW(heightRange2, {}, {}, {}, {}, {0.f, 8.75f}, {}, {}, {}, {}, {}, {}, {}, {0.f, 13.f}),
     ROW(heightRange3, {}, {}, {}, {}, {0.f, 11.5f}, {}, {}, {}, {}, {}, {}, {}, {0.f, 13.f}),
@@ -216,7 +216,7 @@ const std::vector<Row<PlotterHeightRange>> kHeightRows {
 #undef ROW
 #undef SAME
 
-const std::map<std::string, PlotterParamInfo> kGenericTexts {
+const std::map<std::string, rv::settings::PlotterParamInfo> kGenericTexts {
     {"refillDist",
         {"Refill Distance", "Distance to draw before returning home for refilling. Use 0 to disable.",
             "<b>Refill Distance</b><br>After drawing this distance, the tool returns to refill. Set to 0 to "
@@ -249,57 +249,59 @@ struct TextOverride
 {
     std::vector<int> machines;
     const char *key;
-    std::string PlotterParamInfo::*text;
+    std::string rv::settings::PlotterParamInfo::*text;
     const char *value;
 };
 
 const std::vector<TextOverride> kTextOverrides {
-    {{1, 2, 3}, "xAccel", &PlotterParamInfo::tooltip,
+    {{1, 2, 3}, "xAccel", &rv::settings::PlotterParamInfo::tooltip,
         "Maximum horizontal acceleration while drawing or painting"},
-    {{7, 8, 9}, "xAccel", &PlotterParamInfo::tooltip, "Pen-down horizontal acceleration"},
-    {{5}, "xAccel", &PlotterParamInfo::tooltip, "Maximum horizontal acceleration while drawing"},
-    {{1, 2, 3, 7, 8, 9}, "xAccel", &PlotterParamInfo::contextInfo,
+    {{7, 8, 9}, "xAccel", &rv::settings::PlotterParamInfo::tooltip, "Pen-down horizontal acceleration"},
+    {{5}, "xAccel", &rv::settings::PlotterParamInfo::tooltip,
+        "Maximum horizontal acceleration while drawing"},
+    {{1, 2, 3, 7, 8, 9}, "xAccel", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>XY Acceleration</b><br>Horizontal acceleration while drawing. Lower values give crisper motion; "
         "higher "
         "values reduce plot time."},
-    {{5}, "xAccel", &PlotterParamInfo::contextInfo,
+    {{5}, "xAccel", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>XA Acceleration</b><br>Horizontal acceleration while drawing. Lower values give crisper motion; "
         "higher "
         "values reduce plot time."},
-    {{1, 2, 3, 5, 7, 8, 9}, "zAccel", &PlotterParamInfo::tooltip,
+    {{1, 2, 3, 5, 7, 8, 9}, "zAccel", &rv::settings::PlotterParamInfo::tooltip,
         "Z axis (pen lift and lowering) acceleration"},
-    {{1, 2, 3, 5, 7, 8, 9}, "zAccel", &PlotterParamInfo::contextInfo,
+    {{1, 2, 3, 5, 7, 8, 9}, "zAccel", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>Z Acceleration</b><br>Acceleration for lifting and lowering the pen. Lower values set the pen "
         "down more "
         "gently; higher values save time."},
-    {{4}, "xyFeedrate", &PlotterParamInfo::tooltip, "Drawing speed for pen and ball/egg axes"},
-    {{4}, "xyFeedrate", &PlotterParamInfo::contextInfo,
+    {{4}, "xyFeedrate", &rv::settings::PlotterParamInfo::tooltip, "Drawing speed for pen and ball/egg axes"},
+    {{4}, "xyFeedrate", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>AB Feedrate</b><br>Travel speed for the A axis (egg rotation) and B axis (pen arm) while "
         "drawing."},
-    {{4}, "xAccel", &PlotterParamInfo::tooltip, "Maximum pen/ball acceleration while drawing"},
-    {{4}, "xAccel", &PlotterParamInfo::contextInfo,
+    {{4}, "xAccel", &rv::settings::PlotterParamInfo::tooltip, "Maximum pen/ball acceleration while drawing"},
+    {{4}, "xAccel", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>AB Acceleration</b><br>Acceleration for the pen arm and egg rotation. Lower values give crisper "
         "motion; "
         "higher values reduce plot time."},
-    {{5}, "xyFeedrate", &PlotterParamInfo::contextInfo,
+    {{5}, "xyFeedrate", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>XA Feedrate</b><br>Travel speed for the X axis (carriage) and A axis (bottle rotation) while "
         "drawing."},
-    {{4, 5}, "mediaPanelTitle", &PlotterParamInfo::label, "MEDIA SETTINGS"},
-    {{4, 5}, "mediaWidth", &PlotterParamInfo::label, "Width "},
-    {{4, 5}, "mediaHeight", &PlotterParamInfo::label, "Height"},
-    {{11}, "refillDist", &PlotterParamInfo::contextInfo,
+    {{4, 5}, "mediaPanelTitle", &rv::settings::PlotterParamInfo::label, "MEDIA SETTINGS"},
+    {{4, 5}, "mediaWidth", &rv::settings::PlotterParamInfo::label, "Width "},
+    {{4, 5}, "mediaHeight", &rv::settings::PlotterParamInfo::label, "Height"},
+    {{11}, "refillDist", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>Refill Distance</b><br>After painting this distance, the brush returns to get more paint. Set to "
         "0 to "
         "disable."},
-    {{11}, "xyFeedrate", &PlotterParamInfo::tooltip, "Brush speed for painting"},
-    {{11}, "xAccel", &PlotterParamInfo::tooltip, "Maximum horizontal acceleration while painting"},
-    {{11}, "xAccel", &PlotterParamInfo::contextInfo,
+    {{11}, "xyFeedrate", &rv::settings::PlotterParamInfo::tooltip, "Brush speed for painting"},
+    {{11}, "xAccel", &rv::settings::PlotterParamInfo::tooltip,
+        "Maximum horizontal acceleration while painting"},
+    {{11}, "xAccel", &rv::settings::PlotterParamInfo::contextInfo,
         "<b>XY Acceleration</b><br>Horizontal acceleration while painting. Lower values give crisper motion; "
         "higher "
         "values reduce painting time."},
 };
 
-std::map<std::string, PlotterParamInfo> expectedTexts(int column)
+std::map<std::string, rv::settings::PlotterParamInfo> expectedTexts(int column)
 {
     auto texts = kGenericTexts;
     for (const TextOverride &change : kTextOverrides) {
@@ -315,8 +317,8 @@ int columnOf(int id)
 }
 
 template <typename V>
-void expectRows(
-    const std::vector<Row<V>> &rows, const PlotterConfig &actual, PlotterConfig &expected, int column)
+void expectRows(const std::vector<Row<V>> &rows, const rv::settings::PlotterConfig &actual,
+    rv::settings::PlotterConfig &expected, int column)
 {
     for (const Row<V> &row : rows) {
         SCOPED_TRACE(row.name);
@@ -333,13 +335,13 @@ TEST_P(MachineTable, MatchesEveryRowOfTheMachineTables)
 {
     const int id = GetParam();
     const int column = columnOf(id);
-    const std::shared_ptr<PlotterConfig> actual = createPlotterConfig(id);
+    const std::shared_ptr<rv::settings::PlotterConfig> actual = rv::settings::createPlotterConfig(id);
     ASSERT_NE(actual, nullptr);
 
     // Start from the plain description and apply the table: whatever a model
     // changes outside the tables makes the final comparison fail.
-    PlotterConfig expected;
-    expected.machineType = static_cast<MachineID>(column);
+    rv::settings::PlotterConfig expected;
+    expected.machineType = static_cast<rv::settings::MachineID>(column);
     EXPECT_EQ(actual->machineType, expected.machineType);
     expectRows(kFloatRows, *actual, expected, column);
     expectRows(kDoubleRows, *actual, expected, column);
@@ -370,8 +372,8 @@ TEST(PlotterConfigFactory, EveryCallMakesANewEqualObject)
 {
     for (int id : {-1, 0, 1, 6, 8, 10, 12, 13}) {
         SCOPED_TRACE(id);
-        const auto first = createPlotterConfig(id);
-        const auto second = createPlotterConfig(id);
+        const auto first = rv::settings::createPlotterConfig(id);
+        const auto second = rv::settings::createPlotterConfig(id);
         EXPECT_NE(first.get(), second.get());
         EXPECT_TRUE(*first == *second);
         EXPECT_EQ(first.use_count(), 1);
@@ -380,7 +382,7 @@ TEST(PlotterConfigFactory, EveryCallMakesANewEqualObject)
 
 TEST(PlotterConfigFactory, ParameterKeysAreExact)
 {
-    const auto config = createPlotterConfig(0);
+    const auto config = rv::settings::createPlotterConfig(0);
     EXPECT_EQ(config->paramInfo.count("refillDist"), 1u);
     EXPECT_EQ(config->paramInfo.count("refillDistance"), 0u);
     EXPECT_EQ(config->paramInfo.count("RefillDist"), 0u);
@@ -388,8 +390,8 @@ TEST(PlotterConfigFactory, ParameterKeysAreExact)
 
 TEST(PlotterConfigFactory, PlainDescriptionIsNotTheGenericModel)
 {
-    const auto plain = createPlotterConfig(0);
-    const auto generic = createPlotterConfig(Machine::Generic);
+    const auto plain = rv::settings::createPlotterConfig(0);
+    const auto generic = rv::settings::createPlotterConfig(rv::settings::Machine::Generic);
     EXPECT_EQ(plain->paperXmax, 99999.f);
     EXPECT_EQ(generic->paperXmax, 1000000.f);
     EXPECT_FALSE(*plain == *generic);
@@ -397,12 +399,12 @@ TEST(PlotterConfigFactory, PlainDescriptionIsNotTheGenericModel)
 
 TEST(PlotterConfigFactory, SinglePrecisionLimitsAreNotRounded)
 {
-    const auto canvero = createPlotterConfig(Machine::Canvero1824);
+    const auto canvero = rv::settings::createPlotterConfig(rv::settings::Machine::Canvero1824);
     EXPECT_EQ(canvero->paperXmax, 457.3f);
     EXPECT_NE(canvero->paperXmax, 457.2f);
     EXPECT_EQ(canvero->paperYmax, 609.7f);
     EXPECT_NE(canvero->paperYmax, 609.6f);
-    const auto scriveno = createPlotterConfig(Machine::Scriveno85);
+    const auto scriveno = rv::settings::createPlotterConfig(rv::settings::Machine::Scriveno85);
     EXPECT_LT(scriveno->paperXmax, 216.f);
     // Both fallback papers fit the Scriveno: A4 and Letter.
     EXPECT_GE(scriveno->paperXmax, 215.9f);
@@ -411,20 +413,21 @@ TEST(PlotterConfigFactory, SinglePrecisionLimitsAreNotRounded)
 
 TEST(PlotterConfigFactory, TextsAreUtf8)
 {
-    EXPECT_EQ(createPlotterConfig(Machine::Ovoline)->defaultUnitText, "\xC2\xB0");
-    EXPECT_EQ(createPlotterConfig(Machine::Scriveno85)->defaultToolsetName, "Pilot G2 \xE2\x80\x94 Normal");
+    EXPECT_EQ(rv::settings::createPlotterConfig(rv::settings::Machine::Ovoline)->defaultUnitText, "\xC2\xB0");
+    EXPECT_EQ(rv::settings::createPlotterConfig(rv::settings::Machine::Scriveno85)->defaultToolsetName,
+        "Pilot G2 \xE2\x80\x94 Normal");
 }
 
 TEST(MachineIdType, IsAMetaEnumForPropertiesAndQml)
 {
-    const QMetaEnum meta = QMetaEnum::fromType<MachineID>();
+    const QMetaEnum meta = QMetaEnum::fromType<rv::settings::MachineID>();
     ASSERT_TRUE(meta.isValid());
     EXPECT_EQ(meta.keyCount(), 13);
     EXPECT_STREQ(meta.valueToKey(0), "NoMachine");
     EXPECT_STREQ(meta.valueToKey(3), "Canvero2472");
     EXPECT_STREQ(meta.valueToKey(12), "Umbrine");
-    EXPECT_EQ(QVariant::fromValue(Machine::Scriveno85).toInt(), 8);
-    EXPECT_EQ(QVariant(8).value<MachineID>(), Machine::Scriveno85);
+    EXPECT_EQ(QVariant::fromValue(rv::settings::Machine::Scriveno85).toInt(), 8);
+    EXPECT_EQ(QVariant(8).value<rv::settings::MachineID>(), rv::settings::Machine::Scriveno85);
 }
 
 }  // namespace

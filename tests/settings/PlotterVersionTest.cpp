@@ -16,86 +16,86 @@ class SavedMachine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        JSettings settings;
+        rv::settings::JSettings settings;
         settings.remove(QStringLiteral("plotterVersion"));
         settings.remove(QStringLiteral("toolhead"));
     }
 
     static void store(const char *key, const QVariant &value)
     {
-        JSettings().setValue(QLatin1String(key), value);
+        rv::settings::JSettings().setValue(QLatin1String(key), value);
     }
-    static QVariant stored(const char *key) { return JSettings().value(QLatin1String(key)); }
+    static QVariant stored(const char *key) { return rv::settings::JSettings().value(QLatin1String(key)); }
 };
 
 TEST_F(SavedMachine, CanveroNumbersAreSwappedInTheStoreOnly)
 {
-    savePlotterVersion(1);
+    rv::settings::savePlotterVersion(1);
     EXPECT_EQ(stored("plotterVersion"), QVariant(QStringLiteral("machine_2")));
-    EXPECT_EQ(savedPlotterVersion(), 1);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 1);
 
-    QFile file(JSettings().fileName());
+    QFile file(rv::settings::JSettings().fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("[General]\nplotterVersion=machine_2\n"));
 
-    savePlotterVersion(2);
+    rv::settings::savePlotterVersion(2);
     EXPECT_EQ(stored("plotterVersion"), QVariant(QStringLiteral("machine_1")));
-    EXPECT_EQ(savedPlotterVersion(), 2);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 2);
 }
 
 TEST_F(SavedMachine, EveryMachineReadsBackAsItself)
 {
     for (int id = 1; id <= 12; ++id) {
-        savePlotterVersion(id);
-        EXPECT_EQ(savedPlotterVersion(), id);
+        rv::settings::savePlotterVersion(id);
+        EXPECT_EQ(rv::settings::savedPlotterVersion(), id);
     }
 }
 
 TEST_F(SavedMachine, UnusableStoredVersionsReadAsOne)
 {
-    EXPECT_EQ(savedPlotterVersion(), 1);  // no key
-    savePlotterVersion(0);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 1);  // no key
+    rv::settings::savePlotterVersion(0);
     EXPECT_EQ(stored("plotterVersion"), QVariant(QStringLiteral("machine_0")));
-    EXPECT_EQ(savedPlotterVersion(), 1);
+    EXPECT_EQ(rv::settings::savedPlotterVersion(), 1);
     for (const char *text : {"machine_13", "Machine_3", "machine_3 ", "3", ""}) {
         SCOPED_TRACE(text);
         store("plotterVersion", QString::fromLatin1(text));
-        EXPECT_EQ(savedPlotterVersion(), 1);
+        EXPECT_EQ(rv::settings::savedPlotterVersion(), 1);
     }
 }
 
 TEST_F(SavedMachine, ToolheadIsStoredByName)
 {
-    EXPECT_EQ(savedToolhead(), 1);  // no key
-    saveToolhead(2);
+    EXPECT_EQ(rv::settings::savedToolhead(), 1);  // no key
+    rv::settings::saveToolhead(2);
     EXPECT_EQ(stored("toolhead"), QVariant(QStringLiteral("CamHead")));
-    EXPECT_EQ(savedToolhead(), 2);
-    saveToolhead(1);
+    EXPECT_EQ(rv::settings::savedToolhead(), 2);
+    rv::settings::saveToolhead(1);
     EXPECT_EQ(stored("toolhead"), QVariant(QStringLiteral("BeltDriveMulti")));
-    EXPECT_EQ(savedToolhead(), 1);
-    saveToolhead(0);
+    EXPECT_EQ(rv::settings::savedToolhead(), 1);
+    rv::settings::saveToolhead(0);
     EXPECT_FALSE(stored("toolhead").isValid());
-    EXPECT_TRUE(JSettings().contains(QStringLiteral("toolhead")));
-    EXPECT_EQ(savedToolhead(), 1);
+    EXPECT_TRUE(rv::settings::JSettings().contains(QStringLiteral("toolhead")));
+    EXPECT_EQ(rv::settings::savedToolhead(), 1);
     store("toolhead", QStringLiteral("camhead"));
-    EXPECT_EQ(savedToolhead(), 1);
+    EXPECT_EQ(rv::settings::savedToolhead(), 1);
 }
 
 TEST(PlotterVersionNames, DisplayNamesAndValidity)
 {
-    EXPECT_EQ(plotterVersionDisplayName(0), QStringLiteral("Unknown Display Name"));
-    EXPECT_EQ(plotterVersionDisplayName(1), QStringLiteral("Rivvel Canvero 1824"));
-    EXPECT_EQ(plotterVersionDisplayName(2), QStringLiteral("Rivvel Canvero 2436"));
-    EXPECT_EQ(plotterVersionDisplayName(8), QStringLiteral("Rivvel Scriveno"));
-    EXPECT_EQ(plotterVersionDisplayName(12), QStringLiteral("Umbrine"));
-    EXPECT_EQ(toolheadDisplayName(0), QString());
-    EXPECT_EQ(toolheadDisplayName(1), QStringLiteral("Belt-Driven Multi-Tool"));
-    EXPECT_EQ(toolheadDisplayName(2), QStringLiteral("Cam-Driven Pen Holder"));
-    EXPECT_EQ(validPlotterVersion(0), 0);
-    EXPECT_EQ(validPlotterVersion(1), 1);
-    EXPECT_EQ(validPlotterVersion(12), 12);
-    EXPECT_EQ(validPlotterVersion(13), 0);
-    EXPECT_EQ(validPlotterVersion(-1), 0);
+    EXPECT_EQ(rv::settings::plotterVersionDisplayName(0), QStringLiteral("Unknown Display Name"));
+    EXPECT_EQ(rv::settings::plotterVersionDisplayName(1), QStringLiteral("Rivvel Canvero 1824"));
+    EXPECT_EQ(rv::settings::plotterVersionDisplayName(2), QStringLiteral("Rivvel Canvero 2436"));
+    EXPECT_EQ(rv::settings::plotterVersionDisplayName(8), QStringLiteral("Rivvel Scriveno"));
+    EXPECT_EQ(rv::settings::plotterVersionDisplayName(12), QStringLiteral("Umbrine"));
+    EXPECT_EQ(rv::settings::toolheadDisplayName(0), QString());
+    EXPECT_EQ(rv::settings::toolheadDisplayName(1), QStringLiteral("Belt-Driven Multi-Tool"));
+    EXPECT_EQ(rv::settings::toolheadDisplayName(2), QStringLiteral("Cam-Driven Pen Holder"));
+    EXPECT_EQ(rv::settings::validPlotterVersion(0), 0);
+    EXPECT_EQ(rv::settings::validPlotterVersion(1), 1);
+    EXPECT_EQ(rv::settings::validPlotterVersion(12), 12);
+    EXPECT_EQ(rv::settings::validPlotterVersion(13), 0);
+    EXPECT_EQ(rv::settings::validPlotterVersion(-1), 0);
 }
 
 TEST(PlotterVersionNames, SupportedVersions)
@@ -103,16 +103,17 @@ TEST(PlotterVersionNames, SupportedVersions)
     for (int id = -2; id <= 40; ++id) {
         SCOPED_TRACE(id);
         const bool expected = (id >= 1 && id <= 10) || id == 12;
-        EXPECT_EQ(isSupportedPlotterVersion(id), expected);
+        EXPECT_EQ(rv::settings::isSupportedPlotterVersion(id), expected);
     }
-    EXPECT_FALSE(isSupportedPlotterVersion(INT_MIN));
+    EXPECT_FALSE(rv::settings::isSupportedPlotterVersion(INT_MIN));
 }
 
 TEST(FirmwareVersion, Constants)
 {
-    EXPECT_EQ(minimumProvisioningFirmwareVersion(), QStringLiteral("v2.11.5"));
-    EXPECT_EQ(prereleaseChannelName(), QStringLiteral("prerelease"));
-    EXPECT_EQ(&minimumProvisioningFirmwareVersion(), &minimumProvisioningFirmwareVersion());
+    EXPECT_EQ(rv::settings::minimumProvisioningFirmwareVersion(), QStringLiteral("v2.11.5"));
+    EXPECT_EQ(rv::settings::prereleaseChannelName(), QStringLiteral("prerelease"));
+    EXPECT_EQ(&rv::settings::minimumProvisioningFirmwareVersion(),
+        &rv::settings::minimumProvisioningFirmwareVersion());
 }
 
 TEST(FirmwareVersion, OlderThanRequired)
@@ -146,14 +147,15 @@ TEST(FirmwareVersion, OlderThanRequired)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.detected) + " vs " + c.required);
-        EXPECT_EQ(isFirmwareVersionOlder(QString::fromLatin1(c.detected), QString::fromLatin1(c.required)),
+        EXPECT_EQ(rv::settings::isFirmwareVersionOlder(
+                      QString::fromLatin1(c.detected), QString::fromLatin1(c.required)),
             c.older);
     }
 }
 
 TEST_F(SavedMachine, ToolheadModelFollowsTheSavedVersionWithoutSignals)
 {
-    toolheadModel model;
+    rv::settings::toolheadModel model;
     EXPECT_EQ(model.roleNames(), (QHash<int, QByteArray> {{Qt::DisplayRole, "display"}}));
     EXPECT_EQ(model.rowCount(), 2);  // nothing stored reads as the Canvero 1824
 
@@ -169,11 +171,11 @@ TEST_F(SavedMachine, ToolheadModelFollowsTheSavedVersionWithoutSignals)
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
     for (int id : {2, 3}) {
-        savePlotterVersion(id);
+        rv::settings::savePlotterVersion(id);
         EXPECT_EQ(model.rowCount(), 2);
     }
     for (int id : {4, 8, 12}) {
-        savePlotterVersion(id);
+        rv::settings::savePlotterVersion(id);
         EXPECT_EQ(model.rowCount(), 0);
     }
     const QModelIndex firstRow = model.index(0, 0);

@@ -17,21 +17,21 @@ constexpr int kWidth = 258;
 constexpr int kHeight = 259;
 
 // Rows whose extent offers the size to the given machine.
-RvMaterialExtentListModel::Filter offeredTo(int machine)
+rv::settings::RvMaterialExtentListModel::Filter offeredTo(int machine)
 {
-    return [machine](const RvMaterialExtent &extent) {
+    return [machine](const rv::settings::RvMaterialExtent &extent) {
         return std::find(extent.machines.begin(), extent.machines.end(), machine) != extent.machines.end();
     };
 }
 
-QString nameAt(const RvMaterialExtentListModel &model, int row)
+QString nameAt(const rv::settings::RvMaterialExtentListModel &model, int row)
 {
     return model.data(model.index(row), kName).toString();
 }
 
 TEST(MaterialExtents, FreshModelShowsAllThirtyTwo)
 {
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     EXPECT_EQ(model.rowCount(), 32);
     EXPECT_EQ(model.property("rowCount").toInt(), 32);
     EXPECT_EQ(model.currentIndex(), -1);
@@ -66,7 +66,7 @@ TEST(MaterialExtents, RowsCarryNamesAndSinglePrecisionSizes)
         {28, "3x5 - 3.5 × 5\"", 88.9f, 127.f},
         {31, "6x7 - 6 × 7\"", 152.4f, 177.8f},
     };
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         const QModelIndex index = model.index(c.row);
@@ -97,7 +97,7 @@ TEST(MaterialExtents, MachineListsGiveTheOfferedRows)
         {12, 4, "3x5 - 3.5 × 5\""},
         {5, 0, ""},
     };
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.machine);
         model.setFilter(offeredTo(c.machine));
@@ -108,7 +108,7 @@ TEST(MaterialExtents, MachineListsGiveTheOfferedRows)
 
 TEST(MaterialExtents, FindsSizesAsGivenOrTurned)
 {
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     EXPECT_EQ(model.findStandardSizeIndex(215.9f, 279.4f), 1);  // row 1 turned comes before row 8
     EXPECT_EQ(model.findStandardSizeIndex(210.05f, 297.05f), 6);
     EXPECT_EQ(model.findStandardSizeIndex(210.2f, 297.f), -1);
@@ -133,7 +133,7 @@ TEST(MaterialExtents, FindsSizesAsGivenOrTurned)
 
 TEST(MaterialExtents, ToleranceIsStrict)
 {
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     // 420 - 419.5 is exactly 0.5 in single precision: equal to the tolerance, so no match.
     EXPECT_EQ(model.findStandardSizeIndex(419.5f, 297.f, 0.5f), -1);
     EXPECT_EQ(model.findStandardSizeIndex(419.5f, 297.f, 0.5001f), 7);
@@ -141,8 +141,8 @@ TEST(MaterialExtents, ToleranceIsStrict)
 
 TEST(MaterialExtents, CurrentIndexIgnoresRowsOutsideTheList)
 {
-    RvMaterialExtentListModel model;
-    QSignalSpy changes(&model, &RvMaterialExtentListModel::currentIndexChanged);
+    rv::settings::RvMaterialExtentListModel model;
+    QSignalSpy changes(&model, &rv::settings::RvMaterialExtentListModel::currentIndexChanged);
     model.setCurrentIndex(-1);
     model.setCurrentIndex(model.rowCount());
     EXPECT_EQ(changes.count(), 0);
@@ -162,10 +162,10 @@ TEST(MaterialExtents, CurrentIndexIgnoresRowsOutsideTheList)
 
 TEST(MaterialExtents, FilteringKeepsTheCurrentNumber)
 {
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     model.setCurrentIndex(10);
-    QSignalSpy changes(&model, &RvMaterialExtentListModel::currentIndexChanged);
-    QSignalSpy filters(&model, &RvMaterialExtentListModel::filterChanged);
+    QSignalSpy changes(&model, &rv::settings::RvMaterialExtentListModel::currentIndexChanged);
+    QSignalSpy filters(&model, &rv::settings::RvMaterialExtentListModel::filterChanged);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
     model.setFilter(offeredTo(4));
@@ -192,8 +192,8 @@ TEST(MaterialExtents, MachineFilterDropsWhatDoesNotFit)
 {
     // How the machine selection narrows the list: offered sizes that fit the
     // paper limits in either orientation.
-    const auto canvero = createPlotterConfig(Machine::Canvero1824);
-    const auto fits = [&](const RvMaterialExtent &extent) {
+    const auto canvero = rv::settings::createPlotterConfig(rv::settings::Machine::Canvero1824);
+    const auto fits = [&](const rv::settings::RvMaterialExtent &extent) {
         const auto within = [&](float w, float h) {
             return w >= canvero->paperXmin && w <= canvero->paperXmax && h >= canvero->paperYmin
                 && h <= canvero->paperYmax;
@@ -201,7 +201,7 @@ TEST(MaterialExtents, MachineFilterDropsWhatDoesNotFit)
         return offeredTo(1)(extent)
             && (within(extent.width, extent.height) || within(extent.height, extent.width));
     };
-    RvMaterialExtentListModel model;
+    rv::settings::RvMaterialExtentListModel model;
     model.setFilter(fits);
     std::set<QString> names;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -213,7 +213,7 @@ TEST(MaterialExtents, MachineFilterDropsWhatDoesNotFit)
 TEST(MaterialExtents, PicturesOfEveryMachineAreShipped)
 {
     for (int id = 0; id <= 13; ++id) {
-        const auto config = createPlotterConfig(id);
+        const auto config = rv::settings::createPlotterConfig(id);
         for (const std::string &picture : {config->svgFile, config->svgFileTop}) {
             if (picture.empty())
                 continue;

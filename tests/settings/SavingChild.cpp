@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
-    JSettings settings;
+    rv::settings::JSettings settings;
     for (int round = settings.value(QStringLiteral("probe/round"), 0).toInt() + 1;; ++round) {
         settings.setValue(QStringLiteral("probe/round"), round);
         settings.setValue(QStringLiteral("probe/payload"), QString::number(round).repeated(2000));

@@ -24,16 +24,16 @@ void touch(const QString &path)
 TEST(StartupSweep, TakesTheStraysOfTheSettingsAndTheLastExportFolder)
 {
     QTemporaryDir exported;
-    const QString settingsFolder = QFileInfo(JSettings().fileName()).absolutePath();
+    const QString settingsFolder = QFileInfo(rv::settings::JSettings().fileName()).absolutePath();
     ASSERT_TRUE(QDir().mkpath(settingsFolder));
-    JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(exported.path()));
+    rv::settings::JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(exported.path()));
     const QStringList strays {
         settingsFolder + "/other.conf.tmp-Ab3dE9", exported.filePath("card.gcode.tmp-Ab3dE9")};
     for (const QString &path : strays)
         touch(path);
     touch(exported.filePath("card.gcode"));
 
-    rv::removeStrayTemporariesAtStartup();
+    rv::settings::removeStrayTemporariesAtStartup();
     for (const QString &path : strays)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(exported.filePath("card.gcode")));

@@ -11,24 +11,24 @@ TEST(TextDefect, AmountIsTheMeanRoundedHalfUp)
 {
     struct Case
     {
-        TextDefectValues values;
+        rv::settings::TextDefectValues values;
         int amount;
     };
     for (const Case &c : {Case {{20, 20, 20, 20, 20, 20}, 20}, Case {{20, 20, 20, 20, 20, 21}, 20},
              Case {{20, 20, 20, 21, 21, 21}, 21}, Case {{0, 0, 0, 0, 0, 3}, 1}, Case {{0, 0, 0, 0, 0, 2}, 0},
              Case {{0, 0, 0, 0, 0, 100}, 17}}) {
-        EXPECT_EQ(textDefectAmount(c.values), c.amount);
+        EXPECT_EQ(rv::settings::textDefectAmount(c.values), c.amount);
     }
 }
 
 struct ApplyCase
 {
-    TextDefectValues base;
+    rv::settings::TextDefectValues base;
     int amount;
-    TextDefectValues expected;
+    rv::settings::TextDefectValues expected;
 };
 
-void PrintTo(const TextDefectValues &v, std::ostream *os)
+void PrintTo(const rv::settings::TextDefectValues &v, std::ostream *os)
 {
     *os << '(' << v.leading << ", " << v.baseline << ", " << v.indent << ", " << v.kerning << ", "
         << v.letterSize << ", " << v.scrunch << ')';
@@ -47,7 +47,7 @@ class ApplyTextDefectAmount : public ::testing::TestWithParam<ApplyCase>
 TEST_P(ApplyTextDefectAmount, ShiftsAllSixThenFillsTheRemainderInOrder)
 {
     const ApplyCase &c = GetParam();
-    EXPECT_EQ(applyTextDefectAmount(c.base, c.amount), c.expected);
+    EXPECT_EQ(rv::settings::applyTextDefectAmount(c.base, c.amount), c.expected);
 }
 
 // clang-format off

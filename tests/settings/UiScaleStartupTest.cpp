@@ -23,7 +23,8 @@ struct Environment
 void setEnvironment(const Environment &env)
 {
     env.scaleFactor ? qputenv(kScaleFactor, *env.scaleFactor) : qunsetenv(kScaleFactor);
-    env.marker ? qputenv(rv::kUiScaleMarkerEnv, *env.marker) : qunsetenv(rv::kUiScaleMarkerEnv);
+    env.marker ? qputenv(rv::settings::kUiScaleMarkerEnv, *env.marker)
+               : qunsetenv(rv::settings::kUiScaleMarkerEnv);
 }
 
 Environment currentEnvironment()
@@ -31,8 +32,8 @@ Environment currentEnvironment()
     Environment env;
     if (qEnvironmentVariableIsSet(kScaleFactor))
         env.scaleFactor = qgetenv(kScaleFactor);
-    if (qEnvironmentVariableIsSet(rv::kUiScaleMarkerEnv))
-        env.marker = qgetenv(rv::kUiScaleMarkerEnv);
+    if (qEnvironmentVariableIsSet(rv::settings::kUiScaleMarkerEnv))
+        env.marker = qgetenv(rv::settings::kUiScaleMarkerEnv);
     return env;
 }
 
@@ -63,7 +64,8 @@ TEST_P(UiScaleStartupCases, SetsTheEnvironmentAndReportsTheEffectiveScale)
     const UiScaleCase &c = GetParam();
     setEnvironment(c.before);
 
-    const rv::UiScaleStartup result = rv::applyUiScaleStartupEnv(c.stored, c.featureLevel);
+    const rv::settings::UiScaleStartup result
+        = rv::settings::applyUiScaleStartupEnv(c.stored, c.featureLevel);
 
     EXPECT_EQ(result.effectivePercent, c.effectivePercent);
     EXPECT_EQ(result.developerOverride, c.developerOverride);
@@ -74,34 +76,34 @@ TEST_P(UiScaleStartupCases, SetsTheEnvironmentAndReportsTheEffectiveScale)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, UiScaleStartupCases, ::testing::Values(
-    UiScaleCase{"stored100", FeatureLevel::Private, 100, {}, {}, 100, false},
-    UiScaleCase{"stored85", FeatureLevel::Private, 85, {}, {"0.85", "1"}, 85, false},
-    UiScaleCase{"stored75", FeatureLevel::Private, 75, {}, {"0.75", "1"}, 75, false},
-    UiScaleCase{"relaunchNow90", FeatureLevel::Private, 90, {"0.85", "1"}, {"0.9", "1"}, 90, false},
-    UiScaleCase{"relaunchNow100", FeatureLevel::Private, 100, {"0.85", "1"}, {}, 100, false},
-    UiScaleCase{"userFactorWins", FeatureLevel::Private, 85, {"1.25", {}}, {"1.25", {}}, 125, true},
-    UiScaleCase{"userFactorHalfRoundsAway", FeatureLevel::Private, 100, {"0.875", {}}, {"0.875", {}}, 88, true},
-    UiScaleCase{"userFactorNotANumber", FeatureLevel::Private, 85, {"big", {}}, {"big", {}}, 100, true},
-    UiScaleCase{"storedNotAllowed", FeatureLevel::Private, 110, {}, {}, 100, false},
-    UiScaleCase{"publicIgnoresStored", FeatureLevel::Public, 85, {}, {}, 100, false},
-    UiScaleCase{"publicRemovesInheritedMarker", FeatureLevel::Public, 85, {"0.85", "1"}, {}, 100, false},
-    UiScaleCase{"publicKeepsUserFactor", FeatureLevel::Public, 85, {"1.5", {}}, {"1.5", {}}, 150, true}),
+    UiScaleCase{"stored100", rv::settings::FeatureLevel::Private, 100, {}, {}, 100, false},
+    UiScaleCase{"stored85", rv::settings::FeatureLevel::Private, 85, {}, {"0.85", "1"}, 85, false},
+    UiScaleCase{"stored75", rv::settings::FeatureLevel::Private, 75, {}, {"0.75", "1"}, 75, false},
+    UiScaleCase{"relaunchNow90", rv::settings::FeatureLevel::Private, 90, {"0.85", "1"}, {"0.9", "1"}, 90, false},
+    UiScaleCase{"relaunchNow100", rv::settings::FeatureLevel::Private, 100, {"0.85", "1"}, {}, 100, false},
+    UiScaleCase{"userFactorWins", rv::settings::FeatureLevel::Private, 85, {"1.25", {}}, {"1.25", {}}, 125, true},
+    UiScaleCase{"userFactorHalfRoundsAway", rv::settings::FeatureLevel::Private, 100, {"0.875", {}}, {"0.875", {}}, 88, true},
+    UiScaleCase{"userFactorNotANumber", rv::settings::FeatureLevel::Private, 85, {"big", {}}, {"big", {}}, 100, true},
+    UiScaleCase{"storedNotAllowed", rv::settings::FeatureLevel::Private, 110, {}, {}, 100, false},
+    UiScaleCase{"publicIgnoresStored", rv::settings::FeatureLevel::Public, 85, {}, {}, 100, false},
+    UiScaleCase{"publicRemovesInheritedMarker", rv::settings::FeatureLevel::Public, 85, {"0.85", "1"}, {}, 100, false},
+    UiScaleCase{"publicKeepsUserFactor", rv::settings::FeatureLevel::Public, 85, {"1.5", {}}, {"1.5", {}}, 150, true}),
     [](const auto &info) { return std::string(info.param.what); });
 // clang-format on
 
 TEST(UiScaleStartup, NotAllowedStoredValueIsReported)
 {
     rv::test::MessageCapture messages;
-    EXPECT_EQ(rv::resolveUiScale(110, QString(), false), std::nullopt);
+    EXPECT_EQ(rv::settings::resolveUiScale(110, QString(), false), std::nullopt);
     EXPECT_TRUE(messages.contains(QStringLiteral("Ignoring interface scale 110 %: not an allowed value")));
 }
 
 TEST(UiScaleStartup, AllowedTable)
 {
-    EXPECT_EQ(rv::allowedUiScalePercents, (std::array<int, 4> {75, 85, 90, 100}));
-    EXPECT_TRUE(rv::isAllowedUiScalePercent(90));
-    EXPECT_FALSE(rv::isAllowedUiScalePercent(80));
-    EXPECT_STREQ(rv::kUiScaleMarkerEnv, "RV_UI_SCALE_FROM_SETTINGS");
+    EXPECT_EQ(rv::settings::allowedUiScalePercents, (std::array<int, 4> {75, 85, 90, 100}));
+    EXPECT_TRUE(rv::settings::isAllowedUiScalePercent(90));
+    EXPECT_FALSE(rv::settings::isAllowedUiScalePercent(80));
+    EXPECT_STREQ(rv::settings::kUiScaleMarkerEnv, "RV_UI_SCALE_FROM_SETTINGS");
 }
 
 }  // namespace

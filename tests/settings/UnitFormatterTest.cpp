@@ -11,7 +11,7 @@
 
 namespace {
 
-using Type = UnitFormatter::ValueType;
+using Type = rv::settings::UnitFormatter::ValueType;
 
 int asInt(Type type)
 {
@@ -29,43 +29,61 @@ struct TextCase
 const std::vector<TextCase> &textCases()
 {
     static const std::vector<TextCase> cases {
-        {"length 25.4 mm in inches", [] { return UnitFormatter::formatLength(25.4f, true); }, "1.000 in"},
-        {"length 10 mm", [] { return UnitFormatter::formatLength(10, false); }, "10.00 mm"},
-        {"precision 0.1 mm", [] { return UnitFormatter::formatPrecision(0.1f, false); }, "0.100 mm"},
-        {"precision 0.1 mm in inches", [] { return UnitFormatter::formatPrecision(0.1f, true); },
-            "0.0039 in"},
-        {"Z height 2.5 mm in inches", [] { return UnitFormatter::formatZHeight(2.5f, true); }, "0.10 in"},
-        {"Z height -999999", [] { return UnitFormatter::formatZHeight(-999999, false); }, "-999999.00 mm"},
-        {"feed 3000", [] { return UnitFormatter::formatFeedrate(3000, false); }, "3000 mm/min"},
-        {"feed 3000 in inches", [] { return UnitFormatter::formatFeedrate(3000, true); }, "118 in/min"},
-        {"feed 3000 in degrees", [] { return UnitFormatter::formatFeedrate(3000, true, true); },
+        {"length 25.4 mm in inches", [] { return rv::settings::UnitFormatter::formatLength(25.4f, true); },
+            "1.000 in"},
+        {"length 10 mm", [] { return rv::settings::UnitFormatter::formatLength(10, false); }, "10.00 mm"},
+        {"precision 0.1 mm", [] { return rv::settings::UnitFormatter::formatPrecision(0.1f, false); },
+            "0.100 mm"},
+        {"precision 0.1 mm in inches",
+            [] { return rv::settings::UnitFormatter::formatPrecision(0.1f, true); }, "0.0039 in"},
+        {"Z height 2.5 mm in inches", [] { return rv::settings::UnitFormatter::formatZHeight(2.5f, true); },
+            "0.10 in"},
+        {"Z height -999999", [] { return rv::settings::UnitFormatter::formatZHeight(-999999, false); },
+            "-999999.00 mm"},
+        {"feed 3000", [] { return rv::settings::UnitFormatter::formatFeedrate(3000, false); }, "3000 mm/min"},
+        {"feed 3000 in inches", [] { return rv::settings::UnitFormatter::formatFeedrate(3000, true); },
+            "118 in/min"},
+        {"feed 3000 in degrees", [] { return rv::settings::UnitFormatter::formatFeedrate(3000, true, true); },
             "3000 °/min"},
-        {"large feed, no grouping", [] { return UnitFormatter::formatFeedrate(12000, false); },
+        {"large feed, no grouping", [] { return rv::settings::UnitFormatter::formatFeedrate(12000, false); },
             "12000 mm/min"},
-        {"acceleration 500", [] { return UnitFormatter::formatAcceleration(500, false); }, "500 mm/s²"},
-        {"acceleration 500 in inches", [] { return UnitFormatter::formatAcceleration(500, true); },
-            "20 in/s²"},
-        {"acceleration in degrees", [] { return UnitFormatter::formatAcceleration(500, false, true); },
-            "500 °/s²"},
-        {"distance 1500 mm", [] { return UnitFormatter::formatDistance(1500, false); }, "1.500 m"},
-        {"distance 1500 mm in inches", [] { return UnitFormatter::formatDistance(1500, true); }, "59.055 in"},
+        {"acceleration 500", [] { return rv::settings::UnitFormatter::formatAcceleration(500, false); },
+            "500 mm/s²"},
+        {"acceleration 500 in inches",
+            [] { return rv::settings::UnitFormatter::formatAcceleration(500, true); }, "20 in/s²"},
+        {"acceleration in degrees",
+            [] { return rv::settings::UnitFormatter::formatAcceleration(500, false, true); }, "500 °/s²"},
+        {"distance 1500 mm", [] { return rv::settings::UnitFormatter::formatDistance(1500, false); },
+            "1.500 m"},
+        {"distance 1500 mm in inches", [] { return rv::settings::UnitFormatter::formatDistance(1500, true); },
+            "59.055 in"},
         {"percentage ignores inches",
-            [] { return UnitFormatter::formatValue(50, asInt(Type::Percentage), true); }, "50.00 %"},
+            [] { return rv::settings::UnitFormatter::formatValue(50, asInt(Type::Percentage), true); },
+            "50.00 %"},
         {"degrees leave lengths alone",
-            [] { return UnitFormatter::formatValue(25.4f, asInt(Type::Length), true, true); }, "1.000 in"},
-        {"unknown type", [] { return UnitFormatter::formatValue(1.5f, 9, false); }, "1.50"},
-        {"custom", [] { return UnitFormatter::formatCustom(25.4f, true, 1, QStringLiteral("\"")); }, "1.0\""},
+            [] { return rv::settings::UnitFormatter::formatValue(25.4f, asInt(Type::Length), true, true); },
+            "1.000 in"},
+        {"unknown type", [] { return rv::settings::UnitFormatter::formatValue(1.5f, 9, false); }, "1.50"},
+        {"custom",
+            [] { return rv::settings::UnitFormatter::formatCustom(25.4f, true, 1, QStringLiteral("\"")); },
+            "1.0\""},
         {"custom metric",
-            [] { return UnitFormatter::formatCustom(3.14159f, false, 3, QStringLiteral("mm")); }, "3.142mm"},
-        {"refill 999.9 mm", [] { return UnitFormatter::formatRefillDistance(999.9f, false); }, "999.90 mm"},
-        {"refill 1000 mm", [] { return UnitFormatter::formatRefillDistance(1000, false); }, "1.00 m"},
-        {"refill 300 mm in inches", [] { return UnitFormatter::formatRefillDistance(300, true); },
-            "11.81 inches"},
-        {"refill exactly 12 inches", [] { return UnitFormatter::formatRefillDistance(304.8f, true); },
-            "1.00 feet"},
-        {"refill exactly 120 inches", [] { return UnitFormatter::formatRefillDistance(3048, true); },
-            "3.33 yards"},
-        {"refill 2 km", [] { return UnitFormatter::formatRefillDistance(2000000, false); }, "2000.00 m"},
+            [] {
+                return rv::settings::UnitFormatter::formatCustom(3.14159f, false, 3, QStringLiteral("mm"));
+            },
+            "3.142mm"},
+        {"refill 999.9 mm", [] { return rv::settings::UnitFormatter::formatRefillDistance(999.9f, false); },
+            "999.90 mm"},
+        {"refill 1000 mm", [] { return rv::settings::UnitFormatter::formatRefillDistance(1000, false); },
+            "1.00 m"},
+        {"refill 300 mm in inches",
+            [] { return rv::settings::UnitFormatter::formatRefillDistance(300, true); }, "11.81 inches"},
+        {"refill exactly 12 inches",
+            [] { return rv::settings::UnitFormatter::formatRefillDistance(304.8f, true); }, "1.00 feet"},
+        {"refill exactly 120 inches",
+            [] { return rv::settings::UnitFormatter::formatRefillDistance(3048, true); }, "3.33 yards"},
+        {"refill 2 km", [] { return rv::settings::UnitFormatter::formatRefillDistance(2000000, false); },
+            "2000.00 m"},
     };
     return cases;
 }
@@ -102,7 +120,7 @@ TEST(UnitFormatter, RefillUnitIndexFollowsTheChosenUnit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.distanceMM);
-        EXPECT_EQ(UnitFormatter::getRefillDistanceUnitIndex(c.distanceMM, c.useInches), c.unit);
+        EXPECT_EQ(rv::settings::UnitFormatter::getRefillDistanceUnitIndex(c.distanceMM, c.useInches), c.unit);
     }
 }
 
@@ -130,26 +148,29 @@ TEST(UnitFormatter, DecimalsAndSuffixesPerValueType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(UnitFormatter::getDecimalPrecision(c.type, false), c.decimalsMetric);
-        EXPECT_EQ(UnitFormatter::getDecimalPrecision(c.type, true), c.decimalsInches);
-        EXPECT_EQ(UnitFormatter::getUnitSuffix(c.type, false), QString::fromUtf8(c.metric));
-        EXPECT_EQ(UnitFormatter::getUnitSuffix(c.type, true), QString::fromUtf8(c.inches));
-        EXPECT_EQ(UnitFormatter::getUnitSuffix(c.type, true, true), QString::fromUtf8(c.degrees));
+        EXPECT_EQ(rv::settings::UnitFormatter::getDecimalPrecision(c.type, false), c.decimalsMetric);
+        EXPECT_EQ(rv::settings::UnitFormatter::getDecimalPrecision(c.type, true), c.decimalsInches);
+        EXPECT_EQ(rv::settings::UnitFormatter::getUnitSuffix(c.type, false), QString::fromUtf8(c.metric));
+        EXPECT_EQ(rv::settings::UnitFormatter::getUnitSuffix(c.type, true), QString::fromUtf8(c.inches));
+        EXPECT_EQ(
+            rv::settings::UnitFormatter::getUnitSuffix(c.type, true, true), QString::fromUtf8(c.degrees));
     }
 }
 
 TEST(UnitFormatter, ConversionsRoundTrip)
 {
-    EXPECT_EQ(UnitFormatter::toDisplayUnits(25.4f, true), 1.0f);
-    EXPECT_EQ(UnitFormatter::toDisplayUnits(25.4f, false), 25.4f);
-    EXPECT_EQ(UnitFormatter::toStorageUnits(2.0f, true), 50.8f);
+    EXPECT_EQ(rv::settings::UnitFormatter::toDisplayUnits(25.4f, true), 1.0f);
+    EXPECT_EQ(rv::settings::UnitFormatter::toDisplayUnits(25.4f, false), 25.4f);
+    EXPECT_EQ(rv::settings::UnitFormatter::toStorageUnits(2.0f, true), 50.8f);
     for (const float x : {0.0f, 0.1f, 3.5f, 215.9f, 1234.567f, -42.0f})
-        EXPECT_FLOAT_EQ(UnitFormatter::toStorageUnits(UnitFormatter::toDisplayUnits(x, true), true), x);
+        EXPECT_FLOAT_EQ(rv::settings::UnitFormatter::toStorageUnits(
+                            rv::settings::UnitFormatter::toDisplayUnits(x, true), true),
+            x);
 }
 
 TEST(UnitFormatter, QmlReachesTheFunctionsThroughTheInstanceAndSeesTheValueTypes)
 {
-    UnitFormatter formatter;
+    rv::settings::UnitFormatter formatter;
     QString text;
     ASSERT_TRUE(QMetaObject::invokeMethod(
         &formatter, "formatFeedrate", Q_RETURN_ARG(QString, text), Q_ARG(float, 3000), Q_ARG(bool, true)));
@@ -162,7 +183,7 @@ TEST(UnitFormatter, QmlReachesTheFunctionsThroughTheInstanceAndSeesTheValueTypes
         Q_ARG(float, 3048), Q_ARG(bool, true)));
     EXPECT_EQ(unit, 2);
 
-    const QMetaEnum types = QMetaEnum::fromType<UnitFormatter::ValueType>();
+    const QMetaEnum types = QMetaEnum::fromType<rv::settings::UnitFormatter::ValueType>();
     EXPECT_TRUE(types.isScoped());
     const char *names[]
         = {"Length", "Precision", "ZHeight", "Feedrate", "Acceleration", "Percentage", "Distance"};

@@ -17,9 +17,9 @@ class MachineSelection : public ::testing::Test
 protected:
     MachineSelection() { versions.setSettings(&settings); }
 
-    MachineVersionListModel &list()
+    rv::settings::MachineVersionListModel &list()
     {
-        return *qobject_cast<MachineVersionListModel *>(versions.machineListModel());
+        return *qobject_cast<rv::settings::MachineVersionListModel *>(versions.machineListModel());
     }
     QAbstractListModel &media() { return *versions.materialExtentModel(); }
 
@@ -32,18 +32,18 @@ protected:
     }
 
     rv::test::ScopedEmptySettingsStores stores;
-    JSettings settings;
-    VersionManager versions;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versions;
 };
 
 TEST_F(MachineSelection, SelectingTheScrivenoOnAFreshStoreWritesItsDefaults)
 {
     int mediaRowsSeen = -1;
-    QObject::connect(&versions, &VersionManager::selectedMachineChanged, &versions,
+    QObject::connect(&versions, &rv::settings::VersionManager::selectedMachineChanged, &versions,
         [&] { mediaRowsSeen = media().rowCount(); });
-    QSignalSpy selected(&versions, &VersionManager::selectedMachineChanged);
+    QSignalSpy selected(&versions, &rv::settings::VersionManager::selectedMachineChanged);
 
-    versions.setSelectedMachine(Machine::Scriveno85);
+    versions.setSelectedMachine(rv::settings::Machine::Scriveno85);
 
     EXPECT_FLOAT_EQ(settings.zEngage(), -2);
     EXPECT_FLOAT_EQ(settings.penLift(), 0);
@@ -80,10 +80,10 @@ TEST_F(MachineSelection, SelectingTheScrivenoOnAFreshStoreWritesItsDefaults)
 
     EXPECT_EQ(list().currentIndex(), 2);
     ASSERT_EQ(selected.count(), 1);
-    EXPECT_EQ(selected.at(0).at(0).value<MachineID>(), Machine::Scriveno85);
+    EXPECT_EQ(selected.at(0).at(0).value<rv::settings::MachineID>(), rv::settings::Machine::Scriveno85);
     // Letter, A4 and US Legal fit the Scriveno and name it; the filter ran before the signal.
     EXPECT_EQ(mediaRowsSeen, 3);
-    auto *sizes = qobject_cast<RvMaterialExtentListModel *>(&media());
+    auto *sizes = qobject_cast<rv::settings::RvMaterialExtentListModel *>(&media());
     EXPECT_EQ(sizes->findStandardSizeName(215.9f, 355.6f), QStringLiteral("US Legal - 8.5 × 14\""));
 }
 
@@ -110,46 +110,46 @@ TEST_F(MachineSelection, LevelZeroListsTheSixRivvelMachines)
 
 TEST_F(MachineSelection, VisibilityLevelsListTheHiddenMachines)
 {
-    QSignalSpy levelChanged(&versions, &VersionManager::visibilityLevelChanged);
+    QSignalSpy levelChanged(&versions, &rv::settings::VersionManager::visibilityLevelChanged);
     QSignalSpy reset(&list(), &QAbstractItemModel::modelReset);
-    EXPECT_FALSE(versions.isMachineVisible(Machine::Umbrine));
-    EXPECT_FALSE(versions.isMachineVisible(Machine::Flaskette));
-    EXPECT_FALSE(versions.isMachineVisible(Machine::NoMachine));
+    EXPECT_FALSE(versions.isMachineVisible(rv::settings::Machine::Umbrine));
+    EXPECT_FALSE(versions.isMachineVisible(rv::settings::Machine::Flaskette));
+    EXPECT_FALSE(versions.isMachineVisible(rv::settings::Machine::NoMachine));
 
     versions.setVisibilityLevel(1);
     EXPECT_EQ(levelChanged.count(), 1);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(list().rowCount(), 7);
     EXPECT_EQ(visibleNames().at(6), QStringLiteral("Umbrine"));
-    EXPECT_TRUE(versions.isMachineVisible(Machine::Umbrine));
-    EXPECT_FALSE(versions.isMachineVisible(Machine::Flaskette));
+    EXPECT_TRUE(versions.isMachineVisible(rv::settings::Machine::Umbrine));
+    EXPECT_FALSE(versions.isMachineVisible(rv::settings::Machine::Flaskette));
     EXPECT_EQ(versions.getMachineIDFromModelIndex(6), 12);
 
     versions.setVisibilityLevel(2);
     EXPECT_EQ(list().rowCount(), 12);
     EXPECT_EQ(visibleNames().at(6), QStringLiteral("Rivvel Flaskette"));
     EXPECT_EQ(visibleNames().at(11), QStringLiteral("Umbrine"));
-    EXPECT_TRUE(versions.isMachineVisible(Machine::Flaskette));
+    EXPECT_TRUE(versions.isMachineVisible(rv::settings::Machine::Flaskette));
 }
 
 TEST_F(MachineSelection, CurrentRowFollowsTheSelection)
 {
     QStringList order;
-    QObject::connect(&list(), &MachineVersionListModel::currentIndexChanged, &versions,
+    QObject::connect(&list(), &rv::settings::MachineVersionListModel::currentIndexChanged, &versions,
         [&] { order << QStringLiteral("row %1").arg(list().currentIndex()); });
-    QObject::connect(&versions, &VersionManager::selectedMachineChanged, &versions,
-        [&](MachineID id) { order << QStringLiteral("machine %1").arg(id); });
+    QObject::connect(&versions, &rv::settings::VersionManager::selectedMachineChanged, &versions,
+        [&](rv::settings::MachineID id) { order << QStringLiteral("machine %1").arg(id); });
 
-    versions.setSelectedMachine(Machine::Aquellon);
+    versions.setSelectedMachine(rv::settings::Machine::Aquellon);
     EXPECT_EQ(order, QStringList({"row 4", "machine 11"}));
-    EXPECT_EQ(versions.plotterConfigManager()->currentConfig()->machineType, Machine::Aquellon);
+    EXPECT_EQ(versions.plotterConfigManager()->currentConfig()->machineType, rv::settings::Machine::Aquellon);
 
     // Hidden: the number of visible rows ahead of it.
-    versions.setSelectedMachine(Machine::Generic);
+    versions.setSelectedMachine(rv::settings::Machine::Generic);
     EXPECT_EQ(list().currentIndex(), 6);
     versions.setVisibilityLevel(2);
     EXPECT_EQ(list().currentIndex(), 6);  // the level does not move the row
-    versions.setSelectedMachine(Machine::Torvin);
+    versions.setSelectedMachine(rv::settings::Machine::Torvin);
     EXPECT_EQ(list().currentIndex(), 10);
 
     order.clear();
@@ -159,14 +159,15 @@ TEST_F(MachineSelection, CurrentRowFollowsTheSelection)
 
 TEST_F(MachineSelection, MachineOutsideTheListBehavesAsRowZero)
 {
-    QSignalSpy selected(&versions, &VersionManager::selectedMachineChanged);
-    EXPECT_FALSE(versions.isMachineVisible(static_cast<MachineID>(13)));
-    versions.setSelectedMachine(static_cast<MachineID>(13));
+    QSignalSpy selected(&versions, &rv::settings::VersionManager::selectedMachineChanged);
+    EXPECT_FALSE(versions.isMachineVisible(static_cast<rv::settings::MachineID>(13)));
+    versions.setSelectedMachine(static_cast<rv::settings::MachineID>(13));
     EXPECT_EQ(list().currentIndex(), 0);
-    EXPECT_EQ(versions.plotterConfigManager()->currentConfig()->machineType, Machine::NoMachine);
+    EXPECT_EQ(
+        versions.plotterConfigManager()->currentConfig()->machineType, rv::settings::Machine::NoMachine);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.at(0).at(0).toInt(), 13);
-    EXPECT_TRUE(versions.isMachineVisible(static_cast<MachineID>(13)));
+    EXPECT_TRUE(versions.isMachineVisible(static_cast<rv::settings::MachineID>(13)));
 }
 
 TEST_F(MachineSelection, MediaSizesFollowTheSelectedMachine)
@@ -174,25 +175,25 @@ TEST_F(MachineSelection, MediaSizesFollowTheSelectedMachine)
     // The Canvero 2436 before any selection: its portrait sizes but Arch E,
     // Vistara max and A0, which fit neither way.
     EXPECT_EQ(media().rowCount(), 13);
-    versions.setSelectedMachine(Machine::Flaskette);
+    versions.setSelectedMachine(rv::settings::Machine::Flaskette);
     EXPECT_EQ(media().rowCount(), 0);
-    versions.setSelectedMachine(Machine::Ovoline);
+    versions.setSelectedMachine(rv::settings::Machine::Ovoline);
     EXPECT_EQ(media().rowCount(), 3);
-    versions.setSelectedMachine(Machine::Aquellon);
+    versions.setSelectedMachine(rv::settings::Machine::Aquellon);
     EXPECT_EQ(media().rowCount(), 3);  // Arch A, Letter and A4 landscape fit 304.8 × 228.6
 }
 
 TEST(MediaSizeFilter, SizesFitUprightOrTurnedAndMustNameTheMachine)
 {
-    PlotterConfig config;
-    config.machineType = Machine::Generic;
+    rv::settings::PlotterConfig config;
+    config.machineType = rv::settings::Machine::Generic;
     config.paperXmin = 10;
     config.paperXmax = 250;
     config.paperYmin = 10;
     config.paperYmax = 400;
     struct Case
     {
-        RvMaterialExtent extent;
+        rv::settings::RvMaterialExtent extent;
         bool passes;
     };
     const Case cases[] = {
@@ -206,15 +207,15 @@ TEST(MediaSizeFilter, SizesFitUprightOrTurnedAndMustNameTheMachine)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.extent.name);
-        EXPECT_EQ(VersionManager::mediaSizeFitsMachine(c.extent, &config), c.passes);
+        EXPECT_EQ(rv::settings::VersionManager::mediaSizeFitsMachine(c.extent, &config), c.passes);
     }
-    EXPECT_TRUE(VersionManager::mediaSizeFitsMachine({1e6f, 1e6f, "no machine", {}}, nullptr));
+    EXPECT_TRUE(rv::settings::VersionManager::mediaSizeFitsMachine({1e6f, 1e6f, "no machine", {}}, nullptr));
 }
 
 TEST(VersionManagerObjects, OwnsItsModelsAndExposesThemAsConstantProperties)
 {
-    VersionManager versions;
-    EXPECT_EQ(versions.property("plotterConfigManager").value<PlotterConfigManager *>(),
+    rv::settings::VersionManager versions;
+    EXPECT_EQ(versions.property("plotterConfigManager").value<rv::settings::PlotterConfigManager *>(),
         versions.plotterConfigManager());
     EXPECT_EQ(
         versions.property("machineListModel").value<QAbstractListModel *>(), versions.machineListModel());
@@ -224,7 +225,7 @@ TEST(VersionManagerObjects, OwnsItsModelsAndExposesThemAsConstantProperties)
     EXPECT_EQ(versions.plotterConfigManager()->parent(), nullptr);
     EXPECT_EQ(versions.materialExtentModel()->parent(), nullptr);
     EXPECT_EQ(versions.visibilityLevel(), 0);
-    const QMetaObject &meta = VersionManager::staticMetaObject;
+    const QMetaObject &meta = rv::settings::VersionManager::staticMetaObject;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         EXPECT_TRUE(meta.property(i).isConstant()) << meta.property(i).name();
 }

@@ -15,10 +15,10 @@ namespace {
 // paint; an empty text is a hidden field.
 using Labels = std::array<const char *, 6>;
 
-ZFieldLabels expected(const Labels &labels)
+rv::settings::ZFieldLabels expected(const Labels &labels)
 {
     const auto field = [](const char *label) {
-        return ZFieldLabel {QString::fromLatin1(label), *label != '\0'};
+        return rv::settings::ZFieldLabel {QString::fromLatin1(label), *label != '\0'};
     };
     return {field(labels[0]), field(labels[1]), field(labels[2]), field(labels[3]), field(labels[4]),
         field(labels[5])};
@@ -78,7 +78,7 @@ TEST(ZFieldLabels, EachCaseGivesItsLabels)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "machine " << c.machine << " brush " << c.brush << " absolute "
                                         << c.absolute << " park " << c.park);
-        EXPECT_EQ(zFieldLabelsFor(c.machine, c.brush, c.absolute, c.park), expected(c.labels));
+        EXPECT_EQ(rv::settings::zFieldLabelsFor(c.machine, c.brush, c.absolute, c.park), expected(c.labels));
     }
 }
 
@@ -102,8 +102,8 @@ protected:
 
 TEST_F(ZFieldBridgeTest, GetLabelsDerivesTheMachineFromTheFlagsUnlessGivenOne)
 {
-    JSettings settings;
-    const ZFieldBridge bridge(&settings);
+    rv::settings::JSettings settings;
+    const rv::settings::ZFieldBridge bridge(&settings);
     EXPECT_EQ(bridge.getLabels(false, false, false, false), labelMap(kPen));
     EXPECT_EQ(bridge.getLabels(false, false, false, false).size(), 12);
     EXPECT_EQ(bridge.getLabels(true, false, false, false), labelMap(kAquellon));
@@ -123,9 +123,9 @@ TEST_F(ZFieldBridgeTest, GetLabelsDerivesTheMachineFromTheFlagsUnlessGivenOne)
 
 TEST_F(ZFieldBridgeTest, LabelsChangedFollowsTheParkHeightSource)
 {
-    JSettings settings;
-    ZFieldBridge bridge(&settings);
-    QSignalSpy changed(&bridge, &ZFieldBridge::labelsChanged);
+    rv::settings::JSettings settings;
+    rv::settings::ZFieldBridge bridge(&settings);
+    QSignalSpy changed(&bridge, &rv::settings::ZFieldBridge::labelsChanged);
     EXPECT_EQ(bridge.parkHeightSource(), 0);
 
     settings.setParkHeightSource(1);
@@ -136,8 +136,8 @@ TEST_F(ZFieldBridgeTest, LabelsChangedFollowsTheParkHeightSource)
     settings.setParkHeightSource(0);
     EXPECT_EQ(changed.count(), 2);
 
-    ZFieldBridge alone;
-    QSignalSpy aloneChanged(&alone, &ZFieldBridge::labelsChanged);
+    rv::settings::ZFieldBridge alone;
+    QSignalSpy aloneChanged(&alone, &rv::settings::ZFieldBridge::labelsChanged);
     settings.setParkHeightSource(1);
     EXPECT_EQ(alone.parkHeightSource(), 0);
     EXPECT_EQ(aloneChanged.count(), 0);
@@ -145,7 +145,7 @@ TEST_F(ZFieldBridgeTest, LabelsChangedFollowsTheParkHeightSource)
 
 TEST(ZFieldBridgeFacts, PressureDepthFactsComeFromTheMachineType)
 {
-    const ZFieldBridge bridge;
+    const rv::settings::ZFieldBridge bridge;
     EXPECT_TRUE(bridge.usesPressureDepth(8));
     for (const int machine : {0, 7, 2, 11, 13, -1}) {
         SCOPED_TRACE(machine);
@@ -154,22 +154,22 @@ TEST(ZFieldBridgeFacts, PressureDepthFactsComeFromTheMachineType)
         EXPECT_EQ(bridge.compiledEscapeMargin(machine), 0.0);
         EXPECT_EQ(bridge.installBaseZMax(machine), 0.0);
     }
-    EXPECT_TRUE(machineUsesPressureDepth(8));
-    EXPECT_FALSE(machineUsesPressureDepth(9));
+    EXPECT_TRUE(rv::settings::machineUsesPressureDepth(8));
+    EXPECT_FALSE(rv::settings::machineUsesPressureDepth(9));
     EXPECT_DOUBLE_EQ(bridge.compiledInstallBaseZ(8), 2.0);
     EXPECT_DOUBLE_EQ(bridge.compiledEscapeMargin(8), 0.75);
     EXPECT_DOUBLE_EQ(bridge.installBaseZMax(8), 5.0);
     EXPECT_DOUBLE_EQ(bridge.escapeMarginMax(), 3.0);
 
     double value = 0;
-    ASSERT_TRUE(QMetaObject::invokeMethod(
-        const_cast<ZFieldBridge *>(&bridge), "installBaseZMax", Q_RETURN_ARG(double, value), Q_ARG(int, 8)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<rv::settings::ZFieldBridge *>(&bridge),
+        "installBaseZMax", Q_RETURN_ARG(double, value), Q_ARG(int, 8)));
     EXPECT_DOUBLE_EQ(value, 5.0);
 }
 
-ZFieldToolFacts brushOnCanvero(bool absolute)
+rv::settings::ZFieldToolFacts brushOnCanvero(bool absolute)
 {
-    ZFieldToolFacts tool;
+    rv::settings::ZFieldToolFacts tool;
     tool.machineType = 2;
     tool.isBrushTool = true;
     tool.effectiveAbsoluteZ = absolute;
@@ -185,7 +185,7 @@ ZFieldToolFacts brushOnCanvero(bool absolute)
 
 TEST(ZFieldLabelMapForTool, AbsoluteToolsShowHeightsOverThePaperSurface)
 {
-    const QVariantMap map = zFieldLabelMapForTool(brushOnCanvero(true), false, 0);
+    const QVariantMap map = rv::settings::zFieldLabelMapForTool(brushOnCanvero(true), false, 0);
     const QVariantMap expectedMap {
         {"penUpLabel", QStringLiteral("Pen Up/Park")},
         {"penUpValue", QStringLiteral("15.00 mm")},
@@ -211,10 +211,10 @@ TEST(ZFieldLabelMapForTool, AbsoluteToolsShowHeightsOverThePaperSurface)
 
 TEST(ZFieldLabelMapForTool, RelativeToolsShowStoredHeightsInTheChosenUnit)
 {
-    ZFieldToolFacts tool = brushOnCanvero(false);
+    rv::settings::ZFieldToolFacts tool = brushOnCanvero(false);
     tool.isBrushTool = false;
     tool.penUpHeight = 25.4f;
-    const QVariantMap map = zFieldLabelMapForTool(tool, true, 1);
+    const QVariantMap map = rv::settings::zFieldLabelMapForTool(tool, true, 1);
     EXPECT_EQ(map.size(), 18);
     EXPECT_EQ(map["penUpLabel"], QStringLiteral("Pen Up Height"));
     EXPECT_EQ(map["penUpValue"], QStringLiteral("1.00 in"));
@@ -230,12 +230,12 @@ TEST(ZFieldLabelMapForTool, UnsetHeightsShowTheMarkerInBothForms)
 {
     for (const bool absolute : {false, true}) {
         SCOPED_TRACE(absolute);
-        ZFieldToolFacts tool = brushOnCanvero(absolute);
+        rv::settings::ZFieldToolFacts tool = brushOnCanvero(absolute);
         tool.penUpHeight = -999999;
         tool.drawDepth = -999001;
         tool.waterDishZOffset = -999000;  // not below the bound: a real value
         tool.zOffset = -999500.5f;  // the Z offset is shown as stored
-        const QVariantMap map = zFieldLabelMapForTool(tool, false, 0);
+        const QVariantMap map = rv::settings::zFieldLabelMapForTool(tool, false, 0);
         EXPECT_EQ(map["penUpValue"], QStringLiteral("-999999.00 mm"));
         EXPECT_EQ(map["drawDepthValue"], QStringLiteral("-999999.00 mm"));
         EXPECT_EQ(map["zOffsetValue"], QStringLiteral("-999500.50 mm"));

@@ -87,8 +87,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     svgConverter converter {&live};
     std::unique_ptr<TemplateEditController> controller;
     QQmlEngine engine;

@@ -54,8 +54,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
+    rv::renderer::BezierGrouping live;
+    rv::settings::JSettings settings;
     RvToolLibrary library;
     svgConverter converter {&live};
 };

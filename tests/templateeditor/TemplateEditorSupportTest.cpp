@@ -277,7 +277,7 @@ TEST_F(SupportTest, AlignReferenceTakesZeroToTwoAndFollowsTheSettings)
     EXPECT_EQ(changed.size(), 1);
 
     // Attaching settings that hold another value announces it once.
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setTemplateAlignReference(2);
     support_->setSettings(&settings);
     EXPECT_EQ(changed.size(), 2);
@@ -340,7 +340,7 @@ TEST_F(SupportTest, SavedGeometryIsKeptInTheSettingsAndAZeroWidthIsIgnored)
     for (bool withSettings : {false, true}) {
         SCOPED_TRACE(withSettings);
         TemplateEditorSupport support(nullptr, nullptr);
-        JSettings settings;
+        rv::settings::JSettings settings;
         if (withSettings)
             support.setSettings(&settings);
         EXPECT_EQ(support.restoredEditorGeometry(screens, 0, {}, minSize), QRect(120, 37, 1200, 800));

@@ -11,7 +11,7 @@ namespace {
 
 TEST(TextRenderRequest, FilledFromTheSettingsSnapshot)
 {
-    TextRenderSettings settings;
+    rv::settings::TextRenderSettings settings;
     settings.enabled = false;
     settings.fontSelection = "Hershey Script 1-stroke";
     settings.additionalFontsPath = "/fonts";

@@ -36,7 +36,7 @@ protected:
         settings.setTextDefaultFontSize(12.0f);
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     TextDocumentHandler handler {&settings};
 };
 

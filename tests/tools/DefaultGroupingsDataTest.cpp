@@ -202,7 +202,7 @@ TEST(DefaultGroupingsData, ScrivenoToolsRaiseNoWarningOnTheScriveno)
             readObject(QStringLiteral(":/default_groupings/") + file.path)["tools"].toArray()) {
             // Reading after the stamping, as the library does for tool files.
             RvTool tool;
-            tool.setMachineID(Machine::Scriveno85);
+            tool.setMachineID(rv::settings::Machine::Scriveno85);
             tool.setMachineZMax(6.0f);
             tool.setPressureDepthGeometry(scriveno);
             ASSERT_TRUE(tool.fromJson(value.toObject()));

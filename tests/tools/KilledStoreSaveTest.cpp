@@ -28,7 +28,7 @@ using namespace rv::test::storeRounds;
 // the settings is the next start: it finds no lock left behind.
 QList<int> savedRounds()
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     EXPECT_EQ(settings.status(), QSettings::NoError);
     EXPECT_FALSE(QFile::exists(settings.fileName() + QStringLiteral(".lock")));
     const int settingsRound = settings.value(QStringLiteral("probe/round"), 0).toInt();

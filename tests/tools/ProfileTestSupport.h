@@ -59,7 +59,7 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    JSettings settings;
+    rv::settings::JSettings settings;
 };
 
 }  // namespace rv::test

@@ -167,7 +167,7 @@ TEST_F(RvProfileManagerTest, MachineChangeSelectsAndAppliesTheMachineDefault)
     manager.setSettings(&settings);
     manager.loadProfiles();
     rv::test::SignalLog log(&manager);
-    QSignalSpy settingsSpy(&settings, &JSettings::xyFeedrateChanged);
+    QSignalSpy settingsSpy(&settings, &rv::settings::JSettings::xyFeedrateChanged);
 
     manager.setMachineType(1);
     EXPECT_EQ(manager.selectedProfileName(), "Machine Default");
@@ -215,7 +215,7 @@ TEST_F(RvProfileManagerTest, SelectedProfileThatListsTheMachineIsKept)
     manager.selectProfile(both);
     settings.setZFeedrate(1111);  // not governed by "Both"
     rv::test::SignalLog log(&manager);
-    QSignalSpy written(&settings, &JSettings::zFeedrateChanged);
+    QSignalSpy written(&settings, &rv::settings::JSettings::zFeedrateChanged);
 
     manager.setMachineType(2);
     EXPECT_EQ(manager.selectedProfileUuid(), both);

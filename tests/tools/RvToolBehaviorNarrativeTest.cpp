@@ -116,7 +116,7 @@ TEST(RvToolBehaviorNarrative, CyclePhrase)
 
 TEST(RvToolBehaviorNarrative, AbsoluteDipHeightsAddTheCanvas)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setEnableAbsoluteZPositions(true);
     RvTool tool;
     tool.setSettings(&settings);

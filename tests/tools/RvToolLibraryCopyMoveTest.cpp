@@ -62,7 +62,7 @@ protected:
         return !library->toolAssignmentManager()->getToolAssignment(QStringLiteral("#ff0000")).isNull();
     }
 
-    ToolLibraryHarness harness {Machine::Canvero1824};
+    ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
     RvToolLibrary *library = nullptr;
     RvTool *mainTool = nullptr;
     RvTool *member = nullptr;

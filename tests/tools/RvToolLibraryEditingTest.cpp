@@ -35,7 +35,7 @@ protected:
     RvTool *lastMainTool() const { return library->model()->getTool(library->numTools() - 1); }
     static bool exists(const QString &path) { return QFile::exists(path); }
 
-    ToolLibraryHarness harness {Machine::Canvero1824};
+    ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
     RvToolLibrary *library = nullptr;
     RvToolGrouping *custom = nullptr;
 };

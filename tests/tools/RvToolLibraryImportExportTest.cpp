@@ -52,7 +52,7 @@ protected:
         return library->groupingModel()->getGroupingByID(QUuid::fromString(id));
     }
 
-    ToolLibraryHarness harness {Machine::Canvero1824};
+    ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
     RvToolLibrary *library = nullptr;
 };
 

@@ -64,7 +64,7 @@ void writeUserTools()
 
 TEST(ToolLibraryMachine, ScrivenoStampsPressureDepthAndACanveroTakesItBack)
 {
-    ToolLibraryHarness harness(Machine::Scriveno85);
+    ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     writeUserTools();
     harness.start();
     RvToolLibrary &library = *harness.library;
@@ -87,7 +87,7 @@ TEST(ToolLibraryMachine, ScrivenoStampsPressureDepthAndACanveroTakesItBack)
         logs.push_back(std::make_unique<SignalLog>(tool));
     QSignalSpy stamped(&library, &RvToolLibrary::machineContextApplied);
 
-    harness.versionManager.setSelectedMachine(Machine::Canvero1824);
+    harness.versionManager.setSelectedMachine(rv::settings::Machine::Canvero1824);
 
     EXPECT_EQ(stamped.count(), 2);  // at the switch, and after the new defaults
     for (RvTool *tool : everyTool(library)) {
@@ -108,7 +108,7 @@ TEST(ToolLibraryMachine, ScrivenoStampsPressureDepthAndACanveroTakesItBack)
 
 TEST(ToolLibraryMachine, ABenchOverrideRestampsWithoutChangingAnyTool)
 {
-    ToolLibraryHarness harness(Machine::Scriveno85);
+    ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     harness.start();
     SignalLog toolLog(harness.library->getDefaultGrouping(0)->toolModel()->getTool(0));
     QSignalSpy stamped(harness.library.get(), &RvToolLibrary::machineContextApplied);
@@ -120,7 +120,7 @@ TEST(ToolLibraryMachine, ABenchOverrideRestampsWithoutChangingAnyTool)
 
 TEST(ToolLibraryMachine, ToolsWaitForTheMachineUntilTheVersionManagerComes)
 {
-    ToolLibraryHarness harness(Machine::Aquellon);
+    ToolLibraryHarness harness(rv::settings::Machine::Aquellon);
     writeUserTools();
     harness.construct();
     RvToolLibrary &library = *harness.library;
@@ -149,7 +149,7 @@ TEST(ToolLibraryMachine, EveryMachineLoadsItsBuiltInToolsetsInListOrder)
         QStringLiteral("Sharpie - UltraFine"), QStringLiteral("Micron - 0.5/0.8")};
     const QStringList ovolineUuids {kSharpie, QStringLiteral("{00000003-0000-0000-0000-000000002000}")};
     const FamilyCase cases[] = {
-        {Machine::Canvero2436,
+        {rv::settings::Machine::Canvero2436,
             {QStringLiteral("Pilot G2"), QStringLiteral("Micron - 0.5/0.8"),
                 QStringLiteral("Loaded Brush (Wet)"), QStringLiteral("Loaded Brush (Scrape at Paint)"),
                 QStringLiteral("Balance Pigment (Scrape at Basin)"), QStringLiteral("Balance Pigment (Wet)")},
@@ -159,9 +159,9 @@ TEST(ToolLibraryMachine, EveryMachineLoadsItsBuiltInToolsetsInListOrder)
                 QStringLiteral("{00000012-0000-0000-0000-000000001003}"),
                 QStringLiteral("{00000013-0000-0000-0000-000000001004}")},
             {41, 17, 9, 9, 9, 9}},
-        {Machine::Ovoline, ovolineNames, ovolineUuids, {12, 17}},
-        {Machine::Umbrine, ovolineNames, ovolineUuids, {12, 17}},
-        {Machine::Scriveno85,
+        {rv::settings::Machine::Ovoline, ovolineNames, ovolineUuids, {12, 17}},
+        {rv::settings::Machine::Umbrine, ovolineNames, ovolineUuids, {12, 17}},
+        {rv::settings::Machine::Scriveno85,
             {QStringLiteral("Pilot G2") + dash + QStringLiteral("Normal"),
                 QStringLiteral("Pilot G2") + dash + QStringLiteral("High Speed"),
                 QStringLiteral("Pilot G2") + dash + QStringLiteral("Graphics"),
@@ -174,7 +174,7 @@ TEST(ToolLibraryMachine, EveryMachineLoadsItsBuiltInToolsetsInListOrder)
                 QStringLiteral("{00000008-0000-0000-0000-000000001005}"),
                 QStringLiteral("{00000008-0000-0000-0000-000000001006}")},
             {11, 11, 11, 10, 10, 10}},
-        {Machine::Aquellon,
+        {rv::settings::Machine::Aquellon,
             {QStringLiteral("Loaded Brush (Wet)"), QStringLiteral("Loaded Brush (Scrape at Paint)"),
                 QStringLiteral("Balance Pigment (Wet)"), QStringLiteral("Balance Pigment (Scrape at Basin)"),
                 QStringLiteral("Brush Pen (No palette)"),
@@ -207,7 +207,7 @@ TEST(ToolLibraryMachine, EveryMachineLoadsItsBuiltInToolsetsInListOrder)
 
 TEST(ToolLibraryMachine, BuiltInToolsetsComeBeforeTheUserToolsetsInTheCombinedList)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     const QString mine = QUuid::createUuid().toString();
     ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(), mine + QStringLiteral(".json"),
         toolsetObject(QStringLiteral("Mine"), mine));
@@ -224,7 +224,7 @@ TEST(ToolLibraryMachine, BuiltInToolsetsComeBeforeTheUserToolsetsInTheCombinedLi
 
 TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignment)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
     RvToolLibrary &library = *harness.library;
     const QString toolId = library.getDefaultGrouping(0)->toolModel()->getToolIDByIndex(0);
@@ -234,7 +234,7 @@ TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignm
     SignalLog log(&library);
 
     MessageCapture messages;
-    harness.versionManager.setSelectedMachine(Machine::Generic);
+    harness.versionManager.setSelectedMachine(rv::settings::Machine::Generic);
 
     EXPECT_EQ(library.defaultGroupingModel()->numGroupings(), 0);
     EXPECT_EQ(library.findToolAssignmentByGrouping(QStringLiteral("#ff0000")), QStringLiteral("--"));
@@ -248,13 +248,13 @@ TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignm
 
 TEST(ToolLibraryMachine, TheAquellonSelectsItsFirstToolset)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
     RvToolLibrary &library = *harness.library;
     library.setSelectedGroupingID(kPilotG2);
     SignalLog log(&library);
 
-    harness.versionManager.setSelectedMachine(Machine::Aquellon);
+    harness.versionManager.setSelectedMachine(rv::settings::Machine::Aquellon);
     ASSERT_TRUE(library.getSelectedGrouping());
     EXPECT_EQ(library.getSelectedGrouping()->name(), QStringLiteral("Loaded Brush (Wet)"));
     EXPECT_EQ(library.selectedGroupingID(), kAquellonWet);
@@ -271,7 +271,7 @@ TEST(ToolLibraryMachine, TheAquellonSelectsItsFirstToolset)
 // views are told to pick up the new toolset object.
 TEST(ToolLibraryMachine, ASelectedBuiltInToolsetResolvesAgainAfterAReload)
 {
-    ToolLibraryHarness harness(Machine::Scriveno85);
+    ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     harness.start();
     RvToolLibrary &library = *harness.library;
     library.setSelectedGroupingID(kScrivenoG2Normal);
@@ -294,7 +294,7 @@ TEST(ToolLibraryMachine, ASelectedBuiltInToolsetResolvesAgainAfterAReload)
 
 TEST(ToolLibraryMachine, AUserToolsetCarryingABuiltInUuidIsDeleted)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     const QString path = ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(),
         kPilotG2 + QStringLiteral(".json"), toolsetObject(QStringLiteral("Saved G2"), kPilotG2));
     harness.construct();
@@ -324,7 +324,7 @@ float firstToolWidth(const RvToolLibrary &library, const QString &uuid)
 
 TEST(ToolLibraryMachine, OverridesAreLaidOverEveryReload)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
     RvToolLibrary &library = *harness.library;
     std::unique_ptr<RvTool> first(settingsWithWidth(0.9f));
@@ -346,17 +346,17 @@ TEST(ToolLibraryMachine, OverridesAreLaidOverEveryReload)
 
     // Scriveno toolsets keep their identity, so their overrides come back too.
     library.recordDefaultGroupingOverride(kScrivenoG2Normal, first.get());
-    harness.versionManager.setSelectedMachine(Machine::Scriveno85);
+    harness.versionManager.setSelectedMachine(rv::settings::Machine::Scriveno85);
     EXPECT_FLOAT_EQ(firstToolWidth(library, kScrivenoG2Normal), 0.9f);
 }
 
 TEST(ToolLibraryMachine, AnOvolineOverrideAppliesOnTheUmbrine)
 {
-    ToolLibraryHarness harness(Machine::Ovoline);
+    ToolLibraryHarness harness(rv::settings::Machine::Ovoline);
     harness.start();
     std::unique_ptr<RvTool> settings(settingsWithWidth(0.7f));
     harness.library->recordDefaultGroupingOverride(kSharpie, settings.get());
-    harness.versionManager.setSelectedMachine(Machine::Umbrine);
+    harness.versionManager.setSelectedMachine(rv::settings::Machine::Umbrine);
     EXPECT_FLOAT_EQ(firstToolWidth(*harness.library, kSharpie), 0.7f);
 }
 

@@ -59,7 +59,7 @@ protected:
         users()->addPalette(palette);
     }
 
-    ToolLibraryHarness harness {Machine::Canvero1824};
+    ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
     RvToolLibrary *library = nullptr;
 };
 

@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(pilot && micron);
     }
 
-    ToolLibraryHarness harness {Machine::Canvero1824};
+    ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
     RvToolLibrary *library = nullptr;
     RvToolGrouping *pilot = nullptr;
     RvToolGrouping *micron = nullptr;

@@ -196,7 +196,7 @@ TEST_F(ToolLibraryTexts, UnchangedToolGivesNoRowsAndEachEditItsRow)
     tool.setPenUpHeight(2.0f);
     tool.setLeadAngle(45.5f);
     tool.setPaletteRefillLocations(kPalette, {});
-    const QString penUpLabel = zFieldLabelsFor(tool.machineID(), false, false, 0).penUp.label;
+    const QString penUpLabel = rv::settings::zFieldLabelsFor(tool.machineID(), false, false, 0).penUp.label;
     QStringList expected = {penUpLabel + ": 0.059 in -> 0.079 in",
         "Lead Angle: " + baseline.value("leadAngle").toString() + " -> 45.50",
         "Refill Location (Palette 1): 1, 3 -> None"};

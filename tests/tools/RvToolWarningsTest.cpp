@@ -27,9 +27,9 @@ void softTouchdownPen(RvTool &tool)
 }
 
 // A machine whose long Z moves lose steps above 10000 mm/min and 12000 mm/s².
-PlotterConfig limitedMachine()
+rv::settings::PlotterConfig limitedMachine()
 {
-    PlotterConfig machine;
+    rv::settings::PlotterConfig machine;
     machine.configurableZAccel = true;
     machine.zAccelMax = 30000;
     machine.longZMoveFeedLimit = 10000;
@@ -136,7 +136,7 @@ TEST(RvToolWarnings, LongMoveAccelerationFallsBackToTheMachines)
     tool.setZAccel(5);
     EXPECT_EQ(tool.longZMoveAnalysis(limitedMachine()).zAccelUsed, 30000);
     tool.setZAccel(15000);
-    PlotterConfig fixed = limitedMachine();
+    rv::settings::PlotterConfig fixed = limitedMachine();
     fixed.configurableZAccel = false;
     EXPECT_EQ(tool.longZMoveAnalysis(fixed).zAccelUsed, 30000);
 }

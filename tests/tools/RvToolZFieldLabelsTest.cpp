@@ -12,7 +12,7 @@ namespace {
 // its paper surface sits its draw depth above machine Z 0.
 TEST(RvToolZFieldLabels, SetupSheetBlockFollowsTheToolsZModel)
 {
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setEnableAbsoluteZPositions(false);
     RvTool tool;
     tool.setMachineID(2);

@@ -288,7 +288,7 @@ TEST(RvToolZModel, SettingsRelayTheirSwitchOnlyWhenTheyDeclareIt)
     EXPECT_FALSE(w.tool.effectiveAbsoluteZ());
 
     // The application's own settings serve the same way.
-    JSettings settings;
+    rv::settings::JSettings settings;
     settings.setEnableAbsoluteZPositions(false);
     w.tool.setSettings(&settings);
     w.names.clear();

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
              ToolPaths::userPalettesFolder(), RvProfileManager::profileFolder()})
         QDir().mkpath(folder);
 
-    JSettings settings;
+    rv::settings::JSettings settings;
     RvTool tool;
     RvToolGrouping toolset;
     toolset.fromJson({{QStringLiteral("name"), QString()},

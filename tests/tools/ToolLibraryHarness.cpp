@@ -15,7 +15,7 @@ ToolLibraryHarness::ToolLibraryHarness(int machine, bool showSplashScreen, Folde
         clearUserFolders();
     settings.clear();
     settings.setShowSplashScreen(showSplashScreen);
-    versionManager.setSelectedMachine(Machine::MachineID(machine));
+    versionManager.setSelectedMachine(rv::settings::Machine::MachineID(machine));
 }
 
 void ToolLibraryHarness::construct()

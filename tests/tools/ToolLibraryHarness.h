@@ -45,8 +45,8 @@ public:
     // The folder's "*.json" files in the order the library reads them.
     static QStringList listingOrder(const QString &folder);
 
-    JSettings settings;
-    VersionManager versionManager;
+    rv::settings::JSettings settings;
+    rv::settings::VersionManager versionManager;
     std::unique_ptr<RvToolLibrary> library;
 
 private:

@@ -27,7 +27,7 @@ TEST(ToolSettingTexts, Labels)
     EXPECT_EQ(settingLabelFor("xAccel", {}, false, false), "X Acceleration");
     EXPECT_EQ(axisSettingLabel("zAccel", true, false), QString());
 
-    ZFieldLabels z;
+    rv::settings::ZFieldLabels z;
     z.penUp.label = "Park Height";
     const LabelMap zLabels = zFieldLabelMap(z);
     EXPECT_EQ(settingLabelFor("penUpHeight", zLabels, false, false), "Park Height");

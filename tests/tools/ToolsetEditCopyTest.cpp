@@ -180,7 +180,7 @@ RvToolGrouping *builtInToolset(const RvToolLibrary &library, const QString &id)
 // members must come back with their own names, colours and slots.
 TEST(ToolsetEditCopyLibrary, ABuiltInToolsetEditKeepsEachMembersOwnValuesAfterAReload)
 {
-    ToolLibraryHarness harness(Machine::Canvero1824);
+    ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
     RvToolLibrary &library = *harness.library;
     RvToolGrouping *toolset = builtInToolset(library, kPilotG2);

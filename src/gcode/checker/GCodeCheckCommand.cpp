@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     if (argi >= argc || argc - argi > 2)
         return rv::gcode::usage();
     const std::string path = argv[argi];
-    int machineType = Machine::Generic;
+    int machineType = rv::settings::Machine::Generic;
     if (argi + 1 < argc) {
         char *end = nullptr;
         machineType = static_cast<int>(std::strtol(argv[argi + 1], &end, 10));

@@ -41,12 +41,12 @@ QString RvProfileManager::profileFilePath(const RvProfile &profile)
     return profileFolder() + QLatin1Char('/') + profile.uuidText() + QStringLiteral(".json");
 }
 
-void RvProfileManager::setSettings(JSettings *settings)
+void RvProfileManager::setSettings(rv::settings::JSettings *settings)
 {
     m_settings = settings;
 }
 
-void RvProfileManager::setVersionManager(VersionManager *versionManager)
+void RvProfileManager::setVersionManager(rv::settings::VersionManager *versionManager)
 {
     m_versionManager = versionManager;
 }
@@ -108,8 +108,8 @@ void RvProfileManager::connectChangeNotifications()
         if (property.isValid() && property.hasNotifySignal())
             connect(m_settings, property.notifySignal(), this, slot, Qt::UniqueConnection);
     }
-    connect(m_settings, &JSettings::placementRestored, this, &RvProfileManager::onPlacementRestored,
-        Qt::UniqueConnection);
+    connect(m_settings, &rv::settings::JSettings::placementRestored, this,
+        &RvProfileManager::onPlacementRestored, Qt::UniqueConnection);
 }
 
 void RvProfileManager::onSettingChanged()

@@ -10,10 +10,13 @@
 
 #include "tools/profiles/ProfileSettingDescriptor.h"
 
+namespace rv::settings {
 class JSettings;
+class VersionManager;
+}  // namespace rv::settings
+
 class RvProfile;
 class RvProfileListModel;
-class VersionManager;
 
 // The settings profiles: loads the built-in and the user's profiles, keeps
 // which one is selected, a working copy of the governed settings as they are
@@ -41,8 +44,8 @@ public:
     // "<generic data>/RivvelVantor/Profiles"
     static QString profileFolder();
 
-    void setSettings(JSettings *settings);
-    void setVersionManager(VersionManager *versionManager);
+    void setSettings(rv::settings::JSettings *settings);
+    void setVersionManager(rv::settings::VersionManager *versionManager);
     void loadProfiles();
     void setMachineType(int machineType);
 
@@ -99,8 +102,8 @@ private:
         const RvProfile &profile, bool createFolder, const QString &operation);
     static QString profileFilePath(const RvProfile &profile);
 
-    JSettings *m_settings = nullptr;
-    VersionManager *m_versionManager = nullptr;
+    rv::settings::JSettings *m_settings = nullptr;
+    rv::settings::VersionManager *m_versionManager = nullptr;
     std::unique_ptr<RvProfileListModel> m_model;
     RvProfile *m_selected = nullptr;
     QJsonObject m_workingCopy;

@@ -123,7 +123,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // At the Dev level every setting works, the tooltip switch included.
-        auto *settings = new JSettings(engine, FeatureLevel::Dev);
+        auto *settings = new rv::settings::JSettings(engine, rv::settings::FeatureLevel::Dev);
         // Two standard sizes, both portrait, as the machine's media list gives them.
         auto *papers = new QStandardItemModel(engine);
         papers->setItemRoleNames(
