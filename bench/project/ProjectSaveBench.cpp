@@ -78,7 +78,7 @@ Project &project()
 
 bool saveBundle(const QString &target)
 {
-    RvProfileManager profiles;
+    rv::tools::RvProfileManager profiles;
     rv::ProjectSaveData data;
     data.profileManager = &profiles;
     data.pages = &project().pages;

@@ -20,10 +20,12 @@
 class InputSourceStore;
 class LayoutHistory;
 class LoadTransaction;
-class RvToolAssignmentManager;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct PageSnapshot;
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -61,7 +63,7 @@ public:
         virtual int activeIndex() const = 0;
         virtual void setActiveIndex(int index) = 0;
         virtual const rv::settings::JSettings *settings() const = 0;
-        virtual RvToolAssignmentManager *assignments() const = 0;
+        virtual rv::tools::RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
         virtual InputSourceStore &inputSources() = 0;
         virtual SnapshotCache &snapshotCache() = 0;

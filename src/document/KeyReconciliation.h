@@ -13,8 +13,10 @@
 #include "document/KeptPageState.h"
 
 class CollectionModelManager;
-class RvToolAssignmentManager;
 struct PageSnapshot;
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
 
 // After a reload, colour, layer and group keys (the parser's numbers) may name
 // other content than before. This class says which old keys became which new
@@ -46,7 +48,7 @@ public:
     // What the reconciliation asks of the document controller that holds it.
     struct Ties
     {
-        std::function<RvToolAssignmentManager *()> assignments;
+        std::function<rv::tools::RvToolAssignmentManager *()> assignments;
         std::function<int()> pageCount;
         std::function<PageSnapshot *(int index)> page;
         std::function<int()> activeIndex;

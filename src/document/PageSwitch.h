@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
-class RvToolAssignmentManager;
 class SnapshotCache;
 struct PageSnapshot;
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -34,7 +36,7 @@ public:
     public:
         virtual ~Store() = default;
         virtual rv::settings::JSettings *settings() const = 0;
-        virtual RvToolAssignmentManager *assignmentManager() const = 0;
+        virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
         virtual int documentMode() const = 0;

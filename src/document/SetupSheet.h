@@ -7,8 +7,10 @@
 #include <functional>
 
 class GCodeGenerator;
-class RvToolLibrary;
 class ToolSummary;
+namespace rv::tools {
+class RvToolLibrary;
+}  // namespace rv::tools
 namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
@@ -45,7 +47,7 @@ public:
     SetupSheet(const GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
-    void setToolLibrary(const RvToolLibrary *library) { m_toolLibrary = library; }
+    void setToolLibrary(const rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
     void setPlotterConfigManager(const rv::settings::PlotterConfigManager *manager)
     {
         m_plotterConfigManager = manager;
@@ -77,6 +79,6 @@ private:
     const ToolSummary &m_tools;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
-    const RvToolLibrary *m_toolLibrary = nullptr;
+    const rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     const rv::settings::PlotterConfigManager *m_plotterConfigManager = nullptr;
 };

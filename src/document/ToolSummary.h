@@ -10,12 +10,14 @@
 #include <vector>
 
 class CollectionModelManager;
-class ColorMap;
 class GCodeGenerator;
-class RvToolAssignmentManager;
-class RvToolLibrary;
 struct OperationRecord;
 struct PageSnapshot;
+namespace rv::tools {
+class ColorMap;
+class RvToolAssignmentManager;
+class RvToolLibrary;
+}  // namespace rv::tools
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -38,8 +40,8 @@ public:
     ToolSummary(const GCodeGenerator &generator, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
-    void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
-    void setColorMap(ColorMap *colorMap) { m_colorMap = colorMap; }
+    void setToolLibrary(rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
+    void setColorMap(rv::tools::ColorMap *colorMap) { m_colorMap = colorMap; }
 
     // ---- The sheet's source: a page's record in place of the last run ----
     // Operations that are empty count as none; the pointers must outlive the sheet.
@@ -63,7 +65,8 @@ public:
     // The tools of every page, numbered anew in order of appearance.
     QVariantList batchToolSummary(const Pages &pages) const;
     // The distinct tools the keys of the shown grouping are assigned to.
-    int usedToolCount(const CollectionModelManager *model, int group, RvToolAssignmentManager *manager) const;
+    int usedToolCount(
+        const CollectionModelManager *model, int group, rv::tools::RvToolAssignmentManager *manager) const;
 
 private:
     QVariantList detailedToolList(const std::vector<OperationRecord> &operations) const;
@@ -71,8 +74,8 @@ private:
     const GCodeGenerator &m_generator;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
-    RvToolLibrary *m_toolLibrary = nullptr;
-    ColorMap *m_colorMap = nullptr;
+    rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
+    rv::tools::ColorMap *m_colorMap = nullptr;
     const std::vector<OperationRecord> *m_sheetOperations = nullptr;
     const QStringList *m_sheetWarnings = nullptr;
     QStringList m_sheetWarningStore;

@@ -24,7 +24,6 @@ class ActivePageRender;
 class ArtworkPlacement;
 class BlockingRules;
 class CollectionModelManager;
-class ColorMap;
 class ContentResolution;
 class DataMerge;
 class DocumentLoader;
@@ -52,8 +51,6 @@ class PageSwitch;
 class PlotterFile;
 class PreviewPicture;
 class RenderedExport;
-class RvTool;
-class RvToolLibrary;
 class SetupSheet;
 class SignatureFile;
 class SnapshotCache;
@@ -62,6 +59,11 @@ class TextDocumentRender;
 class ToolSummary;
 struct KeptPageState;
 struct MergePreflightKey;
+namespace rv::tools {
+class ColorMap;
+class RvTool;
+class RvToolLibrary;
+}  // namespace rv::tools
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
@@ -100,7 +102,8 @@ class svgConverter : public QObject, public rv::undo::ILayoutState
     Q_PROPERTY(CollectionModelManager *gamodel READ gamodel NOTIFY gamodelChanged)
     Q_PROPERTY(CollectionModelManager *activeCollectionModel READ activeCollectionModel NOTIFY
             activeCollectionModelChanged)
-    Q_PROPERTY(RvToolAssignmentManager::GROUPING group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(
+        rv::tools::RvToolAssignmentManager::GROUPING group READ group WRITE setGroup NOTIFY groupChanged)
     Q_PROPERTY(int groupingInt READ groupingInt WRITE setGroupingInt NOTIFY groupingIntChanged)
     Q_PROPERTY(int stepSize READ stepSize NOTIFY pageStateChanged)
     Q_PROPERTY(int pageCount READ fileCount NOTIFY fileCountChanged)
@@ -147,16 +150,16 @@ public:
         FlowDocument = 3,
         FlowMerge = 4,
     };
-    using GROUPING = RvToolAssignmentManager::GROUPING;
+    using GROUPING = rv::tools::RvToolAssignmentManager::GROUPING;
 
     explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
     ~svgConverter() override;
 
     // ---- Wiring, called once by the application context in this order ----
     void setSettings(rv::settings::JSettings *settings);
-    void setColorMap(ColorMap *colorMap);
+    void setColorMap(rv::tools::ColorMap *colorMap);
     void setVersionManager(rv::settings::VersionManager *versionManager);
-    void setToolLibrary(RvToolLibrary *toolLibrary);
+    void setToolLibrary(rv::tools::RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
     void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
     void setLoadProgressHelper(rv::LoadProgressHelper *helper);
@@ -197,8 +200,8 @@ public:
     SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
     rv::settings::JSettings *settings() const;
-    ColorMap *colorMap() const;
-    RvToolLibrary *toolLibrary() const;
+    rv::tools::ColorMap *colorMap() const;
+    rv::tools::RvToolLibrary *toolLibrary() const;
     rv::settings::VersionManager *versionManager() const;
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
     rv::LoadProgressHelper *loadProgress() const;
@@ -296,7 +299,7 @@ signals:
     void camodelChanged();
     void lamodelChanged();
     void gamodelChanged();
-    void groupChanged(RvToolAssignmentManager::GROUPING arg);
+    void groupChanged(rv::tools::RvToolAssignmentManager::GROUPING arg);
     void groupingIntChanged(int arg);
     void activeCollectionModelChanged();
     void templatePaperChanged();
@@ -410,7 +413,7 @@ public slots:
 
     QStringList knownKeysForFill() const;
     bool pageKeysKnown(int index) const;
-    void syncAssignmentStrategy(RvToolAssignmentManager *tam);
+    void syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *tam);
     int fillUnassignedKeys(bool force);
     void setKeySkipped(const QString &key, bool skipped);
     QString collectionDisplayName(const QString &key) const;

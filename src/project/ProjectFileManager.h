@@ -17,9 +17,11 @@
 #include "project/ProjectSaveData.h"
 
 class QThread;
+class svgConverter;
+namespace rv::tools {
 class RvProfileManager;
 class RvToolLibrary;
-class svgConverter;
+}  // namespace rv::tools
 namespace rv::settings {
 class JSettings;
 class VersionManager;
@@ -72,13 +74,13 @@ public:
     // Not owned; set once right after construction.
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
     void setConverter(svgConverter *converter) { m_converter = converter; }
-    void setToolLibrary(RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
+    void setToolLibrary(rv::tools::RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
     void setApplicationVersion(const QString &version) { m_applicationVersion = version; }
     void setVersionManager(rv::settings::VersionManager *versionManager)
     {
         m_versionManager = versionManager;
     }
-    void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
+    void setProfileManager(rv::tools::RvProfileManager *profileManager) { m_profileManager = profileManager; }
     void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
     // Shows how far a bundle has been read; optional.
     void setLoadProgress(LoadProgressHelper *progress) { m_loadProgress = progress; }
@@ -200,10 +202,10 @@ private:
 
     rv::settings::JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
-    RvToolLibrary *m_toolLibrary = nullptr;
+    rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     QString m_applicationVersion;
     rv::settings::VersionManager *m_versionManager = nullptr;
-    RvProfileManager *m_profileManager = nullptr;
+    rv::tools::RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
     PendingProject m_pending;
     LoadProgressHelper *m_loadProgress = nullptr;

@@ -14,9 +14,11 @@
 #include <functional>
 #include <memory>
 
-class RvToolLibrary;
 class TemplateEditHost;
 class svgConverter;
+namespace rv::tools {
+class RvToolLibrary;
+}  // namespace rv::tools
 
 class TemplateEditController : public QObject
 {
@@ -52,7 +54,7 @@ public:
     Q_INVOKABLE QString quickUnavailableReason() const;
 
     // An open session hears of the new library at once.
-    void setToolLibrary(RvToolLibrary *library);
+    void setToolLibrary(rv::tools::RvToolLibrary *library);
     // Emits lastErrorChanged only when the text changes.
     void setLastError(const QString &text);
 
@@ -84,7 +86,7 @@ private:
     void postOnce(bool &pending, const std::function<void()> &deliver);
 
     svgConverter *m_converter;
-    QPointer<RvToolLibrary> m_toolLibrary;
+    QPointer<rv::tools::RvToolLibrary> m_toolLibrary;
     QPointer<TemplateEditSession> m_session;
     QString m_lastError;
     bool m_editorAvailable;

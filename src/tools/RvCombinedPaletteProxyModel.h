@@ -3,6 +3,8 @@
 #include <QConcatenateTablesProxyModel>
 #include <QUuid>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 
 // The default and the user palettes joined into one list (in the order the
@@ -25,3 +27,5 @@ public:
     Q_INVOKABLE RvPaletteWrapper *findPaletteByUuid(const QUuid &uuid) const;
     Q_INVOKABLE int findPaletteIndexByUuid(const QUuid &uuid) const;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 
 // The rows and roles that the default and the user palette lists share. The
@@ -31,3 +33,5 @@ protected:
 private:
     bool m_isDefault;
 };
+
+}  // namespace rv::tools

@@ -14,6 +14,8 @@
 #include "tools/RvToolModel.h"
 #include "tools/RvVersionNumber.h"
 
+namespace rv::tools {
+
 class RvTool;
 
 // A named set of tools that belong together (a toolset). It is the Qt
@@ -136,3 +138,5 @@ private:
     RvVersionNumber m_toolsetVersion;
     QSignalBlocker m_signalBlocker;
 };
+
+}  // namespace rv::tools

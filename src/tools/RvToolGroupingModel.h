@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QUuid>
 
+namespace rv::tools {
+
 class RvToolGrouping;
 
 // A flat list of toolsets, indexed by the UUID each had when it was added.
@@ -51,3 +53,5 @@ private:
     QList<RvToolGrouping *> m_groupings;
     QMap<QUuid, RvToolGrouping *> m_groupingsById;
 };
+
+}  // namespace rv::tools

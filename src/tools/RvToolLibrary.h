@@ -22,6 +22,13 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvUserPalettesModel.h"
 
+namespace rv::settings {
+class JSettings;
+class VersionManager;
+}  // namespace rv::settings
+
+namespace rv::tools {
+
 class BuiltInToolsets;
 class RvColor;
 class RvPaletteWrapper;
@@ -35,10 +42,6 @@ class ToolImportExport;
 class ToolSelection;
 class ToolStore;
 struct ToolChangeWording;
-namespace rv::settings {
-class JSettings;
-class VersionManager;
-}  // namespace rv::settings
 
 // The one owner of every tool, toolset, tool template and palette list, and
 // of the assignment of document keys to tools. Loads the user's files when
@@ -52,7 +55,7 @@ class VersionManager;
 class RvToolLibrary : public QObject, public IRvToolLibrary
 {
     Q_OBJECT
-    Q_INTERFACES(IRvToolLibrary)
+    Q_INTERFACES(rv::tools::IRvToolLibrary)
     Q_MOC_INCLUDE("tools/RvPaletteWrapper.h")
     Q_MOC_INCLUDE("tools/RvTool.h")
     Q_MOC_INCLUDE("tools/RvToolGrouping.h")
@@ -94,8 +97,8 @@ public:
     ~RvToolLibrary() override;
 
     // Start-up wiring, in this order.
-    void setVersionManager(rv::settings::VersionManager *versionManager);
-    void setSettings(rv::settings::JSettings *settings);
+    void setVersionManager(settings::VersionManager *versionManager);
+    void setSettings(settings::JSettings *settings);
     void ensureCustomToolsGrouping();
     // Default palettes and toolsets of the machine; clears every assignment.
     bool loadMachineDefaults(int machineType);
@@ -336,3 +339,5 @@ private:
     std::unique_ptr<ToolEditing> m_editing;
     std::unique_ptr<ToolImportExport> m_importExport;
 };
+
+}  // namespace rv::tools

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+namespace rv::tools {
+
 class RvTool;
 
 // The ordered tool list behind the interface's tool lists, indexed by
@@ -95,3 +97,5 @@ private:
     QMap<QString, RvTool *> toolsById;
     bool duplicateInProgress = false;
 };
+
+}  // namespace rv::tools

@@ -69,7 +69,7 @@ protected:
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
-        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        rv::tools::RvToolGroupingModel *toolsets = library.defaultGroupingModel();
         ASSERT_GT(toolsets->numGroupings(), 0);
         library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
         ASSERT_GE(toolset().size(), 3) << "the built-in toolset offers at least three tools";
@@ -79,8 +79,8 @@ protected:
     }
     void TearDown() override { SessionCache::shutdown(); }
 
-    QList<RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
-    RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
+    QList<rv::tools::RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
+    rv::tools::RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -109,7 +109,7 @@ protected:
     QTemporaryDir folder;
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
 };

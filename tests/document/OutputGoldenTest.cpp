@@ -25,7 +25,7 @@ protected:
         settings.setUnitsInMM(true);
     }
 
-    OperationRecord record(RvTool *tool, int number, double mm, double seconds, const char *key)
+    OperationRecord record(rv::tools::RvTool *tool, int number, double mm, double seconds, const char *key)
     {
         OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
 {
-    RvTool *first = toolset()[0];
+    rv::tools::RvTool *first = toolset()[0];
     first->setName(QStringLiteral("Fine <liner> & co"));
     converter.generator().operations = threeOperations();
     converter.generator().resultFlags = TravelLimitExceeded | DrawingClipped;

@@ -94,7 +94,7 @@ TEST_F(ReloadTest, RefusalsComeBeforeAnyChange)
 
 TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
 {
-    converter.setGroupingInt(RvToolAssignmentManager::Layers);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
     const QString path = write("art.svg", layeredSvg({"Ink", "Wash"}));
     ASSERT_TRUE(converter.loadDocument(path));
     ASSERT_EQ(converter.lamodel()->keys().size(), 2);
@@ -130,7 +130,7 @@ TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
     const QString inkAfter = keyNamed("Ink");
     ASSERT_NE(inkAfter, inkBefore);
     EXPECT_EQ(manager().getToolAssignment(inkAfter), toolset()[2]->uuid());
-    EXPECT_TRUE(manager().isSkippedForStrategy(RvToolAssignmentManager::Layers, keyNamed("Wash")));
+    EXPECT_TRUE(manager().isSkippedForStrategy(rv::tools::RvToolAssignmentManager::Layers, keyNamed("Wash")));
 }
 
 // Bytes a well-formed check accepts but the open refuses.
@@ -158,7 +158,8 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
         SCOPED_TRACE(c.name);
         write("a.svg", redBlue.toUtf8());
         write("b.svg", redBlue.toUtf8());
-        ASSERT_TRUE(c.paths.size() == 1 ? converter.loadDocument(a) : converter.loadDocuments(c.paths, {}, {}));
+        ASSERT_TRUE(
+            c.paths.size() == 1 ? converter.loadDocument(a) : converter.loadDocuments(c.paths, {}, {}));
         ASSERT_EQ(converter.fileCount(), c.paths.size());
         manager().setGroupingOrder(0, {"0000FF", "FF0000"});
         manager().setGroupingOrder(1, {"7"});
@@ -173,8 +174,8 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
             entries.append({i, c.paths[i], false});
         const DocumentReload::Outcome outcome = converter.documentReload().replace(entries);
         EXPECT_FALSE(outcome.ok);
-        const QString reloadMessage
-            = QStringLiteral("\"%1\" could not be reloaded from disk.").arg(QFileInfo(c.paths.back()).fileName());
+        const QString reloadMessage = QStringLiteral("\"%1\" could not be reloaded from disk.")
+                                          .arg(QFileInfo(c.paths.back()).fileName());
         EXPECT_EQ(outcome.message, reloadMessage);
         ASSERT_EQ(errors.count(), 1) << "one message, the open's own when it gave one";
         EXPECT_EQ(errors.at(0).at(0).toString(), c.openError.isEmpty() ? reloadMessage : c.openError);
@@ -235,7 +236,8 @@ TEST_F(ReloadTest, The72DpiCorrectionReloadsSingleFilesAndBatchPages)
 
 TEST_F(ReloadTest, The72DpiCorrectionDoesNothingWhereItIsNotAvailable)
 {
-    const QByteArray noSize = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
+    const QByteArray noSize
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
     struct Case
     {
         const char *name;

@@ -24,13 +24,14 @@ struct JobSummariesProbe
 
 namespace {
 
-const char *kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                       "viewBox=\"0 0 100 100\"><path d=\"M10 10 H90\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
+const char *kDrawing
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+      "viewBox=\"0 0 100 100\"><path d=\"M10 10 H90\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
 
 class SetupSheetTest : public GenerationFixture
 {
 protected:
-    OperationRecord record(RvTool *tool, int number, double mm, double seconds)
+    OperationRecord record(rv::tools::RvTool *tool, int number, double mm, double seconds)
     {
         OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();
@@ -83,15 +84,17 @@ TEST_F(SetupSheetTest, OneToolReadsToolListWithoutCountOrRule)
 TEST_F(SetupSheetTest, ToolCountsInstallationsAndEmptyLists)
 {
     settings.setUnitsInMM(true);
-    EXPECT_TRUE(converter.setupSheetHtml().contains("<b>Tool List (0 tools total):</b></p><p>No tools used</p>"));
-    RvTool *a = toolset()[0];
-    RvTool *b = toolset()[1];
+    EXPECT_TRUE(
+        converter.setupSheetHtml().contains("<b>Tool List (0 tools total):</b></p><p>No tools used</p>"));
+    rv::tools::RvTool *a = toolset()[0];
+    rv::tools::RvTool *b = toolset()[1];
     converter.generator().operations = {record(a, 1, 1, 1), record(b, 2, 1, 1), record(a, 1, 1, 1)};
     const QString html = converter.setupSheetHtml();
     EXPECT_TRUE(html.contains("Tool List (2 tools total):"));
     EXPECT_TRUE(html.contains("Number of tool installations: 3")) << "three installations over no tools used";
     EXPECT_TRUE(html.contains("<b>Installation 3 of 3 (Tool: "));
-    EXPECT_EQ(html.count("<hr style=\"width: 30%; margin: 3px auto; border: 0; border-top: 1px solid #888;\">"), 1);
+    EXPECT_EQ(
+        html.count("<hr style=\"width: 30%; margin: 3px auto; border: 0; border-top: 1px solid #888;\">"), 1);
 }
 
 TEST_F(SetupSheetTest, ValuesAreEscapedAndHoldLinesDropped)
@@ -99,7 +102,7 @@ TEST_F(SetupSheetTest, ValuesAreEscapedAndHoldLinesDropped)
     settings.setUnitsInMM(false);
     settings.setPathReorderMode(2);
     settings.setHiddenLineRemoval(true);
-    RvTool *tool = toolset()[0];
+    rv::tools::RvTool *tool = toolset()[0];
     tool->setName("Fine <liner> & co");
     converter.generator().operations = {record(tool, 1, 254, 1)};
     const QString html = converter.setupSheetHtml();
@@ -123,7 +126,8 @@ TEST_F(SetupSheetTest, BatchSheetStripesRowsAndMarksWarnings)
     const QString html = converter.batchSetupSheetHtml();
     EXPECT_TRUE(html.startsWith("<h3>Batch Setup Sheet</h3>"));
     EXPECT_TRUE(html.contains("<tr style=\"\"><td style=\"padding: 4px 6px;\">1</td>"));
-    EXPECT_TRUE(html.contains("<tr style=\" background-color: #f9f9f9;\"><td style=\"padding: 4px 6px;\">2</td>"));
+    EXPECT_TRUE(
+        html.contains("<tr style=\" background-color: #f9f9f9;\"><td style=\"padding: 4px 6px;\">2</td>"));
     EXPECT_TRUE(html.contains("<td style=\"padding: 4px 6px; text-align: center; \">—</td>"));
     EXPECT_TRUE(html.contains("text-align: center; color: #ED8D23; font-weight: bold;\">1</td>"));
     EXPECT_FALSE(html.contains("Total estimated time")) << "no time line at 0 s";
@@ -133,7 +137,8 @@ TEST_F(SetupSheetTest, BatchSheetStripesRowsAndMarksWarnings)
     first.operations = {record(toolset()[0], 1, 2000, 90)};
     const QString withTools = converter.batchSetupSheetHtml();
     EXPECT_TRUE(withTools.contains("Tools used across this batch (1 tools):"));
-    EXPECT_TRUE(withTools.contains(QStringLiteral("&nbsp;1. %1 &mdash; ").arg(toolset()[0]->name().toHtmlEscaped())));
+    EXPECT_TRUE(
+        withTools.contains(QStringLiteral("&nbsp;1. %1 &mdash; ").arg(toolset()[0]->name().toHtmlEscaped())));
     EXPECT_TRUE(withTools.contains(" &mdash; 2.000 m &mdash; 1:30</div>"));
 }
 
@@ -153,7 +158,8 @@ TEST_F(SetupSheetTest, APdfHoldsTheSheetsLines)
 TEST_F(SetupSheetTest, AFullDiskFailsAndKeepsTheOldFiles)
 {
     EXPECT_FALSE(converter.saveSetupPDF(QUrl::fromLocalFile(folder.filePath("no/such/job.pdf")).toString()));
-    EXPECT_TRUE(converter.saveSetupPDF(folder.filePath("plain path.pdf"))) << "a path without a scheme is taken as it is";
+    EXPECT_TRUE(converter.saveSetupPDF(folder.filePath("plain path.pdf")))
+        << "a path without a scheme is taken as it is";
 
     ASSERT_TRUE(open("drawing.svg", kDrawing));
     rv::test::RefusingFolder disk(folder.filePath("disk"));
@@ -177,7 +183,8 @@ TEST_F(SetupSheetTest, AFullDiskFailsAndKeepsTheOldFiles)
 TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
 {
     settings.setUnitsInMM(true);
-    const QStringList sources {write("a.svg", kDrawing), write("b.svg", kDrawing), write("-c#.svg", kDrawing)};
+    const QStringList sources {
+        write("a.svg", kDrawing), write("b.svg", kDrawing), write("-c#.svg", kDrawing)};
     converter.loadDocuments(sources);
     ASSERT_EQ(converter.fileCount(), 3);
     ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
@@ -221,12 +228,14 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAGeneratedBatchNameEachWrittenProgram)
 {
     settings.setUnitsInMM(true);
     const auto drawing = [](int length) {
-        return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"100mm\" "
-                              "viewBox=\"0 0 400 100\"><path d=\"M10 10 h%1\" stroke=\"#ff0000\" fill=\"none\"/></svg>")
+        return QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"100mm\" "
+            "viewBox=\"0 0 400 100\"><path d=\"M10 10 h%1\" stroke=\"#ff0000\" fill=\"none\"/></svg>")
             .arg(length)
             .toUtf8();
     };
-    converter.loadDocuments({write("a.svg", drawing(100)), write("b.svg", drawing(200)), write("c.svg", drawing(300))});
+    converter.loadDocuments(
+        {write("a.svg", drawing(100)), write("b.svg", drawing(200)), write("c.svg", drawing(300))});
     ASSERT_EQ(converter.fileCount(), 3);
     manager().createToolAssignment("FF0000", toolset()[0]);
     const QString out = folder.filePath("out");
@@ -251,7 +260,8 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAGeneratedBatchNameEachWrittenProgram)
         const QString text = pdfText(QStringLiteral("%1/%2_setup.pdf").arg(sheets, QChar('a' + i)));
         SCOPED_TRACE(text.toStdString());
         EXPECT_TRUE(showsFilePath(text, QStringLiteral("%1/%2.gcode").arg(out, QChar('a' + i))));
-        EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: %1 m").arg(0.1 * (i + 1), 0, 'f', 3)));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Total pen-down distance: %1 m").arg(0.1 * (i + 1), 0, 'f', 3)));
     }
     EXPECT_EQ(converter.outputFile(), out + "/c.gcode") << "the last page stays active with its program";
     converter.setActiveFileIndex(0);
@@ -279,8 +289,8 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
         page.drawDistanceMM = 9000;
         page.outputFile = "/record/story.gcode";
     }
-    JobSummariesProbe::pass(converter) = {summary(-1, 0, 1000, "/out/story_p1.gcode"),
-        summary(-1, 80, 3000, "/out/story_p3.gcode")};
+    JobSummariesProbe::pass(converter)
+        = {summary(-1, 0, 1000, "/out/story_p1.gcode"), summary(-1, 80, 3000, "/out/story_p3.gcode")};
     EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
     const struct
     {
@@ -307,8 +317,8 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
     FlowProbe::page(converter, 2).mergeRowNumber = 2;
     for (const int cell : {0, 2})
         FlowProbe::page(converter, cell).flowStartWord = 0;
-    JobSummariesProbe::pass(converter) = {summary(1, 0, 1000, "/out/letter_1_p1.gcode"),
-        summary(2, 0, 2000, "/out/letter_2_p1.gcode")};
+    JobSummariesProbe::pass(converter)
+        = {summary(1, 0, 1000, "/out/letter_1_p1.gcode"), summary(2, 0, 2000, "/out/letter_2_p1.gcode")};
     EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
     for (const int doc : {1, 2}) {
         const QString text = pdfText(QStringLiteral("%1/letter_%2_setup.pdf").arg(sheets).arg(doc));

@@ -35,7 +35,7 @@ protected:
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
-        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        rv::tools::RvToolGroupingModel *toolsets = library.defaultGroupingModel();
         ASSERT_GT(toolsets->numGroupings(), 0);
         library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
         converter.setSettings(&settings);
@@ -45,7 +45,7 @@ protected:
         QObject::connect(&converter, &svgConverter::assignmentsReady, &converter, [this](bool full) {
             if (!full)
                 return;
-            RvTool *tool = library.getSelectedGrouping()->toolModel()->getTools().at(0);
+            rv::tools::RvTool *tool = library.getSelectedGrouping()->toolModel()->getTools().at(0);
             library.toolAssignmentManager()->createToolAssignment("FF0000", tool);
         });
 
@@ -70,7 +70,7 @@ protected:
     }
 
     rv::settings::VersionManager versionManager;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     plottersim::MachineController machine {sim, controller};
