@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     if (tool.fromJson(object))
         tool.toJson();
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     if (toolset.fromJson(object))
         toolset.toJson();
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     if (palette.fromJsonString(QString::fromUtf8(bytes)))
         palette.toJsonString();
-    const RvProfile profile = RvProfile::fromJson(object);
+    const rv::tools::RvProfile profile = rv::tools::RvProfile::fromJson(object);
     if (profile.isValid)
         profile.toJson();
     return 0;

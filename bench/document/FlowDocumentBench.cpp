@@ -37,7 +37,7 @@ struct Flow
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     svgConverter converter {&live};
 
     QString write(const QString &name, const QByteArray &bytes)

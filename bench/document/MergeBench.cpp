@@ -52,7 +52,7 @@ struct Desk
     QTemporaryDir folder;
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     QString letter = folder.filePath(QStringLiteral("letter.txt"));

@@ -48,7 +48,7 @@ struct Batch
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     svgConverter converter {&live};
     bool ready = false;
 
@@ -63,7 +63,7 @@ struct Batch
                 return;
             paths << path;
         }
-        converter.setGroupingInt(RvToolAssignmentManager::Layers);
+        converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
         converter.loadDocuments(paths);
         ready = converter.fileCount() == kPages && converter.documentMode() == svgConverter::FileBatch;
     }

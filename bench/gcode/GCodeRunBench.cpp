@@ -58,10 +58,10 @@ void writeToolset(const QString &folder)
     const int rgb[8][3] = {{220, 20, 20}, {20, 160, 20}, {20, 20, 220}, {230, 200, 0}, {0, 0, 0},
         {150, 0, 150}, {0, 170, 170}, {240, 120, 0}};
     for (int i = 0; i < 8; ++i) {
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.setName(i == 7 ? QStringLiteral("Orange brush") : QStringLiteral("Pen %1").arg(i + 1));
         if (i == 7) {
-            tool.setType(RvTool::Paintbrush);
+            tool.setType(rv::tools::RvTool::Paintbrush);
             tool.setRefillMode(1);
             tool.setRefillDist(300.0f);
         } else {

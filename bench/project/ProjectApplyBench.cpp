@@ -58,7 +58,7 @@ struct BatchBundle
             page->scale = 0.5f + 0.01f * float(i);
             pages.push_back(std::move(page));
         }
-        RvProfileManager profiles;
+        rv::tools::RvProfileManager profiles;
         rv::project::ProjectSaveData data;
         data.profileManager = &profiles;
         data.pages = &pages;

@@ -80,7 +80,7 @@ Project &project()
 
 bool saveBundle(const QString &target)
 {
-    RvProfileManager profiles;
+    rv::tools::RvProfileManager profiles;
     rv::project::ProjectSaveData data;
     data.profileManager = &profiles;
     data.pages = &project().pages;

@@ -23,8 +23,8 @@ struct ProjectStack
     }
 
     rv::settings::JSettings settings;
-    RvProfileManager profiles;
-    RvToolLibrary library;
+    rv::tools::RvProfileManager profiles;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     rv::document::svgConverter converter {&live};
     rv::project::ProjectFileManager manager;

@@ -28,7 +28,7 @@ void BM_GetColorNameFirstTime(benchmark::State &state)
     const QStringList keys = randomColourKeys(10000, 7);
     for (auto _ : state) {
         state.PauseTiming();
-        ColorMap map;
+        rv::tools::ColorMap map;
         state.ResumeTiming();
         for (const QString &key : keys)
             benchmark::DoNotOptimize(map.getColorName(key));

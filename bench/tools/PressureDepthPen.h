@@ -5,11 +5,11 @@
 
 // A Scriveno 85 pen as the editor benchmarks edit it: the pressure-depth
 // head, fast Z moves that can lose steps, and soft touchdown and lift.
-inline void setUpPressureDepthPen(RvTool &tool)
+inline void setUpPressureDepthPen(rv::tools::RvTool &tool)
 {
     tool.setMachineID(rv::settings::Machine::Scriveno85);
     tool.setMachineZMax(6.0f);
-    PressureDepthGeometry geometry;
+    rv::tools::PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;
     geometry.installBaseZ = 2.0f;
     geometry.escapeMargin = 0.75f;

@@ -24,13 +24,13 @@ void BM_AutoAssignColourKeys(benchmark::State &state)
     QStringList keys;
     for (int i = 0; i < 10000; ++i)
         keys.append(randomHex(random));
-    std::vector<std::unique_ptr<RvColor>> colours;
-    QList<RvToolAssignmentManager::AssignableTool> tools;
+    std::vector<std::unique_ptr<rv::tools::RvColor>> colours;
+    QList<rv::tools::RvToolAssignmentManager::AssignableTool> tools;
     for (int i = 0; i < 100; ++i) {
-        colours.push_back(std::make_unique<RvColor>(randomHex(random)));
+        colours.push_back(std::make_unique<rv::tools::RvColor>(randomHex(random)));
         tools.append({QUuid::createUuid(), colours.back().get()});
     }
-    RvToolAssignmentManager manager;
+    rv::tools::RvToolAssignmentManager manager;
     for (auto _ : state)
         benchmark::DoNotOptimize(manager.autoAssignTools(keys, tools, true));
     state.counters["keys/s"]

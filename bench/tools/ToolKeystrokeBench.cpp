@@ -29,7 +29,7 @@ extern "C" std::shared_ptr<rv::settings::PlotterConfig> __wrap__ZN2rv8settings19
 
 namespace {
 
-void readWarningsAndReadout(const RvTool &tool)
+void readWarningsAndReadout(const rv::tools::RvTool &tool)
 {
     benchmark::DoNotOptimize(tool.longZMoveWarning());
     benchmark::DoNotOptimize(tool.longZMoveWarningText());
@@ -43,7 +43,7 @@ void readWarningsAndReadout(const RvTool &tool)
 
 void EditorKeystrokeOnPressureDepthPen(benchmark::State &state)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     setUpPressureDepthPen(tool);
 
     const std::int64_t before = g_descriptionsMade;

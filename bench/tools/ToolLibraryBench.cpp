@@ -32,7 +32,7 @@ void writeJson(const QString &folder, const QString &name, const QJsonObject &ob
 
 QJsonObject newToolObject(int number)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setName(QStringLiteral("Pen %1").arg(number));
     return tool.toJson();
 }
@@ -52,18 +52,19 @@ public:
         QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
         m_previous = qInstallMessageHandler(dropMessages);
 
-        QDir().mkpath(ToolPaths::toolFolder());
-        QDir().mkpath(ToolPaths::toolsetFolder());
+        QDir().mkpath(rv::tools::ToolPaths::toolFolder());
+        QDir().mkpath(rv::tools::ToolPaths::toolsetFolder());
         for (int i = 0; i < 1000; ++i) {
             const QJsonObject tool = newToolObject(i);
-            writeJson(ToolPaths::toolFolder(), tool["uniqueID"].toString() + QStringLiteral(".json"), tool);
+            writeJson(rv::tools::ToolPaths::toolFolder(),
+                tool["uniqueID"].toString() + QStringLiteral(".json"), tool);
         }
         for (int t = 0; t < 100; ++t) {
             QJsonArray tools;
             for (int i = 0; i < 10; ++i)
                 tools.append(newToolObject(i));
             const QString uuid = QUuid::createUuid().toString();
-            writeJson(ToolPaths::toolsetFolder(), uuid + QStringLiteral(".json"),
+            writeJson(rv::tools::ToolPaths::toolsetFolder(), uuid + QStringLiteral(".json"),
                 {{QStringLiteral("name"), QStringLiteral("Set %1").arg(t)}, {QStringLiteral("uuid"), uuid},
                     {QStringLiteral("tools"), tools}});
         }
@@ -81,9 +82,9 @@ public:
     }
 
     // The application's start-up calls, in order.
-    std::unique_ptr<RvToolLibrary> startLibrary()
+    std::unique_ptr<rv::tools::RvToolLibrary> startLibrary()
     {
-        auto library = std::make_unique<RvToolLibrary>();
+        auto library = std::make_unique<rv::tools::RvToolLibrary>();
         library->setVersionManager(versions.get());
         library->setSettings(settings.get());
         library->ensureCustomToolsGrouping();
@@ -138,12 +139,12 @@ void BM_GetToolByID100k(benchmark::State &state)
     const auto library = environment.startLibrary();
     library->setSelectedGroupingID(library->getDefaultGrouping(0)->uuid().toString());
     QStringList ids;
-    for (RvTool *tool : library->getDefaultGrouping(0)->toolModel()->getTools())
+    for (rv::tools::RvTool *tool : library->getDefaultGrouping(0)->toolModel()->getTools())
         ids << tool->uniqueID();
     for (int row = 0; row < 100; ++row)
         ids << library->getTool(row)->uniqueID()
             << library->getGrouping(row)->toolModel()->getToolIDByIndex(0);
-    IRvToolLibrary &generator = *library;
+    rv::tools::IRvToolLibrary &generator = *library;
     for (auto _ : state) {
         for (int i = 0; i < 100000; ++i)
             benchmark::DoNotOptimize(generator.getToolByID(ids[i % ids.size()]));

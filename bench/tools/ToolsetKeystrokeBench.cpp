@@ -14,14 +14,14 @@ constexpr int kMembers = 41;
 
 void ToolsetEditorKeystroke(benchmark::State &state)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     for (int i = 0; i < kMembers; ++i) {
-        auto *member = new RvTool;
+        auto *member = new rv::tools::RvTool;
         member->setName(QStringLiteral("Pen %1").arg(i + 1));
         setUpPressureDepthPen(*member);
         toolset.addToolInstance(member);
     }
-    RvTool edit;
+    rv::tools::RvTool edit;
     setUpPressureDepthPen(edit);
 
     bool deeper = false;

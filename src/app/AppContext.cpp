@@ -107,7 +107,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->m_unitFormatter = std::make_unique<rv::settings::UnitFormatter>();
     context->m_zFieldBridge = std::make_unique<rv::settings::ZFieldBridge>(context->m_settings.get());
     context->m_bezierGrouping = std::make_unique<rv::renderer::BezierGrouping>();
-    context->m_colorMap = std::make_unique<ColorMap>();
+    context->m_colorMap = std::make_unique<rv::tools::ColorMap>();
 
     const int machineType = rv::settings::savedPlotterVersion();
     context->createVersionManager(machineType);
@@ -156,7 +156,7 @@ void AppContext::createVersionManager(int machineType)
 // connection to the version manager.
 void AppContext::createToolLibrary(int machineType)
 {
-    m_toolLibrary = std::make_unique<RvToolLibrary>();
+    m_toolLibrary = std::make_unique<rv::tools::RvToolLibrary>();
     m_toolLibrary->setVersionManager(m_versionManager.get());
     m_toolLibrary->setSettings(m_settings.get());
     m_toolLibrary->ensureCustomToolsGrouping();
@@ -168,13 +168,13 @@ void AppContext::createToolLibrary(int machineType)
 // changes follow through the version manager.
 void AppContext::createProfileManager(int machineType)
 {
-    m_profileManager = std::make_unique<RvProfileManager>();
+    m_profileManager = std::make_unique<rv::tools::RvProfileManager>();
     m_profileManager->setSettings(m_settings.get());
     m_profileManager->setVersionManager(m_versionManager.get());
     m_profileManager->loadProfiles();
     if (machineType != 0)
         m_profileManager->setMachineType(machineType);
-    RvProfileManager *profiles = m_profileManager.get();
+    rv::tools::RvProfileManager *profiles = m_profileManager.get();
     connect(m_versionManager.get(), &rv::settings::VersionManager::selectedMachineChanged, profiles,
         [profiles](rv::settings::Machine::MachineID machine) { profiles->setMachineType(machine); });
 }
@@ -191,7 +191,7 @@ void AppContext::createConverter()
     m_svgConverter->setPlotterConfigManager(plotterConfigManager());
 
     // A profile replaces the layout settings wholesale: no recorded step describes them any more.
-    connect(m_profileManager.get(), &RvProfileManager::settingsApplied, m_svgConverter.get(),
+    connect(m_profileManager.get(), &rv::tools::RvProfileManager::settingsApplied, m_svgConverter.get(),
         &rv::document::svgConverter::onLayoutSettingsReplaced);
     m_layoutEdits = std::make_unique<rv::document::LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
@@ -235,7 +235,7 @@ rv::settings::PlotterConfigManager *AppContext::plotterConfigManager() const
 
 void AppContext::registerQmlTypes()
 {
-    registerToolsQmlTypes();
+    rv::tools::registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
     qmlRegisterType<imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
     qmlRegisterType<rv::renderer::BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");

@@ -5,6 +5,12 @@
 
 #include <memory>
 
+namespace rv::tools {
+class ColorMap;
+class RvProfileManager;
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -16,10 +22,7 @@ class VersionManager;
 class ZFieldBridge;
 }  // namespace rv::settings
 
-class ColorMap;
 class QQmlEngine;
-class RvProfileManager;
-class RvToolLibrary;
 
 namespace rv::document {
 class LayoutEdits;
@@ -77,11 +80,11 @@ public:
     rv::settings::JSettings *settings() const { return m_settings.get(); }
     rv::settings::UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
     rv::settings::ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
-    ColorMap *colorMap() const { return m_colorMap.get(); }
+    rv::tools::ColorMap *colorMap() const { return m_colorMap.get(); }
     rv::settings::VersionManager *versionManager() const { return m_versionManager.get(); }
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
-    RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
-    RvProfileManager *profileManager() const { return m_profileManager.get(); }
+    rv::tools::RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
+    rv::tools::RvProfileManager *profileManager() const { return m_profileManager.get(); }
     rv::renderer::BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
     rv::document::svgConverter *converter() const { return m_svgConverter.get(); }
     rv::document::LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
@@ -115,10 +118,10 @@ private:
     std::unique_ptr<rv::settings::UnitFormatter> m_unitFormatter;
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFieldBridge;
     std::unique_ptr<rv::renderer::BezierGrouping> m_bezierGrouping;
-    std::unique_ptr<ColorMap> m_colorMap;
+    std::unique_ptr<rv::tools::ColorMap> m_colorMap;
     std::unique_ptr<rv::settings::VersionManager> m_versionManager;
-    std::unique_ptr<RvToolLibrary> m_toolLibrary;
-    std::unique_ptr<RvProfileManager> m_profileManager;
+    std::unique_ptr<rv::tools::RvToolLibrary> m_toolLibrary;
+    std::unique_ptr<rv::tools::RvProfileManager> m_profileManager;
     std::unique_ptr<rv::document::svgConverter> m_svgConverter;
     std::unique_ptr<rv::document::LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;

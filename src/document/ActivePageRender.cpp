@@ -85,7 +85,7 @@ void ActivePageRender::onRenderOptionsChanged()
         const PageSnapshot *active = s.activePage();
         const std::int32_t seed = active ? active->randSeed : s.renderSeed();
         s.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
-        if (RvToolAssignmentManager *manager = s.assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = s.assignmentManager())
             manager->notifyAssignmentsRestored();
         s.markActiveSnapshotChanged();
     }

@@ -10,7 +10,10 @@
 
 #include "settings/TextRenderSettings.h"
 
+namespace rv::tools {
 class RvToolAssignmentManager;
+}  // namespace rv::tools
+
 namespace rvsvgcore {
 struct NSVGimage;
 }  // namespace rvsvgcore
@@ -45,7 +48,7 @@ public:
         virtual ~Store() = default;
         virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::renderer::BezierGrouping *grouping() const = 0;
-        virtual RvToolAssignmentManager *assignmentManager() const = 0;
+        virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
         virtual int documentMode() const = 0;

@@ -13,13 +13,13 @@ namespace rv::document {
 
 namespace {
 
-void reskip(RvToolAssignmentManager &manager, const std::array<QStringList, 3> &skipped)
+void reskip(rv::tools::RvToolAssignmentManager &manager, const std::array<QStringList, 3> &skipped)
 {
-    const RvToolAssignmentManager::GROUPING current = manager.getGroupingStrategy();
+    const rv::tools::RvToolAssignmentManager::GROUPING current = manager.getGroupingStrategy();
     for (int s = 0; s < 3; ++s) {
         if (skipped[std::size_t(s)].isEmpty())
             continue;
-        manager.setGroupingStrategy(static_cast<RvToolAssignmentManager::GROUPING>(s));
+        manager.setGroupingStrategy(static_cast<rv::tools::RvToolAssignmentManager::GROUPING>(s));
         for (const QString &key : skipped[std::size_t(s)])
             manager.skipKey(key);
     }
@@ -40,7 +40,7 @@ bool DocumentLoader::openTransaction(std::int32_t kind)
         m_record.kind = kind;
         outermost = true;
         if (kind == LoadTransaction::Load) {
-            if (RvToolAssignmentManager *manager = m_ties.assignments()) {
+            if (rv::tools::RvToolAssignmentManager *manager = m_ties.assignments()) {
                 for (int s = 0; s < 3; ++s)
                     m_record.skippedAtOpen[std::size_t(s)] = manager->skippedKeys(s);
             }
@@ -73,7 +73,7 @@ void DocumentLoader::noteRestoredGroupingOrder()
         qCWarning(rvsvgcore::logSvg) << "noteRestoredGroupingOrder: no load transaction is open; ignored";
         return;
     }
-    RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
         return;
     m_record.hasGroupingOrder = true;
@@ -97,7 +97,7 @@ void DocumentLoader::finish()
         m_ties.applySkipMasks();
         return;
     }
-    RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
     if (record.kind == LoadTransaction::Render) {
         m_ties.fillUnassignedKeys();
         m_ties.applySkipMasks();
@@ -144,7 +144,7 @@ void DocumentLoader::finish()
 
 void DocumentLoader::restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped) const
 {
-    RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
         return;
     for (rv::renderer::BezierGrouping *grouping : m_ties.groupings()) {

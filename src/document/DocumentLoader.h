@@ -11,11 +11,13 @@
 #include "document/KeptPageState.h"
 #include "document/LoadTransaction.h"
 
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
+
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
-
-class RvToolAssignmentManager;
 
 namespace rv::document {
 
@@ -31,7 +33,7 @@ public:
     // What the loader asks of the controller whose loads it records.
     struct Ties
     {
-        std::function<RvToolAssignmentManager *()> assignments;
+        std::function<rv::tools::RvToolAssignmentManager *()> assignments;
         // The live grouping and that of every stored page that holds one.
         std::function<std::vector<rv::renderer::BezierGrouping *>()> groupings;
         std::function<bool()> hasPages;

@@ -265,7 +265,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     const bool wasReplacing = m_store->replacingDocuments();
     m_store->setReplacingDocuments(true);
     m_store->syncActiveGroupingOrderToSnapshot();
-    RvToolAssignmentManager *manager = m_store->assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_store->assignments();
     std::optional<std::array<QStringList, 3>> orders;
     if (manager)
         orders = std::array {

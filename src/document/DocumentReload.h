@@ -17,11 +17,13 @@
 
 #include "document/KeptPageState.h"
 
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
+
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
-
-class RvToolAssignmentManager;
 
 namespace rv::document {
 
@@ -65,7 +67,7 @@ public:
         virtual int activeIndex() const = 0;
         virtual void setActiveIndex(int index) = 0;
         virtual const rv::settings::JSettings *settings() const = 0;
-        virtual RvToolAssignmentManager *assignments() const = 0;
+        virtual rv::tools::RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
         virtual InputSourceStore &inputSources() = 0;
         virtual SnapshotCache &snapshotCache() = 0;

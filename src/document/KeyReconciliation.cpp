@@ -134,7 +134,7 @@ QHash<std::int32_t, QString> KeyReconciliation::nameTable(const PageSnapshot &pa
 
 void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 {
-    RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
         return;
     const int pageCount = m_ties.pageCount();
@@ -208,7 +208,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
                 if (!changes.forgetKeys.contains(mapped))
                     previous << mapped;
             }
-            const QStringList order = RvToolAssignmentManager::mergeGroupingOrder(
+            const QStringList order = rv::tools::RvToolAssignmentManager::mergeGroupingOrder(
                 previous, m_ties.keysForPage(state.fileIndex, kind));
             PageSnapshot &page = *m_ties.page(state.fileIndex);
             orderOf(page, kind) = order;

@@ -12,7 +12,9 @@
 
 #include "document/KeptPageState.h"
 
+namespace rv::tools {
 class RvToolAssignmentManager;
+}  // namespace rv::tools
 
 namespace rv::document {
 
@@ -49,7 +51,7 @@ public:
     // What the reconciliation asks of the document controller that holds it.
     struct Ties
     {
-        std::function<RvToolAssignmentManager *()> assignments;
+        std::function<rv::tools::RvToolAssignmentManager *()> assignments;
         std::function<int()> pageCount;
         std::function<PageSnapshot *(int index)> page;
         std::function<int()> activeIndex;

@@ -38,7 +38,8 @@ struct FlagScope
 
 QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 {
-    return earlier.isEmpty() ? current : RvToolAssignmentManager::mergeGroupingOrder(earlier, current);
+    return earlier.isEmpty() ? current
+                             : rv::tools::RvToolAssignmentManager::mergeGroupingOrder(earlier, current);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace rv::tools {
+class RvToolAssignmentManager;
+}  // namespace rv::tools
+
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -16,8 +20,6 @@ class BezierGrouping;
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
-
-class RvToolAssignmentManager;
 
 namespace rv::document {
 
@@ -39,7 +41,7 @@ public:
     public:
         virtual ~Store() = default;
         virtual rv::settings::JSettings *settings() const = 0;
-        virtual RvToolAssignmentManager *assignmentManager() const = 0;
+        virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
         virtual int documentMode() const = 0;

@@ -38,20 +38,21 @@ void PageSwitch::applyAssignmentsToAllPages()
         return;
     const int count = int(pages.size());
     syncActiveGroupingOrder();
-    RvToolAssignmentManager *manager = m_store->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = m_store->assignmentManager();
     if (manager) {
         // A key only other pages have would otherwise take a tool the active page never showed.
         const int strategy = manager->getGroupingStrategy();
-        const QStringList &activeKeys = strategy == RvToolAssignmentManager::Layers ? active->layerOrder
-            : strategy == RvToolAssignmentManager::Groups                           ? active->groupOrder
-                                                                                    : active->colorOrder;
+        const QStringList &activeKeys = strategy == rv::tools::RvToolAssignmentManager::Layers
+            ? active->layerOrder
+            : strategy == rv::tools::RvToolAssignmentManager::Groups ? active->groupOrder
+                                                                     : active->colorOrder;
         for (int i = 0; i < count; ++i) {
             if (i == activeIndex)
                 continue;
             const PageSnapshot &page = *pages[std::size_t(i)];
-            const QStringList &keys = strategy == RvToolAssignmentManager::Layers ? page.layerOrder
-                : strategy == RvToolAssignmentManager::Groups                     ? page.groupOrder
-                                                                                  : page.colorOrder;
+            const QStringList &keys = strategy == rv::tools::RvToolAssignmentManager::Layers ? page.layerOrder
+                : strategy == rv::tools::RvToolAssignmentManager::Groups                     ? page.groupOrder
+                                                                         : page.colorOrder;
             for (const QString &key : keys) {
                 if (!activeKeys.contains(key))
                     manager->skipKey(key);

@@ -98,7 +98,7 @@ QString SetupSheet::settingsParagraphHtml(bool withMediaSize) const
     const auto offset = [&](float mm) { return QString::number(useInches ? mm / 25.4 : mm, 'f', 2); };
     QString toolset;
     if (m_toolLibrary) {
-        if (const RvToolGrouping *grouping = m_toolLibrary->getSelectedGrouping())
+        if (const rv::tools::RvToolGrouping *grouping = m_toolLibrary->getSelectedGrouping())
             toolset = grouping->name();
     }
     if (toolset.isEmpty())

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace rv::tools {
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::settings {
 class JSettings;
 class PlotterConfigManager;
@@ -14,7 +18,6 @@ class PlotterConfigManager;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-class RvToolLibrary;
 
 namespace rv::document {
 
@@ -51,7 +54,7 @@ public:
     SetupSheet(const rv::gcode::GCodeGenerator &generator, const ToolSummary &tools, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
-    void setToolLibrary(const RvToolLibrary *library) { m_toolLibrary = library; }
+    void setToolLibrary(const rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
     void setPlotterConfigManager(const rv::settings::PlotterConfigManager *manager)
     {
         m_plotterConfigManager = manager;
@@ -83,7 +86,7 @@ private:
     const ToolSummary &m_tools;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
-    const RvToolLibrary *m_toolLibrary = nullptr;
+    const rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     const rv::settings::PlotterConfigManager *m_plotterConfigManager = nullptr;
 };
 

@@ -73,7 +73,7 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
 {
     if (!m_toolLibrary)
         return {};
-    const RvTool *tool = m_toolLibrary->getToolByID(toolId);
+    const rv::tools::RvTool *tool = m_toolLibrary->getToolByID(toolId);
     if (!tool)
         return {};
     const bool useInches = !m_settings || !m_settings->unitsInMM();
@@ -83,7 +83,7 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
         : machine == 5                ? QStringLiteral("XA")
                                       : QStringLiteral("XY");
 
-    const RvColor *color = tool->color();
+    const rv::tools::RvColor *color = tool->color();
     const int r = color ? static_cast<int>(color->a()) : 0;
     const int g = color ? static_cast<int>(color->b()) : 0;
     const int b = color ? static_cast<int>(color->c()) : 0;
@@ -94,7 +94,7 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
                             .toUpper();
 
     QVariantMap row
-        = zFieldLabelMapForTool(*tool, useInches, m_settings ? m_settings->parkHeightSource() : 0);
+        = rv::tools::zFieldLabelMapForTool(*tool, useInches, m_settings ? m_settings->parkHeightSource() : 0);
     row.insert(QStringLiteral("toolNumber"), toolNumber);
     row.insert(QStringLiteral("name"), tool->name());
     row.insert(QStringLiteral("colorR"), r);
@@ -229,7 +229,7 @@ QVariantList ToolSummary::sortedToolOperations() const
 }
 
 int ToolSummary::usedToolCount(
-    const CollectionModelManager *model, int group, RvToolAssignmentManager *manager) const
+    const CollectionModelManager *model, int group, rv::tools::RvToolAssignmentManager *manager) const
 {
     if (!m_toolLibrary || !model || !manager)
         return 0;
@@ -256,7 +256,7 @@ int ToolSummary::usedToolCount(
             }
             id = manager->toolIdForShape(&shape);
         }
-        if (RvTool *tool = m_toolLibrary->getToolByID(id.toString()))
+        if (rv::tools::RvTool *tool = m_toolLibrary->getToolByID(id.toString()))
             used.insert(tool->uniqueID());
     }
     return static_cast<int>(used.size());

@@ -9,16 +9,19 @@
 #include <memory>
 #include <vector>
 
+namespace rv::tools {
+class ColorMap;
+class RvToolAssignmentManager;
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
 
-class ColorMap;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-class RvToolAssignmentManager;
-class RvToolLibrary;
 namespace rv::gcode {
 struct OperationRecord;
 }  // namespace rv::gcode
@@ -46,8 +49,8 @@ public:
     ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
-    void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
-    void setColorMap(ColorMap *colorMap) { m_colorMap = colorMap; }
+    void setToolLibrary(rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
+    void setColorMap(rv::tools::ColorMap *colorMap) { m_colorMap = colorMap; }
 
     // ---- The sheet's source: a page's record in place of the last run ----
     // Operations that are empty count as none; the pointers must outlive the sheet.
@@ -72,7 +75,8 @@ public:
     // The tools of every page, numbered anew in order of appearance.
     QVariantList batchToolSummary(const Pages &pages) const;
     // The distinct tools the keys of the shown grouping are assigned to.
-    int usedToolCount(const CollectionModelManager *model, int group, RvToolAssignmentManager *manager) const;
+    int usedToolCount(
+        const CollectionModelManager *model, int group, rv::tools::RvToolAssignmentManager *manager) const;
 
 private:
     QVariantList detailedToolList(const std::vector<rv::gcode::OperationRecord> &operations) const;
@@ -80,8 +84,8 @@ private:
     const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
-    RvToolLibrary *m_toolLibrary = nullptr;
-    ColorMap *m_colorMap = nullptr;
+    rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
+    rv::tools::ColorMap *m_colorMap = nullptr;
     const std::vector<rv::gcode::OperationRecord> *m_sheetOperations = nullptr;
     const QStringList *m_sheetWarnings = nullptr;
     QStringList m_sheetWarningStore;

@@ -238,23 +238,25 @@ void svgConverter::setSettings(rv::settings::JSettings *settings)
     d->bindLayoutHistoryToSettings(d->settings);
 }
 
-void svgConverter::setColorMap(ColorMap *colorMap)
+void svgConverter::setColorMap(rv::tools::ColorMap *colorMap)
 {
     d->colorMap = colorMap;
     d->generator.colorMap = colorMap;
     d->toolSummary->setColorMap(colorMap);
 }
 
-void svgConverter::setToolLibrary(RvToolLibrary *toolLibrary)
+void svgConverter::setToolLibrary(rv::tools::RvToolLibrary *toolLibrary)
 {
     if (d->toolLibrary)
-        disconnect(this, &svgConverter::groupChanged, d->toolLibrary, &RvToolLibrary::setGroupingStrategy);
+        disconnect(this, &svgConverter::groupChanged, d->toolLibrary,
+            &rv::tools::RvToolLibrary::setGroupingStrategy);
     d->toolLibrary = toolLibrary;
     d->generator.toolLibrary = toolLibrary;
     d->toolSummary->setToolLibrary(toolLibrary);
     d->setupSheet->setToolLibrary(toolLibrary);
     if (d->toolLibrary)
-        connect(this, &svgConverter::groupChanged, d->toolLibrary, &RvToolLibrary::setGroupingStrategy);
+        connect(this, &svgConverter::groupChanged, d->toolLibrary,
+            &rv::tools::RvToolLibrary::setGroupingStrategy);
 }
 
 void svgConverter::setAppVersion(const QString &version)
@@ -371,9 +373,9 @@ void svgConverter::waitWithEventLoop(int ms)
 CollectionModelManager *svgConverter::activeCollectionModel() const
 {
     switch (d->group) {
-    case RvToolAssignmentManager::Groups:
+    case rv::tools::RvToolAssignmentManager::Groups:
         return d->gamodel.get();
-    case RvToolAssignmentManager::Layers:
+    case rv::tools::RvToolAssignmentManager::Layers:
         return d->lamodel.get();
     default:
         return d->camodel.get();
@@ -570,12 +572,12 @@ rv::settings::JSettings *svgConverter::settings() const
     return d->settings;
 }
 
-ColorMap *svgConverter::colorMap() const
+rv::tools::ColorMap *svgConverter::colorMap() const
 {
     return d->colorMap;
 }
 
-RvToolLibrary *svgConverter::toolLibrary() const
+rv::tools::RvToolLibrary *svgConverter::toolLibrary() const
 {
     return d->toolLibrary;
 }

@@ -20,6 +20,12 @@
 #include "settings/PlotterCfgGadget.h"
 #include "tools/RvToolAssignmentManager.h"
 
+namespace rv::tools {
+class ColorMap;
+class RvTool;
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -30,9 +36,6 @@ class PlotterConfigManager;
 class VersionManager;
 }  // namespace rv::settings
 
-class ColorMap;
-class RvTool;
-class RvToolLibrary;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
@@ -113,7 +116,8 @@ class svgConverter : public QObject, public ILayoutState
     Q_PROPERTY(CollectionModelManager *gamodel READ gamodel NOTIFY gamodelChanged)
     Q_PROPERTY(CollectionModelManager *activeCollectionModel READ activeCollectionModel NOTIFY
             activeCollectionModelChanged)
-    Q_PROPERTY(RvToolAssignmentManager::GROUPING group READ group WRITE setGroup NOTIFY groupChanged)
+    Q_PROPERTY(
+        rv::tools::RvToolAssignmentManager::GROUPING group READ group WRITE setGroup NOTIFY groupChanged)
     Q_PROPERTY(int groupingInt READ groupingInt WRITE setGroupingInt NOTIFY groupingIntChanged)
     Q_PROPERTY(int stepSize READ stepSize NOTIFY pageStateChanged)
     Q_PROPERTY(int pageCount READ fileCount NOTIFY fileCountChanged)
@@ -160,16 +164,16 @@ public:
         FlowDocument = 3,
         FlowMerge = 4,
     };
-    using GROUPING = RvToolAssignmentManager::GROUPING;
+    using GROUPING = rv::tools::RvToolAssignmentManager::GROUPING;
 
     explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
     ~svgConverter() override;
 
     // ---- Wiring, called once by the application context in this order ----
     void setSettings(rv::settings::JSettings *settings);
-    void setColorMap(ColorMap *colorMap);
+    void setColorMap(rv::tools::ColorMap *colorMap);
     void setVersionManager(rv::settings::VersionManager *versionManager);
-    void setToolLibrary(RvToolLibrary *toolLibrary);
+    void setToolLibrary(rv::tools::RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
     void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
     void setLoadProgressHelper(LoadProgressHelper *helper);
@@ -210,8 +214,8 @@ public:
     SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
     rv::settings::JSettings *settings() const;
-    ColorMap *colorMap() const;
-    RvToolLibrary *toolLibrary() const;
+    rv::tools::ColorMap *colorMap() const;
+    rv::tools::RvToolLibrary *toolLibrary() const;
     rv::settings::VersionManager *versionManager() const;
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
     LoadProgressHelper *loadProgress() const;
@@ -309,7 +313,7 @@ signals:
     void camodelChanged();
     void lamodelChanged();
     void gamodelChanged();
-    void groupChanged(RvToolAssignmentManager::GROUPING arg);
+    void groupChanged(rv::tools::RvToolAssignmentManager::GROUPING arg);
     void groupingIntChanged(int arg);
     void activeCollectionModelChanged();
     void templatePaperChanged();
@@ -423,7 +427,7 @@ public slots:
 
     QStringList knownKeysForFill() const;
     bool pageKeysKnown(int index) const;
-    void syncAssignmentStrategy(RvToolAssignmentManager *tam);
+    void syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *tam);
     int fillUnassignedKeys(bool force);
     void setKeySkipped(const QString &key, bool skipped);
     QString collectionDisplayName(const QString &key) const;

@@ -257,7 +257,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorScaling = d->illustratorRescaleState;
         }
         d->pageSwitch->markActiveChanged();
-        if (RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
             manager->notifyAssignmentsRestored();
         if (d->layoutHistory)
             d->layoutHistory->resyncBaseline();

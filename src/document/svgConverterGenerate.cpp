@@ -40,11 +40,12 @@ const char *const kAllInTheMargins = QT_TRANSLATE_NOOP("svgConverter",
 std::optional<std::int32_t> parseKey(const QString &key, int grouping)
 {
     bool ok = false;
-    if (grouping == RvToolAssignmentManager::Layers) {
+    if (grouping == rv::tools::RvToolAssignmentManager::Layers) {
         const std::int32_t value = key.toInt(&ok, 10);
         return ok ? std::optional(value) : std::nullopt;
     }
-    const std::uint32_t value = key.toUInt(&ok, grouping == RvToolAssignmentManager::Colors ? 16 : 10);
+    const std::uint32_t value
+        = key.toUInt(&ok, grouping == rv::tools::RvToolAssignmentManager::Colors ? 16 : 10);
     return ok ? std::optional(static_cast<std::int32_t>(value)) : std::nullopt;
 }
 
@@ -91,8 +92,9 @@ int svgConverter::convertSvg()
     }
 
     d->generator.reset();
-    if (d->group != RvToolAssignmentManager::Colors && d->group != RvToolAssignmentManager::Layers
-        && d->group != RvToolAssignmentManager::Groups) {
+    if (d->group != rv::tools::RvToolAssignmentManager::Colors
+        && d->group != rv::tools::RvToolAssignmentManager::Layers
+        && d->group != rv::tools::RvToolAssignmentManager::Groups) {
         qCWarning(rvsvgcore::logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
         d->trigger->setForExportPending(false);
@@ -101,7 +103,7 @@ int svgConverter::convertSvg()
 
     // Key groups: one per tool in order of first appearance in the key list.
     CollectionModelManager *model = activeCollectionModel();
-    RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
     std::vector<rv::gcode::ToolGroup> groups;
     std::vector<QString> groupToolIds;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -114,17 +116,17 @@ int svgConverter::convertSvg()
         if (!manager)
             continue;
         QUuid toolId;
-        if (d->group == RvToolAssignmentManager::Layers) {
+        if (d->group == rv::tools::RvToolAssignmentManager::Layers) {
             toolId = manager->getToolAssignment(keyText);
         } else {
             rvsvgcore::NSVGshape probe {};
-            if (d->group == RvToolAssignmentManager::Colors)
+            if (d->group == rv::tools::RvToolAssignmentManager::Colors)
                 probe.stroke.color = static_cast<std::uint32_t>(*key);
             else
                 probe.groupNumber = *key;
             toolId = manager->toolIdForShape(&probe);
         }
-        RvTool *tool = toolId.isNull() ? nullptr : d->toolLibrary->getToolByID(toolId.toString());
+        rv::tools::RvTool *tool = toolId.isNull() ? nullptr : d->toolLibrary->getToolByID(toolId.toString());
         if (!tool)
             continue;
         const QString unique = tool->uniqueID();
@@ -255,7 +257,8 @@ void svgConverter::updateGenerationSettings()
 {
     GenerationInputs inputs;
     inputs.machine = rv::settings::savedPlotterVersion();
-    const RvToolGrouping *toolset = d->toolLibrary ? d->toolLibrary->getSelectedGrouping() : nullptr;
+    const rv::tools::RvToolGrouping *toolset
+        = d->toolLibrary ? d->toolLibrary->getSelectedGrouping() : nullptr;
     inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
                                                                : std::string("Ungrouped Tools");
     inputs.mediaSizeText = formatMediaSize().toStdString();

@@ -525,7 +525,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->batchLoadInProgress) {
-        if (RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
     d->applyUrlOverrides();
@@ -647,14 +647,14 @@ DocumentLoader &svgConverter::documentLoader() const
     return *d->loader;
 }
 
-RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
+rv::tools::RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
 {
     return toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
 }
 
 void svgConverter::applySkipMasks()
 {
-    RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager || !d->grouping)
         return;
     for (int s = 0; s < 3; ++s) {

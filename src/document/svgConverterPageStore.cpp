@@ -39,7 +39,10 @@ public:
     { }
 
     rv::settings::JSettings *settings() const override { return c.d->settings; }
-    RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
+    rv::tools::RvToolAssignmentManager *assignmentManager() const override
+    {
+        return c.d->assignmentManager();
+    }
 
     // ---- Modes and seeds ----
     int documentMode() const override { return c.d->documentMode; }
@@ -139,8 +142,8 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     const auto &b = page.artworkBounds;
     c.d->placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
     c.d->hasLayers = page.hasLayers;
-    if (c.d->group == RvToolAssignmentManager::Layers && !c.d->hasLayers) {
-        c.d->group = RvToolAssignmentManager::Colors;
+    if (c.d->group == rv::tools::RvToolAssignmentManager::Layers && !c.d->hasLayers) {
+        c.d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit c.groupChanged(c.d->group);
     }
     c.d->documentText = page.documentText;
@@ -173,10 +176,10 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     c.d->camodel->replaceIfDifferent(page.colorOrder);
     c.d->lamodel->replaceIfDifferent(page.layerOrder);
     c.d->gamodel->replaceIfDifferent(page.groupOrder);
-    if (RvToolAssignmentManager *manager = c.d->assignmentManager()) {
-        manager->setGroupingOrder(RvToolAssignmentManager::Colors, page.colorOrder);
-        manager->setGroupingOrder(RvToolAssignmentManager::Layers, page.layerOrder);
-        manager->setGroupingOrder(RvToolAssignmentManager::Groups, page.groupOrder);
+    if (rv::tools::RvToolAssignmentManager *manager = c.d->assignmentManager()) {
+        manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Colors, page.colorOrder);
+        manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Layers, page.layerOrder);
+        manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Groups, page.groupOrder);
     }
 
     c.d->generator.setDocument(page.image);

@@ -73,7 +73,7 @@ struct svgConverter::Private
     rv::text::ResolvedTextKey activeResolvedTextKey() const;
     // The document slot of the active page: its index in a file batch, else 0.
     int documentSlot() const;
-    RvToolAssignmentManager *assignmentManager() const;
+    rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Opening one document.
     void configureLoadProgress(const QString &path);
@@ -166,8 +166,8 @@ struct svgConverter::Private
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;
     rv::settings::JSettings *settings = nullptr;
-    ColorMap *colorMap = nullptr;
-    RvToolLibrary *toolLibrary = nullptr;
+    rv::tools::ColorMap *colorMap = nullptr;
+    rv::tools::RvToolLibrary *toolLibrary = nullptr;
     rv::settings::VersionManager *versionManager = nullptr;
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.
@@ -202,7 +202,7 @@ struct svgConverter::Private
     QString outputFile = QStringLiteral("Unassigned");
     float loadedFileWidth = 0.0f;
     float loadedFileHeight = 0.0f;
-    GROUPING group = RvToolAssignmentManager::Colors;
+    GROUPING group = rv::tools::RvToolAssignmentManager::Colors;
     bool hasLayers = false;
     std::int32_t documentText = 0;
     bool svgReloadInProgress = false;

@@ -21,9 +21,9 @@ QString svgConverter::Private::fileNameOf(const QString &path)
 QString svgConverter::groupingIntToString(int group)
 {
     switch (group) {
-    case RvToolAssignmentManager::Groups:
+    case rv::tools::RvToolAssignmentManager::Groups:
         return QStringLiteral("Groups");
-    case RvToolAssignmentManager::Layers:
+    case rv::tools::RvToolAssignmentManager::Layers:
         return QStringLiteral("Layers");
     default:
         return QStringLiteral("Colors");

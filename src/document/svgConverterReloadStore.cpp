@@ -43,7 +43,7 @@ public:
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
     const rv::settings::JSettings *settings() const override { return c.d->settings; }
-    RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
+    rv::tools::RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     InputSourceStore &inputSources() override { return c.d->inputSources; }
     SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }

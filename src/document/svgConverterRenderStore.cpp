@@ -51,7 +51,10 @@ public:
 
     rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::renderer::BezierGrouping *grouping() const override { return c.d->grouping; }
-    RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
+    rv::tools::RvToolAssignmentManager *assignmentManager() const override
+    {
+        return c.d->assignmentManager();
+    }
 
     // ---- What is open ----
     int documentMode() const override { return c.d->documentMode; }

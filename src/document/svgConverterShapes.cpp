@@ -36,18 +36,18 @@ struct KeyList
     int count() const { return static_cast<int>(keys.size()); }
 };
 
-std::uint32_t toolDisplayColor(
-    RvToolLibrary *library, RvToolAssignmentManager *manager, const QString &key, std::uint32_t strokeRgb)
+std::uint32_t toolDisplayColor(rv::tools::RvToolLibrary *library, rv::tools::RvToolAssignmentManager *manager,
+    const QString &key, std::uint32_t strokeRgb)
 {
     if (key.isEmpty())
         return strokeRgb;
     const QUuid toolId = manager->getToolAssignment(key);
     if (toolId.isNull())
         return strokeRgb;
-    RvTool *tool = library->getToolByID(toolId.toString(QUuid::WithoutBraces));
+    rv::tools::RvTool *tool = library->getToolByID(toolId.toString(QUuid::WithoutBraces));
     if (!tool || !tool->color())
         return strokeRgb;
-    const RvColor *color = tool->color();
+    const rv::tools::RvColor *color = tool->color();
     const auto channel = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)); };
     return (channel(color->a()) << 16) | (channel(color->b()) << 8) | channel(color->c());
 }
@@ -97,8 +97,8 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         if (!d->documentWarnings.isEmpty())
             emit warningsChanged();
     }
-    if (d->group == RvToolAssignmentManager::Layers && !d->hasLayers) {
-        d->group = RvToolAssignmentManager::Colors;
+    if (d->group == rv::tools::RvToolAssignmentManager::Layers && !d->hasLayers) {
+        d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit groupChanged(d->group);
     }
     emit hasLayersChanged(d->hasLayers);
@@ -122,7 +122,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     grouping.curves.reserve(3 * shapeTotal);
     d->generator.shapes.reserve(shapeTotal);
 
-    RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
     const bool toolColors = grouping.useToolColors() && manager;
     const int toolStrategy = manager ? static_cast<int>(manager->getGroupingStrategy()) : 0;
 
@@ -291,7 +291,8 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     for (int kind = 0; kind < 3; ++kind) {
         QStringList keys = lists[kind].keys;
         if (manager) {
-            keys = RvToolAssignmentManager::mergeGroupingOrder(manager->getGroupingOrder(kind), keys);
+            keys = rv::tools::RvToolAssignmentManager::mergeGroupingOrder(
+                manager->getGroupingOrder(kind), keys);
             manager->setGroupingOrder(kind, keys);
         }
         modelChanged[kind] = models[kind]->replaceIfDifferent(keys);
@@ -344,7 +345,7 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 
 void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = assignmentManager();
     if (!manager || activeFileIndex < 0 || static_cast<std::size_t>(activeFileIndex) >= pages.size())
         return;
     CollectionModelManager *models[3] = {camodel.get(), lamodel.get(), gamodel.get()};
@@ -359,7 +360,7 @@ void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3
                 = !page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty();
             if (!active && (page->placeholder || (page->state == PageSnapshot::Empty && !hasKeys)))
                 continue;
-            const QStringList merged = RvToolAssignmentManager::mergeGroupingOrder(
+            const QStringList merged = rv::tools::RvToolAssignmentManager::mergeGroupingOrder(
                 orders[kind], q.collectionKeysForPage(int(i), kind));
             QStringList &stored
                 = kind == 1 ? page->layerOrder : (kind == 2 ? page->groupOrder : page->colorOrder);

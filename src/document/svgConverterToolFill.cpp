@@ -62,24 +62,25 @@ bool svgConverter::pageKeysKnown(int index) const
     return index >= 0 && index < fileCount() && keysKnown(d->pages[std::size_t(index)].get());
 }
 
-void svgConverter::syncAssignmentStrategy(RvToolAssignmentManager *tam)
+void svgConverter::syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *tam)
 {
     if (!tam || tam->getGroupingStrategy() == d->group)
         return;
-    qCWarning(logTools) << "tool assignment strategy" << int(tam->getGroupingStrategy())
-                        << "out of step with the converter's grouping" << int(d->group)
-                        << "- following the converter";
+    qCWarning(rv::tools::logTools) << "tool assignment strategy" << int(tam->getGroupingStrategy())
+                                   << "out of step with the converter's grouping" << int(d->group)
+                                   << "- following the converter";
     tam->setGroupingStrategy(d->group);
 }
 
 int svgConverter::fillUnassignedKeys(bool force)
 {
-    RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return 0;
-    const QList<RvTool *> tools = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<RvTool *>();
+    const QList<rv::tools::RvTool *> tools
+        = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<rv::tools::RvTool *>();
     if (tools.isEmpty()) {
-        qCInfo(logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
+        qCInfo(rv::tools::logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
         if (force)
             manager->notifyAssignmentsRestored();
         return 0;
@@ -95,7 +96,7 @@ int svgConverter::fillUnassignedKeys(bool force)
         }
     }
     QVariantList offered;
-    for (RvTool *tool : tools)
+    for (rv::tools::RvTool *tool : tools)
         offered << QVariant::fromValue(tool);
     const int count = manager->autoAssignTools(keys, offered, force);
     if (d->grouping) {
@@ -111,7 +112,7 @@ int svgConverter::fillUnassignedKeys(bool force)
 
 void svgConverter::setKeySkipped(const QString &key, bool skipped)
 {
-    RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return;
     syncAssignmentStrategy(manager);
@@ -132,9 +133,9 @@ QString svgConverter::collectionDisplayName(const QString &key) const
 {
     if (rv::renderer::BezierGrouping::isOverflowText(key))
         return key;
-    if (d->group == RvToolAssignmentManager::Groups)
+    if (d->group == rv::tools::RvToolAssignmentManager::Groups)
         return QStringLiteral("Group ") + key;
-    if (d->group == RvToolAssignmentManager::Layers && d->grouping) {
+    if (d->group == rv::tools::RvToolAssignmentManager::Layers && d->grouping) {
         bool ok = false;
         const int id = key.toInt(&ok, 10);
         const QByteArray name = d->grouping->layerNameById.value(ok ? id : 0);
@@ -151,7 +152,7 @@ void svgConverter::reinitRender()
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pageAt(d->activeFileIndex);
     d->render->render(false, active ? active->randSeed : d->renderSeed);
-    if (RvToolAssignmentManager *manager = d->assignmentManager())
+    if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 

@@ -25,7 +25,7 @@ constexpr std::uint8_t kRunFlags
 
 void warnVantor(const std::string &message)
 {
-    qCWarning(logVantor).noquote() << QString::fromStdString(message);
+    qCWarning(rv::tools::logVantor).noquote() << QString::fromStdString(message);
 }
 
 }  // namespace

@@ -31,11 +31,13 @@
 #include <thread>
 #include <vector>
 
+namespace rv::tools {
 class ColorMap;
 class IRvToolLibrary;
 class RvPaletteWrapper;
 class RvTool;
 class RvToolAssignmentManager;
+}  // namespace rv::tools
 
 namespace rv::gcode {
 
@@ -95,7 +97,8 @@ public:
     // "Group 7", the layer's name, or the colour's name from the colour map (UTF-8).
     std::string groupName(const rvsvgcore::NSVGshape *shape);
     // The UUID assigned to the shape under the settings' grouping; null when none.
-    QUuid toolAssignmentForShape(RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const;
+    QUuid toolAssignmentForShape(
+        rv::tools::RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const;
     // The pen that draws the shape, from the settings' tool groups; -1 when none.
     std::int32_t groupIndexOfShape(const rvsvgcore::NSVGshape *shape) const;
     // The name of the tool the manager's own strategy gives the shape, else its group name.
@@ -125,7 +128,7 @@ public:
 
     // The tool in the holder (owned by the tool library) and the shapes that
     // stand for the current, previous and next groups of the loop.
-    RvTool *currentTool = nullptr;
+    rv::tools::RvTool *currentTool = nullptr;
     const rvsvgcore::NSVGshape *representativeShape = nullptr;
     const rvsvgcore::NSVGshape *previousGroupShape = nullptr;
     const rvsvgcore::NSVGshape *nextGroupShape = nullptr;
@@ -139,13 +142,13 @@ public:
     std::string versionText;
     std::shared_ptr<rvsvgcore::NSVGimage> document;
     std::vector<rvsvgcore::NSVGshape *> shapes;
-    IRvToolLibrary *toolLibrary = nullptr;
+    rv::tools::IRvToolLibrary *toolLibrary = nullptr;
     std::vector<std::string> currentKeys;
     std::vector<std::string> allKeys;
     MediaBox mediaBox;
     GCodeOutputFiles outputFiles;
     std::optional<GCodeChecker> checker;
-    ColorMap *colorMap = nullptr;
+    rv::tools::ColorMap *colorMap = nullptr;
     const IKeyOrderModel *keyModel = nullptr;
     const std::int32_t subdivisionCount = 18;
     std::uint8_t resultFlags = 0;
@@ -182,7 +185,8 @@ public:
     void writeToolChange();
     // Records the operation and writes its header comment.
     void beginOperation(std::string_view key, std::string_view name, std::string_view toolId,
-        std::int32_t penNumber, const RvTool *tool, std::string_view label, std::string_view colorHex);
+        std::int32_t penNumber, const rv::tools::RvTool *tool, std::string_view label,
+        std::string_view colorHex);
     static std::string operationComment(std::int32_t number, std::string_view toolName);
     // A plain Z move to the pen-up height of the current tool.
     std::string zMove() const;
@@ -266,17 +270,17 @@ private:
     rvsvgcore::ToolPassConfig paletteVisitConfig() const;
     // The tool's Z feed under the machine's limit.
     double limitedZFeed() const;
-    RvPaletteWrapper *selectedPalette() const;
+    rv::tools::RvPaletteWrapper *selectedPalette() const;
     // The current tool's motion for a machine macro (zeros without a tool).
     MacroContext macroContext(std::int32_t *workOffsetFlag) const;
 
-    RvTool *toolById(const QUuid &id) const;
-    RvTool *toolOfShape(const rvsvgcore::NSVGshape *shape) const;
+    rv::tools::RvTool *toolById(const QUuid &id) const;
+    rv::tools::RvTool *toolOfShape(const rvsvgcore::NSVGshape *shape) const;
     // The shape's tool and grouping key, worked out once per kind of shape in `kinds`.
     const ShapeKind &kindOfShape(const rvsvgcore::NSVGshape *shape, ShapeKinds &kinds) const;
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
-    void openGroup(RvTool *tool, const std::string &outputKey);
+    void openGroup(rv::tools::RvTool *tool, const std::string &outputKey);
     // Joins nearby ends, moves closed paths' starts and orders a group's paths.
     void preparePaths(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const;
     void writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);

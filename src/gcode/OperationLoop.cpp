@@ -167,11 +167,12 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
 }
 
 // Continues the current operation when key and tool stay, else opens a new one.
-void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
+void GCodeGenerator::openGroup(rv::tools::RvTool *tool, const std::string &outputKey)
 {
     currentKeys.assign(1, outputKey);
     const std::string key
-        = RvToolAssignmentManager::groupingKeyOf(representativeShape, settings.groupingMode).toStdString();
+        = rv::tools::RvToolAssignmentManager::groupingKeyOf(representativeShape, settings.groupingMode)
+              .toStdString();
     const bool sameTool = currentTool && currentTool->uniqueID() == tool->uniqueID();
     if (key == currentOperationKey && sameTool && currentOperation != -1)
         return;

@@ -16,27 +16,30 @@ namespace {
 // dip height come from.
 struct RefillActionSource
 {
-    QString (RvTool::*text)() const;
-    QString (RvTool::*storedText)() const;
-    int (RvTool::*count)() const;
-    QList<size_t> (RvTool::*locations)(const QUuid &) const;
-    float (RvTool::*z)() const;
+    QString (rv::tools::RvTool::*text)() const;
+    QString (rv::tools::RvTool::*storedText)() const;
+    int (rv::tools::RvTool::*count)() const;
+    QList<size_t> (rv::tools::RvTool::*locations)(const QUuid &) const;
+    float (rv::tools::RvTool::*z)() const;
 };
 
-constexpr RefillActionSource kPreRefill {&RvTool::preRefillAction, &RvTool::storedPreRefillAction,
-    &RvTool::preRefillActionCount, &RvTool::getPalettePreRefillLocations, &RvTool::preRefillZ};
-constexpr RefillActionSource kRefill {&RvTool::refillAction, &RvTool::storedRefillAction,
-    &RvTool::refillActionCount, &RvTool::getPaletteRefillLocations, &RvTool::refillZ};
-constexpr RefillActionSource kPostRefill {&RvTool::postRefillAction, &RvTool::storedPostRefillAction,
-    &RvTool::postRefillActionCount, &RvTool::getPalettePostRefillLocations, &RvTool::postRefillZ};
+constexpr RefillActionSource kPreRefill {&rv::tools::RvTool::preRefillAction,
+    &rv::tools::RvTool::storedPreRefillAction, &rv::tools::RvTool::preRefillActionCount,
+    &rv::tools::RvTool::getPalettePreRefillLocations, &rv::tools::RvTool::preRefillZ};
+constexpr RefillActionSource kRefill {&rv::tools::RvTool::refillAction,
+    &rv::tools::RvTool::storedRefillAction, &rv::tools::RvTool::refillActionCount,
+    &rv::tools::RvTool::getPaletteRefillLocations, &rv::tools::RvTool::refillZ};
+constexpr RefillActionSource kPostRefill {&rv::tools::RvTool::postRefillAction,
+    &rv::tools::RvTool::storedPostRefillAction, &rv::tools::RvTool::postRefillActionCount,
+    &rv::tools::RvTool::getPalettePostRefillLocations, &rv::tools::RvTool::postRefillZ};
 
-bool hasStoredText(const RvTool &tool, const RefillActionSource &source)
+bool hasStoredText(const rv::tools::RvTool &tool, const RefillActionSource &source)
 {
     return !(tool.*source.storedText)().isEmpty();
 }
 
 // The action at the palette's wells; empty when the tool has no text for it.
-rvsvgcore::RefillAction resolveStored(const GCodeGenerator &generator, const RvTool &tool,
+rvsvgcore::RefillAction resolveStored(const GCodeGenerator &generator, const rv::tools::RvTool &tool,
     const RefillActionSource &source, const QUuid &paletteId)
 {
     if (!hasStoredText(tool, source))
@@ -60,7 +63,7 @@ rvsvgcore::RefillAction GCodeGenerator::resolveLocations(const std::function<QSt
     action.xyFeed = currentTool->xyFeedrate();
     action.zFeed = currentTool->zFeedrate();
     action.zFeedLimit = machineZFeedLimit();
-    const RvPaletteWrapper *palette = selectedPalette();
+    const rv::tools::RvPaletteWrapper *palette = selectedPalette();
     for (const size_t number : locationNumbers()) {
         // Numbers are 1-based; one outside the palette visits the well (0, 0).
         const int index = static_cast<int>(number) - 1;
@@ -78,14 +81,14 @@ rvsvgcore::RefillPlan GCodeGenerator::buildRefillPlan() const
     plan.postRefillInterval = 0;
     if (!currentTool)
         return plan;
-    const RvTool &tool = *currentTool;
+    const rv::tools::RvTool &tool = *currentTool;
     plan.mode = tool.getRefillMode();
     plan.refillDistance = tool.refillDist();
     plan.strokeInterval = tool.refillInterval();
     plan.preRefillInterval = std::max(tool.preRefillInterval(), 1);
     plan.postRefillInterval = std::max(tool.postRefillInterval(), 1);
     plan.enableMacros = tool.enableMacros();
-    const RvPaletteWrapper *palette = selectedPalette();
+    const rv::tools::RvPaletteWrapper *palette = selectedPalette();
     plan.hasPalette = palette != nullptr;
     if (!palette || !plan.enableMacros)
         return plan;
@@ -105,7 +108,7 @@ void GCodeGenerator::writeRefill()
 {
     if (!currentTool)
         return;
-    const RvTool &tool = *currentTool;
+    const rv::tools::RvTool &tool = *currentTool;
     const std::uint32_t preEvent = state.refillCount++;
     const std::uint32_t postEvent = state.postRefillCount++;
     state.distanceSinceRefill = 0.0;
@@ -117,7 +120,7 @@ void GCodeGenerator::writeRefill()
     const bool pre = macros && due(preEvent, tool.preRefillInterval()) && tool.preRefillActionCount() != 0;
     const bool post
         = macros && due(postEvent, tool.postRefillInterval()) && tool.postRefillActionCount() != 0;
-    const RvPaletteWrapper *palette = selectedPalette();
+    const rv::tools::RvPaletteWrapper *palette = selectedPalette();
     const bool refillText = hasStoredText(tool, kRefill);
 
     rvsvgcore::RefillActions actions;

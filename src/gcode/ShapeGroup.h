@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace rv::tools {
 class RvTool;
+}  // namespace rv::tools
 
 namespace rv::gcode {
 
@@ -23,7 +25,7 @@ struct ShapeGroup
     QString key;
     std::string outputKey;  // the split file the group's text also goes to
     std::int32_t penNumber = -1;  // of the first shape
-    RvTool *tool = nullptr;  // of the first shape; owned by the tool library
+    rv::tools::RvTool *tool = nullptr;  // of the first shape; owned by the tool library
 };
 
 // Everything one pen draws after hidden-line removal: the visible pieces of
@@ -32,7 +34,7 @@ struct PenGroup
 {
     rvsvgcore::ExtractionResult paths;
     std::string outputKey;
-    RvTool *tool = nullptr;
+    rv::tools::RvTool *tool = nullptr;
     const rvsvgcore::NSVGshape *representative = nullptr;
     std::int32_t penNumber = -1;
 };
@@ -40,7 +42,7 @@ struct PenGroup
 // A shape's tool and grouping key as one pass over the shapes sees them.
 struct ShapeKind
 {
-    RvTool *tool = nullptr;  // owned by the tool library
+    rv::tools::RvTool *tool = nullptr;  // owned by the tool library
     QString key;  // under the settings' grouping
 };
 
@@ -56,7 +58,7 @@ public:
     const ShapeKind &add(const rvsvgcore::NSVGshape *shape, ShapeKind kind);
 
     // Each assigned tool id looked up in the library once per pass.
-    QHash<QUuid, RvTool *> tools;
+    QHash<QUuid, rv::tools::RvTool *> tools;
 
 private:
     struct Fields

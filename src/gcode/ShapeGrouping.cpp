@@ -18,9 +18,9 @@ namespace rv::gcode {
 
 namespace {
 
-constexpr std::int32_t kLayers = RvToolAssignmentManager::Layers;
-constexpr std::int32_t kGroups = RvToolAssignmentManager::Groups;
-constexpr std::int32_t kColors = RvToolAssignmentManager::Colors;
+constexpr std::int32_t kLayers = rv::tools::RvToolAssignmentManager::Layers;
+constexpr std::int32_t kGroups = rv::tools::RvToolAssignmentManager::Groups;
+constexpr std::int32_t kColors = rv::tools::RvToolAssignmentManager::Colors;
 // Keys the user's list does not hold go after every listed key.
 constexpr std::int32_t kUnlistedRow = 9999;
 constexpr std::int32_t kNoRow = std::numeric_limits<std::int32_t>::max();
@@ -99,10 +99,10 @@ std::string GCodeGenerator::groupName(const rvsvgcore::NSVGshape *shape)
 }
 
 QUuid GCodeGenerator::toolAssignmentForShape(
-    RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const
+    rv::tools::RvToolAssignmentManager *manager, const rvsvgcore::NSVGshape *shape) const
 {
     if (settings.groupingMode == kLayers)
-        return manager->getToolAssignment(RvToolAssignmentManager::groupingKeyOf(shape, kLayers));
+        return manager->getToolAssignment(rv::tools::RvToolAssignmentManager::groupingKeyOf(shape, kLayers));
     return manager->toolIdForConstShape(shape);
 }
 
@@ -133,7 +133,7 @@ std::string GCodeGenerator::toolNameForShape(const rvsvgcore::NSVGshape *shape)
 {
     if (toolLibrary) {
         const QUuid id = toolLibrary->toolAssignmentManager()->toolIdForConstShape(shape);
-        if (const RvTool *tool = toolById(id))
+        if (const rv::tools::RvTool *tool = toolById(id))
             return tool->name().toStdString();
     }
     return groupName(shape);
@@ -146,14 +146,14 @@ std::string GCodeGenerator::joinedKey(const std::string &base, const std::string
     return base + "_" + suffix;
 }
 
-RvTool *GCodeGenerator::toolById(const QUuid &id) const
+rv::tools::RvTool *GCodeGenerator::toolById(const QUuid &id) const
 {
     if (id.isNull() || !toolLibrary)
         return nullptr;
     return toolLibrary->getToolByID(id.toString(QUuid::WithBraces));
 }
 
-RvTool *GCodeGenerator::toolOfShape(const rvsvgcore::NSVGshape *shape) const
+rv::tools::RvTool *GCodeGenerator::toolOfShape(const rvsvgcore::NSVGshape *shape) const
 {
     if (!toolLibrary)
         return nullptr;
@@ -207,7 +207,7 @@ const ShapeKind &GCodeGenerator::kindOfShape(const rvsvgcore::NSVGshape *shape, 
         if (found == kinds.tools.constEnd())
             kinds.tools.insert(id, kind.tool);
     }
-    kind.key = RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
+    kind.key = rv::tools::RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
     return kinds.add(shape, std::move(kind));
 }
 
@@ -218,9 +218,9 @@ void GCodeGenerator::assignToolsToShapes()
     if (!keyModel) {
         // Shapes with a tool first, grouped by the tool's id text. The few
         // tools are ranked by their id text once; the shapes by that rank.
-        std::vector<const RvTool *> toolOfEach;
+        std::vector<const rv::tools::RvTool *> toolOfEach;
         toolOfEach.reserve(shapes.size());
-        std::unordered_map<const RvTool *, std::int32_t> toolRanks;
+        std::unordered_map<const rv::tools::RvTool *, std::int32_t> toolRanks;
         ShapeKinds kinds;
         for (const rvsvgcore::NSVGshape *shape : shapes) {
             if (cancelled())
@@ -239,7 +239,7 @@ void GCodeGenerator::assignToolsToShapes()
             rank = idRanks[tool->uniqueID()];
         std::vector<std::pair<bool, std::int32_t>> ranks;
         ranks.reserve(shapes.size());
-        for (const RvTool *tool : toolOfEach)
+        for (const rv::tools::RvTool *tool : toolOfEach)
             ranks.emplace_back(tool == nullptr, tool ? toolRanks[tool] : 0);
         stableSortByRank(shapes, ranks);
         return;
@@ -261,7 +261,8 @@ void GCodeGenerator::assignToolsToShapes()
     }
 
     // Every tool is ranked by the first row that uses it, so its keys follow one another.
-    RvToolAssignmentManager *manager = toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
+    rv::tools::RvToolAssignmentManager *manager
+        = toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
     std::unordered_map<std::string, std::int32_t> toolRows;
     const int count = manager ? keyModel->keyCount() : 0;
     for (int row = 0; row < count; ++row) {
@@ -269,7 +270,7 @@ void GCodeGenerator::assignToolsToShapes()
         rvsvgcore::NSVGshape blank = blankShapeForKey(key, grouping);
         const QUuid id
             = grouping == kLayers ? manager->getToolAssignment(key) : manager->toolIdForShape(&blank);
-        if (const RvTool *tool = toolById(id))
+        if (const rv::tools::RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID().toStdString(), row);
     }
     for (const rvsvgcore::NSVGshape *shape : shapes) {
@@ -302,7 +303,7 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
         if (!shape->paths)
             continue;
         const ShapeKind &kind = kindOfShape(shape, kinds);
-        RvTool *tool = kind.tool;
+        rv::tools::RvTool *tool = kind.tool;
         const std::int32_t pen = groupIndexOfShape(shape);
         if (!tool || pen == -1)
             continue;

@@ -328,7 +328,7 @@ std::string GCodeGenerator::writeToolSettings() const
     const bool degrees = machine == kEggMachine;
     const bool watercolour = machine == kWatercolourMachine;
     const std::string feedLabel = (config ? config->axis1 + config->axis2 : std::string("XY")) + " Feedrate:";
-    RvPaletteWrapper *palette = toolLibrary ? toolLibrary->getSelectedPalette() : nullptr;
+    rv::tools::RvPaletteWrapper *palette = toolLibrary ? toolLibrary->getSelectedPalette() : nullptr;
     const QUuid paletteUuid = palette ? palette->uuid() : QUuid();
     const bool palettesEnabled = config && config->enablePalettes;
 
@@ -341,7 +341,7 @@ std::string GCodeGenerator::writeToolSettings() const
         const OperationRecord &op = *entry.first;
         if (!op.hasTool)
             continue;
-        const RvTool *tool
+        const rv::tools::RvTool *tool
             = toolLibrary ? toolLibrary->getToolByID(QString::fromStdString(op.toolId)) : nullptr;
         out += "; Tool " + std::to_string(number) + ": " + clean(op.toolName) + "\n";
         labelled(out, "Color:", clean(op.groupLabel) + " (Hex value " + op.colorHex + ")");

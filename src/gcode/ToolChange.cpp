@@ -34,19 +34,19 @@ bool installsWithoutSetupBlock(int toolMachineType)
 }
 
 // Within [0, the tool's highest Z]; NaN counts as 0.
-float clampToTool(const RvTool &tool, float z)
+float clampToTool(const rv::tools::RvTool &tool, float z)
 {
     if (!(z > 0.0f))
         return 0.0f;
     return std::min(z, tool.machineZMax());
 }
 
-float setupBlockOf(const RvTool &tool)
+float setupBlockOf(const rv::tools::RvTool &tool)
 {
     return installsWithoutSetupBlock(tool.machineID()) ? 0.0f : tool.setupBlockHeight();
 }
 
-float penUpZOf(const RvTool &tool)
+float penUpZOf(const rv::tools::RvTool &tool)
 {
     return clampToTool(tool, tool.userCanvasZ() + tool.penUpHeight());
 }
@@ -54,11 +54,11 @@ float penUpZOf(const RvTool &tool)
 // Various-marked heights of an edit copy count as 0.
 double definite(float value)
 {
-    return isVariousValue(value) ? 0.0 : value;
+    return rv::tools::isVariousValue(value) ? 0.0 : value;
 }
 
 // The tool as it was when the operation started, for the time estimate and the summaries.
-void takeToolValues(OperationRecord &record, const RvTool &tool)
+void takeToolValues(OperationRecord &record, const rv::tools::RvTool &tool)
 {
     record.refillDistance = tool.refillDist();
     record.xyFeedrate = tool.xyFeedrate();
@@ -83,8 +83,8 @@ void takeToolValues(OperationRecord &record, const RvTool &tool)
     record.pressDepth = std::max(0.0, record.pressReach - tool.installBaseZ());
 }
 
-rvsvgcore::ToolChangeInfo toolChangeInfo(
-    const GenerationSettings &settings, const RvTool &tool, std::int32_t toolNumber, bool firstChange)
+rvsvgcore::ToolChangeInfo toolChangeInfo(const GenerationSettings &settings, const rv::tools::RvTool &tool,
+    std::int32_t toolNumber, bool firstChange)
 {
     const rv::settings::PlotterConfig &machine = *settings.machineConfig;
     const float canvas = tool.userCanvasZ();
@@ -141,13 +141,13 @@ void GCodeGenerator::writeToolChange()
     if (!representativeShape || !currentTool)
         return;
 
-    const RvTool &tool = *currentTool;
+    const rv::tools::RvTool &tool = *currentTool;
     const bool firstChange = !toolInstalled;
     toolInstalled = true;
     const rvsvgcore::ToolChangeInfo info = toolChangeInfo(settings, tool, toolNumber, firstChange);
 
     std::optional<rvsvgcore::RefillAction> prime;
-    RvPaletteWrapper *palette = selectedPalette();
+    rv::tools::RvPaletteWrapper *palette = selectedPalette();
     const QUuid paletteId = palette ? palette->uuid() : QUuid();
     if (palette && tool.enableMacros() && !tool.storedPrimeAction().isEmpty()
         && tool.hasPaletteMacroLocationsForAction(paletteId, kPrimeAction) && tool.primeActionCount() >= 1
@@ -173,12 +173,12 @@ void GCodeGenerator::writeToolChange()
     emitText(block.text, currentKeys);
     if (state.penDown)
         emitText(penUpText(), currentKeys);
-    if (tool.refillAfterInstall() && tool.getRefillMode() != RefillMode::ByStroke)
+    if (tool.refillAfterInstall() && tool.getRefillMode() != rv::tools::RefillMode::ByStroke)
         writeRefill();
 }
 
 void GCodeGenerator::beginOperation(std::string_view key, std::string_view name, std::string_view toolId,
-    std::int32_t penNumber, const RvTool *tool, std::string_view label, std::string_view colorHex)
+    std::int32_t penNumber, const rv::tools::RvTool *tool, std::string_view label, std::string_view colorHex)
 {
     OperationRecord record;
     record.number = static_cast<std::int32_t>(operations.size()) + 1;
@@ -274,7 +274,7 @@ MacroContext GCodeGenerator::macroContext(std::int32_t *workOffsetFlag) const
     return context;
 }
 
-RvPaletteWrapper *GCodeGenerator::selectedPalette() const
+rv::tools::RvPaletteWrapper *GCodeGenerator::selectedPalette() const
 {
     return toolLibrary ? toolLibrary->getSelectedPalette() : nullptr;
 }

@@ -389,7 +389,7 @@ bool ProjectBundleWriter::writeProjectBundle(QIODevice *device)
     if (m_data->toolset)
         root.insert(QStringLiteral("toolGrouping"), m_data->toolset->toJson());
     if (m_data->palette) {
-        const RvPaletteWrapper &palette = *m_data->palette;
+        const rv::tools::RvPaletteWrapper &palette = *m_data->palette;
         root.insert(QStringLiteral("palette"),
             QJsonObject {{QStringLiteral("uuid"), palette.uuid().toString(QUuid::WithBraces)},
                 {QStringLiteral("name"), palette.name()}, {QStringLiteral("svgFile"), palette.svgFile()},

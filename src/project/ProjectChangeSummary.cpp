@@ -24,12 +24,12 @@ constexpr int kToolsetOrder = 7;
 // what counts as the same number.
 bool sameFloat(float a, float b)
 {
-    static const QMetaProperty kFloat = RvPaletteWrapper::staticMetaObject.property(
-        RvPaletteWrapper::staticMetaObject.indexOfProperty("realWidthMM"));
-    return RvProfileManager::settingValuesEqual(kFloat, a, b);
+    static const QMetaProperty kFloat = rv::tools::RvPaletteWrapper::staticMetaObject.property(
+        rv::tools::RvPaletteWrapper::staticMetaObject.indexOfProperty("realWidthMM"));
+    return rv::tools::RvProfileManager::settingValuesEqual(kFloat, a, b);
 }
 
-bool paletteDiffers(const RvPaletteWrapper &installed, const QJsonObject &bundle)
+bool paletteDiffers(const rv::tools::RvPaletteWrapper &installed, const QJsonObject &bundle)
 {
     if (!sameFloat(installed.realWidthMM(), float(numberOf(bundle, QStringLiteral("realWidthMM"), 0.0)))
         || !sameFloat(installed.realHeightMM(), float(numberOf(bundle, QStringLiteral("realHeightMM"), 0.0)))
@@ -67,7 +67,7 @@ QVariantList ProjectFileManager::buildSettingsChangeSummary() const
     if (m_profileManager)
         return m_profileManager->buildChangeSummary(m_pending.settings);
     // The profile manager's rule over these settings, without its profiles.
-    RvProfileManager rule;
+    rv::tools::RvProfileManager rule;
     rule.setSettings(m_settings);
     return rule.buildChangeSummary(m_pending.settings);
 }
@@ -79,7 +79,7 @@ QVariantMap ProjectFileManager::paletteChangeGroup() const
         return {};
     const QUuid uuid(stringOf(bundle, QStringLiteral("uuid")));
     // A palette that isn't installed yet is installed as it is, not changed.
-    const RvPaletteWrapper *installed
+    const rv::tools::RvPaletteWrapper *installed
         = uuid.isNull() ? nullptr : m_toolLibrary->combinedPaletteModel()->findPaletteByUuid(uuid);
     if (!installed || !paletteDiffers(*installed, bundle))
         return {};
@@ -93,7 +93,7 @@ QVariantMap ProjectFileManager::toolsetChangeGroup() const
     if (bundle.isEmpty() || !m_toolLibrary)
         return {};
     const QString proposed = stringOf(bundle, QStringLiteral("name"));
-    const RvToolGrouping *selected = m_toolLibrary->getSelectedGrouping();
+    const rv::tools::RvToolGrouping *selected = m_toolLibrary->getSelectedGrouping();
     const QString current = selected ? selected->name() : QStringLiteral("None");
     if (proposed == current)
         return {};

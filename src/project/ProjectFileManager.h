@@ -16,14 +16,17 @@
 #include "project/PendingProject.h"
 #include "project/ProjectSaveData.h"
 
+namespace rv::tools {
+class RvProfileManager;
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::settings {
 class JSettings;
 class VersionManager;
 }  // namespace rv::settings
 
 class QThread;
-class RvProfileManager;
-class RvToolLibrary;
 
 namespace rv::document {
 class svgConverter;
@@ -76,13 +79,13 @@ public:
     // Not owned; set once right after construction.
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
     void setConverter(rv::document::svgConverter *converter) { m_converter = converter; }
-    void setToolLibrary(RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
+    void setToolLibrary(rv::tools::RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
     void setApplicationVersion(const QString &version) { m_applicationVersion = version; }
     void setVersionManager(rv::settings::VersionManager *versionManager)
     {
         m_versionManager = versionManager;
     }
-    void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
+    void setProfileManager(rv::tools::RvProfileManager *profileManager) { m_profileManager = profileManager; }
     void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
     // Shows how far a bundle has been read; optional.
     void setLoadProgress(rv::document::LoadProgressHelper *progress) { m_loadProgress = progress; }
@@ -205,10 +208,10 @@ private:
 
     rv::settings::JSettings *m_settings = nullptr;
     rv::document::svgConverter *m_converter = nullptr;
-    RvToolLibrary *m_toolLibrary = nullptr;
+    rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     QString m_applicationVersion;
     rv::settings::VersionManager *m_versionManager = nullptr;
-    RvProfileManager *m_profileManager = nullptr;
+    rv::tools::RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
     PendingProject m_pending;
     rv::document::LoadProgressHelper *m_loadProgress = nullptr;

@@ -386,14 +386,15 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
     if (m_profileManager) {
         m_profileManager->applySettingsFromJson(values);
     } else if (m_settings) {
-        for (const ProfileSettingDescriptor &row : RvProfileManager::settingDescriptors()) {
+        for (const rv::tools::ProfileSettingDescriptor &row :
+            rv::tools::RvProfileManager::settingDescriptors()) {
             if (!values.contains(row.key))
                 continue;
-            const QMetaProperty property = ProfileSettingValues::propertyFor(m_settings, row.key);
+            const QMetaProperty property = rv::tools::ProfileSettingValues::propertyFor(m_settings, row.key);
             if (!property.isValid())
                 continue;
             if (!property.write(
-                    m_settings, ProfileSettingValues::fromJson(property, values.value(row.key)))) {
+                    m_settings, rv::tools::ProfileSettingValues::fromJson(property, values.value(row.key)))) {
                 qCWarning(logProject).noquote() << "Could not apply setting:" << row.key;
                 run.warnings.append(QStringLiteral("Could not apply setting: %1").arg(row.key));
             }
@@ -413,7 +414,7 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
     if (m_converter->documentMode() == rv::document::svgConverter::FileBatch)
         m_converter->leaveMultiplePagesForTextBatch();
 
-    RvToolAssignmentManager *assignments = m_toolLibrary->toolAssignmentManager();
+    rv::tools::RvToolAssignmentManager *assignments = m_toolLibrary->toolAssignmentManager();
     if (!m_pending.toolAssignments.isEmpty() && assignments) {
         assignments->fromJson(m_pending.toolAssignments);
         m_converter->documentLoader().noteRestoredGroupingOrder();

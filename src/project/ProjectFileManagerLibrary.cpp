@@ -18,7 +18,8 @@ bool ProjectFileManager::applyToolGrouping(const QJsonObject &toolGrouping)
 {
     if (!m_toolLibrary || toolGrouping.isEmpty())
         return true;
-    const GroupingImportResult imported = m_toolLibrary->importGroupingFromProjectJson(toolGrouping);
+    const rv::tools::GroupingImportResult imported
+        = m_toolLibrary->importGroupingFromProjectJson(toolGrouping);
     if (imported.groupingId.isEmpty()) {
         qCWarning(logProject) << "Failed to import tool grouping";
         return false;
@@ -26,8 +27,8 @@ bool ProjectFileManager::applyToolGrouping(const QJsonObject &toolGrouping)
     m_toolLibrary->setSelectedGroupingID(imported.groupingId);
     // The restored assignments name the project's tools; the import may have renumbered them.
     if (!imported.toolIdMap.isEmpty() && !m_pending.toolAssignments.isEmpty())
-        m_pending.toolAssignments
-            = RvToolAssignmentManager::remapToolIdsInJson(m_pending.toolAssignments, imported.toolIdMap);
+        m_pending.toolAssignments = rv::tools::RvToolAssignmentManager::remapToolIdsInJson(
+            m_pending.toolAssignments, imported.toolIdMap);
     return true;
 }
 
@@ -61,7 +62,7 @@ bool ProjectFileManager::applyBundlePalette(const QJsonObject &palette)
     if (palette.contains(QLatin1String("palette")))
         object.insert(QStringLiteral("palette"), palette.value(QLatin1String("palette")));
 
-    auto *recovered = new RvPaletteWrapper(m_toolLibrary);
+    auto *recovered = new rv::tools::RvPaletteWrapper(m_toolLibrary);
     if (!recovered->fromJsonString(
             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)))) {
         qCWarning(logProject) << "Failed to parse palette data";

@@ -34,16 +34,17 @@ void ProjectFileManager::connectStateTracking()
         return;
     if (m_settings) {
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onProjectStateChanged()"));
-        for (const ProfileSettingDescriptor &row : RvProfileManager::settingDescriptors()) {
-            const QMetaProperty property = ProfileSettingValues::propertyFor(m_settings, row.key);
+        for (const rv::tools::ProfileSettingDescriptor &row :
+            rv::tools::RvProfileManager::settingDescriptors()) {
+            const QMetaProperty property = rv::tools::ProfileSettingValues::propertyFor(m_settings, row.key);
             if (property.isValid() && property.hasNotifySignal())
                 connect(m_settings, property.notifySignal(), this, slot);
         }
     }
     if (m_toolLibrary) {
-        connect(m_toolLibrary, &RvToolLibrary::selectedPaletteIDChanged, this,
+        connect(m_toolLibrary, &rv::tools::RvToolLibrary::selectedPaletteIDChanged, this,
             &ProjectFileManager::onProjectStateChanged);
-        connect(m_toolLibrary, &RvToolLibrary::selectedGroupingIDChanged, this,
+        connect(m_toolLibrary, &rv::tools::RvToolLibrary::selectedGroupingIDChanged, this,
             &ProjectFileManager::onProjectStateChanged);
     }
     if (m_converter) {

@@ -14,10 +14,12 @@
 
 #include "template/TemplateModel.h"
 
+namespace rv::tools {
 class RvPaletteWrapper;
 class RvProfileManager;
 class RvToolAssignmentManager;
 class RvToolGrouping;
+}  // namespace rv::tools
 
 namespace rv::document {
 struct PageSnapshot;
@@ -37,10 +39,10 @@ using ProjectSupportSlice = QList<QPair<QString, QByteArray>>;
 // pointers; filled by the project file manager and dropped after the save.
 struct ProjectSaveData
 {
-    RvToolGrouping *toolset = nullptr;
-    RvPaletteWrapper *palette = nullptr;
-    RvToolAssignmentManager *toolAssignmentManager = nullptr;
-    RvProfileManager *profileManager = nullptr;
+    rv::tools::RvToolGrouping *toolset = nullptr;
+    rv::tools::RvPaletteWrapper *palette = nullptr;
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager = nullptr;
+    rv::tools::RvProfileManager *profileManager = nullptr;
     QString applicationVersion;
     int machineSelection = -1;
     int machineId = 0;

@@ -158,7 +158,7 @@ void RvVantorJobQueue::persistManifest(RvVantorJob *job)
 {
     const QString path = pathIn(jobFolderPath(job->id), kManifestFile);
     if (!writeJsonAtomically(path, job->toManifestJson()))
-        qCWarning(logVantor).noquote() << "persistManifest: could not write" << path;
+        qCWarning(rv::tools::logVantor).noquote() << "persistManifest: could not write" << path;
 }
 
 void RvVantorJobQueue::emitToast(const QString &message, ToastSeverity severity)

@@ -200,7 +200,8 @@ void RvVantorJobQueue::onSdPathsDeleted(const QStringList &relPaths, bool isDir)
     }
     d->lastDeleteRemovedCount = static_cast<int>(cancelled.size());
     if (!cancelled.isEmpty())
-        qCInfo(logVantor).noquote() << "card delete removed" << cancelled.size() << "waiting job(s)";
+        qCInfo(rv::tools::logVantor).noquote()
+            << "card delete removed" << cancelled.size() << "waiting job(s)";
 }
 
 QString RvVantorJobQueue::sdDeleteOutcomeMessage(

@@ -143,8 +143,8 @@ bool RvVantorJobQueue::resolveQueuedNameConflict(const QString &sourcePath, cons
     question.transport = transport;
     question.uploadOrigin = uploadOrigin;
     d->pendingReplace = question;
-    qCInfo(logVantor).noquote() << "replace: asking before replacing queued job" << waiting->idString()
-                                << "file=" << cardName;
+    qCInfo(rv::tools::logVantor).noquote()
+        << "replace: asking before replacing queued job" << waiting->idString() << "file=" << cardName;
     emit replaceQueuedFileConfirmationRequired(cardName, question.token);
     return true;
 }
@@ -274,7 +274,7 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
     const QString oldGCodePath = job->gcodePath;
     applyReplacement(job, question);
     if (!manifestInstalled) {
-        qCWarning(logVantor).noquote()
+        qCWarning(rv::tools::logVantor).noquote()
             << "replace: manifest install failed; re-persisting" << job->idString();
         persistManifest(job);
     }
@@ -308,8 +308,8 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
     }
     writeIndex();
 
-    qCInfo(logVantor).noquote() << "replace: installed new file for queued job" << job->idString()
-                                << "file=" << question.fileName << "— re-dispatching";
+    qCInfo(rv::tools::logVantor).noquote() << "replace: installed new file for queued job" << job->idString()
+                                           << "file=" << question.fileName << "— re-dispatching";
     emit job->metaChanged();
     emit job->stateChanged();
     emitStateSignals(job);
@@ -367,8 +367,8 @@ void RvVantorJobQueue::askAboutQueuedDuplicates(int transport, bool uploadAll)
     for (const QueuedDuplicate &duplicate : std::as_const(question.items))
         names.append(duplicate.cardName);
     d->pendingDuplicates = question;
-    qCInfo(logVantor).noquote() << "replace: asking before replacing the files of" << names.size()
-                                << "waiting jobs:" << names.join(QStringLiteral(", "));
+    qCInfo(rv::tools::logVantor).noquote() << "replace: asking before replacing the files of" << names.size()
+                                           << "waiting jobs:" << names.join(QStringLiteral(", "));
     emit queuedDuplicatesConfirmationRequired(names, question.token);
 }
 
@@ -428,8 +428,8 @@ bool RvVantorJobQueue::replaceQueuedPayload(RvVantorJob *job, const QueuedDuplic
         job->setJobName(duplicate.displayName);
         persistManifest(job);
     }
-    qCInfo(logVantor).noquote() << "replace: new file for waiting job" << job->idString()
-                                << "file=" << duplicate.cardName;
+    qCInfo(rv::tools::logVantor).noquote()
+        << "replace: new file for waiting job" << job->idString() << "file=" << duplicate.cardName;
     return true;
 }
 

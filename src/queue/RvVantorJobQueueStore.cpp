@@ -120,7 +120,7 @@ void RvVantorJobQueue::rehydrate()
         case JobState::Cancelled:
             // The process ended between the final state and the removal:
             // finish the removal, or the queue would stall on this job.
-            qCInfo(logVantor).noquote()
+            qCInfo(rv::tools::logVantor).noquote()
                 << "rehydrate: removing finished job left behind, job=" << job->idString();
             QDir(folder).removeRecursively();
             continue;
@@ -135,7 +135,7 @@ void RvVantorJobQueue::rehydrate()
             if (!adopted && !job->uploadedSdFileName.isEmpty()) {
                 job->restoredWhilePlotting = true;
                 adopted = job.get();
-                qCInfo(logVantor).noquote()
+                qCInfo(rv::tools::logVantor).noquote()
                     << "rehydrate: recovered job was Plotting when Vantor"
                     << "closed; waiting for the plotter to say whether it"
                     << "finished, job=" << job->idString() << "file=" << job->uploadedSdFileName;
@@ -144,9 +144,9 @@ void RvVantorJobQueue::rehydrate()
                 job->failureReason
                     = tr("Vantor was closed while this job was plotting. Check the sheet before retrying.");
                 persistManifest(job.get());
-                qCWarning(logVantor).noquote() << "rehydrate: Plotting job cannot be correlated"
-                                               << "(no SD file name, or a second Plotting job)"
-                                               << "→ Failed, job=" << job->idString();
+                qCWarning(rv::tools::logVantor).noquote() << "rehydrate: Plotting job cannot be correlated"
+                                                          << "(no SD file name, or a second Plotting job)"
+                                                          << "→ Failed, job=" << job->idString();
             }
             break;
         case JobState::WaitingForPlotter:
@@ -180,9 +180,10 @@ void RvVantorJobQueue::finishInterruptedReplace(const QString &jobFolder)
     // the job stays as it was. Without it only the manifest is missing.
     if (!QFile::exists(pathIn(staging, "payload")) && QFile::exists(pathIn(staging, kManifestFile))) {
         if (replaceFile(pathIn(staging, kManifestFile), pathIn(jobFolder, kManifestFile)))
-            qCInfo(logVantor).noquote() << "rehydrate: finished an interrupted replace in" << jobFolder;
+            qCInfo(rv::tools::logVantor).noquote()
+                << "rehydrate: finished an interrupted replace in" << jobFolder;
         else
-            qCWarning(logVantor).noquote()
+            qCWarning(rv::tools::logVantor).noquote()
                 << "rehydrate: could not finish an interrupted replace in" << jobFolder;
     }
     QDir(staging).removeRecursively();
@@ -197,8 +198,8 @@ bool RvVantorJobQueue::replaceFile(const QString &source, const QString &target)
         std::filesystem::path(QFile::encodeName(target).toStdString()), error);
     if (!error)
         return true;
-    qCWarning(logVantor).noquote() << "replace: rename" << source << "->" << target
-                                   << "failed:" << QString::fromStdString(error.message());
+    qCWarning(rv::tools::logVantor).noquote() << "replace: rename" << source << "->" << target
+                                              << "failed:" << QString::fromStdString(error.message());
     return false;
 }
 
@@ -284,17 +285,18 @@ void RvVantorJobQueue::pruneQuarantine()
         }
     }
     if (removed > 0)
-        qCInfo(logVantor).noquote() << QStringLiteral(
+        qCInfo(rv::tools::logVantor).noquote() << QStringLiteral(
             "RvVantorJobQueue: removed %1 broken job folders (older than %2 days or beyond %3 MB)")
-                                           .arg(removed)
-                                           .arg(kQuarantineKeptDays)
-                                           .arg(kQuarantineKeptBytes / 1048576);
+                                                      .arg(removed)
+                                                      .arg(kQuarantineKeptDays)
+                                                      .arg(kQuarantineKeptBytes / 1048576);
     if (kept > 0)
-        qCInfo(logVantor).noquote() << QStringLiteral("RvVantorJobQueue: keeping %1 broken job folders (%2 "
-                                                      "bytes, not counted in the queue's disk budget) in %3")
-                                           .arg(kept)
-                                           .arg(keptBytes)
-                                           .arg(QDir::toNativeSeparators(broken));
+        qCInfo(rv::tools::logVantor).noquote()
+            << QStringLiteral("RvVantorJobQueue: keeping %1 broken job folders (%2 "
+                              "bytes, not counted in the queue's disk budget) in %3")
+                   .arg(kept)
+                   .arg(keptBytes)
+                   .arg(QDir::toNativeSeparators(broken));
 }
 
 void RvVantorJobQueue::writeIndex()
@@ -302,7 +304,8 @@ void RvVantorJobQueue::writeIndex()
     // A lost index costs only the saved order (start-up appends unlisted
     // folders), so the queue goes on; the log says why the order is gone.
     if (!writeIndexWith(QUuid()))
-        qCWarning(logVantor).noquote() << "writeIndex: could not write" << pathIn(d->storageRoot, kIndexFile);
+        qCWarning(rv::tools::logVantor).noquote()
+            << "writeIndex: could not write" << pathIn(d->storageRoot, kIndexFile);
 }
 
 bool RvVantorJobQueue::writeIndexWith(const QUuid &extraId)

@@ -154,7 +154,7 @@ void RvVantorJobQueue::completeBatchUpload()
         clearPendingIntent();
         break;
     case PendingIntent::SingleFile:
-        qCWarning(logVantor).noquote()
+        qCWarning(rv::tools::logVantor).noquote()
             << "completeBatchUpload called with SingleFile intent — likely a QML dispatch bug";
         break;
     case PendingIntent::None:

@@ -47,8 +47,9 @@ bool RvVantorJobQueue::enterUploading(RvVantorJob *job)
 {
     const bool ready = d->link && d->link->isTransportReadyForUpload(job->transport);
     if (!ready) {
-        qCWarning(logVantor).noquote() << "enterUploading: transport" << job->transport << "not ready — job"
-                                       << job->id.toString() << "stays in ReadyToUpload";
+        qCWarning(rv::tools::logVantor).noquote()
+            << "enterUploading: transport" << job->transport << "not ready — job" << job->id.toString()
+            << "stays in ReadyToUpload";
         setJobState(job, JobState::ReadyToUpload);
         if (job == d->activeJob)
             d->activeJob = nullptr;
@@ -391,7 +392,7 @@ void RvVantorJobQueue::finishCompletionCheck(quint64 listingId, bool ok)
     rv::plotter::sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
     const bool trustworthy = ok && model && model->listingComplete() && !model->treeDepthLimited();
     if (!trustworthy) {
-        qCWarning(logVantor).noquote()
+        qCWarning(rv::tools::logVantor).noquote()
             << "onCompletionListReadyFor: listing not trustworthy"
             << "(ok=" << (ok ? "true" : "false") << ") → Failed" << job->idString();
         failJob(job, tr(kUnverifiableCompletion));
@@ -422,8 +423,8 @@ void RvVantorJobQueue::onCompletionCheckTimeout(const QUuid &jobId)
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::Plotting)
         return;
-    qCWarning(logVantor).noquote() << "completion-verify timed out (SD not readable) → Failed"
-                                   << job->idString();
+    qCWarning(rv::tools::logVantor).noquote()
+        << "completion-verify timed out (SD not readable) → Failed" << job->idString();
     failJob(job, tr(kUnverifiableCompletion));
 }
 
@@ -467,9 +468,10 @@ void RvVantorJobQueue::reportPlotComplete(RvVantorJob *job)
         duration = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     }
     const QString cardName = job->uploadedSdFileName;
-    qCInfo(logVantor).noquote() << "Plot complete:" << cardName
-                                << (duration.isEmpty() ? QString() : QStringLiteral("(%1)").arg(duration))
-                                << "job=" + job->idString();
+    qCInfo(rv::tools::logVantor).noquote()
+        << "Plot complete:" << cardName
+        << (duration.isEmpty() ? QString() : QStringLiteral("(%1)").arg(duration))
+        << "job=" + job->idString();
     if (job->origin != RvVantorJob::Origin::Interactive)
         return;
     emitToast(

@@ -79,8 +79,8 @@ void RvVantorJobQueue::onPlotterReadyTimeout(const QUuid &jobId)
     // No plotter is linked: the job goes on waiting for one. Failing it with
     // the reset text would blame a plotter that never answered.
     if (!plotterLinked()) {
-        qCInfo(logVantor).noquote() << "plotter-ready: no plotter linked; job keeps waiting"
-                                    << job->idString();
+        qCInfo(rv::tools::logVantor).noquote()
+            << "plotter-ready: no plotter linked; job keeps waiting" << job->idString();
         armPlotterReadyWatchdog(job);
         return;
     }
@@ -126,8 +126,8 @@ void RvVantorJobQueue::onOverwriteAnswerTimeout(const QUuid &jobId, quint64 sess
         || !d->link || d->link->uploadSessionId() != sessionId
         || d->link->uploadSessions().phase() != rv::plotter::UploadSessions::Phase::AwaitingConsent)
         return;
-    qCWarning(logVantor).noquote() << "replace question of upload session" << sessionId
-                                   << "went unanswered → Failed" << job->idString();
+    qCWarning(rv::tools::logVantor).noquote()
+        << "replace question of upload session" << sessionId << "went unanswered → Failed" << job->idString();
     job->uploadRequestId = 0;
     d->link->cancelUploadRequest(sessionId);
     failJob(job,

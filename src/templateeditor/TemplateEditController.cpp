@@ -34,9 +34,9 @@ constexpr int kSuspendedRetryMs = 20;
 
 // "#rrggbb" of an sRGB colour, each channel clamped to 0-255 and truncated;
 // nothing for another colour space or a channel that is no number.
-std::optional<QString> penColorText(const RvColor &color)
+std::optional<QString> penColorText(const rv::tools::RvColor &color)
 {
-    if (color.space() != RvColor::SRGB)
+    if (color.space() != rv::tools::RvColor::SRGB)
         return std::nullopt;
     QString text = QStringLiteral("#");
     for (const float channel : std::array {color.a(), color.b(), color.c()}) {
@@ -54,7 +54,7 @@ std::optional<QString> penColorText(const RvColor &color)
 class SvgConverterEditHost final : public TemplateEditHost
 {
 public:
-    SvgConverterEditHost(document::svgConverter &converter, const QPointer<RvToolLibrary> &toolLibrary,
+    SvgConverterEditHost(document::svgConverter &converter, const QPointer<rv::tools::RvToolLibrary> &toolLibrary,
         const TemplateCsvColumnsSource &columns)
         : m_converter(&converter)
         , m_toolLibrary(&toolLibrary)
@@ -100,13 +100,13 @@ public:
 
     QStringList toolsetPenColors() const override
     {
-        const RvToolLibrary *library = m_toolLibrary->data();
-        const RvToolGrouping *toolset = library ? library->getSelectedGrouping() : nullptr;
+        const rv::tools::RvToolLibrary *library = m_toolLibrary->data();
+        const rv::tools::RvToolGrouping *toolset = library ? library->getSelectedGrouping() : nullptr;
         if (!toolset)
             return {};
         QStringList colors;
-        for (const RvTool *tool : toolset->toolModel()->getTools()) {
-            const RvColor *color = tool ? tool->color() : nullptr;
+        for (const rv::tools::RvTool *tool : toolset->toolModel()->getTools()) {
+            const rv::tools::RvColor *color = tool ? tool->color() : nullptr;
             if (!color)
                 continue;
             if (const auto text = penColorText(*color))
@@ -131,7 +131,7 @@ public:
 
 private:
     document::svgConverter *m_converter;
-    const QPointer<RvToolLibrary> *m_toolLibrary;
+    const QPointer<rv::tools::RvToolLibrary> *m_toolLibrary;
     const TemplateCsvColumnsSource *m_columns;
 };
 
@@ -268,7 +268,7 @@ TemplateEditSession *TemplateEditController::begin(int fileIndex)
     return session;
 }
 
-void TemplateEditController::setToolLibrary(RvToolLibrary *library)
+void TemplateEditController::setToolLibrary(rv::tools::RvToolLibrary *library)
 {
     if (library && library == m_toolLibrary)
         return;
@@ -314,30 +314,30 @@ void TemplateEditController::refreshToolConnections()
     for (const QMetaObject::Connection &connection : std::as_const(m_state->toolConnections))
         disconnect(connection);
     m_state->toolConnections.clear();
-    RvToolLibrary *library = m_toolLibrary.data();
+    rv::tools::RvToolLibrary *library = m_toolLibrary.data();
     if (!library)
         return;
     const auto follow = [this](const auto *sender, auto signal) {
         m_state->toolConnections.append(connect(sender, signal, this, &TemplateEditController::queueToolset));
     };
-    follow(library, &RvToolLibrary::selectedGroupingIDChanged);
-    follow(library, &RvToolLibrary::paletteRolesInvalidated);
-    RvToolGrouping *toolset = library->getSelectedGrouping();
+    follow(library, &rv::tools::RvToolLibrary::selectedGroupingIDChanged);
+    follow(library, &rv::tools::RvToolLibrary::paletteRolesInvalidated);
+    rv::tools::RvToolGrouping *toolset = library->getSelectedGrouping();
     if (!toolset)
         return;
-    follow(toolset, &RvToolGrouping::toolCountChanged);
-    follow(toolset, &RvToolGrouping::toolModelChanged);
-    RvToolModel *tools = toolset->toolModel();
+    follow(toolset, &rv::tools::RvToolGrouping::toolCountChanged);
+    follow(toolset, &rv::tools::RvToolGrouping::toolModelChanged);
+    rv::tools::RvToolModel *tools = toolset->toolModel();
     follow(tools, &QAbstractItemModel::rowsInserted);
     follow(tools, &QAbstractItemModel::rowsRemoved);
     follow(tools, &QAbstractItemModel::rowsMoved);
     follow(tools, &QAbstractItemModel::modelReset);
-    for (RvTool *tool : tools->getTools()) {
+    for (rv::tools::RvTool *tool : tools->getTools()) {
         if (!tool)
             continue;
-        follow(tool, &RvTool::colorChanged);
-        if (const RvColor *color = tool->color())
-            follow(color, &RvColor::colorChanged);
+        follow(tool, &rv::tools::RvTool::colorChanged);
+        if (const rv::tools::RvColor *color = tool->color())
+            follow(color, &rv::tools::RvColor::colorChanged);
     }
 }
 

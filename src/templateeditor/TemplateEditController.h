@@ -14,7 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace rv::tools {
 class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::document {
 class svgConverter;
 }  // namespace rv::document
@@ -57,7 +60,7 @@ public:
     Q_INVOKABLE QString quickUnavailableReason() const;
 
     // An open session hears of the new library at once.
-    void setToolLibrary(RvToolLibrary *library);
+    void setToolLibrary(rv::tools::RvToolLibrary *library);
     // Emits lastErrorChanged only when the text changes.
     void setLastError(const QString &text);
 
@@ -89,7 +92,7 @@ private:
     void postOnce(bool &pending, const std::function<void()> &deliver);
 
     document::svgConverter *m_converter;
-    QPointer<RvToolLibrary> m_toolLibrary;
+    QPointer<rv::tools::RvToolLibrary> m_toolLibrary;
     QPointer<TemplateEditSession> m_session;
     QString m_lastError;
     bool m_editorAvailable;

@@ -5,6 +5,8 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/ToolsetEditCopy.h"
 
+namespace rv::tools {
+
 BuiltInToolsetEdits::BuiltInToolsetEdits() = default;
 BuiltInToolsetEdits::~BuiltInToolsetEdits() = default;
 
@@ -30,3 +32,5 @@ void BuiltInToolsetEdits::reapply(RvToolGroupingModel &builtInToolsets) const
             toolset->setName(edit.name);
     }
 }
+
+}  // namespace rv::tools

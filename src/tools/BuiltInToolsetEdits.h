@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+namespace rv::tools {
+
 class RvTool;
 class RvToolGroupingModel;
 
@@ -36,3 +38,5 @@ private:
 
     std::map<QUuid, Edit> m_edits;
 };
+
+}  // namespace rv::tools

@@ -19,6 +19,8 @@
 #include "tools/ToolSelection.h"
 #include "tools/ToolStore.h"
 
+namespace rv::tools {
+
 BuiltInToolsets::BuiltInToolsets(
     ToolStore &store, RvToolAssignmentManager &assignments, ToolSelection &selection, Ties ties)
     : m_store(store)
@@ -45,7 +47,7 @@ bool BuiltInToolsets::reload()
         qCWarning(logTools) << "Version manager is null, cannot reload default groupings";
         return false;
     }
-    const std::shared_ptr<const rv::settings::PlotterConfig> machine = m_store.currentMachine();
+    const std::shared_ptr<const settings::PlotterConfig> machine = m_store.currentMachine();
     if (!machine) {
         qCWarning(logTools) << "No machine description, cannot reload default groupings";
         return false;
@@ -68,7 +70,7 @@ bool BuiltInToolsets::loadForMachine(int machineType)
 
 BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
 {
-    const std::shared_ptr<const rv::settings::PlotterConfig> machine = m_store.currentMachine();
+    const std::shared_ptr<const settings::PlotterConfig> machine = m_store.currentMachine();
     m_assignments.setModelsAreReady(false);
     m_ties.aboutToChange();
     m_assignments.clearAllToolAssignments();
@@ -98,7 +100,7 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
         return {};
     }
     Load load {true, false};
-    if (machineType == rv::settings::Machine::Aquellon)
+    if (machineType == settings::Machine::Aquellon)
         load.selectionAnnounced = selectFirst();
     return load;
 }
@@ -184,3 +186,5 @@ void BuiltInToolsets::reapplyEdits()
     if (m_store.defaultGroupingModel())
         m_edits->reapply(*m_store.defaultGroupingModel());
 }
+
+}  // namespace rv::tools

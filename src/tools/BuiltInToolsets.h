@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace rv::tools {
+
 class BuiltInToolsetEdits;
 class RvTool;
 class RvToolAssignmentManager;
@@ -60,3 +62,5 @@ private:
     Ties m_ties;
     std::unique_ptr<BuiltInToolsetEdits> m_edits;
 };
+
+}  // namespace rv::tools

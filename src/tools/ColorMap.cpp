@@ -12,6 +12,8 @@
 
 #include "base/FileReplacing.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kDataSetPath = QStringLiteral(":/datasets/colordata.csv");
@@ -293,3 +295,5 @@ void ColorMap::clearNameCaches()
     baseNameCache.clear();
     nameCache.clear();
 }
+
+}  // namespace rv::tools

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace rv::tools {
+
 // Gives colours readable names: the user's own names ("customColors.dat"),
 // then the built-in data set, then the nearest named colour in CIELAB. Within
 // one run no name goes to two colours: a taken name gets a numbered variant.
@@ -76,3 +78,5 @@ private:
     // Ordered by key so that equally near colours are named alike in every run.
     QMap<QString, LabEntry> labTable;
 };
+
+}  // namespace rv::tools

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace rv::tools {
+
 // The toolset that now stands for a project's toolset, and the new ID of
 // each project tool that did not keep its own.
 struct GroupingImportResult
@@ -11,3 +13,5 @@ struct GroupingImportResult
     QString groupingId;
     QHash<QUuid, QUuid> toolIdMap;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtPlugin>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 class RvTool;
 class RvToolAssignmentManager;
@@ -21,4 +23,6 @@ public:
     virtual RvPaletteWrapper *getSelectedPalette() const = 0;
 };
 
-Q_DECLARE_INTERFACE(IRvToolLibrary, "IRvToolLibrary")
+}  // namespace rv::tools
+
+Q_DECLARE_INTERFACE(rv::tools::IRvToolLibrary, "IRvToolLibrary")

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+namespace rv::tools {
+
 namespace {
 const QString kLocations = QStringLiteral("locations");
 const QString kPaletteVersion = QStringLiteral("paletteVersion");
@@ -37,3 +39,5 @@ bool Palette::fromJson(const QJsonObject &json)
         fallbackMacro = json.value(kFallbackMacro).toString();
     return true;
 }
+
+}  // namespace rv::tools

@@ -7,6 +7,8 @@
 #include "tools/PaletteLocation.h"
 #include "tools/RvVersionNumber.h"
 
+namespace rv::tools {
+
 // The ordered wells of a palette; index 0 is location number 1.
 class Palette : public RvSerializable
 {
@@ -19,3 +21,5 @@ public:
     RvVersionNumber paletteVersion;
     QString fallbackMacro;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include <QJsonValue>
 #include <QQmlEngine>
 
+namespace rv::tools {
+
 namespace {
 const QString kX = QStringLiteral("x");
 const QString kY = QStringLiteral("y");
@@ -71,3 +73,5 @@ bool PaletteLocation::fromJson(const QJsonObject &json)
         color.reset();
     return accepted;
 }
+
+}  // namespace rv::tools

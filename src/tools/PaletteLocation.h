@@ -7,6 +7,8 @@
 #include "tools/RvColor.h"
 #include "tools/RvSerializable.h"
 
+namespace rv::tools {
+
 // One paint well: its centre in millimetres in the palette's own frame, the
 // colour of its paint and a macro text carried from file to file. Each well
 // owns its colour; copies get a colour object of their own.
@@ -35,3 +37,5 @@ public:
     std::unique_ptr<RvColor> color;  // null after a rejected colour
     QString fallbackMacro;
 };
+
+}  // namespace rv::tools

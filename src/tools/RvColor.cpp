@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace rv::tools {
+
 namespace {
 
 // D65 reference white, Y scaled to 100.
@@ -339,3 +341,5 @@ float RvColor::ciede2000(const Lab &s1, const Lab &s2)
     const float h = dHp / sh;
     return std::sqrt(l * l + c * c + h * h + rt * c * h);
 }
+
+}  // namespace rv::tools

@@ -7,6 +7,8 @@
 
 #include "tools/RvSerializable.h"
 
+namespace rv::tools {
+
 // A colour value: three channels in one of three spaces plus an alpha that
 // is carried through every conversion untouched. sRGB channels run 0-255,
 // XYZ has a white Y of 100, CIELAB an L* of 0-100.
@@ -95,3 +97,5 @@ private:
     float m_alpha = 0;
     ColorSpace m_space = SRGB;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include "tools/RvPaletteListModel.h"
 #include "tools/RvPaletteWrapper.h"
 
+namespace rv::tools {
+
 RvCombinedPaletteProxyModel::RvCombinedPaletteProxyModel(QObject *parent)
     : QConcatenateTablesProxyModel(parent)
 { }
@@ -56,3 +58,5 @@ RvPaletteWrapper *RvCombinedPaletteProxyModel::findPaletteByUuid(const QUuid &uu
     const int row = findPaletteIndexByUuid(uuid);
     return row < 0 ? nullptr : qobject_cast<RvPaletteWrapper *>(paletteAt(row));
 }
+
+}  // namespace rv::tools

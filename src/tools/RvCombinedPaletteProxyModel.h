@@ -3,6 +3,8 @@
 #include <QConcatenateTablesProxyModel>
 #include <QUuid>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 
 // The default and the user palettes joined into one list (in the order the
@@ -22,6 +24,8 @@ public:
     Q_INVOKABLE QObject *paletteAt(int row) const;
     // The first row with that UUID wins, so a default palette beats a user
     // palette with the same UUID.
-    Q_INVOKABLE RvPaletteWrapper *findPaletteByUuid(const QUuid &uuid) const;
+    Q_INVOKABLE rv::tools::RvPaletteWrapper *findPaletteByUuid(const QUuid &uuid) const;
     Q_INVOKABLE int findPaletteIndexByUuid(const QUuid &uuid) const;
 };
+
+}  // namespace rv::tools

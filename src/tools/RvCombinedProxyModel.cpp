@@ -3,6 +3,8 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 
+namespace rv::tools {
+
 RvCombinedProxyModel::RvCombinedProxyModel(QObject *parent)
     : QConcatenateTablesProxyModel(parent)
 {
@@ -56,3 +58,5 @@ QHash<int, QByteArray> RvCombinedProxyModel::roleNames() const
 {
     return {{NameRole, "name"}, {GroupingRole, "grouping"}};
 }
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <QConcatenateTablesProxyModel>
 
+namespace rv::tools {
+
 // The toolset chooser's one list: the built-in toolsets (source 0) followed
 // by the user's (source 1). defaultCount tells the view where the built-in
 // part ends.
@@ -34,3 +36,5 @@ signals:
     // On every insertion, removal or reset anywhere in the list.
     void defaultCountChanged();
 };
+
+}  // namespace rv::tools

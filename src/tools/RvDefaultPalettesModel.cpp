@@ -5,6 +5,8 @@
 #include "tools/LogCategories.h"
 #include "tools/RvPaletteWrapper.h"
 
+namespace rv::tools {
+
 namespace {
 const QString kResourceFolder = QStringLiteral(":/default_tools/palettes/");
 const char *const kDefaultFiles[] = {"4x4palette.json", "8x4palette.json", "8x8palette.json"};
@@ -72,3 +74,5 @@ void RvDefaultPalettesModel::loadMachinePalettes(int machineType)
         endInsertRows();
     }
 }
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include "tools/RvPaletteListModel.h"
 
+namespace rv::tools {
+
 // The built-in palettes: "No Palette", the three resource palettes, and the
 // three dual palettes while a large drawing frame (machine 1-3) is selected.
 class RvDefaultPalettesModel : public RvPaletteListModel
@@ -21,3 +23,5 @@ private:
 
     QList<RvPaletteWrapper *> machinePalettes;
 };
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include "tools/RvPaletteWrapper.h"
 
+namespace rv::tools {
+
 RvPaletteListModel::RvPaletteListModel(bool isDefault, QObject *parent)
     : QAbstractListModel(parent)
     , m_isDefault(isDefault)
@@ -44,3 +46,5 @@ RvPaletteWrapper *RvPaletteListModel::getPaletteAt(int row) const
 {
     return row >= 0 && row < rowCount() ? palettes.at(row) : nullptr;
 }
+
+}  // namespace rv::tools

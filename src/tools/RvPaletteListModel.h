@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 
 // The rows and roles that the default and the user palette lists share. The
@@ -21,7 +23,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Null when the row is below 0 or not below the row count.
-    Q_INVOKABLE RvPaletteWrapper *getPaletteAt(int row) const;
+    Q_INVOKABLE rv::tools::RvPaletteWrapper *getPaletteAt(int row) const;
 
 protected:
     RvPaletteListModel(bool isDefault, QObject *parent);
@@ -31,3 +33,5 @@ protected:
 private:
     bool m_isDefault;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include "tools/RvColor.h"
 #include "tools/RvPaletteWrapper.h"
 
+namespace rv::tools {
+
 RvPaletteLocationsModel::RvPaletteLocationsModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_palette(qobject_cast<RvPaletteWrapper *>(parent))
@@ -46,3 +48,5 @@ void RvPaletteLocationsModel::reload()
     beginResetModel();
     endResetModel();
 }
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <QAbstractListModel>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 
 // The wells of one palette, one row per well. The palette is the model's
@@ -25,3 +27,5 @@ public slots:
 private:
     RvPaletteWrapper *m_palette;
 };
+
+}  // namespace rv::tools

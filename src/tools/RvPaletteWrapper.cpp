@@ -11,6 +11,8 @@
 #include "tools/RvColor.h"
 #include "tools/RvPaletteLocationsModel.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kName = QStringLiteral("name");
@@ -428,3 +430,5 @@ bool RvPaletteWrapper::generateAndSaveSvg(const QString &filepath)
     qCWarning(logTools).noquote() << "[generateAndSaveSvg]" << error;
     return false;
 }
+
+}  // namespace rv::tools

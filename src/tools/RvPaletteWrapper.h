@@ -9,6 +9,8 @@
 #include "tools/RvPaletteLocationsModel.h"
 #include "tools/RvVersionNumber.h"
 
+namespace rv::tools {
+
 // A named palette of paint wells as QML and the tool library see it: its
 // identity, the optional picture and physical size, the wells, the file it
 // came from, and the palette file and preview SVG.
@@ -122,3 +124,5 @@ private:
     float m_realHeightMM = 0;
     RvVersionNumber m_paletteWrapperVersion;
 };
+
+}  // namespace rv::tools

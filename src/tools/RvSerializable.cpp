@@ -5,6 +5,8 @@
 
 #include "base/FileReplacing.h"
 
+namespace rv::tools {
+
 bool RvSerializable::saveJsonToFile(const QString &path, QString *errorString)
 {
     return writeJsonFile(
@@ -29,3 +31,5 @@ bool RvSerializable::loadJsonFromFile(const QString &path)
         return false;
     return fromJson(document.object());
 }
+
+}  // namespace rv::tools

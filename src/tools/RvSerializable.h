@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace rv::tools {
+
 // The JSON interface of every persistent tool-side object. The default file
 // operations write and read the object's JSON as an indented document.
 class RvSerializable
@@ -31,3 +33,5 @@ protected:
     RvSerializable(const RvSerializable &) = default;
     RvSerializable &operator=(const RvSerializable &) = default;
 };
+
+}  // namespace rv::tools

@@ -9,11 +9,13 @@
 #include "tools/LogCategories.h"
 #include "tools/RvToolSetters.h"
 
+namespace rv::tools {
+
 namespace {
 
-using rvtool::isVarious;
-using rvtool::storeOnChange;
-using rvtool::storePlain;
+using rv::tools::isVarious;
+using rv::tools::storeOnChange;
+using rv::tools::storePlain;
 
 // Clamps of the property table. Each lets the Various marker through.
 template <typename T> T asIs(T value)
@@ -23,18 +25,18 @@ template <typename T> T asIs(T value)
 
 template <typename T> T nonNegative(T value)
 {
-    return isVarious(value) || !(value < T(0)) ? value : T(0);
+    return rv::tools::isVarious(value) || !(value < T(0)) ? value : T(0);
 }
 
 float leadAngleRange(float degrees)
 {
-    return isVarious(degrees) ? degrees : std::clamp(degrees, 30.0f, 90.0f);
+    return rv::tools::isVarious(degrees) ? degrees : std::clamp(degrees, 30.0f, 90.0f);
 }
 
 // No approach zone (0) or one of at least 0.25 mm; NaN means none.
 float approachHeight(float height)
 {
-    if (isVarious(height))
+    if (rv::tools::isVarious(height))
         return height;
     if (!(height > 0.0f))
         return 0.0f;
@@ -44,7 +46,7 @@ float approachHeight(float height)
 // Negative values mean "automatic"; -1 is their one stored form.
 float automaticOrAbove(float value)
 {
-    return isVarious(value) || !(value < -1.0f) ? value : -1.0f;
+    return rv::tools::isVarious(value) || !(value < -1.0f) ? value : -1.0f;
 }
 
 // Copies a colour's value channel by channel: a channel that differs goes
@@ -89,12 +91,12 @@ const std::array<RvTool::MacroAction, 4> RvTool::kMacroActions = {{
 #define RV_TOOL_SETTER_Plain(Type, name, Name, Clamp) \
     void RvTool::set##Name(Type value) \
     { \
-        storePlain(*this, m_fields.name, Type(Clamp(value)), &RvTool::name##Changed); \
+        rv::tools::storePlain(*this, m_fields.name, Type(Clamp(value)), &RvTool::name##Changed); \
     }
 #define RV_TOOL_SETTER_OnChange(Type, name, Name, Clamp) \
     void RvTool::set##Name(Type value) \
     { \
-        storeOnChange(*this, m_fields.name, Type(Clamp(value)), &RvTool::name##Changed); \
+        rv::tools::storeOnChange(*this, m_fields.name, Type(Clamp(value)), &RvTool::name##Changed); \
     }
 #define RV_TOOL_SETTER_ByHand(Type, name, Name, Clamp)
 #define RV_TOOL_SETTER_FIELD(Type, name, Name, Default, Write, Clamp, Copy) \
@@ -200,25 +202,25 @@ void RvTool::setIsEdited(bool edited)
 
 void RvTool::setType(ToolType type)
 {
-    if (storeOnChange(*this, m_fields.type, type, &RvTool::typeChanged))
+    if (rv::tools::storeOnChange(*this, m_fields.type, type, &RvTool::typeChanged))
         emit isBrushToolChanged();
 }
 
 void RvTool::setPaintingMode(QString mode)
 {
-    storePlain(*this, m_fields.paintingMode, std::move(mode), &RvTool::paintingModeChanged);
+    rv::tools::storePlain(*this, m_fields.paintingMode, std::move(mode), &RvTool::paintingModeChanged);
     emit isBrushToolChanged();
 }
 
 void RvTool::setRefillAction(QString text)
 {
-    storePlain(*this, m_fields.refillAction, std::move(text), &RvTool::refillActionChanged);
+    rv::tools::storePlain(*this, m_fields.refillAction, std::move(text), &RvTool::refillActionChanged);
     emit hasRefillActionChanged();
 }
 
 void RvTool::setActionSource(int &source, int value, Signal sourceChanged, Signal zChanged)
 {
-    if (storeOnChange(*this, source, value, sourceChanged))
+    if (rv::tools::storeOnChange(*this, source, value, sourceChanged))
         emit(this->*zChanged)();
 }
 
@@ -249,7 +251,7 @@ void RvTool::setPostRefillActionSource(int source)
 // The Z of every action that takes its height from this dish moves with it.
 void RvTool::setSourceOffset(float &offset, float value, Signal offsetChanged, int source)
 {
-    if (!storeOnChange(*this, offset, value, offsetChanged))
+    if (!rv::tools::storeOnChange(*this, offset, value, offsetChanged))
         return;
     for (const MacroAction &action : kMacroActions) {
         if (m_fields.*action.source == source)
@@ -277,7 +279,7 @@ void RvTool::setEnableTwoStageLift(bool enable)
             emit enableTwoStageLiftChanged();
         return;
     }
-    storePlain(*this, m_fields.enableTwoStageLift, enable, &RvTool::enableTwoStageLiftChanged);
+    rv::tools::storePlain(*this, m_fields.enableTwoStageLift, enable, &RvTool::enableTwoStageLiftChanged);
 }
 
 void RvTool::setMachineID(int machineID)
@@ -298,7 +300,7 @@ void RvTool::setMachineZMax(float zMax)
 
 // copyFrom's per-field rules, from the Copy column of the table.
 // clang-format off
-#define RV_TOOL_COPY_UnlessVarious(name) if (!isVarious(source.name)) m_fields.name = source.name;
+#define RV_TOOL_COPY_UnlessVarious(name) if (!rv::tools::isVarious(source.name)) m_fields.name = source.name;
 #define RV_TOOL_COPY_UnlessEmpty(name) if (!source.name.isEmpty()) m_fields.name = source.name;
 // clang-format on
 #define RV_TOOL_COPY_Always(name) m_fields.name = source.name;
@@ -370,3 +372,5 @@ void RvTool::setColor(const RvColor *color)
     setIsEdited(true);
     emit colorChanged();
 }
+
+}  // namespace rv::tools

@@ -20,10 +20,11 @@
 namespace rv::settings {
 class PlotterConfig;
 }  // namespace rv::settings
-
 namespace rvsvgcore {
 struct ToolParams;
 }
+
+namespace rv::tools {
 
 // Expansions of the property table for the class body. moc sees them too.
 // clang-format off
@@ -149,7 +150,7 @@ public:
 
     // Long fast Z moves against a machine's limits; the properties judge
     // against a fresh description of machineID on every read.
-    LongZMoveAnalysis longZMoveAnalysis(const rv::settings::PlotterConfig &machine) const;
+    LongZMoveAnalysis longZMoveAnalysis(const settings::PlotterConfig &machine) const;
     static QString describeLongZMoves(const LongZMoveAnalysis &analysis);
     // The zProfileReadout given when no profile can be worked out.
     static QVariantMap indeterminateZProfileReadout();
@@ -334,3 +335,5 @@ private:
 #undef RV_PALETTE_DECLARE_MOVE
 #undef RV_PALETTE_DECLARE_HAS_SAME
 #undef RV_PALETTE_DECLARE_CLEAR
+
+}  // namespace rv::tools

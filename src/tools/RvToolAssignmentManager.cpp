@@ -9,6 +9,8 @@
 #include "tools/LogCategories.h"
 #include "tools/RvColor.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kAssignments = QStringLiteral("assignments");
@@ -556,3 +558,5 @@ QJsonObject RvToolAssignmentManager::remapToolIdsInJson(
         block.insert(kAssignments, assignments);
     return block;
 }
+
+}  // namespace rv::tools

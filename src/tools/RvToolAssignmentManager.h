@@ -18,6 +18,8 @@
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 // Which tool draws each colour, layer or group key of the open document.
 // Every grouping strategy keeps its own tables (tool per key, skipped keys,
 // key order, palette index per key); the key operations work on the tables
@@ -164,3 +166,5 @@ private:
     GROUPING m_strategy = Colors;
     bool m_modelsAreReady = true;
 };
+
+}  // namespace rv::tools

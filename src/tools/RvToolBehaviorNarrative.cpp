@@ -4,6 +4,8 @@
 #include "tools/RvTool.h"
 #include "tools/ToolSettingTexts.h"
 
+namespace rv::tools {
+
 namespace {
 
 constexpr qsizetype kLineWidth = 65;
@@ -76,7 +78,7 @@ QString RvTool::narrativeRefillTrigger(bool unitsInMM) const
 {
     if (m_fields.refillMode == 1)
         return QStringLiteral("Every %1 of travel")
-            .arg(rv::settings::UnitFormatter::formatRefillDistance(m_fields.refillDist, !unitsInMM));
+            .arg(settings::UnitFormatter::formatRefillDistance(m_fields.refillDist, !unitsInMM));
     const int interval = m_fields.refillInterval;
     return QStringLiteral("Every %1 %2")
         .arg(interval)
@@ -148,3 +150,5 @@ QString RvTool::generateBehaviorNarrative(
             .arg(refillCyclePhrase(m_fields.postRefillInterval))));
     return layOut(sentences);
 }
+
+}  // namespace rv::tools

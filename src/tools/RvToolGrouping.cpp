@@ -8,6 +8,8 @@
 
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 namespace {
 
 // How the toolset editor's edit lands on a tool: every setting the edit
@@ -264,3 +266,5 @@ bool RvToolGrouping::isCompatibleWithMachine(int machineId) const
 {
     return m_compatibleMachines.isEmpty() || m_compatibleMachines.contains(machineId);
 }
+
+}  // namespace rv::tools

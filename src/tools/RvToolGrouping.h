@@ -14,6 +14,8 @@
 #include "tools/RvToolModel.h"
 #include "tools/RvVersionNumber.h"
 
+namespace rv::tools {
+
 class RvTool;
 
 // A named set of tools that belong together (a toolset). It is the Qt
@@ -41,34 +43,34 @@ public:
     Q_INVOKABLE QString description() const { return m_description; }
     Q_INVOKABLE int toolCount() const { return m_toolModel.numTools(); }
     // Adds a copy under a new identity, renamed when a name is given.
-    Q_INVOKABLE bool addTool(RvTool *tool, const QString &name = QString());
+    Q_INVOKABLE bool addTool(rv::tools::RvTool *tool, const QString &name = QString());
     // Adds the tool itself. The tool is parented to the toolset first, so a
     // refused tool stays its child without being a member.
-    Q_INVOKABLE bool addToolInstance(RvTool *tool, const QString &name = QString());
+    Q_INVOKABLE bool addToolInstance(rv::tools::RvTool *tool, const QString &name = QString());
     // Removing deletes the tool and its file.
     Q_INVOKABLE bool removeTool(int index);
-    Q_INVOKABLE bool removeTool(RvTool *tool);
+    Q_INVOKABLE bool removeTool(rv::tools::RvTool *tool);
     Q_INVOKABLE bool removeToolByID(const QString &toolID);
-    Q_INVOKABLE RvTool *getToolByID(const QString &id) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &id) const;
     Q_INVOKABLE int getToolIndexByID(const QString &toolID) const;
     Q_INVOKABLE QString getToolIDByIndex(int index) const;
     Q_INVOKABLE bool containsToolID(const QString &toolID) const;
     // Saves the edit into every member; palette locations stay each tool's
     // own.
-    Q_INVOKABLE bool applyToolSettingsToGrouping(RvTool *tool);
+    Q_INVOKABLE bool applyToolSettingsToGrouping(rv::tools::RvTool *tool);
     // What the members would warn about with the edit applied: one entry
     // "member: warning" per member that warns.
-    Q_INVOKABLE QString longZMoveWarningTextFor(RvTool *edited) const;
-    Q_INVOKABLE int longZMoveWarningCountFor(RvTool *edited) const;
+    Q_INVOKABLE QString longZMoveWarningTextFor(rv::tools::RvTool *edited) const;
+    Q_INVOKABLE int longZMoveWarningCountFor(rv::tools::RvTool *edited) const;
     // "readout" (common to all members, else indeterminate), "noEffect",
     // "pastContactClamped", "paperZoneInactive" (true when any member says so).
-    Q_INVOKABLE QVariantMap softTouchdownStateFor(RvTool *edited) const;
-    Q_INVOKABLE QString zCeilingWarningTextFor(RvTool *edited) const;
-    Q_INVOKABLE int zCeilingWarningCountFor(RvTool *edited) const;
+    Q_INVOKABLE QVariantMap softTouchdownStateFor(rv::tools::RvTool *edited) const;
+    Q_INVOKABLE QString zCeilingWarningTextFor(rv::tools::RvTool *edited) const;
+    Q_INVOKABLE int zCeilingWarningCountFor(rv::tools::RvTool *edited) const;
     // Adds a custom copy of the tool and saves the toolset; the source
     // toolset only has to be given. False when nothing was added or the
     // toolset couldn't be written (the copy stays a member).
-    Q_INVOKABLE bool copyToolFromGrouping(RvToolGrouping *sourceGrouping, RvTool *tool);
+    Q_INVOKABLE bool copyToolFromGrouping(RvToolGrouping *sourceGrouping, rv::tools::RvTool *tool);
     Q_INVOKABLE QUuid uuid() const { return m_uuid; }
     // An empty machine list means every machine.
     Q_INVOKABLE bool isCompatibleWithMachine(int machineId) const;
@@ -136,3 +138,5 @@ private:
     RvVersionNumber m_toolsetVersion;
     QSignalBlocker m_signalBlocker;
 };
+
+}  // namespace rv::tools

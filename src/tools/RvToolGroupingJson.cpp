@@ -9,6 +9,8 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/ToolPaths.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kNameKey = QStringLiteral("name");
@@ -112,3 +114,5 @@ bool RvToolGrouping::deleteFromDisk() const
     const QString path = fileName();
     return !QFile::exists(path) || QFile::remove(path);
 }
+
+}  // namespace rv::tools

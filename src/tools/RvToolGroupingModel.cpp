@@ -2,6 +2,8 @@
 
 #include "tools/RvToolGrouping.h"
 
+namespace rv::tools {
+
 namespace {
 
 const char kSelectionProperty[] = "selectedGroupingID";
@@ -131,3 +133,5 @@ void RvToolGroupingModel::clearAll()
     m_groupingsById.clear();
     endResetModel();
 }
+
+}  // namespace rv::tools

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QUuid>
 
+namespace rv::tools {
+
 class RvToolGrouping;
 
 // A flat list of toolsets, indexed by the UUID each had when it was added.
@@ -27,12 +29,12 @@ public:
     Q_INVOKABLE int numGroupings() const { return int(m_groupings.size()); }
     // Appends; refuses null and a UUID already indexed, leaving the refused
     // toolset to its caller.
-    Q_INVOKABLE bool addGrouping(RvToolGrouping *grouping);
+    Q_INVOKABLE bool addGrouping(rv::tools::RvToolGrouping *grouping);
     // Appends too: toolsets are never inserted before existing rows.
-    Q_INVOKABLE bool insertGrouping(RvToolGrouping *grouping);
-    Q_INVOKABLE RvToolGrouping *getGroupingByID(const QUuid &uuid) const;
-    Q_INVOKABLE RvToolGrouping *getGroupingAt(int index) const;
-    Q_INVOKABLE QList<RvToolGrouping *> getGroupings() const { return m_groupings; }
+    Q_INVOKABLE bool insertGrouping(rv::tools::RvToolGrouping *grouping);
+    Q_INVOKABLE rv::tools::RvToolGrouping *getGroupingByID(const QUuid &uuid) const;
+    Q_INVOKABLE rv::tools::RvToolGrouping *getGroupingAt(int index) const;
+    Q_INVOKABLE QList<rv::tools::RvToolGrouping *> getGroupings() const { return m_groupings; }
     // Appends a toolset of its own named "New Grouping <row count + 1>".
     Q_INVOKABLE bool newEmptyGrouping();
     Q_INVOKABLE bool renameGrouping(int row, const QString &newName);
@@ -51,3 +53,5 @@ private:
     QList<RvToolGrouping *> m_groupings;
     QMap<QUuid, RvToolGrouping *> m_groupingsById;
 };
+
+}  // namespace rv::tools

@@ -13,6 +13,8 @@
 #include "tools/RvTool.h"
 #include "tools/ToolPaths.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kColorKey = QStringLiteral("color");
@@ -409,3 +411,5 @@ bool RvTool::deleteFromDisk() const
     const QString path = fileName();
     return !QFile::exists(path) || QFile::remove(path);
 }
+
+}  // namespace rv::tools

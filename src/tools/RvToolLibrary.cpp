@@ -20,6 +20,8 @@
 #include "tools/ToolStore.h"
 #include "tools/ToolsetEditCopy.h"
 
+namespace rv::tools {
+
 RvToolLibrary::RvToolLibrary(QObject *parent)
     : QObject(parent)
     , m_store(std::make_unique<ToolStore>(*this,
@@ -68,20 +70,20 @@ RvToolLibrary::~RvToolLibrary()
     });
 }
 
-void RvToolLibrary::setVersionManager(rv::settings::VersionManager *versionManager)
+void RvToolLibrary::setVersionManager(settings::VersionManager *versionManager)
 {
-    if (rv::settings::VersionManager *previous = m_store->versionManager()) {
+    if (settings::VersionManager *previous = m_store->versionManager()) {
         previous->disconnect(this);
-        if (rv::settings::PlotterConfigManager *configs = previous->plotterConfigManager())
+        if (settings::PlotterConfigManager *configs = previous->plotterConfigManager())
             configs->disconnect(this);
     }
     m_store->setVersionManager(versionManager);
     if (versionManager) {
-        if (rv::settings::PlotterConfigManager *configs = versionManager->plotterConfigManager()) {
-            connect(configs, &rv::settings::PlotterConfigManager::currentConfigSwitched, this,
+        if (settings::PlotterConfigManager *configs = versionManager->plotterConfigManager()) {
+            connect(configs, &settings::PlotterConfigManager::currentConfigSwitched, this,
                 &RvToolLibrary::applyMachineContext);
         }
-        connect(versionManager, &rv::settings::VersionManager::selectedMachineChanged, this,
+        connect(versionManager, &settings::VersionManager::selectedMachineChanged, this,
             &RvToolLibrary::onSelectedMachineChanged);
     }
     applyMachineContext();
@@ -95,13 +97,13 @@ void RvToolLibrary::onSelectedMachineChanged(int machineType)
     applyMachineContext();
 }
 
-void RvToolLibrary::setSettings(rv::settings::JSettings *settings)
+void RvToolLibrary::setSettings(settings::JSettings *settings)
 {
     m_store->setSettings(settings);
     if (settings) {
-        connect(settings, &rv::settings::JSettings::sv85InstallBaseZOverrideChanged, this,
+        connect(settings, &settings::JSettings::sv85InstallBaseZOverrideChanged, this,
             &RvToolLibrary::applyMachineContext, Qt::UniqueConnection);
-        connect(settings, &rv::settings::JSettings::sv85EscapeMarginOverrideChanged, this,
+        connect(settings, &settings::JSettings::sv85EscapeMarginOverrideChanged, this,
             &RvToolLibrary::applyMachineContext, Qt::UniqueConnection);
     }
     applyMachineContext();
@@ -539,3 +541,5 @@ QString RvToolLibrary::generateUniquePaletteName(const QString &baseName) const
 {
     return m_importExport->generateUniquePaletteName(baseName);
 }
+
+}  // namespace rv::tools

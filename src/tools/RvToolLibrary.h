@@ -27,6 +27,8 @@ class JSettings;
 class VersionManager;
 }  // namespace rv::settings
 
+namespace rv::tools {
+
 class BuiltInToolsets;
 class RvColor;
 class RvPaletteWrapper;
@@ -53,7 +55,7 @@ struct ToolChangeWording;
 class RvToolLibrary : public QObject, public IRvToolLibrary
 {
     Q_OBJECT
-    Q_INTERFACES(IRvToolLibrary)
+    Q_INTERFACES(rv::tools::IRvToolLibrary)
     Q_MOC_INCLUDE("tools/RvPaletteWrapper.h")
     Q_MOC_INCLUDE("tools/RvTool.h")
     Q_MOC_INCLUDE("tools/RvToolGrouping.h")
@@ -95,8 +97,8 @@ public:
     ~RvToolLibrary() override;
 
     // Start-up wiring, in this order.
-    void setVersionManager(rv::settings::VersionManager *versionManager);
-    void setSettings(rv::settings::JSettings *settings);
+    void setVersionManager(settings::VersionManager *versionManager);
+    void setSettings(settings::JSettings *settings);
     void ensureCustomToolsGrouping();
     // Default palettes and toolsets of the machine; clears every assignment.
     bool loadMachineDefaults(int machineType);
@@ -127,29 +129,29 @@ public:
     bool operationInProgress() const;
 
     // Lookups: rows outside the list give null.
-    Q_INVOKABLE RvTool *getTool(int index) const;
-    Q_INVOKABLE RvToolGrouping *getGrouping(int index) const;
-    Q_INVOKABLE RvToolGrouping *getDefaultGrouping(int index) const;
+    Q_INVOKABLE rv::tools::RvTool *getTool(int index) const;
+    Q_INVOKABLE rv::tools::RvToolGrouping *getGrouping(int index) const;
+    Q_INVOKABLE rv::tools::RvToolGrouping *getDefaultGrouping(int index) const;
     Q_INVOKABLE int numTools() const;
     // Tools are found by their exact braced lower-case ID: the selected
     // toolset first, then the main list, the user toolsets and the built-in
     // ones. With a model given, only that model is searched.
-    Q_INVOKABLE RvTool *getToolByID(const QString &id) override;
-    Q_INVOKABLE RvTool *getToolByID(const QString &id, RvToolModel *modelOverride) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &id) override;
+    Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &id, rv::tools::RvToolModel *modelOverride) const;
     // The named toolset only (user toolsets before built-in ones).
-    Q_INVOKABLE RvTool *getToolByIDInGrouping(const QString &toolID, const QString &groupingID) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByIDInGrouping(const QString &toolID, const QString &groupingID) const;
     Q_INVOKABLE QString findToolAssignmentByGrouping(const QString &key);
     Q_INVOKABLE void refreshModel();
 
     // Writes an edited tool to its file; false for an unedited tool or none,
     // and after a failed write (reported by operationFailed).
-    [[nodiscard]] Q_INVOKABLE bool saveToFile(RvTool *tool);
+    [[nodiscard]] Q_INVOKABLE bool saveToFile(rv::tools::RvTool *tool);
 
     // Edits of built-in toolsets live in memory for the rest of the run and
     // are laid over the toolset after every reload, on any machine. The
     // toolset editor's various-fields map keeps each member's own value of
     // what it left as Various there too.
-    Q_INVOKABLE void recordDefaultGroupingOverride(const QString &groupingID, RvTool *settings,
+    Q_INVOKABLE void recordDefaultGroupingOverride(const QString &groupingID, rv::tools::RvTool *settings,
         const QString &name = QString(), const QVariantMap &various = {});
     Q_INVOKABLE void reapplyDefaultGroupingOverrides();
     Q_INVOKABLE bool reloadDefaultGroupings();
@@ -180,24 +182,24 @@ public:
         const QString &id);
     // Main-list custom tools only; deletes the tool's file.
     Q_INVOKABLE bool removeTool(int index);
-    Q_INVOKABLE bool deleteToolPermanently(RvTool *tool);
+    Q_INVOKABLE bool deleteToolPermanently(rv::tools::RvTool *tool);
 
     // Edit copies: library tools in no list, stamped with the machine,
     // deleted on release or at the next replace.
-    Q_INVOKABLE RvTool *duplicateTool(RvTool *tool);
-    Q_INVOKABLE RvTool *replaceEditCopy(RvTool *oldCopy, RvTool *source);
-    Q_INVOKABLE void releaseEditCopy(RvTool *copy);
+    Q_INVOKABLE rv::tools::RvTool *duplicateTool(rv::tools::RvTool *tool);
+    Q_INVOKABLE rv::tools::RvTool *replaceEditCopy(rv::tools::RvTool *oldCopy, rv::tools::RvTool *source);
+    Q_INVOKABLE void releaseEditCopy(rv::tools::RvTool *copy);
     // Commits an edited copy: a main-list tool is written to its file, a
     // user toolset member with its toolset, a built-in member not at all.
     // False when the copy can't be committed or its file can't be written.
-    Q_INVOKABLE bool updateToolFromTool(RvTool *target, RvTool *source);
+    Q_INVOKABLE bool updateToolFromTool(rv::tools::RvTool *target, rv::tools::RvTool *source);
     // The toolset editor's edit copy (ToolsetEditCopy): prepare marks what
     // the members differ in and returns the various-fields map; apply spreads
     // the copy over the members, each keeping its own values of what the map
     // still marks. Neither saves.
-    Q_INVOKABLE QVariantMap prepareToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy);
-    Q_INVOKABLE bool applyToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy, const QVariantMap &various);
-    Q_INVOKABLE bool createToolFromTool(RvTool *sourceTool, const QString &newName);
+    Q_INVOKABLE QVariantMap prepareToolsetEditCopy(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy);
+    Q_INVOKABLE bool applyToolsetEditCopy(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy, const QVariantMap &various);
+    Q_INVOKABLE bool createToolFromTool(rv::tools::RvTool *sourceTool, const QString &newName);
     // Copies get a new ID; a null toolset means the main list. Moves remove
     // the source tool and the assignments of its old ID.
     Q_INVOKABLE bool copyToolToGrouping(
@@ -218,22 +220,22 @@ public:
         RvToolGrouping *grouping, const QString &filePath, quint32 major, quint32 minor, quint32 patch);
     // Always a new tool with a new ID, custom and edited.
     Q_INVOKABLE bool importToolFromFile(const QString &filePath);
-    Q_INVOKABLE bool importToolFromFile(const QString &filePath, RvToolGrouping *targetGrouping);
+    Q_INVOKABLE bool importToolFromFile(const QString &filePath, rv::tools::RvToolGrouping *targetGrouping);
     // 0 none, 1 a user toolset with the file's ID and name, 2 renamed.
     Q_INVOKABLE int checkImportCollision(const QString &filePath) const;
     // A new toolset with new IDs throughout; its ID text or "".
     Q_INVOKABLE QString importGroupingFromFile(const QString &filePath);
     // Overwrite: tools matched by name are updated in place, the others added.
     Q_INVOKABLE QString importGroupingFromFileWithOverwrite(const QString &filePath, bool overwrite);
-    Q_INVOKABLE QList<RvToolGrouping *> getGroupingsForImport() const;
-    Q_INVOKABLE RvToolGrouping *getGroupingByName(const QString &name) const;
+    Q_INVOKABLE QList<rv::tools::RvToolGrouping *> getGroupingsForImport() const;
+    Q_INVOKABLE rv::tools::RvToolGrouping *getGroupingByName(const QString &name) const;
     GroupingImportResult importGroupingFromProjectJson(const QJsonObject &object);
 
     // Palette files. User palettes live in "UserPalettes/<uuid>.json";
     // imports and copies get a unique name and never take a used UUID.
     Q_INVOKABLE bool importPaletteFromFile(const QString &filePath);
-    Q_INVOKABLE bool exportPaletteToFile(RvPaletteWrapper *palette, const QString &filePath);
-    Q_INVOKABLE RvPaletteWrapper *duplicatePalette(RvPaletteWrapper *sourcePalette);
+    Q_INVOKABLE bool exportPaletteToFile(rv::tools::RvPaletteWrapper *palette, const QString &filePath);
+    Q_INVOKABLE rv::tools::RvPaletteWrapper *duplicatePalette(rv::tools::RvPaletteWrapper *sourcePalette);
     // "collision", "existingName", "existingIsReadOnly".
     Q_INVOKABLE QVariantMap checkPaletteImportCollision(const QString &filePath) const;
     // Overwrite replaces the user palette with the file's UUID in place (its
@@ -245,12 +247,12 @@ public:
     // Selection: tools by exact ID text, toolsets and palettes by UUID value.
     Q_INVOKABLE QString selectedToolID() const;
     Q_INVOKABLE void setSelectedToolID(const QString &toolID);
-    Q_INVOKABLE RvTool *getSelectedTool() const;
+    Q_INVOKABLE rv::tools::RvTool *getSelectedTool() const;
     Q_INVOKABLE bool setSelectedToolInGrouping(const QString &toolID, const QString &groupingID);
     Q_INVOKABLE QString selectedGroupingID() const;
     // Stores any text; every call ends with paletteRolesInvalidated.
     Q_INVOKABLE void setSelectedGroupingID(const QString &groupingID);
-    Q_INVOKABLE RvToolGrouping *getSelectedGrouping() const;
+    Q_INVOKABLE rv::tools::RvToolGrouping *getSelectedGrouping() const;
     Q_INVOKABLE void requestUseToolset(const QString &groupingID);
     Q_INVOKABLE bool isGroupingCompatibleWith(const QString &groupingID, int machineId) const;
     Q_INVOKABLE bool canUseGroupingInPrepare(
@@ -258,7 +260,7 @@ public:
     Q_INVOKABLE QString selectedPaletteID() const;
     // Only an existing palette other than "No Palette", or "" for none.
     Q_INVOKABLE void setSelectedPaletteID(const QString &paletteID);
-    Q_INVOKABLE RvPaletteWrapper *getSelectedPalette() const override;
+    Q_INVOKABLE rv::tools::RvPaletteWrapper *getSelectedPalette() const override;
     Q_INVOKABLE float selectedPaletteWidth() const;
     Q_INVOKABLE float selectedPaletteHeight() const;
     // What each location of a palette is used for by the selected toolset's
@@ -266,8 +268,8 @@ public:
     Q_INVOKABLE QVariantList getPaletteLocationRoles(const QString &paletteUuid, int locationCount) const;
     Q_INVOKABLE QVariantList getPaletteToolSummaries(const QString &paletteUuid, int locationCount) const;
     // The first tool of the selected toolset refilling at the location.
-    Q_INVOKABLE RvTool *getToolForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
-    Q_INVOKABLE RvColor *getToolColorForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE rv::tools::RvColor *getToolColorForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
     // "#000000" on light colours, "#FFFFFF" on dark ones.
     Q_INVOKABLE static QString contrastingTextColor(int r, int g, int b);
 
@@ -275,15 +277,15 @@ public:
     // text differs between a baseline and a tool (in undefined order).
     // variousFields marks settings the toolset's tools differ in; its key
     // "_toolsetMode" selects toolset mode.
-    Q_INVOKABLE QVariantMap captureDisplayBaseline(RvTool *tool, bool unitsInMM, bool isOvoline,
+    Q_INVOKABLE QVariantMap captureDisplayBaseline(rv::tools::RvTool *tool, bool unitsInMM, bool isOvoline,
         bool isBottle, const QVariantMap &variousFields = {}) const;
-    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline, rv::tools::RvTool *modifiedTool,
         bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
     Q_INVOKABLE QVariantList getToolChanges(
         RvTool *originalTool, RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle) const;
-    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline, rv::tools::RvTool *modifiedTool,
         bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
-    Q_INVOKABLE QVariantList getToolsetChanges(RvToolGrouping *grouping, RvTool *modifiedTool,
+    Q_INVOKABLE QVariantList getToolsetChanges(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *modifiedTool,
         const QVariantMap &variousFields, bool unitsInMM, bool isOvoline, bool isBottle) const;
     // Whether a user toolset has the trimmed name, case-sensitive.
     Q_INVOKABLE bool groupingNameExists(const QString &name) const;
@@ -337,3 +339,5 @@ private:
     std::unique_ptr<ToolEditing> m_editing;
     std::unique_ptr<ToolImportExport> m_importExport;
 };
+
+}  // namespace rv::tools

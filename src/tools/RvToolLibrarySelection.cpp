@@ -3,6 +3,8 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolSelection.h"
 
+namespace rv::tools {
+
 void RvToolLibrary::relaySelectionSignals()
 {
     const ToolSelection *selection = m_selection.get();
@@ -93,3 +95,5 @@ float RvToolLibrary::selectedPaletteHeight() const
 {
     return m_selection->paletteHeight();
 }
+
+}  // namespace rv::tools

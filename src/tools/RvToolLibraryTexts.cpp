@@ -18,6 +18,8 @@
 #include "tools/ToolSettingTexts.h"
 #include "tools/ToolStore.h"
 
+namespace rv::tools {
+
 namespace {
 
 // "#aarrggbb" for the views; an alpha outside 1-254 (0 too) reads opaque.
@@ -207,3 +209,5 @@ QVariantList RvToolLibrary::getToolsetChanges(RvToolGrouping *grouping, RvTool *
     return m_changeRows->toolsetChanges(
         grouping, modifiedTool, variousFields, changeWording(unitsInMM, isOvoline, isBottle));
 }
+
+}  // namespace rv::tools

@@ -11,6 +11,8 @@
 
 #include "base/NumberText.h"
 
+namespace rv::tools {
+
 namespace {
 
 // General format, 6 significant digits, C locale ("%.6g").
@@ -78,3 +80,5 @@ QString RvTool::expandMacroPlaceholders(const QString &text) const
 // clang-format on
 
 RV_TOOL_PROPERTIES(RV_TOOL_NOTHING, RV_TOOL_NOTHING, RV_TOOL_EXPANDED_MACRO, RV_TOOL_NOTHING, RV_TOOL_NOTHING)
+
+}  // namespace rv::tools

@@ -10,6 +10,8 @@
 
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 namespace {
 
 QVariant sectionText(const RvTool &tool)
@@ -314,3 +316,5 @@ QString RvToolModel::nameForDuplicateOf(const QString &sourceName) const
             return candidate;
     }
 }
+
+}  // namespace rv::tools

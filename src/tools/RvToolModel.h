@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+namespace rv::tools {
+
 class RvTool;
 
 // The ordered tool list behind the interface's tool lists, indexed by
@@ -46,19 +48,19 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE RvTool *getToolByID(const QString &toolID) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &toolID) const;
     Q_INVOKABLE int getToolIndexByID(const QString &toolID) const;
     Q_INVOKABLE QString getToolIDByIndex(int index) const;
     // References: a QML call gets nothing back, C++ callers get the rows.
-    Q_INVOKABLE QList<RvTool *> &getTools() { return tools; }
-    Q_INVOKABLE const QList<RvTool *> &getTools() const { return tools; }
-    Q_INVOKABLE RvTool *getTool(int index) const;
+    Q_INVOKABLE QList<rv::tools::RvTool *> &getTools() { return tools; }
+    Q_INVOKABLE const QList<rv::tools::RvTool *> &getTools() const { return tools; }
+    Q_INVOKABLE rv::tools::RvTool *getTool(int index) const;
     Q_INVOKABLE int numTools() const { return int(tools.size()); }
     // Removes the tool's first row like removeToolAt.
-    Q_INVOKABLE bool deleteTool(RvTool *toolObject);
+    Q_INVOKABLE bool deleteTool(rv::tools::RvTool *toolObject);
     // Appends a parentless copy of the tool under a fresh numbered name
     // ("Black Pen" → "Black Pen 1"); nothing is saved.
-    Q_INVOKABLE bool duplicateToolWithinGrouping(RvTool *tool);
+    Q_INVOKABLE bool duplicateToolWithinGrouping(rv::tools::RvTool *tool);
 
     // Appends a row and forwards the tool's changes; refuses null and an
     // indexed uniqueID.
@@ -95,3 +97,5 @@ private:
     QMap<QString, RvTool *> toolsById;
     bool duplicateInProgress = false;
 };
+
+}  // namespace rv::tools

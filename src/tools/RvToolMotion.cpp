@@ -5,6 +5,8 @@
 
 #include "gcodecore/gcode/ToolParams.h"
 
+namespace rv::tools {
+
 namespace {
 
 constexpr float kAutomaticLiftApproachHeight = 0.5f;
@@ -42,3 +44,5 @@ rvsvgcore::ToolParams RvTool::toToolParams() const
     params.liftTouchdownSpeed = effectiveLiftTouchdownSpeed();
     return params;
 }
+
+}  // namespace rv::tools

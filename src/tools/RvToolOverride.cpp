@@ -8,6 +8,8 @@
 
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kUuidKey = QStringLiteral("uuid");
@@ -137,3 +139,5 @@ bool RvToolOverride::hasOverrides() const
     return std::any_of(std::begin(kValues), std::end(kValues),
         [this](const OverrideValue &row) { return (this->*row.value).isValid(); });
 }
+
+}  // namespace rv::tools

@@ -7,6 +7,8 @@
 
 #include "tools/RvSerializable.h"
 
+namespace rv::tools {
+
 class RvTool;
 
 // The override values in their order: each names the tool setter that
@@ -74,3 +76,5 @@ public:
 };
 
 #undef RV_TOOL_OVERRIDE_DECLARE
+
+}  // namespace rv::tools

@@ -6,6 +6,8 @@
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 namespace {
 
 using LocationList = QList<size_t>;
@@ -249,3 +251,5 @@ void RvTool::setAllPaletteMacroLocations(const PaletteMacroLocationMap &location
     setIsEdited(true);
     emit paletteMacroLocationsChanged();
 }
+
+}  // namespace rv::tools

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace rv::tools {
+
 // The property and signal tables of RvTool, written once and expanded by
 // RvTool.h into Q_PROPERTY lines, fields, getters, setters and signals, and
 // by RvTool.cpp into setter bodies and copyFrom. moc runs its own
@@ -173,3 +175,5 @@
     SIGNAL(softTouchdownStateChanged)    SIGNAL(machineIDChanged)             SIGNAL(pressureDepthGeometryChanged) \
     SIGNAL(zCeilingWarningChanged)       SIGNAL(effectiveAbsoluteZChanged)    SIGNAL(paletteMacroLocationsChanged)
 // clang-format on
+
+}  // namespace rv::tools

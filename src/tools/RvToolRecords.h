@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <limits>
 
+namespace rv::tools {
+
 // An edit copy that stands for several tools marks a numeric field whose
 // values differ with a value below this threshold (the panels write
 // kVariousValue). Clamps let such values through and copyFrom skips them.
@@ -72,3 +74,5 @@ struct PaletteMacroLocations
 // Keyed by palette UUID; implicitly shared, so copying a tool's map is cheap
 // and the copies part on the first change.
 using PaletteMacroLocationMap = QMap<QUuid, PaletteMacroLocations>;
+
+}  // namespace rv::tools

@@ -6,7 +6,7 @@
 
 #include "tools/RvTool.h"
 
-namespace rvtool {
+namespace rv::tools {
 
 using ToolSignal = void (RvTool::*)();
 
@@ -32,4 +32,4 @@ template <typename T> bool storeOnChange(RvTool &tool, T &field, T value, ToolSi
     return true;
 }
 
-}  // namespace rvtool
+}  // namespace rv::tools

@@ -16,10 +16,12 @@
 #include "settings/PlotterConfig.h"
 #include "tools/RvToolSetters.h"
 
+namespace rv::tools {
+
 namespace {
 
+using rv::tools::isVarious;
 using rvsvgcore::ZMoveSegment;
-using rvtool::isVarious;
 
 // Below this a tool's own Z acceleration is not a real setting.
 constexpr int kMinOwnZAccel = 10;
@@ -111,31 +113,31 @@ bool RvTool::hasVariousZInputs() const
         return true;
     if (f.pressureDepth.pressureDepthModel)
         return false;
-    if (isVarious(f.zOffset))
+    if (rv::tools::isVarious(f.zOffset))
         return true;
     return std::any_of(kMacroActions.begin(), kMacroActions.end(), [this](const MacroAction &action) {
-        return isActionActive(action) && isVarious(sourceOffset(action));
+        return isActionActive(action) && rv::tools::isVarious(sourceOffset(action));
     });
 }
 
 // A fresh machine description on every call: the catalogue is the only truth.
 LongZMoveAnalysis RvTool::longZMoveAnalysis() const
 {
-    if (m_fields.machineID == rv::settings::Machine::NoMachine)
+    if (m_fields.machineID == settings::Machine::NoMachine)
         return {};
-    return longZMoveAnalysis(*rv::settings::createPlotterConfig(m_fields.machineID));
+    return longZMoveAnalysis(*settings::createPlotterConfig(m_fields.machineID));
 }
 
 // Z moves that reach a high speed with a high acceleration can make the Z
 // axis lose steps, after which the tool no longer lifts fully.
-LongZMoveAnalysis RvTool::longZMoveAnalysis(const rv::settings::PlotterConfig &machine) const
+LongZMoveAnalysis RvTool::longZMoveAnalysis(const settings::PlotterConfig &machine) const
 {
     LongZMoveAnalysis analysis;
     analysis.feedLimit = machine.longZMoveFeedLimit;
     analysis.accelLimit = machine.longZMoveAccelLimit;
     if (analysis.feedLimit <= 0 || analysis.accelLimit <= 0)
         return analysis;
-    if (isVarious(m_fields.zAccel) || hasVariousZInputs())
+    if (rv::tools::isVarious(m_fields.zAccel) || hasVariousZInputs())
         return analysis;
     const bool ownAccel = machine.configurableZAccel && m_fields.zAccel >= kMinOwnZAccel;
     analysis.zAccelUsed = ownAccel ? m_fields.zAccel : machine.zAccelMax;
@@ -197,7 +199,8 @@ float RvTool::pressureDepth() const
 bool RvTool::zCeilingWarning() const
 {
     const PressureDepthGeometry &geometry = m_fields.pressureDepth;
-    if (!geometry.pressureDepthModel || isVarious(m_fields.drawDepth) || isVarious(m_fields.penUpHeight))
+    if (!geometry.pressureDepthModel || rv::tools::isVarious(m_fields.drawDepth)
+        || rv::tools::isVarious(m_fields.penUpHeight))
         return false;
     return geometry.installBaseZ + pressureDepth() > pressureCeiling() + kCeilingTolerance;
 }
@@ -270,3 +273,5 @@ bool RvTool::softLiftPaperZoneInactive() const
 {
     return !hasVariousZInputs() && m_fields.enableTwoStageLift && !(m_fields.approachAbovePaper > 0.0f);
 }
+
+}  // namespace rv::tools

@@ -2,9 +2,11 @@
 
 #include "tools/RvTool.h"
 
-rv::settings::ZFieldToolFacts zFieldToolFacts(const RvTool &tool)
+namespace rv::tools {
+
+settings::ZFieldToolFacts zFieldToolFacts(const RvTool &tool)
 {
-    rv::settings::ZFieldToolFacts facts;
+    settings::ZFieldToolFacts facts;
     facts.machineType = tool.machineID();
     facts.isBrushTool = tool.isBrushTool();
     facts.effectiveAbsoluteZ = tool.effectiveAbsoluteZ();
@@ -22,3 +24,5 @@ QVariantMap zFieldLabelMapForTool(const RvTool &tool, bool useInches, int parkHe
 {
     return zFieldLabelMapForTool(zFieldToolFacts(tool), useInches, parkHeightSource);
 }
+
+}  // namespace rv::tools

@@ -16,11 +16,13 @@
 #include "settings/PlotterConfig.h"
 #include "tools/RvToolSetters.h"
 
+namespace rv::tools {
+
 namespace {
 
-using rvtool::isVarious;
-using rvtool::storeOnChange;
-using rvtool::storePlain;
+using rv::tools::isVarious;
+using rv::tools::storeOnChange;
+using rv::tools::storePlain;
 
 // A canvas move this small in absolute display is rounding, not an edit.
 constexpr float kMinCanvasMove = 0.00001f;
@@ -28,7 +30,7 @@ constexpr float kMinCanvasMove = 0.00001f;
 // The Various marker counts as no height at all.
 float clean(float value)
 {
-    return isVarious(value) ? 0.0f : value;
+    return rv::tools::isVarious(value) ? 0.0f : value;
 }
 
 }  // namespace
@@ -37,10 +39,10 @@ float clean(float value)
 bool RvTool::hasSetupBlock() const
 {
     switch (m_fields.machineID) {
-    case rv::settings::Machine::Kestra12:
-    case rv::settings::Machine::Scriveno85:
-    case rv::settings::Machine::Sextine:
-    case rv::settings::Machine::Aquellon:
+    case settings::Machine::Kestra12:
+    case settings::Machine::Scriveno85:
+    case settings::Machine::Sextine:
+    case settings::Machine::Aquellon:
         return false;
     default:
         return true;
@@ -133,7 +135,7 @@ void RvTool::setUserCanvasZ(float z)
     if (m_fields.pressureDepth.pressureDepthModel)
         return;
     if (!effectiveAbsoluteZ()) {
-        storePlain(*this, m_fields.zOffset, z, &RvTool::zOffsetChanged);
+        rv::tools::storePlain(*this, m_fields.zOffset, z, &RvTool::zOffsetChanged);
         emit userCanvasZChanged();
         return;
     }
@@ -180,9 +182,9 @@ float RvTool::actionZ(const MacroAction &action) const
 // edited through their own fields.
 void RvTool::setActionZ(const MacroAction &action, float z)
 {
-    if (isVarious(z) || m_fields.*action.source != MacroZSource::Own)
+    if (rv::tools::isVarious(z) || m_fields.*action.source != MacroZSource::Own)
         return;
-    storeOnChange(*this, m_fields.*action.customZ, z - userCanvasZ(), action.zChanged);
+    rv::tools::storeOnChange(*this, m_fields.*action.customZ, z - userCanvasZ(), action.zChanged);
 }
 
 // The action Z and displayed action Z properties of the four actions.
@@ -247,7 +249,7 @@ void RvTool::setPressureDepthGeometry(const PressureDepthGeometry &geometry)
 // absolute display (not clamped). belowCanvas: the height counts downward.
 float RvTool::toDisplay(float value, bool belowCanvas) const
 {
-    if (isVarious(value))
+    if (rv::tools::isVarious(value))
         return kVariousValue;
     if (!effectiveAbsoluteZ())
         return value;
@@ -290,17 +292,19 @@ float RvTool::displayPaintHeight() const
 
 void RvTool::setDisplayPenUpHeight(float shown)
 {
-    storePlain(*this, m_fields.penUpHeight, fromDisplay(shown, false), &RvTool::penUpHeightChanged);
+    rv::tools::storePlain(
+        *this, m_fields.penUpHeight, fromDisplay(shown, false), &RvTool::penUpHeightChanged);
 }
 
 void RvTool::setDisplayPenDownHeight(float shown)
 {
-    storePlain(*this, m_fields.drawDepth, fromDisplay(shown, true), &RvTool::drawDepthChanged);
+    rv::tools::storePlain(*this, m_fields.drawDepth, fromDisplay(shown, true), &RvTool::drawDepthChanged);
 }
 
 void RvTool::setDisplaySetupHeight(float shown)
 {
-    storePlain(*this, m_fields.setupBlockHeight, fromDisplay(shown, false), &RvTool::setupBlockHeightChanged);
+    rv::tools::storePlain(
+        *this, m_fields.setupBlockHeight, fromDisplay(shown, false), &RvTool::setupBlockHeightChanged);
 }
 
 void RvTool::setDisplayWaterHeight(float shown)
@@ -315,9 +319,9 @@ void RvTool::setDisplayPaintHeight(float shown)
 
 void RvTool::setActionDisplay(const MacroAction &action, float shown)
 {
-    if (isVarious(shown) || m_fields.*action.source != MacroZSource::Own)
+    if (rv::tools::isVarious(shown) || m_fields.*action.source != MacroZSource::Own)
         return;
-    storeOnChange(*this, m_fields.*action.customZ, fromDisplay(shown, false), action.zChanged);
+    rv::tools::storeOnChange(*this, m_fields.*action.customZ, fromDisplay(shown, false), action.zChanged);
 }
 
 bool RvTool::isFieldVarious(const QString &propertyName) const
@@ -383,10 +387,10 @@ float RvTool::displayFieldMax(const QString &fieldName) const
 float RvTool::touchdownSpeedMax() const
 {
     const bool zFeedUnknown = !(m_fields.zFeedrate > 0.0);
-    const bool rampFeedUnknown
-        = m_fields.enableLeadInOut && (isVarious(m_fields.leadAngle) || !(m_fields.xyFeedrate > 0.0));
+    const bool rampFeedUnknown = m_fields.enableLeadInOut
+        && (rv::tools::isVarious(m_fields.leadAngle) || !(m_fields.xyFeedrate > 0.0));
     if (zFeedUnknown || rampFeedUnknown)
-        return static_cast<float>(rv::settings::createPlotterConfig(m_fields.machineID)->zSpeedMax);
+        return static_cast<float>(settings::createPlotterConfig(m_fields.machineID)->zSpeedMax);
     return static_cast<float>(rvsvgcore::fastZFeed(toToolParams()));
 }
 
@@ -395,3 +399,5 @@ QString RvTool::formatAvailableRange(double min, double max, int decimals) const
     return QStringLiteral("Available range: %1 to %2")
         .arg(QString::number(min, 'f', decimals), QString::number(max, 'f', decimals));
 }
+
+}  // namespace rv::tools

@@ -10,6 +10,8 @@
 #include "tools/LogCategories.h"
 #include "tools/RvPaletteWrapper.h"
 
+namespace rv::tools {
+
 RvUserPalettesModel::RvUserPalettesModel(QObject *parent)
     : RvPaletteListModel(false, parent)
 { }
@@ -86,3 +88,5 @@ bool RvUserPalettesModel::savePalette(int row, const QString &filepath)
     RvPaletteWrapper *palette = getPaletteAt(row);
     return palette && palette->saveToDisk(filepath, true);
 }
+
+}  // namespace rv::tools

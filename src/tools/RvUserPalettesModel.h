@@ -4,6 +4,8 @@
 
 #include "tools/RvPaletteListModel.h"
 
+namespace rv::tools {
+
 // The user's palettes: read from the user palettes folder and extended by
 // imports, duplicates and palettes restored from projects. Files are named
 // after the palette's UUID (lower-case, no braces) plus ".json".
@@ -31,3 +33,5 @@ private:
 
     QString m_directory;
 };
+
+}  // namespace rv::tools

@@ -1,5 +1,7 @@
 #include "tools/RvVersionNumber.h"
 
+namespace rv::tools {
+
 namespace {
 const QString kMajor = QStringLiteral("versionMajor");
 const QString kMinor = QStringLiteral("versionMinor");
@@ -26,3 +28,5 @@ bool RvVersionNumber::fromJson(const QJsonObject &json)
     versionPatch = low32(json.value(kPatch));
     return true;
 }
+
+}  // namespace rv::tools

@@ -4,6 +4,8 @@
 
 #include "tools/RvSerializable.h"
 
+namespace rv::tools {
+
 // The version triple the JSON formats carry. Stored and written back only;
 // nothing refuses a file because of its version.
 class RvVersionNumber : public RvSerializable
@@ -31,3 +33,5 @@ public:
     quint32 versionMinor = 0;
     quint32 versionPatch = 0;
 };
+
+}  // namespace rv::tools

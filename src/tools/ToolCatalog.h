@@ -2,6 +2,9 @@
 
 class QString;
 class QUuid;
+
+namespace rv::tools {
+
 class RvPaletteWrapper;
 class RvTool;
 class RvToolGrouping;
@@ -23,3 +26,5 @@ public:
 protected:
     ~ToolCatalog() = default;
 };
+
+}  // namespace rv::tools

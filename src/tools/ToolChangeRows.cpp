@@ -13,6 +13,8 @@
 #include "tools/ToolColorChannels.h"
 #include "tools/ToolSettingTexts.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kToolsetMode = QStringLiteral("_toolsetMode");
@@ -212,7 +214,7 @@ QVariantList ToolChangeRows::changes(const QVariantMap &originalBaseline, const 
         return {};
     const QVariantMap current = baseline(modifiedTool, wording.unitsInMM, variousFields);
     const ToolSettingTexts::LabelMap zLabels
-        = ToolSettingTexts::zFieldLabelMap(rv::settings::zFieldLabelsFor(modifiedTool->machineID(),
+        = ToolSettingTexts::zFieldLabelMap(settings::zFieldLabelsFor(modifiedTool->machineID(),
             modifiedTool->isBrushTool(), modifiedTool->effectiveAbsoluteZ(), wording.parkHeightSource));
     const QHash<QString, QString> paletteNames = locationPaletteNames(modifiedTool);
     const bool toolsetMode = variousFields.contains(kToolsetMode);
@@ -270,3 +272,5 @@ QVariantList ToolChangeRows::toolsetChanges(const RvToolGrouping *grouping, cons
     toolsetFields.insert(kToolsetMode, true);
     return changes(baseline(first, wording.unitsInMM, toolsetFields), modifiedTool, wording, toolsetFields);
 }
+
+}  // namespace rv::tools

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+namespace rv::tools {
+
 class RvTool;
 class RvToolGrouping;
 class ToolCatalog;
@@ -44,3 +46,5 @@ private:
 
     const ToolCatalog &m_catalog;
 };
+
+}  // namespace rv::tools

@@ -3,6 +3,8 @@
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 
+namespace rv::tools {
+
 // A tool's colour as whole 0-255 channel numbers, each -1 without a colour:
 // the form the change rows and the palette views hand to QML.
 namespace ToolColorChannels {
@@ -27,3 +29,5 @@ inline Channels of(const RvTool *tool)
 }
 
 }  // namespace ToolColorChannels
+
+}  // namespace rv::tools

@@ -18,6 +18,8 @@
 #include "tools/ToolSelection.h"
 #include "tools/ToolStore.h"
 
+namespace rv::tools {
+
 ToolEditing::ToolEditing(
     ToolStore &store, RvToolAssignmentManager &assignments, ToolSelection &selection, Ties ties)
     : m_store(store)
@@ -286,7 +288,7 @@ bool ToolEditing::deleteToolPermanently(RvTool *tool)
 
 void ToolEditing::ensureCustomToolsGrouping()
 {
-    const rv::settings::JSettings *settings = m_store.settings();
+    const settings::JSettings *settings = m_store.settings();
     if (!settings || !settings->showSplashScreen() || m_store.groupingModel()->numGroupings() > 0)
         return;
     if (!createNewGrouping(QStringLiteral("Custom tools")))
@@ -598,3 +600,5 @@ QString ToolEditing::generateUniqueGroupingName(const QString &baseName) const
     }
     return QStringLiteral("%1 (%2)").arg(base).arg(highest + 1);
 }
+
+}  // namespace rv::tools

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace rv::tools {
+
 class RvTool;
 class RvToolAssignmentManager;
 class RvToolGrouping;
@@ -87,3 +89,5 @@ private:
     Ties m_ties;
     bool m_operationInProgress = false;
 };
+
+}  // namespace rv::tools

@@ -22,6 +22,8 @@
 #include "tools/ToolPaths.h"
 #include "tools/ToolStore.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kUuidKey = QStringLiteral("uuid");
@@ -444,3 +446,5 @@ QVariantMap ToolImportExport::checkPaletteImportCollision(const QString &filePat
     result.insert(QStringLiteral("existingIsReadOnly"), existing->isReadOnly());
     return result;
 }
+
+}  // namespace rv::tools

@@ -13,6 +13,9 @@
 
 class QJsonArray;
 class QJsonObject;
+
+namespace rv::tools {
+
 class RvPaletteWrapper;
 class RvTool;
 class RvToolGrouping;
@@ -70,3 +73,5 @@ private:
     ToolStore &m_store;
     Ties m_ties;
 };
+
+}  // namespace rv::tools

@@ -3,7 +3,9 @@
 #include "settings/PlotterConfig.h"
 #include "tools/RvTool.h"
 
-void ToolMachineStamp::stamp(RvTool &tool, const rv::settings::PlotterConfig &machine)
+namespace rv::tools {
+
+void ToolMachineStamp::stamp(RvTool &tool, const settings::PlotterConfig &machine)
 {
     tool.setMachineID(machine.machineType);
     tool.setMachineZMax(machine.zMax);
@@ -15,7 +17,7 @@ void ToolMachineStamp::stamp(RvTool &tool, const rv::settings::PlotterConfig &ma
     tool.setPressureDepthGeometry(m_geometry);
 }
 
-PressureDepthGeometry ToolMachineStamp::resolveGeometry(const rv::settings::PlotterConfig &machine)
+PressureDepthGeometry ToolMachineStamp::resolveGeometry(const settings::PlotterConfig &machine)
 {
     PressureDepthGeometry geometry;
     if (!machine.usesPressureDepth)
@@ -26,3 +28,5 @@ PressureDepthGeometry ToolMachineStamp::resolveGeometry(const rv::settings::Plot
     geometry.escapeLimit = machine.zEscapeHeight - 0.5f;
     return geometry;
 }
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+namespace rv::tools {
+
 namespace ToolPaths {
 
 QString appDataFolder()
@@ -27,3 +29,5 @@ QString toolsetFolder()
 }
 
 }  // namespace ToolPaths
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace rv::tools {
+
 // The folders of the tool library's user files. Computed on each call, so
 // they follow QStandardPaths' test mode and XDG_DATA_HOME.
 namespace ToolPaths {
@@ -19,3 +21,5 @@ QString userPalettesFolder();
 QString toolsetFolder();
 
 }  // namespace ToolPaths
+
+}  // namespace rv::tools

@@ -9,6 +9,8 @@
 #include "tools/RvToolModel.h"
 #include "tools/ToolCatalog.h"
 
+namespace rv::tools {
+
 ToolSelection::ToolSelection(const ToolCatalog &catalog, QObject *parent)
     : QObject(parent)
     , m_catalog(catalog)
@@ -182,3 +184,5 @@ void ToolSelection::reconnectPaletteRoleWatch()
     }
     emit paletteRolesInvalidated();
 }
+
+}  // namespace rv::tools

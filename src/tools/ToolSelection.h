@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::tools {
+
 class RvPaletteWrapper;
 class RvTool;
 class RvToolGrouping;
@@ -73,3 +75,5 @@ private:
     QString m_paletteID;
     QList<QMetaObject::Connection> m_paletteWatchConnections;
 };
+
+}  // namespace rv::tools

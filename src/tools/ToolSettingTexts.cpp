@@ -11,6 +11,8 @@
 #include "settings/ZFieldLabels.h"
 #include "tools/RvToolRecords.h"
 
+namespace rv::tools {
+
 namespace ToolSettingTexts {
 
 namespace {
@@ -147,13 +149,13 @@ QString numberText(const QString &key, double d, bool unitsInMM)
     if (key == u"refillMode")
         return refillModeText(n);
     if (key == u"refillDist")
-        return rv::settings::UnitFormatter::formatRefillDistance(static_cast<float>(d), !unitsInMM);
+        return settings::UnitFormatter::formatRefillDistance(static_cast<float>(d), !unitsInMM);
     if (kCycleKeys.contains(key))
         return QString::number(n) + QStringLiteral(" refills");
     if (kCountKeys.contains(key))
         return QString::number(n) + QStringLiteral(" times");
     if (kLengthKeys.contains(key))
-        return rv::settings::UnitFormatter::formatLength(static_cast<float>(d), !unitsInMM);
+        return settings::UnitFormatter::formatLength(static_cast<float>(d), !unitsInMM);
     if (kSpeedKeys.contains(key))
         return perTimeText(d, unitsInMM, QStringLiteral(" mm/min"), QStringLiteral(" in/min"));
     if (kAccelerationKeys.contains(key))
@@ -177,7 +179,7 @@ const LabelMap &settingLabels()
     return labels;
 }
 
-LabelMap zFieldLabelMap(const rv::settings::ZFieldLabels &labels)
+LabelMap zFieldLabelMap(const settings::ZFieldLabels &labels)
 {
     return {{QStringLiteral("penUpHeight"), labels.penUp.label},
         {QStringLiteral("drawDepth"), labels.drawDepth.label},
@@ -295,3 +297,5 @@ QString locationListText(QList<int> locations)
 }
 
 }  // namespace ToolSettingTexts
+
+}  // namespace rv::tools

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QVariant>
 
-// The labels and value texts of tool settings as the change lists show
-// them: fixed English, never stored.
 namespace rv::settings {
 struct ZFieldLabels;
 }  // namespace rv::settings
 
+namespace rv::tools {
+
+// The labels and value texts of tool settings as the change lists show
+// them: fixed English, never stored.
 namespace ToolSettingTexts {
 
 // Palette UUID text (with braces) to palette name, for location keys.
@@ -25,7 +27,7 @@ enum class DipWording { Short, Narrative };
 // The 41 plain setting labels.
 const LabelMap &settingLabels();
 // The six height keys mapped to the machine's Z-field labels, hidden or not.
-LabelMap zFieldLabelMap(const rv::settings::ZFieldLabels &labels);
+LabelMap zFieldLabelMap(const settings::ZFieldLabels &labels);
 // Feedrate and acceleration labels of the egg and bottle machines; empty
 // for other keys.
 QString axisSettingLabel(const QString &key, bool isOvoline, bool isBottle);
@@ -48,3 +50,5 @@ QString joinedNumbers(const QList<size_t> &numbers);
 QString locationListText(QList<int> locations);
 
 }  // namespace ToolSettingTexts
+
+}  // namespace rv::tools

@@ -24,6 +24,8 @@
 #include "tools/ToolMachineStamp.h"
 #include "tools/ToolPaths.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kTemplatesFolder = QStringLiteral(":/default_tools/templates");
@@ -256,29 +258,29 @@ bool ToolStore::forgetEditCopy(RvTool *copy)
     return true;
 }
 
-rv::settings::JSettings *ToolStore::settings() const
+settings::JSettings *ToolStore::settings() const
 {
     return m_settings;
 }
 
-rv::settings::VersionManager *ToolStore::versionManager() const
+settings::VersionManager *ToolStore::versionManager() const
 {
     return m_versionManager;
 }
 
-void ToolStore::setVersionManager(rv::settings::VersionManager *versionManager)
+void ToolStore::setVersionManager(settings::VersionManager *versionManager)
 {
     m_versionManager = versionManager;
 }
 
-void ToolStore::setSettings(rv::settings::JSettings *settings)
+void ToolStore::setSettings(settings::JSettings *settings)
 {
     m_settings = settings;
     for (RvTool *tool : heldTools())
         tool->setSettings(settings);
 }
 
-std::shared_ptr<const rv::settings::PlotterConfig> ToolStore::currentMachine() const
+std::shared_ptr<const settings::PlotterConfig> ToolStore::currentMachine() const
 {
     if (!m_versionManager || !m_versionManager->plotterConfigManager())
         return nullptr;
@@ -287,7 +289,7 @@ std::shared_ptr<const rv::settings::PlotterConfig> ToolStore::currentMachine() c
 
 void ToolStore::stamp(RvTool *tool)
 {
-    const std::shared_ptr<const rv::settings::PlotterConfig> machine = currentMachine();
+    const std::shared_ptr<const settings::PlotterConfig> machine = currentMachine();
     if (!tool || !machine)
         return;
     m_machineStamp->stamp(*tool, *machine);
@@ -423,3 +425,5 @@ void ToolStore::forgetRemovedPaletteChoices(int first, int last)
         }
     }
 }
+
+}  // namespace rv::tools

@@ -14,13 +14,15 @@
 #include "tools/RvUserPalettesModel.h"
 #include "tools/ToolCatalog.h"
 
+class QJsonObject;
 namespace rv::settings {
 class JSettings;
 class PlotterConfig;
 class VersionManager;
 }  // namespace rv::settings
 
-class QJsonObject;
+namespace rv::tools {
+
 class RvCombinedProxyModel;
 class RvTool;
 class RvToolGrouping;
@@ -71,12 +73,12 @@ public:
     RvDefaultPalettesModel &defaultPalettesModel() { return m_defaultPalettesModel; }
     RvUserPalettesModel &userPalettesModel() { return m_userPalettesModel; }
 
-    rv::settings::JSettings *settings() const;
+    settings::JSettings *settings() const;
     // Hands the settings to every held tool.
-    void setSettings(rv::settings::JSettings *settings);
-    rv::settings::VersionManager *versionManager() const;
-    void setVersionManager(rv::settings::VersionManager *versionManager);
-    std::shared_ptr<const rv::settings::PlotterConfig> currentMachine() const;
+    void setSettings(settings::JSettings *settings);
+    settings::VersionManager *versionManager() const;
+    void setVersionManager(settings::VersionManager *versionManager);
+    std::shared_ptr<const settings::PlotterConfig> currentMachine() const;
     // Stamps every held tool and edit copy with the current machine.
     void applyMachineContext();
 
@@ -134,9 +136,11 @@ private:
     RvUserPalettesModel m_userPalettesModel;
     RvDefaultPalettesModel m_defaultPalettesModel;
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
-    QPointer<rv::settings::VersionManager> m_versionManager;
-    QPointer<rv::settings::JSettings> m_settings;
+    QPointer<settings::VersionManager> m_versionManager;
+    QPointer<settings::JSettings> m_settings;
     // Tool copies handed out for editing.
     QList<QPointer<RvTool>> m_editCopies;
     std::unique_ptr<ToolMachineStamp> m_machineStamp;
 };
+
+}  // namespace rv::tools

@@ -7,6 +7,8 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
 
+namespace rv::tools {
+
 void registerToolsQmlTypes()
 {
     qmlRegisterType<RvTool>("rvtool", 1, 0, "RvTool");
@@ -17,3 +19,5 @@ void registerToolsQmlTypes()
     qmlRegisterUncreatableType<RvToolLibrary>(
         "rvtoollibrary", 1, 0, "RvToolLibrary", QStringLiteral("Use the context property toolLibrary"));
 }
+
+}  // namespace rv::tools

@@ -11,6 +11,8 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolModel.h"
 
+namespace rv::tools {
+
 namespace {
 
 // The property table names the tool's types as the class body sees them.
@@ -188,3 +190,5 @@ bool ToolsetEditCopy::apply(RvToolGrouping *grouping, RvTool *copy, const QVaria
 #undef RV_RESTORE_FIELD
 #undef RV_RESTORE_MACRO
 #undef RV_IGNORE
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+namespace rv::tools {
+
 class RvTool;
 class RvToolGrouping;
 
@@ -32,3 +34,5 @@ public:
     // null argument.
     static bool apply(RvToolGrouping *grouping, RvTool *copy, const QVariantMap &various);
 };
+
+}  // namespace rv::tools

@@ -235,7 +235,7 @@ TEST(AppContext, ProfilesFollowTheSavedAndEveryLaterMachine)
     clearStore();
     rv::settings::savePlotterVersion(rv::settings::Machine::Ovoline);
     auto context = createInTestMode();
-    RvProfileManager *profiles = context->profileManager();
+    rv::tools::RvProfileManager *profiles = context->profileManager();
     ASSERT_NE(profiles, nullptr);
     EXPECT_EQ(profiles->selectedProfileUuid(), "00000000-0000-0000-0001-000000000004");
 
@@ -311,11 +311,12 @@ TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
     EXPECT_EQ(converter->knownMachineType(), int(rv::settings::Machine::Ovoline) - 1);
     EXPECT_EQ(converter->generator().versionText, "4.1.91");
     EXPECT_EQ(converter->generator().colorMap, context->colorMap());
-    EXPECT_EQ(converter->generator().toolLibrary, static_cast<IRvToolLibrary *>(context->toolLibrary()));
+    EXPECT_EQ(
+        converter->generator().toolLibrary, static_cast<rv::tools::IRvToolLibrary *>(context->toolLibrary()));
 
-    converter->setGroup(RvToolAssignmentManager::Layers);
+    converter->setGroup(rv::tools::RvToolAssignmentManager::Layers);
     EXPECT_EQ(context->toolLibrary()->toolAssignmentManager()->getGroupingStrategy(),
-        RvToolAssignmentManager::Layers);
+        rv::tools::RvToolAssignmentManager::Layers);
     QSignalSpy paper(converter, &svgConverter::templatePaperChanged);
     context->settings()->setPaperX(context->settings()->paperX() + 10.0f);
     EXPECT_EQ(paper.size(), 1);

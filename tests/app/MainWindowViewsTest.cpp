@@ -228,8 +228,8 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
 
 TEST_F(MainWindowViewsTest, FactoryResetRemovesUserToolsAndRelaunches)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolFolder()));
-    RvTool tool;
+    ASSERT_TRUE(QDir().mkpath(rv::tools::ToolPaths::toolFolder()));
+    rv::tools::RvTool tool;
     tool.setName(QStringLiteral("Old Pen"));
     const QString toolFile = tool.fileName();
     {

@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, FailedSavesShowTheirMessage)
         GTEST_SKIP() << disk.skipReason().toStdString();
     ASSERT_TRUE(context->toolLibrary()->createNewGrouping("Mine"));
     for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-             ToolPaths::toolsetFolder(), RvProfileManager::profileFolder()})
+             rv::tools::ToolPaths::toolsetFolder(), rv::tools::RvProfileManager::profileFolder()})
         ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(disk.refuse(rv::test::RefusingFolder::Refusal::Full));
     QObject *messages = root->findChild<QObject *>("messageDialog");

@@ -94,7 +94,7 @@ TEST(QmlSurface, TheObjectsQmlIsWrittenAgainstKeepTheirSurface)
     } objects[] = {
         {"svgConverter.txt", svgConverter::staticMetaObject},
         {"JNetworkManager.txt", rv::plotter::JNetworkManager::staticMetaObject},
-        {"RvToolLibrary.txt", RvToolLibrary::staticMetaObject},
+        {"RvToolLibrary.txt", rv::tools::RvToolLibrary::staticMetaObject},
     };
     for (const auto &object : objects) {
         SCOPED_TRACE(object.fixtureName);

@@ -58,7 +58,10 @@ QByteArray oneDrawingBundle()
 class QuitProgramTest : public RunningProgramFixture
 {
 public:
-    static QStringList toolsetFiles() { return QDir(ToolPaths::toolsetFolder()).entryList(QDir::Files); }
+    static QStringList toolsetFiles()
+    {
+        return QDir(rv::tools::ToolPaths::toolsetFolder()).entryList(QDir::Files);
+    }
 
     void startAndSettle(const QStringList &arguments = {})
     {
@@ -110,7 +113,7 @@ public:
     // its way out.
     void forgetSavedToolsets()
     {
-        const QDir toolsets(ToolPaths::toolsetFolder());
+        const QDir toolsets(rv::tools::ToolPaths::toolsetFolder());
         for (const QString &name : toolsets.entryList(QDir::Files))
             ASSERT_TRUE(QFile::remove(toolsets.filePath(name)));
     }

@@ -60,24 +60,24 @@ protected:
         ASSERT_TRUE(editor);
     }
 
-    RvToolLibrary &library() const { return *context->toolLibrary(); }
+    rv::tools::RvToolLibrary &library() const { return *context->toolLibrary(); }
 
     // A user toolset of the given pens, written to its file.
-    RvToolGrouping *userToolset(const QString &name, const std::vector<PenSpec> &pens)
+    rv::tools::RvToolGrouping *userToolset(const QString &name, const std::vector<PenSpec> &pens)
     {
         EXPECT_TRUE(library().createNewGrouping(name));
-        RvToolGrouping *toolset = library().getGroupingByName(name);
+        rv::tools::RvToolGrouping *toolset = library().getGroupingByName(name);
         EXPECT_TRUE(toolset);
         if (!toolset)
             return nullptr;
         for (const PenSpec &spec : pens) {
-            RvTool pen;
+            rv::tools::RvTool pen;
             pen.setName(QString::fromUtf8(spec.name));
             pen.setToolWidth(spec.width);
             pen.setPosition(spec.position);
             pen.setHoldOnToolchange(spec.hold);
-            pen.setType(RvTool::Gel);
-            RvColor colour;
+            pen.setType(rv::tools::RvTool::Gel);
+            rv::tools::RvColor colour;
             colour.setA(spec.color.red());
             colour.setB(spec.color.green());
             colour.setC(spec.color.blue());
@@ -119,10 +119,10 @@ protected:
             << editor->property("lastError").toString().toStdString();
     }
 
-    static QJsonObject toolsetFile(const RvToolGrouping &toolset)
+    static QJsonObject toolsetFile(const rv::tools::RvToolGrouping &toolset)
     {
         const QString path
-            = ToolPaths::toolsetFolder() + QLatin1Char('/') + toolset.uuid().toString() + ".json";
+            = rv::tools::ToolPaths::toolsetFolder() + QLatin1Char('/') + toolset.uuid().toString() + ".json";
         return QJsonDocument::fromJson(rv::test::readFileBytes(path)).object();
     }
 
@@ -136,7 +136,7 @@ protected:
     }
 
     // The G-code of the red line drawn with the toolset's tools.
-    QByteArray gcodeWith(const RvToolGrouping &toolset)
+    QByteArray gcodeWith(const rv::tools::RvToolGrouping &toolset)
     {
         svgConverter &converter = *context->converter();
         const QString drawing = folder.filePath(QStringLiteral("line.svg"));
@@ -162,12 +162,12 @@ protected:
 // the new feed.
 TEST_F(ToolEditorProgramTest, ASavedToolReachesTheToolsetFileAndTheGCode)
 {
-    RvToolGrouping *toolset = userToolset("Form Pens", {{"Form Red", 0.5f, 1, false, Qt::red}});
+    rv::tools::RvToolGrouping *toolset = userToolset("Form Pens", {{"Form Red", 0.5f, 1, false, Qt::red}});
     ASSERT_TRUE(toolset);
-    RvTool *pen = toolset->toolModel()->getTool(0);
+    rv::tools::RvTool *pen = toolset->toolModel()->getTool(0);
     ASSERT_TRUE(library().setSelectedToolInGrouping(pen->uniqueID(), toolset->uuid().toString()));
     ASSERT_EQ(editor->property("mode").toString(), "tool");
-    RvPaletteWrapper *palette = library().defaultPalettesModel()->getPaletteAt(1);
+    rv::tools::RvPaletteWrapper *palette = library().defaultPalettesModel()->getPaletteAt(1);
     ASSERT_TRUE(palette);
     library().setSelectedPaletteID(palette->uuid().toString());
 
@@ -205,9 +205,9 @@ TEST_F(ToolEditorProgramTest, ToolsetModeSetsOneSettingOnEveryTool)
 {
     const std::vector<PenSpec> pens {{"Trio Red", 0.3f, 1, false, Qt::red},
         {"Trio Green", 0.5f, 2, true, Qt::green}, {"Trio Blue", 0.8f, 3, false, Qt::blue}};
-    RvToolGrouping *toolset = userToolset("Form Trio", pens);
+    rv::tools::RvToolGrouping *toolset = userToolset("Form Trio", pens);
     ASSERT_TRUE(toolset);
-    RvPaletteWrapper *palette = library().defaultPalettesModel()->getPaletteAt(1);
+    rv::tools::RvPaletteWrapper *palette = library().defaultPalettesModel()->getPaletteAt(1);
     ASSERT_TRUE(palette);
     for (int i = 0; i < 3; ++i)
         toolset->toolModel()->getTool(i)->addPaletteRefillLocation(palette->uuid(), size_t(i + 1));
@@ -240,7 +240,7 @@ TEST_F(ToolEditorProgramTest, ToolsetModeSetsOneSettingOnEveryTool)
 // toolset again by "RELOAD TOOL PRESETS"; what the tools differ in stays.
 TEST_F(ToolEditorProgramTest, ABuiltInToolsetEditSurvivesReloadingThePresets)
 {
-    RvToolGrouping *builtIn = library().defaultGroupingModel()->getGroupingAt(0);
+    rv::tools::RvToolGrouping *builtIn = library().defaultGroupingModel()->getGroupingAt(0);
     ASSERT_TRUE(builtIn);
     const QUuid id = builtIn->uuid();
     std::vector<float> widths;
@@ -255,10 +255,10 @@ TEST_F(ToolEditorProgramTest, ABuiltInToolsetEditSurvivesReloadingThePresets)
     QObject *reload = findNamed(
         evaluate(QStringLiteral("mainViews.viewItem('settings')")).value<QObject *>(), "reloadToolPresets");
     ASSERT_TRUE(reload);
-    QSignalSpy reloads(&library(), &RvToolLibrary::defaultGroupingsReloaded);
+    QSignalSpy reloads(&library(), &rv::tools::RvToolLibrary::defaultGroupingsReloaded);
     QMetaObject::invokeMethod(reload, "clicked");
     ASSERT_EQ(reloads.count(), 1);
-    RvToolGrouping *reloaded = library().defaultGroupingModel()->getGroupingByID(id);
+    rv::tools::RvToolGrouping *reloaded = library().defaultGroupingModel()->getGroupingByID(id);
     ASSERT_TRUE(reloaded);
     ASSERT_EQ(reloaded->toolCount(), int(widths.size()));
     for (int i = 0; i < reloaded->toolCount(); ++i) {

@@ -79,7 +79,7 @@ protected:
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
-        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        rv::tools::RvToolGroupingModel *toolsets = library.defaultGroupingModel();
         ASSERT_GT(toolsets->numGroupings(), 0);
         library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
         ASSERT_GE(toolset().size(), 3) << "the built-in toolset offers at least three tools";
@@ -89,8 +89,8 @@ protected:
     }
     void TearDown() override { rv::document::SessionCache::shutdown(); }
 
-    QList<RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
-    RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
+    QList<rv::tools::RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
+    rv::tools::RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -119,7 +119,7 @@ protected:
     QTemporaryDir folder;
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     rv::document::svgConverter converter {&live};
 };

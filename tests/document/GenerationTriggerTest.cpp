@@ -21,23 +21,29 @@ namespace {
 
 // The real library, which asks the controller to cancel whenever the
 // generator looks up a tool: a cancel made from inside a run.
-class CancellingToolLibrary : public IRvToolLibrary
+class CancellingToolLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    CancellingToolLibrary(IRvToolLibrary &library, svgConverter &converter)
+    CancellingToolLibrary(rv::tools::IRvToolLibrary &library, svgConverter &converter)
         : m_library(library)
         , m_converter(converter)
     { }
-    RvToolAssignmentManager *toolAssignmentManager() override { return m_library.toolAssignmentManager(); }
-    RvTool *getToolByID(const QString &id) override
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override
+    {
+        return m_library.toolAssignmentManager();
+    }
+    rv::tools::RvTool *getToolByID(const QString &id) override
     {
         m_converter.cancelGeneration();
         return m_library.getToolByID(id);
     }
-    RvPaletteWrapper *getSelectedPalette() const override { return m_library.getSelectedPalette(); }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override
+    {
+        return m_library.getSelectedPalette();
+    }
 
 private:
-    IRvToolLibrary &m_library;
+    rv::tools::IRvToolLibrary &m_library;
     svgConverter &m_converter;
 };
 

@@ -101,7 +101,7 @@ protected:
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     TestMachine machine {5.0f};
     svgConverter converter {&live};
     LayoutEdits edits {&settings, &converter};

@@ -227,7 +227,7 @@ TEST_F(MergeRowsTest, GroupingWritesSignalAsTheInterfaceExpects)
     converter.setGroup(converter.group());
     EXPECT_EQ(group.size(), 1) << "writing group always tells";
 
-    converter.setGroupingInt(RvToolAssignmentManager::Layers);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
     EXPECT_EQ(groupingInt.size(), 1);
     EXPECT_EQ(model.size(), 1);
     EXPECT_EQ(live.renderGroup(), 1u);

@@ -28,7 +28,7 @@ namespace {
 class OpenDocumentTest : public OpenDocumentFixture
 {
 protected:
-    RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
+    rv::tools::RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
 };
 
 TEST_F(OpenDocumentTest, AnSvgBecomesTheOnePlacedPageWithItsKeysAndNames)

@@ -27,7 +27,7 @@ protected:
         settings.setUnitsInMM(true);
     }
 
-    rv::gcode::OperationRecord record(RvTool *tool, int number, double mm, double seconds, const char *key)
+    rv::gcode::OperationRecord record(rv::tools::RvTool *tool, int number, double mm, double seconds, const char *key)
     {
         rv::gcode::OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
 {
-    RvTool *first = toolset()[0];
+    rv::tools::RvTool *first = toolset()[0];
     first->setName(QStringLiteral("Fine <liner> & co"));
     converter.generator().operations = threeOperations();
     converter.generator().resultFlags = rv::gcode::TravelLimitExceeded | rv::gcode::DrawingClipped;

@@ -275,7 +275,7 @@ TEST_F(PageSnapshotCodecTest, AParsedPageComesBackFieldForField)
     const QString source = path(QStringLiteral("drawing.svg"));
     rv::test::writeFileBytes(source, svg);
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     svgConverter converter(&live);
     converter.setSettings(&settings);

@@ -414,8 +414,9 @@ TEST_F(PageSwitchTest, KeyOrdersOfTheShownPageLeadOnEveryPage)
     converter.applyCurrentPageAssignmentsToAllPages();
 
     EXPECT_EQ(page(1).colorOrder, (QStringList {"00FF00", "FF0000", "0000FF"}));
-    EXPECT_TRUE(
-        library.toolAssignmentManager()->skippedKeys(RvToolAssignmentManager::Colors).contains("0000FF"))
+    EXPECT_TRUE(library.toolAssignmentManager()
+                    ->skippedKeys(rv::tools::RvToolAssignmentManager::Colors)
+                    .contains("0000FF"))
         << "a key the shown page lacks is skipped";
 }
 

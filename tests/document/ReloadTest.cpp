@@ -99,7 +99,7 @@ TEST_F(ReloadTest, RefusalsComeBeforeAnyChange)
 
 TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
 {
-    converter.setGroupingInt(RvToolAssignmentManager::Layers);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
     const QString path = write("art.svg", layeredSvg({"Ink", "Wash"}));
     ASSERT_TRUE(converter.loadDocument(path));
     ASSERT_EQ(converter.lamodel()->keys().size(), 2);
@@ -135,7 +135,7 @@ TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
     const QString inkAfter = keyNamed("Ink");
     ASSERT_NE(inkAfter, inkBefore);
     EXPECT_EQ(manager().getToolAssignment(inkAfter), toolset()[2]->uuid());
-    EXPECT_TRUE(manager().isSkippedForStrategy(RvToolAssignmentManager::Layers, keyNamed("Wash")));
+    EXPECT_TRUE(manager().isSkippedForStrategy(rv::tools::RvToolAssignmentManager::Layers, keyNamed("Wash")));
 }
 
 // Bytes a well-formed check accepts but the open refuses.

@@ -34,7 +34,7 @@ const char *kDrawing
 class SetupSheetTest : public GenerationFixture
 {
 protected:
-    rv::gcode::OperationRecord record(RvTool *tool, int number, double mm, double seconds)
+    rv::gcode::OperationRecord record(rv::tools::RvTool *tool, int number, double mm, double seconds)
     {
         rv::gcode::OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();
@@ -89,8 +89,8 @@ TEST_F(SetupSheetTest, ToolCountsInstallationsAndEmptyLists)
     settings.setUnitsInMM(true);
     EXPECT_TRUE(
         converter.setupSheetHtml().contains("<b>Tool List (0 tools total):</b></p><p>No tools used</p>"));
-    RvTool *a = toolset()[0];
-    RvTool *b = toolset()[1];
+    rv::tools::RvTool *a = toolset()[0];
+    rv::tools::RvTool *b = toolset()[1];
     converter.generator().operations = {record(a, 1, 1, 1), record(b, 2, 1, 1), record(a, 1, 1, 1)};
     const QString html = converter.setupSheetHtml();
     EXPECT_TRUE(html.contains("Tool List (2 tools total):"));
@@ -105,7 +105,7 @@ TEST_F(SetupSheetTest, ValuesAreEscapedAndHoldLinesDropped)
     settings.setUnitsInMM(false);
     settings.setPathReorderMode(2);
     settings.setHiddenLineRemoval(true);
-    RvTool *tool = toolset()[0];
+    rv::tools::RvTool *tool = toolset()[0];
     tool->setName("Fine <liner> & co");
     converter.generator().operations = {record(tool, 1, 254, 1)};
     const QString html = converter.setupSheetHtml();

@@ -79,7 +79,7 @@ TEST_F(ShapeProcessingTest, SegmentsComeInThreesAndShortPathsGiveNone)
 
 TEST_F(ShapeProcessingTest, MasksHaveAWordPer32KeysAndSkippedKeysStartHidden)
 {
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     converter.setToolLibrary(&library);
     library.toolAssignmentManager()->skipKey("000002");
     converter.processShapes(colourfulImage(33), true);
@@ -148,12 +148,12 @@ TEST_F(ShapeProcessingTest, SilentCapsWhenTheCurrentTypeIsSmallOrABatchLoads)
     QSignalSpy asked(&converter, &svgConverter::groupingLimitReached);
 
     // Layers are shown: 5 layers aren't asked about, the 150 colours are capped anyway.
-    converter.setGroupingInt(RvToolAssignmentManager::Layers);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
     converter.processShapes(colourfulImage(150, 5), true);
     EXPECT_EQ(converter.lamodel()->keys().size(), 5);
     EXPECT_EQ(converter.camodel()->keys().last(), QStringLiteral("Other (50 more)"));
 
-    converter.setGroupingInt(RvToolAssignmentManager::Colors);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Colors);
     converter.setBatchLoadInProgress(true);
     converter.processShapes(colourfulImage(150), true);
     EXPECT_EQ(converter.camodel()->keys().size(), 101);
@@ -180,18 +180,19 @@ TEST_F(ShapeProcessingTest, ReprocessingKeepsTheStoredCapUnlessFresh)
 
 TEST_F(ShapeProcessingTest, LayersWithoutLayersFallBackToColours)
 {
-    converter.setGroupingInt(RvToolAssignmentManager::Layers);
+    converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
     QSignalSpy group(&converter, &svgConverter::groupChanged);
     converter.processShapes(makeImage({{}}), true);
     ASSERT_EQ(group.size(), 1);
-    EXPECT_EQ(group[0][0].value<RvToolAssignmentManager::GROUPING>(), RvToolAssignmentManager::Colors);
+    EXPECT_EQ(group[0][0].value<rv::tools::RvToolAssignmentManager::GROUPING>(),
+        rv::tools::RvToolAssignmentManager::Colors);
     EXPECT_EQ(converter.groupingInt(), 0);
     EXPECT_EQ(live.renderGroup(), 0u);
 }
 
 TEST_F(ShapeProcessingTest, SavedKeyOrderComesFirst)
 {
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     converter.setToolLibrary(&library);
     library.toolAssignmentManager()->setGroupingOrder(0, {"000003", "000001"});
     converter.processShapes(colourfulImage(3), true);

@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(library.getSelectedGrouping(), nullptr);
         library.model()->clear();
         for (int i = 0; i < 4; ++i) {
-            auto *tool = new RvTool(&owner);
+            auto *tool = new rv::tools::RvTool(&owner);
             tool->setIsCustom(i != 1);
             library.model()->addTool(tool);
             if (i != 1)
@@ -35,7 +35,7 @@ protected:
     void openFiveLayers()
     {
         converter.processShapes(colourfulImage(5, 5), true);
-        converter.setGroupingInt(RvToolAssignmentManager::Layers);
+        converter.setGroupingInt(rv::tools::RvToolAssignmentManager::Layers);
         ASSERT_EQ(converter.lamodel()->keys(), (QStringList {"0", "1", "2", "3", "4"}));
     }
     QList<QUuid> toolsOf(const QStringList &keys)
@@ -47,7 +47,7 @@ protected:
     }
 
     QObject owner;
-    QList<RvTool *> custom;
+    QList<rv::tools::RvTool *> custom;
 };
 
 TEST_F(ToolFillTest, LayerKeysTakeToolsByPositionWithoutStartingOver)
@@ -75,7 +75,7 @@ TEST_F(ToolFillTest, AnUnforcedFillKeepsOfferedToolsAndSkipsAForcedOneRedoesAll)
     EXPECT_TRUE(manager().isSkipped("1"));
     EXPECT_TRUE(manager().getToolAssignment("1").isNull());
 
-    QSignalSpy restored(&manager(), &RvToolAssignmentManager::toolAssignmentsRestored);
+    QSignalSpy restored(&manager(), &rv::tools::RvToolAssignmentManager::toolAssignmentsRestored);
     converter.fillUnassignedKeys(true);
     EXPECT_EQ(manager().getToolAssignment("0"), custom[0]->uuid());
     EXPECT_FALSE(manager().isSkipped("1"));
@@ -105,7 +105,7 @@ TEST_F(ToolFillTest, WithoutToolsNothingIsAssigned)
     library.model()->clear();
     openFiveLayers();
     rv::test::MessageCapture messages;
-    QSignalSpy restored(&manager(), &RvToolAssignmentManager::toolAssignmentsRestored);
+    QSignalSpy restored(&manager(), &rv::tools::RvToolAssignmentManager::toolAssignmentsRestored);
 
     EXPECT_EQ(converter.fillUnassignedKeys(false), 0);
     EXPECT_EQ(restored.size(), 0);
@@ -138,10 +138,10 @@ TEST_F(ToolFillTest, KnownKeysCoverEveryPageOnceInFirstSeenOrder)
 
 TEST_F(ToolFillTest, TheConvertersStrategyWins)
 {
-    manager().setGroupingStrategy(RvToolAssignmentManager::Groups);
+    manager().setGroupingStrategy(rv::tools::RvToolAssignmentManager::Groups);
     rv::test::MessageCapture messages;
     converter.syncAssignmentStrategy(&manager());
-    EXPECT_EQ(manager().getGroupingStrategy(), RvToolAssignmentManager::Colors);
+    EXPECT_EQ(manager().getGroupingStrategy(), rv::tools::RvToolAssignmentManager::Colors);
     EXPECT_TRUE(messages.contains("rivvel.tools: tool assignment strategy 2 out of step with the converter's "
                                   "grouping 0 - following the converter"));
 }
@@ -151,16 +151,16 @@ TEST_F(ToolFillTest, DisplayNames)
     live.layerNameById.insert(3, "Ink");
     EXPECT_EQ(converter.collectionDisplayName("Other (4 more)"), "Other (4 more)");
     EXPECT_EQ(converter.collectionDisplayName("FF0000"), "FF0000");
-    GenProbe::setGroup(converter, RvToolAssignmentManager::Groups);
+    GenProbe::setGroup(converter, rv::tools::RvToolAssignmentManager::Groups);
     EXPECT_EQ(converter.collectionDisplayName("3"), "Group 3");
-    GenProbe::setGroup(converter, RvToolAssignmentManager::Layers);
+    GenProbe::setGroup(converter, rv::tools::RvToolAssignmentManager::Layers);
     EXPECT_EQ(converter.collectionDisplayName("3"), "Ink");
     EXPECT_EQ(converter.collectionDisplayName("4"), "4");
 }
 
 TEST_F(ToolFillTest, OpeningADocumentAssignsItsKeysAndRecoloursAToolColouredPreview)
 {
-    QSignalSpy restored(&manager(), &RvToolAssignmentManager::toolAssignmentsRestored);
+    QSignalSpy restored(&manager(), &rv::tools::RvToolAssignmentManager::toolAssignmentsRestored);
     converter.reinitRender();
     EXPECT_EQ(restored.size(), 0) << "nothing is loaded yet";
 

@@ -15,7 +15,7 @@ class ToolSummaryTest : public GenerationFixture
 {
 protected:
     rv::gcode::OperationRecord record(
-        RvTool *tool, int number, double mm, double seconds, const char *key = "FF0000")
+        rv::tools::RvTool *tool, int number, double mm, double seconds, const char *key = "FF0000")
     {
         rv::gcode::OperationRecord r;
         r.toolId
@@ -38,8 +38,8 @@ protected:
 TEST_F(ToolSummaryTest, ReturningToAToolIsASecondInstallation)
 {
     settings.setUnitsInMM(true);
-    RvTool *a = toolset()[0];
-    RvTool *b = toolset()[1];
+    rv::tools::RvTool *a = toolset()[0];
+    rv::tools::RvTool *b = toolset()[1];
     converter.generator().operations = {record(a, 1, 1000, 10), record(b, 2, 500, 5), record(a, 1, 250, 2)};
 
     EXPECT_EQ(converter.toolInstallationCount(), 3);
@@ -65,7 +65,7 @@ TEST_F(ToolSummaryTest, ReturningToAToolIsASecondInstallation)
 TEST_F(ToolSummaryTest, ADeletedToolHasNoRowsButItsOperationsCount)
 {
     settings.setUnitsInMM(true);
-    RvTool *a = toolset()[0];
+    rv::tools::RvTool *a = toolset()[0];
     converter.generator().operations = {record(nullptr, 1, 100, 1), record(a, 2, 100, 1)};
     EXPECT_EQ(converter.getDetailedToolList().size(), 1);
     const QVariantList rows = converter.getSortedToolOperations();
@@ -109,8 +109,8 @@ TEST_F(ToolSummaryTest, EggAndBottleMachinesNameTheirAxes)
 TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
 {
     settings.setUnitsInMM(true);
-    RvTool *a = toolset()[0];
-    RvTool *b = toolset()[1];
+    rv::tools::RvTool *a = toolset()[0];
+    rv::tools::RvTool *b = toolset()[1];
     PageSnapshot &first = GenProbe::addPage(converter);
     first.operations = {record(b, 1, 1000, 60)};
     first.outputFile = write("one.gcode", "G1\n");

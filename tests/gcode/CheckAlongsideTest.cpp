@@ -77,17 +77,20 @@ void placeWide(rv::gcode::GenerationSettings &s, float width)
 // Cancels, from another thread as the interface would, once the run holds
 // `operations` operations and reads a refill plan: that operation's pass is
 // about to be written, the ones before went to the workers.
-class CancellingLibrary : public IRvToolLibrary
+class CancellingLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    CancellingLibrary(IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator, std::size_t operations)
+    CancellingLibrary(rv::tools::IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator, std::size_t operations)
         : m_library(library)
         , m_generator(generator)
         , m_operations(operations)
     { }
-    RvToolAssignmentManager *toolAssignmentManager() override { return m_library.toolAssignmentManager(); }
-    RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
-    RvPaletteWrapper *getSelectedPalette() const override
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override
+    {
+        return m_library.toolAssignmentManager();
+    }
+    rv::tools::RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override
     {
         if (m_generator.operations.size() == m_operations)
             std::thread([this] { m_generator.cancelRequested = true; }).join();
@@ -95,7 +98,7 @@ public:
     }
 
 private:
-    IRvToolLibrary &m_library;
+    rv::tools::IRvToolLibrary &m_library;
     rv::gcode::GCodeGenerator &m_generator;
     std::size_t m_operations;
 };
@@ -197,7 +200,7 @@ TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
             generator.useWorkerThreads = alongside;
             generator.shapesPreparedAhead = 0;
             generator.toolLibrary
-                = cancel ? static_cast<IRvToolLibrary *>(&cancelling) : driver.library.get();
+                = cancel ? static_cast<rv::tools::IRvToolLibrary *>(&cancelling) : driver.library.get();
             generator.setDocument(driver.document);
             generator.shapes.clear();
             for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)

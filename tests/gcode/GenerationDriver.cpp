@@ -43,18 +43,18 @@ QString keyText(std::int32_t key)
 GenerationDriver::GenerationDriver(int machineType, const QString &toolsetFixtures)
     : m_machineType(machineType)
 {
-    QDir(ToolPaths::appDataFolder()).removeRecursively();
-    QDir(ToolPaths::toolsetFolder()).removeRecursively();
+    QDir(rv::tools::ToolPaths::appDataFolder()).removeRecursively();
+    QDir(rv::tools::ToolPaths::toolsetFolder()).removeRecursively();
     settings.clear();
     versionManager.setSelectedMachine(rv::settings::Machine::MachineID(machineType));
     if (!toolsetFixtures.isEmpty())
-        copyFixtures(toolsetFixtures, ToolPaths::toolsetFolder());
+        copyFixtures(toolsetFixtures, rv::tools::ToolPaths::toolsetFolder());
 
-    library = std::make_unique<RvToolLibrary>();
+    library = std::make_unique<rv::tools::RvToolLibrary>();
     library->setVersionManager(&versionManager);
     library->setSettings(&settings);
     library->loadMachineDefaults(machineType);
-    RvToolGroupingModel *toolsets
+    rv::tools::RvToolGroupingModel *toolsets
         = toolsetFixtures.isEmpty() ? library->defaultGroupingModel() : library->groupingModel();
     if (toolsets->numGroupings() > 0)
         library->setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
@@ -95,7 +95,7 @@ gcode::GenerationSettings GenerationDriver::makeSettings(const std::string &outp
         if (!s.auxPosition.present)
             s.placementCentre = {s.artworkScale * document->width / 2, s.artworkScale * document->height / 2};
     }
-    const RvToolGrouping *toolset = library->getSelectedGrouping();
+    const rv::tools::RvToolGrouping *toolset = library->getSelectedGrouping();
     s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString() : "Ungrouped Tools";
     s.firmwareVersion = rv::settings::minimumProvisioningFirmwareVersion().toStdString();
     s.toolGroups = assignPens();
@@ -143,11 +143,11 @@ std::vector<gcode::ToolGroup> GenerationDriver::assignPens()
     for (std::int32_t key : keys)
         keyTexts << keyText(key);
     QVariantList tools;
-    if (RvToolGrouping *toolset = library->getSelectedGrouping()) {
-        for (RvTool *tool : toolset->toolModel()->getTools())
+    if (rv::tools::RvToolGrouping *toolset = library->getSelectedGrouping()) {
+        for (rv::tools::RvTool *tool : toolset->toolModel()->getTools())
             tools.append(QVariant::fromValue(tool));
     }
-    RvToolAssignmentManager *manager = library->toolAssignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = library->toolAssignmentManager();
     manager->autoAssignTools(keyTexts, tools, true);
 
     std::vector<gcode::ToolGroup> pens;

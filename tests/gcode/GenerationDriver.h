@@ -42,7 +42,7 @@ public:
 
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
-    std::unique_ptr<RvToolLibrary> library;
+    std::unique_ptr<rv::tools::RvToolLibrary> library;
     gcode::GCodeGenerator generator;
     std::shared_ptr<rvsvgcore::NSVGimage> document;
 

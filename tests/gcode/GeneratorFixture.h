@@ -19,14 +19,14 @@
 namespace rv::test {
 
 // Only the palette choice; these tests hand the generator its tools directly.
-class PaletteChoiceLibrary : public IRvToolLibrary
+class PaletteChoiceLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    RvToolAssignmentManager *toolAssignmentManager() override { return nullptr; }
-    RvTool *getToolByID(const QString &) override { return nullptr; }
-    RvPaletteWrapper *getSelectedPalette() const override { return selected; }
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override { return nullptr; }
+    rv::tools::RvTool *getToolByID(const QString &) override { return nullptr; }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override { return selected; }
 
-    RvPaletteWrapper *selected = nullptr;
+    rv::tools::RvPaletteWrapper *selected = nullptr;
 };
 
 inline std::vector<std::string> splitLines(const std::string &text)
@@ -63,21 +63,21 @@ protected:
     }
 
     // A pen of the default heights: paper at Z 1, pen up at 6, setup block at 4.
-    RvTool &makeTool(const QString &name)
+    rv::tools::RvTool &makeTool(const QString &name)
     {
-        m_tools.push_back(std::make_unique<RvTool>());
+        m_tools.push_back(std::make_unique<rv::tools::RvTool>());
         m_tools.back()->setName(name);
         return *m_tools.back();
     }
 
-    RvTool &install(const QString &name)
+    rv::tools::RvTool &install(const QString &name)
     {
         generator.currentTool = &makeTool(name);
         return *generator.currentTool;
     }
 
     // Wells 1 (10, 20) and 2 (30, 40), selected.
-    RvPaletteWrapper &selectPalette()
+    rv::tools::RvPaletteWrapper &selectPalette()
     {
         palette.clearLocations();
         palette.addLocation(10.0f, 20.0f);
@@ -103,12 +103,12 @@ protected:
 
     std::filesystem::path folder = freshTestFolder();
     PaletteChoiceLibrary library;
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     rvsvgcore::NSVGshape shape {};
     gcode::GCodeGenerator generator;
 
 private:
-    std::vector<std::unique_ptr<RvTool>> m_tools;
+    std::vector<std::unique_ptr<rv::tools::RvTool>> m_tools;
     std::size_t m_readSoFar = 0;
 };
 

@@ -39,35 +39,35 @@ private:
 
 // A tool library of a few named tools and an assignment manager; `onLookup`
 // runs whenever a tool is looked up.
-class FakeToolLibrary : public IRvToolLibrary
+class FakeToolLibrary : public rv::tools::IRvToolLibrary
 {
 public:
     std::function<void()> onLookup;
 
-    RvTool *addTool(const QString &name)
+    rv::tools::RvTool *addTool(const QString &name)
     {
-        auto *tool = new RvTool(&m_owner);
+        auto *tool = new rv::tools::RvTool(&m_owner);
         tool->setName(name);
         m_tools.push_back(tool);
         return tool;
     }
-    RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
-    RvTool *getToolByID(const QString &id) override
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
+    rv::tools::RvTool *getToolByID(const QString &id) override
     {
         if (onLookup)
             onLookup();
-        for (RvTool *tool : m_tools) {
+        for (rv::tools::RvTool *tool : m_tools) {
             if (tool->uniqueID() == id)
                 return tool;
         }
         return nullptr;
     }
-    RvPaletteWrapper *getSelectedPalette() const override { return nullptr; }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override { return nullptr; }
 
 private:
-    RvToolAssignmentManager m_manager;
+    rv::tools::RvToolAssignmentManager m_manager;
     QObject m_owner;
-    std::vector<RvTool *> m_tools;
+    std::vector<rv::tools::RvTool *> m_tools;
 };
 
 // A parsed document built shape by shape: each shape one horizontal stroke.

@@ -36,16 +36,19 @@ std::size_t shapeCount(const rvsvgcore::NSVGimage &image)
 // Hands the generator the real library. When the first group reads its refill
 // plan (joined and ordered, its pass about to be written), another thread sets
 // the cancel flag, as the interface's thread would, and the group goes on.
-class CancellingLibrary : public IRvToolLibrary
+class CancellingLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    CancellingLibrary(IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator)
+    CancellingLibrary(rv::tools::IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator)
         : m_library(library)
         , m_generator(generator)
     { }
-    RvToolAssignmentManager *toolAssignmentManager() override { return m_library.toolAssignmentManager(); }
-    RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
-    RvPaletteWrapper *getSelectedPalette() const override
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override
+    {
+        return m_library.toolAssignmentManager();
+    }
+    rv::tools::RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override
     {
         if (!m_generator.operations.empty() && !m_cancelSent) {
             m_cancelSent = true;
@@ -55,7 +58,7 @@ public:
     }
 
 private:
-    IRvToolLibrary &m_library;
+    rv::tools::IRvToolLibrary &m_library;
     rv::gcode::GCodeGenerator &m_generator;
     mutable bool m_cancelSent = false;
 };

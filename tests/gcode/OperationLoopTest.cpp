@@ -279,7 +279,7 @@ protected:
         generator.settings.pathReorderMode = 0;
         generator.computeArtworkBounds();
     }
-    void assign(const QString &key, RvTool *tool)
+    void assign(const QString &key, rv::tools::RvTool *tool)
     {
         library.toolAssignmentManager()->createToolAssignment(key, tool);
     }
@@ -316,7 +316,7 @@ TEST_F(LoopOnDrawing, CancellationDuringHiddenLineRemovalEndsTheLoop)
 
 TEST_F(LoopOnDrawing, KeysOfOneToolAreTwoOperationsWithOneTool)
 {
-    RvTool *pen = library.addTool(QStringLiteral("Pen"));
+    rv::tools::RvTool *pen = library.addTool(QStringLiteral("Pen"));
     assign(QStringLiteral("FF0000"), pen);
     assign(QStringLiteral("0000FF"), pen);
     generator.settings.toolGroups = {{{0xFF0000, 0x0000FF}, 1}};
@@ -363,7 +363,7 @@ TEST_F(LoopOnDrawing, ToolParametersOfThePass)
     EXPECT_TRUE(std::isnan(plain.canvasZ));
     EXPECT_EQ(plain.approachAbovePaper, 0.0f);
 
-    RvTool *brush = library.addTool(QStringLiteral("Brush"));
+    rv::tools::RvTool *brush = library.addTool(QStringLiteral("Brush"));
     brush->setEnableLeadInOut(true);
     brush->setLeadAngle(45.0f);
     brush->setApproachAbovePaper(2.0f);

@@ -22,10 +22,10 @@ protected:
     }
 
     // A brush that dips in well 1 before refilling at wells 2 and 3 (3 lies outside the palette).
-    RvTool &paletteBrush()
+    rv::tools::RvTool &paletteBrush()
     {
         selectPalette();
-        RvTool &brush = install("Brush");
+        rv::tools::RvTool &brush = install("Brush");
         brush.setEnableMacros(true);
         brush.setPreRefillAction(QStringLiteral("G1 X1"));
         brush.setPreRefillActionCount(1);
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(Refill, WithoutAPaletteTheRefillPausesAtTheManualPosition)
 {
-    RvTool &pen = install("Pen");
+    rv::tools::RvTool &pen = install("Pen");
     pen.setEnableMacros(true);
     generator.state.penDown = true;
     generator.state.distanceSinceRefill = 40.0;
@@ -57,7 +57,7 @@ TEST_F(Refill, WithoutAPaletteTheRefillPausesAtTheManualPosition)
 
 TEST_F(Refill, ThePreActionRunsAtEveryIntervalthEventFromTheFirst)
 {
-    RvTool &brush = paletteBrush();
+    rv::tools::RvTool &brush = paletteBrush();
     struct Case
     {
         int interval;
@@ -79,7 +79,7 @@ TEST_F(Refill, ThePreActionRunsAtEveryIntervalthEventFromTheFirst)
 
 TEST_F(Refill, AfterTheInstallADuePreActionWithoutTextLeavesANoteAndTheRefillTextDecides)
 {
-    RvTool &brush = paletteBrush();
+    rv::tools::RvTool &brush = paletteBrush();
     brush.setPreRefillAction(QString());
     brush.setRefillActionCount(0);  // refill text set, nothing to run: the default pause
     generator.writeRefill();
@@ -108,7 +108,7 @@ TEST_F(Refill, ThePlanCarriesTheScheduleAndTheActionsThatHaveText)
     EXPECT_EQ(generator.buildRefillPlan().mode, 0);  // no tool: all zeros
     EXPECT_EQ(generator.buildRefillPlan().preRefillInterval, 0);
 
-    RvTool &brush = paletteBrush();
+    rv::tools::RvTool &brush = paletteBrush();
     brush.setRefillMode(2);
     brush.setRefillInterval(3);
     brush.setRefillDist(80.0f);
@@ -143,7 +143,7 @@ TEST_F(Refill, ThePlanCarriesTheScheduleAndTheActionsThatHaveText)
 
 TEST_F(Refill, WithoutPaletteOrMacrosThePlanHasNoActions)
 {
-    RvTool &brush = paletteBrush();
+    rv::tools::RvTool &brush = paletteBrush();
     brush.setEnableMacros(false);
     rvsvgcore::RefillPlan plan = generator.buildRefillPlan();
     EXPECT_TRUE(plan.hasPalette);

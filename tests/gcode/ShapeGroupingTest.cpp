@@ -30,14 +30,14 @@ protected:
     void useGrouping(std::int32_t grouping)
     {
         generator.settings.groupingMode = grouping;
-        manager().setGroupingStrategy(static_cast<RvToolAssignmentManager::GROUPING>(grouping));
+        manager().setGroupingStrategy(static_cast<rv::tools::RvToolAssignmentManager::GROUPING>(grouping));
     }
-    RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
-    void assign(const QString &key, RvTool *tool) { manager().createToolAssignment(key, tool); }
+    rv::tools::RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
+    void assign(const QString &key, rv::tools::RvTool *tool) { manager().createToolAssignment(key, tool); }
     // A new tool of that name, assigned to the key.
-    RvTool *toolFor(const QString &key, const QString &name)
+    rv::tools::RvTool *toolFor(const QString &key, const QString &name)
     {
-        RvTool *tool = library.addTool(name);
+        rv::tools::RvTool *tool = library.addTool(name);
         assign(key, tool);
         return tool;
     }
@@ -79,7 +79,8 @@ TEST_F(ShapeGrouping, KeysFollowTheGrouping)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         const rvsvgcore::NSVGshape *shape = drawing.add(c.rgb, c.layer, c.group);
-        EXPECT_EQ(RvToolAssignmentManager::groupingKeyOf(shape, c.grouping), QString::fromLatin1(c.key));
+        EXPECT_EQ(
+            rv::tools::RvToolAssignmentManager::groupingKeyOf(shape, c.grouping), QString::fromLatin1(c.key));
     }
 }
 
@@ -93,7 +94,7 @@ TEST_F(ShapeGrouping, GroupNamesAndSplitKeys)
     EXPECT_EQ(generator.groupName(shape), "Outline");
     useGrouping(kColours);
     EXPECT_EQ(generator.groupName(shape), "#FF0000");
-    ColorMap colours;
+    rv::tools::ColorMap colours;
     generator.colorMap = &colours;
     EXPECT_EQ(generator.groupName(shape), "Red");
 
@@ -104,7 +105,7 @@ TEST_F(ShapeGrouping, GroupNamesAndSplitKeys)
 
 TEST_F(ShapeGrouping, TheGeneratorsGroupingPicksHowAShapesToolIsFound)
 {
-    RvTool *liner = library.addTool(QStringLiteral("Fine Liner"));
+    rv::tools::RvTool *liner = library.addTool(QStringLiteral("Fine Liner"));
     const rvsvgcore::NSVGshape *shape = drawing.add(0xFF0000, 4, 9);
 
     useGrouping(kColours);
@@ -174,11 +175,11 @@ TEST_F(ShapeGrouping, MinimisingToolChangesKeepsEachToolsKeysTogether)
         g.toolLibrary = &tools;
         g.settings.groupingMode = c.grouping;
         tools.toolAssignmentManager()->setGroupingStrategy(
-            static_cast<RvToolAssignmentManager::GROUPING>(c.grouping));
-        RvTool *first = tools.addTool(QStringLiteral("T1"));
-        RvTool *second = tools.addTool(QStringLiteral("T2"));
-        RvTool *unlisted = tools.addTool(QStringLiteral("T3"));
-        RvTool *toolOf[] = {first, second, first, unlisted};
+            static_cast<rv::tools::RvToolAssignmentManager::GROUPING>(c.grouping));
+        rv::tools::RvTool *first = tools.addTool(QStringLiteral("T1"));
+        rv::tools::RvTool *second = tools.addTool(QStringLiteral("T2"));
+        rv::tools::RvTool *unlisted = tools.addTool(QStringLiteral("T3"));
+        rv::tools::RvTool *toolOf[] = {first, second, first, unlisted};
         TestDrawing shapesOf;
         std::vector<rvsvgcore::NSVGshape *> byKey;
         for (int i = 0; i < 4; ++i) {
@@ -223,8 +224,8 @@ TEST_F(ShapeGrouping, ARepeatedKeyRanksByItsLastRowAndEqualRanksKeepTheirOrder)
 TEST_F(ShapeGrouping, WithoutAKeyListShapesWithAToolComeFirstByTheToolsId)
 {
     useGrouping(kColours);
-    RvTool *one = toolFor(QStringLiteral("110000"), QStringLiteral("One"));
-    RvTool *two = toolFor(QStringLiteral("220000"), QStringLiteral("Two"));
+    rv::tools::RvTool *one = toolFor(QStringLiteral("110000"), QStringLiteral("One"));
+    rv::tools::RvTool *two = toolFor(QStringLiteral("220000"), QStringLiteral("Two"));
     rvsvgcore::NSVGshape *toolless = drawing.add(0x330000);
     rvsvgcore::NSVGshape *ofOne = drawing.add(0x110000);
     rvsvgcore::NSVGshape *ofTwo = drawing.add(0x220000);
@@ -251,8 +252,8 @@ TEST_F(ShapeGrouping, SortingByHeightPutsStrictlySmallerYFirst)
 TEST_F(ShapeGrouping, RunsOfEqualKeysPassOverShapesThatDrawNothing)
 {
     useGrouping(kColours);
-    RvTool *redPen = toolFor(QStringLiteral("FF0000"), QStringLiteral("Red Pen"));
-    RvTool *bluePen = toolFor(QStringLiteral("0000FF"), QStringLiteral("Blue Pen"));
+    rv::tools::RvTool *redPen = toolFor(QStringLiteral("FF0000"), QStringLiteral("Red Pen"));
+    rv::tools::RvTool *bluePen = toolFor(QStringLiteral("0000FF"), QStringLiteral("Blue Pen"));
     toolFor(QStringLiteral("00FF00"), QStringLiteral("Penless"));
     usePens({{{0xFF0000}, 1}, {{0x0000FF}, 2}});
 
@@ -285,7 +286,7 @@ TEST_F(ShapeGrouping, RunsOfEqualKeysPassOverShapesThatDrawNothing)
 TEST_F(ShapeGrouping, ToolsAndKeysHoldPastThousandsOfKindsOfShape)
 {
     useGrouping(kGroups);
-    RvTool *pen = toolFor(QStringLiteral("7"), QStringLiteral("Pen"));
+    rv::tools::RvTool *pen = toolFor(QStringLiteral("7"), QStringLiteral("Pen"));
     usePens({{{7}, 1}});
     std::vector<rvsvgcore::NSVGshape *> shapes {drawing.add(0x000000, 0, 7)};
     for (std::int32_t group = 1000; group < 6000; ++group)
@@ -309,7 +310,7 @@ TEST_F(ShapeGrouping, LayersSharingANameAreTwoGroups)
     drawing.image->groupNames[1] = "Ink";
     drawing.image->groupNames[2] = "Ink";
     useGrouping(kLayers);
-    RvTool *pen = library.addTool(QStringLiteral("Pen"));
+    rv::tools::RvTool *pen = library.addTool(QStringLiteral("Pen"));
     assign(QStringLiteral("1"), pen);
     assign(QStringLiteral("2"), pen);
     usePens({{{1, 2}, 1}});
@@ -337,8 +338,8 @@ TEST_F(ShapeGrouping, HiddenLinePiecesMakeOneGroupPerPenInPenOrder)
 {
     useGrouping(kColours);
     toolFor(QStringLiteral("FF0000"), QStringLiteral("Red Pen"));
-    RvTool *greenPen = toolFor(QStringLiteral("00FF00"), QStringLiteral("Green Pen"));
-    RvTool *bluePen = toolFor(QStringLiteral("0000FF"), QStringLiteral("Blue Pen"));
+    rv::tools::RvTool *greenPen = toolFor(QStringLiteral("00FF00"), QStringLiteral("Green Pen"));
+    rv::tools::RvTool *bluePen = toolFor(QStringLiteral("0000FF"), QStringLiteral("Blue Pen"));
     // Red and green share pen 2; green's group comes later and is remembered.
     usePens({{{0xFF0000, 0x00FF00}, 2}, {{0x0000FF}, 1}});
     rvsvgcore::NSVGshape *red = drawing.add(0xFF0000);

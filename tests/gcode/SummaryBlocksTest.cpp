@@ -17,24 +17,24 @@
 namespace {
 
 // Tools by ID and no palette.
-class FakeToolLibrary : public IRvToolLibrary
+class FakeToolLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
-    RvTool *getToolByID(const QString &id) override { return m_tools.value(id, nullptr); }
-    RvPaletteWrapper *getSelectedPalette() const override { return nullptr; }
+    rv::tools::RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
+    rv::tools::RvTool *getToolByID(const QString &id) override { return m_tools.value(id, nullptr); }
+    rv::tools::RvPaletteWrapper *getSelectedPalette() const override { return nullptr; }
 
-    RvTool *addTool()
+    rv::tools::RvTool *addTool()
     {
-        auto *tool = new RvTool(&m_owner);
+        auto *tool = new rv::tools::RvTool(&m_owner);
         m_tools.insert(tool->uniqueID(), tool);
         return tool;
     }
 
 private:
     QObject m_owner;
-    RvToolAssignmentManager m_manager;
-    QMap<QString, RvTool *> m_tools;
+    rv::tools::RvToolAssignmentManager m_manager;
+    QMap<QString, rv::tools::RvTool *> m_tools;
 };
 
 rv::gcode::OperationRecord operation(std::int32_t toolNumber, double drawn, double seconds)
@@ -253,9 +253,9 @@ TEST_F(SummaryBlocksTest, SettingsLinesThatVary)
 
 TEST_F(SummaryBlocksTest, ToolEntriesGatherOperationsByToolNumber)
 {
-    RvTool *pen = library.addTool();
+    rv::tools::RvTool *pen = library.addTool();
     pen->setRefillMode(0);
-    RvTool *brush = library.addTool();
+    rv::tools::RvTool *brush = library.addTool();
     brush->setHoldOnToolchange(true);
     brush->setRefillMode(2);
     brush->setRefillInterval(5);
@@ -348,7 +348,7 @@ TEST_F(SummaryBlocksTest, ToolEntriesGatherOperationsByToolNumber)
 
 TEST_F(SummaryBlocksTest, ToolEntriesOnTheEggAndWatercolourMachines)
 {
-    RvTool *tool = library.addTool();
+    rv::tools::RvTool *tool = library.addTool();
     tool->setRefillMode(1);
     tool->setRefillDist(250);
     tool->setPaintPanZOffset(1.5f);

@@ -22,7 +22,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 class ToolChange : public GeneratorFixture
 {
 protected:
-    std::vector<std::string> change(RvTool &tool, std::uint32_t colour)
+    std::vector<std::string> change(rv::tools::RvTool &tool, std::uint32_t colour)
     {
         shape.stroke.color = colour;
         generator.currentTool = &tool;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(ToolChange, TheFirstChangeOfARunHoldsForTheInstall)
 {
-    RvTool &pen = makeTool("Red Pen");
+    rv::tools::RvTool &pen = makeTool("Red Pen");
     ASSERT_FALSE(pen.holdOnToolchange());
     const std::vector<std::string> expected = std::vector<std::string> {"G0 Z6"} + kCommentsOfPen1
         + std::vector<std::string> {
@@ -54,10 +54,10 @@ TEST_F(ToolChange, ALaterChangeWithoutHoldOnlyMovesToThePenUpHeight)
 TEST_F(ToolChange, PauseBeforeInstallAsksForTheRemovalOnlyOnLaterHeldChanges)
 {
     generator.settings.toolChangePauseBeforeInstall = true;
-    RvTool &red = makeTool("Red Pen");
+    rv::tools::RvTool &red = makeTool("Red Pen");
     red.setHoldOnToolchange(true);
     EXPECT_THAT(change(red, 0xFF0000), Not(Contains("(## Remove this pen)")));
-    RvTool &blue = makeTool("Blue Pen");
+    rv::tools::RvTool &blue = makeTool("Blue Pen");
     blue.setHoldOnToolchange(true);
     const std::vector<std::string> second = change(blue, 0x0000FF);
     EXPECT_EQ(std::vector(second.begin() + 9, second.end()),
@@ -135,9 +135,9 @@ protected:
         generator.settings.bottomMargin = 12.5f;
     }
 
-    RvTool &scrivenoPen(const QString &name)
+    rv::tools::RvTool &scrivenoPen(const QString &name)
     {
-        RvTool &tool = makeTool(name);
+        rv::tools::RvTool &tool = makeTool(name);
         tool.setMachineID(8);
         tool.setMachineZMax(6.0f);
         return tool;
@@ -155,7 +155,7 @@ TEST_F(ScrivenoToolChange, TheFirstChangeLoadsThePaperAndLaterOnesParkOnBothAxes
     EXPECT_THAT(first, Contains("G0 Z5.5"));  // the load lifts to the safe height
     EXPECT_TRUE(generator.state.slowTouchdownPending);
 
-    RvTool &blue = scrivenoPen("Blue Pen");
+    rv::tools::RvTool &blue = scrivenoPen("Blue Pen");
     blue.setHoldOnToolchange(true);
     const std::vector<std::string> second = change(blue, 0x0000FF);
     EXPECT_THAT(second, Contains("G53 G0 X0 Y0"));
@@ -176,7 +176,7 @@ protected:
         pen.setPalettePrimeLocations(palette.uuid(), {2, 5});
     }
 
-    RvTool &pen = makeTool("Red Pen");
+    rv::tools::RvTool &pen = makeTool("Red Pen");
 };
 
 TEST_F(PrimeWash, ThePrimeVisitsTheWellsInThePaletteOffset)
@@ -225,7 +225,7 @@ TEST_F(ToolChange, ARefillFollowsTheInstallUnlessTheToolRefillsByStroke)
 {
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        RvTool &brush = makeTool("Brush");
+        rv::tools::RvTool &brush = makeTool("Brush");
         brush.setRefillAfterInstall(true);
         brush.setRefillMode(mode);
         const std::vector<std::string> lines = change(brush, 0xFF0000);
@@ -238,7 +238,7 @@ TEST_F(ToolChange, ARefillFollowsTheInstallUnlessTheToolRefillsByStroke)
 TEST_F(ToolChange, OperationsAreNumberedAndHeadedWithTheCleanedToolName)
 {
     generator.currentKeys = {"Red"};
-    RvTool &pen = makeTool("Fine (0.3)\r\nPen");
+    rv::tools::RvTool &pen = makeTool("Fine (0.3)\r\nPen");
     generator.beginOperation("FF0000", "Red", "{id}", 4, &pen, "Red label", "#FF0000");
     EXPECT_THAT(writtenLines(), ElementsAre("", ";  Begin Operation 1", ";    (Tool: Fine 0.3Pen)", ""));
     generator.beginOperation("0000FF", "Blue", "", 5, nullptr, "Blue", "#0000FF");
@@ -265,7 +265,7 @@ TEST_F(ToolChange, OperationsAreNumberedAndHeadedWithTheCleanedToolName)
 
 TEST_F(ToolChange, PressReachStaysUnderTheEscapeLimitAndThePenUpRoom)
 {
-    RvTool &pen = makeTool("Pressed Pen");
+    rv::tools::RvTool &pen = makeTool("Pressed Pen");
     pen.setMachineZMax(6.0f);
     pen.setPressureDepthGeometry({true, 2.0f, 0.75f, 3.5f, false});
     pen.setDrawDepth(1.0f);

@@ -40,7 +40,8 @@ public:
     Q_INVOKABLE static bool exists(const QString &path) { return QFile::exists(path); }
     Q_INVOKABLE static QString toolsetFile(const QString &groupingID)
     {
-        return ToolPaths::toolsetFolder() + QLatin1Char('/') + groupingID + QStringLiteral(".json");
+        return rv::tools::ToolPaths::toolsetFolder() + QLatin1Char('/') + groupingID
+            + QStringLiteral(".json");
     }
     Q_INVOKABLE static QString read(const QString &path)
     {
@@ -72,13 +73,13 @@ public slots:
         m_machines = std::make_unique<rv::settings::VersionManager>();
         m_machines->setSettings(m_settings.get());
         m_machines->setSelectedMachine(rv::settings::Machine::Canvero1824);
-        m_tools = std::make_unique<RvToolLibrary>();
+        m_tools = std::make_unique<rv::tools::RvToolLibrary>();
         m_tools->setVersionManager(m_machines.get());
         m_tools->setSettings(m_settings.get());
         m_tools->ensureCustomToolsGrouping();
         m_tools->loadMachineDefaults(rv::settings::Machine::Canvero1824);
         m_zFields = std::make_unique<rv::settings::ZFieldBridge>(m_settings.get());
-        m_profiles = std::make_unique<RvProfileManager>();
+        m_profiles = std::make_unique<rv::tools::RvProfileManager>();
         m_profiles->setSettings(m_settings.get());
         m_profiles->setVersionManager(m_machines.get());
         m_profiles->loadProfiles();
@@ -86,7 +87,7 @@ public slots:
         QObject::connect(m_machines.get(), &rv::settings::VersionManager::selectedMachineChanged,
             m_profiles.get(),
             [this](rv::settings::Machine::MachineID machine) { m_profiles->setMachineType(machine); });
-        registerToolsQmlTypes();
+        rv::tools::registerToolsQmlTypes();
         qmlRegisterSingletonType<rv::settings::FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::settings::FeatureLevel(engine); });
         qmlRegisterSingletonType<rv::app::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
@@ -125,8 +126,8 @@ public slots:
 private:
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::VersionManager> m_machines;
-    std::unique_ptr<RvToolLibrary> m_tools;
-    std::unique_ptr<RvProfileManager> m_profiles;
+    std::unique_ptr<rv::tools::RvToolLibrary> m_tools;
+    std::unique_ptr<rv::tools::RvProfileManager> m_profiles;
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFields;
 };
 

@@ -112,7 +112,7 @@ public:
 
     QTemporaryDir folder;
     rv::settings::JSettings settings;
-    RvProfileManager profiles;
+    rv::tools::RvProfileManager profiles;
     std::vector<std::unique_ptr<rv::document::PageSnapshot>> pages;
     std::map<QString, rv::tmpl::TemplateModel> templates;
     rv::text::TextTemplateStore textTemplates;

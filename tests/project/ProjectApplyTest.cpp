@@ -64,8 +64,8 @@ struct App
 
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
-    RvProfileManager profiles;
+    rv::tools::RvToolLibrary library;
+    rv::tools::RvProfileManager profiles;
     svgConverter converter {&live};
     rv::project::ProjectFileManager manager;
 };
@@ -284,7 +284,7 @@ QJsonObject paletteObject(const QString &uuid, const QString &name)
 
 TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
 {
-    auto *installed = new RvPaletteWrapper(&app->library);
+    auto *installed = new rv::tools::RvPaletteWrapper(&app->library);
     installed->setName("Mine");
     const QString folderPath = app->library.userPalettesPath();
     QDir().mkpath(folderPath);
@@ -309,7 +309,7 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     ASSERT_TRUE(outcome.applied);
     const QString written = folderPath + "/" + fresh.toString(QUuid::WithoutBraces) + ".json";
     EXPECT_TRUE(QFile::exists(written));
-    RvPaletteWrapper *recovered = app->library.combinedPaletteModel()->findPaletteByUuid(fresh);
+    rv::tools::RvPaletteWrapper *recovered = app->library.combinedPaletteModel()->findPaletteByUuid(fresh);
     ASSERT_NE(recovered, nullptr);
     EXPECT_EQ(recovered->name(), "Recovered");
     EXPECT_EQ(QUuid::fromString(app->library.selectedPaletteID()), fresh);
@@ -421,7 +421,7 @@ TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
 TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
 {
     ASSERT_TRUE(app->library.createNewGrouping("Mine"));
-    RvToolGrouping *mine = app->library.getGroupingByName("Mine");
+    rv::tools::RvToolGrouping *mine = app->library.getGroupingByName("Mine");
     ASSERT_NE(mine, nullptr);
     ASSERT_FALSE(app->library.createNewToolInGrouping("Pen", mine->uuid().toString()).isEmpty());
     QJsonObject toolset = mine->toJson();

@@ -65,8 +65,8 @@ protected:
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
-    RvProfileManager profiles;
+    rv::tools::RvToolLibrary library;
+    rv::tools::RvProfileManager profiles;
     svgConverter converter {&live};
     rv::project::ProjectFileManager manager;
 };

@@ -63,7 +63,7 @@ protected:
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     CountedSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     svgConverter converter {&live};
     rv::project::ProjectFileManager manager;
 };

@@ -38,7 +38,7 @@ protected:
         library.setVersionManager(&versionManager);
         library.setSettings(&settings);
         ASSERT_TRUE(library.loadMachineDefaults(kMachine));
-        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        rv::tools::RvToolGroupingModel *toolsets = library.defaultGroupingModel();
         ASSERT_GT(toolsets->numGroupings(), 0);
         library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
         converter.setSettings(&settings);
@@ -48,7 +48,7 @@ protected:
         QObject::connect(&converter, &svgConverter::assignmentsReady, &converter, [this](bool full) {
             if (!full)
                 return;
-            RvTool *tool = library.getSelectedGrouping()->toolModel()->getTools().at(0);
+            rv::tools::RvTool *tool = library.getSelectedGrouping()->toolModel()->getTools().at(0);
             library.toolAssignmentManager()->createToolAssignment("FF0000", tool);
         });
 
@@ -73,7 +73,7 @@ protected:
     }
 
     rv::settings::VersionManager versionManager;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     rv::renderer::BezierGrouping live;
     svgConverter converter {&live};
     plottersim::MachineController machine {sim, controller};

@@ -59,7 +59,7 @@ constexpr const char *kNotOpened = "This document's template couldn't be opened.
 struct Channels
 {
     float a, b, c;
-    RvColor::ColorSpace space = RvColor::SRGB;
+    rv::tools::RvColor::ColorSpace space = rv::tools::RvColor::SRGB;
 };
 
 // Turns the event loop for a while, so that timers of that length can fire.
@@ -104,27 +104,30 @@ protected:
         SessionCache::shutdown();
     }
 
-    RvToolGrouping *addToolset(const QString &name, const QList<Channels> &colors)
+    rv::tools::RvToolGrouping *addToolset(const QString &name, const QList<Channels> &colors)
     {
         EXPECT_TRUE(library.createNewGrouping(name));
-        RvToolGrouping *toolset = library.getGroupingByName(name);
+        rv::tools::RvToolGrouping *toolset = library.getGroupingByName(name);
         for (const Channels &channels : colors) {
-            auto *tool = new RvTool;
+            auto *tool = new rv::tools::RvTool;
             EXPECT_TRUE(toolset->addToolInstance(tool));
             paint(tool, channels);
         }
         return toolset;
     }
-    static void paint(RvTool *tool, const Channels &channels)
+    static void paint(rv::tools::RvTool *tool, const Channels &channels)
     {
-        RvColor *color = tool->color();
+        rv::tools::RvColor *color = tool->color();
         color->setSpace(channels.space);
         color->setA(channels.a);
         color->setB(channels.b);
         color->setC(channels.c);
     }
-    void select(RvToolGrouping *toolset) { library.setSelectedGroupingID(toolset->uuid().toString()); }
-    static RvTool *toolOf(RvToolGrouping *toolset, int index)
+    void select(rv::tools::RvToolGrouping *toolset)
+    {
+        library.setSelectedGroupingID(toolset->uuid().toString());
+    }
+    static rv::tools::RvTool *toolOf(rv::tools::RvToolGrouping *toolset, int index)
     {
         return toolset->toolModel()->getTools()[index];
     }
@@ -146,10 +149,10 @@ protected:
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     svgConverter converter {&live};
-    RvToolGrouping *pens = nullptr;
-    RvToolGrouping *brushes = nullptr;
+    rv::tools::RvToolGrouping *pens = nullptr;
+    rv::tools::RvToolGrouping *brushes = nullptr;
     std::unique_ptr<TemplateEditController> controller;
 };
 
@@ -286,9 +289,9 @@ TEST_F(TemplateEditControllerTest, HostAnswersFromTheConverterAndTheTools)
     settings.setTextFontSelection(QString());
 
     // sRGB only, each channel clamped and truncated; tools without a colour skipped.
-    paint(toolOf(pens, 1), {50, 20, 30, RvColor::CIELAB});
+    paint(toolOf(pens, 1), {50, 20, 30, rv::tools::RvColor::CIELAB});
     paint(toolOf(pens, 2), {300, -5, 12.7f});
-    auto *bare = new RvTool;
+    auto *bare = new rv::tools::RvTool;
     ASSERT_TRUE(pens->addToolInstance(bare));
     bare->setColorPointer(nullptr);
     EXPECT_EQ(host.toolsetPenColors(), (QStringList {"#ff8000", "#ff000c"}));
@@ -398,7 +401,7 @@ TEST_F(TemplateEditControllerTest, ToolChangesFollowTheSelectedToolset)
 
     controller->setToolLibrary(&library);
     EXPECT_EQ(toolsetDeliveries(), 3) << "the library already held";
-    RvToolLibrary other;
+    rv::tools::RvToolLibrary other;
     controller->setToolLibrary(&other);
     EXPECT_EQ(toolsetDeliveries(), 4) << "told at once";
     EXPECT_TRUE(session->toolsetPenColors().isEmpty());

@@ -56,7 +56,7 @@ protected:
     QTemporaryDir folder;
     rv::renderer::BezierGrouping live;
     rv::settings::JSettings settings;
-    RvToolLibrary library;
+    rv::tools::RvToolLibrary library;
     svgConverter converter {&live};
 };
 

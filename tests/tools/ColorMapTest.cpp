@@ -46,7 +46,7 @@ QByteArray oneNameFile()
 
 TEST_F(ColorMapTest, NamesColoursUniquelyWithinTheRun)
 {
-    ColorMap map;
+    rv::tools::ColorMap map;
     struct Step
     {
         const char *key;
@@ -77,7 +77,7 @@ TEST_F(ColorMapTest, NamesColoursUniquelyWithinTheRun)
 
 TEST_F(ColorMapTest, ReadsTheDataSetAsWritten)
 {
-    const ColorMap map;
+    const rv::tools::ColorMap map;
     const QVariantMap hexMap = map.hexMap();
     EXPECT_EQ(hexMap.value("B0BF1A").toString(), "Acid green");
     EXPECT_EQ(hexMap.value("cc9966").toString(), "Brown Yellow");  // case kept
@@ -90,7 +90,7 @@ TEST_F(ColorMapTest, ReadsTheDataSetAsWritten)
 
 TEST_F(ColorMapTest, ClosestColourClaimsNothing)
 {
-    const ColorMap map;
+    const rv::tools::ColorMap map;
     EXPECT_EQ(map.getClosestColor("#FEFEFE"), "White");
     EXPECT_EQ(map.getClosestColor("#010101"), "Black");
     EXPECT_EQ(map.getClosestColor("#FF8800"), "Dark orange");
@@ -101,23 +101,23 @@ TEST_F(ColorMapTest, ClosestColourClaimsNothing)
 TEST_F(ColorMapTest, UserNamesAreSavedAndFoundByANewMap)
 {
     {
-        ColorMap map;
-        QSignalSpy changed(&map, &ColorMap::hexMapChanged);
+        rv::tools::ColorMap map;
+        QSignalSpy changed(&map, &rv::tools::ColorMap::hexMapChanged);
         EXPECT_EQ(map.getColorName("#FF8800"), "Dark orange");
         map.addCustomName("#ff8800", "Sunset");
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(map.getColorName("#FF8800"), "Sunset");
     }
     EXPECT_EQ(rv::test::readFileBytes(userNamesPath()), oneNameFile());
-    ColorMap reloaded;
+    rv::tools::ColorMap reloaded;
     EXPECT_EQ(reloaded.getColorName("FF8800"), "Sunset");
     EXPECT_EQ(reloaded.getClosestColor("FE8800"), "Sunset");  // user names join the nearest search
 }
 
 TEST_F(ColorMapTest, KeyThatNormalisesToNothingChangesNothing)
 {
-    ColorMap map;
-    QSignalSpy changed(&map, &ColorMap::hexMapChanged);
+    rv::tools::ColorMap map;
+    QSignalSpy changed(&map, &rv::tools::ColorMap::hexMapChanged);
     MessageCapture messages;
     map.addCustomName("#12", "Nothing");
     EXPECT_EQ(changed.count(), 0);
@@ -127,7 +127,7 @@ TEST_F(ColorMapTest, KeyThatNormalisesToNothingChangesNothing)
 
 TEST_F(ColorMapTest, UserNameThatIsTakenGetsAVariant)
 {
-    ColorMap map;
+    rv::tools::ColorMap map;
     EXPECT_EQ(map.getColorName("#0000FF"), "Blue");
     map.addCustomName("#123456", "Blue");
     EXPECT_EQ(map.getColorName("#123456"), "Blue2");
@@ -136,7 +136,7 @@ TEST_F(ColorMapTest, UserNameThatIsTakenGetsAVariant)
 
 TEST_F(ColorMapTest, ClearingTheCachesKeepsTheClaims)
 {
-    ColorMap map;
+    rv::tools::ColorMap map;
     EXPECT_EQ(map.getColorName("#0000FF"), "Blue");
     EXPECT_EQ(map.getColorName("#0087BD"), "Blue2");
     map.clearNameCaches();
@@ -162,7 +162,7 @@ TEST_F(ColorMapTest, DamagedUserNamesFileGivesNoUserNames)
         SCOPED_TRACE(c.name);
         rv::test::writeFileBytes(userNamesPath(), c.bytes);
         MessageCapture messages;
-        ColorMap map;
+        rv::tools::ColorMap map;
         EXPECT_EQ(messages.contains("Error reading custom color data from file:"), !c.loads);
         EXPECT_EQ(messages.contains("Successfully loaded custom color data from:"), c.loads);
         EXPECT_EQ(map.getClosestColor("#FF8800"), c.bytes == oneNameFile() ? "Sunset" : "Dark orange");
@@ -172,7 +172,7 @@ TEST_F(ColorMapTest, DamagedUserNamesFileGivesNoUserNames)
 TEST_F(ColorMapTest, FailedSaveKeepsTheOldFileAndTheNameInMemory)
 {
     rv::test::writeFileBytes(userNamesPath(), oneNameFile());
-    ColorMap map;
+    rv::tools::ColorMap map;
     // A folder where the rename has to land makes the commit fail.
     const QString blocked = userNamesPath();
     ASSERT_TRUE(QFile::rename(blocked, blocked + ".keep"));
@@ -199,16 +199,16 @@ TEST(ColorMapNames, NextNameVariant)
     };
     for (const auto &[name, next] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ColorMap::nextNameVariant(QString::fromUtf8(name)), QString::fromUtf8(next));
+        EXPECT_EQ(rv::tools::ColorMap::nextNameVariant(QString::fromUtf8(name)), QString::fromUtf8(next));
     }
 }
 
 TEST(ColorMapNames, NormalizeHex)
 {
-    EXPECT_EQ(ColorMap::normalizeHex("#ff8800"), "FF8800");
-    EXPECT_EQ(ColorMap::normalizeHex("80 ff 88 00"), "FF8800");
-    EXPECT_EQ(ColorMap::normalizeHex("zzzzzz"), "ZZZZZZ");  // not tested for hex digits
-    EXPECT_EQ(ColorMap::normalizeHex("#fff"), "");
+    EXPECT_EQ(rv::tools::ColorMap::normalizeHex("#ff8800"), "FF8800");
+    EXPECT_EQ(rv::tools::ColorMap::normalizeHex("80 ff 88 00"), "FF8800");
+    EXPECT_EQ(rv::tools::ColorMap::normalizeHex("zzzzzz"), "ZZZZZZ");  // not tested for hex digits
+    EXPECT_EQ(rv::tools::ColorMap::normalizeHex("#fff"), "");
 }
 
 TEST(ColorDataSet, IsUtf8CrlfWithEightQuotedFieldsPerRow)

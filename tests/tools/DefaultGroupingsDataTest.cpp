@@ -98,9 +98,9 @@ QString familyOf(const ToolsetFile &file)
     return QString::fromLatin1(file.path).section(QLatin1Char('/'), 0, 0);
 }
 
-std::unique_ptr<RvTool> readTool(const QJsonObject &object)
+std::unique_ptr<rv::tools::RvTool> readTool(const QJsonObject &object)
 {
-    auto tool = std::make_unique<RvTool>();
+    auto tool = std::make_unique<rv::tools::RvTool>();
     if (!tool->fromJson(object))
         return nullptr;
     return tool;
@@ -167,7 +167,7 @@ TEST(DefaultGroupingsData, ToolsFollowTheBuiltInRules)
             ASSERT_TRUE(tool);
             EXPECT_FALSE(tool->isCustom());
             EXPECT_EQ(tool->uniqueID(), id);
-            const PaletteMacroLocationMap &locations = tool->getAllPaletteMacroLocations();
+            const rv::tools::PaletteMacroLocationMap &locations = tool->getAllPaletteMacroLocations();
             if (noPalette) {
                 EXPECT_TRUE(locations.isEmpty());
             }
@@ -190,7 +190,7 @@ TEST(DefaultGroupingsData, ToolsFollowTheBuiltInRules)
 
 TEST(DefaultGroupingsData, ScrivenoToolsRaiseNoWarningOnTheScriveno)
 {
-    PressureDepthGeometry scriveno;
+    rv::tools::PressureDepthGeometry scriveno;
     scriveno.pressureDepthModel = true;
     scriveno.installBaseZ = 2.0f;
     scriveno.escapeMargin = 0.75f;
@@ -201,7 +201,7 @@ TEST(DefaultGroupingsData, ScrivenoToolsRaiseNoWarningOnTheScriveno)
         for (const QJsonValue &value :
             readObject(QStringLiteral(":/default_groupings/") + file.path)["tools"].toArray()) {
             // Reading after the stamping, as the library does for tool files.
-            RvTool tool;
+            rv::tools::RvTool tool;
             tool.setMachineID(rv::settings::Machine::Scriveno85);
             tool.setMachineZMax(6.0f);
             tool.setPressureDepthGeometry(scriveno);
@@ -214,7 +214,7 @@ TEST(DefaultGroupingsData, ScrivenoToolsRaiseNoWarningOnTheScriveno)
     }
 }
 
-RvTool *firstTool(const char *path, std::unique_ptr<RvTool> &holder)
+rv::tools::RvTool *firstTool(const char *path, std::unique_ptr<rv::tools::RvTool> &holder)
 {
     const QJsonObject toolset = readObject(QStringLiteral(":/default_groupings/") + path);
     holder = readTool(toolset["tools"].toArray().first().toObject());
@@ -223,12 +223,12 @@ RvTool *firstTool(const char *path, std::unique_ptr<RvTool> &holder)
 
 TEST(DefaultGroupingsData, SampleFirstTools)
 {
-    std::unique_ptr<RvTool> holder;
+    std::unique_ptr<rv::tools::RvTool> holder;
 
-    const RvTool *g2 = firstTool("canvero/groupings/Canvero_Default_Pen.json", holder);
+    const rv::tools::RvTool *g2 = firstTool("canvero/groupings/Canvero_Default_Pen.json", holder);
     ASSERT_TRUE(g2);
     EXPECT_EQ(g2->name(), QStringLiteral("White Pastel G2-0.7"));
-    EXPECT_EQ(g2->type(), RvTool::Gel);
+    EXPECT_EQ(g2->type(), rv::tools::RvTool::Gel);
     EXPECT_FLOAT_EQ(g2->penUpHeight(), 5.0f);
     EXPECT_FLOAT_EQ(g2->drawDepth(), 2.0f);
     EXPECT_FLOAT_EQ(g2->setupBlockHeight(), 3.5f);
@@ -240,10 +240,10 @@ TEST(DefaultGroupingsData, SampleFirstTools)
     EXPECT_TRUE(g2->holdOnToolchange());
     EXPECT_FALSE(g2->enableMacros());
 
-    const RvTool *scriveno = firstTool("scriveno/groupings/Scriveno_G2_Normal.json", holder);
+    const rv::tools::RvTool *scriveno = firstTool("scriveno/groupings/Scriveno_G2_Normal.json", holder);
     ASSERT_TRUE(scriveno);
     EXPECT_EQ(scriveno->name(), QStringLiteral("Black G2-0.7"));
-    EXPECT_EQ(scriveno->type(), RvTool::Gel);
+    EXPECT_EQ(scriveno->type(), rv::tools::RvTool::Gel);
     EXPECT_FLOAT_EQ(scriveno->penUpHeight(), 1.5f);
     EXPECT_FLOAT_EQ(scriveno->drawDepth(), 1.0f);
     EXPECT_FLOAT_EQ(scriveno->setupBlockHeight(), 0.0f);
@@ -262,10 +262,10 @@ TEST(DefaultGroupingsData, SampleFirstTools)
     EXPECT_EQ(scriveno->xAccel(), 8000);
     EXPECT_EQ(scriveno->yAccel(), 8000);
 
-    const RvTool *brush = firstTool("aquellon/groupings/Default_Grouping_1.json", holder);
+    const rv::tools::RvTool *brush = firstTool("aquellon/groupings/Default_Grouping_1.json", holder);
     ASSERT_TRUE(brush);
     EXPECT_EQ(brush->name(), QStringLiteral("Watercolor brush (black)"));
-    EXPECT_EQ(brush->type(), RvTool::Paintbrush);
+    EXPECT_EQ(brush->type(), rv::tools::RvTool::Paintbrush);
     EXPECT_FLOAT_EQ(brush->penUpHeight(), 12.0f);
     EXPECT_FLOAT_EQ(brush->drawDepth(), 0.0f);
     EXPECT_FLOAT_EQ(brush->setupBlockHeight(), 0.0f);
@@ -281,7 +281,7 @@ TEST(DefaultGroupingsData, SampleFirstTools)
     EXPECT_FALSE(brush->storedPrimeAction().isEmpty());
     EXPECT_FALSE(brush->storedRefillAction().isEmpty());
     EXPECT_EQ(brush->getAllPaletteMacroLocations().size(), 2);
-    const PaletteMacroLocations expected {{6}, {1}, {5}, {8, 7}};
+    const rv::tools::PaletteMacroLocations expected {{6}, {1}, {5}, {8, 7}};
     EXPECT_EQ(brush->getAllPaletteMacroLocations().value(k8Pan), expected);
 
     // Ovoline pens carry neither accelerations nor macro keys.
@@ -296,7 +296,7 @@ TEST(DefaultGroupingsData, SampleFirstTools)
     const auto ovoline = readTool(sharpie);
     ASSERT_TRUE(ovoline);
     EXPECT_EQ(ovoline->name(), QStringLiteral("Black-Sharpie-UltraFine"));
-    EXPECT_EQ(ovoline->type(), RvTool::Felt);
+    EXPECT_EQ(ovoline->type(), rv::tools::RvTool::Felt);
     EXPECT_FLOAT_EQ(ovoline->penUpHeight(), 7.0f);
     EXPECT_FLOAT_EQ(ovoline->drawDepth(), 3.0f);
     EXPECT_FLOAT_EQ(ovoline->setupBlockHeight(), 0.0f);

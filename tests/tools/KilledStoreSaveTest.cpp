@@ -34,16 +34,17 @@ QList<int> savedRounds()
     const int settingsRound = settings.value(QStringLiteral("probe/round"), 0).toInt();
     EXPECT_EQ(roundOf(settings.value(QStringLiteral("probe/payload")).toString()), settingsRound);
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     EXPECT_TRUE(tool.loadJsonFromFile(
-        ToolPaths::toolFolder() + QLatin1Char('/') + kToolID + QStringLiteral(".json")));
-    RvToolGrouping toolset;
-    EXPECT_TRUE(toolset.loadJsonFromFile(ToolPaths::toolsetFolder() + QLatin1Char('/')
+        rv::tools::ToolPaths::toolFolder() + QLatin1Char('/') + kToolID + QStringLiteral(".json")));
+    rv::tools::RvToolGrouping toolset;
+    EXPECT_TRUE(toolset.loadJsonFromFile(rv::tools::ToolPaths::toolsetFolder() + QLatin1Char('/')
         + kToolsetUuid.toString(QUuid::WithBraces) + QStringLiteral(".json")));
-    RvPaletteWrapper palette;
-    EXPECT_TRUE(palette.loadFromDisk(ToolPaths::userPalettesFolder() + QLatin1Char('/') + kPaletteFile));
-    const RvProfile profile
-        = RvProfile::loadFromFile(RvProfileManager::profileFolder() + QLatin1Char('/') + kProfileFile);
+    rv::tools::RvPaletteWrapper palette;
+    EXPECT_TRUE(
+        palette.loadFromDisk(rv::tools::ToolPaths::userPalettesFolder() + QLatin1Char('/') + kPaletteFile));
+    const rv::tools::RvProfile profile = rv::tools::RvProfile::loadFromFile(
+        rv::tools::RvProfileManager::profileFolder() + QLatin1Char('/') + kProfileFile);
     EXPECT_TRUE(profile.isValid);
     return {settingsRound, roundOf(tool.name()), roundOf(toolset.name()), roundOf(palette.name()),
         roundOf(profile.name)};

@@ -49,9 +49,9 @@ struct PaletteLists
         combined.addPaletteSourceModel(&defaults);
         combined.addPaletteSourceModel(&user);
     }
-    RvDefaultPalettesModel defaults;
-    RvUserPalettesModel user;
-    RvCombinedPaletteProxyModel combined;
+    rv::tools::RvDefaultPalettesModel defaults;
+    rv::tools::RvUserPalettesModel user;
+    rv::tools::RvCombinedPaletteProxyModel combined;
 };
 
 // One row that answers the display role and the name role differently.
@@ -111,7 +111,7 @@ TEST(PaletteModels, CombinedRowsFollowTheMachineAndTheUserFolder)
 
 TEST(PaletteModels, BuiltInPalettesMatchTheirTable)
 {
-    RvDefaultPalettesModel defaults;
+    rv::tools::RvDefaultPalettesModel defaults;
     defaults.loadMachinePalettes(3);
     struct Row
     {
@@ -132,7 +132,7 @@ TEST(PaletteModels, BuiltInPalettesMatchTheirTable)
     ASSERT_EQ(defaults.rowCount(), 7);
     for (int row = 0; row < 7; ++row) {
         SCOPED_TRACE(row);
-        const RvPaletteWrapper *palette = defaults.getPaletteAt(row);
+        const rv::tools::RvPaletteWrapper *palette = defaults.getPaletteAt(row);
         EXPECT_EQ(palette->uuid(), QUuid::fromString(QString::fromLatin1(rows[row].uuid)));
         EXPECT_EQ(palette->locationCount(), rows[row].wells);
         EXPECT_EQ(palette->realHeightMM(), rows[row].realHeight);
@@ -142,14 +142,14 @@ TEST(PaletteModels, BuiltInPalettesMatchTheirTable)
         EXPECT_EQ(palette->isProjectLocal(), row == 0);
     }
     // Dual 8: wells 9-16 are wells 1-8 moved by 231 in y.
-    const RvPaletteWrapper *dual = defaults.getPaletteAt(4);
+    const rv::tools::RvPaletteWrapper *dual = defaults.getPaletteAt(4);
     EXPECT_EQ(dual->getLocationX(8), 9.5f);
     EXPECT_EQ(dual->getLocationY(8), 245.0f);
     EXPECT_EQ(dual->getLocationX(15), 48.5f);
     EXPECT_EQ(dual->getLocationY(15), 411.0f);
     // Crayola: wells 1-8 coloured, opaque; the rest default.
-    const RvPaletteWrapper *crayola = defaults.getPaletteAt(2);
-    const RvColor *well6 = crayola->getLocationColor(5);
+    const rv::tools::RvPaletteWrapper *crayola = defaults.getPaletteAt(2);
+    const rv::tools::RvColor *well6 = crayola->getLocationColor(5);
     EXPECT_EQ(well6->a(), 31.0f);
     EXPECT_EQ(well6->b(), 117.0f);
     EXPECT_EQ(well6->c(), 254.0f);
@@ -168,7 +168,7 @@ TEST(PaletteModels, RolesAndLookups)
     EXPECT_EQ(lists.user.roleNames(), roles);
     EXPECT_EQ(lists.combined.roleNames(), roles);
 
-    auto *mine = new RvPaletteWrapper;
+    auto *mine = new rv::tools::RvPaletteWrapper;
     mine->setName("Mine");
     mine->setUuid(QUuid());  // as from a file whose "uuid" was not a UUID
     lists.user.addPalette(mine);
@@ -177,7 +177,7 @@ TEST(PaletteModels, RolesAndLookups)
 
     const QModelIndex last = lists.combined.index(4, 0);
     EXPECT_EQ(lists.combined.data(last, kNameRole).toString(), "Mine");
-    EXPECT_EQ(lists.combined.data(last, kPaletteRole).value<RvPaletteWrapper *>(), mine);
+    EXPECT_EQ(lists.combined.data(last, kPaletteRole).value<rv::tools::RvPaletteWrapper *>(), mine);
     EXPECT_FALSE(lists.combined.data(last, kIsDefaultRole).toBool());
     EXPECT_TRUE(lists.combined.data(lists.combined.index(1, 0), kIsDefaultRole).toBool());
     EXPECT_FALSE(lists.defaults.data(lists.defaults.index(9, 0), kNameRole).isValid());
@@ -197,7 +197,7 @@ TEST(PaletteModels, RolesAndLookups)
 TEST(PaletteModels, ProxyAsksTheNameRoleForDisplay)
 {
     TwoFacedModel source;
-    RvCombinedPaletteProxyModel combined;
+    rv::tools::RvCombinedPaletteProxyModel combined;
     combined.addPaletteSourceModel(&source);
     combined.addPaletteSourceModel(nullptr);
     EXPECT_EQ(combined.data(combined.index(0, 0)).toString(), "name role");
@@ -208,9 +208,9 @@ TEST(PaletteModels, ProxyAsksTheNameRoleForDisplay)
 
 TEST(PaletteModels, RenamingAUserPaletteRefreshesItsRow)
 {
-    RvUserPalettesModel user;
-    user.addPalette(new RvPaletteWrapper);
-    auto *second = new RvPaletteWrapper;
+    rv::tools::RvUserPalettesModel user;
+    user.addPalette(new rv::tools::RvPaletteWrapper);
+    auto *second = new rv::tools::RvPaletteWrapper;
     user.addPalette(second);
     QSignalSpy changed(&user, &QAbstractItemModel::dataChanged);
     second->setName("Renamed");
@@ -229,7 +229,7 @@ TEST(PaletteModels, BadUserFilesAreSkippedAndStayOnDisk)
     rv::test::writeFileBytes(notPalette, R"({"name": "Nothing"})");
     rv::test::writeFileBytes(
         dir.filePath("c.json"), userFile("Good", "{c0000000-0000-0000-0000-000000000000}").toUtf8());
-    RvUserPalettesModel user;
+    rv::tools::RvUserPalettesModel user;
     MessageCapture messages;
     user.loadUserPalettes(dir.path());
     EXPECT_EQ(rowNames(user), QStringList {"Good"});
@@ -239,7 +239,7 @@ TEST(PaletteModels, BadUserFilesAreSkippedAndStayOnDisk)
     EXPECT_TRUE(QFile::exists(badColour));
     EXPECT_TRUE(QFile::exists(notPalette));
 
-    RvUserPalettesModel missingFolder;
+    rv::tools::RvUserPalettesModel missingFolder;
     missingFolder.loadUserPalettes(dir.filePath("absent"));
     EXPECT_EQ(missingFolder.rowCount(), 0);
     EXPECT_EQ(missingFolder.directory(), dir.filePath("absent"));
@@ -253,11 +253,11 @@ TEST(PaletteModels, RemovingAUserPaletteDeletesItsFile)
     rv::test::writeFileBytes(named, userFile("Named", "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}").toUtf8());
     rv::test::writeFileBytes(
         handCopied, userFile("Copied", "{12345678-bbbb-cccc-dddd-eeeeeeeeeeee}").toUtf8());
-    RvUserPalettesModel user;
+    rv::tools::RvUserPalettesModel user;
     user.loadUserPalettes(dir.path());
     ASSERT_EQ(rowNames(user), (QStringList {"Named", "Copied"}));
 
-    QPointer<RvPaletteWrapper> removed = user.getPaletteAt(0);
+    QPointer<rv::tools::RvPaletteWrapper> removed = user.getPaletteAt(0);
     MessageCapture messages;
     user.removePalette(0);
     EXPECT_FALSE(QFile::exists(named));
@@ -277,7 +277,7 @@ TEST(PaletteModels, FileSharedByAnotherListedPaletteIsKept)
     const QString text = userFile("Twin", "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}");
     rv::test::writeFileBytes(file, text.toUtf8());
     rv::test::writeFileBytes(dir.filePath("copy.json"), text.toUtf8());
-    RvUserPalettesModel user;
+    rv::tools::RvUserPalettesModel user;
     user.loadUserPalettes(dir.path());
     ASSERT_EQ(user.rowCount(), 2);
     MessageCapture messages;
@@ -290,8 +290,8 @@ TEST(PaletteModels, FileSharedByAnotherListedPaletteIsKept)
 
 TEST(PaletteModels, RemovalBeforeLoadingWarnsAndStillRemoves)
 {
-    RvUserPalettesModel user;
-    user.addPalette(new RvPaletteWrapper);
+    rv::tools::RvUserPalettesModel user;
+    user.addPalette(new rv::tools::RvPaletteWrapper);
     MessageCapture messages;
     user.removePalette(3);
     EXPECT_TRUE(messages.lines().isEmpty());
@@ -303,8 +303,8 @@ TEST(PaletteModels, RemovalBeforeLoadingWarnsAndStillRemoves)
 TEST(PaletteModels, SavePaletteWritesAndRecordsTheFile)
 {
     QTemporaryDir dir;
-    RvUserPalettesModel user;
-    user.addPalette(new RvPaletteWrapper);
+    rv::tools::RvUserPalettesModel user;
+    user.addPalette(new rv::tools::RvPaletteWrapper);
     const QString path = dir.filePath("saved.json");
     EXPECT_FALSE(user.savePalette(1, path));
     EXPECT_TRUE(user.savePalette(0, path));
@@ -313,11 +313,11 @@ TEST(PaletteModels, SavePaletteWritesAndRecordsTheFile)
 
 TEST(PaletteModels, LocationsModelListsTheWells)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     palette.addLocation(1, 2);
     palette.addLocation(3.5f, 4);
     palette.addLocation(5, 6);
-    RvPaletteLocationsModel *model = palette.locationsModel();
+    rv::tools::RvPaletteLocationsModel *model = palette.locationsModel();
     EXPECT_EQ(model->rowCount(), 3);
     const QHash<int, QByteArray> roles {{257, "locationIndex"}, {258, "x"}, {259, "y"}, {260, "color"}};
     EXPECT_EQ(model->roleNames(), roles);
@@ -326,7 +326,7 @@ TEST(PaletteModels, LocationsModelListsTheWells)
     EXPECT_EQ(model->data(second, 257).toInt(), 1);
     EXPECT_EQ(model->data(second, 258).toFloat(), 3.5f);
     EXPECT_EQ(model->data(second, 259).toFloat(), 4.0f);
-    EXPECT_EQ(model->data(second, 260).value<RvColor *>(), palette.getLocationColor(1));
+    EXPECT_EQ(model->data(second, 260).value<rv::tools::RvColor *>(), palette.getLocationColor(1));
     EXPECT_FALSE(model->data(model->index(3, 0), 257).isValid());
 
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
@@ -334,5 +334,5 @@ TEST(PaletteModels, LocationsModelListsTheWells)
     palette.removeLocation(2);
     EXPECT_EQ(reset.count(), 2);
     EXPECT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(RvPaletteLocationsModel().rowCount(), 0);
+    EXPECT_EQ(rv::tools::RvPaletteLocationsModel().rowCount(), 0);
 }

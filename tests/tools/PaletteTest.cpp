@@ -37,7 +37,7 @@ QString writeTemp(const QTemporaryDir &dir, const QString &name, const QString &
     return path;
 }
 
-std::vector<std::pair<float, float>> positionsOf(const RvPaletteWrapper &palette)
+std::vector<std::pair<float, float>> positionsOf(const rv::tools::RvPaletteWrapper &palette)
 {
     std::vector<std::pair<float, float>> wells;
     for (int i = 0; i < palette.locationCount(); ++i)
@@ -49,8 +49,8 @@ std::vector<std::pair<float, float>> positionsOf(const RvPaletteWrapper &palette
 
 TEST(RvPaletteWrapper, StartsAsAnUntitledProjectLocalPalette)
 {
-    const RvPaletteWrapper first;
-    const RvPaletteWrapper second;
+    const rv::tools::RvPaletteWrapper first;
+    const rv::tools::RvPaletteWrapper second;
     EXPECT_EQ(first.name(), "Untitled Palette");
     EXPECT_EQ(first.locationCount(), 0);
     EXPECT_FALSE(first.uuid().isNull());
@@ -62,7 +62,7 @@ TEST(RvPaletteWrapper, StartsAsAnUntitledProjectLocalPalette)
 
 TEST(RvPaletteWrapper, NumbersWellsFromOne)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     ASSERT_TRUE(palette.loadFromDisk(kEightPan));
     EXPECT_TRUE(palette.isReadOnly());
     EXPECT_FALSE(palette.isProjectLocal());
@@ -82,8 +82,8 @@ TEST(RvPaletteWrapper, NumbersWellsFromOne)
 
 TEST(RvPaletteWrapper, GridIsRowByRowWithItsSignals)
 {
-    RvPaletteWrapper palette;
-    QSignalSpy changed(&palette, &RvPaletteWrapper::locationsChanged);
+    rv::tools::RvPaletteWrapper palette;
+    QSignalSpy changed(&palette, &rv::tools::RvPaletteWrapper::locationsChanged);
     palette.initializeGrid(2, 3, 10);
     const std::vector<std::pair<float, float>> expected {
         {0, 0}, {10, 0}, {20, 0}, {0, 10}, {10, 10}, {20, 10}};
@@ -101,14 +101,16 @@ TEST(RvPaletteWrapper, GridIsRowByRowWithItsSignals)
 
 TEST(RvPaletteWrapper, RemovingAWellRenumbersAndShrinksTheExtent)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     palette.addLocation(0, 0);
     palette.addLocation(5, 1);
     palette.addLocation(8, 2);
     std::vector<std::string> order;
-    QObject::connect(&palette, &RvPaletteWrapper::boundingBoxChanged, [&] { order.push_back("box"); });
-    QObject::connect(&palette, &RvPaletteWrapper::locationsChanged, [&] { order.push_back("locations"); });
-    QObject::connect(&palette, &RvPaletteWrapper::locationUpdated,
+    QObject::connect(
+        &palette, &rv::tools::RvPaletteWrapper::boundingBoxChanged, [&] { order.push_back("box"); });
+    QObject::connect(
+        &palette, &rv::tools::RvPaletteWrapper::locationsChanged, [&] { order.push_back("locations"); });
+    QObject::connect(&palette, &rv::tools::RvPaletteWrapper::locationUpdated,
         [&](int i) { order.push_back("updated " + std::to_string(i)); });
     palette.removeLocation(0);
     palette.removeLocation(5);  // out of range: nothing
@@ -122,23 +124,23 @@ TEST(RvPaletteWrapper, RemovingAWellRenumbersAndShrinksTheExtent)
 
 TEST(RvPaletteWrapper, WellsOwnTheirColours)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     palette.addLocation(1, 2);
-    RvColor *own = palette.getLocationColor(0);
+    rv::tools::RvColor *own = palette.getLocationColor(0);
     ASSERT_TRUE(own);
-    EXPECT_EQ(own->toJson(), RvColor().toJson());
+    EXPECT_EQ(own->toJson(), rv::tools::RvColor().toJson());
     // Handed to QML without a parent, it must not become the engine's to collect.
     EXPECT_EQ(QQmlEngine::objectOwnership(own), QQmlEngine::CppOwnership);
 
-    RvColor orange(QStringLiteral("#FF8800"));
-    QSignalSpy updated(&palette, &RvPaletteWrapper::locationUpdated);
+    rv::tools::RvColor orange(QStringLiteral("#FF8800"));
+    QSignalSpy updated(&palette, &rv::tools::RvPaletteWrapper::locationUpdated);
     palette.setLocationColor(0, &orange);
-    RvColor *replaced = palette.getLocationColor(0);
+    rv::tools::RvColor *replaced = palette.getLocationColor(0);
     EXPECT_NE(replaced, &orange);
     EXPECT_EQ(replaced->toJson(), orange.toJson());
     EXPECT_EQ(updated.count(), 1);
 
-    RvPaletteWrapper copy;
+    rv::tools::RvPaletteWrapper copy;
     copy.copyFrom(&palette);
     ASSERT_EQ(copy.locationCount(), 1);
     EXPECT_NE(copy.getLocationColor(0), replaced);
@@ -149,7 +151,7 @@ TEST(RvPaletteWrapper, WellsOwnTheirColours)
 TEST(RvPaletteWrapper, SavesIndentedSortedJsonWithWidenedFloats)
 {
     QTemporaryDir dir;
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     palette.setName("P");
     palette.setUuid(QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}")));
     palette.setRealWidthMM(80);
@@ -193,7 +195,7 @@ TEST(RvPaletteWrapper, SavesIndentedSortedJsonWithWidenedFloats)
     EXPECT_EQ(rv::test::readFileBytes(path), expected);
     EXPECT_EQ(palette.toJsonString().toUtf8(), expected);
 
-    RvPaletteWrapper reloaded;
+    rv::tools::RvPaletteWrapper reloaded;
     ASSERT_TRUE(reloaded.loadFromDisk(path));
     EXPECT_EQ(reloaded.toJsonString(), palette.toJsonString());
 }
@@ -204,9 +206,9 @@ TEST(RvPaletteWrapper, LoadsAPaletteFile)
     const QString path = writeTemp(dir, "p.json",
         paletteFile(R"({"x": 1, "y": 2, "fallbackMacro": "G4 P1", "color": "red"}, {"x": 3, "y": 9.5})",
             R"(, "paletteWrapperVersion": {"versionMajor": 2, "versionMinor": 1, "versionPatch": 0})"));
-    RvPaletteWrapper palette;
-    QSignalSpy names(&palette, &RvPaletteWrapper::nameChanged);
-    QSignalSpy local(&palette, &RvPaletteWrapper::isProjectLocalChanged);
+    rv::tools::RvPaletteWrapper palette;
+    QSignalSpy names(&palette, &rv::tools::RvPaletteWrapper::nameChanged);
+    QSignalSpy local(&palette, &rv::tools::RvPaletteWrapper::isProjectLocalChanged);
     ASSERT_TRUE(palette.loadFromDisk(path));
     EXPECT_EQ(palette.name(), "Loaded");
     EXPECT_EQ(palette.uuid(), QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555")));
@@ -216,8 +218,9 @@ TEST(RvPaletteWrapper, LoadsAPaletteFile)
     EXPECT_EQ(palette.locationCount(), 2);
     EXPECT_EQ(palette.height(), 7.5f);
     EXPECT_EQ(palette.palette().locations[0].fallbackMacro, "G4 P1");
-    EXPECT_EQ(palette.getLocationColor(0)->toJson(), RvColor().toJson());  // a string colour is ignored
-    EXPECT_TRUE(palette.paletteWrapperVersion() == RvVersionNumber(2, 1, 0));
+    EXPECT_EQ(
+        palette.getLocationColor(0)->toJson(), rv::tools::RvColor().toJson());  // a string colour is ignored
+    EXPECT_TRUE(palette.paletteWrapperVersion() == rv::tools::RvVersionNumber(2, 1, 0));
     EXPECT_EQ(palette.sourcePath(), path);
     EXPECT_EQ(names.count(), 1);
     EXPECT_EQ(local.count(), 1);
@@ -249,7 +252,7 @@ TEST(RvPaletteWrapper, MalformedWellFailsTheLoadButKeepsTheOuterFields)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeTemp(dir, "bad.json", paletteFile(QString::fromUtf8(c.locations)));
-        RvPaletteWrapper palette;
+        rv::tools::RvPaletteWrapper palette;
         palette.addLocation(4, 4);
         EXPECT_FALSE(palette.loadFromDisk(path));
         EXPECT_EQ(palette.name(), "Loaded");
@@ -260,7 +263,7 @@ TEST(RvPaletteWrapper, MalformedWellFailsTheLoadButKeepsTheOuterFields)
 
 TEST(RvPaletteWrapper, InvalidUuidTextReadsAsNull)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     EXPECT_TRUE(palette.fromJsonString(R"({"uuid": "not-a-uuid"})"));
     EXPECT_TRUE(palette.uuid().isNull());
 }
@@ -269,9 +272,9 @@ TEST(RvPaletteWrapper, TextWithoutPaletteBlockRenamesButFileDoesNotLoad)
 {
     QTemporaryDir dir;
     const QString text = R"({"name": "Renamed"})";
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     palette.addLocation(1, 1);
-    QSignalSpy changed(&palette, &RvPaletteWrapper::locationsChanged);
+    QSignalSpy changed(&palette, &rv::tools::RvPaletteWrapper::locationsChanged);
     EXPECT_TRUE(palette.fromJsonString(text));
     EXPECT_EQ(palette.name(), "Renamed");
     EXPECT_EQ(palette.locationCount(), 1);
@@ -288,17 +291,17 @@ TEST(RvPaletteWrapper, TextWithoutPaletteBlockRenamesButFileDoesNotLoad)
 
 TEST(RvPaletteWrapper, CopyTakesContentButNotIdentity)
 {
-    RvPaletteWrapper source;
+    rv::tools::RvPaletteWrapper source;
     source.setName("Source");
     source.setSvgFile("images/s.svg");
     source.setXOffset(3);
     ASSERT_TRUE(
         source.fromJsonString(R"({"palette": {"locations": [{"x": 2, "y": 3, "fallbackMacro": "M0"}]}})"));
     source.setRealHeightMM(100);  // after the text, which resets a missing size to 0
-    RvPaletteWrapper target;
+    rv::tools::RvPaletteWrapper target;
     const QUuid uuid = target.uuid();
-    QSignalSpy changed(&target, &RvPaletteWrapper::locationsChanged);
-    QSignalSpy dimensions(&target, &RvPaletteWrapper::dimensionsChanged);
+    QSignalSpy changed(&target, &rv::tools::RvPaletteWrapper::locationsChanged);
+    QSignalSpy dimensions(&target, &rv::tools::RvPaletteWrapper::dimensionsChanged);
     target.copyFrom(&source);
     target.copyFrom(nullptr);
     EXPECT_EQ(target.name(), "Source");
@@ -314,7 +317,7 @@ TEST(RvPaletteWrapper, CopyTakesContentButNotIdentity)
 TEST(RvPaletteWrapper, RenameAndSaveWritesBackToItsFile)
 {
     QTemporaryDir dir;
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     EXPECT_FALSE(palette.renameAndSave("Name"));  // no file yet
     const QString path = dir.filePath("p.json");
     ASSERT_TRUE(palette.saveToDisk(path));
@@ -326,12 +329,12 @@ TEST(RvPaletteWrapper, RenameAndSaveWritesBackToItsFile)
     // A folder in place of the file makes the save fail: the old name returns.
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + "/inside"));
-    QSignalSpy names(&palette, &RvPaletteWrapper::nameChanged);
+    QSignalSpy names(&palette, &rv::tools::RvPaletteWrapper::nameChanged);
     EXPECT_FALSE(palette.renameAndSave("Dusk"));
     EXPECT_EQ(palette.name(), "Sunset");
     EXPECT_EQ(names.count(), 2);
 
-    RvPaletteWrapper builtIn;
+    rv::tools::RvPaletteWrapper builtIn;
     ASSERT_TRUE(builtIn.loadFromDisk(kEightPan));
     EXPECT_FALSE(builtIn.renameAndSave("Mine"));
     EXPECT_EQ(builtIn.name(), "8 Pan");
@@ -339,7 +342,7 @@ TEST(RvPaletteWrapper, RenameAndSaveWritesBackToItsFile)
 
 TEST(RvPaletteWrapper, PreviewOfEightPanMatchesTheFixture)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     ASSERT_TRUE(palette.loadFromDisk(kEightPan));
     const QStringList expected
         = QString::fromUtf8(rv::test::readFileBytes(RV_TEST_DATA("8pan_preview.svg"))).split('\n');
@@ -351,7 +354,7 @@ TEST(RvPaletteWrapper, PreviewOfEightPanMatchesTheFixture)
 
 TEST(RvPaletteWrapper, PreviewOfOneWellAndEscapedTitle)
 {
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     EXPECT_EQ(palette.generateSvgString(), "");
     palette.setName("Salt & <Pepper>");
     palette.addLocation(7.25f, -3);
@@ -368,7 +371,7 @@ TEST(RvPaletteWrapper, PreviewOfOneWellAndEscapedTitle)
 TEST(RvPaletteWrapper, SavingThePreviewReportsFailures)
 {
     QTemporaryDir dir;
-    RvPaletteWrapper palette;
+    rv::tools::RvPaletteWrapper palette;
     MessageCapture messages;
     EXPECT_FALSE(palette.generateAndSaveSvg(dir.filePath("empty.svg")));
     EXPECT_TRUE(messages.contains("[generateAndSaveSvg] SVG string is empty, aborting save"));

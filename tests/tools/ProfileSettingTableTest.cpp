@@ -8,7 +8,7 @@
 
 #include "ProfileTestSupport.h"
 
-using ProfileSettingValues::Kind;
+using rv::tools::ProfileSettingValues::Kind;
 
 namespace {
 
@@ -33,7 +33,7 @@ class ProfileSettingTableTest : public rv::test::ProfileTest
 protected:
     QMetaProperty property(const char *name) const { return propertyOf(settings, name); }
 
-    RvProfileManager manager;
+    rv::tools::RvProfileManager manager;
     void SetUp() override { manager.setSettings(&settings); }
 };
 
@@ -41,7 +41,7 @@ protected:
 
 TEST(ProfileSettingTable, HasFiveGroupsInTableOrder)
 {
-    const auto &rows = RvProfileManager::settingDescriptors();
+    const auto &rows = rv::tools::RvProfileManager::settingDescriptors();
     ASSERT_EQ(rows.size(), 59);
     EXPECT_EQ(rows.first().key, "paperXuser");
     EXPECT_EQ(rows.last().key, "signatureScale");
@@ -50,7 +50,7 @@ TEST(ProfileSettingTable, HasFiveGroupsInTableOrder)
     const std::vector<std::pair<QString, int>> expected {{"Paper Size", 2}, {"Content Positioning", 18},
         {"Generation Options", 13}, {"Machine Options", 9}, {"Text Settings", 17}};
     std::vector<std::pair<QString, int>> seen;
-    for (const ProfileSettingDescriptor &row : rows) {
+    for (const rv::tools::ProfileSettingDescriptor &row : rows) {
         if (seen.empty() || seen.back().first != row.groupName)
             seen.push_back({row.groupName, 0});
         ++seen.back().second;
@@ -74,20 +74,20 @@ TEST(ProfileSettingTable, HasFiveGroupsInTableOrder)
 TEST_F(ProfileSettingTableTest, EveryKeyIsASettingWithItsChangeSignal)
 {
     std::map<Kind, int> kinds;
-    for (const ProfileSettingDescriptor &row : RvProfileManager::settingDescriptors()) {
+    for (const rv::tools::ProfileSettingDescriptor &row : rv::tools::RvProfileManager::settingDescriptors()) {
         SCOPED_TRACE(row.key.toStdString());
-        const QMetaProperty found = ProfileSettingValues::propertyFor(&settings, row.key);
+        const QMetaProperty found = rv::tools::ProfileSettingValues::propertyFor(&settings, row.key);
         ASSERT_TRUE(found.isValid());
         EXPECT_TRUE(found.isWritable());
         ASSERT_TRUE(found.hasNotifySignal());
         EXPECT_EQ(QString::fromLatin1(found.notifySignal().name()), row.key + "Changed");
-        ++kinds[ProfileSettingValues::kindOf(found)];
+        ++kinds[rv::tools::ProfileSettingValues::kindOf(found)];
     }
     EXPECT_EQ(kinds[Kind::Float], 20);
     EXPECT_EQ(kinds[Kind::Int], 17);
     EXPECT_EQ(kinds[Kind::Bool], 20);
     EXPECT_EQ(kinds[Kind::Text], 2);
-    EXPECT_FALSE(ProfileSettingValues::propertyFor(&settings, "noSuchSetting").isValid());
+    EXPECT_FALSE(rv::tools::ProfileSettingValues::propertyFor(&settings, "noSuchSetting").isValid());
 }
 
 TEST_F(ProfileSettingTableTest, EqualityFollowsThePropertyType)
@@ -115,7 +115,7 @@ TEST_F(ProfileSettingTableTest, EqualityFollowsThePropertyType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RvProfileManager::settingValuesEqual(c.property, c.a, c.b), c.equal);
+        EXPECT_EQ(rv::tools::RvProfileManager::settingValuesEqual(c.property, c.a, c.b), c.equal);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(ProfileSettingTableTest, DisplayTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RvProfileManager::formatSettingValue(property(c.name), c.value), c.shown);
+        EXPECT_EQ(rv::tools::RvProfileManager::formatSettingValue(property(c.name), c.value), c.shown);
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ProfileSettingTableTest, SummaryOfEqualValuesIsEmpty)
     EXPECT_TRUE(manager.buildChangeSummary({{"precision", 0.009999999776482582}}).isEmpty());
     EXPECT_TRUE(manager.buildChangeSummary({{"zFeedrate", "4000"}}).isEmpty());
 
-    RvProfileManager withoutSettings;
+    rv::tools::RvProfileManager withoutSettings;
     EXPECT_TRUE(withoutSettings.buildChangeSummary({{"zFeedrate", 1}}).isEmpty());
 }
 

@@ -34,7 +34,7 @@ protected:
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).removeRecursively();
     }
 
-    static QString folder() { return RvProfileManager::profileFolder(); }
+    static QString folder() { return rv::tools::RvProfileManager::profileFolder(); }
 
     static QString writeFile(const QString &name, const QByteArray &bytes)
     {

@@ -16,7 +16,8 @@ using rv::test::MessageCapture;
 
 namespace {
 
-void expectChannels(const RvColor &color, float a, float b, float c, float alpha, float tolerance = 0.0f)
+void expectChannels(
+    const rv::tools::RvColor &color, float a, float b, float c, float alpha, float tolerance = 0.0f)
 {
     EXPECT_NEAR(color.a(), a, tolerance);
     EXPECT_NEAR(color.b(), b, tolerance);
@@ -24,13 +25,13 @@ void expectChannels(const RvColor &color, float a, float b, float c, float alpha
     EXPECT_EQ(color.alpha(), alpha);
 }
 
-std::unique_ptr<RvColor> labColor(float L, float a, float b)
+std::unique_ptr<rv::tools::RvColor> labColor(float L, float a, float b)
 {
-    auto color = std::make_unique<RvColor>();
+    auto color = std::make_unique<rv::tools::RvColor>();
     color->setA(L);
     color->setB(a);
     color->setC(b);
-    color->setSpace(RvColor::CIELAB);
+    color->setSpace(rv::tools::RvColor::CIELAB);
     return color;
 }
 
@@ -54,9 +55,9 @@ TEST(RvColor, BuildsFromHexTextWithAlphaOne)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         MessageCapture messages;
-        const RvColor color(QString::fromUtf8(c.text));
+        const rv::tools::RvColor color(QString::fromUtf8(c.text));
         expectChannels(color, c.r, c.g, c.b, 1.0f);
-        EXPECT_EQ(color.space(), RvColor::SRGB);
+        EXPECT_EQ(color.space(), rv::tools::RvColor::SRGB);
         EXPECT_EQ(messages.contains(QStringLiteral("Failed to create color from: ")), c.warns);
     }
 }
@@ -64,25 +65,25 @@ TEST(RvColor, BuildsFromHexTextWithAlphaOne)
 TEST(RvColor, DefaultColourIsAllZero)
 {
     QObject parent;
-    const RvColor color(&parent);
+    const rv::tools::RvColor color(&parent);
     expectChannels(color, 0, 0, 0, 0);
-    EXPECT_EQ(color.space(), RvColor::SRGB);
+    EXPECT_EQ(color.space(), rv::tools::RvColor::SRGB);
     EXPECT_EQ(color.parent(), &parent);
 }
 
 TEST(RvColor, AnswersMetaCastForBothBases)
 {
-    RvColor color;
-    EXPECT_EQ(color.qt_metacast("RvColor"), static_cast<void *>(&color));
-    EXPECT_EQ(
-        color.qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&color)));
+    rv::tools::RvColor color;
+    EXPECT_EQ(color.qt_metacast("rv::tools::RvColor"), static_cast<void *>(&color));
+    EXPECT_EQ(color.qt_metacast("RvSerializable"),
+        static_cast<void *>(static_cast<rv::tools::RvSerializable *>(&color)));
 }
 
 TEST(RvColor, RgbaToHexClampsAndPads)
 {
-    EXPECT_EQ(RvColor::rgbaToHex(255, 136, 0, 255), QStringLiteral("#ff8800ff"));
-    EXPECT_EQ(RvColor::rgbaToHex(300, -5, 16, 0), QStringLiteral("#ff001000"));
-    EXPECT_EQ(RvColor::rgbaToHex(255, 0, 0, 255), QStringLiteral("#ff0000ff"));
+    EXPECT_EQ(rv::tools::RvColor::rgbaToHex(255, 136, 0, 255), QStringLiteral("#ff8800ff"));
+    EXPECT_EQ(rv::tools::RvColor::rgbaToHex(300, -5, 16, 0), QStringLiteral("#ff001000"));
+    EXPECT_EQ(rv::tools::RvColor::rgbaToHex(255, 0, 0, 255), QStringLiteral("#ff0000ff"));
 }
 
 TEST(RvColor, ConvertsSrgbToXyzAndLab)
@@ -100,15 +101,15 @@ TEST(RvColor, ConvertsSrgbToXyzAndLab)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hex);
-        RvColor color(QString::fromUtf8(c.hex));
+        rv::tools::RvColor color(QString::fromUtf8(c.hex));
         color.setAlpha(200);
         const auto xyz = color.toXYZ();
-        EXPECT_EQ(xyz->space(), RvColor::XYZ);
+        EXPECT_EQ(xyz->space(), rv::tools::RvColor::XYZ);
         expectChannels(*xyz, c.x, c.y, c.z, 200, 0.01f);
         const auto lab = color.toLAB();
-        EXPECT_EQ(lab->space(), RvColor::CIELAB);
+        EXPECT_EQ(lab->space(), rv::tools::RvColor::CIELAB);
         expectChannels(*lab, c.L, c.a, c.b, 200, 0.01f);
-        EXPECT_EQ(color.space(), RvColor::SRGB);  // the source is untouched
+        EXPECT_EQ(color.space(), rv::tools::RvColor::SRGB);  // the source is untouched
         EXPECT_EQ(xyz->parent(), nullptr);
     }
 }
@@ -117,7 +118,7 @@ TEST(RvColor, LabColourConvertsToUnchangedCopies)
 {
     const auto lab = labColor(50, 10, -20);
     for (const auto &copy : {lab->toXYZ(), lab->toLAB()}) {
-        EXPECT_EQ(copy->space(), RvColor::CIELAB);
+        EXPECT_EQ(copy->space(), rv::tools::RvColor::CIELAB);
         expectChannels(*copy, 50, 10, -20, 0);
     }
 }
@@ -151,8 +152,8 @@ TEST(RvColor, Ciede2000MatchesReferencePairs)
 
 TEST(RvColor, DistancesOfEqualColoursAreZeroAndNullGivesNaN)
 {
-    const RvColor orange(QStringLiteral("#FF8800"));
-    const RvColor same(QStringLiteral("ff8800"));
+    const rv::tools::RvColor orange(QStringLiteral("#FF8800"));
+    const rv::tools::RvColor same(QStringLiteral("ff8800"));
     EXPECT_EQ(orange.calculateDistanceLAB(&same), 0.0f);
     EXPECT_EQ(orange.calculateDistance(&same), 0.0f);
     EXPECT_EQ(orange.calculateDistanceCIEDE2000(&same), 0.0f);
@@ -169,7 +170,7 @@ TEST(RvColor, LabDistanceIsEuclidean)
 
 TEST(RvColor, SettersEmitOnlyOnChange)
 {
-    RvColor color;
+    rv::tools::RvColor color;
     SignalRecorder log;
     log.watch(&color);
     color.setA(0);
@@ -185,23 +186,23 @@ TEST(RvColor, SettersEmitOnlyOnChange)
 
 TEST(RvColor, SetSpaceChangesOnlyTheTag)
 {
-    RvColor color(QStringLiteral("#102030"));
+    rv::tools::RvColor color(QStringLiteral("#102030"));
     SignalRecorder log;
     log.watch(&color);
-    color.setSpace(RvColor::XYZ);
-    color.setSpace(RvColor::XYZ);
+    color.setSpace(rv::tools::RvColor::XYZ);
+    color.setSpace(rv::tools::RvColor::XYZ);
     EXPECT_EQ(log.names, (QStringList {"spaceChanged"}));
     expectChannels(color, 16, 32, 48, 1);
-    EXPECT_EQ(color.getColorSpace(), RvColor::XYZ);
+    EXPECT_EQ(color.getColorSpace(), rv::tools::RvColor::XYZ);
 }
 
 TEST(RvColor, WritesItsJsonForm)
 {
-    const RvColor color;
+    const rv::tools::RvColor color;
     const QJsonObject expected {{"a", 0}, {"alpha", 0}, {"b", 0}, {"c", 0}, {"space", 0}};
     EXPECT_EQ(color.toJson(), expected);
-    RvColor other(QStringLiteral("#FF8800"));
-    other.setSpace(RvColor::CIELAB);
+    rv::tools::RvColor other(QStringLiteral("#FF8800"));
+    other.setSpace(rv::tools::RvColor::CIELAB);
     const QJsonObject written {{"a", 255}, {"alpha", 1}, {"b", 136}, {"c", 0}, {"space", 2}};
     EXPECT_EQ(other.toJson(), written);
 }
@@ -209,7 +210,7 @@ TEST(RvColor, WritesItsJsonForm)
 TEST(RvColor, ReadsItsJsonForm)
 {
     const QJsonObject full {{"a", 1.5}, {"b", 2}, {"c", 3}, {"alpha", 255}, {"space", 2}};
-    RvColor color(QStringLiteral("#FF8800"));
+    rv::tools::RvColor color(QStringLiteral("#FF8800"));
     SignalRecorder log;
     log.watch(&color);
 
@@ -226,31 +227,31 @@ TEST(RvColor, ReadsItsJsonForm)
 
     EXPECT_TRUE(color.fromJson(full));
     expectChannels(color, 1.5f, 2, 3, 255);
-    EXPECT_EQ(color.space(), RvColor::CIELAB);
+    EXPECT_EQ(color.space(), rv::tools::RvColor::CIELAB);
 
     QJsonObject fraction = full;
     fraction["space"] = 1.5;
     EXPECT_TRUE(color.fromJson(fraction));
-    EXPECT_EQ(color.space(), RvColor::SRGB);
+    EXPECT_EQ(color.space(), rv::tools::RvColor::SRGB);
 
     // An unknown space is refused like a bad channel, and nothing is taken.
     const QJsonObject invalid {{"a", 7}, {"b", 8}, {"c", 9}, {"alpha", 10}, {"space", 3}};
     EXPECT_FALSE(color.fromJson(invalid));
     expectChannels(color, 1.5f, 2, 3, 255);
-    EXPECT_EQ(color.space(), RvColor::SRGB);
+    EXPECT_EQ(color.space(), rv::tools::RvColor::SRGB);
     EXPECT_TRUE(log.names.isEmpty());
 }
 
 TEST(RvColor, IsNeverAFileOfItsOwn)
 {
-    RvColor color;
+    rv::tools::RvColor color;
     EXPECT_FALSE(color.saveJsonToFile(QStringLiteral("colour.json")));
     EXPECT_FALSE(color.loadJsonFromFile(QStringLiteral("colour.json")));
 }
 
 TEST(RvColor, QmlCreatesAndBindsAllFiveProperties)
 {
-    registerToolsQmlTypes();
+    rv::tools::registerToolsQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
@@ -267,14 +268,14 @@ TEST(RvColor, QmlCreatesAndBindsAllFiveProperties)
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto *color = qobject_cast<RvColor *>(object.get());
+    auto *color = qobject_cast<rv::tools::RvColor *>(object.get());
     ASSERT_TRUE(color);
     expectChannels(*color, 1, 2, 3, 4);
-    EXPECT_EQ(color->space(), RvColor::XYZ);
+    EXPECT_EQ(color->space(), rv::tools::RvColor::XYZ);
     EXPECT_EQ(color->property("hex").toString(), QStringLiteral("#01020304"));
 
     color->setProperty("source", 10);
     expectChannels(*color, 10, 20, 30, 40);
-    EXPECT_EQ(color->space(), RvColor::CIELAB);
+    EXPECT_EQ(color->space(), rv::tools::RvColor::CIELAB);
     EXPECT_EQ(color->property("hex").toString(), QStringLiteral("#0a141e28"));
 }

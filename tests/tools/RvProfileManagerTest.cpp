@@ -42,11 +42,14 @@ protected:
         manager.setMachineType(machineType);
     }
 
-    QString storedSelection() const { return QSettings().value(RvProfileManager::kSelectionKey).toString(); }
+    QString storedSelection() const
+    {
+        return QSettings().value(rv::tools::RvProfileManager::kSelectionKey).toString();
+    }
 
     QString filePath(const QString &uuid) const { return folder() + "/" + uuid + ".json"; }
 
-    RvProfileListModel &model() { return *manager.listModel(); }
+    rv::tools::RvProfileListModel &model() { return *manager.listModel(); }
 
     QStringList visibleNames()
     {
@@ -56,7 +59,7 @@ protected:
         return names;
     }
 
-    RvProfileManager manager;
+    rv::tools::RvProfileManager manager;
 };
 
 TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
@@ -69,10 +72,10 @@ TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
         SCOPED_TRACE(row);
         const QModelIndex index = model().index(row);
         EXPECT_EQ(manager.uuidAtIndex(row), kBuiltIns[row]);
-        EXPECT_EQ(index.data(RvProfileListModel::NameRole), "Machine Default");
+        EXPECT_EQ(index.data(rv::tools::RvProfileListModel::NameRole), "Machine Default");
         EXPECT_EQ(index.data(Qt::DisplayRole), "Machine Default");
-        EXPECT_EQ(index.data(RvProfileListModel::IsDefaultRole), true);
-        EXPECT_EQ(index.data(RvProfileListModel::MachineTypesRole), QVariantList {machines[row]});
+        EXPECT_EQ(index.data(rv::tools::RvProfileListModel::IsDefaultRole), true);
+        EXPECT_EQ(index.data(rv::tools::RvProfileListModel::MachineTypesRole), QVariantList {machines[row]});
         const QJsonObject values = manager.settingsForProfile(kBuiltIns[row]);
         EXPECT_EQ(values.size(), row == 4 ? 40 : 42);
         EXPECT_EQ(values.contains("paperXuser"), row != 4);
@@ -246,7 +249,7 @@ TEST_F(RvProfileManagerTest, UserFileClaimingDefaultActsBuiltIn)
 TEST_F(RvProfileManagerTest, DirtyStateFollowsGovernedSettings)
 {
     start(1);
-    QSignalSpy dirtySpy(&manager, &RvProfileManager::dirtyStateChanged);
+    QSignalSpy dirtySpy(&manager, &rv::tools::RvProfileManager::dirtyStateChanged);
 
     // Float settings compare through single precision.
     settings.setPrecision(0.02f);
@@ -305,7 +308,7 @@ TEST_F(RvProfileManagerTest, ApplyingNotifiesOnce)
     EXPECT_TRUE(manager.applySettingsFromJson({}));
     EXPECT_EQ(log.entries(), QStringList {"settingsApplied()"});
 
-    RvProfileManager withoutSettings;
+    rv::tools::RvProfileManager withoutSettings;
     EXPECT_FALSE(withoutSettings.applySettingsFromJson({{"xyFeedrate", 3000}}));
 }
 
@@ -349,7 +352,7 @@ TEST_F(RvProfileManagerTest, SaveAsWritesTheFileSelectsItAndIsRestoredAtTheNextS
     EXPECT_EQ(file["settings"].toObject()["xyFeedrate"], 2600);
 
     settings.setXYFeedrate(1000);
-    RvProfileManager next;
+    rv::tools::RvProfileManager next;
     next.setSettings(&settings);
     next.loadProfiles();
     EXPECT_EQ(next.selectedProfileUuid(), uuid);
@@ -382,7 +385,7 @@ TEST_F(RvProfileManagerTest, FailedSaveAsChangesNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    QSignalSpy selected(&manager, &RvProfileManager::selectedProfileChanged);
+    QSignalSpy selected(&manager, &rv::tools::RvProfileManager::selectedProfileChanged);
     EXPECT_FALSE(manager.saveCurrentAsProfile("Fast", {1}));
     EXPECT_FALSE(manager.duplicateProfile(kCanvero1824, "Copy"));
     EXPECT_EQ(selected.count(), 0);
@@ -429,7 +432,7 @@ TEST_F(RvProfileManagerTest, SavesOnARefusingDiskReportFailureAndKeepTheFile)
         const QString path
             = writeJson(mine + ".json", userProfile(mine, "Mine", {1}, {{"xyFeedrate", 3000}}));
         const QByteArray before = rv::test::readFileBytes(path);
-        RvProfileManager profiles;
+        rv::tools::RvProfileManager profiles;
         profiles.setSettings(&settings);
         profiles.loadProfiles();
         profiles.setMachineType(1);
@@ -437,7 +440,7 @@ TEST_F(RvProfileManagerTest, SavesOnARefusingDiskReportFailureAndKeepTheFile)
         settings.setXYFeedrate(3100);
         ASSERT_TRUE(disk.refuse(refusal));
 
-        QSignalSpy failures(&profiles, &RvProfileManager::operationFailed);
+        QSignalSpy failures(&profiles, &rv::tools::RvProfileManager::operationFailed);
         EXPECT_FALSE(profiles.saveToCurrentProfile());
         EXPECT_FALSE(profiles.renameProfile(mine, "Renamed"));
         EXPECT_FALSE(profiles.saveCurrentAsProfile("Fresh", {1}));
@@ -452,7 +455,7 @@ TEST_F(RvProfileManagerTest, SavesOnARefusingDiskReportFailureAndKeepTheFile)
         EXPECT_EQ(rv::test::readFileBytes(path), before);
         EXPECT_EQ(
             QDir(folder()).entryList(QDir::Files | QDir::NoDotAndDotDot), (QStringList {mine + ".json"}));
-        const RvProfile reloaded = RvProfile::loadFromFile(path);
+        const rv::tools::RvProfile reloaded = rv::tools::RvProfile::loadFromFile(path);
         EXPECT_TRUE(reloaded.isValid);
         EXPECT_EQ(reloaded.settings["xyFeedrate"], 3000);
     }
@@ -492,7 +495,7 @@ TEST_F(RvProfileManagerTest, RenameWritesTheFileAndRestoresTheNameOnFailure)
 
     QDir(filePath(other)).removeRecursively();
     manager.selectProfile(other);
-    QSignalSpy selected(&manager, &RvProfileManager::selectedProfileChanged);
+    QSignalSpy selected(&manager, &rv::tools::RvProfileManager::selectedProfileChanged);
     EXPECT_TRUE(manager.renameProfile(other, "Egg v3"));
     EXPECT_EQ(dataChanged.count(), 1);
     EXPECT_EQ(selected.count(), 1);
@@ -519,7 +522,7 @@ TEST_F(RvProfileManagerTest, DeleteRemovesFileRowAndSelection)
     EXPECT_EQ(manager.selectedProfileUuid(), "");
     EXPECT_EQ(manager.indexOfSelectedProfile(), -1);
     EXPECT_FALSE(manager.isDirty());
-    EXPECT_FALSE(QSettings().contains(RvProfileManager::kSelectionKey));
+    EXPECT_FALSE(QSettings().contains(rv::tools::RvProfileManager::kSelectionKey));
     EXPECT_EQ(visibleNames(), QStringList {"Machine Default"});
     EXPECT_FALSE(manager.deleteProfile(uuid));
 }
@@ -528,7 +531,7 @@ TEST_F(RvProfileManagerTest, ListModelFiltersByMachine)
 {
     start(1);
     QSignalSpy reset(&model(), &QAbstractItemModel::modelReset);
-    QSignalSpy listChanged(&model(), &RvProfileListModel::profileListChanged);
+    QSignalSpy listChanged(&model(), &rv::tools::RvProfileListModel::profileListChanged);
     manager.setMachineType(-1);
     EXPECT_EQ(model().rowCount(), 6);
     EXPECT_EQ(model().rowCount(model().index(0)), 0);

@@ -32,7 +32,7 @@ TEST(RvProfile, ReadsTheProfileObject)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const RvProfile profile = RvProfile::fromJson(c.object);
+        const rv::tools::RvProfile profile = rv::tools::RvProfile::fromJson(c.object);
         EXPECT_EQ(profile.isValid, c.valid);
         if (!c.valid)
             continue;
@@ -45,7 +45,7 @@ TEST(RvProfile, ReadsTheProfileObject)
 
 TEST_F(RvProfileFileTest, WritesAndReadsBack)
 {
-    RvProfile profile("Fine pens", {2, 1});
+    rv::tools::RvProfile profile("Fine pens", {2, 1});
     profile.settings = {{"precision", 0.009999999776482582}, {"noRapids", false}};
     const QString path = folder() + "/" + profile.uuidText() + ".json";
     QDir().mkpath(folder());
@@ -57,7 +57,7 @@ TEST_F(RvProfileFileTest, WritesAndReadsBack)
     EXPECT_EQ(written["uuid"].toString(), written["uuid"].toString().toLower());
     EXPECT_EQ(written["isDefault"], false);
 
-    const RvProfile read = RvProfile::loadFromFile(path);
+    const rv::tools::RvProfile read = rv::tools::RvProfile::loadFromFile(path);
     EXPECT_TRUE(read.isValid);
     EXPECT_EQ(read.uuid, profile.uuid);
     EXPECT_EQ(read.name, "Fine pens");
@@ -67,16 +67,16 @@ TEST_F(RvProfileFileTest, WritesAndReadsBack)
 
 TEST_F(RvProfileFileTest, UnreadableFilesGiveInvalidRecords)
 {
-    EXPECT_FALSE(RvProfile::loadFromFile(folder() + "/missing.json").isValid);
-    EXPECT_FALSE(RvProfile::loadFromFile(writeFile("broken.json", "{\"name\": ")).isValid);
-    EXPECT_FALSE(RvProfile::loadFromFile(writeFile("array.json", "[1, 2]")).isValid);
+    EXPECT_FALSE(rv::tools::RvProfile::loadFromFile(folder() + "/missing.json").isValid);
+    EXPECT_FALSE(rv::tools::RvProfile::loadFromFile(writeFile("broken.json", "{\"name\": ")).isValid);
+    EXPECT_FALSE(rv::tools::RvProfile::loadFromFile(writeFile("array.json", "[1, 2]")).isValid);
 }
 
 // The target is a folder, so the new content can't replace it: the write
 // fails and says so.
 TEST_F(RvProfileFileTest, FailedWriteReportsFailure)
 {
-    const RvProfile profile("Blocked", {1});
+    const rv::tools::RvProfile profile("Blocked", {1});
     const QString path = folder() + "/" + profile.uuidText() + ".json";
     QDir().mkpath(path);
     EXPECT_FALSE(profile.saveToFile(path));
@@ -85,10 +85,10 @@ TEST_F(RvProfileFileTest, FailedWriteReportsFailure)
 
 TEST(RvProfile, DuplicateIsANewUserProfile)
 {
-    RvProfile source = RvProfile::fromJson({{"uuid", QUuid::createUuid().toString()}, {"name", "A"},
-        {"machineTypes", QJsonArray {4}}, {"settings", QJsonObject {{"quality", 2}}}});
+    rv::tools::RvProfile source = rv::tools::RvProfile::fromJson({{"uuid", QUuid::createUuid().toString()},
+        {"name", "A"}, {"machineTypes", QJsonArray {4}}, {"settings", QJsonObject {{"quality", 2}}}});
     source.isDefault = true;
-    const RvProfile copy = source.duplicate("B");
+    const rv::tools::RvProfile copy = source.duplicate("B");
     EXPECT_EQ(copy.name, "B");
     EXPECT_NE(copy.uuid, source.uuid);
     EXPECT_FALSE(copy.uuid.isNull());

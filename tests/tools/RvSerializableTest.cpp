@@ -12,7 +12,7 @@
 namespace {
 
 // The smallest user of the default file operations.
-class Record : public RvSerializable
+class Record : public rv::tools::RvSerializable
 {
 public:
     QJsonObject toJson() const override { return payload; }
@@ -75,7 +75,7 @@ TEST(RvSerializable, LoadRejectsMissingEmptyAndInvalidFiles)
 
 TEST(RvVersionNumber, WritesThreeIntegers)
 {
-    const RvVersionNumber version(1, 2, 0);
+    const rv::tools::RvVersionNumber version(1, 2, 0);
     const QJsonObject expected {{"versionMajor", 1}, {"versionMinor", 2}, {"versionPatch", 0}};
     EXPECT_EQ(version.toJson(), expected);
 }
@@ -87,7 +87,7 @@ TEST(RvVersionNumber, ReadsWholeNumbersAndKeepsLow32Bits)
         const char *name;
         QJsonObject json;
         bool accepted;
-        RvVersionNumber expected;
+        rv::tools::RvVersionNumber expected;
     };
     const Case cases[] = {
         {"missing patch", {{"versionMajor", 2}, {"versionMinor", 1}}, false, {7, 7, 7}},
@@ -101,7 +101,7 @@ TEST(RvVersionNumber, ReadsWholeNumbersAndKeepsLow32Bits)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RvVersionNumber version(7, 7, 7);
+        rv::tools::RvVersionNumber version(7, 7, 7);
         EXPECT_EQ(version.fromJson(c.json), c.accepted);
         EXPECT_TRUE(version == c.expected);
     }
@@ -109,8 +109,8 @@ TEST(RvVersionNumber, ReadsWholeNumbersAndKeepsLow32Bits)
 
 TEST(RvVersionNumber, LargestValueRoundTrips)
 {
-    const RvVersionNumber written(4294967295u, 0, 0);
-    RvVersionNumber read;
+    const rv::tools::RvVersionNumber written(4294967295u, 0, 0);
+    rv::tools::RvVersionNumber read;
     ASSERT_TRUE(read.fromJson(written.toJson()));
     EXPECT_TRUE(read == written);
 }

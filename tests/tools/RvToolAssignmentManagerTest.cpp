@@ -13,7 +13,7 @@
 namespace {
 
 // A tool of the given colour; without one, a tool whose colour is gone.
-class Pen : public RvTool
+class Pen : public rv::tools::RvTool
 {
 public:
     explicit Pen(const char *hex = nullptr)
@@ -22,20 +22,20 @@ public:
             setColorPointer(nullptr);
             return;
         }
-        const RvColor colour {QString::fromLatin1(hex)};
+        const rv::tools::RvColor colour {QString::fromLatin1(hex)};
         setColor(&colour);
     }
 };
 
-QVariantList toolList(std::initializer_list<RvTool *> tools)
+QVariantList toolList(std::initializer_list<rv::tools::RvTool *> tools)
 {
     QVariantList list;
-    for (RvTool *tool : tools)
+    for (rv::tools::RvTool *tool : tools)
         list.append(QVariant::fromValue(tool));
     return list;
 }
 
-using Manager = RvToolAssignmentManager;
+using Manager = rv::tools::RvToolAssignmentManager;
 
 }  // namespace
 
@@ -141,7 +141,7 @@ TEST(RvToolAssignmentManager, SkipsAndAssignmentsExcludeEachOther)
 
     manager.createToolAssignment("K", &pen);
     EXPECT_EQ(manager.getToolAssignment("K"), pen.uuid());
-    manager.createToolAssignment("K", static_cast<RvTool *>(nullptr));
+    manager.createToolAssignment("K", static_cast<rv::tools::RvTool *>(nullptr));
     EXPECT_EQ(manager.findToolAssignmentByGrouping("K"), "--");
 }
 

@@ -13,7 +13,7 @@ const QString kIndent(6, QLatin1Char(' '));
 
 TEST(RvToolBehaviorNarrative, PalettesDisabledWritesHoldAndRefillOnly)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillMode(0);
     tool.setPrimeActionCount(3);
     EXPECT_EQ(tool.generateBehaviorNarrative(kPalette, true, false),
@@ -30,7 +30,7 @@ TEST(RvToolBehaviorNarrative, PalettesDisabledWritesHoldAndRefillOnly)
 
 TEST(RvToolBehaviorNarrative, NullPalette)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillMode(0);
     EXPECT_EQ(tool.generateBehaviorNarrative(QUuid(), true),
         QStringLiteral("Do not hold position during tool changes.\n\n"
@@ -50,9 +50,9 @@ TEST(RvToolBehaviorNarrative, NullPalette)
 
 TEST(RvToolBehaviorNarrative, PrimeSentenceBreaksAfterEarlierComma)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillMode(0);
-    tool.setPrimeActionSource(MacroZSource::Water);
+    tool.setPrimeActionSource(rv::tools::MacroZSource::Water);
     tool.setPrimeActionCount(2);
     tool.setPalettePrimeLocations(kPalette, {3, 1});
     tool.setRefillActionCount(2);
@@ -67,17 +67,17 @@ TEST(RvToolBehaviorNarrative, PrimeSentenceBreaksAfterEarlierComma)
 
 TEST(RvToolBehaviorNarrative, RefillSentencesWithPalette)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillMode(1);
     tool.setRefillDist(150.0f);
     tool.setPrimeActionCount(0);
     tool.setPalettePrimeLocations(kPalette, {2});
     tool.setPreRefillActionCount(1);
     tool.setPreRefillInterval(3);
-    tool.setPreRefillActionSource(MacroZSource::Water);
+    tool.setPreRefillActionSource(rv::tools::MacroZSource::Water);
     tool.setPalettePreRefillLocations(kPalette, {4});
     tool.setRefillActionCount(2);
-    tool.setRefillActionSource(MacroZSource::Paint);
+    tool.setRefillActionSource(rv::tools::MacroZSource::Paint);
     tool.setPaletteRefillLocations(kPalette, {1, 2});
     tool.setPostRefillActionCount(1);
     const QStringList lines = tool.generateBehaviorNarrative(kPalette, true).split(QLatin1Char('\n'));
@@ -101,7 +101,7 @@ TEST(RvToolBehaviorNarrative, CyclePhrase)
     const Case cases[] = {{0, "each refill cycle"}, {1, "each refill cycle"}, {-2, "each refill cycle"},
         {3, "every 3 refill cycles"}};
     for (const Case &c : cases) {
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.setRefillMode(2);
         tool.setRefillInterval(4);
         tool.setPostRefillActionCount(1);
@@ -118,14 +118,14 @@ TEST(RvToolBehaviorNarrative, AbsoluteDipHeightsAddTheCanvas)
 {
     rv::settings::JSettings settings;
     settings.setEnableAbsoluteZPositions(true);
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setSettings(&settings);
     tool.setDrawDepth(2.0f);
     tool.setPaintPanZOffset(3.0f);
     tool.setRefillMode(2);
     tool.setRefillInterval(1);
     tool.setRefillActionCount(1);
-    tool.setRefillActionSource(MacroZSource::Paint);
+    tool.setRefillActionSource(rv::tools::MacroZSource::Paint);
     tool.setPaletteRefillLocations(kPalette, {2});
     ASSERT_TRUE(tool.effectiveAbsoluteZ());
     ASSERT_EQ(tool.userCanvasZ(), 2.0f);

@@ -18,7 +18,8 @@ namespace {
 const QStringList kCopyFromSignals = {"toolChanged", "nameChanged", "isEditedChanged",
     "holdOnToolchangeChanged", "paletteMacroLocationsChanged"};
 
-void setColorValue(RvColor &color, float a, float b, float c, float alpha, RvColor::ColorSpace space)
+void setColorValue(
+    rv::tools::RvColor &color, float a, float b, float c, float alpha, rv::tools::RvColor::ColorSpace space)
 {
     color.setA(a);
     color.setB(b);
@@ -27,7 +28,8 @@ void setColorValue(RvColor &color, float a, float b, float c, float alpha, RvCol
     color.setSpace(space);
 }
 
-void expectColorValue(const RvColor &color, float a, float b, float c, float alpha, RvColor::ColorSpace space)
+void expectColorValue(const rv::tools::RvColor &color, float a, float b, float c, float alpha,
+    rv::tools::RvColor::ColorSpace space)
 {
     EXPECT_EQ(color.a(), a);
     EXPECT_EQ(color.b(), b);
@@ -42,39 +44,39 @@ void expectColorValue(const RvColor &color, float a, float b, float c, float alp
 // and no common colour. Those stay; the rest of the copy groups is applied.
 TEST(RvToolCopyFrom, AppliesAnEditCopyAndSkipsItsVariousFields)
 {
-    RvTool target;
+    rv::tools::RvTool target;
     target.setToolWidth(2.0f);
     target.setName("Target");
     target.setPaintingMode("Tempera");
     target.setRefillAction("R1");
-    target.setRefillMode(RefillMode::ByStroke);
+    target.setRefillMode(rv::tools::RefillMode::ByStroke);
     target.setRefillLocationX(5.0f);
     target.setRefillInterval(5);
     target.setIsCustom(false);
     target.setEnableTwoStageLiftVarious(true);
     target.setMachineID(8);
     target.setMachineZMax(40.0f);
-    setColorValue(*target.color(), 10, 20, 30, 255, RvColor::SRGB);
+    setColorValue(*target.color(), 10, 20, 30, 255, rv::tools::RvColor::SRGB);
     target.setIsEdited(false);
     const QString identity = target.uniqueID();
 
-    RvTool source;
-    source.setToolWidth(kVariousValue);
+    rv::tools::RvTool source;
+    source.setToolWidth(rv::tools::kVariousValue);
     source.setName("");
     source.setColorPointer(nullptr);
     source.setPaintingMode("");
     source.setManufacturer("Acme");
     source.setRefillDist(1234.0f);
     source.setPenUpHeight(7.0f);
-    source.setType(RvTool::Paintbrush);
+    source.setType(rv::tools::RvTool::Paintbrush);
     source.setXAccel(500);
-    source.setXyFeedrate(kVariousValue);
+    source.setXyFeedrate(rv::tools::kVariousValue);
     source.setStartAction("M3");
     source.setHoldOnToolchange(true);
-    source.setPrimeActionSource(MacroZSource::Own);
+    source.setPrimeActionSource(rv::tools::MacroZSource::Own);
     source.setLeadAngle(45.0f);
     source.setRefillMode(-999000);
-    source.setRefillInterval(kVariousValue);
+    source.setRefillInterval(rv::tools::kVariousValue);
     source.setToolXOffset(-999000.0f);
     source.setEnableTwoStageLift(true);
     source.setPosition(3);
@@ -95,19 +97,19 @@ TEST(RvToolCopyFrom, AppliesAnEditCopyAndSkipsItsVariousFields)
     EXPECT_EQ(target.xyFeedrate(), 3000.0);
     EXPECT_EQ(target.name(), "Target");
     EXPECT_EQ(target.paintingMode(), "Tempera");
-    expectColorValue(*target.color(), 10, 20, 30, 255, RvColor::SRGB);
-    EXPECT_EQ(target.refillMode(), RefillMode::ByStroke);
+    expectColorValue(*target.color(), 10, 20, 30, 255, rv::tools::RvColor::SRGB);
+    EXPECT_EQ(target.refillMode(), rv::tools::RefillMode::ByStroke);
     EXPECT_EQ(target.refillInterval(), 5);
     // Copied.
     EXPECT_EQ(target.manufacturer(), "Acme");
     EXPECT_EQ(target.refillDist(), 1234.0f);
     EXPECT_EQ(target.penUpHeight(), 7.0f);
-    EXPECT_EQ(target.type(), RvTool::Paintbrush);
+    EXPECT_EQ(target.type(), rv::tools::RvTool::Paintbrush);
     EXPECT_EQ(target.xAccel(), 500);
     EXPECT_EQ(target.storedStartAction(), "M3");
     EXPECT_EQ(target.storedRefillAction(), "");
     EXPECT_TRUE(target.holdOnToolchange());
-    EXPECT_EQ(target.primeActionSource(), MacroZSource::Own);
+    EXPECT_EQ(target.primeActionSource(), rv::tools::MacroZSource::Own);
     EXPECT_EQ(target.leadAngle(), 45.0f);
     EXPECT_EQ(target.toolXOffset(), -999000.0f);
     EXPECT_TRUE(target.enableTwoStageLift());
@@ -123,8 +125,8 @@ TEST(RvToolCopyFrom, AppliesAnEditCopyAndSkipsItsVariousFields)
 
 TEST(RvToolCopyFrom, KeepsTheTwoStageLiftThatTheSourceMarksVarious)
 {
-    RvTool target;
-    RvTool source;
+    rv::tools::RvTool target;
+    rv::tools::RvTool source;
     source.setEnableTwoStageLift(true);
     source.setEnableTwoStageLiftVarious(true);
     target.copyFrom(&source);
@@ -135,9 +137,9 @@ TEST(RvToolCopyFrom, KeepsTheTwoStageLiftThatTheSourceMarksVarious)
 // The tool's own signals are held back, its colour object's are not.
 TEST(RvToolCopyFrom, CopiesTheColourThroughTheColourObjectsSignals)
 {
-    RvTool target;
-    RvTool source;
-    setColorValue(*source.color(), 255, 0, 10, 255, RvColor::XYZ);
+    rv::tools::RvTool target;
+    rv::tools::RvTool source;
+    setColorValue(*source.color(), 255, 0, 10, 255, rv::tools::RvColor::XYZ);
 
     SignalRecorder recorder;
     recorder.watch(&target);
@@ -145,7 +147,7 @@ TEST(RvToolCopyFrom, CopiesTheColourThroughTheColourObjectsSignals)
     recorder.ignore(kToolWarningSignals);
     target.copyFrom(&source);
 
-    expectColorValue(*target.color(), 255, 0, 10, 255, RvColor::XYZ);
+    expectColorValue(*target.color(), 255, 0, 10, 255, rv::tools::RvColor::XYZ);
     EXPECT_EQ(recorder.names,
         QStringList({"color.aChanged", "color.colorChanged", "color.cChanged", "color.colorChanged",
             "color.alphaChanged", "color.colorChanged"})
@@ -154,7 +156,7 @@ TEST(RvToolCopyFrom, CopiesTheColourThroughTheColourObjectsSignals)
 
 TEST(RvToolCopyFrom, NullSourceWarnsAndChangesNothing)
 {
-    RvTool target;
+    rv::tools::RvTool target;
     SignalRecorder recorder;
     recorder.watch(&target);
     MessageCapture messages;
@@ -166,8 +168,8 @@ TEST(RvToolCopyFrom, NullSourceWarnsAndChangesNothing)
 
 TEST(RvToolCopyFrom, LeavesACallersSignalBlockInPlace)
 {
-    RvTool target;
-    RvTool source;
+    rv::tools::RvTool target;
+    rv::tools::RvTool source;
     SignalRecorder recorder;
     recorder.watch(&target);
     target.blockSignals(true);
@@ -179,25 +181,25 @@ TEST(RvToolCopyFrom, LeavesACallersSignalBlockInPlace)
 
 TEST(RvToolClone, CopiesTheToolUnderANewIdentityWithoutLibraryContext)
 {
-    RvTool source;
+    rv::tools::RvTool source;
     source.setName("Brush");
-    source.setType(RvTool::Paintbrush);
-    source.setToolWidth(kVariousValue);
+    source.setType(rv::tools::RvTool::Paintbrush);
+    source.setToolWidth(rv::tools::kVariousValue);
     source.setStartAction("G1 Z{zEngage}");
-    source.setRefillMode(RefillMode::NoRefills);
+    source.setRefillMode(rv::tools::RefillMode::NoRefills);
     source.setRefillLocationX(12.0f);
     source.setRefillLocationY(3.0f);
     source.setEnableTwoStageLiftVarious(true);
     source.setIsCustom(false);
     source.setMachineID(8);
     source.setMachineZMax(40.0f);
-    setColorValue(*source.color(), 1, 2, 3, 4, RvColor::CIELAB);
+    setColorValue(*source.color(), 1, 2, 3, 4, rv::tools::RvColor::CIELAB);
     source.setIsEdited(false);
 
     SignalRecorder recorder;
     recorder.watch(&source);
     recorder.watch(source.color(), "color.");
-    const std::unique_ptr<RvTool> copy = source.clone();
+    const std::unique_ptr<rv::tools::RvTool> copy = source.clone();
     EXPECT_EQ(recorder.names, QStringList());
 
     ASSERT_TRUE(copy);
@@ -206,22 +208,22 @@ TEST(RvToolClone, CopiesTheToolUnderANewIdentityWithoutLibraryContext)
     EXPECT_TRUE(copy->isCustom());
     EXPECT_TRUE(copy->isEdited());
     EXPECT_EQ(copy->name(), "Brush");
-    EXPECT_EQ(copy->type(), RvTool::Paintbrush);
-    EXPECT_EQ(copy->toolWidth(), kVariousValue);
+    EXPECT_EQ(copy->type(), rv::tools::RvTool::Paintbrush);
+    EXPECT_EQ(copy->toolWidth(), rv::tools::kVariousValue);
     EXPECT_EQ(copy->storedStartAction(), "G1 Z{zEngage}");
-    EXPECT_EQ(copy->refillMode(), RefillMode::NoRefills);
+    EXPECT_EQ(copy->refillMode(), rv::tools::RefillMode::NoRefills);
     EXPECT_TRUE(copy->enableTwoStageLiftVarious());
     EXPECT_EQ(copy->machineID(), 8);
     EXPECT_EQ(copy->machineZMax(), 40.0f);
     EXPECT_EQ(copy->refillLocationX(), 0.0f);
     EXPECT_EQ(copy->refillLocationY(), 0.0f);
     EXPECT_TRUE(copy->compatibleMachines().isEmpty());
-    EXPECT_TRUE(copy->toolVersion() == RvVersionNumber());
+    EXPECT_TRUE(copy->toolVersion() == rv::tools::RvVersionNumber());
     EXPECT_EQ(copy->getAllPaletteMacroLocations(), source.getAllPaletteMacroLocations());
 
     ASSERT_NE(copy->color(), source.color());
     EXPECT_EQ(copy->color()->parent(), copy.get());
-    expectColorValue(*copy->color(), 1, 2, 3, 4, RvColor::CIELAB);
+    expectColorValue(*copy->color(), 1, 2, 3, 4, rv::tools::RvColor::CIELAB);
 
     // The copy's own colour still marks it edited.
     copy->setIsEdited(false);
@@ -231,29 +233,29 @@ TEST(RvToolClone, CopiesTheToolUnderANewIdentityWithoutLibraryContext)
 
 TEST(RvToolClone, SourceWithoutColourGivesTheDefaultColour)
 {
-    RvTool source;
+    rv::tools::RvTool source;
     source.setColorPointer(nullptr);
-    const std::unique_ptr<RvTool> copy = source.clone();
+    const std::unique_ptr<rv::tools::RvTool> copy = source.clone();
     ASSERT_NE(copy->color(), nullptr);
-    expectColorValue(*copy->color(), 0, 0, 0, 0, RvColor::SRGB);
+    expectColorValue(*copy->color(), 0, 0, 0, 0, rv::tools::RvColor::SRGB);
 }
 
 TEST(RvToolSetColor, CopiesTheValueAndMarksOnlyWhenSomethingDiffers)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     recorder.watch(&tool);
     recorder.watch(tool.color(), "color.");
 
-    const RvColor same;
+    const rv::tools::RvColor same;
     tool.setColor(&same);
     EXPECT_EQ(recorder.names, QStringList());
     EXPECT_FALSE(tool.isEdited());
 
-    RvColor red;
-    setColorValue(red, 255, 0, 0, 255, RvColor::SRGB);
+    rv::tools::RvColor red;
+    setColorValue(red, 255, 0, 0, 255, rv::tools::RvColor::SRGB);
     tool.setColor(&red);
-    expectColorValue(*tool.color(), 255, 0, 0, 255, RvColor::SRGB);
+    expectColorValue(*tool.color(), 255, 0, 0, 255, rv::tools::RvColor::SRGB);
     EXPECT_EQ(recorder.names,
         QStringList({"color.aChanged", "isEditedChanged", "color.colorChanged", "color.alphaChanged",
             "color.colorChanged", "colorChanged"}));
@@ -261,9 +263,9 @@ TEST(RvToolSetColor, CopiesTheValueAndMarksOnlyWhenSomethingDiffers)
     // A space of its own is stored quietly, yet still counts as a change.
     tool.setIsEdited(false);
     recorder.names.clear();
-    red.setSpace(RvColor::XYZ);
+    red.setSpace(rv::tools::RvColor::XYZ);
     tool.setColor(&red);
-    EXPECT_EQ(tool.color()->space(), RvColor::XYZ);
+    EXPECT_EQ(tool.color()->space(), rv::tools::RvColor::XYZ);
     EXPECT_EQ(recorder.names, QStringList({"isEditedChanged", "colorChanged"}));
 
     // NaN never equals, so it is copied every time.
@@ -276,8 +278,8 @@ TEST(RvToolSetColor, CopiesTheValueAndMarksOnlyWhenSomethingDiffers)
 
 TEST(RvToolSetColor, WarnsWithoutAColourOnEitherSide)
 {
-    RvTool tool;
-    RvColor red("#ff0000");
+    rv::tools::RvTool tool;
+    rv::tools::RvColor red("#ff0000");
     MessageCapture messages;
     tool.setColor(nullptr);
     tool.setColorPointer(nullptr);
@@ -290,7 +292,7 @@ TEST(RvToolSetColor, WarnsWithoutAColourOnEitherSide)
 
 TEST(RvToolQml, CreatesToolsWithoutArgumentsAndAppliesCopies)
 {
-    qmlRegisterType<RvTool>("rvtooltest", 1, 0, "RvTool");
+    qmlRegisterType<rv::tools::RvTool>("rvtooltest", 1, 0, "RvTool");
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
@@ -309,11 +311,11 @@ TEST(RvToolQml, CreatesToolsWithoutArgumentsAndAppliesCopies)
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    auto *tool = qobject_cast<RvTool *>(object.get());
+    auto *tool = qobject_cast<rv::tools::RvTool *>(object.get());
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->name(), "From QML");
     EXPECT_EQ(tool->toolWidth(), 2.5f);
-    EXPECT_EQ(tool->type(), RvTool::Paintbrush);
+    EXPECT_EQ(tool->type(), rv::tools::RvTool::Paintbrush);
     EXPECT_EQ(tool->leadAngle(), 30.0f);
     EXPECT_NE(tool->color(), nullptr);
     EXPECT_TRUE(tool->isEdited());

@@ -23,14 +23,14 @@ namespace {
 
 QJsonObject toolJson(const QString &name, float width)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setName(name);
     tool.setToolWidth(width);
     return tool.toJson();
 }
 
 // Two members, two machines and a version: every key carries a value.
-void fill(RvToolGrouping &toolset)
+void fill(rv::tools::RvToolGrouping &toolset)
 {
     toolset.fromJson({
         {"name", "Fineliners"},
@@ -42,10 +42,10 @@ void fill(RvToolGrouping &toolset)
     });
 }
 
-QStringList memberNames(const RvToolGrouping &toolset)
+QStringList memberNames(const rv::tools::RvToolGrouping &toolset)
 {
     QStringList names;
-    for (const RvTool *tool : toolset.toolModel()->getTools())
+    for (const rv::tools::RvTool *tool : toolset.toolModel()->getTools())
         names << tool->name();
     return names;
 }
@@ -55,7 +55,7 @@ QStringList memberNames(const RvToolGrouping &toolset)
 TEST(RvToolGroupingJson, SaveWritesTheSevenKeysSortedAndReadsBackEqual)
 {
     const QString folder = freshToolsetFolder();
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     fill(toolset);
     ASSERT_FALSE(toolset.isCustom());
     rv::test::SignalLog log(&toolset);
@@ -84,31 +84,31 @@ TEST(RvToolGroupingJson, SaveWritesTheSevenKeysSortedAndReadsBackEqual)
         previous = at;
     }
 
-    RvToolGrouping reread;
+    rv::tools::RvToolGrouping reread;
     ASSERT_TRUE(reread.loadJsonFromFile(toolset.fileName()));
     EXPECT_EQ(reread.toJson(), toolset.toJson());
     EXPECT_EQ(reread.uuid(), toolset.uuid());
     EXPECT_THAT(memberNames(reread), ElementsAre("Black", "Blue"));
     EXPECT_EQ(reread.toolModel()->getToolIDByIndex(1), toolset.toolModel()->getToolIDByIndex(1));
-    EXPECT_EQ(reread.toolsetVersion(), RvVersionNumber(1, 2, 3));
+    EXPECT_EQ(reread.toolsetVersion(), rv::tools::RvVersionNumber(1, 2, 3));
     EXPECT_TRUE(reread.isCustom());
 }
 
 TEST(RvToolGroupingJson, SaveFailsWithoutTheFolder)
 {
-    QDir(ToolPaths::toolsetFolder()).removeRecursively();
-    RvToolGrouping toolset;
+    QDir(rv::tools::ToolPaths::toolsetFolder()).removeRecursively();
+    rv::tools::RvToolGrouping toolset;
     rv::test::SignalLog log(&toolset);
     EXPECT_FALSE(toolset.saveToFile());
     EXPECT_FALSE(toolset.isCustom());
     EXPECT_THAT(log.entries(), IsEmpty());
-    EXPECT_FALSE(QDir(ToolPaths::toolsetFolder()).exists());
+    EXPECT_FALSE(QDir(rv::tools::ToolPaths::toolsetFolder()).exists());
 }
 
 TEST(RvToolGroupingJson, FailedWriteLeavesTheOldFileIntact)
 {
     const QString folder = freshToolsetFolder();
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     fill(toolset);
     ASSERT_TRUE(toolset.saveToFile());
     const QByteArray before = rv::test::readFileBytes(toolset.fileName());
@@ -129,7 +129,7 @@ TEST(RvToolGroupingJson, FailedWriteLeavesTheOldFileIntact)
 TEST(RvToolGroupingJson, DeleteFromDisk)
 {
     freshToolsetFolder();
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     EXPECT_TRUE(toolset.deleteFromDisk());
     ASSERT_TRUE(toolset.saveToFile());
     ASSERT_TRUE(QFile::exists(toolset.fileName()));
@@ -162,17 +162,17 @@ TEST(RvToolGroupingJson, UuidTexts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.uuid.toVariant().toString().toStdString());
         for (int read = 0; read < 2; ++read) {
-            RvToolGrouping toolset;
+            rv::tools::RvToolGrouping toolset;
             ASSERT_TRUE(toolset.fromJson({{"uuid", c.uuid}}));
             EXPECT_EQ(toolset.toJson()["uuid"].toString().toStdString(), c.expected);
-            EXPECT_EQ(toolset.fileName(), ToolPaths::toolsetFolder() + "/" + c.expected + ".json");
+            EXPECT_EQ(toolset.fileName(), rv::tools::ToolPaths::toolsetFolder() + "/" + c.expected + ".json");
         }
     }
 }
 
 TEST(RvToolGroupingJson, EmptyObjectReadsTheDefaults)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     fill(toolset);
     toolset.setIsCustom(true);
     const QUuid before = toolset.uuid();
@@ -185,12 +185,12 @@ TEST(RvToolGroupingJson, EmptyObjectReadsTheDefaults)
     EXPECT_FALSE(toolset.isCustom());
     EXPECT_EQ(toolset.toolCount(), 0);
     EXPECT_THAT(toolset.compatibleMachines(), IsEmpty());
-    EXPECT_EQ(toolset.toolsetVersion(), RvVersionNumber(1, 2, 3));  // kept
+    EXPECT_EQ(toolset.toolsetVersion(), rv::tools::RvVersionNumber(1, 2, 3));  // kept
 }
 
 TEST(RvToolGroupingJson, MistypedKeysReadAsDefaults)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     fill(toolset);
     ASSERT_TRUE(toolset.fromJson({
         {"name", 5},
@@ -205,7 +205,7 @@ TEST(RvToolGroupingJson, MistypedKeysReadAsDefaults)
     EXPECT_FALSE(toolset.isCustom());
     EXPECT_EQ(toolset.toolCount(), 0);
     EXPECT_THAT(toolset.compatibleMachines(), IsEmpty());
-    EXPECT_EQ(toolset.toolsetVersion(), RvVersionNumber(1, 2, 3));
+    EXPECT_EQ(toolset.toolsetVersion(), rv::tools::RvVersionNumber(1, 2, 3));
 
     // Machines that are no whole int read as 0.
     toolset.fromJson({{"compatibleMachines", QJsonArray {1, 2, 2.5, 3e9, -4, "5", true}}});
@@ -215,26 +215,26 @@ TEST(RvToolGroupingJson, MistypedKeysReadAsDefaults)
 TEST(RvToolGroupingJson, MembersThatCantBeReadAreDropped)
 {
     const QJsonObject black = toolJson("Black", 0.3f);
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     ASSERT_TRUE(toolset.fromJson({{"tools",
         QJsonArray {
             5, black, "Red", toolJson("Blue", 0.5f), QJsonObject {}, black, QJsonObject {{"name", "x"}}}}}));
     EXPECT_THAT(memberNames(toolset), ElementsAre("Black", "Blue"));
     // No stray tool is left as a child: only the tool model and the members.
     EXPECT_EQ(toolset.children().size(), 3);
-    for (const RvTool *tool : toolset.toolModel()->getTools())
+    for (const rv::tools::RvTool *tool : toolset.toolModel()->getTools())
         EXPECT_EQ(tool->parent(), &toolset);
 }
 
 TEST(RvToolGroupingJson, ReadingReplacesMembersAndAnnouncesOnlyTheTools)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     fill(toolset);
-    QPointer<RvTool> former(toolset.toolModel()->getTool(0));
+    QPointer<rv::tools::RvTool> former(toolset.toolModel()->getTool(0));
     rv::test::SignalLog log(&toolset);
 
-    RvTool brush;
-    brush.setType(RvTool::Paintbrush);
+    rv::tools::RvTool brush;
+    brush.setType(rv::tools::RvTool::Paintbrush);
     ASSERT_TRUE(toolset.fromJson({{"name", "Brushes"}, {"description", "Round"}, {"isCustom", true},
         {"tools", QJsonArray {brush.toJson()}}}));
     EXPECT_TRUE(former.isNull());
@@ -246,14 +246,14 @@ TEST(RvToolGroupingJson, ReadingReplacesMembersAndAnnouncesOnlyTheTools)
 
     // A member read from JSON is watched for becoming a brush or not.
     log.clear();
-    toolset.toolModel()->getTool(0)->setType(RvTool::Felt);
+    toolset.toolModel()->getTool(0)->setType(rv::tools::RvTool::Felt);
     EXPECT_THAT(log.entries(), ElementsAre("hasBrushToolsChanged()"));
     EXPECT_FALSE(toolset.hasBrushTools());
 }
 
 TEST(RvToolGroupingJson, ReadingLeavesTheSignalBlockerAlone)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     toolset.signalBlocker().reblock();
     toolset.fromJson({{"name", "Quiet"}});
     EXPECT_TRUE(toolset.signalsBlocked());

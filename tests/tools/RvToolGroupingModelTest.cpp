@@ -25,17 +25,18 @@ using ::testing::IsEmpty;
 namespace {
 
 // Toolsets are children of the owner, as the library's are.
-RvToolGrouping *newToolset(QObject *owner, const QString &name)
+rv::tools::RvToolGrouping *newToolset(QObject *owner, const QString &name)
 {
-    auto *toolset = new RvToolGrouping(owner);
+    auto *toolset = new rv::tools::RvToolGrouping(owner);
     toolset->setName(name);
     return toolset;
 }
 
 // Added to the model and saved to its file.
-RvToolGrouping *addSavedToolset(RvToolGroupingModel &model, QObject *owner, const QString &name)
+rv::tools::RvToolGrouping *addSavedToolset(
+    rv::tools::RvToolGroupingModel &model, QObject *owner, const QString &name)
 {
-    RvToolGrouping *toolset = newToolset(owner, name);
+    rv::tools::RvToolGrouping *toolset = newToolset(owner, name);
     EXPECT_TRUE(model.addGrouping(toolset));
     EXPECT_TRUE(toolset->saveToFile());
     return toolset;
@@ -63,9 +64,9 @@ struct JoinedLists
     }
 
     QObject owner;
-    RvToolGroupingModel builtIn;
-    RvToolGroupingModel user;
-    RvCombinedProxyModel proxy;
+    rv::tools::RvToolGroupingModel builtIn;
+    rv::tools::RvToolGroupingModel user;
+    rv::tools::RvCombinedProxyModel proxy;
 };
 
 }  // namespace
@@ -73,9 +74,9 @@ struct JoinedLists
 TEST(RvToolGroupingModel, RowsRolesAndLookups)
 {
     QObject owner;
-    RvToolGroupingModel model;
-    RvToolGrouping *a = newToolset(&owner, "A");
-    RvToolGrouping *b = newToolset(&owner, "B");
+    rv::tools::RvToolGroupingModel model;
+    rv::tools::RvToolGrouping *a = newToolset(&owner, "A");
+    rv::tools::RvToolGrouping *b = newToolset(&owner, "B");
     ASSERT_TRUE(model.addGrouping(a));
     ASSERT_TRUE(model.insertGrouping(b));  // appends as well
 
@@ -97,7 +98,7 @@ TEST(RvToolGroupingModel, RowsRolesAndLookups)
 TEST(RvToolGroupingModel, QmlGetsTheToolsetList)
 {
     QObject owner;
-    RvToolGroupingModel model;
+    rv::tools::RvToolGroupingModel model;
     model.addGrouping(newToolset(&owner, "A"));
     model.addGrouping(newToolset(&owner, "B"));
     QQmlEngine engine;
@@ -114,12 +115,12 @@ TEST(RvToolGroupingModel, QmlGetsTheToolsetList)
 TEST(RvToolGroupingModel, RefusedToolsetsLiveOn)
 {
     QObject owner;
-    RvToolGroupingModel model;
-    RvToolGrouping *first = newToolset(&owner, "First");
+    rv::tools::RvToolGroupingModel model;
+    rv::tools::RvToolGrouping *first = newToolset(&owner, "First");
     model.addGrouping(first);
-    auto *twin = new RvToolGrouping(&owner);
+    auto *twin = new rv::tools::RvToolGrouping(&owner);
     twin->fromJson({{"uuid", first->uuid().toString()}});
-    QPointer<RvToolGrouping> watch(twin);
+    QPointer<rv::tools::RvToolGrouping> watch(twin);
     rv::test::SignalLog log(&model);
 
     EXPECT_FALSE(model.addGrouping(twin));
@@ -133,9 +134,9 @@ TEST(RvToolGroupingModel, RefusedToolsetsLiveOn)
 TEST(RvToolGroupingModel, RenamesRefreshTheRow)
 {
     QObject owner;
-    RvToolGroupingModel model;
+    rv::tools::RvToolGroupingModel model;
     model.addGrouping(newToolset(&owner, "A"));
-    RvToolGrouping *b = newToolset(&owner, "B");
+    rv::tools::RvToolGrouping *b = newToolset(&owner, "B");
     model.addGrouping(b);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
@@ -158,12 +159,12 @@ TEST(RvToolGroupingModel, RemovingClearsTheSelectionDeletesTheFileAndTheToolset)
 {
     freshToolsetFolder();
     QObject library;
-    auto *model = new RvToolGroupingModel(&library);
-    RvToolGrouping *kept = newToolset(&library, "Kept");
+    auto *model = new rv::tools::RvToolGroupingModel(&library);
+    rv::tools::RvToolGrouping *kept = newToolset(&library, "Kept");
     model->addGrouping(kept);
-    RvToolGrouping *removed = addSavedToolset(*model, &library, "Removed");
+    rv::tools::RvToolGrouping *removed = addSavedToolset(*model, &library, "Removed");
     const QString file = removed->fileName();
-    QPointer<RvToolGrouping> watch(removed);
+    QPointer<rv::tools::RvToolGrouping> watch(removed);
 
     // The selection names another toolset: it stays.
     library.setProperty("selectedGroupingID", kept->uuid().toString());
@@ -190,8 +191,8 @@ TEST(RvToolGroupingModel, RemovingABuiltInToolsetDeletesItsFileToo)
 {
     freshToolsetFolder();
     QObject owner;
-    RvToolGroupingModel builtIn;
-    RvToolGrouping *toolset = addSavedToolset(builtIn, &owner, "Built-in");
+    rv::tools::RvToolGroupingModel builtIn;
+    rv::tools::RvToolGrouping *toolset = addSavedToolset(builtIn, &owner, "Built-in");
     toolset->setIsCustom(false);
     const QString file = toolset->fileName();
     ASSERT_TRUE(builtIn.removeGrouping(0));
@@ -201,9 +202,9 @@ TEST(RvToolGroupingModel, RemovingABuiltInToolsetDeletesItsFileToo)
 TEST(RvToolGroupingModel, NewEmptyToolsetsAreNumberedByRowCount)
 {
     freshToolsetFolder();
-    RvToolGroupingModel model;
+    rv::tools::RvToolGroupingModel model;
     ASSERT_TRUE(model.newEmptyGrouping());
-    RvToolGrouping *first = model.getGroupingAt(0);
+    rv::tools::RvToolGrouping *first = model.getGroupingAt(0);
     EXPECT_EQ(first->name(), "New Grouping 1");
     EXPECT_EQ(first->parent(), &model);
     model.newEmptyGrouping();
@@ -211,17 +212,17 @@ TEST(RvToolGroupingModel, NewEmptyToolsetsAreNumberedByRowCount)
     model.removeGrouping(0);
     ASSERT_TRUE(model.newEmptyGrouping());
     EXPECT_THAT(names(model), ElementsAre("New Grouping 2", "New Grouping 3", "New Grouping 3"));
-    EXPECT_TRUE(QDir(ToolPaths::toolsetFolder()).isEmpty());
+    EXPECT_TRUE(QDir(rv::tools::ToolPaths::toolsetFolder()).isEmpty());
 }
 
 TEST(RvToolGroupingModel, ClearAllDeletesToolsetsButNoFile)
 {
     freshToolsetFolder();
     QObject owner;
-    RvToolGroupingModel model;
-    RvToolGrouping *toolset = addSavedToolset(model, &owner, "Saved");
+    rv::tools::RvToolGroupingModel model;
+    rv::tools::RvToolGrouping *toolset = addSavedToolset(model, &owner, "Saved");
     const QString file = toolset->fileName();
-    QPointer<RvToolGrouping> watch(toolset);
+    QPointer<rv::tools::RvToolGrouping> watch(toolset);
     rv::test::SignalLog log(&model);
     model.clearAll();
     EXPECT_TRUE(watch.isNull());
@@ -233,8 +234,8 @@ TEST(RvToolGroupingModel, ClearAllDeletesToolsetsButNoFile)
 TEST(RvToolGroupingModel, IndexKeepsTheUuidAToolsetWasAddedUnder)
 {
     QObject owner;
-    RvToolGroupingModel model;
-    RvToolGrouping *toolset = newToolset(&owner, "Moving");
+    rv::tools::RvToolGroupingModel model;
+    rv::tools::RvToolGrouping *toolset = newToolset(&owner, "Moving");
     model.addGrouping(toolset);
     const QUuid added = toolset->uuid();
     toolset->fromJson({{"uuid", "{00000003-0000-0000-0000-000000001000}"}});
@@ -244,7 +245,7 @@ TEST(RvToolGroupingModel, IndexKeepsTheUuidAToolsetWasAddedUnder)
     // Removed, it is found under neither, and its old UUID can join again.
     ASSERT_TRUE(model.removeGrouping(0));
     EXPECT_EQ(model.getGroupingByID(added), nullptr);
-    auto *again = new RvToolGrouping(&owner);
+    auto *again = new rv::tools::RvToolGrouping(&owner);
     again->fromJson({{"uuid", added.toString()}});
     EXPECT_TRUE(model.addGrouping(again));
 }
@@ -275,7 +276,7 @@ TEST(RvToolGroupingModel, ModelsPassTheCheckerThroughTheirChanges)
 TEST(RvCombinedProxyModel, BuiltInRowsComeFirst)
 {
     JoinedLists lists;
-    RvCombinedProxyModel &proxy = lists.proxy;
+    rv::tools::RvCombinedProxyModel &proxy = lists.proxy;
     EXPECT_EQ(proxy.defaultCount(), 2);
     EXPECT_EQ(proxy.property("defaultCount").toInt(), 2);
     EXPECT_THAT(names(proxy), ElementsAre("Built-in 1", "Built-in 2", "User 1", "User 2", "User 3"));
@@ -298,10 +299,10 @@ TEST(RvCombinedProxyModel, BuiltInRowsComeFirst)
 TEST(RvCombinedProxyModel, UserRowsAloneStartAtZero)
 {
     QObject owner;
-    RvToolGroupingModel builtIn, user;
+    rv::tools::RvToolGroupingModel builtIn, user;
     user.addGrouping(newToolset(&owner, "User 1"));
     user.addGrouping(newToolset(&owner, "User 2"));
-    RvCombinedProxyModel proxy;
+    rv::tools::RvCombinedProxyModel proxy;
     proxy.addGroupingSourceModel(&builtIn);
     proxy.addGroupingSourceModel(&user);
     EXPECT_EQ(proxy.defaultCount(), 0);
@@ -311,7 +312,7 @@ TEST(RvCombinedProxyModel, UserRowsAloneStartAtZero)
 
 TEST(RvCombinedProxyModel, WithoutToolsetSources)
 {
-    RvCombinedProxyModel proxy;
+    rv::tools::RvCombinedProxyModel proxy;
     proxy.addGroupingSourceModel(nullptr);
     proxy.removeGroupingSourceModel(nullptr);
     EXPECT_EQ(proxy.defaultCount(), 0);
@@ -329,7 +330,7 @@ TEST(RvCombinedProxyModel, WithoutToolsetSources)
 TEST(RvCombinedProxyModel, DefaultCountChangedOnEveryRowChange)
 {
     JoinedLists lists;
-    QSignalSpy changed(&lists.proxy, &RvCombinedProxyModel::defaultCountChanged);
+    QSignalSpy changed(&lists.proxy, &rv::tools::RvCombinedProxyModel::defaultCountChanged);
     lists.user.newEmptyGrouping();  // the built-in part keeps its size
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(lists.proxy.defaultCount(), 2);

@@ -21,9 +21,9 @@ namespace {
 
 const QUuid kPalette = QUuid::fromString(u"{00000404-0000-0000-0000-000000000001}");
 
-RvTool *addMember(RvToolGrouping &toolset, const QString &name)
+rv::tools::RvTool *addMember(rv::tools::RvToolGrouping &toolset, const QString &name)
 {
-    auto *tool = new RvTool;
+    auto *tool = new rv::tools::RvTool;
     tool->setName(name);
     EXPECT_TRUE(toolset.addToolInstance(tool));
     return tool;
@@ -44,25 +44,25 @@ const QString kLongMoveText = QString::fromUtf8(
 
 TEST(RvToolGrouping, NewToolsetDefaults)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     EXPECT_EQ(toolset.name(), QString());
     EXPECT_EQ(toolset.description(), QString());
     EXPECT_FALSE(toolset.uuid().isNull());
-    EXPECT_NE(toolset.uuid(), RvToolGrouping().uuid());
+    EXPECT_NE(toolset.uuid(), rv::tools::RvToolGrouping().uuid());
     EXPECT_EQ(toolset.toolCount(), 0);
     EXPECT_FALSE(toolset.isCustom());
     EXPECT_FALSE(toolset.hasBrushTools());
-    EXPECT_EQ(toolset.toolsetVersion(), RvVersionNumber());
+    EXPECT_EQ(toolset.toolsetVersion(), rv::tools::RvVersionNumber());
     EXPECT_FALSE(toolset.signalsBlocked());
     EXPECT_EQ(toolset.toolModel()->parent(), &toolset);
-    EXPECT_EQ(toolset.qt_metacast("RvToolGrouping"), static_cast<void *>(&toolset));
-    EXPECT_EQ(
-        toolset.qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&toolset)));
+    EXPECT_EQ(toolset.qt_metacast("rv::tools::RvToolGrouping"), static_cast<void *>(&toolset));
+    EXPECT_EQ(toolset.qt_metacast("RvSerializable"),
+        static_cast<void *>(static_cast<rv::tools::RvSerializable *>(&toolset)));
 }
 
 TEST(RvToolGrouping, NameAndDescriptionSignals)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     toolset.setName("Fineliners");
     toolset.setDescription("Black");
     rv::test::SignalLog log(&toolset);
@@ -78,21 +78,21 @@ TEST(RvToolGrouping, NameAndDescriptionSignals)
 
 TEST(RvToolGrouping, AddToolAddsACopy)
 {
-    RvToolGrouping toolset;
-    RvTool *member = addMember(toolset, "Black");
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool *member = addMember(toolset, "Black");
     rv::test::SignalLog log(&toolset);
 
     // A member added again is a second tool under a new identity.
     ASSERT_TRUE(toolset.addTool(member));
     ASSERT_EQ(toolset.toolCount(), 2);
-    RvTool *copy = toolset.toolModel()->getTool(1);
+    rv::tools::RvTool *copy = toolset.toolModel()->getTool(1);
     EXPECT_NE(copy, member);
     EXPECT_NE(copy->uniqueID(), member->uniqueID());
     EXPECT_EQ(copy->name(), "Black");
     EXPECT_EQ(copy->parent(), &toolset);
     EXPECT_THAT(log.entries(), ElementsAre("toolCountChanged()", "hasBrushToolsChanged()"));
 
-    RvTool outside;
+    rv::tools::RvTool outside;
     outside.setName("Red");
     ASSERT_TRUE(toolset.addTool(&outside, "Crimson"));
     EXPECT_EQ(toolset.toolModel()->getTool(2)->name(), "Crimson");
@@ -103,9 +103,9 @@ TEST(RvToolGrouping, AddToolAddsACopy)
 
 TEST(RvToolGrouping, AddToolInstanceAddsTheToolItself)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     QObject formerParent;
-    auto *tool = new RvTool(&formerParent);
+    auto *tool = new rv::tools::RvTool(&formerParent);
     ASSERT_TRUE(toolset.addToolInstance(tool, "Named"));
     EXPECT_EQ(tool->parent(), &toolset);
     EXPECT_EQ(tool->name(), "Named");
@@ -118,14 +118,14 @@ TEST(RvToolGrouping, AddToolInstanceAddsTheToolItself)
     EXPECT_EQ(toolset.toolCount(), 1);
 
     // A refused instance stays the toolset's child without being a member.
-    RvToolGrouping other;
-    auto *shared = new RvTool;
+    rv::tools::RvToolGrouping other;
+    auto *shared = new rv::tools::RvTool;
     other.addToolInstance(shared);
-    auto *sameIdentity = new RvTool;
+    auto *sameIdentity = new rv::tools::RvTool;
     sameIdentity->fromJson(shared->toJson());
     ASSERT_EQ(sameIdentity->uniqueID(), shared->uniqueID());
     ASSERT_TRUE(toolset.addToolInstance(shared));
-    QPointer<RvTool> refused(sameIdentity);
+    QPointer<rv::tools::RvTool> refused(sameIdentity);
     EXPECT_FALSE(toolset.addToolInstance(sameIdentity, "Renamed"));
     EXPECT_EQ(sameIdentity->parent(), &toolset);
     EXPECT_EQ(toolset.toolCount(), 2);
@@ -134,9 +134,9 @@ TEST(RvToolGrouping, AddToolInstanceAddsTheToolItself)
 
 TEST(RvToolGrouping, Lookups)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     addMember(toolset, "A");
-    RvTool *b = addMember(toolset, "B");
+    rv::tools::RvTool *b = addMember(toolset, "B");
     EXPECT_EQ(toolset.getToolByID(b->uniqueID()), b);
     EXPECT_EQ(toolset.getToolIndexByID(b->uniqueID()), 1);
     EXPECT_EQ(toolset.getToolIDByIndex(1), b->uniqueID());
@@ -148,17 +148,17 @@ TEST(RvToolGrouping, Lookups)
 
 TEST(RvToolGrouping, RemovingMembers)
 {
-    RvToolGrouping toolset;
-    RvTool *a = addMember(toolset, "A");
-    RvTool *b = addMember(toolset, "B");
-    RvTool *c = addMember(toolset, "C");
-    QPointer<RvTool> watchA(a), watchB(b), watchC(c);
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool *a = addMember(toolset, "A");
+    rv::tools::RvTool *b = addMember(toolset, "B");
+    rv::tools::RvTool *c = addMember(toolset, "C");
+    QPointer<rv::tools::RvTool> watchA(a), watchB(b), watchC(c);
     rv::test::SignalLog log(&toolset);
 
-    RvTool stranger;
+    rv::tools::RvTool stranger;
     EXPECT_FALSE(toolset.removeTool(-1));
     EXPECT_FALSE(toolset.removeTool(3));
-    EXPECT_FALSE(toolset.removeTool(static_cast<RvTool *>(nullptr)));
+    EXPECT_FALSE(toolset.removeTool(static_cast<rv::tools::RvTool *>(nullptr)));
     EXPECT_FALSE(toolset.removeTool(&stranger));
     EXPECT_FALSE(toolset.removeToolByID("{x}"));
     EXPECT_THAT(log.entries(), IsEmpty());
@@ -175,12 +175,12 @@ TEST(RvToolGrouping, RemovingMembers)
 
 TEST(RvToolGrouping, BrushToolsAreWatched)
 {
-    RvToolGrouping toolset;
-    RvTool *pen = addMember(toolset, "Pen");
-    pen->setType(RvTool::Felt);
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool *pen = addMember(toolset, "Pen");
+    pen->setType(rv::tools::RvTool::Felt);
     EXPECT_FALSE(toolset.hasBrushTools());
     rv::test::SignalLog log(&toolset);
-    pen->setType(RvTool::Paintbrush);
+    pen->setType(rv::tools::RvTool::Paintbrush);
     EXPECT_TRUE(toolset.hasBrushTools());
     EXPECT_THAT(log.entries(), ElementsAre("hasBrushToolsChanged()"));
 }
@@ -188,8 +188,8 @@ TEST(RvToolGrouping, BrushToolsAreWatched)
 TEST(RvToolGrouping, DeletingTheToolsetDeletesMembersNotItsFile)
 {
     freshToolsetFolder();
-    auto toolset = std::make_unique<RvToolGrouping>();
-    QPointer<RvTool> member(addMember(*toolset, "A"));
+    auto toolset = std::make_unique<rv::tools::RvToolGrouping>();
+    QPointer<rv::tools::RvTool> member(addMember(*toolset, "A"));
     ASSERT_TRUE(toolset->saveToFile());
     const QString file = toolset->fileName();
     toolset.reset();
@@ -199,16 +199,16 @@ TEST(RvToolGrouping, DeletingTheToolsetDeletesMembersNotItsFile)
 
 TEST(RvToolGrouping, ApplyingSettingsKeepsEachMembersIdentityAndWells)
 {
-    RvToolGrouping empty;
-    RvTool edit;
+    rv::tools::RvToolGrouping empty;
+    rv::tools::RvTool edit;
     rv::test::SignalLog emptyLog(&empty);
     EXPECT_TRUE(empty.applyToolSettingsToGrouping(&edit));
     EXPECT_THAT(emptyLog.entries(), ElementsAre("groupingModified()"));
     EXPECT_FALSE(empty.applyToolSettingsToGrouping(nullptr));
 
-    RvToolGrouping toolset;
-    RvTool *a = addMember(toolset, "A");
-    RvTool *b = addMember(toolset, "B");
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool *a = addMember(toolset, "A");
+    rv::tools::RvTool *b = addMember(toolset, "B");
     a->setIsCustom(false);
     a->setXyFeedrate(1000.0);
     b->setXyFeedrate(2000.0);
@@ -217,7 +217,7 @@ TEST(RvToolGrouping, ApplyingSettingsKeepsEachMembersIdentityAndWells)
     const QString idB = b->uniqueID();
 
     edit.setName(QString());  // Various: each keeps its name
-    edit.setXyFeedrate(kVariousValue);
+    edit.setXyFeedrate(rv::tools::kVariousValue);
     edit.setToolWidth(0.8f);
     edit.setManufacturer("Acme");
     edit.setPalettePrimeLocations(kPalette, {1, 2});
@@ -231,7 +231,7 @@ TEST(RvToolGrouping, ApplyingSettingsKeepsEachMembersIdentityAndWells)
     EXPECT_EQ(b->name(), "B");
     EXPECT_EQ(a->xyFeedrate(), 1000.0);
     EXPECT_EQ(b->xyFeedrate(), 2000.0);
-    for (RvTool *member : {a, b}) {
+    for (rv::tools::RvTool *member : {a, b}) {
         EXPECT_EQ(member->toolWidth(), 0.8f);
         EXPECT_EQ(member->manufacturer(), "Acme");
         EXPECT_TRUE(member->isCustom());
@@ -243,13 +243,13 @@ TEST(RvToolGrouping, ApplyingSettingsKeepsEachMembersIdentityAndWells)
 
 TEST(RvToolGrouping, CeilingWarningsOfAnEdit)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     for (int i = 1; i <= 5; ++i) {
-        RvTool *member = addMember(toolset, QStringLiteral("M%1").arg(i));
+        rv::tools::RvTool *member = addMember(toolset, QStringLiteral("M%1").arg(i));
         if (i % 2 == 1)
             stampPressureDepthHead(*member);
     }
-    RvTool edit;
+    rv::tools::RvTool edit;
     edit.setPenUpHeight(1.5f);
     edit.setDrawDepth(3.0f);
 
@@ -274,11 +274,11 @@ TEST(RvToolGrouping, CeilingWarningsOfAnEdit)
 
 TEST(RvToolGrouping, LongMoveWarningsJudgeEachMembersMachine)
 {
-    RvToolGrouping toolset;
+    rv::tools::RvToolGrouping toolset;
     addMember(toolset, "Canvero")->setMachineID(1);
     addMember(toolset, "Scriveno A")->setMachineID(8);
     addMember(toolset, "Scriveno B")->setMachineID(8);
-    RvTool edit;
+    rv::tools::RvTool edit;
     edit.setZFeedrate(60000.0);
     edit.setZAccel(20000);
 
@@ -292,10 +292,10 @@ TEST(RvToolGrouping, LongMoveWarningsJudgeEachMembersMachine)
 
 TEST(RvToolGrouping, LandingStateOfAnEdit)
 {
-    const QVariantMap quiet {{"readout", RvTool::indeterminateZProfileReadout()}, {"noEffect", false},
-        {"pastContactClamped", false}, {"paperZoneInactive", false}};
-    RvToolGrouping toolset;
-    RvTool edit;
+    const QVariantMap quiet {{"readout", rv::tools::RvTool::indeterminateZProfileReadout()},
+        {"noEffect", false}, {"pastContactClamped", false}, {"paperZoneInactive", false}};
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool edit;
     edit.setZOffset(3.0f);
     edit.setZFeedrate(6000.0);
     edit.setApproachAbovePaper(0.5f);
@@ -303,8 +303,8 @@ TEST(RvToolGrouping, LandingStateOfAnEdit)
     edit.setTouchdownSpeed(2400.0f);
     EXPECT_EQ(toolset.softTouchdownStateFor(&edit), quiet);
 
-    RvTool *a = addMember(toolset, "A");
-    RvTool *b = addMember(toolset, "B");
+    rv::tools::RvTool *a = addMember(toolset, "A");
+    rv::tools::RvTool *b = addMember(toolset, "B");
     EXPECT_EQ(toolset.softTouchdownStateFor(nullptr), quiet);
     // Members that land alike report their common readout, which is the
     // edit's own on the same machine context.
@@ -316,14 +316,14 @@ TEST(RvToolGrouping, LandingStateOfAnEdit)
     // Left Various in the edit, draw depth and approach stay each member's:
     // A has no paper zone to lift through, B's slow band reaches past its
     // draw depth, and their readouts differ.
-    edit.setDrawDepth(kVariousValue);
-    edit.setApproachAbovePaper(kVariousValue);
+    edit.setDrawDepth(rv::tools::kVariousValue);
+    edit.setApproachAbovePaper(rv::tools::kVariousValue);
     edit.setEnableTwoStageLift(true);
     a->setApproachAbovePaper(0.0f);
     b->setApproachAbovePaper(0.5f);
     b->setDrawDepth(0.2f);
     const QVariantMap mixed = toolset.softTouchdownStateFor(&edit);
-    EXPECT_EQ(mixed["readout"].toMap(), RvTool::indeterminateZProfileReadout());
+    EXPECT_EQ(mixed["readout"].toMap(), rv::tools::RvTool::indeterminateZProfileReadout());
     EXPECT_FALSE(mixed["noEffect"].toBool());
     EXPECT_TRUE(mixed["pastContactClamped"].toBool());
     EXPECT_TRUE(mixed["paperZoneInactive"].toBool());
@@ -336,10 +336,10 @@ TEST(RvToolGrouping, LandingStateOfAnEdit)
 TEST(RvToolGrouping, CopyToolFromGroupingAddsACustomCopyAndSaves)
 {
     freshToolsetFolder();
-    RvToolGrouping source;
-    RvTool *tool = addMember(source, "Brush");
+    rv::tools::RvToolGrouping source;
+    rv::tools::RvTool *tool = addMember(source, "Brush");
     tool->setIsCustom(false);
-    RvToolGrouping target;
+    rv::tools::RvToolGrouping target;
 
     EXPECT_FALSE(target.copyToolFromGrouping(nullptr, tool));
     EXPECT_FALSE(target.copyToolFromGrouping(&source, nullptr));
@@ -348,7 +348,7 @@ TEST(RvToolGrouping, CopyToolFromGroupingAddsACustomCopyAndSaves)
 
     ASSERT_TRUE(target.copyToolFromGrouping(&source, tool));
     ASSERT_EQ(target.toolCount(), 1);
-    RvTool *copy = target.toolModel()->getTool(0);
+    rv::tools::RvTool *copy = target.toolModel()->getTool(0);
     EXPECT_NE(copy->uniqueID(), tool->uniqueID());
     EXPECT_EQ(copy->name(), "Brush");
     EXPECT_TRUE(copy->isCustom());
@@ -359,11 +359,11 @@ TEST(RvToolGrouping, CopyToolFromGroupingAddsACustomCopyAndSaves)
 
 TEST(RvToolGrouping, CompatibilityWithMachines)
 {
-    RvToolGrouping everyMachine;
+    rv::tools::RvToolGrouping everyMachine;
     for (int machine = 1; machine <= 12; ++machine)
         EXPECT_TRUE(everyMachine.isCompatibleWithMachine(machine));
 
-    RvToolGrouping ovolineOnly;
+    rv::tools::RvToolGrouping ovolineOnly;
     ovolineOnly.fromJson({{"compatibleMachines", QJsonArray {4}}});
     for (int machine = 1; machine <= 12; ++machine)
         EXPECT_EQ(ovolineOnly.isCompatibleWithMachine(machine), machine == 4) << machine;
@@ -371,8 +371,8 @@ TEST(RvToolGrouping, CompatibilityWithMachines)
 
 TEST(RvToolGrouping, AddToolInstancesAnnouncesAReset)
 {
-    RvToolGrouping toolset;
-    RvTool *a = new RvTool, *b = new RvTool;
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool *a = new rv::tools::RvTool, *b = new rv::tools::RvTool;
     rv::test::SignalLog log(&toolset);
     rv::test::SignalLog modelLog(toolset.toolModel());
     toolset.addToolInstances({a, nullptr, b});

@@ -50,7 +50,7 @@ QJsonObject withKeys(QJsonObject json, const QJsonObject &extra)
 
 TEST(RvToolJson, RequiredKeysAloneGiveTheFreshDefaults)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     const QUuid before = tool.uuid();
     tool.setToolMacroXOffset(4.0f);
     tool.setPaintingMode("WaterColor");
@@ -82,7 +82,7 @@ TEST(RvToolJson, AMissingRequiredKeyLeavesTheToolUntouched)
         SCOPED_TRACE(key.toStdString());
         QJsonObject json = requiredKeys();
         json.remove(key);
-        RvTool tool;
+        rv::tools::RvTool tool;
         const QJsonObject before = tool.toJson();
         EXPECT_FALSE(tool.fromJson(json));
         EXPECT_EQ(tool.toJson(), before);
@@ -91,7 +91,7 @@ TEST(RvToolJson, AMissingRequiredKeyLeavesTheToolUntouched)
 
 TEST(RvToolJson, WritesIndentedSortedTextWithWidenedFloats)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setToolWidth(0.3f);
     tool.setPenUpHeight(14.0f);
     const QString text = tool.toJsonString();
@@ -99,17 +99,17 @@ TEST(RvToolJson, WritesIndentedSortedTextWithWidenedFloats)
     EXPECT_TRUE(text.contains("\n    \"toolWidth\": 0.30000001192092896,\n"));
     EXPECT_TRUE(text.contains("\n    \"penUpHeight\": 14,\n"));
 
-    RvTool read;
+    rv::tools::RvTool read;
     ASSERT_TRUE(read.fromJson(QJsonDocument::fromJson(text.toUtf8()).object()));
     EXPECT_EQ(read.toolWidth(), 0.3f);
 }
 
 TEST(RvToolJson, ARoundTripKeepsEveryStoredField)
 {
-    RvTool source;
+    rv::tools::RvTool source;
     source.setIsCustom(false);
     source.setName("Round brush");
-    source.setType(RvTool::Paintbrush);
+    source.setType(rv::tools::RvTool::Paintbrush);
     source.setPaintingMode("Tempera");
     source.setDescription("wide");
     source.setToolMacroYOffset(-2.5f);
@@ -119,12 +119,12 @@ TEST(RvToolJson, ARoundTripKeepsEveryStoredField)
     source.setZAccel(777);
     source.setPostRefillInterval(3);
     source.setPrimeActionCount(2);
-    source.setPrimeActionSource(MacroZSource::Own);
+    source.setPrimeActionSource(rv::tools::MacroZSource::Own);
     source.setLeadAngle(45.0f);
     source.setApproachAbovePaper(1.5f);
     source.setSlowPastContact(0.7f);
     source.setLiftApproachHeight(2.0f);
-    source.setRefillMode(RefillMode::ByStroke);
+    source.setRefillMode(rv::tools::RefillMode::ByStroke);
     source.setPalettePreRefillLocations(kJsonPalette, {6});
     source.setPaletteRefillLocations(kJsonPalette, {1});
     source.setPalettePostRefillLocations(kJsonPalette, {5});
@@ -137,12 +137,12 @@ TEST(RvToolJson, ARoundTripKeepsEveryStoredField)
     written.insert(
         "toolVersion", QJsonObject {{"versionMajor", 2}, {"versionMinor", 1}, {"versionPatch", 0}});
 
-    RvTool read;
+    rv::tools::RvTool read;
     ASSERT_TRUE(read.fromJson(written));
     EXPECT_EQ(read.toJson(), written);
     EXPECT_EQ(read.uniqueID(), source.uniqueID());
     EXPECT_EQ(read.compatibleMachines(), QList<int>({1, 8}));
-    EXPECT_TRUE(read.toolVersion() == RvVersionNumber(2, 1, 0));
+    EXPECT_TRUE(read.toolVersion() == rv::tools::RvVersionNumber(2, 1, 0));
     EXPECT_EQ(read.getAllPaletteMacroLocations(), source.getAllPaletteMacroLocations());
     EXPECT_EQ(read.storedRefillAction(), "G4 P1");
     EXPECT_FALSE(read.isEdited());
@@ -150,8 +150,8 @@ TEST(RvToolJson, ARoundTripKeepsEveryStoredField)
 
 TEST(RvToolJson, CustomZIsWrittenOnlyForActionsWithTheirOwnZ)
 {
-    RvTool tool;
-    tool.setPrimeActionSource(MacroZSource::Own);
+    rv::tools::RvTool tool;
+    tool.setPrimeActionSource(rv::tools::MacroZSource::Own);
     const QJsonObject json = tool.toJson();
     EXPECT_TRUE(json.contains("primeZ"));
     EXPECT_FALSE(json.contains("refillZ"));
@@ -159,7 +159,7 @@ TEST(RvToolJson, CustomZIsWrittenOnlyForActionsWithTheirOwnZ)
     EXPECT_FALSE(json.contains("postRefillZ"));
 
     // An absent custom Z keeps what the tool held.
-    RvTool read;
+    rv::tools::RvTool read;
     ASSERT_TRUE(read.fromJson(withKeys(requiredKeys(), {{"refillZ", 7.5}})));
     ASSERT_TRUE(read.fromJson(requiredKeys()));
     EXPECT_EQ(read.refillCustomZ(), 7.5f);
@@ -188,15 +188,15 @@ TEST(RvToolJson, ApproachZoneAndItsMigrationFromTheOlderHeight)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RvTool tool;
+        rv::tools::RvTool tool;
         ASSERT_TRUE(tool.fromJson(withKeys(requiredKeys(), c.keys)));
         EXPECT_FLOAT_EQ(tool.approachAbovePaper(), c.approach);
         EXPECT_FLOAT_EQ(tool.slowPastContact(), c.slow);
     }
 
     // A pressure-depth machine bounds the derived slow zone by its escape margin.
-    RvTool tool;
-    PressureDepthGeometry geometry;
+    rv::tools::RvTool tool;
+    rv::tools::PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;
     geometry.escapeMargin = 0.2f;
     tool.setPressureDepthGeometry(geometry);
@@ -214,15 +214,15 @@ TEST(RvToolJson, WritesTheOlderApproachHeightBesideTheNewKey)
         float approach;
         double written;
     } cases[] = {
-        {"pen: from the pen-down depth", RvTool::Ballpoint, 1.0f, 2.0f, 3.0},
-        {"brush: from the paper", RvTool::Paintbrush, 1.0f, 2.0f, 2.0},
-        {"no approach zone", RvTool::Ballpoint, 1.0f, 0.0f, 0.0},
-        {"Various depth", RvTool::Ballpoint, kVariousValue, 2.0f, 0.0},
+        {"pen: from the pen-down depth", rv::tools::RvTool::Ballpoint, 1.0f, 2.0f, 3.0},
+        {"brush: from the paper", rv::tools::RvTool::Paintbrush, 1.0f, 2.0f, 2.0},
+        {"no approach zone", rv::tools::RvTool::Ballpoint, 1.0f, 0.0f, 0.0},
+        {"Various depth", rv::tools::RvTool::Ballpoint, rv::tools::kVariousValue, 2.0f, 0.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RvTool tool;
-        tool.setType(RvTool::ToolType(c.type));
+        rv::tools::RvTool tool;
+        tool.setType(rv::tools::RvTool::ToolType(c.type));
         tool.setDrawDepth(c.drawDepth);
         tool.setApproachAbovePaper(c.approach);
         EXPECT_EQ(tool.toJson().value("approachHeight").toDouble(), c.written);
@@ -247,7 +247,7 @@ TEST(RvToolJson, ValuesOfTheWrongTypeFallBackQuietly)
             {"toolVersion", "1.2.3"},
             {"paletteXLocation", 12},
         });
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     recorder.watch(&tool);
     recorder.ignore(kToolWarningSignals);
@@ -263,7 +263,7 @@ TEST(RvToolJson, ValuesOfTheWrongTypeFallBackQuietly)
     EXPECT_EQ(tool.storedStartAction(), "");
     EXPECT_EQ(tool.penUpHeight(), 0.0f);
     EXPECT_TRUE(tool.compatibleMachines().isEmpty());
-    EXPECT_TRUE(tool.toolVersion() == RvVersionNumber());
+    EXPECT_TRUE(tool.toolVersion() == rv::tools::RvVersionNumber());
     EXPECT_FALSE(tool.toJson().contains("paletteXLocation"));
 
     // Only the pre-refill interval goes through its setter; the edit mark it
@@ -294,7 +294,7 @@ TEST(RvToolJson, ColourValuesByJsonType)
         SCOPED_TRACE(c.name);
         QJsonObject json = requiredKeys();
         json.insert("color", c.color);
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.color()->setA(50.0f);
         MessageCapture messages;
         EXPECT_EQ(tool.fromJson(json), c.accepted);
@@ -307,7 +307,7 @@ TEST(RvToolJson, ColourValuesByJsonType)
         EXPECT_EQ(tool.color()->parent(), &tool);
         EXPECT_EQ(tool.color()->a(), 0.0f);
         EXPECT_EQ(tool.color()->alpha(), 0.0f);
-        EXPECT_EQ(tool.color()->space(), RvColor::SRGB);
+        EXPECT_EQ(tool.color()->space(), rv::tools::RvColor::SRGB);
     }
 }
 
@@ -319,7 +319,7 @@ TEST(RvToolJson, AReplacedColourStillMarksTheToolEdited)
              QJsonValue(QJsonObject {{"a", 1}, {"b", 2}, {"c", 3}, {"alpha", 4}, {"space", 9}})}) {
         QJsonObject json = requiredKeys();
         json.insert("color", color);
-        RvTool tool;
+        rv::tools::RvTool tool;
         ASSERT_TRUE(tool.fromJson(json));
         ASSERT_FALSE(tool.isEdited());
         tool.color()->setA(12.0f);
@@ -340,7 +340,7 @@ TEST(RvToolJson, PaletteLocationMembers)
         {"not-a-uuid", QJsonObject {}},
         {"{00000000-0000-0000-0000-000000000000}", QJsonObject {}},
     };
-    RvTool tool;
+    rv::tools::RvTool tool;
     MessageCapture messages;
     ASSERT_TRUE(tool.fromJson(withKeys(requiredKeys(), {{"paletteMacroLocations", locations}})));
     EXPECT_EQ(messages.lines(),
@@ -348,7 +348,7 @@ TEST(RvToolJson, PaletteLocationMembers)
             "default: Invalid palette UUID in paletteMacroLocations: "
             "\"{00000000-0000-0000-0000-000000000000}\""}));
 
-    PaletteMacroLocationMap expected;
+    rv::tools::PaletteMacroLocationMap expected;
     expected.insert(kJsonPalette, {{6}, {1}, {5}, {8, 7}});
     expected.insert(QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}")), {});
     expected.insert(
@@ -374,12 +374,13 @@ TEST(RvToolJson, ToolFilesLiveInTheNamelessDataFolder)
         const QString dataHome
             = mode ? QDir::homePath() + "/.qttest/share" : qEnvironmentVariable("XDG_DATA_HOME");
         ASSERT_FALSE(dataHome.isEmpty());
-        EXPECT_EQ(ToolPaths::appDataFolder(), dataHome + "/RivvelVantor");
-        EXPECT_EQ(ToolPaths::toolFolder(), dataHome + "/RivvelVantor/ToolLibrary");
-        EXPECT_EQ(ToolPaths::userPalettesFolder(), dataHome + "/RivvelVantor/UserPalettes");
-        EXPECT_EQ(ToolPaths::toolsetFolder(), dataHome + "/Rivvel/Rivvel Vantor/RivvelVantor/ToolGroupings");
+        EXPECT_EQ(rv::tools::ToolPaths::appDataFolder(), dataHome + "/RivvelVantor");
+        EXPECT_EQ(rv::tools::ToolPaths::toolFolder(), dataHome + "/RivvelVantor/ToolLibrary");
+        EXPECT_EQ(rv::tools::ToolPaths::userPalettesFolder(), dataHome + "/RivvelVantor/UserPalettes");
+        EXPECT_EQ(rv::tools::ToolPaths::toolsetFolder(),
+            dataHome + "/Rivvel/Rivvel Vantor/RivvelVantor/ToolGroupings");
 
-        RvTool tool;
+        rv::tools::RvTool tool;
         EXPECT_EQ(tool.fileName(), dataHome + "/RivvelVantor/ToolLibrary/" + tool.uniqueID() + ".json");
     }
     QStandardPaths::setTestModeEnabled(testMode);
@@ -387,11 +388,11 @@ TEST(RvToolJson, ToolFilesLiveInTheNamelessDataFolder)
 
 TEST(RvToolJson, SavedFilesReadBackAndOnlyCustomToolsDeleteThem)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolFolder()));
-    RvTool tool;
+    ASSERT_TRUE(QDir().mkpath(rv::tools::ToolPaths::toolFolder()));
+    rv::tools::RvTool tool;
     tool.setName("Saved");
     ASSERT_TRUE(tool.saveJsonToFile(tool.fileName()));
-    RvTool read;
+    rv::tools::RvTool read;
     ASSERT_TRUE(read.loadJsonFromFile(tool.fileName()));
     EXPECT_EQ(read.toJson(), tool.toJson());
 
@@ -409,10 +410,11 @@ TEST(RvToolJson, SavedFilesReadBackAndOnlyCustomToolsDeleteThem)
 // The file name comes from the parsed identity, never from the stored text.
 TEST(RvToolJson, AStoredIdentityCannotNameAnotherPath)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     ASSERT_TRUE(tool.fromJson(withKeys(requiredKeys(), {{"uniqueID", "../../escape"}})));
     EXPECT_TRUE(tool.uuid().isNull());
-    EXPECT_EQ(tool.fileName(), ToolPaths::toolFolder() + "/{00000000-0000-0000-0000-000000000000}.json");
+    EXPECT_EQ(
+        tool.fileName(), rv::tools::ToolPaths::toolFolder() + "/{00000000-0000-0000-0000-000000000000}.json");
 
     ASSERT_TRUE(
         tool.fromJson(withKeys(requiredKeys(), {{"uniqueID", "00000001-0000-0000-0000-00000000000A"}})));

@@ -63,22 +63,22 @@ protected:
     }
 
     ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
-    RvToolLibrary *library = nullptr;
-    RvTool *mainTool = nullptr;
-    RvTool *member = nullptr;
-    RvToolGrouping *a = nullptr;
-    RvToolGrouping *b = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
+    rv::tools::RvTool *mainTool = nullptr;
+    rv::tools::RvTool *member = nullptr;
+    rv::tools::RvToolGrouping *a = nullptr;
+    rv::tools::RvToolGrouping *b = nullptr;
 };
 
 TEST_F(ToolLibraryCopyMove, EditCopiesAreReplacedAndReleased)
 {
-    RvTool *first = library->duplicateTool(mainTool);
+    rv::tools::RvTool *first = library->duplicateTool(mainTool);
     ASSERT_TRUE(first);
     EXPECT_NE(first->uniqueID(), mainTool->uniqueID());
     EXPECT_EQ(first->name(), QStringLiteral("Main"));
-    QPointer<RvTool> watched(first);
+    QPointer<rv::tools::RvTool> watched(first);
 
-    RvTool *second = library->replaceEditCopy(first, mainTool);
+    rv::tools::RvTool *second = library->replaceEditCopy(first, mainTool);
     EXPECT_NE(second->uniqueID(), mainTool->uniqueID());
     EXPECT_TRUE(watched);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -90,7 +90,7 @@ TEST_F(ToolLibraryCopyMove, EditCopiesAreReplacedAndReleased)
     EXPECT_EQ(library->numTools(), tools);
     EXPECT_EQ(library->model()->getTool(tools - 1), mainTool);
 
-    QPointer<RvTool> last(second);
+    QPointer<rv::tools::RvTool> last(second);
     library->releaseEditCopy(second);
     library->releaseEditCopy(second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -104,9 +104,9 @@ TEST_F(ToolLibraryCopyMove, CommittingWritesWhereTheToolLives)
     library->updateToolFromTool(mainTool, nullptr);
     EXPECT_TRUE(messages.contains(QStringLiteral("updateToolFromTool: Invalid parameters - target=")));
 
-    RvTool edit;
+    rv::tools::RvTool edit;
     edit.setToolWidth(2.5f);
-    QSignalSpy reset(library->model(), &RvToolModel::modelReset);
+    QSignalSpy reset(library->model(), &rv::tools::RvToolModel::modelReset);
     library->updateToolFromTool(mainTool, &edit);
     EXPECT_EQ(reset.count(), 1);
     EXPECT_TRUE(contents(mainTool->fileName()).contains("2.5"));
@@ -116,7 +116,7 @@ TEST_F(ToolLibraryCopyMove, CommittingWritesWhereTheToolLives)
     EXPECT_FALSE(QFile::exists(member->fileName()));
     EXPECT_TRUE(contents(a->fileName()).contains("2.5"));
 
-    RvTool *builtIn = library->getDefaultGrouping(0)->toolModel()->getTool(0);
+    rv::tools::RvTool *builtIn = library->getDefaultGrouping(0)->toolModel()->getTool(0);
     library->updateToolFromTool(builtIn, &edit);
     EXPECT_FLOAT_EQ(builtIn->toolWidth(), 2.5f);
     EXPECT_FALSE(QFile::exists(builtIn->fileName()));
@@ -132,7 +132,7 @@ TEST_F(ToolLibraryCopyMove, NewToolsFromATool)
 
     mainTool->setToolWidth(3.f);
     ASSERT_TRUE(library->createToolFromTool(mainTool, QStringLiteral("From Main")));
-    RvTool *made = library->model()->getTool(tools);
+    rv::tools::RvTool *made = library->model()->getTool(tools);
     EXPECT_EQ(made->name(), QStringLiteral("From Main"));
     EXPECT_FLOAT_EQ(made->toolWidth(), 3.f);
     EXPECT_NE(made->uniqueID(), mainTool->uniqueID());
@@ -149,7 +149,7 @@ TEST_F(ToolLibraryCopyMove, CopyingIntoAToolsetWritesItAndRespectsTheGuard)
     ASSERT_TRUE(library->copyToolToGrouping(mainTool, b));
     EXPECT_FALSE(library->operationInProgress());
     ASSERT_EQ(b->toolCount(), 1);
-    const RvTool *copy = b->toolModel()->getTool(0);
+    const rv::tools::RvTool *copy = b->toolModel()->getTool(0);
     EXPECT_EQ(copy->name(), QStringLiteral("Main"));
     EXPECT_NE(copy->uniqueID(), mainTool->uniqueID());
     EXPECT_TRUE(contents(b->fileName()).contains(copy->uniqueID().toUtf8()));
@@ -175,7 +175,7 @@ TEST_F(ToolLibraryCopyMove, MovingFromTheMainListIntoAToolset)
     const QString oldId = mainTool->uniqueID();
     const QString oldFile = mainTool->fileName();
     assign(oldId);
-    QSignalSpy moved(library, &RvToolLibrary::toolMoved);
+    QSignalSpy moved(library, &rv::tools::RvToolLibrary::toolMoved);
     ASSERT_TRUE(library->moveToolToGroupingByID(oldId, QString(), b->uuid().toString()));
     EXPECT_FALSE(library->model()->getToolByID(oldId));
     EXPECT_FALSE(QFile::exists(oldFile));
@@ -191,7 +191,7 @@ TEST_F(ToolLibraryCopyMove, MovingBetweenToolsetsRewritesBoth)
 {
     const QString oldId = member->uniqueID();
     assign(oldId);
-    QSignalSpy moved(library, &RvToolLibrary::toolMoved);
+    QSignalSpy moved(library, &rv::tools::RvToolLibrary::toolMoved);
     ASSERT_TRUE(library->moveToolToGrouping(member, a, b));
     EXPECT_EQ(a->toolCount(), 0);
     EXPECT_FALSE(contents(a->fileName()).contains(oldId.toUtf8()));
@@ -205,11 +205,11 @@ TEST_F(ToolLibraryCopyMove, MovingOutOfAToolsetLeavesItsFileUntilTheNextSave)
 {
     const QByteArray before = contents(a->fileName());
     const QString oldId = member->uniqueID();
-    QSignalSpy moved(library, &RvToolLibrary::toolMoved);
+    QSignalSpy moved(library, &rv::tools::RvToolLibrary::toolMoved);
     ASSERT_TRUE(library->moveToolToGrouping(member, a, nullptr));
     EXPECT_EQ(a->toolCount(), 0);
     EXPECT_EQ(contents(a->fileName()), before);
-    RvTool *last = library->model()->getTool(library->numTools() - 1);
+    rv::tools::RvTool *last = library->model()->getTool(library->numTools() - 1);
     EXPECT_EQ(last->name(), QStringLiteral("Member"));
     EXPECT_NE(last->uniqueID(), oldId);
     EXPECT_FALSE(QFile::exists(last->fileName()));

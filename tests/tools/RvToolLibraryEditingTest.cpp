@@ -32,17 +32,17 @@ protected:
         ASSERT_TRUE(custom);
     }
 
-    RvTool *lastMainTool() const { return library->model()->getTool(library->numTools() - 1); }
+    rv::tools::RvTool *lastMainTool() const { return library->model()->getTool(library->numTools() - 1); }
     static bool exists(const QString &path) { return QFile::exists(path); }
 
     ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
-    RvToolLibrary *library = nullptr;
-    RvToolGrouping *custom = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
+    rv::tools::RvToolGrouping *custom = nullptr;
 };
 
 TEST_F(ToolLibraryEditing, TheGuardIsTakenOnceAndReleasedOnce)
 {
-    QSignalSpy changed(library, &RvToolLibrary::operationInProgressChanged);
+    QSignalSpy changed(library, &rv::tools::RvToolLibrary::operationInProgressChanged);
     EXPECT_TRUE(library->beginOperation());
     EXPECT_FALSE(library->beginOperation());
     EXPECT_TRUE(library->operationInProgress());
@@ -68,20 +68,20 @@ TEST_F(ToolLibraryEditing, DuplicatingWhileTheGuardIsHeldIsRefused)
 
 TEST_F(ToolLibraryEditing, DuplicatingABuiltInToolsetMakesCustomCopiesWithoutWriting)
 {
-    RvToolGrouping *source = library->getDefaultGrouping(0);
+    rv::tools::RvToolGrouping *source = library->getDefaultGrouping(0);
     const QStringList sourceIds
         = {source->getToolIDByIndex(0), source->getToolIDByIndex(1), source->getToolIDByIndex(2)};
-    QSignalSpy guard(library, &RvToolLibrary::operationInProgressChanged);
+    QSignalSpy guard(library, &rv::tools::RvToolLibrary::operationInProgressChanged);
 
     ASSERT_TRUE(library->duplicateGrouping(source, QStringLiteral("Pens Copy")));
     EXPECT_EQ(guard.count(), 2);
     EXPECT_FALSE(library->operationInProgress());
-    RvToolGrouping *copy = library->getGroupingByName(QStringLiteral("Pens Copy"));
+    rv::tools::RvToolGrouping *copy = library->getGroupingByName(QStringLiteral("Pens Copy"));
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->isCustom());
     ASSERT_EQ(copy->toolCount(), source->toolCount());
     for (int row = 0; row < 3; ++row) {
-        RvTool *tool = copy->toolModel()->getTool(row);
+        rv::tools::RvTool *tool = copy->toolModel()->getTool(row);
         EXPECT_FALSE(sourceIds.contains(tool->uniqueID()));
         EXPECT_EQ(tool->name(), source->toolModel()->getTool(row)->name());
         EXPECT_TRUE(tool->isCustom());
@@ -95,19 +95,19 @@ TEST_F(ToolLibraryEditing, DuplicatingABuiltInToolsetMakesCustomCopiesWithoutWri
 
 TEST_F(ToolLibraryEditing, AnOverrideSpreadsItsSettingsButEachCopyKeepsColourAndName)
 {
-    RvToolGrouping *source = library->getDefaultGrouping(0);
-    RvTool override;
+    rv::tools::RvToolGrouping *source = library->getDefaultGrouping(0);
+    rv::tools::RvTool override;
     override.setToolWidth(0.5f);
     override.setName(QStringLiteral("Override"));
-    const RvColor odd(QStringLiteral("#123456"));
+    const rv::tools::RvColor odd(QStringLiteral("#123456"));
     override.setColor(&odd);
     ASSERT_TRUE(library->duplicateGrouping(source, QStringLiteral("Wide"), &override));
-    RvToolGrouping *copy = library->getGroupingByName(QStringLiteral("Wide"));
+    rv::tools::RvToolGrouping *copy = library->getGroupingByName(QStringLiteral("Wide"));
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->toolCount(), source->toolCount());
     for (int row = 0; row < copy->toolCount(); ++row) {
-        const RvTool *tool = copy->toolModel()->getTool(row);
-        const RvTool *original = source->toolModel()->getTool(row);
+        const rv::tools::RvTool *tool = copy->toolModel()->getTool(row);
+        const rv::tools::RvTool *original = source->toolModel()->getTool(row);
         EXPECT_FLOAT_EQ(tool->toolWidth(), 0.5f);
         EXPECT_EQ(tool->name(), original->name());
         EXPECT_EQ(tool->color()->toJson(), original->color()->toJson());
@@ -128,10 +128,10 @@ TEST_F(ToolLibraryEditing, ANewToolInAToolsetIsAnObjectOfItsOwn)
 {
     const QString id = library->createNewToolInGrouping(QStringLiteral("Pen"), custom->uuid().toString());
     ASSERT_FALSE(id.isEmpty());
-    RvTool *mainTool = library->model()->getToolByID(id);
+    rv::tools::RvTool *mainTool = library->model()->getToolByID(id);
     ASSERT_TRUE(mainTool);
     ASSERT_EQ(custom->toolCount(), 1);
-    RvTool *member = custom->toolModel()->getTool(0);
+    rv::tools::RvTool *member = custom->toolModel()->getTool(0);
     EXPECT_NE(member, mainTool);
     EXPECT_EQ(member->name(), QStringLiteral("Pen"));
 
@@ -170,22 +170,22 @@ TEST_F(ToolLibraryEditing, ToolsFromBuiltInToolsets)
     EXPECT_EQ(library->createToolFromDefaultGrouping(1, QStringLiteral("   ")), QString());
     EXPECT_TRUE(messages.messages().isEmpty());
 
-    const RvTool defaults;
+    const rv::tools::RvTool defaults;
     for (int index : {0, library->defaultGroupingModel()->numGroupings() + 1}) {
         const QString id = library->createToolFromDefaultGrouping(index, QStringLiteral(" Fresh "));
-        RvTool *tool = library->model()->getToolByID(id);
+        rv::tools::RvTool *tool = library->model()->getToolByID(id);
         ASSERT_TRUE(tool);
         EXPECT_EQ(tool->name(), QStringLiteral("Fresh"));
         EXPECT_FLOAT_EQ(tool->toolWidth(), defaults.toolWidth());
         EXPECT_TRUE(tool->isCustom() && tool->isEdited());
     }
 
-    const RvTool *first = library->getDefaultGrouping(0)->toolModel()->getTool(0);
+    const rv::tools::RvTool *first = library->getDefaultGrouping(0)->toolModel()->getTool(0);
     const int mainTools = library->numTools();
     const QString id
         = library->createToolFromDefaultGrouping(1, QStringLiteral("Copy"), custom->uuid().toString());
     EXPECT_EQ(library->numTools(), mainTools);
-    RvTool *member = custom->getToolByID(id);
+    rv::tools::RvTool *member = custom->getToolByID(id);
     ASSERT_TRUE(member);
     EXPECT_FLOAT_EQ(member->toolWidth(), first->toolWidth());
     EXPECT_NE(id, first->uniqueID());
@@ -201,7 +201,7 @@ TEST_F(ToolLibraryEditing, UpdatingSearchesTheMainListOnly)
 {
     ASSERT_TRUE(library->updateTool(QStringLiteral("Made"), 1.5f, 20.f, 1.f, 2.f, 3.f, 4.f,
         QStringLiteral("Acme"), QStringLiteral("ignored"), QString()));
-    RvTool *made = lastMainTool();
+    rv::tools::RvTool *made = lastMainTool();
     EXPECT_EQ(made->name(), QStringLiteral("Made"));
     EXPECT_FLOAT_EQ(made->toolWidth(), 1.5f);
     EXPECT_FLOAT_EQ(made->refillDist(), 20.f);
@@ -224,7 +224,7 @@ TEST_F(ToolLibraryEditing, UpdatingSearchesTheMainListOnly)
 
 TEST_F(ToolLibraryEditing, RemovingProtectsBuiltInToolsAndDeletesCustomFiles)
 {
-    RvTool *builtIn = library->getDefaultGrouping(0)->toolModel()->getTool(0)->clone().release();
+    rv::tools::RvTool *builtIn = library->getDefaultGrouping(0)->toolModel()->getTool(0)->clone().release();
     builtIn->setParent(library);
     builtIn->setIsCustom(false);
     ASSERT_TRUE(library->model()->addTool(builtIn));
@@ -236,7 +236,7 @@ TEST_F(ToolLibraryEditing, RemovingProtectsBuiltInToolsAndDeletesCustomFiles)
     EXPECT_FALSE(library->removeTool(library->numTools()));
 
     ASSERT_TRUE(library->createNewTool(QStringLiteral("Gone")));
-    RvTool *tool = lastMainTool();
+    rv::tools::RvTool *tool = lastMainTool();
     const QString id = tool->uniqueID();
     const QString path = tool->fileName();
     ASSERT_TRUE(library->saveToFile(tool));
@@ -248,7 +248,7 @@ TEST_F(ToolLibraryEditing, RemovingProtectsBuiltInToolsAndDeletesCustomFiles)
     EXPECT_FALSE(library->model()->getToolByID(id));
 
     ASSERT_TRUE(library->duplicateGrouping(library->getDefaultGrouping(0), QStringLiteral("D")));
-    RvTool *member = library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0);
+    rv::tools::RvTool *member = library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0);
     EXPECT_FALSE(library->deleteToolPermanently(member));
     EXPECT_TRUE(messages.contains(QStringLiteral("deleteToolPermanently: Tool not found in main model")));
 }
@@ -268,12 +268,13 @@ TEST_F(ToolLibraryEditing, CopiesAndClonesFollowTheLibrarySettings)
     const QString mainId = library->createNewToolInGrouping(QStringLiteral("N"), custom->uuid().toString());
     ASSERT_TRUE(library->copyToolToGrouping(lastMainTool(), custom));
 
-    QList<const RvTool *> joined {library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0),
+    QList<const rv::tools::RvTool *> joined {
+        library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0),
         library->model()->getToolByID(mainId)};
-    for (const RvTool *tool : custom->toolModel()->getTools())
+    for (const rv::tools::RvTool *tool : custom->toolModel()->getTools())
         joined.append(tool);
     ASSERT_EQ(joined.size(), 5);
-    for (const RvTool *tool : joined)
+    for (const rv::tools::RvTool *tool : joined)
         EXPECT_TRUE(tool->effectiveAbsoluteZ()) << tool->name().toStdString();
     EXPECT_TRUE(custom->getToolByID(inToolset));
 }

@@ -47,19 +47,19 @@ protected:
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QJsonDocument(object).toJson());
     }
-    RvToolGrouping *userToolset(const QString &id) const
+    rv::tools::RvToolGrouping *userToolset(const QString &id) const
     {
         return library->groupingModel()->getGroupingByID(QUuid::fromString(id));
     }
 
     ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
-    RvToolLibrary *library = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
 };
 
 TEST_F(ToolLibraryImportExport, AnExportedToolComesBackAsANewTool)
 {
     ASSERT_TRUE(library->createNewTool(QStringLiteral("Exported")));
-    RvTool *tool = library->model()->getTool(library->numTools() - 1);
+    rv::tools::RvTool *tool = library->model()->getTool(library->numTools() - 1);
     tool->setToolWidth(0.7f);
     tool->setVersionNumber(QStringLiteral("v2"));
     const QString file = path("tool.json");
@@ -72,7 +72,7 @@ TEST_F(ToolLibraryImportExport, AnExportedToolComesBackAsANewTool)
     tool->setIsEdited(false);
     tool->setIsCustom(false);
     ASSERT_TRUE(library->importToolFromFile(file));
-    RvTool *imported = library->model()->getTool(library->numTools() - 1);
+    rv::tools::RvTool *imported = library->model()->getTool(library->numTools() - 1);
     EXPECT_NE(imported, tool);
     EXPECT_NE(imported->uniqueID(), tool->uniqueID());
     EXPECT_EQ(imported->name(), QStringLiteral("Exported"));
@@ -110,7 +110,7 @@ TEST_F(ToolLibraryImportExport, FailedExportsAndImportsChangeNothing)
 TEST_F(ToolLibraryImportExport, CollisionCodes)
 {
     ASSERT_TRUE(library->createNewGrouping(QStringLiteral("Live")));
-    RvToolGrouping *live = library->getGroupingByName(QStringLiteral("Live"));
+    rv::tools::RvToolGrouping *live = library->getGroupingByName(QStringLiteral("Live"));
     const QString file = path("live.json");
     ASSERT_TRUE(library->exportGroupingToFile(live, file, 1, 2, 3));
     EXPECT_EQ(library->checkImportCollision(file), 1);
@@ -144,7 +144,7 @@ TEST_F(ToolLibraryImportExport, PlainImportsAreNewToolsetsThroughout)
     QSet<QString> ids {
         one.value(QStringLiteral("uniqueID")).toString(), two.value(QStringLiteral("uniqueID")).toString()};
     for (const QString &id : {first, second}) {
-        RvToolGrouping *toolset = userToolset(id);
+        rv::tools::RvToolGrouping *toolset = userToolset(id);
         ASSERT_TRUE(toolset);
         EXPECT_EQ(toolset->name(), QStringLiteral("Set"));
         EXPECT_TRUE(toolset->isCustom());
@@ -162,12 +162,12 @@ TEST_F(ToolLibraryImportExport, PlainImportsAreNewToolsetsThroughout)
 TEST_F(ToolLibraryImportExport, OverwriteUpdatesByNameAndAddsTheRest)
 {
     ASSERT_TRUE(library->createNewGrouping(QStringLiteral("Old")));
-    RvToolGrouping *existing = library->getGroupingByName(QStringLiteral("Old"));
+    rv::tools::RvToolGrouping *existing = library->getGroupingByName(QStringLiteral("Old"));
     ASSERT_TRUE(
         library->createToolFromDefaultGrouping(0, QStringLiteral("A"), existing->uuid().toString()).size());
     ASSERT_TRUE(
         library->createToolFromDefaultGrouping(0, QStringLiteral("B"), existing->uuid().toString()).size());
-    RvTool *a = existing->toolModel()->getTool(0);
+    rv::tools::RvTool *a = existing->toolModel()->getTool(0);
     const QString aId = a->uniqueID();
     a->setIsEdited(false);
 
@@ -201,13 +201,13 @@ TEST_F(ToolLibraryImportExport, OverwriteUpdatesByNameAndAddsTheRest)
 
 TEST_F(ToolLibraryImportExport, AProjectToolsetEqualToABuiltInOneInstallsNothing)
 {
-    RvToolGrouping *builtIn = library->getDefaultGrouping(0);
+    rv::tools::RvToolGrouping *builtIn = library->getDefaultGrouping(0);
     const int toolsets = library->groupingModel()->numGroupings();
-    const GroupingImportResult result = library->importGroupingFromProjectJson(builtIn->toJson());
+    const rv::tools::GroupingImportResult result = library->importGroupingFromProjectJson(builtIn->toJson());
     EXPECT_EQ(result.groupingId, builtIn->uuid().toString());
     EXPECT_TRUE(result.toolIdMap.isEmpty());
     EXPECT_EQ(library->groupingModel()->numGroupings(), toolsets);
-    EXPECT_TRUE(QDir(ToolPaths::toolsetFolder()).entryList({QStringLiteral("*.json")}).isEmpty());
+    EXPECT_TRUE(QDir(rv::tools::ToolPaths::toolsetFolder()).entryList({QStringLiteral("*.json")}).isEmpty());
     EXPECT_TRUE(library->importGroupingFromProjectJson(QJsonObject()).groupingId.isEmpty());
 }
 
@@ -218,8 +218,8 @@ TEST_F(ToolLibraryImportExport, ProjectToolsAreMappedByNameBeforePosition)
     const QString projectId = QUuid::createUuid().toString();
     const QJsonObject project = toolsetObject(QStringLiteral("Project"), projectId, {pen, brush});
 
-    const GroupingImportResult installed = library->importGroupingFromProjectJson(project);
-    RvToolGrouping *toolset = userToolset(installed.groupingId);
+    const rv::tools::GroupingImportResult installed = library->importGroupingFromProjectJson(project);
+    rv::tools::RvToolGrouping *toolset = userToolset(installed.groupingId);
     ASSERT_TRUE(toolset);
     const QUuid penId = QUuid::fromString(pen.value(QStringLiteral("uniqueID")).toString());
     const QUuid brushId = QUuid::fromString(brush.value(QStringLiteral("uniqueID")).toString());
@@ -228,7 +228,7 @@ TEST_F(ToolLibraryImportExport, ProjectToolsAreMappedByNameBeforePosition)
     EXPECT_EQ(installed.toolIdMap.value(brushId), QUuid::fromString(toolset->getToolIDByIndex(1)));
 
     // The toolset as installed maps nothing.
-    const GroupingImportResult again = library->importGroupingFromProjectJson(toolset->toJson());
+    const rv::tools::GroupingImportResult again = library->importGroupingFromProjectJson(toolset->toJson());
     EXPECT_EQ(again.groupingId, installed.groupingId);
     EXPECT_TRUE(again.toolIdMap.isEmpty());
 
@@ -239,11 +239,11 @@ TEST_F(ToolLibraryImportExport, ProjectToolsAreMappedByNameBeforePosition)
     const QString swappedFile = path("swapped.json");
     write(swappedFile, swapped);
     ASSERT_TRUE(library->importGroupingFromFileWithOverwrite(swappedFile, true).size());
-    RvToolGrouping *fresh = userToolset(library->importGroupingFromFile(swappedFile));
+    rv::tools::RvToolGrouping *fresh = userToolset(library->importGroupingFromFile(swappedFile));
     ASSERT_TRUE(fresh);
     QJsonObject sameId = project;
     sameId.insert(QStringLiteral("uuid"), fresh->uuid().toString());
-    const GroupingImportResult byName = library->importGroupingFromProjectJson(sameId);
+    const rv::tools::GroupingImportResult byName = library->importGroupingFromProjectJson(sameId);
     EXPECT_EQ(byName.toolIdMap.value(penId),
         QUuid::fromString(fresh->getToolByID(fresh->getToolIDByIndex(1))->uniqueID()));
     EXPECT_EQ(fresh->toolModel()->getTool(1)->name(), QStringLiteral("Pen"));
@@ -253,13 +253,13 @@ TEST_F(ToolLibraryImportExport, ProjectToolsAreMappedByNameBeforePosition)
 TEST_F(ToolLibraryImportExport, AnAmbiguousNameWithUnequalCountsMapsNothing)
 {
     const QString id = QUuid::createUuid().toString();
-    const GroupingImportResult installed
+    const rv::tools::GroupingImportResult installed
         = library->importGroupingFromProjectJson(toolsetObject(QStringLiteral("Twins"), id,
             {toolObject(QStringLiteral("Twin")), toolObject(QStringLiteral("Twin"))}));
     ASSERT_FALSE(installed.groupingId.isEmpty());
     QJsonObject project
         = toolsetObject(QStringLiteral("Twins"), installed.groupingId, {toolObject(QStringLiteral("Twin"))});
-    const GroupingImportResult result = library->importGroupingFromProjectJson(project);
+    const rv::tools::GroupingImportResult result = library->importGroupingFromProjectJson(project);
     EXPECT_EQ(result.groupingId, installed.groupingId);
     EXPECT_TRUE(result.toolIdMap.isEmpty());
 }

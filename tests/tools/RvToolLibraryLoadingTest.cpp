@@ -56,13 +56,13 @@ TEST(ToolLibraryLoading, EmptyFoldersWithTheSplashScreenOnGiveCustomToolsSavedAt
 {
     ToolLibraryHarness harness(1, true);
     harness.start();
-    RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolLibrary &library = *harness.library;
 
     EXPECT_EQ(library.numTools(), 0);
-    EXPECT_TRUE(QFileInfo(ToolPaths::toolFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(rv::tools::ToolPaths::toolFolder()).isDir());
     EXPECT_EQ(library.templateModel()->numTools(), 3);
     ASSERT_EQ(library.groupingModel()->numGroupings(), 1);
-    RvToolGrouping *custom = library.getGrouping(0);
+    rv::tools::RvToolGrouping *custom = library.getGrouping(0);
     EXPECT_EQ(custom->name(), QStringLiteral("Custom tools"));
     EXPECT_TRUE(custom->isCustom());
     EXPECT_TRUE(ToolLibraryHarness::listingOrder(library.groupingsPath()).isEmpty());
@@ -81,7 +81,7 @@ TEST(ToolLibraryLoading, WithTheSplashScreenOffNothingIsCreatedOrWritten)
     EXPECT_EQ(harness.library->groupingModel()->numGroupings(), 0);
     EXPECT_TRUE(harness.library->saveAllToDisk());
     EXPECT_TRUE(ToolLibraryHarness::listingOrder(harness.library->groupingsPath()).isEmpty());
-    EXPECT_TRUE(ToolLibraryHarness::listingOrder(ToolPaths::toolFolder()).isEmpty());
+    EXPECT_TRUE(ToolLibraryHarness::listingOrder(rv::tools::ToolPaths::toolFolder()).isEmpty());
 }
 
 TEST(ToolLibraryLoading, TemplatesComeFromTheResources)
@@ -89,7 +89,7 @@ TEST(ToolLibraryLoading, TemplatesComeFromTheResources)
     ToolLibraryHarness harness;
     harness.construct();
     QSet<QString> names;
-    for (RvTool *tool : harness.library->templateModel()->getTools())
+    for (rv::tools::RvTool *tool : harness.library->templateModel()->getTools())
         names.insert(tool->name());
     EXPECT_EQ(names,
         (QSet<QString> {QStringLiteral("Ballpoint Template"), QStringLiteral("Blank Template"),
@@ -99,7 +99,7 @@ TEST(ToolLibraryLoading, TemplatesComeFromTheResources)
 TEST(ToolLibraryLoading, ABrokenToolFileStopsTheToolFolder)
 {
     ToolLibraryHarness harness;
-    const QString folder = ToolPaths::toolFolder();
+    const QString folder = rv::tools::ToolPaths::toolFolder();
     const QStringList order = filesInListingOrder(folder, {"a.json", "b.json", "c.json"});
     ASSERT_EQ(order.size(), 3);
     QJsonObject broken = toolObject(QStringLiteral("B"));
@@ -126,7 +126,7 @@ TEST(ToolLibraryLoading, ABrokenToolFileStopsTheToolFolder)
 TEST(ToolLibraryLoading, TwoToolFilesWithOneIdGiveTwoRowsAndTheLaterWins)
 {
     ToolLibraryHarness harness;
-    const QString folder = ToolPaths::toolFolder();
+    const QString folder = rv::tools::ToolPaths::toolFolder();
     const QStringList order = filesInListingOrder(folder, {"one.json", "two.json"});
     const QString id = newId();
     ToolLibraryHarness::writeJson(
@@ -142,7 +142,7 @@ TEST(ToolLibraryLoading, TwoToolFilesWithOneIdGiveTwoRowsAndTheLaterWins)
 TEST(ToolLibraryLoading, AToolsetFileThatIsNoJsonStopsTheToolsetFolder)
 {
     ToolLibraryHarness harness;
-    const QString folder = ToolPaths::toolsetFolder();
+    const QString folder = rv::tools::ToolPaths::toolsetFolder();
     const QStringList order = filesInListingOrder(folder, {"a.json", "b.json", "c.json"});
     ToolLibraryHarness::writeJson(
         folder, QFileInfo(order[0]).fileName(), toolsetObject(QStringLiteral("First"), newId()));
@@ -163,7 +163,7 @@ TEST(ToolLibraryLoading, AToolsetFileThatIsNoJsonStopsTheToolsetFolder)
 TEST(ToolLibraryLoading, ToolsetFolderKeepsTheFirstOfOneUuidAndReadsOnlyPlainJsonFiles)
 {
     ToolLibraryHarness harness;
-    const QString folder = ToolPaths::toolsetFolder();
+    const QString folder = rv::tools::ToolPaths::toolsetFolder();
     const QStringList order = filesInListingOrder(folder, {"dup1.json", "dup2.json"});
     const QString shared = newId();
     ToolLibraryHarness::writeJson(
@@ -189,11 +189,11 @@ TEST(ToolLibraryLoading, SaveToFileWritesOnlyEditedTools)
 {
     ToolLibraryHarness harness;
     const QString id = newId();
-    const QString path = ToolLibraryHarness::writeJson(
-        ToolPaths::toolFolder(), id + QStringLiteral(".json"), toolObject(QStringLiteral("Pen"), id));
+    const QString path = ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolFolder(),
+        id + QStringLiteral(".json"), toolObject(QStringLiteral("Pen"), id));
     const QByteArray original = rv::test::readFileBytes(path);
     harness.construct();
-    RvTool *tool = harness.library->getToolByID(id);
+    rv::tools::RvTool *tool = harness.library->getToolByID(id);
     ASSERT_TRUE(tool);
 
     EXPECT_FALSE(harness.library->saveToFile(nullptr));
@@ -210,16 +210,16 @@ TEST(ToolLibraryLoading, SaveAllWritesEditedToolsAndEveryUserToolsetAsCustom)
     ToolLibraryHarness harness;
     const QString editedId = newId();
     const QString untouchedId = newId();
-    const QString editedPath = ToolLibraryHarness::writeJson(ToolPaths::toolFolder(),
+    const QString editedPath = ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolFolder(),
         editedId + QStringLiteral(".json"), toolObject(QStringLiteral("Edited"), editedId));
-    const QString untouchedPath = ToolLibraryHarness::writeJson(ToolPaths::toolFolder(),
+    const QString untouchedPath = ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolFolder(),
         untouchedId + QStringLiteral(".json"), toolObject(QStringLiteral("Untouched"), untouchedId));
     const QByteArray untouchedBytes = rv::test::readFileBytes(untouchedPath);
     const QString toolsetId = newId();
-    const QString toolsetPath = ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(),
+    const QString toolsetPath = ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolsetFolder(),
         toolsetId + QStringLiteral(".json"), toolsetObject(QStringLiteral("Mine"), toolsetId));
     harness.construct();
-    RvToolGrouping *mine = harness.library->getGrouping(0);
+    rv::tools::RvToolGrouping *mine = harness.library->getGrouping(0);
     ASSERT_TRUE(mine);
     EXPECT_FALSE(mine->isCustom());
 
@@ -238,21 +238,21 @@ TEST(ToolLibraryLoading, AtTeardownEveryModelIsAnnouncedGoneAndReadsNull)
 {
     ToolLibraryHarness harness;
     harness.start();
-    const RvToolLibrary *library = harness.library.get();
+    const rv::tools::RvToolLibrary *library = harness.library.get();
     const struct
     {
-        void (RvToolLibrary::*signal)();
+        void (rv::tools::RvToolLibrary::*signal)();
         const char *name;
         std::function<const void *()> read;
     } watches[] = {
-        {&RvToolLibrary::modelChanged, "model", [library] { return library->model(); }},
-        {&RvToolLibrary::groupingModelChanged, "groupingModel",
+        {&rv::tools::RvToolLibrary::modelChanged, "model", [library] { return library->model(); }},
+        {&rv::tools::RvToolLibrary::groupingModelChanged, "groupingModel",
             [library] { return library->groupingModel(); }},
-        {&RvToolLibrary::defaultGroupingModelChanged, "defaultGroupingModel",
+        {&rv::tools::RvToolLibrary::defaultGroupingModelChanged, "defaultGroupingModel",
             [library] { return library->defaultGroupingModel(); }},
-        {&RvToolLibrary::templateModelChanged, "templateModel",
+        {&rv::tools::RvToolLibrary::templateModelChanged, "templateModel",
             [library] { return library->templateModel(); }},
-        {&RvToolLibrary::combinedGroupingModelChanged, "combinedGroupingModel",
+        {&rv::tools::RvToolLibrary::combinedGroupingModelChanged, "combinedGroupingModel",
             [library] { return library->combinedGroupingModel(); }},
     };
     QStringList announced;

@@ -29,17 +29,17 @@ using rv::test::toolsetObject;
 
 namespace {
 
-QList<RvTool *> everyTool(const RvToolLibrary &library)
+QList<rv::tools::RvTool *> everyTool(const rv::tools::RvToolLibrary &library)
 {
-    QList<RvTool *> tools = library.model()->getTools() + library.templateModel()->getTools();
-    for (RvToolGroupingModel *model : {library.groupingModel(), library.defaultGroupingModel()}) {
+    QList<rv::tools::RvTool *> tools = library.model()->getTools() + library.templateModel()->getTools();
+    for (rv::tools::RvToolGroupingModel *model : {library.groupingModel(), library.defaultGroupingModel()}) {
         for (int row = 0; row < model->numGroupings(); ++row)
             tools += model->getGroupingAt(row)->toolModel()->getTools();
     }
     return tools;
 }
 
-QStringList defaultNames(const RvToolLibrary &library)
+QStringList defaultNames(const rv::tools::RvToolLibrary &library)
 {
     QStringList names;
     for (int row = 0; row < library.defaultGroupingModel()->numGroupings(); ++row)
@@ -56,9 +56,9 @@ int count(const SignalLog &log, const QString &entry)
 void writeUserTools()
 {
     ToolLibraryHarness::writeJson(
-        ToolPaths::toolFolder(), QStringLiteral("t.json"), toolObject(QStringLiteral("Pen")));
+        rv::tools::ToolPaths::toolFolder(), QStringLiteral("t.json"), toolObject(QStringLiteral("Pen")));
     const QString toolsetId = QUuid::createUuid().toString();
-    ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(), toolsetId + QStringLiteral(".json"),
+    ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolsetFolder(), toolsetId + QStringLiteral(".json"),
         toolsetObject(QStringLiteral("Mine"), toolsetId, {toolObject(QStringLiteral("Brush"))}));
 }
 
@@ -67,8 +67,8 @@ TEST(ToolLibraryMachine, ScrivenoStampsPressureDepthAndACanveroTakesItBack)
     ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     writeUserTools();
     harness.start();
-    RvToolLibrary &library = *harness.library;
-    for (RvTool *tool : everyTool(library)) {
+    rv::tools::RvToolLibrary &library = *harness.library;
+    for (rv::tools::RvTool *tool : everyTool(library)) {
         SCOPED_TRACE(tool->name().toStdString());
         EXPECT_EQ(tool->machineID(), 8);
         EXPECT_FLOAT_EQ(tool->machineZMax(), 6.0f);
@@ -80,17 +80,17 @@ TEST(ToolLibraryMachine, ScrivenoStampsPressureDepthAndACanveroTakesItBack)
     }
 
     // The tools that outlive the switch: the main list, a template, a user toolset's.
-    const QList<RvTool *> kept {library.getTool(0), library.templateModel()->getTool(0),
+    const QList<rv::tools::RvTool *> kept {library.getTool(0), library.templateModel()->getTool(0),
         library.getGrouping(0)->toolModel()->getTool(0)};
     std::vector<std::unique_ptr<SignalLog>> logs;
-    for (RvTool *tool : kept)
+    for (rv::tools::RvTool *tool : kept)
         logs.push_back(std::make_unique<SignalLog>(tool));
-    QSignalSpy stamped(&library, &RvToolLibrary::machineContextApplied);
+    QSignalSpy stamped(&library, &rv::tools::RvToolLibrary::machineContextApplied);
 
     harness.versionManager.setSelectedMachine(rv::settings::Machine::Canvero1824);
 
     EXPECT_EQ(stamped.count(), 2);  // at the switch, and after the new defaults
-    for (RvTool *tool : everyTool(library)) {
+    for (rv::tools::RvTool *tool : everyTool(library)) {
         SCOPED_TRACE(tool->name().toStdString());
         EXPECT_EQ(tool->machineID(), 1);
         EXPECT_FLOAT_EQ(tool->machineZMax(), 60.0f);
@@ -111,7 +111,7 @@ TEST(ToolLibraryMachine, ABenchOverrideRestampsWithoutChangingAnyTool)
     ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     harness.start();
     SignalLog toolLog(harness.library->getDefaultGrouping(0)->toolModel()->getTool(0));
-    QSignalSpy stamped(harness.library.get(), &RvToolLibrary::machineContextApplied);
+    QSignalSpy stamped(harness.library.get(), &rv::tools::RvToolLibrary::machineContextApplied);
     harness.settings.setSv85InstallBaseZOverride(1.5f);
     harness.settings.setSv85EscapeMarginOverride(0.5f);
     EXPECT_EQ(stamped.count(), 2);
@@ -123,8 +123,8 @@ TEST(ToolLibraryMachine, ToolsWaitForTheMachineUntilTheVersionManagerComes)
     ToolLibraryHarness harness(rv::settings::Machine::Aquellon);
     writeUserTools();
     harness.construct();
-    RvToolLibrary &library = *harness.library;
-    QSignalSpy stamped(&library, &RvToolLibrary::machineContextApplied);
+    rv::tools::RvToolLibrary &library = *harness.library;
+    QSignalSpy stamped(&library, &rv::tools::RvToolLibrary::machineContextApplied);
     library.setSettings(&harness.settings);
     EXPECT_EQ(stamped.count(), 1);
     EXPECT_EQ(library.getTool(0)->machineID(), 0);
@@ -190,13 +190,13 @@ TEST(ToolLibraryMachine, EveryMachineLoadsItsBuiltInToolsetsInListOrder)
         SCOPED_TRACE(c.machine);
         ToolLibraryHarness harness(c.machine);
         harness.construct();
-        QSignalSpy reloaded(harness.library.get(), &RvToolLibrary::defaultGroupingsReloaded);
+        QSignalSpy reloaded(harness.library.get(), &rv::tools::RvToolLibrary::defaultGroupingsReloaded);
         harness.wire();
         ASSERT_EQ(reloaded.count(), 1);
         EXPECT_EQ(reloaded[0], (QVariantList {int(c.names.size()), int(c.names.size())}));
         EXPECT_EQ(defaultNames(*harness.library), c.names);
         for (int row = 0; row < c.uuids.size(); ++row) {
-            const RvToolGrouping *toolset = harness.library->getDefaultGrouping(row);
+            const rv::tools::RvToolGrouping *toolset = harness.library->getDefaultGrouping(row);
             ASSERT_TRUE(toolset);
             EXPECT_EQ(toolset->uuid().toString(), c.uuids[row]);
             EXPECT_EQ(toolset->toolCount(), c.toolCounts[row]);
@@ -209,7 +209,7 @@ TEST(ToolLibraryMachine, BuiltInToolsetsComeBeforeTheUserToolsetsInTheCombinedLi
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     const QString mine = QUuid::createUuid().toString();
-    ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(), mine + QStringLiteral(".json"),
+    ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolsetFolder(), mine + QStringLiteral(".json"),
         toolsetObject(QStringLiteral("Mine"), mine));
     harness.start();
     const QAbstractItemModel *combined = harness.library->combinedGroupingModel();
@@ -226,7 +226,7 @@ TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignm
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
-    RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolLibrary &library = *harness.library;
     const QString toolId = library.getDefaultGrouping(0)->toolModel()->getToolIDByIndex(0);
     library.toolAssignmentManager()->createToolAssignment(
         QStringLiteral("#ff0000"), QUuid::fromString(toolId));
@@ -250,7 +250,7 @@ TEST(ToolLibraryMachine, TheAquellonSelectsItsFirstToolset)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
-    RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolLibrary &library = *harness.library;
     library.setSelectedGroupingID(kPilotG2);
     SignalLog log(&library);
 
@@ -273,9 +273,9 @@ TEST(ToolLibraryMachine, ASelectedBuiltInToolsetResolvesAgainAfterAReload)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Scriveno85);
     harness.start();
-    RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolLibrary &library = *harness.library;
     library.setSelectedGroupingID(kScrivenoG2Normal);
-    const QPointer<RvToolGrouping> before = library.getSelectedGrouping();
+    const QPointer<rv::tools::RvToolGrouping> before = library.getSelectedGrouping();
     ASSERT_TRUE(before);
     SignalLog log(&library);
 
@@ -295,7 +295,7 @@ TEST(ToolLibraryMachine, ASelectedBuiltInToolsetResolvesAgainAfterAReload)
 TEST(ToolLibraryMachine, AUserToolsetCarryingABuiltInUuidIsDeleted)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
-    const QString path = ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(),
+    const QString path = ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolsetFolder(),
         kPilotG2 + QStringLiteral(".json"), toolsetObject(QStringLiteral("Saved G2"), kPilotG2));
     harness.construct();
     ASSERT_EQ(harness.library->groupingModel()->numGroupings(), 1);
@@ -305,17 +305,17 @@ TEST(ToolLibraryMachine, AUserToolsetCarryingABuiltInUuidIsDeleted)
     EXPECT_EQ(harness.library->getDefaultGrouping(0)->name(), QStringLiteral("Pilot G2"));
 }
 
-RvTool *settingsWithWidth(float width)
+rv::tools::RvTool *settingsWithWidth(float width)
 {
-    auto *tool = new RvTool;
+    auto *tool = new rv::tools::RvTool;
     tool->setToolWidth(width);
     return tool;
 }
 
-float firstToolWidth(const RvToolLibrary &library, const QString &uuid)
+float firstToolWidth(const rv::tools::RvToolLibrary &library, const QString &uuid)
 {
     for (int row = 0; row < library.defaultGroupingModel()->numGroupings(); ++row) {
-        const RvToolGrouping *toolset = library.getDefaultGrouping(row);
+        const rv::tools::RvToolGrouping *toolset = library.getDefaultGrouping(row);
         if (toolset->uuid() == QUuid::fromString(uuid))
             return toolset->toolModel()->getTool(0)->toolWidth();
     }
@@ -326,14 +326,14 @@ TEST(ToolLibraryMachine, OverridesAreLaidOverEveryReload)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
-    RvToolLibrary &library = *harness.library;
-    std::unique_ptr<RvTool> first(settingsWithWidth(0.9f));
-    std::unique_ptr<RvTool> second(settingsWithWidth(1.1f));
+    rv::tools::RvToolLibrary &library = *harness.library;
+    std::unique_ptr<rv::tools::RvTool> first(settingsWithWidth(0.9f));
+    std::unique_ptr<rv::tools::RvTool> second(settingsWithWidth(1.1f));
 
     library.recordDefaultGroupingOverride(kPilotG2, first.get(), QStringLiteral("My G2"));
-    const int stored = int(library.findChildren<RvTool *>(Qt::FindDirectChildrenOnly).size());
+    const int stored = int(library.findChildren<rv::tools::RvTool *>(Qt::FindDirectChildrenOnly).size());
     library.recordDefaultGroupingOverride(kPilotG2, second.get());
-    EXPECT_EQ(library.findChildren<RvTool *>(Qt::FindDirectChildrenOnly).size(), stored);
+    EXPECT_EQ(library.findChildren<rv::tools::RvTool *>(Qt::FindDirectChildrenOnly).size(), stored);
 
     ASSERT_TRUE(library.reloadDefaultGroupings());
     EXPECT_FLOAT_EQ(firstToolWidth(library, kPilotG2), 1.1f);
@@ -354,7 +354,7 @@ TEST(ToolLibraryMachine, AnOvolineOverrideAppliesOnTheUmbrine)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Ovoline);
     harness.start();
-    std::unique_ptr<RvTool> settings(settingsWithWidth(0.7f));
+    std::unique_ptr<rv::tools::RvTool> settings(settingsWithWidth(0.7f));
     harness.library->recordDefaultGroupingOverride(kSharpie, settings.get());
     harness.versionManager.setSelectedMachine(rv::settings::Machine::Umbrine);
     EXPECT_FLOAT_EQ(firstToolWidth(*harness.library, kSharpie), 0.7f);
@@ -364,14 +364,14 @@ TEST(ToolLibraryMachine, OverrideAndReloadRefusals)
 {
     ToolLibraryHarness harness;
     harness.construct();
-    RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolLibrary &library = *harness.library;
     MessageCapture messages;
     EXPECT_FALSE(library.reloadDefaultGroupings());
-    std::unique_ptr<RvTool> settings(settingsWithWidth(0.7f));
-    const int children = int(library.findChildren<RvTool *>(Qt::FindDirectChildrenOnly).size());
+    std::unique_ptr<rv::tools::RvTool> settings(settingsWithWidth(0.7f));
+    const int children = int(library.findChildren<rv::tools::RvTool *>(Qt::FindDirectChildrenOnly).size());
     library.recordDefaultGroupingOverride(kPilotG2, nullptr);
     library.recordDefaultGroupingOverride(QStringLiteral("pilot"), settings.get());
-    EXPECT_EQ(library.findChildren<RvTool *>(Qt::FindDirectChildrenOnly).size(), children);
+    EXPECT_EQ(library.findChildren<rv::tools::RvTool *>(Qt::FindDirectChildrenOnly).size(), children);
     EXPECT_EQ(messages.messages(),
         (QStringList {QStringLiteral("Version manager is null, cannot reload default groupings"),
             QStringLiteral("recordDefaultGroupingOverride: null settings (ignored)"),

@@ -35,7 +35,7 @@ protected:
     // A palette file named `fileName` holding a palette `name` with a new UUID.
     static QString paletteFile(const char *fileName, const QString &name, QUuid *uuid = nullptr)
     {
-        RvPaletteWrapper palette;
+        rv::tools::RvPaletteWrapper palette;
         palette.setName(name);
         palette.setRealWidthMM(120.f);
         palette.addLocation(10.f, 20.f);
@@ -47,20 +47,23 @@ protected:
     }
     static QString userFile(const QUuid &uuid)
     {
-        return ToolPaths::userPalettesFolder() + QLatin1Char('/') + uuid.toString(QUuid::WithoutBraces)
-            + QStringLiteral(".json");
+        return rv::tools::ToolPaths::userPalettesFolder() + QLatin1Char('/')
+            + uuid.toString(QUuid::WithoutBraces) + QStringLiteral(".json");
     }
-    RvUserPalettesModel *users() const { return library->userPalettesModel(); }
-    RvPaletteWrapper *lastUserPalette() const { return users()->getPaletteAt(users()->rowCount() - 1); }
+    rv::tools::RvUserPalettesModel *users() const { return library->userPalettesModel(); }
+    rv::tools::RvPaletteWrapper *lastUserPalette() const
+    {
+        return users()->getPaletteAt(users()->rowCount() - 1);
+    }
     void addUserPalette(const QString &name)
     {
-        auto *palette = new RvPaletteWrapper;
+        auto *palette = new rv::tools::RvPaletteWrapper;
         palette->setName(name);
         users()->addPalette(palette);
     }
 
     ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
-    RvToolLibrary *library = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
 };
 
 TEST_F(ToolLibraryPalettes, UniqueNames)
@@ -95,12 +98,12 @@ TEST_F(ToolLibraryPalettes, UniqueNames)
 
 TEST_F(ToolLibraryPalettes, ImportWritesAUserPaletteFile)
 {
-    ASSERT_FALSE(QDir(ToolPaths::userPalettesFolder()).exists());
+    ASSERT_FALSE(QDir(rv::tools::ToolPaths::userPalettesFolder()).exists());
     QUuid uuid;
     const QString file = paletteFile("new.json", QStringLiteral("Fresh"), &uuid);
     EXPECT_FALSE(library->checkPaletteImportCollision(file).value(QStringLiteral("collision")).toBool());
     ASSERT_TRUE(library->importPaletteFromFile(file));
-    RvPaletteWrapper *imported = lastUserPalette();
+    rv::tools::RvPaletteWrapper *imported = lastUserPalette();
     EXPECT_EQ(imported->uuid(), uuid);
     EXPECT_EQ(imported->name(), QStringLiteral("Fresh"));
     EXPECT_TRUE(QFile::exists(userFile(uuid)));
@@ -135,11 +138,11 @@ TEST_F(ToolLibraryPalettes, ReplacingKeepsIdentityAndRestoresOnFailure)
     QUuid uuid;
     const QString file = paletteFile("mine.json", QStringLiteral("Mine"), &uuid);
     ASSERT_TRUE(library->importPaletteFromFile(file));
-    RvPaletteWrapper *existing = lastUserPalette();
+    rv::tools::RvPaletteWrapper *existing = lastUserPalette();
     const QString source = existing->sourcePath();
     addUserPalette(QStringLiteral("Taken"));
 
-    RvPaletteWrapper changed;
+    rv::tools::RvPaletteWrapper changed;
     changed.loadFromDisk(file);
     changed.setName(QStringLiteral("Taken"));
     changed.setRealWidthMM(300.f);
@@ -163,14 +166,15 @@ TEST_F(ToolLibraryPalettes, ReplacingKeepsIdentityAndRestoresOnFailure)
 
 TEST_F(ToolLibraryPalettes, BuiltInPalettesAreNeverReplacedButExportAndDuplicate)
 {
-    RvPaletteWrapper *builtIn = library->combinedPaletteModel()->findPaletteByUuid(QUuid::fromString(k8Pan));
+    rv::tools::RvPaletteWrapper *builtIn
+        = library->combinedPaletteModel()->findPaletteByUuid(QUuid::fromString(k8Pan));
     ASSERT_TRUE(builtIn);
     ASSERT_TRUE(builtIn->isReadOnly());
     const QString exported = folder() + QStringLiteral("/8pan.json");
     const QString source = builtIn->sourcePath();
     ASSERT_TRUE(library->exportPaletteToFile(builtIn, exported));
     EXPECT_EQ(builtIn->sourcePath(), source);
-    RvPaletteWrapper reread;
+    rv::tools::RvPaletteWrapper reread;
     ASSERT_TRUE(reread.loadFromDisk(exported));
     EXPECT_EQ(reread.uuid(), builtIn->uuid());
     EXPECT_EQ(reread.name(), builtIn->name());
@@ -184,8 +188,8 @@ TEST_F(ToolLibraryPalettes, BuiltInPalettesAreNeverReplacedButExportAndDuplicate
         QStringLiteral("importPaletteFromFileWithOverwrite: no user palette found with UUID")));
     EXPECT_EQ(users()->rowCount(), rows);
 
-    RvPaletteWrapper *first = library->duplicatePalette(builtIn);
-    RvPaletteWrapper *second = library->duplicatePalette(builtIn);
+    rv::tools::RvPaletteWrapper *first = library->duplicatePalette(builtIn);
+    rv::tools::RvPaletteWrapper *second = library->duplicatePalette(builtIn);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->name(), builtIn->name() + QStringLiteral(" (Copy)"));
     EXPECT_EQ(second->name(), builtIn->name() + QStringLiteral(" (Copy) (1)"));

@@ -59,23 +59,24 @@ protected:
     // The user's files as an earlier run left them.
     void writeEarlierFiles()
     {
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.setName(QStringLiteral("Fineliner"));
         QJsonObject object = tool.toJson();
         object.insert(QStringLiteral("uniqueID"), kToolId);
         object.insert(QStringLiteral("isEdited"), true);
         object.insert(QStringLiteral("isCustom"), true);
-        ToolLibraryHarness::writeJson(ToolPaths::toolFolder(), kToolId + ".json", object);
-        ToolLibraryHarness::writeJson(ToolPaths::toolsetFolder(), kToolsetId + ".json",
+        ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolFolder(), kToolId + ".json", object);
+        ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolsetFolder(), kToolsetId + ".json",
             rv::test::toolsetObject(
                 QStringLiteral("Mine"), kToolsetId, {rv::test::toolObject(QStringLiteral("Member"))}));
-        RvPaletteWrapper palette;
+        rv::tools::RvPaletteWrapper palette;
         palette.setName(QStringLiteral("Wells"));
         palette.setUuid(QUuid::fromString(kPaletteId));
         palette.addLocation(1, 2);
-        QDir().mkpath(ToolPaths::userPalettesFolder());
-        ASSERT_TRUE(palette.saveToDisk(ToolPaths::userPalettesFolder() + "/" + kPaletteId + ".json"));
-        ColorMap names;
+        QDir().mkpath(rv::tools::ToolPaths::userPalettesFolder());
+        ASSERT_TRUE(
+            palette.saveToDisk(rv::tools::ToolPaths::userPalettesFolder() + "/" + kPaletteId + ".json"));
+        rv::tools::ColorMap names;
         ASSERT_TRUE(names.addCustomName(QStringLiteral("#123456"), QStringLiteral("Harbour")));
     }
 
@@ -89,17 +90,18 @@ TEST_P(ToolLibrarySaveFailure, EverySaveReportsFailureAndKeepsTheEarlierFile)
     ToolLibraryHarness harness;
     writeEarlierFiles();
     harness.start();
-    RvToolLibrary &library = *harness.library;
-    RvTool *tool = library.model()->getToolByID(kToolId);
-    RvToolGrouping *toolset = library.groupingModel()->getGroupingByID(QUuid::fromString(kToolsetId));
-    RvPaletteWrapper *palette = nullptr;
+    rv::tools::RvToolLibrary &library = *harness.library;
+    rv::tools::RvTool *tool = library.model()->getToolByID(kToolId);
+    rv::tools::RvToolGrouping *toolset
+        = library.groupingModel()->getGroupingByID(QUuid::fromString(kToolsetId));
+    rv::tools::RvPaletteWrapper *palette = nullptr;
     for (int row = 0; row < library.userPalettesModel()->rowCount(); ++row) {
         if (library.userPalettesModel()->getPaletteAt(row)->uuid() == QUuid::fromString(kPaletteId))
             palette = library.userPalettesModel()->getPaletteAt(row);
     }
     ASSERT_TRUE(tool && toolset && palette);
     QTemporaryDir outside;
-    RvPaletteWrapper incoming;
+    rv::tools::RvPaletteWrapper incoming;
     incoming.copyFrom(palette);
     incoming.setUuid(palette->uuid());
     incoming.setName(QStringLiteral("Renamed"));
@@ -108,7 +110,7 @@ TEST_P(ToolLibrarySaveFailure, EverySaveReportsFailureAndKeepsTheEarlierFile)
 
     const QMap<QString, QByteArray> before = snapshot(disk.path());
     ASSERT_TRUE(disk.refuse(GetParam()));
-    QSignalSpy failures(&library, &RvToolLibrary::operationFailed);
+    QSignalSpy failures(&library, &rv::tools::RvToolLibrary::operationFailed);
     const auto lastFailureNames = [&failures](const QString &operation, const QString &file) {
         if (failures.isEmpty())
             return ::testing::AssertionFailure() << "no operationFailed";
@@ -134,7 +136,7 @@ TEST_P(ToolLibrarySaveFailure, EverySaveReportsFailureAndKeepsTheEarlierFile)
     EXPECT_TRUE(lastFailureNames("Import Palette", palette->sourcePath()));
     EXPECT_EQ(palette->name(), QStringLiteral("Wells"));
     EXPECT_EQ(library.duplicatePalette(palette), nullptr);
-    EXPECT_TRUE(lastFailureNames("Duplicate Palette", ToolPaths::userPalettesFolder()));
+    EXPECT_TRUE(lastFailureNames("Duplicate Palette", rv::tools::ToolPaths::userPalettesFolder()));
 
     QString error;
     EXPECT_FALSE(library.saveAllToDisk(&error));
@@ -142,8 +144,8 @@ TEST_P(ToolLibrarySaveFailure, EverySaveReportsFailureAndKeepsTheEarlierFile)
         << error.toStdString();
     EXPECT_TRUE(lastFailureNames("Save Tool Library", toolset->fileName()));
 
-    ColorMap names;
-    QSignalSpy colourFailures(&names, &ColorMap::operationFailed);
+    rv::tools::ColorMap names;
+    QSignalSpy colourFailures(&names, &rv::tools::ColorMap::operationFailed);
     EXPECT_FALSE(names.addCustomName(QStringLiteral("#654321"), QStringLiteral("Ember")));
     ASSERT_EQ(colourFailures.size(), 1);
     EXPECT_TRUE(colourFailures.at(0).at(1).toString().contains("customColors.dat"));
@@ -154,14 +156,14 @@ TEST_P(ToolLibrarySaveFailure, EverySaveReportsFailureAndKeepsTheEarlierFile)
 
     ToolLibraryHarness again(1, false, ToolLibraryHarness::KeepFolders);
     again.start();
-    const RvTool *reloaded = again.library->model()->getToolByID(kToolId);
+    const rv::tools::RvTool *reloaded = again.library->model()->getToolByID(kToolId);
     ASSERT_TRUE(reloaded);
     EXPECT_NE(reloaded->toolWidth(), 0.9f);
-    const RvToolGrouping *reloadedSet
+    const rv::tools::RvToolGrouping *reloadedSet
         = again.library->groupingModel()->getGroupingByID(QUuid::fromString(kToolsetId));
     ASSERT_TRUE(reloadedSet);
     EXPECT_EQ(reloadedSet->toolCount(), 1);
-    EXPECT_EQ(ColorMap().getClosestColor(QStringLiteral("#123456")), QStringLiteral("Harbour"));
+    EXPECT_EQ(rv::tools::ColorMap().getClosestColor(QStringLiteral("#123456")), QStringLiteral("Harbour"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ToolLibrarySaveFailure,

@@ -53,7 +53,7 @@ protected:
     {
         sharedId = firstPilotG2ToolId();
         ASSERT_FALSE(sharedId.isEmpty());
-        ToolLibraryHarness::writeJson(ToolPaths::toolFolder(), QStringLiteral("mine.json"),
+        ToolLibraryHarness::writeJson(rv::tools::ToolPaths::toolFolder(), QStringLiteral("mine.json"),
             toolObject(QStringLiteral("Mine"), sharedId));
         harness.start();
         library = harness.library.get();
@@ -63,9 +63,9 @@ protected:
     }
 
     ToolLibraryHarness harness {rv::settings::Machine::Canvero1824};
-    RvToolLibrary *library = nullptr;
-    RvToolGrouping *pilot = nullptr;
-    RvToolGrouping *micron = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
+    rv::tools::RvToolGrouping *pilot = nullptr;
+    rv::tools::RvToolGrouping *micron = nullptr;
     QString sharedId;
 };
 
@@ -98,7 +98,7 @@ TEST_F(ToolLibrarySelection, ToolsAreFoundByTheirExactIdWithTheSelectedToolsetFi
     EXPECT_FALSE(library->getToolByID(sharedId, library->templateModel()));
     EXPECT_EQ(library->getToolByID(sharedId, library->model())->name(), QStringLiteral("Mine"));
 
-    IRvToolLibrary *generator = qobject_cast<IRvToolLibrary *>(library);
+    rv::tools::IRvToolLibrary *generator = qobject_cast<rv::tools::IRvToolLibrary *>(library);
     ASSERT_TRUE(generator);
     EXPECT_EQ(generator->getToolByID(sharedId), pilot->getToolByID(sharedId));
     EXPECT_EQ(generator->toolAssignmentManager(), library->toolAssignmentManager());
@@ -117,7 +117,7 @@ TEST_F(ToolLibrarySelection, AToolsetLookupNeverFallsBackToAnotherToolset)
     EXPECT_FALSE(library->getToolByIDInGrouping(micronTool, kPilotG2));
 
     // A user toolset under the built-in UUID hides the built-in one.
-    auto *shadow = new RvToolGrouping(library);
+    auto *shadow = new rv::tools::RvToolGrouping(library);
     QJsonObject object {{QStringLiteral("uuid"), kMicron}};
     shadow->fromJson(object);
     ASSERT_TRUE(library->groupingModel()->addGrouping(shadow));
@@ -224,7 +224,7 @@ TEST_F(ToolLibrarySelection, SelectingAPalette)
 
 TEST_F(ToolLibrarySelection, RemovingTheSelectedPaletteClearsItAndItsMachineChoices)
 {
-    auto *palette = new RvPaletteWrapper;
+    auto *palette = new rv::tools::RvPaletteWrapper;
     const QString id = palette->uuid().toString();
     library->userPalettesModel()->addPalette(palette);
     library->setSelectedPaletteID(id);
@@ -256,7 +256,7 @@ TEST_F(ToolLibrarySelection, ChangesToTheSelectedToolsetsToolsInvalidatePaletteR
             == QStringList {
                 QStringLiteral("paletteAssignmentsChanged()"), QStringLiteral("paletteRolesInvalidated()")};
     };
-    RvTool *tool = pilot->toolModel()->getTool(3);
+    rv::tools::RvTool *tool = pilot->toolModel()->getTool(3);
 
     tool->setName(QStringLiteral("Renamed"));
     EXPECT_TRUE(relayedOnce());
@@ -280,7 +280,7 @@ TEST_F(ToolLibrarySelection, WritingTheWritethroughFlag)
 
 TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
 {
-    registerToolsQmlTypes();
+    rv::tools::registerToolsQmlTypes();
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("toolLibrary"), library);
     library->setSelectedGroupingID(kMicron);
@@ -303,12 +303,13 @@ TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
 
 TEST_F(ToolLibrarySelection, DestructionLetsQmlReleaseTheModels)
 {
-    using Signal = void (RvToolLibrary::*)();
-    const std::pair<Signal, const char *> modelSignals[] = {{&RvToolLibrary::modelChanged, "modelChanged"},
-        {&RvToolLibrary::groupingModelChanged, "groupingModelChanged"},
-        {&RvToolLibrary::defaultGroupingModelChanged, "defaultGroupingModelChanged"},
-        {&RvToolLibrary::templateModelChanged, "templateModelChanged"},
-        {&RvToolLibrary::combinedGroupingModelChanged, "combinedGroupingModelChanged"}};
+    using Signal = void (rv::tools::RvToolLibrary::*)();
+    const std::pair<Signal, const char *> modelSignals[]
+        = {{&rv::tools::RvToolLibrary::modelChanged, "modelChanged"},
+            {&rv::tools::RvToolLibrary::groupingModelChanged, "groupingModelChanged"},
+            {&rv::tools::RvToolLibrary::defaultGroupingModelChanged, "defaultGroupingModelChanged"},
+            {&rv::tools::RvToolLibrary::templateModelChanged, "templateModelChanged"},
+            {&rv::tools::RvToolLibrary::combinedGroupingModelChanged, "combinedGroupingModelChanged"}};
     QStringList seen;
     for (const auto &[signal, name] : modelSignals) {
         QObject::connect(library, signal, [&seen, name = name, library = library] {
@@ -316,7 +317,7 @@ TEST_F(ToolLibrarySelection, DestructionLetsQmlReleaseTheModels)
             EXPECT_FALSE(library->model());
         });
     }
-    const QPointer<RvTool> tool = library->getTool(0);
+    const QPointer<rv::tools::RvTool> tool = library->getTool(0);
     harness.library.reset();
     EXPECT_EQ(seen,
         (QStringList {QStringLiteral("modelChanged"), QStringLiteral("groupingModelChanged"),

@@ -37,9 +37,9 @@ protected:
         ASSERT_EQ(library->getSelectedGrouping(), grouping);
     }
 
-    RvTool *addTool(const QString &name, int r, int g, int b, int a = 255)
+    rv::tools::RvTool *addTool(const QString &name, int r, int g, int b, int a = 255)
     {
-        auto *tool = new RvTool;
+        auto *tool = new rv::tools::RvTool;
         tool->setName(name);
         tool->color()->setA(r);
         tool->color()->setB(g);
@@ -63,28 +63,28 @@ protected:
     }
 
     ToolLibraryHarness harness;
-    RvToolLibrary *library = nullptr;
-    RvToolGrouping *grouping = nullptr;
+    rv::tools::RvToolLibrary *library = nullptr;
+    rv::tools::RvToolGrouping *grouping = nullptr;
 };
 
 TEST(ToolLibraryContrast, LuminanceAboveHalfGivesDarkText)
 {
-    EXPECT_EQ(RvToolLibrary::contrastingTextColor(128, 128, 128), "#000000");
-    EXPECT_EQ(RvToolLibrary::contrastingTextColor(127, 127, 127), "#FFFFFF");
-    EXPECT_EQ(RvToolLibrary::contrastingTextColor(127, 128, 127), "#000000");
-    EXPECT_EQ(RvToolLibrary::contrastingTextColor(128, 127, 127), "#FFFFFF");
-    EXPECT_EQ(RvToolLibrary::contrastingTextColor(-1, -1, -1), "#FFFFFF");
+    EXPECT_EQ(rv::tools::RvToolLibrary::contrastingTextColor(128, 128, 128), "#000000");
+    EXPECT_EQ(rv::tools::RvToolLibrary::contrastingTextColor(127, 127, 127), "#FFFFFF");
+    EXPECT_EQ(rv::tools::RvToolLibrary::contrastingTextColor(127, 128, 127), "#000000");
+    EXPECT_EQ(rv::tools::RvToolLibrary::contrastingTextColor(128, 127, 127), "#FFFFFF");
+    EXPECT_EQ(rv::tools::RvToolLibrary::contrastingTextColor(-1, -1, -1), "#FFFFFF");
 }
 
 TEST_F(ToolLibraryTexts, RolesCollectRefillToolsAndWaterRoles)
 {
-    RvTool *white = addTool("White", 255, 255, 255, 0);
+    rv::tools::RvTool *white = addTool("White", 255, 255, 255, 0);
     white->setPaletteRefillLocations(kPalette, {2, 2});
     white->setPalettePostRefillLocations(kPalette, {3});
-    RvTool *navy = addTool("Navy", 0, 0, 128);
+    rv::tools::RvTool *navy = addTool("Navy", 0, 0, 128);
     navy->setPaletteRefillLocations(kPalette, {1, 5});
     navy->setPalettePrimeLocations(kPalette, {1, 3, 9});
-    RvTool *red = addTool("Red", 255, 0, 0);
+    rv::tools::RvTool *red = addTool("Red", 255, 0, 0);
     red->setPaletteRefillLocations(kPalette, {2});
 
     const QVariantList roles = library->getPaletteLocationRoles(kPaletteText, 4);
@@ -122,7 +122,7 @@ TEST_F(ToolLibraryTexts, RolesCollectRefillToolsAndWaterRoles)
 
 TEST_F(ToolLibraryTexts, OneToolListingALocationTwiceIsRecordedOnce)
 {
-    RvTool *tool = addTool("Green", 0, 200, 0);
+    rv::tools::RvTool *tool = addTool("Green", 0, 200, 0);
     tool->setPaletteRefillLocations(kPalette, {2, 2});
     const QVariantMap second = role(1);
     EXPECT_EQ(second.value("state").toString(), "paint");
@@ -150,12 +150,12 @@ TEST_F(ToolLibraryTexts, WithoutPaletteOrToolsetEverythingIsUnassigned)
 
 TEST_F(ToolLibraryTexts, SummariesSortAndMergeInRangeNumbers)
 {
-    RvTool *tool = addTool("Blue", 0, 0, 255);
+    rv::tools::RvTool *tool = addTool("Blue", 0, 0, 255);
     tool->setPaletteRefillLocations(kPalette, {3, 1, 3});
     tool->setPalettePrimeLocations(kPalette, {5, 2});
     tool->setPalettePostRefillLocations(kPalette, {2, 7});
     addTool("Idle", 0, 0, 0)->setPalettePrimeLocations(kPalette, {8});
-    RvTool *washer = addTool("Washer", 0, 0, 0);
+    rv::tools::RvTool *washer = addTool("Washer", 0, 0, 0);
     washer->setPalettePreRefillLocations(kPalette, {4});
 
     const QVariantList summaries = library->getPaletteToolSummaries(kPaletteText, 6);
@@ -181,7 +181,7 @@ QStringList rows(const QVariantList &changes)
 
 TEST_F(ToolLibraryTexts, UnchangedToolGivesNoRowsAndEachEditItsRow)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setEnableMacros(true);
     tool.setPenUpHeight(1.5f);
     tool.setPaletteRefillLocations(kPalette, {1, 3});
@@ -207,11 +207,11 @@ TEST_F(ToolLibraryTexts, UnchangedToolGivesNoRowsAndEachEditItsRow)
 TEST_F(ToolLibraryTexts, LocationRowsNameTheirPalette)
 {
     const QUuid pans = QUuid::fromString(rv::test::builtIn::k8Pan);
-    RvCombinedPaletteProxyModel *palettes = library->combinedPaletteModel();
-    const auto *wrapper
-        = qobject_cast<RvPaletteWrapper *>(palettes->paletteAt(palettes->findPaletteIndexByUuid(pans)));
+    rv::tools::RvCombinedPaletteProxyModel *palettes = library->combinedPaletteModel();
+    const auto *wrapper = qobject_cast<rv::tools::RvPaletteWrapper *>(
+        palettes->paletteAt(palettes->findPaletteIndexByUuid(pans)));
     ASSERT_NE(wrapper, nullptr);
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setEnableMacros(true);
     tool.setPaletteRefillLocations(pans, {4});
     tool.setPalettePrimeLocations(kPalette, {2});
@@ -227,12 +227,12 @@ TEST_F(ToolLibraryTexts, LocationRowsNameTheirPalette)
 TEST_F(ToolLibraryTexts, AbsoluteDepthRowsAddTheDishOffsetToTheCanvas)
 {
     harness.settings.setEnableAbsoluteZPositions(true);
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setSettings(&harness.settings);
     tool.setEnableMacros(true);
     tool.setDrawDepth(2.0f);
     tool.setWaterDishZOffset(1.0f);
-    tool.setPrimeActionSource(MacroZSource::Water);
+    tool.setPrimeActionSource(rv::tools::MacroZSource::Water);
     tool.setPrimeActionCount(1);
     ASSERT_EQ(tool.userCanvasZ(), 2.0f);
     EXPECT_EQ(library->captureDisplayBaseline(&tool, true, false, false).value("_depth_prime").toString(),
@@ -241,12 +241,12 @@ TEST_F(ToolLibraryTexts, AbsoluteDepthRowsAddTheDishOffsetToTheCanvas)
 
 TEST_F(ToolLibraryTexts, ColorRowCarriesBothColors)
 {
-    RvTool original;
+    rv::tools::RvTool original;
     original.color()->setA(255);
     original.color()->setB(0);
     original.color()->setC(0);
     original.color()->setAlpha(255);
-    RvTool modified;
+    rv::tools::RvTool modified;
     modified.color()->setA(0);
     modified.color()->setB(0);
     modified.color()->setC(255);
@@ -266,10 +266,10 @@ TEST_F(ToolLibraryTexts, ColorRowCarriesBothColors)
 
 TEST_F(ToolLibraryTexts, ToolsetModeShowsVariousAndIgnoresLocations)
 {
-    RvTool *first = addTool("First", 0, 0, 0);
+    rv::tools::RvTool *first = addTool("First", 0, 0, 0);
     first->setEnableMacros(true);
     first->setPalettePrimeLocations(kPalette, {1});
-    RvTool edit;
+    rv::tools::RvTool edit;
     edit.copyFrom(first);
     edit.setEnableMacros(true);
     edit.setPalettePrimeLocations(kPalette, {2});
@@ -291,11 +291,11 @@ TEST_F(ToolLibraryTexts, ToolsetModeShowsVariousAndIgnoresLocations)
 
 TEST_F(ToolLibraryTexts, BrushBaselineHasNoDrawDepth)
 {
-    RvTool brush;
-    brush.setType(RvTool::Paintbrush);
+    rv::tools::RvTool brush;
+    brush.setType(rv::tools::RvTool::Paintbrush);
     ASSERT_TRUE(brush.isBrushTool());
     EXPECT_FALSE(library->captureDisplayBaseline(&brush, true, false, false).contains("drawDepth"));
-    RvTool pen;
+    rv::tools::RvTool pen;
     EXPECT_TRUE(library->captureDisplayBaseline(&pen, true, false, false).contains("drawDepth"));
 }
 
@@ -304,7 +304,7 @@ TEST_F(ToolLibraryTexts, GroupingNames)
     EXPECT_TRUE(library->groupingNameExists("  Texts  "));
     EXPECT_FALSE(library->groupingNameExists("texts"));
     EXPECT_FALSE(library->groupingNameExists("   "));
-    RvToolGrouping *builtIn = library->getDefaultGrouping(0);
+    rv::tools::RvToolGrouping *builtIn = library->getDefaultGrouping(0);
     ASSERT_NE(builtIn, nullptr);
     EXPECT_FALSE(library->groupingNameExists(builtIn->name()));
 

@@ -13,12 +13,12 @@ namespace {
 struct PlaceholderCase
 {
     const char *name;
-    std::function<void(RvTool &)> setUp;
+    std::function<void(rv::tools::RvTool &)> setUp;
     QString text;
     QString expected;
 };
 
-const auto plainPen = [](RvTool &) {};
+const auto plainPen = [](rv::tools::RvTool &) {};
 
 }  // namespace
 
@@ -28,36 +28,38 @@ TEST(RvToolMacroPlaceholders, ExpandToTheToolsCurrentNumbers)
         {"engage", plainPen, "{zEngage}", "0"},
         {"refill", plainPen, "{zRefill}", "0"},
         {"travel", plainPen, "{zTravel}", "6"},
-        {"installWithBlock", [](RvTool &t) { t.setMachineID(1); }, "{zInstall}", "4"},
-        {"installWithoutBlock", [](RvTool &t) { t.setMachineID(7); }, "{zInstall}", "1"},
-        {"brushEngage", [](RvTool &t) { t.setType(RvTool::Paintbrush); }, "{zEngage}", "0"},
-        {"brushTravel", [](RvTool &t) { t.setType(RvTool::Paintbrush); }, "{zTravel}", "5"},
+        {"installWithBlock", [](rv::tools::RvTool &t) { t.setMachineID(1); }, "{zInstall}", "4"},
+        {"installWithoutBlock", [](rv::tools::RvTool &t) { t.setMachineID(7); }, "{zInstall}", "1"},
+        {"brushEngage", [](rv::tools::RvTool &t) { t.setType(rv::tools::RvTool::Paintbrush); }, "{zEngage}",
+            "0"},
+        {"brushTravel", [](rv::tools::RvTool &t) { t.setType(rv::tools::RvTool::Paintbrush); }, "{zTravel}",
+            "5"},
         {"pressureDepthEngage", stampPressureDepthHead, "{zEngage}", "2.25"},
         {"pressureDepthEngageNeverBelowZero",
-            [](RvTool &t) {
+            [](rv::tools::RvTool &t) {
                 stampPressureDepthHead(t);
-                PressureDepthGeometry g = t.pressureDepthGeometry();
+                rv::tools::PressureDepthGeometry g = t.pressureDepthGeometry();
                 g.installBaseZ = 0.5f;
                 t.setPressureDepthGeometry(g);
                 t.setDrawDepth(0.0f);
             },
             "{zEngage}", "0"},
         {"travelClampedToTheMachine",
-            [](RvTool &t) {
+            [](rv::tools::RvTool &t) {
                 t.setDrawDepth(3.0f);
                 t.setMachineZMax(6.0f);
             },
             "{zTravel}", "6"},
-        {"feeds", [](RvTool &t) { t.setXyFeedrate(1234567.0); }, "F{xyFeedrate} F{zFeedrate}",
+        {"feeds", [](rv::tools::RvTool &t) { t.setXyFeedrate(1234567.0); }, "F{xyFeedrate} F{zFeedrate}",
             "F1.23457e+06 F1000"},
         {"refillLocation",
-            [](RvTool &t) {
+            [](rv::tools::RvTool &t) {
                 t.setRefillLocationX(0.3f);
                 t.setRefillLocationY(0.00001f);
             },
             "X{xPos} Y{yPos}", "X0.3 Y1e-05"},
         {"actionZ",
-            [](RvTool &t) {
+            [](rv::tools::RvTool &t) {
                 t.setWaterDishZOffset(-0.5f);
                 t.setPaintPanZOffset(2.5f);
             },
@@ -69,7 +71,7 @@ TEST(RvToolMacroPlaceholders, ExpandToTheToolsCurrentNumbers)
     };
     for (const PlaceholderCase &c : cases) {
         SCOPED_TRACE(c.name);
-        RvTool tool;
+        rv::tools::RvTool tool;
         c.setUp(tool);
         tool.setRefillAction(c.text);
         EXPECT_EQ(tool.refillAction().toStdString(), c.expected.toStdString());
@@ -83,13 +85,13 @@ TEST(RvToolMacroPlaceholders, EverySixMacroTextExpandsOnReadOnly)
         "startAction", "changeAction", "primeAction", "refillAction", "preRefillAction", "postRefillAction"};
     for (const char *macro : macros) {
         SCOPED_TRACE(macro);
-        RvTool tool;
+        rv::tools::RvTool tool;
         ASSERT_TRUE(tool.setProperty(macro, "G0 Z{zTravel}"));
         EXPECT_EQ(tool.property(macro).toString(), "G0 Z6");
         tool.setPenUpHeight(2.5f);
         EXPECT_EQ(tool.property(macro).toString(), "G0 Z3.5");
     }
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillAction("{zRefill}");
     EXPECT_TRUE(tool.hasRefillAction());
     EXPECT_EQ(tool.storedRefillAction(), "{zRefill}");

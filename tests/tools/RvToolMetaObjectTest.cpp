@@ -35,8 +35,8 @@ const std::vector<ExpectedProperty> kProperties = {
     {"toolMacroYOffset", "float", Write, "toolMacroYOffsetChanged"},
     {"toolMacroZOffset", "float", Write, "toolMacroZOffsetChanged"},
     {"name", "QString", Write, "nameChanged"},
-    {"color", "RvColor*", Write, "colorChanged"},
-    {"type", "RvTool::ToolType", Write, "typeChanged"},
+    {"color", "rv::tools::RvColor*", Write, "colorChanged"},
+    {"type", "rv::tools::RvTool::ToolType", Write, "typeChanged"},
     {"flowRate", "float", Write, "flowRateChanged"},
     {"xClearance", "float", Write, "xClearanceChanged"},
     {"yClearance", "float", Write, "yClearanceChanged"},
@@ -170,7 +170,7 @@ QString describe(const QByteArray &name, const QByteArray &type, bool writable, 
 
 TEST(RvToolMetaObject, DeclaresEverySignalInOrderWithoutArguments)
 {
-    const QMetaObject &meta = RvTool::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvTool::staticMetaObject;
     QStringList declared;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
@@ -190,7 +190,7 @@ TEST(RvToolMetaObject, DeclaresThePropertiesInOrderWithReadWriteAndNotify)
     for (const ExpectedProperty &p : kProperties)
         expected.append(describe(p.name, p.type, p.access == Write, p.notify));
 
-    const QMetaObject &meta = RvTool::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvTool::staticMetaObject;
     QStringList declared;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const QMetaProperty property = meta.property(i);
@@ -203,14 +203,14 @@ TEST(RvToolMetaObject, DeclaresThePropertiesInOrderWithReadWriteAndNotify)
 
 TEST(RvToolMetaObject, AnswersCastsForBothBasesAndHasTwoConstructors)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     QObject *object = &tool;
-    EXPECT_EQ(qobject_cast<RvTool *>(object), &tool);
-    EXPECT_EQ(object->qt_metacast("RvTool"), static_cast<void *>(&tool));
-    EXPECT_EQ(
-        object->qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&tool)));
+    EXPECT_EQ(qobject_cast<rv::tools::RvTool *>(object), &tool);
+    EXPECT_EQ(object->qt_metacast("rv::tools::RvTool"), static_cast<void *>(&tool));
+    EXPECT_EQ(object->qt_metacast("RvSerializable"),
+        static_cast<void *>(static_cast<rv::tools::RvSerializable *>(&tool)));
 
-    const QMetaObject &meta = RvTool::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvTool::staticMetaObject;
     ASSERT_EQ(meta.constructorCount(), 2);
     EXPECT_EQ(meta.constructor(0).methodSignature(), "RvTool(QObject*)");
     EXPECT_EQ(meta.constructor(1).methodSignature(), "RvTool()");
@@ -250,7 +250,7 @@ TEST(RvToolMetaObject, DeclaresTheInvokableMethodsInOrder)
              << "displayFieldMax(QString)"
              << "formatAvailableRange(double,double,int)";
 
-    const QMetaObject &meta = RvTool::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvTool::staticMetaObject;
     QStringList declared;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);

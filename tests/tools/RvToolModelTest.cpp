@@ -31,7 +31,7 @@ struct ModelWithTools
     explicit ModelWithTools(const QStringList &names)
     {
         for (const QString &name : names) {
-            auto tool = std::make_unique<RvTool>();
+            auto tool = std::make_unique<rv::tools::RvTool>();
             tool->setName(name);
             model.addTool(tool.get());
             tools.push_back(std::move(tool));
@@ -40,18 +40,18 @@ struct ModelWithTools
     ~ModelWithTools()
     {
         // Duplicates have no parent; the test owns them too.
-        for (RvTool *tool : model.getTools()) {
+        for (rv::tools::RvTool *tool : model.getTools()) {
             if (std::none_of(
                     tools.begin(), tools.end(), [tool](const auto &own) { return own.get() == tool; }))
                 delete tool;
         }
     }
 
-    std::vector<std::unique_ptr<RvTool>> tools;
-    RvToolModel model;
+    std::vector<std::unique_ptr<rv::tools::RvTool>> tools;
+    rv::tools::RvToolModel model;
 };
 
-QModelIndex row(const RvToolModel &model, int r)
+QModelIndex row(const rv::tools::RvToolModel &model, int r)
 {
     return model.index(r, 0);
 }
@@ -60,12 +60,12 @@ QModelIndex row(const RvToolModel &model, int r)
 
 TEST(RvToolModel, RolesGiveTheToolsProperties)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setName("Fineliner");
     tool.setToolWidth(0.5f);
     tool.setPosition(3);
     tool.setIsCustom(false);
-    tool.setType(RvTool::Felt);
+    tool.setType(rv::tools::RvTool::Felt);
     tool.setRefillDist(120.0f);
     tool.setToolXOffset(1.5f);
     tool.setToolYOffset(-2.0f);
@@ -77,7 +77,7 @@ TEST(RvToolModel, RolesGiveTheToolsProperties)
     tool.setStartAction("G0 Z5");
     tool.setChangeAction("M0");
     tool.setRefillAction("G1 X1");
-    RvToolModel model;
+    rv::tools::RvToolModel model;
     ASSERT_TRUE(model.addTool(&tool));
 
     struct Case
@@ -133,9 +133,9 @@ TEST(RvToolModel, SectionTextByToolType)
         {99, "Other Tools"}, {-1, "Other Tools"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        RvTool tool;
-        tool.setType(RvTool::ToolType(c.type));
-        RvToolModel model;
+        rv::tools::RvTool tool;
+        tool.setType(rv::tools::RvTool::ToolType(c.type));
+        rv::tools::RvToolModel model;
         model.addTool(&tool);
         EXPECT_EQ(model.data(row(model, 0), Qt::UserRole).toString(), c.section);
     }
@@ -143,8 +143,8 @@ TEST(RvToolModel, SectionTextByToolType)
 
 TEST(RvToolModel, RefusesAToolItAlreadyIndexes)
 {
-    RvTool tool;
-    RvToolModel model;
+    rv::tools::RvTool tool;
+    rv::tools::RvToolModel model;
     ASSERT_TRUE(model.addTool(&tool));
     rv::test::SignalLog log(&model);
 
@@ -160,8 +160,8 @@ TEST(RvToolModel, RefusesAToolItAlreadyIndexes)
 TEST(RvToolModel, LookupsAndTheirMisses)
 {
     ModelWithTools fixture({"A", "B"});
-    RvToolModel &model = fixture.model;
-    RvTool *b = fixture.tools[1].get();
+    rv::tools::RvToolModel &model = fixture.model;
+    rv::tools::RvTool *b = fixture.tools[1].get();
 
     EXPECT_EQ(model.getToolByID(b->uniqueID()), b);
     EXPECT_EQ(model.getToolIndexByID(b->uniqueID()), 1);
@@ -175,7 +175,7 @@ TEST(RvToolModel, LookupsAndTheirMisses)
         EXPECT_EQ(model.getTool(index), nullptr);
         EXPECT_EQ(model.getToolIDByIndex(index), QString());
     }
-    RvTool stranger;
+    rv::tools::RvTool stranger;
     EXPECT_FALSE(model.deleteTool(nullptr));
     EXPECT_FALSE(model.deleteTool(&stranger));
     EXPECT_FALSE(model.removeToolAt(-1));
@@ -215,9 +215,9 @@ TEST(RvToolModel, ForwardsTheListedToolSignals)
         {"zAccelChanged", "zAccel", {}},
     };
     ModelWithTools fixture({"A", "B"});
-    RvTool *b = fixture.tools[1].get();
-    QSignalSpy rows(&fixture.model, &RvToolModel::dataChanged);
-    QSignalSpy properties(&fixture.model, &RvToolModel::toolPropertyChanged);
+    rv::tools::RvTool *b = fixture.tools[1].get();
+    QSignalSpy rows(&fixture.model, &rv::tools::RvToolModel::dataChanged);
+    QSignalSpy properties(&fixture.model, &rv::tools::RvToolModel::toolPropertyChanged);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.signal);
         rows.clear();
@@ -251,9 +251,9 @@ TEST(RvToolModel, RenameRefreshesTheRowBeforeTellingTheProperty)
 
 TEST(RvToolModel, LoadedToolsResetTheModelAndAreNotForwarded)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setName("Loaded");
-    RvToolModel model;
+    rv::tools::RvToolModel model;
     model.suppressModelChanged = true;  // loading announces itself regardless
     rv::test::SignalLog log(&model);
 
@@ -265,7 +265,7 @@ TEST(RvToolModel, LoadedToolsResetTheModelAndAreNotForwarded)
     tool.setXyFeedrate(1000.0);
     EXPECT_THAT(log.entries(), IsEmpty());
 
-    RvTool named;
+    rv::tools::RvTool named;
     ASSERT_TRUE(model.appendLoadedTool(&named, "Given"));
     EXPECT_EQ(named.name(), "Given");
     EXPECT_EQ(model.numTools(), 2);
@@ -273,8 +273,8 @@ TEST(RvToolModel, LoadedToolsResetTheModelAndAreNotForwarded)
 
 TEST(RvToolModel, SuppressionLeavesOutModelChangedOfAddToolOnly)
 {
-    RvTool first, second;
-    RvToolModel model;
+    rv::tools::RvTool first, second;
+    rv::tools::RvToolModel model;
     rv::test::SignalLog log(&model);
     model.addTool(&first);
     EXPECT_THAT(log.entries(),
@@ -292,8 +292,8 @@ TEST(RvToolModel, SuppressionLeavesOutModelChangedOfAddToolOnly)
 
 TEST(RvToolModel, ClearKeepsToolsAliveAndStopsForwarding)
 {
-    RvTool tool;
-    RvToolModel model;
+    rv::tools::RvTool tool;
+    rv::tools::RvToolModel model;
     model.addTool(&tool);
     model.clear();
     EXPECT_EQ(model.numTools(), 0);
@@ -302,23 +302,23 @@ TEST(RvToolModel, ClearKeepsToolsAliveAndStopsForwarding)
 
     // Added again, the tool is forwarded once, not once per time it was added.
     model.addTool(&tool);
-    QSignalSpy properties(&model, &RvToolModel::toolPropertyChanged);
+    QSignalSpy properties(&model, &rv::tools::RvToolModel::toolPropertyChanged);
     tool.setName("Again");
     EXPECT_EQ(properties.size(), 1);
 }
 
 TEST(RvToolModel, RemovalDeletesToolAndFileWithoutAModelSignal)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolFolder()));
-    RvToolModel model;
-    auto *kept = new RvTool(&model);
-    auto *removed = new RvTool(&model);
+    ASSERT_TRUE(QDir().mkpath(rv::tools::ToolPaths::toolFolder()));
+    rv::tools::RvToolModel model;
+    auto *kept = new rv::tools::RvTool(&model);
+    auto *removed = new rv::tools::RvTool(&model);
     model.addTool(kept);
     model.addTool(removed);
     ASSERT_TRUE(removed->saveJsonToFile(removed->fileName()));
     const QString file = removed->fileName();
     const QString id = removed->uniqueID();
-    QPointer<RvTool> watch(removed);
+    QPointer<rv::tools::RvTool> watch(removed);
     rv::test::SignalLog log(&model);
 
     ASSERT_TRUE(model.removeToolAt(1));
@@ -374,7 +374,7 @@ TEST(RvToolModel, DuplicateNamesAreNumbered)
         SCOPED_TRACE(c.names.first().toStdString());
         ModelWithTools fixture(c.names);
         ASSERT_TRUE(fixture.model.duplicateToolWithinGrouping(fixture.tools[0].get()));
-        RvTool *copy = fixture.model.getTool(fixture.model.numTools() - 1);
+        rv::tools::RvTool *copy = fixture.model.getTool(fixture.model.numTools() - 1);
         EXPECT_EQ(copy->name().toStdString(), c.expected.toStdString());
     }
 }
@@ -382,12 +382,12 @@ TEST(RvToolModel, DuplicateNamesAreNumbered)
 TEST(RvToolModel, DuplicateIsANewCustomLastRow)
 {
     ModelWithTools fixture({"Black Pen", "Other"});
-    RvTool *source = fixture.tools[0].get();
+    rv::tools::RvTool *source = fixture.tools[0].get();
     source->setIsCustom(false);
     source->setToolWidth(0.7f);
     source->setMachineID(8);
     source->setMachineZMax(6.0f);
-    PressureDepthGeometry geometry;
+    rv::tools::PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;
     geometry.installBaseZ = 2.0f;
     source->setPressureDepthGeometry(geometry);
@@ -396,7 +396,7 @@ TEST(RvToolModel, DuplicateIsANewCustomLastRow)
 
     ASSERT_TRUE(fixture.model.duplicateToolWithinGrouping(source));
     ASSERT_EQ(fixture.model.numTools(), 3);
-    RvTool *copy = fixture.model.getTool(2);
+    rv::tools::RvTool *copy = fixture.model.getTool(2);
     EXPECT_NE(copy->uniqueID(), source->uniqueID());
     EXPECT_EQ(copy->parent(), nullptr);
     EXPECT_EQ(QQmlEngine::objectOwnership(copy), QQmlEngine::CppOwnership);
@@ -412,7 +412,7 @@ TEST(RvToolModel, DuplicateIsANewCustomLastRow)
     EXPECT_THAT(checker.complaints(), IsEmpty());
 
     // The copy is forwarded like any added tool.
-    QSignalSpy properties(&fixture.model, &RvToolModel::toolPropertyChanged);
+    QSignalSpy properties(&fixture.model, &rv::tools::RvToolModel::toolPropertyChanged);
     copy->setName("Renamed");
     EXPECT_EQ(properties.size(), 1);
     EXPECT_FALSE(fixture.model.duplicateToolWithinGrouping(nullptr));
@@ -422,7 +422,7 @@ TEST(RvToolModel, NestedDuplicateIsRefused)
 {
     ModelWithTools fixture({"Pen"});
     std::vector<bool> nested;
-    QObject::connect(&fixture.model, &RvToolModel::modelChanged, &fixture.model,
+    QObject::connect(&fixture.model, &rv::tools::RvToolModel::modelChanged, &fixture.model,
         [&] { nested.push_back(fixture.model.duplicateToolWithinGrouping(fixture.tools[0].get())); });
 
     EXPECT_TRUE(fixture.model.duplicateToolWithinGrouping(fixture.tools[0].get()));
@@ -434,16 +434,16 @@ TEST(RvToolModel, NestedDuplicateIsRefused)
 
 TEST(RvToolModel, PassesTheModelCheckerThroughItsChanges)
 {
-    RvToolModel model;
+    rv::tools::RvToolModel model;
     ModelChecker checker(&model);
-    RvTool a, b, c;
+    rv::tools::RvTool a, b, c;
     model.addTool(&a);
     model.addTool(&b);
     a.setName("Renamed");
-    b.setType(RvTool::Paintbrush);
+    b.setType(rv::tools::RvTool::Paintbrush);
     model.appendLoadedTool(&c, "Loaded");
     model.duplicateToolWithinGrouping(&a);
-    std::unique_ptr<RvTool> copy(model.getTool(3));
+    std::unique_ptr<rv::tools::RvTool> copy(model.getTool(3));
     model.announceReset();
     model.clear();
     EXPECT_THAT(checker.complaints(), IsEmpty());
@@ -451,12 +451,12 @@ TEST(RvToolModel, PassesTheModelCheckerThroughItsChanges)
 
 TEST(RvToolModel, QmlCreatesAModel)
 {
-    registerToolsQmlTypes();
+    rv::tools::registerToolsQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import rvtoolmodel 1.0\nRvToolModel { property int count: numTools() }", QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    ASSERT_TRUE(qobject_cast<RvToolModel *>(object.get()));
+    ASSERT_TRUE(qobject_cast<rv::tools::RvToolModel *>(object.get()));
     EXPECT_EQ(object->property("count").toInt(), 0);
 }

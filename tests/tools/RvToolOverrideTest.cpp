@@ -23,7 +23,7 @@ QJsonObject overrideOf(const QJsonObject &values)
 
 TEST(RvToolOverride, ANewOverrideWritesOnlyItsIdentities)
 {
-    const RvToolOverride override;
+    const rv::tools::RvToolOverride override;
     const QJsonObject json = override.toJson();
     EXPECT_EQ(json.keys(), QStringList({"targetToolUuid", "uuid"}));
     EXPECT_EQ(json.value("targetToolUuid").toString(), "{00000000-0000-0000-0000-000000000000}");
@@ -43,13 +43,13 @@ TEST(RvToolOverride, ReadsWritesAndAppliesEachKindOfValue)
         {"xyFeedrateOverride", 1234.5},
         {"paintingModeOverride", "Tempera"},
     });
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     ASSERT_TRUE(override.fromJson(json));
     EXPECT_EQ(override.getTargetToolUuidString(), kTarget);
     EXPECT_TRUE(override.hasOverrides());
     EXPECT_EQ(override.toJson(), json);
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     override.applyToTool(&tool);
     EXPECT_FALSE(tool.isCustom());
     EXPECT_EQ(tool.name(), "Pinned pen");
@@ -67,22 +67,22 @@ TEST(RvToolOverride, ReadsWritesAndAppliesEachKindOfValue)
 
 TEST(RvToolOverride, AValueOfTheWrongTypeIsSetToItsEmptyForm)
 {
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     ASSERT_TRUE(override.fromJson(overrideOf({{"widthOverride", "wide"}, {"hasOffsetOverride", 1}})));
     EXPECT_EQ(override.widthOverride, QVariant(0.0));
     EXPECT_EQ(override.hasOffsetOverride, QVariant(false));
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     override.applyToTool(&tool);
     EXPECT_EQ(tool.toolWidth(), 0.0f);
 }
 
 TEST(RvToolOverride, SettersRunInTableOrderWithTheirOwnEditMark)
 {
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     override.isEditedOverride = false;
     override.widthOverride = 2.0;
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setIsEdited(true);
     override.applyToTool(&tool);
     EXPECT_TRUE(tool.isEdited());
@@ -92,16 +92,16 @@ TEST(RvToolOverride, SettersRunInTableOrderWithTheirOwnEditMark)
 TEST(RvToolOverride, TheColourIsKeptButNeverApplied)
 {
     const QJsonObject color {{"a", 1}, {"b", 2}, {"c", 3}, {"alpha", 4}, {"space", 2}};
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     override.colorOverride = color;
     EXPECT_TRUE(override.hasOverrides());
     EXPECT_EQ(override.toJson().value("colorOverride").toObject(), color);
 
-    RvToolOverride read;
+    rv::tools::RvToolOverride read;
     ASSERT_TRUE(read.fromJson(override.toJson()));
     EXPECT_EQ(read.colorOverride.toJsonObject(), color);
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     const QJsonObject before = tool.toJson();
     read.applyToTool(&tool);
     EXPECT_EQ(tool.toJson(), before);
@@ -110,7 +110,7 @@ TEST(RvToolOverride, TheColourIsKeptButNeverApplied)
 
 TEST(RvToolOverride, ReadingNeedsBothIdentities)
 {
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     override.nameOverride = QStringLiteral("kept");
     const QUuid own = override.uuid;
     for (const char *missing : {"uuid", "targetToolUuid"}) {
@@ -131,13 +131,13 @@ TEST(RvToolOverride, ReadingNeedsBothIdentities)
 
 TEST(RvToolOverride, MetaObjectHasOneInvokableAndBothBases)
 {
-    RvToolOverride override;
+    rv::tools::RvToolOverride override;
     QObject *object = &override;
-    EXPECT_EQ(object->qt_metacast("RvToolOverride"), static_cast<void *>(&override));
-    EXPECT_EQ(
-        object->qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&override)));
+    EXPECT_EQ(object->qt_metacast("rv::tools::RvToolOverride"), static_cast<void *>(&override));
+    EXPECT_EQ(object->qt_metacast("RvSerializable"),
+        static_cast<void *>(static_cast<rv::tools::RvSerializable *>(&override)));
 
-    const QMetaObject &meta = RvToolOverride::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvToolOverride::staticMetaObject;
     EXPECT_EQ(meta.propertyCount(), meta.propertyOffset());
     ASSERT_EQ(meta.methodCount() - meta.methodOffset(), 1);
     EXPECT_EQ(meta.method(meta.methodOffset()).methodSignature(), "getTargetToolUuidString()");

@@ -41,7 +41,7 @@ struct Watched
     }
     int changes() const { return names.count("paletteMacroLocationsChanged"); }
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     QStringList &names = recorder.names;
 };
@@ -88,33 +88,42 @@ TEST(RvToolPaletteLocations, EditsOfARepeatingList)
     const struct
     {
         const char *edit;
-        void (*apply)(RvTool &);
+        void (*apply)(rv::tools::RvTool &);
         List expected;
         int changes;
     } cases[] = {
         {"toggle 1 drops the last 1",
-            [](RvTool &t) { t.togglePalettePrimeLocation(kPaletteLocationsPalette, 1, 8); }, {1, 3, 4}, 1},
-        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 1); },
-            {3, 4}, 1},
-        {"remove absent value still announces",
-            [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 7); }, start, 1},
-        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 3); },
+            [](rv::tools::RvTool &t) { t.togglePalettePrimeLocation(kPaletteLocationsPalette, 1, 8); },
             {1, 3, 4}, 1},
-        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 4); }, start,
-            0},
-        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, -1); },
-            start, 0},
-        {"set at 1 may repeat",
-            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 4, 4); }, {1, 4, 4, 1},
+        {"remove value 1",
+            [](rv::tools::RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 1); }, {3, 4},
             1},
+        {"remove absent value still announces",
+            [](rv::tools::RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 7); }, start,
+            1},
+        {"remove at 3",
+            [](rv::tools::RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 3); },
+            {1, 3, 4}, 1},
+        {"remove at 4",
+            [](rv::tools::RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 4); }, start,
+            0},
+        {"remove at -1",
+            [](rv::tools::RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, -1); }, start,
+            0},
+        {"set at 1 may repeat",
+            [](rv::tools::RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 4, 4); },
+            {1, 4, 4, 1}, 1},
         {"set 5 with a count of 4",
-            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 5, 4); }, start, 0},
-        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 4, 2, 8); },
+            [](rv::tools::RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 5, 4); },
             start, 0},
-        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPaletteLocationsPalette, 0); },
+        {"set at the end",
+            [](rv::tools::RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 4, 2, 8); },
+            start, 0},
+        {"add 0 is stored",
+            [](rv::tools::RvTool &t) { t.addPalettePrimeLocation(kPaletteLocationsPalette, 0); },
             {1, 3, 4, 1, 0}, 1},
-        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPaletteLocationsPalette); },
-            {}, 1},
+        {"clear keeps the entry",
+            [](rv::tools::RvTool &t) { t.clearPalettePrimeLocations(kPaletteLocationsPalette); }, {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.edit);
@@ -194,8 +203,8 @@ TEST(RvToolPaletteLocations, StoringAnEmptyListOrRemovingNeverTouchesMacros)
 // Each family works on its own list only, and macro ids name the lists.
 TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
 {
-    using Toggle = void (RvTool::*)(const QUuid &, int, int);
-    using Get = QList<size_t> (RvTool::*)(const QUuid &) const;
+    using Toggle = void (rv::tools::RvTool::*)(const QUuid &, int, int);
+    using Get = QList<size_t> (rv::tools::RvTool::*)(const QUuid &) const;
     const struct
     {
         const char *action;
@@ -203,14 +212,18 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
         Get get;
         int macroId;
     } actions[] = {
-        {"prime", &RvTool::togglePalettePrimeLocation, &RvTool::getPalettePrimeLocations, 0},
-        {"pre-refill", &RvTool::togglePalettePreRefillLocation, &RvTool::getPalettePreRefillLocations, 1},
-        {"refill", &RvTool::togglePaletteRefillLocation, &RvTool::getPaletteRefillLocations, 2},
-        {"post-refill", &RvTool::togglePalettePostRefillLocation, &RvTool::getPalettePostRefillLocations, 3},
+        {"prime", &rv::tools::RvTool::togglePalettePrimeLocation,
+            &rv::tools::RvTool::getPalettePrimeLocations, 0},
+        {"pre-refill", &rv::tools::RvTool::togglePalettePreRefillLocation,
+            &rv::tools::RvTool::getPalettePreRefillLocations, 1},
+        {"refill", &rv::tools::RvTool::togglePaletteRefillLocation,
+            &rv::tools::RvTool::getPaletteRefillLocations, 2},
+        {"post-refill", &rv::tools::RvTool::togglePalettePostRefillLocation,
+            &rv::tools::RvTool::getPalettePostRefillLocations, 3},
     };
     for (const auto &action : actions) {
         SCOPED_TRACE(action.action);
-        RvTool tool;
+        rv::tools::RvTool tool;
         (tool.*action.toggle)(kPaletteLocationsPalette, 5, 8);
         for (const auto &other : actions) {
             const bool same = &other == &action;
@@ -224,13 +237,13 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
         EXPECT_FALSE(tool.hasPaletteMacroLocations(kOtherPalette));
     }
 
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setPalettePreRefillLocations(kPaletteLocationsPalette, {1});
     tool.setPaletteRefillLocations(kPaletteLocationsPalette, {2});
     tool.setPalettePostRefillLocations(kPaletteLocationsPalette, {3});
     tool.addPalettePrimeLocation(kPaletteLocationsPalette, 4);
     EXPECT_EQ(tool.getAllPaletteMacroLocations().value(kPaletteLocationsPalette),
-        (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
+        (rv::tools::PaletteMacroLocations {{1}, {2}, {3}, {4}}));
     EXPECT_TRUE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 3));
     EXPECT_FALSE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 2));
     EXPECT_FALSE(tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 0));
@@ -238,7 +251,7 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
 
 TEST(RvToolPaletteLocations, AnUnknownMacroIdWarnsOnlyWhenThePaletteHasAnEntry)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     {
         MessageCapture messages;
         EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, 4));
@@ -272,8 +285,8 @@ TEST(RvToolPaletteLocations, ClearingALocationStoresEveryListAndKeepsOtherNumber
 
 TEST(RvToolPaletteLocations, SameLocationsIgnoreOrderButCountRepeats)
 {
-    RvTool tool;
-    RvTool other;
+    rv::tools::RvTool tool;
+    rv::tools::RvTool other;
     EXPECT_FALSE(tool.hasSamePalettePrimeLocations(kPaletteLocationsPalette, nullptr));
     EXPECT_TRUE(tool.hasSamePalettePrimeLocations(kPaletteLocationsPalette, &other));
 
@@ -297,8 +310,8 @@ TEST(RvToolPaletteLocations, SameLocationsIgnoreOrderButCountRepeats)
 TEST(RvToolPaletteLocations, ReplacingTheWholeStoreLeavesMacrosAlone)
 {
     Watched w;
-    PaletteMacroLocationMap map;
-    map.insert(kOtherPalette, PaletteMacroLocations {{}, {4}, {}, {}});
+    rv::tools::PaletteMacroLocationMap map;
+    map.insert(kOtherPalette, rv::tools::PaletteMacroLocations {{}, {4}, {}, {}});
     w.tool.setAllPaletteMacroLocations(map);
     EXPECT_EQ(w.tool.getAllPaletteMacroLocations(), map);
     EXPECT_FALSE(w.tool.enableMacros());

@@ -21,7 +21,7 @@ struct Recorded
         recorder.watch(tool.color(), "color.");
         recorder.ignore(kToolWarningSignals);
     }
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     QStringList &names = recorder.names;
 };
@@ -30,7 +30,7 @@ struct Recorded
 
 TEST(RvTool, DefaultToolHoldsTheRecordDefaults)
 {
-    const RvTool tool;
+    const rv::tools::RvTool tool;
     const struct
     {
         const char *property;
@@ -83,26 +83,26 @@ TEST(RvTool, DefaultToolHoldsTheRecordDefaults)
     EXPECT_EQ(tool.type(), 99);
     EXPECT_EQ(tool.getRefillMode(), 1);
     EXPECT_EQ(tool.machineID(), 0);
-    EXPECT_EQ(tool.pressureDepthGeometry(), PressureDepthGeometry());
+    EXPECT_EQ(tool.pressureDepthGeometry(), rv::tools::PressureDepthGeometry());
     EXPECT_EQ(tool.pressureDepthGeometry().escapeLimit, std::numeric_limits<float>::max());
     EXPECT_TRUE(tool.getAllPaletteMacroLocations().isEmpty());
     EXPECT_TRUE(tool.compatibleMachines().isEmpty());
-    EXPECT_TRUE(tool.toolVersion() == RvVersionNumber(0, 0, 0));
+    EXPECT_TRUE(tool.toolVersion() == rv::tools::RvVersionNumber(0, 0, 0));
 
-    const RvColor *color = tool.color();
+    const rv::tools::RvColor *color = tool.color();
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color->parent(), &tool);
     EXPECT_EQ(color->a(), 0.0f);
     EXPECT_EQ(color->b(), 0.0f);
     EXPECT_EQ(color->c(), 0.0f);
     EXPECT_EQ(color->alpha(), 0.0f);
-    EXPECT_EQ(color->space(), RvColor::SRGB);
+    EXPECT_EQ(color->space(), rv::tools::RvColor::SRGB);
 }
 
 TEST(RvTool, IdentityIsBracedLowerCaseTextAndFreshPerTool)
 {
-    const RvTool first;
-    const RvTool second;
+    const rv::tools::RvTool first;
+    const rv::tools::RvTool second;
     const QRegularExpression form("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$");
     EXPECT_TRUE(form.match(first.uniqueID()).hasMatch()) << first.uniqueID().toStdString();
     EXPECT_TRUE(form.match(second.uniqueID()).hasMatch());
@@ -137,22 +137,25 @@ TEST(RvTool, PlainSettersMarkAndEmitEvenForTheCurrentValue)
 
 TEST(RvTool, MacroTextsAreStoredAsWrittenWithPlainSetters)
 {
-    using Setter = void (RvTool::*)(QString);
-    using Getter = QString (RvTool::*)() const;
+    using Setter = void (rv::tools::RvTool::*)(QString);
+    using Getter = QString (rv::tools::RvTool::*)() const;
     const struct
     {
         Setter set;
         Getter stored;
         QStringList signalNames;
     } cases[] = {
-        {&RvTool::setStartAction, &RvTool::storedStartAction, {"isEditedChanged", "startActionChanged"}},
-        {&RvTool::setChangeAction, &RvTool::storedChangeAction, {"isEditedChanged", "changeActionChanged"}},
-        {&RvTool::setPrimeAction, &RvTool::storedPrimeAction, {"isEditedChanged", "primeActionChanged"}},
-        {&RvTool::setPreRefillAction, &RvTool::storedPreRefillAction,
+        {&rv::tools::RvTool::setStartAction, &rv::tools::RvTool::storedStartAction,
+            {"isEditedChanged", "startActionChanged"}},
+        {&rv::tools::RvTool::setChangeAction, &rv::tools::RvTool::storedChangeAction,
+            {"isEditedChanged", "changeActionChanged"}},
+        {&rv::tools::RvTool::setPrimeAction, &rv::tools::RvTool::storedPrimeAction,
+            {"isEditedChanged", "primeActionChanged"}},
+        {&rv::tools::RvTool::setPreRefillAction, &rv::tools::RvTool::storedPreRefillAction,
             {"isEditedChanged", "preRefillActionChanged"}},
-        {&RvTool::setPostRefillAction, &RvTool::storedPostRefillAction,
+        {&rv::tools::RvTool::setPostRefillAction, &rv::tools::RvTool::storedPostRefillAction,
             {"isEditedChanged", "postRefillActionChanged"}},
-        {&RvTool::setRefillAction, &RvTool::storedRefillAction,
+        {&rv::tools::RvTool::setRefillAction, &rv::tools::RvTool::storedRefillAction,
             {"isEditedChanged", "refillActionChanged", "hasRefillActionChanged"}},
     };
     for (const auto &c : cases) {
@@ -167,7 +170,7 @@ TEST(RvTool, MacroTextsAreStoredAsWrittenWithPlainSetters)
 
 TEST(RvTool, RefillActionIsPresentForAnyStoredText)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setRefillAction("{zRefill}{xPos}{yPos}");
     EXPECT_TRUE(tool.hasRefillAction());
     tool.setRefillAction("");
@@ -206,7 +209,7 @@ TEST(RvTool, ClampsLetTheVariousMarkerThrough)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.property) + " = " + c.written.toString().toStdString());
-        RvTool tool;
+        rv::tools::RvTool tool;
         ASSERT_TRUE(tool.setProperty(c.property, c.written));
         EXPECT_EQ(tool.property(c.property), c.stored);
     }
@@ -266,11 +269,11 @@ TEST(RvTool, OnChangeSettersCompareExactly)
 TEST(RvTool, TypeComparesAndPaintingModeDoesNotAndBothAnnounceTheBrushFlag)
 {
     Recorded r;
-    r.tool.setType(RvTool::Other);
+    r.tool.setType(rv::tools::RvTool::Other);
     EXPECT_EQ(r.names, QStringList());
     EXPECT_FALSE(r.tool.isEdited());
 
-    r.tool.setType(RvTool::ToolType(7));
+    r.tool.setType(rv::tools::RvTool::ToolType(7));
     EXPECT_EQ(r.tool.type(), 7);
     r.tool.setPaintingMode("Manual");
     EXPECT_EQ(r.names,
@@ -297,8 +300,8 @@ TEST(RvTool, DishAndPanHeightsAnnounceTheActionsUsingThem)
     r.tool.setWaterDishZOffset(-2.0f);
     EXPECT_EQ(r.names, QStringList());
 
-    r.tool.setPrimeActionSource(MacroZSource::Paint);
-    r.tool.setPostRefillActionSource(MacroZSource::Own);
+    r.tool.setPrimeActionSource(rv::tools::MacroZSource::Paint);
+    r.tool.setPostRefillActionSource(rv::tools::MacroZSource::Own);
     r.names.clear();
     r.tool.setPaintPanZOffset(-3.0f);
     r.tool.setWaterDishZOffset(-1.0f);
@@ -368,8 +371,8 @@ TEST(RvTool, BrushToolByTypeOrByExactPaintingMode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.mode);
-        RvTool tool;
-        tool.setType(RvTool::ToolType(c.type));
+        rv::tools::RvTool tool;
+        tool.setType(rv::tools::RvTool::ToolType(c.type));
         tool.setPaintingMode(c.mode);
         EXPECT_EQ(tool.isBrushTool(), c.brush);
     }
@@ -407,15 +410,15 @@ TEST(RvTool, OwnColourEditsMarkTheToolEdited)
 TEST(RvTool, ColorPropertyReplacesThePointerOnly)
 {
     Recorded r;
-    RvColor *own = r.tool.color();
-    ASSERT_TRUE(r.tool.setProperty("color", QVariant::fromValue<RvColor *>(nullptr)));
+    rv::tools::RvColor *own = r.tool.color();
+    ASSERT_TRUE(r.tool.setProperty("color", QVariant::fromValue<rv::tools::RvColor *>(nullptr)));
     EXPECT_EQ(r.tool.color(), nullptr);
     r.tool.setColorPointer(nullptr);
     EXPECT_EQ(r.names, QStringList("colorChanged"));
     EXPECT_FALSE(r.tool.isEdited());
     EXPECT_EQ(own->parent(), &r.tool);
 
-    RvColor borrowed;
+    rv::tools::RvColor borrowed;
     r.tool.setColorPointer(&borrowed);
     EXPECT_EQ(r.tool.color(), &borrowed);
     EXPECT_EQ(borrowed.parent(), nullptr);

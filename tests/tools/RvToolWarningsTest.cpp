@@ -17,7 +17,7 @@ namespace {
 
 // Draw depth 1 and zOffset 3 put the canvas at 3, engage at 2 and travel at
 // 8, with soft touchdown from 0.5 above to 0.3 below the paper at 2400.
-void softTouchdownPen(RvTool &tool)
+void softTouchdownPen(rv::tools::RvTool &tool)
 {
     tool.setZOffset(3.0f);
     tool.setZFeedrate(6000.0);
@@ -72,7 +72,7 @@ QString longMoveText(const char *move, const char *feed, int accel, int feedLimi
 
 TEST(RvToolMotion, ToolParamsCarryTheToolsNumbers)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     softTouchdownPen(tool);
     tool.setXyFeedrate(2500.0);
     tool.setEnableLeadInOut(true);
@@ -108,16 +108,17 @@ TEST(RvToolMotion, ToolParamsCarryTheToolsNumbers)
 
 TEST(RvToolWarnings, LongMovesWarnAboveBothLimits)
 {
-    RvTool tool;  // canvas 1, engage 0, travel 6: one fast 6 mm move each way
+    rv::tools::RvTool tool;  // canvas 1, engage 0, travel 6: one fast 6 mm move each way
     tool.setMachineID(6);
     tool.setZFeedrate(60000.0);
     tool.setZAccel(15000);
-    const LongZMoveAnalysis analysis = tool.longZMoveAnalysis(limitedMachine());
+    const rv::tools::LongZMoveAnalysis analysis = tool.longZMoveAnalysis(limitedMachine());
     EXPECT_TRUE(analysis.warn);
     EXPECT_DOUBLE_EQ(analysis.longestFastMove, 6.0);
     EXPECT_DOUBLE_EQ(analysis.reachedFeed, 18000.0);
     EXPECT_EQ(analysis.zAccelUsed, 15000);
-    EXPECT_EQ(RvTool::describeLongZMoves(analysis), longMoveText("6.0", "18000", 15000, 10000, 12000));
+    EXPECT_EQ(
+        rv::tools::RvTool::describeLongZMoves(analysis), longMoveText("6.0", "18000", 15000, 10000, 12000));
 
     // A slow Z feed caps the reached speed.
     tool.setZFeedrate(9000.0);
@@ -131,7 +132,7 @@ TEST(RvToolWarnings, LongMovesWarnAboveBothLimits)
 
 TEST(RvToolWarnings, LongMoveAccelerationFallsBackToTheMachines)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setZFeedrate(60000.0);
     tool.setZAccel(5);
     EXPECT_EQ(tool.longZMoveAnalysis(limitedMachine()).zAccelUsed, 30000);
@@ -143,7 +144,7 @@ TEST(RvToolWarnings, LongMoveAccelerationFallsBackToTheMachines)
 
 TEST(RvToolWarnings, LongMovesCountOnlyFastSegments)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     softTouchdownPen(tool);
     tool.setZOffset(0.0f);  // canvas 1, engage 0, travel 6
     tool.setZFeedrate(60000.0);
@@ -152,31 +153,33 @@ TEST(RvToolWarnings, LongMovesCountOnlyFastSegments)
     EXPECT_DOUBLE_EQ(tool.longZMoveAnalysis(limitedMachine()).longestFastMove, 6.0);
     // Soft lift slows the paper zone and the top 0.5 mm: up is 0.7, 0.8, 4, 0.5.
     tool.setEnableTwoStageLift(true);
-    const LongZMoveAnalysis analysis = tool.longZMoveAnalysis(limitedMachine());
+    const rv::tools::LongZMoveAnalysis analysis = tool.longZMoveAnalysis(limitedMachine());
     EXPECT_DOUBLE_EQ(analysis.longestFastMove, 4.5);
-    EXPECT_TRUE(
-        RvTool::describeLongZMoves(analysis).startsWith("Tool moves of 4.5 mm reach about 15600 mm/min"));
+    EXPECT_TRUE(rv::tools::RvTool::describeLongZMoves(analysis).startsWith(
+        "Tool moves of 4.5 mm reach about 15600 mm/min"));
 }
 
 TEST(RvToolWarnings, LongMoveTextRoundsTheFeedToHundreds)
 {
-    LongZMoveAnalysis analysis;
+    rv::tools::LongZMoveAnalysis analysis;
     analysis.warn = true;
     analysis.longestFastMove = 5.96;
     analysis.zAccelUsed = 20000;
     analysis.feedLimit = 10000;
     analysis.accelLimit = 15000;
     analysis.reachedFeed = 17950.0;
-    EXPECT_EQ(RvTool::describeLongZMoves(analysis), longMoveText("6.0", "18000", 20000, 10000, 15000));
+    EXPECT_EQ(
+        rv::tools::RvTool::describeLongZMoves(analysis), longMoveText("6.0", "18000", 20000, 10000, 15000));
     analysis.reachedFeed = 17949.0;
-    EXPECT_EQ(RvTool::describeLongZMoves(analysis), longMoveText("6.0", "17900", 20000, 10000, 15000));
+    EXPECT_EQ(
+        rv::tools::RvTool::describeLongZMoves(analysis), longMoveText("6.0", "17900", 20000, 10000, 15000));
     analysis.warn = false;
-    EXPECT_EQ(RvTool::describeLongZMoves(analysis), QString());
+    EXPECT_EQ(rv::tools::RvTool::describeLongZMoves(analysis), QString());
 }
 
 TEST(RvToolWarnings, LongMovePropertiesJudgeAgainstTheToolsMachine)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setZFeedrate(60000.0);
     tool.setZAccel(20000);
     // No machine, or one without limits: never a warning.
@@ -190,7 +193,7 @@ TEST(RvToolWarnings, LongMovePropertiesJudgeAgainstTheToolsMachine)
     EXPECT_TRUE(tool.longZMoveWarning());
     EXPECT_EQ(tool.longZMoveWarningText(), longMoveText("6.0", "20800", 20000, 10000, 15000));
     // Various inputs are not judged.
-    tool.setSlowPastContact(kVariousValue);
+    tool.setSlowPastContact(rv::tools::kVariousValue);
     EXPECT_FALSE(tool.longZMoveWarning());
     tool.setSlowPastContact(0.3f);
     tool.setZAccel(-999999);
@@ -216,19 +219,19 @@ TEST(RvToolWarnings, CeilingOfThePressureDepthHead)
             "Up to 4.00 mm or less."},
         {1.5f, 2.5f, ""},
         {1.5f, 2.5001f, ""},
-        {kVariousValue, 3.0f, ""},
-        {1.5f, kVariousValue, ""},
+        {rv::tools::kVariousValue, 3.0f, ""},
+        {1.5f, rv::tools::kVariousValue, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(&c - cases);
-        RvTool tool;
+        rv::tools::RvTool tool;
         stampPressureDepthHead(tool);
         tool.setPenUpHeight(c.penUp);
         tool.setDrawDepth(c.depth);
         EXPECT_EQ(tool.zCeilingWarning(), !c.expected.isEmpty());
         EXPECT_EQ(tool.zCeilingWarningText().toStdString(), c.expected.toStdString());
     }
-    RvTool plain;
+    rv::tools::RvTool plain;
     plain.setMachineZMax(6.0f);
     plain.setPenUpHeight(5.5f);
     plain.setDrawDepth(3.0f);
@@ -237,7 +240,7 @@ TEST(RvToolWarnings, CeilingOfThePressureDepthHead)
 
 TEST(RvToolWarnings, ProfileReadoutOfAPlainTool)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     softTouchdownPen(tool);
     const QVariantMap readout = tool.zProfileReadout();
     EXPECT_FALSE(readout["indeterminate"].toBool());
@@ -256,7 +259,7 @@ TEST(RvToolWarnings, ProfileReadoutOfAPlainTool)
 
 TEST(RvToolWarnings, ProfileReadoutOfThePressureDepthHeadCountsFromThePaper)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     stampPressureDepthHead(tool);  // canvas 3, engage 2.25, travel 4.5
     softTouchdownPen(tool);
     const QVariantMap readout = tool.zProfileReadout();
@@ -276,13 +279,13 @@ TEST(RvToolWarnings, ProfileReadoutIsIndeterminateWithoutUsableInputs)
         bool indeterminate;
     };
     const Case cases[] = {
-        {"zFeedrate", kVariousValue, true}, {"zFeedrate", 0.0, true},
-        {"liftTouchdownSpeed", kVariousValue, true}, {"zOffset", kVariousValue, true},
-        {"waterDishZOffset", kVariousValue, false},  // no active action uses it
+        {"zFeedrate", rv::tools::kVariousValue, true}, {"zFeedrate", 0.0, true},
+        {"liftTouchdownSpeed", rv::tools::kVariousValue, true}, {"zOffset", rv::tools::kVariousValue, true},
+        {"waterDishZOffset", rv::tools::kVariousValue, false},  // no active action uses it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.property);
-        RvTool tool;
+        rv::tools::RvTool tool;
         softTouchdownPen(tool);
         tool.setProperty(c.property, c.value);
         const QVariantMap readout = tool.zProfileReadout();
@@ -294,21 +297,21 @@ TEST(RvToolWarnings, ProfileReadoutIsIndeterminateWithoutUsableInputs)
                 {"down", QVariantList()}, {"up", QVariantList()}, {"fastFeed", 0.0}}));
     }
     // An active dip on a Various dish makes the canvas unknown.
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setEnableMacros(true);
     tool.setPrimeActionCount(1);
-    tool.setWaterDishZOffset(kVariousValue);
+    tool.setWaterDishZOffset(rv::tools::kVariousValue);
     EXPECT_TRUE(tool.zProfileReadout()["indeterminate"].toBool());
     // On the pressure-depth head zOffset plays no part.
-    RvTool head;
+    rv::tools::RvTool head;
     stampPressureDepthHead(head);
-    head.setZOffset(kVariousValue);
+    head.setZOffset(rv::tools::kVariousValue);
     EXPECT_FALSE(head.zProfileReadout()["indeterminate"].toBool());
 }
 
 TEST(RvToolWarnings, SoftTouchdownAndSoftLiftHints)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     softTouchdownPen(tool);
     EXPECT_FALSE(tool.softTouchdownNoEffect());
     tool.setTouchdownSpeed(6000.0f);
@@ -320,13 +323,13 @@ TEST(RvToolWarnings, SoftTouchdownAndSoftLiftHints)
     EXPECT_TRUE(tool.softLiftPaperZoneInactive());
     tool.setApproachAbovePaper(0.5f);
     EXPECT_FALSE(tool.softLiftPaperZoneInactive());
-    tool.setTouchdownSpeed(kVariousValue);
+    tool.setTouchdownSpeed(rv::tools::kVariousValue);
     EXPECT_FALSE(tool.softTouchdownNoEffect());
 }
 
 TEST(RvToolWarnings, SlowPastContactDeeperThanThePenGoes)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     softTouchdownPen(tool);  // draw depth 1
     EXPECT_FALSE(tool.slowPastContactClamped());
     tool.setSlowPastContact(1.5f);
@@ -337,11 +340,11 @@ TEST(RvToolWarnings, SlowPastContactDeeperThanThePenGoes)
     tool.setApproachAbovePaper(0.0f);
     EXPECT_FALSE(tool.slowPastContactClamped());
     tool.setApproachAbovePaper(0.5f);
-    tool.setType(RvTool::Paintbrush);
+    tool.setType(rv::tools::RvTool::Paintbrush);
     EXPECT_FALSE(tool.slowPastContactClamped());
 
     // The pressure-depth head goes the escape margin below the paper.
-    RvTool head;
+    rv::tools::RvTool head;
     stampPressureDepthHead(head);
     head.setApproachAbovePaper(0.5f);
     head.setSlowPastContact(0.75f);
@@ -363,10 +366,10 @@ TEST(RvToolWarnings, EachInputSignalAnnouncesTheThreeNotificationsOnce)
         "preRefillActionSourceChanged", "refillActionSourceChanged", "postRefillActionSourceChanged",
         "waterDishZOffsetChanged", "paintPanZOffsetChanged"};
     ASSERT_EQ(std::size(inputs), 35u);
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     recorder.watch(&tool);
-    const QMetaObject &meta = RvTool::staticMetaObject;
+    const QMetaObject &meta = rv::tools::RvTool::staticMetaObject;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
         if (method.methodType() != QMetaMethod::Signal)

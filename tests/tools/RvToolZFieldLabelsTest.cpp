@@ -14,11 +14,11 @@ TEST(RvToolZFieldLabels, SetupSheetBlockFollowsTheToolsZModel)
 {
     rv::settings::JSettings settings;
     settings.setEnableAbsoluteZPositions(false);
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setMachineID(2);
     tool.setSettings(&settings);
 
-    QVariantMap map = zFieldLabelMapForTool(tool, false, 0);
+    QVariantMap map = rv::tools::zFieldLabelMapForTool(tool, false, 0);
     EXPECT_EQ(map.size(), 18);
     EXPECT_EQ(map["penUpValue"], QStringLiteral("5.00 mm"));
     EXPECT_EQ(map["drawDepthLabel"], QStringLiteral("Draw Depth"));
@@ -27,7 +27,7 @@ TEST(RvToolZFieldLabels, SetupSheetBlockFollowsTheToolsZModel)
     EXPECT_EQ(map["setupBlockValue"], QStringLiteral("3.00 mm"));
 
     settings.setEnableAbsoluteZPositions(true);
-    map = zFieldLabelMapForTool(tool, false, 1);
+    map = rv::tools::zFieldLabelMapForTool(tool, false, 1);
     EXPECT_EQ(map["penUpLabel"], QStringLiteral("Pen Up Height"));
     EXPECT_EQ(map["penUpValue"], QStringLiteral("6.00 mm"));
     EXPECT_EQ(map["drawDepthLabel"], QStringLiteral("Pen Down Height"));
@@ -36,9 +36,9 @@ TEST(RvToolZFieldLabels, SetupSheetBlockFollowsTheToolsZModel)
     EXPECT_EQ(map["setupBlockValue"], QStringLiteral("4.00 mm"));
 
     // A brush ignores its draw depth: the surface sits at its Z offset.
-    tool.setType(RvTool::Paintbrush);
+    tool.setType(rv::tools::RvTool::Paintbrush);
     tool.setZOffset(2);
-    map = zFieldLabelMapForTool(tool, false, 0);
+    map = rv::tools::zFieldLabelMapForTool(tool, false, 0);
     EXPECT_EQ(map["penUpLabel"], QStringLiteral("Pen Up/Park"));
     EXPECT_EQ(map["penUpValue"], QStringLiteral("7.00 mm"));
     EXPECT_EQ(map["drawDepthVisible"], false);

@@ -56,7 +56,7 @@ struct Watched
 {
     Watched() { recorder.ignore(kToolWarningSignals); }
     void watch() { recorder.watch(&tool); }
-    RvTool tool;
+    rv::tools::RvTool tool;
     SignalRecorder recorder;
     QStringList &names = recorder.names;
 };
@@ -65,7 +65,7 @@ struct Watched
 
 TEST(RvToolZModel, PlainCanvasSitsDrawDepthAboveTheLowestActiveDip)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     EXPECT_EQ(tool.userCanvasZ(), 1.0f);
     EXPECT_EQ(tool.displayPenDownHeight(), 1.0f);
 
@@ -87,18 +87,18 @@ TEST(RvToolZModel, PlainCanvasSitsDrawDepthAboveTheLowestActiveDip)
     tool.setZOffset(2.5f);
     EXPECT_EQ(tool.userCanvasZ(), 2.5f);
     tool.setZOffset(0.0f);
-    tool.setType(RvTool::Paintbrush);
+    tool.setType(rv::tools::RvTool::Paintbrush);
     EXPECT_EQ(tool.userCanvasZ(), 0.0f);
 }
 
 TEST(RvToolZModel, ActionZFollowsItsSourceAndClampsToTheMachine)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setDrawDepth(2.0f);
     tool.setMachineZMax(5.0f);
     tool.setWaterDishZOffset(-0.5f);
     tool.setPaintPanZOffset(10.0f);
-    tool.setPostRefillActionSource(MacroZSource::Own);
+    tool.setPostRefillActionSource(rv::tools::MacroZSource::Own);
     tool.setPostRefillZ(2.75f);
     EXPECT_EQ(tool.primeZ(), 1.5f);
     EXPECT_EQ(tool.preRefillZ(), 1.5f);
@@ -111,10 +111,10 @@ TEST(RvToolZModel, ActionZFollowsItsSourceAndClampsToTheMachine)
     w.watch();
     w.tool.setPrimeZ(3.0f);
     w.tool.setDisplayPrimeZ(3.0f);
-    w.tool.setPostRefillActionSource(MacroZSource::Own);
+    w.tool.setPostRefillActionSource(rv::tools::MacroZSource::Own);
     w.names.clear();
-    w.tool.setPostRefillZ(kVariousValue);
-    w.tool.setDisplayPostRefillZ(kVariousValue);
+    w.tool.setPostRefillZ(rv::tools::kVariousValue);
+    w.tool.setDisplayPostRefillZ(rv::tools::kVariousValue);
     EXPECT_EQ(w.names, QStringList());
     EXPECT_EQ(w.tool.primeCustomZ(), 0.0f);
 
@@ -139,20 +139,20 @@ TEST(RvToolZModel, PressureDepthCanvasIsCappedByTheCeiling)
         {1.5f, 1.0f, 3.0f},
         {1.5f, 4.0f, 4.5f},  // 6 - pen up
         {0.5f, 4.0f, 5.0f},  // the escape limit
-        {kVariousValue, 1.0f, 3.0f},  // Various counts as 0
-        {1.5f, kVariousValue, 2.0f},
+        {rv::tools::kVariousValue, 1.0f, 3.0f},  // Various counts as 0
+        {1.5f, rv::tools::kVariousValue, 2.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(&c - cases);
-        RvTool tool;
+        rv::tools::RvTool tool;
         stampPressureDepthHead(tool);
         tool.setPenUpHeight(c.penUp);
         tool.setDrawDepth(c.depth);
         EXPECT_EQ(tool.userCanvasZ(), c.expected);
     }
-    RvTool brush;
+    rv::tools::RvTool brush;
     stampPressureDepthHead(brush);
-    brush.setType(RvTool::Paintbrush);
+    brush.setType(rv::tools::RvTool::Paintbrush);
     EXPECT_EQ(brush.userCanvasZ(), 2.0f);
 
     // The canvas follows the geometry; writes are ignored.
@@ -163,10 +163,10 @@ TEST(RvToolZModel, PressureDepthCanvasIsCappedByTheCeiling)
 
 TEST(RvToolZModel, DisplayedFieldsInBothModes)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setWaterDishZOffset(-0.5f);
     tool.setPaintPanZOffset(-2.0f);
-    tool.setPostRefillActionSource(MacroZSource::Own);
+    tool.setPostRefillActionSource(rv::tools::MacroZSource::Own);
     tool.setPostRefillZ(2.0f);  // custom Z 1 above the paper
     const float relative[] = {5.0f, 1.0f, 3.0f, -0.5f, -2.0f, -0.5f, -0.5f, -2.0f, 1.0f};
     const float absolute[] = {6.0f, 0.0f, 4.0f, 0.5f, -1.0f, 0.5f, 0.5f, -1.0f, 2.0f};
@@ -180,10 +180,10 @@ TEST(RvToolZModel, DisplayedFieldsInBothModes)
     for (size_t i = 0; i < std::size(kDisplayFields); ++i)
         EXPECT_EQ(tool.property(kDisplayFields[i]).toFloat(), absolute[i]) << kDisplayFields[i];
 
-    tool.setPenUpHeight(kVariousValue);
-    EXPECT_EQ(tool.displayPenUpHeight(), kVariousValue);
+    tool.setPenUpHeight(rv::tools::kVariousValue);
+    EXPECT_EQ(tool.displayPenUpHeight(), rv::tools::kVariousValue);
     settings.setAbsolute(false);
-    EXPECT_EQ(tool.displayPenUpHeight(), kVariousValue);
+    EXPECT_EQ(tool.displayPenUpHeight(), rv::tools::kVariousValue);
 }
 
 TEST(RvToolZModel, DisplayedFieldWritesConvertFromMachineZ)
@@ -192,7 +192,7 @@ TEST(RvToolZModel, DisplayedFieldWritesConvertFromMachineZ)
     Watched w;
     w.tool.setSettings(&settings);
     w.tool.setZOffset(2.0f);  // canvas 2
-    w.tool.setPrimeActionSource(MacroZSource::Own);
+    w.tool.setPrimeActionSource(rv::tools::MacroZSource::Own);
     w.watch();
 
     w.tool.setDisplayPenUpHeight(7.0f);
@@ -304,10 +304,10 @@ TEST(RvToolZModel, PressureDepthGeometryAnnouncesEveryHeight)
     Watched w;
     w.tool.setSettings(&settings);
     w.watch();
-    w.tool.setPressureDepthGeometry(PressureDepthGeometry());
+    w.tool.setPressureDepthGeometry(rv::tools::PressureDepthGeometry());
     EXPECT_EQ(w.names, QStringList());
 
-    PressureDepthGeometry geometry;
+    rv::tools::PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;
     w.tool.setPressureDepthGeometry(geometry);
     const QStringList heights {"pressureDepthGeometryChanged", "drawDepthChanged", "penUpHeightChanged",
@@ -356,7 +356,7 @@ TEST(RvToolZModel, FieldLimits)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         AbsoluteZSettings settings(c.absolute);
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.setSettings(&settings);
         tool.setMachineID(1);
         tool.setMachineZMax(20.0f);
@@ -382,7 +382,7 @@ TEST(RvToolZModel, SetupBlockCountsOnlyOnMachinesThatUseOne)
     const Case cases[]
         = {{0, 12.0f}, {1, 12.0f}, {7, 15.0f}, {8, 15.0f}, {9, 15.0f}, {10, 12.0f}, {11, 15.0f}};
     for (const Case &c : cases) {
-        RvTool tool;
+        rv::tools::RvTool tool;
         tool.setMachineID(c.machine);
         tool.setMachineZMax(20.0f);
         tool.setSetupBlockHeight(8.0f);
@@ -392,26 +392,26 @@ TEST(RvToolZModel, SetupBlockCountsOnlyOnMachinesThatUseOne)
 
 TEST(RvToolZModel, PressureDepthLimits)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     stampPressureDepthHead(tool);
     EXPECT_EQ(tool.displayFieldMax("zOffset"), 6.0f);
     EXPECT_EQ(tool.displayFieldMax("userCanvasZ"), 6.0f);
     EXPECT_EQ(tool.displayFieldMax("slowPastContact"), 0.75f);
     EXPECT_EQ(tool.displayFieldMax("displayPenUpHeight"), 4.0f);
     EXPECT_EQ(tool.displayFieldMax("displayPenDownHeight"), 2.5f);  // min(5, 4.5) - 2
-    tool.setPenUpHeight(kVariousValue);
+    tool.setPenUpHeight(rv::tools::kVariousValue);
     EXPECT_EQ(tool.displayFieldMax("displayPenDownHeight"), 3.0f);
     EXPECT_EQ(tool.escapeLimit(), 5.0f);
 }
 
 TEST(RvToolZModel, SlowPastContactAndTouchdownSpeedMaxima)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setDrawDepth(0.8f);
     EXPECT_EQ(tool.displayFieldMax("slowPastContact"), 0.8f);
     tool.setDrawDepth(-1.0f);
     EXPECT_EQ(tool.displayFieldMax("slowPastContact"), std::numeric_limits<float>::max());
-    tool.setType(RvTool::Paintbrush);
+    tool.setType(rv::tools::RvTool::Paintbrush);
     EXPECT_EQ(tool.displayFieldMax("slowPastContact"), 0.0f);
 
     // The fast feed, or the machine's Z speed limit while it is unknown.
@@ -422,7 +422,7 @@ TEST(RvToolZModel, SlowPastContactAndTouchdownSpeedMaxima)
     EXPECT_EQ(tool.displayFieldMax("touchdownSpeed"), 500.0f);
     tool.setLeadAngle(89.0f);
     EXPECT_EQ(tool.displayFieldMax("touchdownSpeed"), 1000.0f);
-    tool.setXyFeedrate(kVariousValue);
+    tool.setXyFeedrate(rv::tools::kVariousValue);
     EXPECT_EQ(tool.displayFieldMax("touchdownSpeed"), 40000.0f);
     tool.setXyFeedrate(500.0);
     tool.setZFeedrate(0.0);
@@ -432,16 +432,16 @@ TEST(RvToolZModel, SlowPastContactAndTouchdownSpeedMaxima)
 
 TEST(RvToolZModel, VariousFieldsAndRangeText)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     EXPECT_TRUE(tool.isFieldVarious("noSuchProperty"));
     EXPECT_FALSE(tool.isFieldVarious("name"));
     EXPECT_FALSE(tool.isFieldVarious("toolWidth"));
-    tool.setToolWidth(kVariousValue);
+    tool.setToolWidth(rv::tools::kVariousValue);
     EXPECT_TRUE(tool.isFieldVarious("toolWidth"));
     EXPECT_FALSE(tool.isFieldVarious("color"));
     tool.setColorPointer(nullptr);
     EXPECT_TRUE(tool.isFieldVarious("color"));
-    tool.setPenUpHeight(kVariousValue);
+    tool.setPenUpHeight(rv::tools::kVariousValue);
     EXPECT_TRUE(tool.isFieldVarious("displayPenUpHeight"));
 
     EXPECT_EQ(tool.formatAvailableRange(0, 12.5, 1), "Available range: 0.0 to 12.5");

@@ -25,19 +25,20 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
-    for (const QString &folder : {ToolPaths::toolFolder(), ToolPaths::toolsetFolder(),
-             ToolPaths::userPalettesFolder(), RvProfileManager::profileFolder()})
+    for (const QString &folder : {rv::tools::ToolPaths::toolFolder(), rv::tools::ToolPaths::toolsetFolder(),
+             rv::tools::ToolPaths::userPalettesFolder(), rv::tools::RvProfileManager::profileFolder()})
         QDir().mkpath(folder);
 
     rv::settings::JSettings settings;
-    RvTool tool;
-    RvToolGrouping toolset;
+    rv::tools::RvTool tool;
+    rv::tools::RvToolGrouping toolset;
     toolset.fromJson({{QStringLiteral("name"), QString()},
         {QStringLiteral("uuid"), kToolsetUuid.toString(QUuid::WithBraces)}});
-    RvPaletteWrapper palette;
-    RvProfile profile(QString(), {1});
-    const QString palettePath = ToolPaths::userPalettesFolder() + QLatin1Char('/') + kPaletteFile;
-    const QString profilePath = RvProfileManager::profileFolder() + QLatin1Char('/') + kProfileFile;
+    rv::tools::RvPaletteWrapper palette;
+    rv::tools::RvProfile profile(QString(), {1});
+    const QString palettePath = rv::tools::ToolPaths::userPalettesFolder() + QLatin1Char('/') + kPaletteFile;
+    const QString profilePath
+        = rv::tools::RvProfileManager::profileFolder() + QLatin1Char('/') + kProfileFile;
 
     for (int round = settings.value(QStringLiteral("probe/round"), 0).toInt() + 1;; ++round) {
         const QString name = roundName(round);

@@ -5,9 +5,9 @@
 // The pressure-depth head used by the tests: install base 2, escape margin
 // 0.75, escape limit 5 and a Z maximum of 6, with pen up 1.5 and pressure
 // depth 1 (canvas Z 3).
-inline void stampPressureDepthHead(RvTool &tool)
+inline void stampPressureDepthHead(rv::tools::RvTool &tool)
 {
-    PressureDepthGeometry geometry;
+    rv::tools::PressureDepthGeometry geometry;
     geometry.pressureDepthModel = true;
     geometry.installBaseZ = 2.0f;
     geometry.escapeMargin = 0.75f;

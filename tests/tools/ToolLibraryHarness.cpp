@@ -20,7 +20,7 @@ ToolLibraryHarness::ToolLibraryHarness(int machine, bool showSplashScreen, Folde
 
 void ToolLibraryHarness::construct()
 {
-    library = std::make_unique<RvToolLibrary>();
+    library = std::make_unique<rv::tools::RvToolLibrary>();
 }
 
 void ToolLibraryHarness::wire()
@@ -33,8 +33,8 @@ void ToolLibraryHarness::wire()
 
 void ToolLibraryHarness::clearUserFolders()
 {
-    QDir(ToolPaths::appDataFolder()).removeRecursively();
-    QDir(ToolPaths::toolsetFolder()).removeRecursively();
+    QDir(rv::tools::ToolPaths::appDataFolder()).removeRecursively();
+    QDir(rv::tools::ToolPaths::toolsetFolder()).removeRecursively();
 }
 
 QString ToolLibraryHarness::writeFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
@@ -64,7 +64,7 @@ QStringList ToolLibraryHarness::listingOrder(const QString &folder)
 
 QJsonObject toolObject(const QString &name, const QString &uniqueID)
 {
-    RvTool tool;
+    rv::tools::RvTool tool;
     tool.setName(name);
     QJsonObject object = tool.toJson();
     if (!uniqueID.isEmpty())

@@ -47,7 +47,7 @@ public:
 
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
-    std::unique_ptr<RvToolLibrary> library;
+    std::unique_ptr<rv::tools::RvToolLibrary> library;
 
 private:
     int m_machine;

@@ -7,7 +7,7 @@
 #include "tools/RvToolRecords.h"
 #include "tools/ToolSettingTexts.h"
 
-using namespace ToolSettingTexts;
+using namespace rv::tools::ToolSettingTexts;
 
 namespace {
 
@@ -84,14 +84,16 @@ TEST(ToolSettingTexts, Values)
 
 TEST(ToolSettingTexts, DepthAndLocationTexts)
 {
-    EXPECT_EQ(locationDepthText(MacroZSource::Own, true, false, 2.0f, 5.0f), "2.0 mm above paper surface");
-    EXPECT_EQ(locationDepthText(MacroZSource::Own, false, false, 2.0f, 5.0f), "0.08 in. above paper surface");
-    EXPECT_EQ(locationDepthText(MacroZSource::Own, true, true, 2.0f, 5.0f), "Z 7.0 mm");
-    EXPECT_EQ(locationDepthText(MacroZSource::Own, false, true, 2.0f, 5.0f), "Z 0.28 in.");
-    EXPECT_EQ(locationDepthText(MacroZSource::Paint, true, false, 1.0f, 5.0f), "Paint");
-    EXPECT_EQ(locationDepthText(MacroZSource::Water, true, true, -1.0f, 5.0f), "Water Z (4.0 mm)");
-    EXPECT_EQ(
-        dipHeightText(MacroZSource::Water, true, false, 0.0f, 0.0f, DipWording::Narrative), "Water depth");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Own, true, false, 2.0f, 5.0f),
+        "2.0 mm above paper surface");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Own, false, false, 2.0f, 5.0f),
+        "0.08 in. above paper surface");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Own, true, true, 2.0f, 5.0f), "Z 7.0 mm");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Own, false, true, 2.0f, 5.0f), "Z 0.28 in.");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Paint, true, false, 1.0f, 5.0f), "Paint");
+    EXPECT_EQ(locationDepthText(rv::tools::MacroZSource::Water, true, true, -1.0f, 5.0f), "Water Z (4.0 mm)");
+    EXPECT_EQ(dipHeightText(rv::tools::MacroZSource::Water, true, false, 0.0f, 0.0f, DipWording::Narrative),
+        "Water depth");
 
     EXPECT_EQ(locationListText({3, 1, 2}), "1, 2, 3");
     EXPECT_EQ(locationListText({}), "None");

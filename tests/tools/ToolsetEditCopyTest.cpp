@@ -43,12 +43,12 @@ struct Member
 // width, slot, switches, the prime action's height source, a macro text and
 // their wells ({zTravel} checks that texts stay as written).
 const Member kMembers[] = {
-    {"Red", 200, 0.5f, 1, false, false, MacroZSource::Water, "G4 P1", {1, 2}, {}},
-    {"Green", 20, 0.7f, 2, true, false, MacroZSource::Water, "G4 P1", {2, 1}, {3}},
-    {"Blue", 40, 0.5f, 3, false, true, MacroZSource::Own, "G0 Z{zTravel}", {1, 2}, {}},
+    {"Red", 200, 0.5f, 1, false, false, rv::tools::MacroZSource::Water, "G4 P1", {1, 2}, {}},
+    {"Green", 20, 0.7f, 2, true, false, rv::tools::MacroZSource::Water, "G4 P1", {2, 1}, {3}},
+    {"Blue", 40, 0.5f, 3, false, true, rv::tools::MacroZSource::Own, "G0 Z{zTravel}", {1, 2}, {}},
 };
 
-void fill(RvTool &tool, const Member &member)
+void fill(rv::tools::RvTool &tool, const Member &member)
 {
     tool.setName(member.name);
     tool.color()->setA(member.red);
@@ -63,7 +63,7 @@ void fill(RvTool &tool, const Member &member)
     tool.setPalettePrimeLocations(kToolsetEditCopyPalette, member.primeWells);
 }
 
-void expectKept(const RvTool &tool, const Member &member)
+void expectKept(const rv::tools::RvTool &tool, const Member &member)
 {
     SCOPED_TRACE(member.name.toStdString());
     EXPECT_EQ(tool.name(), member.name);
@@ -83,21 +83,21 @@ protected:
     void SetUp() override
     {
         for (const Member &member : kMembers) {
-            auto *tool = new RvTool;
+            auto *tool = new rv::tools::RvTool;
             fill(*tool, member);
             ASSERT_TRUE(toolset.addToolInstance(tool));
         }
     }
 
-    RvTool *member(int row) const { return toolset.toolModel()->getTool(row); }
+    rv::tools::RvTool *member(int row) const { return toolset.toolModel()->getTool(row); }
 
-    RvToolGrouping toolset;
-    RvTool copy;
+    rv::tools::RvToolGrouping toolset;
+    rv::tools::RvTool copy;
 };
 
 TEST_F(ToolsetEditCopyTest, PrepareMarksWhatTheMembersDifferIn)
 {
-    const QVariantMap various = ToolsetEditCopy::prepare(&toolset, &copy);
+    const QVariantMap various = rv::tools::ToolsetEditCopy::prepare(&toolset, &copy);
 
     const QVariantMap expected {
         {"_toolsetMode", true},
@@ -116,7 +116,7 @@ TEST_F(ToolsetEditCopyTest, PrepareMarksWhatTheMembersDifferIn)
 
     EXPECT_TRUE(copy.name().isEmpty());
     EXPECT_EQ(copy.color(), nullptr);
-    EXPECT_FLOAT_EQ(copy.toolWidth(), kVariousValue);
+    EXPECT_FLOAT_EQ(copy.toolWidth(), rv::tools::kVariousValue);
     EXPECT_TRUE(copy.isFieldVarious(QStringLiteral("toolWidth")));
     EXPECT_TRUE(copy.enableTwoStageLiftVarious());
     // Shared values are the members' own.
@@ -127,24 +127,24 @@ TEST_F(ToolsetEditCopyTest, PrepareMarksWhatTheMembersDifferIn)
 TEST_F(ToolsetEditCopyTest, ADifferingCustomHeightIsMarkedInTheCopy)
 {
     for (int row = 0; row < 3; ++row) {
-        member(row)->setPrimeActionSource(MacroZSource::Own);
+        member(row)->setPrimeActionSource(rv::tools::MacroZSource::Own);
         member(row)->setDisplayPrimeZ(float(row));
     }
-    const QVariantMap various = ToolsetEditCopy::prepare(&toolset, &copy);
+    const QVariantMap various = rv::tools::ToolsetEditCopy::prepare(&toolset, &copy);
     EXPECT_TRUE(various.value(QStringLiteral("primeCustomZ")).toBool());
     EXPECT_FALSE(various.contains(QStringLiteral("primeActionSource")));
-    EXPECT_TRUE(isVariousValue(copy.primeCustomZ()));
+    EXPECT_TRUE(rv::tools::isVariousValue(copy.primeCustomZ()));
 
-    ToolsetEditCopy::apply(&toolset, &copy, various);
+    rv::tools::ToolsetEditCopy::apply(&toolset, &copy, various);
     for (int row = 0; row < 3; ++row)
         EXPECT_FLOAT_EQ(member(row)->displayPrimeZ(), float(row)) << row;
 }
 
 TEST_F(ToolsetEditCopyTest, ApplySpreadsTheChangeAndKeepsWhatStaysVarious)
 {
-    QVariantMap various = ToolsetEditCopy::prepare(&toolset, &copy);
+    QVariantMap various = rv::tools::ToolsetEditCopy::prepare(&toolset, &copy);
     copy.setPenUpHeight(8.0f);
-    ASSERT_TRUE(ToolsetEditCopy::apply(&toolset, &copy, various));
+    ASSERT_TRUE(rv::tools::ToolsetEditCopy::apply(&toolset, &copy, various));
     for (int row = 0; row < 3; ++row) {
         EXPECT_FLOAT_EQ(member(row)->penUpHeight(), 8.0f);
         EXPECT_EQ(member(row)->hasOffset(), kMembers[row].hasOffset);
@@ -154,7 +154,7 @@ TEST_F(ToolsetEditCopyTest, ApplySpreadsTheChangeAndKeepsWhatStaysVarious)
     // A switch the user sets leaves the map and reaches every member.
     various.remove(QStringLiteral("hasOffset"));
     copy.setHasOffset(true);
-    ASSERT_TRUE(ToolsetEditCopy::apply(&toolset, &copy, various));
+    ASSERT_TRUE(rv::tools::ToolsetEditCopy::apply(&toolset, &copy, various));
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(member(row)->hasOffset());
         expectKept(*member(row), kMembers[row]);
@@ -163,15 +163,15 @@ TEST_F(ToolsetEditCopyTest, ApplySpreadsTheChangeAndKeepsWhatStaysVarious)
 
 TEST_F(ToolsetEditCopyTest, NullArgumentsAndEmptyToolsets)
 {
-    RvToolGrouping empty;
-    EXPECT_TRUE(ToolsetEditCopy::prepare(&empty, &copy).isEmpty());
-    EXPECT_TRUE(ToolsetEditCopy::prepare(nullptr, &copy).isEmpty());
-    EXPECT_TRUE(ToolsetEditCopy::prepare(&toolset, nullptr).isEmpty());
-    EXPECT_FALSE(ToolsetEditCopy::apply(nullptr, &copy, {}));
-    EXPECT_FALSE(ToolsetEditCopy::apply(&toolset, nullptr, {}));
+    rv::tools::RvToolGrouping empty;
+    EXPECT_TRUE(rv::tools::ToolsetEditCopy::prepare(&empty, &copy).isEmpty());
+    EXPECT_TRUE(rv::tools::ToolsetEditCopy::prepare(nullptr, &copy).isEmpty());
+    EXPECT_TRUE(rv::tools::ToolsetEditCopy::prepare(&toolset, nullptr).isEmpty());
+    EXPECT_FALSE(rv::tools::ToolsetEditCopy::apply(nullptr, &copy, {}));
+    EXPECT_FALSE(rv::tools::ToolsetEditCopy::apply(&toolset, nullptr, {}));
 }
 
-RvToolGrouping *builtInToolset(const RvToolLibrary &library, const QString &id)
+rv::tools::RvToolGrouping *builtInToolset(const rv::tools::RvToolLibrary &library, const QString &id)
 {
     return library.defaultGroupingModel()->getGroupingByID(QUuid::fromString(id));
 }
@@ -182,8 +182,8 @@ TEST(ToolsetEditCopyLibrary, ABuiltInToolsetEditKeepsEachMembersOwnValuesAfterAR
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
-    RvToolLibrary &library = *harness.library;
-    RvToolGrouping *toolset = builtInToolset(library, kPilotG2);
+    rv::tools::RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolGrouping *toolset = builtInToolset(library, kPilotG2);
     ASSERT_TRUE(toolset);
     struct Own
     {
@@ -192,11 +192,11 @@ TEST(ToolsetEditCopyLibrary, ABuiltInToolsetEditKeepsEachMembersOwnValuesAfterAR
         int position;
     };
     QList<Own> own;
-    for (const RvTool *tool : toolset->toolModel()->getTools())
+    for (const rv::tools::RvTool *tool : toolset->toolModel()->getTools())
         own.append({tool->name(), tool->color()->a(), tool->position()});
     ASSERT_GE(own.size(), 3);
 
-    RvTool *copy = library.duplicateTool(toolset->toolModel()->getTool(0));
+    rv::tools::RvTool *copy = library.duplicateTool(toolset->toolModel()->getTool(0));
     const QVariantMap various = library.prepareToolsetEditCopy(toolset, copy);
     copy->setPenUpHeight(7.0f);
     ASSERT_TRUE(library.applyToolsetEditCopy(toolset, copy, various));
@@ -207,7 +207,7 @@ TEST(ToolsetEditCopyLibrary, ABuiltInToolsetEditKeepsEachMembersOwnValuesAfterAR
     toolset = builtInToolset(library, kPilotG2);
     ASSERT_TRUE(toolset);
     EXPECT_EQ(toolset->name(), QStringLiteral("My G2"));
-    const QList<RvTool *> members = toolset->toolModel()->getTools();
+    const QList<rv::tools::RvTool *> members = toolset->toolModel()->getTools();
     ASSERT_EQ(members.size(), own.size());
     for (int row = 0; row < members.size(); ++row) {
         SCOPED_TRACE(row);

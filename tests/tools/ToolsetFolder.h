@@ -10,7 +10,7 @@
 // An empty toolset folder: tests of one process share the folder.
 inline QString freshToolsetFolder()
 {
-    const QString folder = ToolPaths::toolsetFolder();
+    const QString folder = rv::tools::ToolPaths::toolsetFolder();
     QDir(folder).removeRecursively();
     EXPECT_TRUE(QDir().mkpath(folder));
     return folder;

@@ -8,6 +8,8 @@
 
 class QObject;
 
+namespace rv::tools {
+
 // One setting that a settings profile can govern: the settings property it
 // names (also its key in every settings object), and how a change summary
 // shows it.
@@ -38,3 +40,5 @@ QJsonValue toJson(const QMetaProperty &property, const QVariant &value);
 QVariant fromJson(const QMetaProperty &property, const QJsonValue &value);
 
 }  // namespace ProfileSettingValues
+
+}  // namespace rv::tools

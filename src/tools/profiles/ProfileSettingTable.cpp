@@ -10,6 +10,8 @@
 #include "settings/JSettings.h"
 #include "tools/profiles/RvProfileManager.h"
 
+namespace rv::tools {
+
 namespace {
 
 const QString kPaper = QStringLiteral("Paper Size");
@@ -240,3 +242,5 @@ QVariantList RvProfileManager::buildChangeSummary(const QJsonObject &target) con
     }
     return summary;
 }
+
+}  // namespace rv::tools

@@ -6,6 +6,8 @@
 
 #include "base/FileReplacing.h"
 
+namespace rv::tools {
+
 namespace {
 
 // An integral JSON number, 0 for anything else.
@@ -82,3 +84,5 @@ RvProfile RvProfile::duplicate(const QString &newName) const
     copy.isDefault = false;
     return copy;
 }
+
+}  // namespace rv::tools

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+namespace rv::tools {
+
 // A named snapshot of profile-governed settings for one or more machine types.
 class RvProfile
 {
@@ -41,3 +43,5 @@ public:
     // The UUID as profile files and file names write it: lower case, no braces.
     QString uuidText() const { return uuid.toString(QUuid::WithoutBraces); }
 };
+
+}  // namespace rv::tools

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace rv::tools {
+
 RvProfileListModel::~RvProfileListModel() = default;
 
 int RvProfileListModel::rowCount(const QModelIndex &parent) const
@@ -124,3 +126,5 @@ bool RvProfileListModel::passesFilter(const RvProfile &profile) const
 {
     return m_machineType == -1 || profile.listsMachineType(m_machineType);
 }
+
+}  // namespace rv::tools

@@ -9,6 +9,8 @@
 
 #include "tools/profiles/RvProfile.h"
 
+namespace rv::tools {
+
 // Every loaded profile in the order added (built-in first, then user files,
 // then new ones), and as rows the profiles that list the current machine type
 // (all while no machine type is set). Owns the records.
@@ -56,3 +58,5 @@ private:
     QHash<QUuid, RvProfile *> m_byUuid;
     int m_machineType = -1;
 };
+
+}  // namespace rv::tools

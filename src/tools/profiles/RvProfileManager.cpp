@@ -9,6 +9,8 @@
 #include "settings/JSettings.h"
 #include "tools/profiles/RvProfileListModel.h"
 
+namespace rv::tools {
+
 namespace {
 
 // The built-in "Machine Default" profiles, in loading order.
@@ -41,12 +43,12 @@ QString RvProfileManager::profileFilePath(const RvProfile &profile)
     return profileFolder() + QLatin1Char('/') + profile.uuidText() + QStringLiteral(".json");
 }
 
-void RvProfileManager::setSettings(rv::settings::JSettings *settings)
+void RvProfileManager::setSettings(settings::JSettings *settings)
 {
     m_settings = settings;
 }
 
-void RvProfileManager::setVersionManager(rv::settings::VersionManager *versionManager)
+void RvProfileManager::setVersionManager(settings::VersionManager *versionManager)
 {
     m_versionManager = versionManager;
 }
@@ -108,8 +110,8 @@ void RvProfileManager::connectChangeNotifications()
         if (property.isValid() && property.hasNotifySignal())
             connect(m_settings, property.notifySignal(), this, slot, Qt::UniqueConnection);
     }
-    connect(m_settings, &rv::settings::JSettings::placementRestored, this,
-        &RvProfileManager::onPlacementRestored, Qt::UniqueConnection);
+    connect(m_settings, &settings::JSettings::placementRestored, this, &RvProfileManager::onPlacementRestored,
+        Qt::UniqueConnection);
 }
 
 void RvProfileManager::onSettingChanged()
@@ -381,3 +383,5 @@ int RvProfileManager::indexOfSelectedProfile() const
 {
     return m_selected ? m_model->rowOfProfile(m_selected->uuid) : -1;
 }
+
+}  // namespace rv::tools

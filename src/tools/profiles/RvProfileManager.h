@@ -15,6 +15,8 @@ class JSettings;
 class VersionManager;
 }  // namespace rv::settings
 
+namespace rv::tools {
+
 class RvProfile;
 class RvProfileListModel;
 
@@ -44,8 +46,8 @@ public:
     // "<generic data>/RivvelVantor/Profiles"
     static QString profileFolder();
 
-    void setSettings(rv::settings::JSettings *settings);
-    void setVersionManager(rv::settings::VersionManager *versionManager);
+    void setSettings(settings::JSettings *settings);
+    void setVersionManager(settings::VersionManager *versionManager);
     void loadProfiles();
     void setMachineType(int machineType);
 
@@ -102,11 +104,13 @@ private:
         const RvProfile &profile, bool createFolder, const QString &operation);
     static QString profileFilePath(const RvProfile &profile);
 
-    rv::settings::JSettings *m_settings = nullptr;
-    rv::settings::VersionManager *m_versionManager = nullptr;
+    settings::JSettings *m_settings = nullptr;
+    settings::VersionManager *m_versionManager = nullptr;
     std::unique_ptr<RvProfileListModel> m_model;
     RvProfile *m_selected = nullptr;
     QJsonObject m_workingCopy;
     bool m_dirty = false;
     bool m_applying = false;
 };
+
+}  // namespace rv::tools
