@@ -254,7 +254,8 @@ int ContentResolution::pruneTemplates()
     return static_cast<int>(m_templates.pruneTo(keep));
 }
 
-void ContentResolution::resolveFontNames(rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings)
+void ContentResolution::resolveFontNames(
+    rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings)
 {
     const std::string fallback = rv::text::internalFontName(settings.fontSelection);
     const auto resolve = [&](std::optional<std::string> &family) {

@@ -119,7 +119,8 @@ public:
     static rv::text::TextDocumentKind documentKindFor(OpenableType type);
     // Engine names for every font family of the content; runs without one
     // get the selected font's.
-    static void resolveFontNames(rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings);
+    static void resolveFontNames(
+        rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings);
 
 private:
     const Ties m_ties;

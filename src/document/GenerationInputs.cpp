@@ -4,7 +4,8 @@
 
 namespace rv::document {
 
-rv::gcode::GenerationSettings generationSettingsFor(const GenerationInputs &inputs, const rv::settings::JSettings *settings)
+rv::gcode::GenerationSettings generationSettingsFor(
+    const GenerationInputs &inputs, const rv::settings::JSettings *settings)
 {
     rv::gcode::GenerationSettings s(inputs.machine);
     s.machineType = inputs.machine;

@@ -81,7 +81,8 @@ public:
     rv::text::TextRenderRequest requestFor(std::int32_t seed, std::int32_t row);
     // The request for these settings with the cached merge facts, pinned to
     // one merge row when row is 0 or more.
-    rv::text::TextRenderRequest requestForRow(rv::settings::TextRenderSettings settings, std::int32_t row) const;
+    rv::text::TextRenderRequest requestForRow(
+        rv::settings::TextRenderSettings settings, std::int32_t row) const;
     // The bridge's render, any exception counted as a failed render.
     rv::text::TextRenderResult render(
         const std::string &svg, const rv::text::TextRenderRequest &request) const;

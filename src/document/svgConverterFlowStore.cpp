@@ -61,7 +61,10 @@ public:
     {
         return c.d->content->effectiveRowSeed(0, row, flags);
     }
-    rv::settings::TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    rv::settings::TextRenderSettings textRenderSettings() const override
+    {
+        return c.d->textRender->settings();
+    }
     bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) override
     {
         ResolvedContent resolved = c.d->content->resolve(0, row, flags);

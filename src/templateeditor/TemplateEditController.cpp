@@ -54,8 +54,8 @@ std::optional<QString> penColorText(const rv::tools::RvColor &color)
 class SvgConverterEditHost final : public TemplateEditHost
 {
 public:
-    SvgConverterEditHost(document::svgConverter &converter, const QPointer<rv::tools::RvToolLibrary> &toolLibrary,
-        const TemplateCsvColumnsSource &columns)
+    SvgConverterEditHost(document::svgConverter &converter,
+        const QPointer<rv::tools::RvToolLibrary> &toolLibrary, const TemplateCsvColumnsSource &columns)
         : m_converter(&converter)
         , m_toolLibrary(&toolLibrary)
         , m_columns(&columns)

@@ -137,9 +137,11 @@ public:
     // toolset first, then the main list, the user toolsets and the built-in
     // ones. With a model given, only that model is searched.
     Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &id) override;
-    Q_INVOKABLE rv::tools::RvTool *getToolByID(const QString &id, rv::tools::RvToolModel *modelOverride) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByID(
+        const QString &id, rv::tools::RvToolModel *modelOverride) const;
     // The named toolset only (user toolsets before built-in ones).
-    Q_INVOKABLE rv::tools::RvTool *getToolByIDInGrouping(const QString &toolID, const QString &groupingID) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolByIDInGrouping(
+        const QString &toolID, const QString &groupingID) const;
     Q_INVOKABLE QString findToolAssignmentByGrouping(const QString &key);
     Q_INVOKABLE void refreshModel();
 
@@ -197,8 +199,10 @@ public:
     // the members differ in and returns the various-fields map; apply spreads
     // the copy over the members, each keeping its own values of what the map
     // still marks. Neither saves.
-    Q_INVOKABLE QVariantMap prepareToolsetEditCopy(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy);
-    Q_INVOKABLE bool applyToolsetEditCopy(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy, const QVariantMap &various);
+    Q_INVOKABLE QVariantMap prepareToolsetEditCopy(
+        rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy);
+    Q_INVOKABLE bool applyToolsetEditCopy(
+        rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *copy, const QVariantMap &various);
     Q_INVOKABLE bool createToolFromTool(rv::tools::RvTool *sourceTool, const QString &newName);
     // Copies get a new ID; a null toolset means the main list. Moves remove
     // the source tool and the assignments of its old ID.
@@ -268,8 +272,10 @@ public:
     Q_INVOKABLE QVariantList getPaletteLocationRoles(const QString &paletteUuid, int locationCount) const;
     Q_INVOKABLE QVariantList getPaletteToolSummaries(const QString &paletteUuid, int locationCount) const;
     // The first tool of the selected toolset refilling at the location.
-    Q_INVOKABLE rv::tools::RvTool *getToolForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
-    Q_INVOKABLE rv::tools::RvColor *getToolColorForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE rv::tools::RvTool *getToolForPaletteLocation(
+        const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE rv::tools::RvColor *getToolColorForPaletteLocation(
+        const QString &paletteUuid, int locationIndex) const;
     // "#000000" on light colours, "#FFFFFF" on dark ones.
     Q_INVOKABLE static QString contrastingTextColor(int r, int g, int b);
 
@@ -279,14 +285,17 @@ public:
     // "_toolsetMode" selects toolset mode.
     Q_INVOKABLE QVariantMap captureDisplayBaseline(rv::tools::RvTool *tool, bool unitsInMM, bool isOvoline,
         bool isBottle, const QVariantMap &variousFields = {}) const;
-    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline, rv::tools::RvTool *modifiedTool,
-        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline,
+        rv::tools::RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle,
+        const QVariantMap &variousFields = {}) const;
     Q_INVOKABLE QVariantList getToolChanges(
         RvTool *originalTool, RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle) const;
-    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline, rv::tools::RvTool *modifiedTool,
-        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
-    Q_INVOKABLE QVariantList getToolsetChanges(rv::tools::RvToolGrouping *grouping, rv::tools::RvTool *modifiedTool,
-        const QVariantMap &variousFields, bool unitsInMM, bool isOvoline, bool isBottle) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline,
+        rv::tools::RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle,
+        const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(rv::tools::RvToolGrouping *grouping,
+        rv::tools::RvTool *modifiedTool, const QVariantMap &variousFields, bool unitsInMM, bool isOvoline,
+        bool isBottle) const;
     // Whether a user toolset has the trimmed name, case-sensitive.
     Q_INVOKABLE bool groupingNameExists(const QString &name) const;
     // The trimmed name when free, else "name (n)" past the highest number.

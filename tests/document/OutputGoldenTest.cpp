@@ -27,7 +27,8 @@ protected:
         settings.setUnitsInMM(true);
     }
 
-    rv::gcode::OperationRecord record(rv::tools::RvTool *tool, int number, double mm, double seconds, const char *key)
+    rv::gcode::OperationRecord record(
+        rv::tools::RvTool *tool, int number, double mm, double seconds, const char *key)
     {
         rv::gcode::OperationRecord r;
         r.toolId = tool->uniqueID().toStdString();

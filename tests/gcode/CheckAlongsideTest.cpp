@@ -80,7 +80,8 @@ void placeWide(rv::gcode::GenerationSettings &s, float width)
 class CancellingLibrary : public rv::tools::IRvToolLibrary
 {
 public:
-    CancellingLibrary(rv::tools::IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator, std::size_t operations)
+    CancellingLibrary(
+        rv::tools::IRvToolLibrary &library, rv::gcode::GCodeGenerator &generator, std::size_t operations)
         : m_library(library)
         , m_generator(generator)
         , m_operations(operations)

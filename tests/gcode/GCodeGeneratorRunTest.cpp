@@ -173,8 +173,8 @@ TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
     ASSERT_NE(program.find(" A"), std::string::npos);
     ASSERT_NE(program.find(" B"), std::string::npos);
 
-    rv::gcode::GCodeChecker checker(
-        rv::gcode::machineProfileForType(rv::settings::Machine::Ovoline), rv::gcode::GCodeCheckerOptions {true});
+    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(rv::settings::Machine::Ovoline),
+        rv::gcode::GCodeCheckerOptions {true});
     checker.process(program);
     for (const rv::gcode::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
         SCOPED_TRACE(diagnostic.message);
