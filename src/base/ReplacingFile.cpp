@@ -9,9 +9,7 @@
 
 namespace rv::base {
 
-namespace {
-
-std::string followedLink(const std::string &path)
+std::string fileThePathLeadsTo(const std::string &path)
 {
     struct stat info
     {
@@ -23,11 +21,13 @@ std::string followedLink(const std::string &path)
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+namespace {
+
 // The file to replace, its folder swept of strays first (before this write's
 // own temporary exists) when it is a user's.
 std::string replacedTarget(const std::string &path, ReplacingFile::Kind kind)
 {
-    std::string target = followedLink(path);
+    std::string target = fileThePathLeadsTo(path);
     if (kind == ReplacingFile::Kind::UserFile)
         removeStrayTemporariesBeside(target);
     return target;

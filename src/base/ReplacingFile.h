@@ -7,6 +7,11 @@
 
 namespace rv::base {
 
+// The file a replacing write of `path` replaces: a link is followed, so the
+// file it leads to is replaced and the link stays; a dangling link is itself
+// replaced.
+std::string fileThePathLeadsTo(const std::string &path);
+
 // The replacing write itself, below Qt: a LockedTemporary beside the file
 // `path` leads to (a link is followed, so the file it leads to is replaced
 // and the link stays), which commit() syncs and renames over it. The

@@ -1,5 +1,6 @@
 #include "gcode/GCodeOutputFiles.h"
 
+#include "base/ReplacingFile.h"
 #include "base/StrayTemporaries.h"
 
 #include <algorithm>
@@ -161,8 +162,10 @@ GCodeOutputFiles::OutputFile GCodeOutputFiles::openStream(const fs::path &target
         *reason = error.code().message();
         return file;
     }
-    sweepOnce(target.parent_path());
-    auto lock = std::make_unique<rv::base::LockedTemporary>(target.string());
+    // Through a link, as every save goes: the file it leads to is replaced.
+    const fs::path written = rv::base::fileThePathLeadsTo(target.string());
+    sweepOnce(written.parent_path());
+    auto lock = std::make_unique<rv::base::LockedTemporary>(written.string());
     if (!lock->isOpen()) {
         *reason = reasonOf(lock->error(), "no temporary file could be made");
         return file;

@@ -225,6 +225,22 @@ TEST_F(GCodeOutputFilesTest, ANewFileGetsOrdinaryPermissionsAndAReplacedOneKeeps
     EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(GCodeOutputFilesTest, AProgramSavedOverALinkReplacesTheFileItLeadsTo)
+{
+    fs::create_directories(folder / "card");
+    const fs::path real = folder / "card" / "drawing.gcode";
+    rv::test::writeText(real, "old program\n");
+    const fs::path link = folder / "drawing.gcode";
+    fs::create_symlink(real, link);
+
+    ASSERT_TRUE(files.openMain(link.string()));
+    files.write("G0 X1\n", {});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readText(real), "G0 X1\n");
+    EXPECT_THAT(folderEntries(folder / "card"), ElementsAre("drawing.gcode"));
+}
+
 TEST(GCodeOutputFilesNames, Cleaning)
 {
     struct Case
