@@ -165,10 +165,12 @@ list(APPEND RV_QML_FILES
   controls/JRenameDialog.qml
 )
 
-# The preview area: zoom, pan, artwork and margin drags, options, the host's texts.
+# The preview area: zoom, pan, artwork and margin drags, options, the host's
+# texts, and the host that holds it in the main window, inline or popped out.
 list(APPEND RV_QML_FILES
   document/BlockingErrorText.js
   preview/JPreviewArea.qml
+  preview/JPreviewHost.qml
   preview/JPreviewArtworkDrag.qml
   preview/JPreviewMarginLines.qml
   preview/JPreviewOptionsMenu.qml

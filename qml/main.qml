@@ -25,8 +25,6 @@ ApplicationWindow {
     readonly property int defaultToastMs: 4000
     // The preview fits its paper into what the controls column leaves.
     readonly property real controlsColumnWidth: controlsColumn.width
-    // The active page's curves, which the preview draws.
-    readonly property QtObject pageGrouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
 
     title: "Rivvel Vantor"
     width: 1280
@@ -423,13 +421,6 @@ ApplicationWindow {
             root.showToast(message)
         }
     }
-    // Typed placements reach the preview like dragged ones.
-    Connections {
-        target: typeof Settings !== "undefined" ? Settings : null
-        function onSvgScaleChanged() { resizeTimer.restart() }
-        function onSvgXoffsetChanged() { resizeTimer.restart() }
-        function onSvgYoffsetChanged() { resizeTimer.restart() }
-    }
     // ---- end of the machine change ----
 
     SplitView {
@@ -444,7 +435,7 @@ ApplicationWindow {
             SplitView.preferredWidth: 560
             SplitView.minimumWidth: 420
             // A popped-out preview leaves the whole window to the controls.
-            SplitView.fillWidth: previewLoader.state === "window"
+            SplitView.fillWidth: previewHost.previewState === "window"
 
             JMainViews {
                 id: mainViews
@@ -498,156 +489,22 @@ ApplicationWindow {
             id: previewColumn
             objectName: "previewColumn"
             SplitView.fillWidth: true
-            visible: previewLoader.state === "inline"
+            visible: previewHost.previewState === "inline"
         }
     }
 
     // ---- Preview host ----
-    // On the next turn: the request comes from inside the view being replaced.
-    function popOutPreview() {
-        Qt.callLater(setPreviewState, "window")
+    // The preview, inline or popped out, and its render timer.
+    JPreviewHost {
+        id: previewHost
+        column: previewColumn
+        pageGrouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
+        saveAction: processAndSaveAction
+        views: mainViews
     }
 
-    function dockPreview() {
-        Qt.callLater(setPreviewState, "inline")
-    }
-
-    // Docking or popping out makes a fresh view.
-    function setPreviewState(name) {
-        if (previewLoader.state === name)
-            return
-        previewLoader.active = false
-        previewLoader.state = name
-        previewLoader.active = true
-        if (name === "window") {
-            previewWindow.show()
-            previewWindow.raise()
-        } else {
-            previewWindow.hide()
-        }
-    }
-
-    readonly property Item previewView: previewLoader.item
-    readonly property QtObject previewRenderer: previewView ? previewView.renderer : null
-
-    Loader {
-        id: previewLoader
-        objectName: "previewLoader"
-        anchors.fill: parent
-        state: "inline"
-        states: [
-            State {
-                name: "inline"
-                ParentChange { target: previewLoader; parent: previewColumn }
-            },
-            State {
-                name: "window"
-                ParentChange { target: previewLoader; parent: previewWindow.contentItem }
-            }
-        ]
-
-        sourceComponent: JPreviewArea {
-            objectName: "previewArea"
-            renderTimer: resizeTimer
-            detached: previewLoader.state === "window"
-            onAttach: root.dockPreview()
-            onDetach: root.popOutPreview()
-            saveAction: processAndSaveAction
-            onCurrentPageChanged: {
-                if (typeof svgConverter !== "undefined" && svgConverter.activeFileIndex !== currentPage - 1)
-                    svgConverter.activeFileIndex = currentPage - 1
-            }
-        }
-
-        onLoaded: {
-            const view = item
-            if (typeof svgConverter !== "undefined" && svgConverter) {
-                svgConverter.setPreviewRenderer(view.renderer)
-                view.pageCount = Qt.binding(() => svgConverter.displayedFileCount)
-                view.currentPage = svgConverter.activeFileIndex + 1
-            }
-            view.renderer.bezierGrouping = root.pageGrouping
-            // The visibility bits drawn are those of the kind the page's grouping addresses.
-            view.renderer.renderGroup = Qt.binding(() => root.pageGrouping ? root.pageGrouping.renderGroup : 0)
-            if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.loadedFileString !== "")
-                svgConverter.reinitRender()
-            // ---- Preparation area: the assignment panel redraws the page preview ----
-            const prepare = mainViews.viewItem("prepare")
-            if (prepare)
-                prepare.previewRenderer = view.renderer
-            // ---- end of the preparation area ----
-            resizeTimer.restart()
-        }
-    }
-
-    Window {
-        id: previewWindow
-        objectName: "previewWindow"
-        title: qsTr("Preview")
-        width: 900
-        height: 800
-        minimumWidth: 500
-        minimumHeight: 400
-        transientParent: null
-        onClosing: root.dockPreview()
-
-        Shortcut {
-            sequences: [StandardKey.Close]
-            onActivated: root.dockPreview()
-        }
-    }
-
-    Connections {
-        target: root.pageGrouping
-        function onRenderGroupChanged() {
-            if (root.previewRenderer)
-                root.previewRenderer.update()
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        function onActiveFileIndexChanged(index) {
-            const view = root.previewView
-            if (!view)
-                return
-            if (view.currentPage !== index + 1)
-                view.currentPage = index + 1
-            view.repaint()
-        }
-    }
-
-    // Layout changes of the preview and placement changes reach the renderer
-    // together: one change arrives as several signals (scale, x and y
-    // offset, the paper's size and place), so they are read once, after the last.
-    Timer {
-        id: resizeTimer
-        objectName: "resizeTimer"
-        interval: 10
-        onTriggered: {
-            // A reload in progress restarts the timer when it ends.
-            if (typeof svgConverter !== "undefined" && svgConverter.svgReloadInProgress)
-                return
-            if (!root.previewRenderer)
-                return
-            if (typeof svgConverter !== "undefined")
-                svgConverter.calculateTargetCenter()
-            root.previewRenderer.updateRenderSettings()
-            root.previewRenderer.update()
-        }
-    }
-
-    Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
-        function onDocumentOpened() { resizeTimer.restart() }
-        function onScaleUpdated(percent) { resizeTimer.restart() }
-        function onXOffsetUpdated(offset) { resizeTimer.restart() }
-        function onYOffsetUpdated(offset) { resizeTimer.restart() }
-        function onSvgReloadInProgressChanged(inProgress) {
-            if (!inProgress)
-                resizeTimer.restart()
-        }
-    }
+    readonly property Item previewView: previewHost.previewView
+    readonly property QtObject previewRenderer: previewHost.previewRenderer
     // ---- end of the preview host ----
 
     // ---- the image tool: its window, raster images opened, its drawings loaded ----

@@ -181,7 +181,7 @@ TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
 
     settings().setSvgXoffset(settings().svgXoffset() + 20);
     settings().setSvgYoffset(settings().svgYoffset() + 10);
-    evaluate(QStringLiteral("resizeTimer.restart()"));
+    evaluate(QStringLiteral("previewHost.resizeTimer.restart()"));
     // 20 mm right and 10 mm up (y grows upward on the paper).
     const QPoint expected(qRound(20 * s), -qRound(10 * s));
     QRect after;
