@@ -384,10 +384,12 @@ list(APPEND RV_QML_FILES
   document/JGenerationDialogs.qml
 )
 
-# The main window's menu bar, and what keeps a shown dialog in the modal registry.
+# The main window's menu bar, its toast, and what keeps a shown dialog in the
+# modal registry.
 list(APPEND RV_QML_FILES
   shell/JMainMenuBar.qml
   shell/JModalRegistration.qml
+  shell/JToast.qml
 )
 
 # The project's dialogs as the main window holds them: the save, the

@@ -22,7 +22,6 @@ ApplicationWindow {
     id: root
 
     readonly property bool machineCanHome: plotterConfig ? plotterConfig.canHome : false
-    readonly property int defaultToastMs: 4000
     // The preview fits its paper into what the controls column leaves.
     readonly property real controlsColumnWidth: controlsColumn.width
 
@@ -105,7 +104,7 @@ ApplicationWindow {
     // ---- end of the preparation area ----
 
     function showToast(text, durationMs) {
-        toast.show(text, durationMs > 0 ? durationMs : defaultToastMs)
+        toast.show(text, durationMs)
     }
 
     // Closes the rich tooltips open in the main window.
@@ -544,46 +543,9 @@ ApplicationWindow {
         text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
     }
 
-    Rectangle {
+    JToast {
         id: toast
-        objectName: "toast"
-
-        function show(message, durationMs) {
-            toastText.text = message
-            toastTimer.interval = durationMs
-            toastTimer.restart()
-            visible = true
-        }
-
-        visible: false
-        z: 1000
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
-        width: Math.min(toastText.implicitWidth + 48, root.width - 80)
-        height: toastText.implicitHeight + 24
-        radius: 8
-        color: Theme.toneD1
-        opacity: 0.92
-
-        Text {
-            id: toastText
-            objectName: "toastText"
-            // Toasts carry names from outside (shop orders, card files).
-            textFormat: Text.PlainText
-            anchors.centerIn: parent
-            width: parent.width - 48
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: Theme.toneW
-            font: Theme.descriptionText
-        }
-
-        Timer {
-            id: toastTimer
-            objectName: "toastTimer"
-            onTriggered: toast.visible = false
-        }
+        window: root
     }
 
     // ---- Template editor ----

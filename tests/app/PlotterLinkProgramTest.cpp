@@ -62,7 +62,7 @@ protected:
         root.reset();
     }
 
-    QString toastText() { return evaluate(QStringLiteral("toastText.text")).toString(); }
+    QString toastText() { return evaluate(QStringLiteral("toast.toastText.text")).toString(); }
 
     // The dialog's button, once the dialog is open.
     QQuickItem *dialogButton(const char *dialogName, const char *buttonName)
@@ -124,7 +124,7 @@ TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummar
     EXPECT_TRUE(evaluate(QStringLiteral("toast.visible")).toBool());
 
     // The same code again soon after is not worth a second toast; another code is.
-    evaluate(QStringLiteral("toastText.text = ''"));
+    evaluate(QStringLiteral("toast.toastText.text = ''"));
     link.reportConnectionError(306, QStringLiteral("sha256 differs"), QStringLiteral("usb"));
     EXPECT_EQ(toastText(), QString());
     link.reportConnectionError(

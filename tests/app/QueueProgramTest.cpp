@@ -290,7 +290,8 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
     EXPECT_EQ(job->csvData, QByteArray("name,city\nAda,London\n"));
     EXPECT_EQ(jobFolders(), QStringList {job->idString()});
     EXPECT_TRUE(QFileInfo::exists(queueRoot() + "/" + job->idString() + "/manifest.json"));
-    EXPECT_EQ(evaluate(QStringLiteral("toastText.text")).toString(), QStringLiteral("Job 'Order 42' queued"))
+    EXPECT_EQ(
+        evaluate(QStringLiteral("toast.toastText.text")).toString(), QStringLiteral("Job 'Order 42' queued"))
         << "the queue's toast is the window's";
 }
 
@@ -298,7 +299,7 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
 // question is the window's dialog, a user review the registry can clear.
 TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
 {
-    const auto toast = [this] { return evaluate(QStringLiteral("toastText.text")).toString(); };
+    const auto toast = [this] { return evaluate(QStringLiteral("toast.toastText.text")).toString(); };
     emit queue->batchQueued(QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
     EXPECT_EQ(toast(), QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
     emit queue->batchRefused(QStringLiteral("The file list changed — please try again."));
@@ -306,7 +307,7 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
     emit queue->toast(
         QStringLiteral("Job '<img src=\"x.png\">' cancelled"), RvVantorJobQueue::ToastSeverity::Info);
     EXPECT_EQ(toast(), QStringLiteral("Job '<img src=\"x.png\">' cancelled"));
-    EXPECT_EQ(evaluate(QStringLiteral("toastText.textFormat")).toInt(), int(Qt::PlainText));
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.textFormat")).toInt(), int(Qt::PlainText));
 
     const QUuid id = QUuid::fromString(QStringLiteral("{6a0f7c52-2b1e-4d3a-9c4b-0123456789ab}"));
     const QVariantList violations {QVariantMap {{"label", "Left"}, {"requested", 3.0}, {"minimum", 5.0}}};
@@ -344,7 +345,8 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.setupSheet.visible")).toBool())
         << "the batch was the queue's";
-    EXPECT_FALSE(evaluate(QStringLiteral("toastText.text")).toString().contains(QStringLiteral("saved to")))
+    EXPECT_FALSE(
+        evaluate(QStringLiteral("toast.toastText.text")).toString().contains(QStringLiteral("saved to")))
         << "the queue's temporary folder is no news to the user";
 }
 
@@ -415,7 +417,7 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
     queue->plotAwaitingNow(id);
     ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
     EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
-    EXPECT_EQ(evaluate(QStringLiteral("toastText.text")).toString(),
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.text")).toString(),
         QStringLiteral("\"line.gcode\" is plotting now and can't be replaced."));
 
     QSignalSpy refused(link.sdDeleteBatch(), &rv::plotter::SdDeleteBatch::refused);
@@ -646,8 +648,8 @@ TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlott
     ASSERT_NE(regenerated, jobs.cend());
     const QUuid regeneratedId = (*regenerated)->id;
     EXPECT_EQ(rv::test::readFileBytes(payloadOf(*regenerated)), fresh);
-    EXPECT_EQ(
-        evaluate(QStringLiteral("toastText.text")).toString(), QStringLiteral("Replaced 3 queued file(s)."));
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.text")).toString(),
+        QStringLiteral("Replaced 3 queued file(s)."));
 
     // The ready watchdog finds no plotter linked: the job goes on waiting, and says why.
     RvVantorJob *waiting = jobs.constFirst();

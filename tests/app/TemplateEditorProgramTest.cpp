@@ -41,7 +41,7 @@ protected:
     }
     QString toast() const
     {
-        return evaluate(QStringLiteral("toast.visible ? toastText.text : ''")).toString();
+        return evaluate(QStringLiteral("toast.visible ? toast.toastText.text : ''")).toString();
     }
     bool hasMenuItem() const
     {
