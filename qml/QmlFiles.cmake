@@ -60,12 +60,14 @@ function(rv_qml_resource_paths out)
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 
-# Settings profiles, the generation options panel and their rich tooltips.
+# Settings profiles, the generation options panel and their rich tooltips,
+# and the main window's messages for failed saves.
 list(APPEND RV_QML_FILES
   document/GenerationChoice.qml
   document/GenerationToggle.qml
   controls/JChangeSummaryTable.qml
   document/JGenerationPanel.qml
+  settings/JFailedSaveMessages.qml
   settings/JParkHeightWarning.qml
   settings/JProfileSelector.qml
   settings/JProfileSwitchDialog.qml
@@ -373,8 +375,10 @@ list(APPEND RV_QML_FILES
   plotter/PlotterEntryText.js
 )
 
-# The plotter's dialogs as the main window holds them, with the setup wizard's loader.
+# The plotter's dialogs as the main window holds them, with the setup wizard's
+# loader, and the defaults a change of machine brings.
 list(APPEND RV_QML_FILES
+  plotter/JMachineDefaults.qml
   plotter/JPlotterDialogs.qml
 )
 

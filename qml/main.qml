@@ -14,6 +14,7 @@ import "plotter"
 import "preview"
 import "project"
 import "queue"
+import "settings"
 import "shell"
 import "templateeditor"
 import "document/BlockingErrorText.js" as BlockingErrorText
@@ -350,77 +351,14 @@ ApplicationWindow {
     // ---- end of the job queue ----
 
     // Failed saves, each with a message that names the file and the cause.
-    Connections {
-        target: toolLibrary
-        function onOperationFailed(operation, errorMessage) {
-            root.showMessage(operation, errorMessage)
-        }
+    JFailedSaveMessages {
+        window: root
     }
 
-    Connections {
-        target: colorMap
-        function onOperationFailed(operation, errorMessage) {
-            root.showMessage(operation, errorMessage)
-        }
+    // A change of machine brings its paper, material and palette defaults.
+    JMachineDefaults {
+        window: root
     }
-
-    Connections {
-        target: profileManager
-        function onOperationFailed(operation, errorMessage) {
-            root.showMessage(operation, errorMessage)
-        }
-        // Another profile brings other machine and pen settings: the open
-        // drawing is generated and shown with them.
-        function onSelectedProfileChanged() {
-            if (typeof svgConverter === "undefined" || !svgConverter || svgConverter.loadedFileString === "")
-                return
-            svgConverter.updateGenerationSettings()
-            svgConverter.reinitRender()
-        }
-    }
-
-    Connections {
-        target: sessionLogger
-        function onOperationFailed(operation, errorMessage) {
-            root.showMessage(operation, errorMessage)
-        }
-    }
-
-    // ---- Machine change: paper, material and palette defaults ----
-    // A real change of machine (not its first selection, nor the selector's
-    // repeat of the same one) brings that machine's paper size, when it
-    // names one, as an undoable edit, and its material and palette offsets.
-    // The machine whose defaults are in place; set once, not bound.
-    property int paperDefaultsMachine: -1
-    Component.onCompleted: {
-        if (typeof plotterConfig !== "undefined" && plotterConfig)
-            paperDefaultsMachine = plotterConfig.machineType
-    }
-    function applyMachinePaperDefaults() {
-        const machine = plotterConfig
-        if (machine.machineType === paperDefaultsMachine)
-            return
-        paperDefaultsMachine = machine.machineType
-        if (machine.useDefaultPaperSize && machine.defaultPaperWidth > 0 && machine.defaultPaperHeight > 0
-                && typeof layoutEdits !== "undefined" && layoutEdits) {
-            layoutEdits.paperXuser = machine.defaultPaperWidth
-            layoutEdits.paperYuser = machine.defaultPaperHeight
-        }
-        Settings.xMaterialOffset = machine.useMaterialOffsets ? machine.defaultXMaterialOffset : 0
-        Settings.yMaterialOffset = machine.useMaterialOffsets ? machine.defaultYMaterialOffset : 0
-        Settings.paletteXoffset = machine.defaultPaletteXOffset
-        Settings.paletteYoffset = machine.defaultPaletteYOffset
-    }
-    Connections {
-        target: typeof plotterConfig !== "undefined" ? plotterConfig : null
-        function onMachineTypeChanged() {
-            root.applyMachinePaperDefaults()
-        }
-        function onLinkedMarginClamped(message) {
-            root.showToast(message)
-        }
-    }
-    // ---- end of the machine change ----
 
     SplitView {
         id: splitView

@@ -1,0 +1,46 @@
+import QtQuick
+
+// A real change of machine (not its first selection, nor the selector's
+// repeat of the same one) brings that machine's paper size, when it names
+// one, as an undoable edit, and its material and palette offsets. The
+// machine's notice of a margin it clamped becomes the window's toast.
+Item {
+    id: defaults
+
+    // The window whose toasts the machine's notices become.
+    required property var window
+
+    // The machine whose defaults are in place; set once, not bound.
+    property int paperDefaultsMachine: -1
+
+    Component.onCompleted: {
+        if (typeof plotterConfig !== "undefined" && plotterConfig)
+            paperDefaultsMachine = plotterConfig.machineType
+    }
+
+    function applyMachinePaperDefaults() {
+        const machine = plotterConfig
+        if (machine.machineType === paperDefaultsMachine)
+            return
+        paperDefaultsMachine = machine.machineType
+        if (machine.useDefaultPaperSize && machine.defaultPaperWidth > 0 && machine.defaultPaperHeight > 0
+                && typeof layoutEdits !== "undefined" && layoutEdits) {
+            layoutEdits.paperXuser = machine.defaultPaperWidth
+            layoutEdits.paperYuser = machine.defaultPaperHeight
+        }
+        Settings.xMaterialOffset = machine.useMaterialOffsets ? machine.defaultXMaterialOffset : 0
+        Settings.yMaterialOffset = machine.useMaterialOffsets ? machine.defaultYMaterialOffset : 0
+        Settings.paletteXoffset = machine.defaultPaletteXOffset
+        Settings.paletteYoffset = machine.defaultPaletteYOffset
+    }
+
+    Connections {
+        target: typeof plotterConfig !== "undefined" ? plotterConfig : null
+        function onMachineTypeChanged() {
+            defaults.applyMachinePaperDefaults()
+        }
+        function onLinkedMarginClamped(message) {
+            defaults.window.showToast(message)
+        }
+    }
+}
