@@ -388,11 +388,12 @@ list(APPEND RV_QML_FILES
   document/JGenerationDialogs.qml
 )
 
-# The main window's menu bar, its toast, and what keeps a shown dialog in the
-# modal registry.
+# The main window's menu bar, its toast, the support bundle's save, and what
+# keeps a shown dialog in the modal registry.
 list(APPEND RV_QML_FILES
   shell/JMainMenuBar.qml
   shell/JModalRegistration.qml
+  shell/JSupportBundleSave.qml
   shell/JToast.qml
 )
 

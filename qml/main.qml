@@ -175,15 +175,8 @@ ApplicationWindow {
         }
     }
 
-    function supportBundleFileName() {
-        return "RivvelVantor-support-" + new Date().toISOString().substring(0, 10) + ".zip"
-    }
-
     function openSupportBundleDialog() {
-        const folder = sessionLogger.defaultSavePath()
-        supportBundleDialog.currentFolder = LocalPath.toUrl(folder)
-        supportBundleDialog.selectedFile = LocalPath.toUrl(folder + "/" + supportBundleFileName())
-        supportBundleDialog.open()
+        supportBundleSave.open()
     }
 
     menuBar: JMainMenuBar {
@@ -208,26 +201,8 @@ ApplicationWindow {
         objectName: "recentFiles"
     }
 
-    JSaveFileDialog {
-        id: supportBundleDialog
-        objectName: "supportBundleDialog"
-        title: qsTr("Save Support Bundle")
-        acceptLabel: qsTr("Save")
-        nameFilters: [qsTr("Support bundle (*.zip)")]
-        defaultSuffix: "zip"
-        // A failure comes back through the logger's operationFailed.
-        onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
-    }
-
-    JModalRegistration {
-        target: supportBundleDialog
-    }
-
-    Connections {
-        target: modalRegistry
-        function onDismissUserReviewModalsRequested() {
-            supportBundleDialog.close()
-        }
+    JSupportBundleSave {
+        id: supportBundleSave
     }
 
     // ---- opening documents: the dialogs and what hands files over ----
