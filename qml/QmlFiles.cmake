@@ -383,9 +383,11 @@ list(APPEND RV_QML_FILES
 )
 
 # The G-code save as the main window holds it: the save dialog, the page
-# batches, the rendered exports and the setup sheet.
+# batches, the rendered exports and the setup sheet; and the bar with the
+# save's button under the views.
 list(APPEND RV_QML_FILES
   document/JGenerationDialogs.qml
+  document/JProcessBar.qml
 )
 
 # The main window's menu bar, its toast, the support bundle's save, and what

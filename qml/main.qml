@@ -366,37 +366,18 @@ ApplicationWindow {
                 }
             }
 
-            // The save always in sight under the views, with the action's texts:
-            // a blocked document names its reason on the button itself.
-            Rectangle {
+            // The save always in sight under the views.
+            JProcessBar {
                 id: processBar
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: 64
-                color: Theme.toneL1
-
-                Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: Theme.toneL3
-                }
-
-                JDialogButtonHover {
-                    objectName: "mainProcessAndSaveButton"
-                    anchors.centerIn: parent
-                    width: 250
-                    height: 40
-                    action: processAndSaveAction
-                    buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                    ToolTip.visible: hovered
-                    ToolTip.text: processAndSaveAction.toolTip
-                }
+                saveAction: processAndSaveAction
             }
         }
 
-        // The preview column; the preview itself lives in the loader below,
-        // here or in its own window.
+        // The preview column; the preview itself lives in the preview host
+        // below, here or in its own window.
         Item {
             id: previewColumn
             objectName: "previewColumn"
