@@ -4,9 +4,7 @@ import FeatureLevel
 import RvOpenableTypes 1.0
 import LocalPath 1.0
 import recentfilesmenu 1.0
-import bezierrenderer 1.0
 import ShortcutText
-import FeatureLevel
 import "controls"
 import "document"
 import "imagetool"
