@@ -21,8 +21,6 @@ ApplicationWindow {
     id: root
 
     readonly property bool machineCanHome: plotterConfig ? plotterConfig.canHome : false
-    // The preview fits its paper into what the controls column leaves.
-    readonly property real controlsColumnWidth: controlsColumn.width
 
     title: "Rivvel Vantor"
     width: 1280
@@ -420,12 +418,6 @@ ApplicationWindow {
     JMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
-    }
-
-    JMessageDialog {
-        id: noFileLoadedDialog
-        objectName: "noFileLoadedDialog"
-        title: qsTr("No File Loaded")
     }
 
     JMessageDialog {
