@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace text_engine;
 
 namespace {
@@ -30,6 +32,12 @@ void expectDurationTexts()
         {0, -2.5, "-2.500 Seconds"},
         // The seconds form is cut to 31 characters.
         {0, -1e30, "-100000000000000001988462483865"},
+        // Longer than an int counts: the hours go on counting.
+        {0, 3e9, "833333:20:00 (Hours, minutes, seconds)"},
+        // A broken estimate is written as it is, not as a clock.
+        {0, std::numeric_limits<double>::infinity(), "inf Seconds"},
+        {0, std::numeric_limits<double>::quiet_NaN(), "nan Seconds"},
+        {0, 1e20, "100000000000000000000.000 Secon"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
