@@ -113,11 +113,16 @@ TEST_F(FontSpecimenTest, TheTableGoesIntoTheNamedCurrentLayerCancellingItsTransf
         }
     }
 
-    Document singular
-        = Document::parse("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:sodipodi=\"" + sodipodi
-            + "\"><sodipodi:namedview current-layer=\"l\"/><g id=\"l\" transform=\"scale(0)\"/></svg>");
-    fontTable(singular);
-    EXPECT_EQ(singular.find_by_id("strokefont-font-table")->get("transform"), "");
+    // A layer without a usable inverse: singular, or one whose inverse
+    // overflows into NaN. The table then goes in without a transform.
+    for (const char *transform : {"scale(0)", "matrix(1e200,0,0,1e200,1e200,0)"}) {
+        SCOPED_TRACE(transform);
+        Document singular = Document::parse("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:sodipodi=\""
+            + sodipodi + "\"><sodipodi:namedview current-layer=\"l\"/><g id=\"l\" transform=\"" + transform
+            + "\"/></svg>");
+        fontTable(singular);
+        EXPECT_EQ(singular.find_by_id("strokefont-font-table")->get("transform"), "");
+    }
 }
 
 TEST_F(FontSpecimenTest, TheGlyphTableIsASquareGridOfEveryDrawnAlternate)

@@ -133,9 +133,10 @@ std::string inverseLayerTransform(const Element &layer)
     if (text.empty())
         return {};
     try {
-        // A layer whose determinant is below 1e-10 is left without an inverse.
-        const std::optional<Matrix> inverse = rv::base::inverse(
-            parseTransform(text), {.singularBelow = 1e-10, .finiteOnly = false, .cofactorTranslation = true});
+        // A layer whose determinant is below 1e-10, or whose inverse overflows,
+        // is left without one.
+        const std::optional<Matrix> inverse
+            = rv::base::inverse(parseTransform(text), {.singularBelow = 1e-10, .cofactorTranslation = true});
         return inverse ? formatTransform(*inverse) : std::string();
     } catch (const std::runtime_error &) {
         return {};
