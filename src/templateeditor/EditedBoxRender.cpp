@@ -38,9 +38,10 @@ std::int64_t processClock()
 }
 
 // Hashed numbers are fixed with six decimals, so equal values hash alike.
+// The buffer holds the longest such text, a double's 309 integer digits.
 void addNumber(std::string &bytes, double value)
 {
-    char buffer[64];
+    char buffer[330];
     const auto [end, error]
         = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     bytes.append(buffer, error == std::errc() ? end : buffer);

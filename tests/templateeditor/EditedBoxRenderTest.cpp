@@ -248,3 +248,15 @@ TEST_F(EditedBoxRenderTest, TheRealEngineDrawsTwoParagraphsWithTheirLayout)
     EXPECT_GT(second.top(), first.top());
     EXPECT_NEAR(first.left(), 0.0, 4.0);
 }
+
+TEST_F(EditedBoxRenderTest, BoxesApartOnlyInHugeNumbersHashApart)
+{
+    for (const double x : {1e56, 1e60, 1e300}) {
+        SCOPED_TRACE(x);
+        TextBox near = box_, far = box_;
+        near.rect.x = x;
+        far.rect.x = 2 * x;
+        EXPECT_NE(makeStrokeEditRequest(3, 4, 5, near, host_.context, 9).boxHash,
+            makeStrokeEditRequest(3, 4, 5, far, host_.context, 9).boxHash);
+    }
+}
