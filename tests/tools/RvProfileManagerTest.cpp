@@ -552,3 +552,22 @@ TEST_F(RvProfileManagerTest, ListModelFiltersByMachine)
 }
 
 }  // namespace
+
+TEST_F(RvProfileManagerTest, TheSelectionStaysInTheStoreTheManagerWasGiven)
+{
+    rv::settings::JSettings own(QStringLiteral("rv-tests"), QStringLiteral("profile-selection-store"), 0);
+    own.clear();
+    rv::tools::RvProfileManager alone;
+    alone.setSettings(&own);
+    alone.loadProfiles();
+    alone.setMachineType(1);
+    EXPECT_EQ(own.value(rv::tools::RvProfileManager::kSelectionKey).toString(), kCanvero1824);
+    EXPECT_EQ(storedSelection(), "");
+
+    // A manager started on that store again finds the selection there.
+    rv::tools::RvProfileManager again;
+    again.setSettings(&own);
+    again.loadProfiles();
+    EXPECT_EQ(again.selectedProfileUuid(), kCanvero1824);
+    own.clear();
+}

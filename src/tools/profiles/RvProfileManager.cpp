@@ -88,7 +88,7 @@ void RvProfileManager::loadProfiles()
         }
     }
 
-    const QString remembered = QSettings().value(QLatin1String(kSelectionKey)).toString();
+    const QString remembered = selectionStore().value(QLatin1String(kSelectionKey)).toString();
     if (!remembered.isEmpty()) {
         if (RvProfile *profile = m_model->findProfile(QUuid::fromString(remembered))) {
             m_selected = profile;
@@ -196,14 +196,25 @@ void RvProfileManager::applyProfile(const RvProfile &profile)
     applySettingsFromJson(values);
 }
 
+// The user's settings store; a manager made without one (alone, in a test)
+// keeps the selection in the application's default store.
+QSettings &RvProfileManager::selectionStore() const
+{
+    if (m_settings)
+        return *m_settings;
+    if (!m_defaultStore)
+        m_defaultStore = std::make_unique<QSettings>();
+    return *m_defaultStore;
+}
+
 void RvProfileManager::storeSelectionKey(const QString &text) const
 {
-    QSettings().setValue(QLatin1String(kSelectionKey), text);
+    selectionStore().setValue(QLatin1String(kSelectionKey), text);
 }
 
 void RvProfileManager::removeSelectionKey() const
 {
-    QSettings().remove(QLatin1String(kSelectionKey));
+    selectionStore().remove(QLatin1String(kSelectionKey));
 }
 
 void RvProfileManager::selectProfile(const QString &uuidText)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+class QSettings;
+
 #include <memory>
 
 #include "tools/profiles/ProfileSettingDescriptor.h"
@@ -98,6 +100,7 @@ private:
     void applyProfile(const RvProfile &profile);
     void storeSelectionKey(const QString &text) const;
     void removeSelectionKey() const;
+    QSettings &selectionStore() const;
     RvProfile *editableProfile(const QString &uuidText) const;
     // Reports a failure as the operation's.
     [[nodiscard]] bool writeProfileFile(
@@ -105,6 +108,7 @@ private:
     static QString profileFilePath(const RvProfile &profile);
 
     settings::JSettings *m_settings = nullptr;
+    mutable std::unique_ptr<QSettings> m_defaultStore;
     settings::VersionManager *m_versionManager = nullptr;
     std::unique_ptr<RvProfileListModel> m_model;
     RvProfile *m_selected = nullptr;
