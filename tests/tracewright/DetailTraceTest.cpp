@@ -177,22 +177,6 @@ TEST(DetailTrace, ContoursTouchingTheBorderBandAreDropped)
     EXPECT_TRUE(middle);
 }
 
-TEST(DetailTrace, ZhangSuenThinsToOnePixel)
-{
-    cv::Mat bar(9, 20, CV_8U, cv::Scalar(0));
-    bar(cv::Rect(2, 3, 16, 3)).setTo(255);
-    const cv::Mat thin = zhang_suen_thinning(bar);
-    EXPECT_GT(cv::countNonZero(thin), 0);
-    for (int x = 0; x < thin.cols; ++x) {
-        int set = 0;
-        for (int y = 0; y < thin.rows; ++y)
-            set += thin.at<uchar>(y, x) == 255;
-        EXPECT_LE(set, 1) << "column " << x;
-    }
-    const cv::Mat small(2, 2, CV_8U, cv::Scalar(255));
-    EXPECT_EQ(cv::countNonZero(zhang_suen_thinning(small)), 4);
-}
-
 TEST(DetailTrace, AnEmptyImageRaisesOpenCVsError)
 {
     EXPECT_THROW(generate_detail_trace(Image(), DetailTraceConfig(), 10, 10), cv::Exception);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc.hpp>
 
 #include "analysis/Skeleton.h"
+#include "tracewright/image/Thinning.h"
 
 using namespace tracewright::analysis;
 using namespace tracewright::analysis::detail;
@@ -27,48 +27,14 @@ cv::Mat bar()
 
 }  // namespace
 
-// Our thinning and OpenCV's Zhang–Suen must agree pixel for pixel on shapes
-// that keep clear of the border.
-TEST(RegionSkeleton, ZhangSuenMatchesOpenCvThinning)
-{
-    struct Case
-    {
-        const char *name;
-        cv::Mat mask;
-    };
-    std::vector<Case> cases;
-    cv::Mat disc = cv::Mat::zeros(80, 80, CV_8U);
-    cv::circle(disc, {40, 40}, 25, 255, cv::FILLED);
-    cases.push_back({"disc", disc});
-    cv::Mat ring = cv::Mat::zeros(90, 90, CV_8U);
-    cv::circle(ring, {45, 45}, 35, 255, cv::FILLED);
-    cv::circle(ring, {45, 45}, 20, 0, cv::FILLED);
-    cases.push_back({"ring", ring});
-    cv::Mat shapes = cv::Mat::zeros(70, 120, CV_8U);
-    shapes(cv::Rect(10, 10, 60, 12)).setTo(255);
-    shapes(cv::Rect(10, 10, 9, 50)).setTo(255);
-    cv::ellipse(shapes, {90, 40}, {18, 9}, 30, 0, 360, 255, cv::FILLED);
-    cases.push_back({"L and ellipse", shapes});
-    cases.push_back({"bar", bar()});
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        cv::Mat reference;
-        cv::ximgproc::thinning(c.mask, reference, cv::ximgproc::THINNING_ZHANGSUEN);
-        const cv::Mat ours = extract_skeleton_zhang_suen(c.mask);
-        EXPECT_EQ(cv::countNonZero(ours != reference), 0);
-        EXPECT_GT(cv::countNonZero(ours), 0);
-    }
-    const cv::Mat tiny(2, 2, CV_8U, cv::Scalar(255));
-    EXPECT_EQ(cv::countNonZero(extract_skeleton_zhang_suen(tiny)), 4);
-}
-
 // A bar three pixels wide thins to its middle row; the walk starts at the
 // first point (no end point has one neighbour within 2 pixels) and runs along it.
 TEST(RegionSkeleton, BarGivesAOnePixelLineInOrder)
 {
     const cv::Mat mask = bar();
     const cv::Mat distance = distanceOf(mask);
-    const std::vector<SkeletonPoint> points = skeleton_to_points(extract_skeleton_zhang_suen(mask), distance);
+    const std::vector<SkeletonPoint> points
+        = skeleton_to_points(tracewright::image::zhang_suen_thinning(mask), distance);
     ASSERT_GE(points.size(), 20U);
     for (const SkeletonPoint &p : points) {
         EXPECT_EQ(p.y, 10.0F);

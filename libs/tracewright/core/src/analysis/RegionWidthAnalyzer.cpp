@@ -10,6 +10,7 @@
 #include "analysis/Skeleton.h"
 #include "analysis/Statistics.h"
 #include "support/LargestContour.h"
+#include "tracewright/image/Thinning.h"
 #include "tracewright/image/distance_field.h"
 
 namespace tracewright::analysis {
@@ -79,7 +80,7 @@ void RegionWidthAnalyzer::Impl::measureWidths(
     const cv::Mat distance = calculate_distance_transform(mask);
     if (config.use_skeleton) {
         const cv::Mat skeleton = config.skeleton_method == "zhang_suen"
-            ? detail::extract_skeleton_zhang_suen(mask)
+            ? image::zhang_suen_thinning(mask)
             : detail::extract_skeleton_distance_ridge(distance);
         result.skeleton_points = detail::skeleton_to_points(skeleton, distance);
         if (config.order_centerline && !result.skeleton_points.empty()) {
@@ -211,7 +212,7 @@ cv::Mat RegionWidthAnalyzer::calculate_distance_transform(const cv::Mat &mask)
 
 cv::Mat RegionWidthAnalyzer::extract_skeleton_zhang_suen(const cv::Mat &mask)
 {
-    return detail::extract_skeleton_zhang_suen(mask);
+    return image::zhang_suen_thinning(mask);
 }
 
 cv::Mat RegionWidthAnalyzer::extract_skeleton_distance_ridge(const cv::Mat &distance_map)

@@ -11,45 +11,6 @@ namespace tracewright::analysis::detail {
 
 namespace {
 
-// One sub-iteration: marks removable pixels, removes them together and says
-// whether any went.
-bool zhang_suen_iteration(cv::Mat &image, bool first)
-{
-    cv::Mat marker = cv::Mat::zeros(image.size(), CV_8U);
-    bool marked = false;
-    for (int y = 1; y + 1 < image.rows; ++y) {
-        const uchar *above = image.ptr<uchar>(y - 1);
-        const uchar *row = image.ptr<uchar>(y);
-        const uchar *below = image.ptr<uchar>(y + 1);
-        for (int x = 1; x + 1 < image.cols; ++x) {
-            if (row[x] == 0)
-                continue;
-            // P2 … P9 clockwise from north.
-            const int p[8] = {above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
-                row[x - 1], above[x - 1]};
-            int sum = 0;
-            int rises = 0;
-            for (int i = 0; i < 8; ++i) {
-                sum += p[i];
-                if (p[i] == 0 && p[(i + 1) % 8] == 255)
-                    ++rises;
-            }
-            if (sum < 510 || sum > 1530 || rises != 1)
-                continue;
-            const int p2 = p[0], p4 = p[2], p6 = p[4], p8 = p[6];
-            const bool removable = first ? (p2 == 0 || p4 == 0 || p6 == 0) && (p4 == 0 || p6 == 0 || p8 == 0)
-                                         : (p2 == 0 || p4 == 0 || p8 == 0) && (p2 == 0 || p6 == 0 || p8 == 0);
-            if (!removable)
-                continue;
-            marker.at<uchar>(y, x) = 255;
-            marked = true;
-        }
-    }
-    if (marked)
-        cv::subtract(image, marker, image);
-    return marked;
-}
-
 double distanceToSegment(const cv::Point2f &p, const cv::Point2f &a, const cv::Point2f &b)
 {
     const double dx = b.x - a.x;
@@ -62,20 +23,6 @@ double distanceToSegment(const cv::Point2f &p, const cv::Point2f &a, const cv::P
 }
 
 }  // namespace
-
-cv::Mat extract_skeleton_zhang_suen(const cv::Mat &mask)
-{
-    cv::Mat image = mask.clone();
-    if (image.rows < 3 || image.cols < 3)
-        return image;
-    CV_Assert(image.type() == CV_8UC1);
-    for (;;) {
-        const bool first = zhang_suen_iteration(image, true);
-        const bool second = zhang_suen_iteration(image, false);
-        if (!first && !second)
-            return image;
-    }
-}
 
 cv::Mat extract_skeleton_distance_ridge(const cv::Mat &distance_map)
 {

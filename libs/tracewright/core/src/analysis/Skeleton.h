@@ -9,8 +9,6 @@
 // Centre-line extraction for the region width analysis.
 namespace tracewright::analysis::detail {
 
-// Zhang–Suen thinning of a 0/255 mask; masks under 3 × 3 come back unchanged.
-cv::Mat extract_skeleton_zhang_suen(const cv::Mat &mask);
 // Pixels no neighbour of which reaches beyond 0.95 of their distance, opened
 // once with a 3 × 3 cross. distance_map: CV_32F.
 cv::Mat extract_skeleton_distance_ridge(const cv::Mat &distance_map);

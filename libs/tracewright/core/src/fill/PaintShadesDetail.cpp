@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc.hpp>
 
 #include "base/NumberText.h"
 #include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "support/Truncation.h"
+#include "tracewright/image/Thinning.h"
 
 namespace tracewright::fill {
 
@@ -173,9 +173,8 @@ void append_detail_lines(PaintShadesRun &run)
     const double shortest = s.detail_min_length_mm / run.mm_per_pixel;
     log_settings(run, offset_mm, offset_px);
 
-    cv::Mat thin;
-    cv::ximgproc::thinning(edge_map(run.grey, s.detail_edge_threshold, s.enable_multiscale_edges), thin,
-        cv::ximgproc::THINNING_ZHANGSUEN);
+    const cv::Mat thin
+        = image::zhang_suen_thinning(edge_map(run.grey, s.detail_edge_threshold, s.enable_multiscale_edges));
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(thin.clone(), contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
     paint_shades_log(

@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tracewright/image/Thinning.h"
+
 namespace tracewright {
 
 namespace {
@@ -47,48 +49,9 @@ bool inside(const cv::Mat &m, int x, int y)
     return x >= 0 && y >= 0 && x < m.cols && y < m.rows;
 }
 
-// Zhang-Suen thinning of a 0/1 image over its interior pixels.
-void thin(cv::Mat &skeleton)
-{
-    if (skeleton.rows < 3 || skeleton.cols < 3)
-        return;
-    std::vector<cv::Point> removals;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            removals.clear();
-            for (int y = 1; y < skeleton.rows - 1; ++y) {
-                for (int x = 1; x < skeleton.cols - 1; ++x) {
-                    if (!skeleton.at<uint8_t>(y, x))
-                        continue;
-                    const auto p = [&](int dx, int dy) { return int(skeleton.at<uint8_t>(y + dy, x + dx)); };
-                    // P2 … P9 clockwise from north.
-                    const int ring[8]
-                        = {p(0, -1), p(1, -1), p(1, 0), p(1, 1), p(0, 1), p(-1, 1), p(-1, 0), p(-1, -1)};
-                    int count = 0;
-                    int transitions = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        count += ring[k];
-                        transitions += (ring[k] == 0 && ring[(k + 1) % 8] == 1) ? 1 : 0;
-                    }
-                    const int P2 = ring[0], P4 = ring[2], P6 = ring[4], P8 = ring[6];
-                    const bool sides = pass == 0 ? (P2 * P4 * P6 == 0 && P4 * P6 * P8 == 0)
-                                                 : (P2 * P4 * P8 == 0 && P2 * P6 * P8 == 0);
-                    if (count >= 2 && count <= 6 && transitions == 1 && sides)
-                        removals.emplace_back(x, y);
-                }
-            }
-            for (const cv::Point &r : removals)
-                skeleton.at<uint8_t>(r) = 0;
-            changed = changed || !removals.empty();
-        }
-    }
-}
-
 std::vector<Line> centre_lines(const cv::Mat &mask)
 {
-    cv::Mat skeleton = mask / 255;
-    thin(skeleton);
+    const cv::Mat skeleton = image::zhang_suen_thinning(mask) / 255;
     cv::Mat neighbours = cv::Mat::zeros(skeleton.size(), CV_8U);
     for (int y = 0; y < skeleton.rows; ++y) {
         for (int x = 0; x < skeleton.cols; ++x) {

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "image/DetailTraceMask.h"
+#include "tracewright/image/Thinning.h"
 
 namespace tracewright::image {
 
@@ -138,50 +139,6 @@ cv::Mat calculate_gradient_magnitude(const cv::Mat &grey)
     cv::Mat out;
     stretched.convertTo(out, CV_8U);
     return out;
-}
-
-cv::Mat zhang_suen_thinning(const cv::Mat &binary)
-{
-    cv::Mat img;
-    binary.convertTo(img, CV_8U, 1.0 / 255.0);  // rounds: 128 and up become 1
-    if (img.rows >= 3 && img.cols >= 3) {
-        std::vector<cv::Point> marked;
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            for (int pass = 0; pass < 2; ++pass) {
-                marked.clear();
-                for (int y = 1; y < img.rows - 1; ++y) {
-                    const uchar *above = img.ptr<uchar>(y - 1);
-                    const uchar *row = img.ptr<uchar>(y);
-                    const uchar *below = img.ptr<uchar>(y + 1);
-                    for (int x = 1; x < img.cols - 1; ++x) {
-                        if (!row[x])
-                            continue;
-                        const int p2 = above[x], p3 = above[x + 1], p4 = row[x + 1], p5 = below[x + 1];
-                        const int p6 = below[x], p7 = below[x - 1], p8 = row[x - 1], p9 = above[x - 1];
-                        const int b = p2 + p3 + p4 + p5 + p6 + p7 + p8 + p9;
-                        if (b < 2 || b > 6)
-                            continue;
-                        const int ring[9] = {p2, p3, p4, p5, p6, p7, p8, p9, p2};
-                        int a = 0;
-                        for (int k = 0; k < 8; ++k)
-                            a += ring[k] == 0 && ring[k + 1] == 1;
-                        if (a != 1)
-                            continue;
-                        const bool keep = pass == 0 ? (p2 * p4 * p6 != 0 || p4 * p6 * p8 != 0)
-                                                    : (p2 * p4 * p8 != 0 || p2 * p6 * p8 != 0);
-                        if (!keep)
-                            marked.emplace_back(x, y);
-                    }
-                }
-                for (const cv::Point &p : marked)
-                    img.at<uchar>(p) = 0;
-                changed = changed || !marked.empty();
-            }
-        }
-    }
-    return img * 255;
 }
 
 std::vector<Path> contours_to_paths(const std::vector<std::vector<cv::Point>> &contours,

@@ -40,7 +40,7 @@ public:
     // Euclidean, precise: each non-zero pixel's distance to the nearest zero
     // pixel, CV_32F. Raises OpenCV's assertion for a mask that is not CV_8UC1.
     static cv::Mat calculate_distance_transform(const cv::Mat &mask);
-    // Zhang–Suen thinning of a 0/255 mask; masks under 3 × 3 come back unchanged.
+    // The Zhang-Suen thinning of image/Thinning.h.
     static cv::Mat extract_skeleton_zhang_suen(const cv::Mat &mask);
     // Local ridges of a CV_32F distance map, opened once with a 3 × 3 cross.
     static cv::Mat extract_skeleton_distance_ridge(const cv::Mat &distance_map);

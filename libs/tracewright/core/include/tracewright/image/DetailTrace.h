@@ -55,8 +55,6 @@ TRACEWRIGHT_API std::vector<Path> lines_to_paths(const std::vector<cv::Vec4f> &l
 TRACEWRIGHT_API cv::Mat apply_difference_of_gaussians(const cv::Mat &grey, double sigma1, double sigma2);
 // Sobel magnitude stretched to 0..255.
 TRACEWRIGHT_API cv::Mat calculate_gradient_magnitude(const cv::Mat &grey);
-// Zhang-Suen thinning of a 0/255 image (kept here: ximgproc's variant differs).
-TRACEWRIGHT_API cv::Mat zhang_suen_thinning(const cv::Mat &binary);
 // BGR bytes of the image, alpha dropped.
 TRACEWRIGHT_API cv::Mat image_to_mat(const Image &image);
 
