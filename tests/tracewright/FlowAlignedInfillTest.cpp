@@ -3,13 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "ConsoleCapture.h"
@@ -332,85 +327,23 @@ TEST(FlowAlignedInfill, BadInputs)
             {"[FlowInfill] ERROR: Scale factor too small (5e-05 mm/px). Minimum: 0.0001 mm/px"}));
 }
 
-TEST(FlowAlignedInfill, DebugImageReplacesWhatStandsAtItsNameAndNeverFollowsLinks)
+// The debug switch of the record is kept but writes nothing, and the paths
+// are those of a run without it.
+TEST(FlowAlignedInfill, TheDebugSwitchWritesNoPicture)
 {
     ConsoleCapture console;
     const cv::Mat mask = disc(60, 20);
     const tracewright::Image image = gradient(60, 60);
-    InfillConfig config = fineConfig();
-    config.save_debug_image = true;
+    const InfillResult plain = InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, fineConfig());
 
     TemporaryFolder folder;
-    TemporaryFolder elsewhere;
-    const fs::path victim = elsewhere.path / "precious.txt";
-    std::ofstream(victim) << "keep me";
-    const fs::path target = folder.path / "flow_infill_debug.png";
-    fs::create_symlink(victim, target);
-
-    config.debug_output_dir = folder.path.string();  // no trailing separator: joined as a path
-    const InfillResult r = InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, config);
-    EXPECT_FALSE(fs::is_symlink(target));
-    const cv::Mat picture = cv::imread(target.string(), cv::IMREAD_UNCHANGED);
-    ASSERT_FALSE(picture.empty());
-    EXPECT_EQ(picture.size(), mask.size());
-    EXPECT_EQ(picture.type(), CV_8UC3);
-    EXPECT_EQ(picture.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 0));
-    std::ifstream kept(victim);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
-    EXPECT_TRUE(hasLine(console.out, "[FlowInfill] Saved debug image to: " + target.string()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
-
-    // Writing it again replaces the file.
-    EXPECT_NO_THROW(InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, config));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
-}
-
-TEST(FlowAlignedInfill, DebugImageFailuresNameThePathAndLeaveNothing)
-{
-    ConsoleCapture console;
-    const cv::Mat mask = disc(40, 12);
-    const tracewright::Image image = gradient(40, 40);
     InfillConfig config = fineConfig();
     config.save_debug_image = true;
-
-    TemporaryFolder folder;
-    struct Case
-    {
-        const char *name;
-        fs::path dir;
-    };
-    // A folder of that name stands where the file should go; a folder that does not exist.
-    fs::create_directory(folder.path / "flow_infill_debug.png");
-    const Case cases[] = {{"blocked", folder.path}, {"missing", folder.path / "no" / "such"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        config.debug_output_dir = c.dir.string();
-        try {
-            InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, config);
-            FAIL() << "no error";
-        } catch (const cv::Exception &error) {
-            EXPECT_NE(error.err.find((c.dir / "flow_infill_debug.png").string()), std::string::npos)
-                << error.err;
-        }
-    }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
-    EXPECT_TRUE(fs::is_directory(folder.path / "flow_infill_debug.png"));
-
-    // No folder: a private one under the temporary folder.
-    const char *previous = std::getenv("TMPDIR");
-    const std::string kept = previous ? previous : "";
-    setenv("TMPDIR", folder.path.c_str(), 1);
-    config.debug_output_dir.clear();
-    EXPECT_NO_THROW(InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, config));
-    if (previous)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-    const fs::path own = folder.path / ("tracewright-" + std::to_string(getuid()));
-    struct stat info
-    {
-    };
-    ASSERT_EQ(lstat(own.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700U);
-    EXPECT_TRUE(fs::is_regular_file(own / "flow_infill_debug.png"));
+    config.debug_output_dir = folder.path.string() + "/";
+    const InfillResult asked = InfillGenerator::generate_flow_aligned_infill(mask, image, 0.1, config);
+    ASSERT_EQ(asked.paths.size(), plain.paths.size());
+    for (size_t i = 0; i < plain.paths.size(); ++i)
+        EXPECT_EQ(asked.paths[i].points, plain.paths[i].points) << "path " << i;
+    EXPECT_TRUE(fs::is_empty(folder.path));
+    EXPECT_FALSE(hasLineStarting(console.out, "[FlowInfill] Saved debug image"));
 }

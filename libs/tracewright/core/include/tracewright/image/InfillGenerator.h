@@ -44,9 +44,8 @@ struct InfillConfig
     double density_gamma = 2.2;
     double density_reserved_a = 1.5;  // read by nothing
     double density_reserved_b = 8.0;  // read by nothing
-    bool save_debug_image = false;
-    // Folder of "flow_infill_debug.png"; empty: a private temporary folder.
-    std::string debug_output_dir = "/tmp/";
+    bool save_debug_image = false;  // read by nothing: the flow infill writes no picture
+    std::string debug_output_dir = "/tmp/";  // read by nothing
     // Acute corners.
     bool fill_acute_corners = true;
     double acute_angle_threshold_deg = 60.0;

@@ -2,13 +2,11 @@
 #include <cmath>
 #include <random>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "base/Luminance.h"
 #include "base/NumberText.h"
 #include "console/Console.h"
-#include "image/infill/DebugImageFile.h"
 #include "image/infill/ScaleCheck.h"
 #include "image/infill/StreamlineTracing.h"
 #include "support/LargestContour.h"
@@ -29,7 +27,6 @@ constexpr int kGapPasses = 4;
 // The adaptive seeds' jitter draws from its own generator, seeded afresh on
 // every call, so that results repeat and threads share no state.
 constexpr unsigned kJitterSeed = 42;
-const char *const kDebugImageName = "flow_infill_debug.png";
 
 void out(const std::string &line)
 {
@@ -422,25 +419,6 @@ bool gapFillPass(int pass, InfillResult &result, CoverageMap &coverage, const cv
     return true;
 }
 
-void saveDebugImage(const cv::Mat &mask, const InfillResult &result, const std::vector<cv::Point2f> &seeds,
-    const std::string &folder)
-{
-    cv::Mat grey, picture;
-    mask.convertTo(grey, CV_8U, 127.0);
-    cv::cvtColor(grey, picture, cv::COLOR_GRAY2BGR);
-    for (const InfillPath &path : result.paths)
-        for (size_t i = 1; i < path.points.size(); ++i)
-            cv::line(picture, nearestPixel(path.points[i - 1]), nearestPixel(path.points[i]),
-                cv::Scalar(0, 255, 0), 1, cv::LINE_AA);
-    for (const cv::Point2f &seed : seeds)
-        cv::circle(picture, nearestPixel(seed), 2, cv::Scalar(0, 0, 255), cv::FILLED);
-    std::vector<uchar> png;
-    if (!cv::imencode(".png", picture, png))
-        CV_Error(cv::Error::StsError, "Could not encode the flow infill debug image");
-    const std::string path = detail::write_file_replacing(folder, kDebugImageName, png);
-    out("Saved debug image to: " + path);
-}
-
 }  // namespace
 
 InfillResult InfillGenerator::generate_flow_aligned_infill(
@@ -517,8 +495,6 @@ InfillResult InfillGenerator::generate_flow_aligned_infill(
         if (!gapFillPass(pass, result, coverage, mask, orientation, spacingPx, brushPx, config))
             break;
 
-    if (config.save_debug_image)
-        saveDebugImage(mask, result, seeds, config.debug_output_dir);
     return result;
 }
 
