@@ -1,6 +1,8 @@
-# Fails when a program loads OpenCV, itself or through a library it loads.
+# Fails when a program loads OpenCV, itself or through a library it loads;
+# with RV_OPENCV_ALLOWED, when it loads a module of OpenCV not in that list.
 # Run as
-#   cmake -DRV_PROGRAMS=<program>[;<program>...] -P cmake/RvCheckNoOpenCV.cmake
+#   cmake -DRV_PROGRAMS=<program>[;<program>...] [-DRV_OPENCV_ALLOWED=core;imgproc]
+#         -P cmake/RvCheckNoOpenCV.cmake
 # The build refuses OpenCV in an OPENCV_FREE library (cmake/RvAreas.cmake);
 # this looks at what the built programs really load.
 cmake_minimum_required(VERSION 3.25)
@@ -14,17 +16,30 @@ foreach(program IN LISTS RV_PROGRAMS)
     message(FATAL_ERROR "ldd can't read ${program}: ${error}")
   endif()
   string(REGEX MATCHALL "libopencv[^ \t\n]*" opencv "${loaded}")
+  set(refused)
+  foreach(library IN LISTS opencv)
+    # libopencv_imgproc.so.406 is the module "imgproc".
+    string(REGEX REPLACE "^libopencv_([^.]*).*$" "\\1" module "${library}")
+    if(NOT module IN_LIST RV_OPENCV_ALLOWED)
+      list(APPEND refused ${library})
+    endif()
+  endforeach()
   get_filename_component(name ${program} NAME)
-  if(opencv)
-    list(REMOVE_DUPLICATES opencv)
-    list(JOIN opencv ", " opencv)
-    message("${name} loads OpenCV: ${opencv}")
+  if(refused)
+    list(REMOVE_DUPLICATES refused)
+    list(JOIN refused ", " refused)
+    message("${name} loads OpenCV: ${refused}")
     math(EXPR loading "${loading} + 1")
   endif()
 endforeach()
 
+set(what "OpenCV")
+if(RV_OPENCV_ALLOWED)
+  list(JOIN RV_OPENCV_ALLOWED ", " allowed)
+  set(what "OpenCV beyond ${allowed}")
+endif()
 if(loading GREATER 0)
-  message(FATAL_ERROR "${loading} program(s) load OpenCV.")
+  message(FATAL_ERROR "${loading} program(s) load ${what}.")
 endif()
 list(LENGTH RV_PROGRAMS count)
-message(STATUS "None of ${count} program(s) loads OpenCV.")
+message(STATUS "None of ${count} program(s) loads ${what}.")
