@@ -5,6 +5,7 @@
 #include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 
+#include "text_engine/CurlTransport.h"
 #include "text_engine/EngineConfigFile.h"
 
 #include <QFileInfo>
@@ -42,6 +43,8 @@ text_engine::TextEngine &sharedEngine()
         return *bridge.engine;
     if (dirs.empty())
         throw std::runtime_error("No font directories found for text-engine");
+    // The handwriting passes of this engine's renders and merges go over libcurl.
+    text_engine::installCurlNetwork();
     bridge.engine = std::make_unique<text_engine::TextEngine>(dirs);
     bridge.engineDirectories = std::move(dirs);
     loadEngineConfig();

@@ -4,6 +4,7 @@
 
 #include "text_engine/CsvTable.h"
 #include "text_engine/FontRegistry.h"
+#include "text_engine/CurlTransport.h"
 #include "text_engine/HttpTransport.h"
 #include "text_engine/Merge.h"
 #include "text_engine/Scriptalizer.h"

@@ -1,6 +1,7 @@
 #include "support/BlockingVariable.h"
 #include "support/ScriptalizerSim.h"
 
+#include "text_engine/CurlTransport.h"
 #include "text_engine/HttpTransport.h"
 
 #include <curl/curl.h>
@@ -142,4 +143,18 @@ TEST(HttpTransport, OnlyHttpsOrLoopbackHttpIsContacted)
     }
     EXPECT_TRUE(sim.requests().empty());
     EXPECT_TRUE(curlPost("http://LOCALHOST:" + port + text_engine::sim::kServicePath, {}, 2.0).ok);
+}
+
+// A program that installs no network sends nothing: posts fail with an error
+// and no host counts as this machine.
+TEST(HttpTransport, WithoutANetworkPostsFailAndNoHostIsLoopback)
+{
+    setHttpNetwork({});
+    const HttpResponse response = networkPost("http://127.0.0.1:1/", {{"InputText", "x"}}, 1.0);
+    const bool loopback = networkIsLoopback("http://127.0.0.1/");
+    installCurlNetwork();
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.error, "No HTTP transport installed");
+    EXPECT_FALSE(loopback);
+    EXPECT_TRUE(networkIsLoopback("http://127.0.0.1/"));
 }

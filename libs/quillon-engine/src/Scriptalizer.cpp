@@ -108,7 +108,7 @@ std::string fontFamilyOf(const Element &element, const std::string &fallback)
 }
 
 Scriptalizer::Scriptalizer(const RenderSettings &settings, FontRegistry &registry)
-    : transport(curlPost)
+    : transport(networkPost)
     , settings_(settings)
     , registry_(registry)
 { }
@@ -278,7 +278,7 @@ ScriptalizeOutcome Scriptalizer::requestRuns(
         return outcome;
     }
     const std::string endpoint = request.url.empty() ? std::string(kScriptalizerEndpoint) : request.url;
-    if (liveServiceBlocked() && !isLoopbackUrl(endpoint))
+    if (liveServiceBlocked() && !networkIsLoopback(endpoint))
         return failed(
             outcome, 104, "Live scriptalizer requests are blocked: endpoint is not loopback", false, false);
 

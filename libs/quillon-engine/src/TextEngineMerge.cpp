@@ -363,7 +363,7 @@ DocumentPreflight TextEngine::preflight(
     service.timeoutSeconds = options.script_timeout;
     service.quiet = options.script_quiet;
     const ScriptalizeOutcome outcome
-        = Scriptalizer::processContent(content, impl_->registry, service, curlPost);
+        = Scriptalizer::processContent(content, impl_->registry, service, networkPost);
     result.requests += outcome.requests;
     result.handwritingOk = outcome.ok;
     if (!outcome.ok && !options.script_quiet) {

@@ -1,7 +1,11 @@
 #pragma once
 
 // The HTTP exchange of the handwriting client: a replaceable transport
-// function and the default one on libcurl.
+// function, and the program's network that the client uses unless given
+// another transport. The engine itself speaks no HTTP: a program that
+// contacts the handwriting service installs one (text_engine_http's
+// installCurlNetwork(), text_engine/CurlTransport.h), and one that only lays
+// out text loads no HTTP library.
 
 #include <cstdint>
 #include <functional>
@@ -24,23 +28,26 @@ struct HttpResponse
 using HttpTransport
     = std::function<HttpResponse(const std::string &, const std::map<std::string, std::string> &, double)>;
 
-// Larger answers fail the transfer: an endpoint can't exhaust the memory.
-inline constexpr std::size_t kMaxResponseBytes = 16u * 1024u * 1024u;
-inline constexpr char kResponseTooLarge[] = "Response larger than 16 MiB";
+// What the handwriting client needs of the network.
+struct HttpNetwork
+{
+    HttpTransport post;
+    // Whether the URL's host is this machine, judged on the host post would
+    // connect to.
+    std::function<bool(const std::string &)> isLoopback;
+};
+
+// Replaces the program's network. Safe beside
+// requests on other threads; a request already under way keeps the old one.
+void setHttpNetwork(HttpNetwork network);
+// Through the program's network. Without one a post fails ("No HTTP transport
+// installed") and no URL counts as loopback.
+HttpResponse networkPost(
+    const std::string &url, const std::map<std::string, std::string> &form, double timeoutSeconds);
+bool networkIsLoopback(const std::string &url);
 
 // Set to anything but "" or "0", only loopback endpoints are contacted.
 // Read on every call.
 bool liveServiceBlocked();
-// Judged on the host libcurl would connect to, so user information or a
-// port can't disguise a remote host.
-bool isLoopbackUrl(const std::string &url);
-// Seconds clamped to 0..3600 as milliseconds; 0 leaves libcurl's defaults.
-long timeoutMilliseconds(double seconds);
-
-// Only https is allowed, and plain http for a loopback host; redirects are
-// not followed. Both the connect and the total limit get the time-out.
-HttpResponse curlPost(
-    const std::string &url, const std::map<std::string, std::string> &form, double timeoutSeconds);
-HttpResponse curlGet(const std::string &url, double timeoutSeconds);
 
 }  // namespace text_engine

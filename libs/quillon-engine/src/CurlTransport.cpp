@@ -1,4 +1,4 @@
-#include "text_engine/HttpTransport.h"
+#include "text_engine/CurlTransport.h"
 
 #include "AsciiText.h"
 
@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -111,12 +110,6 @@ HttpResponse perform(
 
 }  // namespace
 
-bool liveServiceBlocked()
-{
-    const char *value = std::getenv("TEXT_ENGINE_BLOCK_LIVE_SCRIPTALIZER");
-    return value && *value && std::string_view(value) != "0";
-}
-
 bool isLoopbackUrl(const std::string &url)
 {
     if (url.empty())
@@ -155,6 +148,11 @@ HttpResponse curlPost(
 HttpResponse curlGet(const std::string &url, double timeoutSeconds)
 {
     return perform(url, nullptr, timeoutSeconds);
+}
+
+void installCurlNetwork()
+{
+    setHttpNetwork({curlPost, isLoopbackUrl});
 }
 
 }  // namespace text_engine
