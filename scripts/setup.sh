@@ -24,7 +24,8 @@ PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtcore
   # the preview's 3D egg view
   qml6-module-quick3d
-  # libraries
+  # libraries; OpenCV's CMake config comes only with libopencv-dev, which
+  # brings every module's headers though Tracewright links core and imgproc
   libopencv-dev libcurl4-openssl-dev libpugixml-dev libtomlplusplus-dev
   libnanoflann-dev libpolyclipping-dev libzip-dev zipcmp zipmerge ziptool
   zlib1g-dev
