@@ -1,12 +1,20 @@
 # Fails when a program loads OpenCV, itself or through a library it loads;
 # with RV_OPENCV_ALLOWED, when it loads a module of OpenCV not in that list.
+# With RV_LIBRARY=<name> the same for lib<name> (curl, say) instead of OpenCV.
 # Run as
 #   cmake -DRV_PROGRAMS=<program>[;<program>...] [-DRV_OPENCV_ALLOWED=core;imgproc]
-#         -P cmake/RvCheckNoOpenCV.cmake
+#         [-DRV_LIBRARY=<name>] -P cmake/RvCheckNoOpenCV.cmake
 # The build refuses OpenCV in an OPENCV_FREE library (cmake/RvAreas.cmake);
 # this looks at what the built programs really load.
 cmake_minimum_required(VERSION 3.25)
 find_program(RV_LDD ldd REQUIRED)
+
+set(what "OpenCV")
+if(RV_LIBRARY)
+  set(what "${RV_LIBRARY}")
+else()
+  set(RV_LIBRARY opencv)
+endif()
 
 set(loading 0)
 foreach(program IN LISTS RV_PROGRAMS)
@@ -15,9 +23,9 @@ foreach(program IN LISTS RV_PROGRAMS)
   if(failed)
     message(FATAL_ERROR "ldd can't read ${program}: ${error}")
   endif()
-  string(REGEX MATCHALL "libopencv[^ \t\n]*" opencv "${loaded}")
+  string(REGEX MATCHALL "lib${RV_LIBRARY}[^ \t\n]*" found "${loaded}")
   set(refused)
-  foreach(library IN LISTS opencv)
+  foreach(library IN LISTS found)
     # libopencv_imgproc.so.406 is the module "imgproc".
     string(REGEX REPLACE "^libopencv_([^.]*).*$" "\\1" module "${library}")
     if(NOT module IN_LIST RV_OPENCV_ALLOWED)
@@ -28,15 +36,14 @@ foreach(program IN LISTS RV_PROGRAMS)
   if(refused)
     list(REMOVE_DUPLICATES refused)
     list(JOIN refused ", " refused)
-    message("${name} loads OpenCV: ${refused}")
+    message("${name} loads ${what}: ${refused}")
     math(EXPR loading "${loading} + 1")
   endif()
 endforeach()
 
-set(what "OpenCV")
 if(RV_OPENCV_ALLOWED)
   list(JOIN RV_OPENCV_ALLOWED ", " allowed)
-  set(what "OpenCV beyond ${allowed}")
+  set(what "${what} beyond ${allowed}")
 endif()
 if(loading GREATER 0)
   message(FATAL_ERROR "${loading} program(s) load ${what}.")
