@@ -20,10 +20,10 @@ using stage_test_support::printed;
 
 namespace {
 
-const std::vector<Color> kBlackWhite {{0, 0, 0, 255}, {255, 255, 255, 255}};
+const std::vector<Color> kFillStageBlackWhite {{0, 0, 0, 255}, {255, 255, 255, 255}};
 
-RenderContext contextOver(
-    const Image &image, std::vector<Color> palette = kBlackWhite, double w = 100, double h = 100)
+RenderContext fillStageContextOver(
+    const Image &image, std::vector<Color> palette = kFillStageBlackWhite, double w = 100, double h = 100)
 {
     DocumentMetadata metadata;
     metadata.width_mm = w;
@@ -69,7 +69,7 @@ TEST(FillGenerationStage, WithoutAnAlgorithmFailsAndLeavesTheContextAlone)
     for (int32_t value : {0, 9, -1}) {
         SCOPED_TRACE(value);
         const FillGenerationStage stage(static_cast<FillGenerationAlgorithm>(value), config);
-        RenderContext context = contextOver(test_images::uniform(10, 10, {0, 0, 0, 255}));
+        RenderContext context = fillStageContextOver(test_images::uniform(10, 10, {0, 0, 0, 255}));
         context.generated_paths.resize(2);
         ConsoleCapture console;
         EXPECT_EQ(stage.can_skip(context), value == 0);
@@ -90,7 +90,7 @@ TEST(FillGenerationStage, AppendsAfterEarlierPathsAndTimesItselfUnderTheAlgorith
     const FillGenerationStage stage(FillGenerationAlgorithm::HATCHING, config);
     EXPECT_EQ(stage.get_name(), "Fill Generation (Hatching)");
     EXPECT_EQ(stage.get_description(), "Generates crosshatch/line fills");
-    RenderContext context = contextOver(test_images::uniform(20, 20, {0, 0, 0, 255}));
+    RenderContext context = fillStageContextOver(test_images::uniform(20, 20, {0, 0, 0, 255}));
     Path earlier;
     earlier.metadata["mark"] = "form";
     context.generated_paths.push_back(earlier);
@@ -107,7 +107,7 @@ TEST(FillGenerationStage, LaysTheDetailTraceOverTheFill)
     PipelineConfig config;
     config.detail_trace_enabled = true;
     const FillGenerationStage stage(FillGenerationAlgorithm::SQUARES_PATTERN, config);
-    RenderContext context = contextOver(test_images::disc(200, 200));
+    RenderContext context = fillStageContextOver(test_images::disc(200, 200));
     // The fill draws the working image, the trace the input image.
     context.working_image = test_images::uniform(200, 200, {0, 0, 0, 255});
     ConsoleCapture console;
@@ -148,7 +148,7 @@ TEST(HatchingAlgorithm, LayersAtSteppedAnglesInOrder)
     config.hatching.density_variation = true;
     config.hatching.layer_count = 3;
     config.hatching.layer_angle_step = 45.0;
-    RenderContext context = contextOver(test_images::uniform(60, 60, {20, 20, 20, 255}));
+    RenderContext context = fillStageContextOver(test_images::uniform(60, 60, {20, 20, 20, 255}));
     ConsoleCapture console;
     ASSERT_TRUE(fill::create_fill_algorithm(FillGenerationAlgorithm::HATCHING)->process(context, config));
 
@@ -178,7 +178,7 @@ TEST(HatchingAlgorithm, NothingToDrawStillSucceeds)
     };
     std::vector<Color> tooMany(257, Color {0, 0, 0, 255});
     const Case cases[] = {
-        {"no layers", 0, kBlackWhite, false},
+        {"no layers", 0, kFillStageBlackWhite, false},
         {"empty palette", 1, {}, true},
         {"257 colours", 1, tooMany, true},
     };
@@ -187,7 +187,7 @@ TEST(HatchingAlgorithm, NothingToDrawStillSucceeds)
         PipelineConfig config;
         config.hatching.multi_layer = c.layers != 1;
         config.hatching.layer_count = c.layers;
-        RenderContext context = contextOver(test_images::uniform(30, 30, {0, 0, 0, 255}), c.palette);
+        RenderContext context = fillStageContextOver(test_images::uniform(30, 30, {0, 0, 0, 255}), c.palette);
         ConsoleCapture console;
         EXPECT_TRUE(fill::create_fill_algorithm(FillGenerationAlgorithm::HATCHING)->process(context, config));
         EXPECT_TRUE(context.generated_paths.empty());
@@ -200,7 +200,7 @@ TEST(HatchingAlgorithm, NothingToDrawStillSucceeds)
 TEST(HatchingAlgorithm, DrawsTheWorkingImageWhenThereIsOne)
 {
     const PipelineConfig config;
-    RenderContext context = contextOver(test_images::uniform(30, 30, {255, 255, 255, 255}));
+    RenderContext context = fillStageContextOver(test_images::uniform(30, 30, {255, 255, 255, 255}));
     context.working_image = test_images::uniform(30, 30, {0, 0, 0, 255});
     ConsoleCapture console;
     ASSERT_TRUE(fill::create_fill_algorithm(FillGenerationAlgorithm::HATCHING)->process(context, config));
@@ -226,7 +226,7 @@ TEST(FillCancellation, LongFillsStopWithoutPaths)
         const auto algorithm = fill::create_fill_algorithm(c.algorithm);
         SCOPED_TRACE(algorithm->get_name());
         const PipelineConfig config = c.make();
-        RenderContext context = contextOver(test_images::disc(90, 60), palette, 90, 60);
+        RenderContext context = fillStageContextOver(test_images::disc(90, 60), palette, 90, 60);
         std::atomic<bool> cancel {true};
         context.cancel_flag = &cancel;
         ConsoleCapture console;
@@ -280,7 +280,7 @@ TEST(FillPresets, AnUnknownAlgorithmFailsTheRun)
     PipelineConfig config = ConfigPresets::lines();
     config.fill_algorithm = static_cast<FillGenerationAlgorithm>(9);
     ProcessingPipeline pipeline = PipelineBuilder::build_from_config(
-        config, test_images::disc(40, 40), DocumentMetadata(), kBlackWhite);
+        config, test_images::disc(40, 40), DocumentMetadata(), kFillStageBlackWhite);
     ConsoleCapture console;
     EXPECT_FALSE(pipeline.run());
     EXPECT_EQ(pipeline.get_context().error_message, "Stage 'Fill Generation' failed");

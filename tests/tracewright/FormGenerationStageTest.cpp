@@ -23,7 +23,7 @@ const Color kFormGenerationStageBlack {0, 0, 0, 255};
 const Color kRed {200, 30, 30, 255};
 const Color kFormGenerationStageWhite {255, 255, 255, 255};
 
-RenderContext contextOver(const Image &image, std::vector<Color> palette, double w, double h)
+RenderContext formStageContextOver(const Image &image, std::vector<Color> palette, double w, double h)
 {
     DocumentMetadata metadata;
     metadata.width_mm = w;
@@ -72,7 +72,7 @@ TEST(FormGenerationStage, NamesAndSkipFollowTheAlgorithm)
         {7, "Form Generation", "Generates detail/structure lines"},
     };
     const PipelineConfig config;
-    const RenderContext context = contextOver(Image(), {}, 10, 10);
+    const RenderContext context = formStageContextOver(Image(), {}, 10, 10);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const FormGenerationStage stage(static_cast<FormGenerationAlgorithm>(c.value), config);
@@ -88,8 +88,8 @@ TEST(FormGenerationStage, AnUnknownAlgorithmFailsAndLeavesTheContext)
     config.detail_trace_enabled = true;
     for (int32_t value : {0, 7}) {
         SCOPED_TRACE(value);
-        RenderContext context
-            = contextOver(bands(30, 30), {kFormGenerationStageBlack, kFormGenerationStageWhite}, 30, 30);
+        RenderContext context = formStageContextOver(
+            bands(30, 30), {kFormGenerationStageBlack, kFormGenerationStageWhite}, 30, 30);
         const FormGenerationStage stage(static_cast<FormGenerationAlgorithm>(value), config);
         ConsoleCapture console;
         EXPECT_FALSE(stage.process(context));
@@ -103,8 +103,8 @@ TEST(FormGenerationStage, AnUnknownAlgorithmFailsAndLeavesTheContext)
 TEST(SimpleLines, PaletteColoursMapToTheirIndices)
 {
     PipelineConfig config = linesConversion(false);
-    RenderContext context
-        = contextOver(bands(60, 30), {kFormGenerationStageBlack, kRed, kFormGenerationStageWhite}, 60, 30);
+    RenderContext context = formStageContextOver(
+        bands(60, 30), {kFormGenerationStageBlack, kRed, kFormGenerationStageWhite}, 60, 30);
     const FormGenerationStage stage(FormGenerationAlgorithm::SIMPLE_LINES, config);
     ConsoleCapture console;
     ASSERT_TRUE(stage.process(context));
@@ -142,7 +142,7 @@ TEST(SimpleLines, DitherBlockFollowsTheStrokeWidth)
         PipelineConfig config = linesConversion(true);
         config.lines.stroke_width_mm = c.stroke;
         config.lines.dithering_algorithm = "atkinson";
-        RenderContext context = contextOver(
+        RenderContext context = formStageContextOver(
             bands(1000, 1000), {kFormGenerationStageBlack, kRed, kFormGenerationStageWhite}, 250, 250);
         ConsoleCapture console;
         ASSERT_TRUE(FormGenerationStage(FormGenerationAlgorithm::SIMPLE_LINES, config).process(context));
@@ -167,8 +167,8 @@ TEST(SimpleLines, AnUnusablePaletteDrawsNothing)
     for (size_t size : {size_t(0), size_t(257)}) {
         SCOPED_TRACE(size);
         PipelineConfig config = linesConversion(false);
-        RenderContext context
-            = contextOver(bands(30, 30), std::vector<Color>(size, kFormGenerationStageBlack), 30, 30);
+        RenderContext context = formStageContextOver(
+            bands(30, 30), std::vector<Color>(size, kFormGenerationStageBlack), 30, 30);
         ConsoleCapture console;
         EXPECT_TRUE(FormGenerationStage(FormGenerationAlgorithm::SIMPLE_LINES, config).process(context));
         EXPECT_TRUE(
