@@ -36,7 +36,7 @@ function(rv_area_floor area out)
 endfunction()
 
 # rv_add_area(<area> SOURCES <file>... [TARGET <library>] [SHARED] [QT_FREE]
-#             [OPENCV_FREE] [INCLUDE_PREFIX <folder>] [USES <area>...]
+#             [OPENCV_FREE] [QML_METATYPES] [INCLUDE_PREFIX <folder>] [USES <area>...]
 #             [LINKS <library>...] [PRIVATE_LINKS <library>...])
 #   Adds the area's library (rv_<area> unless TARGET names it) from sources
 #   in the calling folder and links it with the libraries of the areas it
@@ -48,9 +48,12 @@ endfunction()
 #   OPENCV_FREE: the same for OpenCV (a program of the G-code core loads none).
 #   SHARED: always a shared library; the others are shared only when
 #   RV_SHARED_AREAS is on (the test build), static in the shipped program.
+#   QML_METATYPES: the application's QML module registers classes of this
+#   library as foreign types (src/app/QmlForeignTypes.h), which needs moc's
+#   description of them; the library itself stays free of QtQml for that.
 #   Call it again with TARGET for a further library of the same area.
 function(rv_add_area area)
-  cmake_parse_arguments(ARG "SHARED;QT_FREE;OPENCV_FREE" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;QT_FREE;OPENCV_FREE;QML_METATYPES" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET rv_${area})
   endif()
@@ -94,6 +97,9 @@ function(rv_add_area area)
     target_include_directories(${ARG_TARGET} PUBLIC ${RV_SOURCE_ROOT})
   endif()
   target_link_libraries(${ARG_TARGET} PUBLIC ${uses} ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if(ARG_QML_METATYPES)
+    qt_extract_metatypes(${ARG_TARGET})
+  endif()
   if(ARG_SOURCES AND ARG_QT_FREE)
     rv_precompile(${ARG_TARGET})
   elseif(ARG_SOURCES)

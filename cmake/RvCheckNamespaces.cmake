@@ -8,8 +8,9 @@
 # own namespace (or one nested in it), an anonymous namespace, or std (for
 # specialisations). Inside another area's namespace it may only forward
 # declare that area's class. At global scope only what must be global may
-# stand: main(), forward declarations of Qt's classes, of C libraries' types
-# and of the tests' probes, and Qt's declaration macros.
+# stand: main(), forward declarations of Qt's classes, of C libraries' types,
+# of the tests' probes and of a QML module's generated registration, and
+# Qt's declaration macros.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${RV_AREAS_FILE}")
   message(FATAL_ERROR "No areas file at '${RV_AREAS_FILE}'.")
@@ -44,6 +45,8 @@ set(global_allowed
   "^[ \t]*Q_(DECLARE_METATYPE|DECLARE_OPAQUE_POINTER|DECLARE_INTERFACE|MOC_INCLUDE|IMPORT_PLUGIN)[ \t]*\\("
   "^[ \t]*QT_(BEGIN|END)_NAMESPACE"
   "^[ \t]*using[ \t]+namespace[ \t]"
+  # The registration function qmltyperegistrar generates for a QML module.
+  "^[ \t]*void[ \t]+qml_register_types_[A-Za-z0-9_]+[ \t]*\\([ \t]*\\)[ \t]*<semicolon>"
   # The tests' probes, global in the tests, which a class names as friends.
   "^[ \t]*(class|struct)[ \t]+[A-Za-z0-9_]*Probe[ \t]*<semicolon>"
   # The C types of libzip.

@@ -1,10 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import FeatureLevel
-import RvOpenableTypes 1.0
-import LocalPath 1.0
-import recentfilesmenu 1.0
-import ShortcutText
+import RivvelVantor
 import "controls"
 import "document"
 import "imagetool"

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
-import LocalPath 1.0
+import RivvelVantor
 
 // The program's save dialog. Its answer is the file the user meant: a typed
 // absolute or "~" path stands for itself, a missing folder is said and never

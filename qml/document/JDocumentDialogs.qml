@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
-import LocalPath 1.0
-import RvOpenableTypes 1.0
+import RivvelVantor
 import "../shell"
 
 // Opening documents in the main window: the open dialog, the reload from

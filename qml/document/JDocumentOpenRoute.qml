@@ -1,5 +1,5 @@
 import QtQuick
-import Rivvel.Project 1.0
+import RivvelVantor
 
 // The one way an open reaches the window. While the template editor is open
 // the open waits for it to close; an open that would replace the document

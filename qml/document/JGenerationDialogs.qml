@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Rivvel.Vantor 1.0
-import LocalPath 1.0
+import RivvelVantor
 import "../controls"
 import "../shell"
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
-import LocalPath 1.0
+import RivvelVantor
 import "../controls"
 import "../shell"
 

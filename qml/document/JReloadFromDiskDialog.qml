@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Rivvel.Project 1.0
+import RivvelVantor
 import "../controls"
 
 // "Reload file from disk" and "Reload all files from disk". The project

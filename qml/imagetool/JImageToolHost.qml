@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import FeatureLevel
-import RvOpenableTypes 1.0
+import RivvelVantor
 import "../controls"
 
 // The image tool as the main window holds it: its window, the question

@@ -3,9 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
-import Pictorine 1.0
+import RivvelVantor
 import Pictorine.Components.Styled
-import LocalPath 1.0
 import "../controls"
 import "dialogs"
 import "sections"

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import LocalPath 1.0
+import RivvelVantor
 import "../controls"
 import "PlotterAddress.js" as PlotterAddress
 

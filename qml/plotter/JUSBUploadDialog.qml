@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Rivvel.Vantor 1.0
+import RivvelVantor
 import "JPlotterCardText.js" as CardText
 import "../controls"
 

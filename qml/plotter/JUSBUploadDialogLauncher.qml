@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
 import QtQuick.Window
-import LocalPath 1.0
+import RivvelVantor
 import "../shell"
 
 // The main window's upload: the file picker, the hand-over to the job queue

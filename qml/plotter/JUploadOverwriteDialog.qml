@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Rivvel.Vantor 1.0
+import RivvelVantor
 import "../controls"
 
 // Asks before an upload replaces a file on the plotter's card, or one that

@@ -1,5 +1,5 @@
 import QtQuick
-import ShortcutText
+import RivvelVantor
 import "../controls"
 
 // The help behind the preview's "Keyboard Shortcuts & Controls" button: every

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import FeatureLevel
-import bezierrenderer 1.0
+import RivvelVantor
 import "PreviewViewMath.js" as ViewMath
 import "../document/BlockingErrorText.js" as BlockingErrorText
 import "../controls"

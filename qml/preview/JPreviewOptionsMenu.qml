@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import FeatureLevel
+import RivvelVantor
 import "../controls"
 
 // The preview's rendering options. Entries that don't apply to the machine,

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import ShortcutText
+import RivvelVantor
 import "../controls"
 
 // The preview's toolbar: help, title, rendering options, zoom, the status

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import LocalPath 1.0
+import RivvelVantor
 import "../controls"
 import "../shell"
 

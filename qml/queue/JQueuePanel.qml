@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Rivvel.Vantor 1.0
+import RivvelVantor
 import "../controls"
 
 // The job queue: its banner, the active job, the waiting jobs and the failed

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQml.Models
-import ShortcutText
+import RivvelVantor
 import "../controls"
 
 // The controls column of the main window: a tab bar over the views, each

@@ -1,5 +1,5 @@
 import QtQuick
-import Rivvel.Vantor 1.0
+import RivvelVantor
 
 // Keeps a dialog in the modal registry while it is shown: the registry holds
 // back the opens that arrive meanwhile and closes the dialog when it must.

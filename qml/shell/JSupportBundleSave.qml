@@ -1,5 +1,5 @@
 import QtQuick
-import LocalPath 1.0
+import RivvelVantor
 import "../controls"
 
 // The support bundle's save as the main window holds it: the dialog, proposed

@@ -1,5 +1,5 @@
 import QtQuick
-import TemplateEditor 1.0
+import RivvelVantor
 
 // One box's strokes on the canvas. The item paints at the view's render
 // scale; until the next repaint a zoom is a scale about the page origin.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
-import TemplateEditor 1.0
+import RivvelVantor
 import "../controls"
 
 // The template editor's middle pane: a zoom row above the page area, where

@@ -1,5 +1,5 @@
 import QtQuick
-import Rivvel.Vantor 1.0
+import RivvelVantor
 
 // The template editor as the main window holds it: its window, made while
 // the build offers the editor, and the open on the active document.

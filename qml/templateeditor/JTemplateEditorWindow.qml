@@ -3,10 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
-import Rivvel.Vantor 1.0
-import LocalPath 1.0
-import ShortcutText
-import TemplateEditor 1.0
+import RivvelVantor
 import "../controls"
 
 // The template editor's window for one edit session: the left panel, the

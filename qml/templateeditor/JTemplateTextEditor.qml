@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
-import TemplateEditor 1.0
+import RivvelVantor
 import "../controls"
 
 // Edits the text of one text box in place, over the box on the canvas. The

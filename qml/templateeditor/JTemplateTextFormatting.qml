@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TemplateEditor 1.0
+import RivvelVantor
 import "../controls"
 import "../text"
 

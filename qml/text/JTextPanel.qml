@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import FeatureLevel
+import RivvelVantor
 import "../controls"
 import "../templateeditor"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import rvcolor
+import RivvelVantor
 import "../controls"
 import "JToolEditorMath.js" as ToolMath
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import LocalPath
+import RivvelVantor
 import "../controls"
 
 // The Tools view's toolset operations: "NEW TOOLSET" and "IMPORT" above the

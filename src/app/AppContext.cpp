@@ -45,19 +45,14 @@
 #include "templateeditor/TemplateInspectorModel.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
-#include "tools/ToolsQmlTypes.h"
 #include "tools/profiles/RvProfileManager.h"
+
+// Generated from the module's declarations by qmltyperegistrar.
+void qml_register_types_RivvelVantor();
 
 namespace rv::app {
 
 namespace {
-
-// Singletons live as long as the engine that first asked for them.
-template <typename T> void registerEngineSingleton(const char *uri, const char *name)
-{
-    qmlRegisterSingletonType<T>(
-        uri, 1, 0, name, [](QQmlEngine *engine, QJSEngine *) { return new T(engine); });
-}
 
 // The process entry sets these names with its real objects; without it
 // (test mode) QML still finds them, empty.
@@ -235,41 +230,16 @@ rv::settings::PlotterConfigManager *AppContext::plotterConfigManager() const
 
 void AppContext::registerQmlTypes()
 {
-    rv::tools::registerToolsQmlTypes();
-    qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
-    qmlRegisterType<imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
-    qmlRegisterType<rv::renderer::BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
-    registerEngineSingleton<rv::settings::FeatureLevel>("FeatureLevel", "FeatureLevel");
-    registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
-    registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
-    registerEngineSingleton<base::LocalPath>("LocalPath", "LocalPath");
-    qmlRegisterUncreatableType<rv::plotter::sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
-        QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
+    // Every C++ type QML uses by name: module "RivvelVantor" (QmlForeignTypes.h
+    // and the application's own classes).
+    qml_register_types_RivvelVantor();
 
-    // The link manager's enumerations for QML ("UploadState.Verifying"), and
-    // its signal argument types for connections made by signature.
-    qmlRegisterUncreatableMetaObject(rv::plotter::JNetworkManager::staticMetaObject, "Rivvel.Network", 1, 0,
-        "UploadState", QStringLiteral("UploadState is a namespace; cannot be instantiated from QML"));
+    // The link manager's signal argument types, for connections made by signature.
     qRegisterMetaType<rv::plotter::JNetworkManager::Transport>("JNetworkManager::Transport");
     qRegisterMetaType<rv::plotter::JNetworkManager::UploadState>("JNetworkManager::UploadState");
     qRegisterMetaType<rv::plotter::JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
     qRegisterMetaType<rv::plotter::JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
     qRegisterMetaType<rv::plotter::JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
-
-    rv::document::svgConverter::registerQmlTypes();
-
-    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditSession>("TemplateEditor", 1, 0,
-        "TemplateEditSession", QStringLiteral("Sessions come from templateEditController.begin()"));
-    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditController>("TemplateEditor", 1, 0,
-        "TemplateEditController", QStringLiteral("Use the templateEditController context property"));
-    qmlRegisterType<rv::templateeditor::TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-    qmlRegisterType<rv::templateeditor::StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-    qmlRegisterType<rv::templateeditor::TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-    qmlRegisterType<rv::templateeditor::TemplateInspectorModel>(
-        "TemplateEditor", 1, 0, "TemplateInspectorModel");
-
-    qmlRegisterUncreatableType<project::ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
-        QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)

@@ -42,7 +42,6 @@
 #include "app/SessionDiagnostics.h"
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
-#include "app/ShellQmlTypes.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "app/StartupArguments.h"
@@ -301,8 +300,6 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     auto engine = std::make_unique<QQmlApplicationEngine>();
     auto shell = std::make_unique<ShellObjects>(app);
     AppContext::registerQmlTypes();
-    registerShellQmlTypes();
-    queue::RvVantorJobQueue::registerQmlType();
     context->setContextProperties(*engine);
     installFileDialogRows(*engine, rootUrl);
     QTimer::singleShot(

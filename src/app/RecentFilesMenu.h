@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -14,6 +15,7 @@ namespace rv::app {
 class RecentFilesMenu : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList recentFileNames READ recentFileNames NOTIFY recentFileNamesChanged)
     Q_PROPERTY(int recentFilesCount READ recentFilesCount NOTIFY recentFilesCountChanged)
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "queue/QueueModalState.h"
 
@@ -16,6 +17,8 @@ namespace rv::app {
 class RvModalRegistry : public queue::QueueModalState
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("RvModalRegistry is uncreatable; access via context property modalRegistry")
     Q_PROPERTY(bool hasUserReviewModal READ hasUserReviewModal NOTIFY changed)
     Q_PROPERTY(bool hasSystemBusyModal READ hasSystemBusyModal NOTIFY changed)
     Q_PROPERTY(bool hasBlocking READ hasBlocking NOTIFY changed)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -12,8 +13,11 @@ namespace rv::app {
 class RvOpenableTypes : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
 public:
+    // QML's singleton lives as long as the engine that first asked for it.
     explicit RvOpenableTypes(QObject *parent = nullptr);
 
     Q_INVOKABLE bool canOpen(const QString &path) const;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QKeySequence;
 
@@ -13,11 +14,14 @@ namespace rv::app {
 class ShortcutText : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
 public:
     enum class Notation { Glyphs, Names };
 
-    // The notation of the platform the program runs on.
+    // The notation of the platform the program runs on. QML's singleton is
+    // made with it and lives as long as the engine that first asked for it.
     explicit ShortcutText(QObject *parent = nullptr);
     explicit ShortcutText(Notation notation, QObject *parent = nullptr);
 

@@ -554,10 +554,6 @@ public:
     };
     Q_ENUM(CellRenderState)
 
-    // Makes the controller's enumerations reachable from QML as
-    // SvgConverter.DocumentText.TextDocument and the like.
-    static void registerQmlTypes();
-
     DocumentText documentTextKind() const;
     bool isTextDocument() const;
     bool hasRenderableText() const;

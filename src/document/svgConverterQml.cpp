@@ -1,17 +1,9 @@
 // The members of the controller's QML interface that answer from the
 // controller's own state: names, converters and constants.
-#include <QQmlEngine>
-
 #include "document/JobSummaries.h"
 #include "document/svgConverterPrivate.h"
 
 namespace rv::document {
-
-void svgConverter::registerQmlTypes()
-{
-    qmlRegisterUncreatableType<svgConverter>("Rivvel.Vantor", 1, 0, "SvgConverter",
-        QStringLiteral("The document controller is provided by the application (svgConverter)"));
-}
 
 QString svgConverter::Private::fileNameOf(const QString &path)
 {

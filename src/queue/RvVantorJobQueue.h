@@ -141,10 +141,6 @@ public:
         const rv::settings::PlotterConfig &config, float left, float top, float right, float bottom);
     static QVariantList marginViolationList(const MarginSnap &snap);
 
-    // Makes the queue's enumerations known to QML as the uncreatable type
-    // "RvVantorJobQueue" of "Rivvel.Vantor" 1.0.
-    static void registerQmlType();
-
     explicit RvVantorJobQueue(QObject *parent = nullptr);
     ~RvVantorJobQueue() override;
 

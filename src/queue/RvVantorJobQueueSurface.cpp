@@ -4,7 +4,6 @@
 #include "queue/RvVantorJobQueue.h"
 
 #include <QFileInfo>
-#include <QtQml/qqml.h>
 
 #include <algorithm>
 
@@ -26,12 +25,6 @@ bool isInFlight(JobState state)
 }
 
 }  // namespace
-
-void RvVantorJobQueue::registerQmlType()
-{
-    qmlRegisterUncreatableType<RvVantorJobQueue>("Rivvel.Vantor", 1, 0, "RvVantorJobQueue",
-        QStringLiteral("RvVantorJobQueue is uncreatable; access via context property vantorJobQueue"));
-}
 
 int RvVantorJobQueue::pendingCount() const
 {

@@ -111,7 +111,7 @@ TEST(AppContext, PublishesTheProjectManager)
     EXPECT_EQ(evaluate(engine, "projectManager.currentProjectPath").toString(), "");
 
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Rivvel.Project 1.0\n"
+    component.setData("import QtQml\nimport RivvelVantor\n"
                       "QtObject { property int busy: ProjectFileManager.Busy;"
                       " property int confirm: ProjectFileManager.ReplaceConfirm }",
         QUrl());
@@ -120,7 +120,7 @@ TEST(AppContext, PublishesTheProjectManager)
     EXPECT_EQ(object->property("busy").toInt(), 3);
     EXPECT_EQ(object->property("confirm").toInt(), 2);
 
-    component.setData("import QtQml\nimport Rivvel.Project 1.0\nProjectFileManager {}", QUrl());
+    component.setData("import QtQml\nimport RivvelVantor\nProjectFileManager {}", QUrl());
     EXPECT_FALSE(component.create());
     EXPECT_TRUE(component.errorString().contains(
         "ProjectFileManager is uncreatable; access via context property projectManager"))
@@ -269,10 +269,7 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml\n"
-                      "import rvtool 1.0\nimport rvcolor 1.0\nimport rvtoolmodel 1.0\n"
-                      "import recentfilesmenu 1.0\nimport FeatureLevel 1.0\n"
-                      "import RvOpenableTypes 1.0\nimport ShortcutText 1.0\n"
-                      "import bezierrenderer 1.0\n"
+                      "import RivvelVantor\n"
                       "QtObject {\n"
                       "  property QtObject preview: BezierRenderer {}\n"
                       "  property QtObject tool: RvTool {}\n"
@@ -348,7 +345,7 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
     EXPECT_EQ(evaluate(engine, "templateEditorSupport.alignReference").toInt(), 2);
 
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport TemplateEditor 1.0\n"
+    component.setData("import QtQuick\nimport RivvelVantor\n"
                       "Item { property QtObject view: TemplateCanvasView { viewportWidth: 848 }\n"
                       "  property int handleRight: TemplateCanvasView.HandleRight\n"
                       "  TemplateBoxItem { objectName: \"box\"; itemId: \"rv-background\" } }",
@@ -371,7 +368,7 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.type);
         component.setData(
-            QStringLiteral("import QtQml\nimport TemplateEditor 1.0\n%1 {}").arg(r.type).toUtf8(), QUrl());
+            QStringLiteral("import QtQml\nimport RivvelVantor\n%1 {}").arg(r.type).toUtf8(), QUrl());
         EXPECT_FALSE(component.create());
         EXPECT_TRUE(component.errorString().contains(r.reason)) << component.errorString().toStdString();
     }

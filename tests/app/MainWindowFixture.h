@@ -21,7 +21,6 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
-#include "app/ShellQmlTypes.h"
 
 // By object name among the object's children and, for items, the items
 // drawn inside it (views create their delegates there).
@@ -55,7 +54,6 @@ protected:
     void SetUp() override
     {
         rv::app::AppContext::registerQmlTypes();
-        rv::app::registerShellQmlTypes();
         context->setContextProperties(engine);
         QQmlContext *qml = engine.rootContext();
         for (const auto &[name, object] : std::as_const(entryObjects))

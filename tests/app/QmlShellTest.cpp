@@ -29,7 +29,6 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
-#include "app/ShellQmlTypes.h"
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -402,13 +401,12 @@ TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
 
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
 {
-    rv::app::registerShellQmlTypes();
     rv::app::AppContext::registerQmlTypes();
     rv::app::RvModalRegistry registry;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("modalRegistry", &registry);
     auto item = create(engine,
-        "import QtQuick\nimport Rivvel.Vantor 1.0\nimport ShortcutText 1.0\n"
+        "import QtQuick\nimport RivvelVantor\n"
         "Item { id: editor\n"
         "  property string saveAs: ShortcutText.text(\"Ctrl+Shift+S\")\n"
         "  Component.onCompleted: modalRegistry.registerModal(editor,"
@@ -424,11 +422,11 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
 
 TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
 {
-    rv::app::registerShellQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(
-        "import Rivvel.Vantor 1.0\nRvModalRegistry {}", QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+        "import RivvelVantor\nRvModalRegistry {}", QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
     EXPECT_TRUE(component.isError());
     EXPECT_TRUE(component.errorString().contains(
         "RvModalRegistry is uncreatable; access via context property modalRegistry"))

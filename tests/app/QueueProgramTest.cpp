@@ -56,7 +56,7 @@ protected:
         if (plotterAttached())
             ASSERT_NO_FATAL_FAILURE(connectLink());
         startQueue();
-        RvVantorJobQueue::registerQmlType();
+        rv::app::AppContext::registerQmlTypes();
         entryObjects
             = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
 

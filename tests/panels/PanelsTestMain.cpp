@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "app/AppContext.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
 #include "queue/RvVantorJobQueue.h"
@@ -25,7 +26,6 @@
 #include "settings/ZFieldLabels.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
-#include "tools/ToolsQmlTypes.h"
 #include "tools/profiles/RvProfileManager.h"
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
@@ -87,16 +87,9 @@ public slots:
         QObject::connect(m_machines.get(), &rv::settings::VersionManager::selectedMachineChanged,
             m_profiles.get(),
             [this](rv::settings::Machine::MachineID machine) { m_profiles->setMachineType(machine); });
-        rv::tools::registerToolsQmlTypes();
-        qmlRegisterSingletonType<rv::settings::FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::settings::FeatureLevel(engine); });
-        qmlRegisterSingletonType<rv::app::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::app::ShortcutText(engine); });
-        qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); });
-        // The Control view's queue page names the queue's states; without a
-        // queue it shows nothing.
-        rv::queue::RvVantorJobQueue::registerQmlType();
+        // The application's types; the Control view's queue page names the
+        // queue's states, and without a queue it shows nothing.
+        rv::app::AppContext::registerQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -1,5 +1,5 @@
 // Runs the tst_*.qml files of this folder against a card model registered as
-// the application registers it ("SdFilesModel" of "sdfilesmodel") and filled
+// the application registers it ("SdFilesModel" of "RivvelVantor") and filled
 // from the simulated controller's card through the real SDCACHE parser. The
 // model is "cardModel"; "cardSetup" puts the card back as it was and drives
 // the loading state as the link manager does.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import sdfilesmodel 1.0
+import RivvelVantor
 import "../../qml/plotter"
 
 // The card's file list wired as the plotter panel wires it: a click on a

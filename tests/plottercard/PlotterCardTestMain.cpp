@@ -21,7 +21,6 @@
 #include "app/LinkDiagnostics.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
-#include "app/ShellQmlTypes.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/CardController.h"
 #include "plottersim/MachineController.h"
@@ -111,7 +110,6 @@ public slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         rv::app::AppContext::registerQmlTypes();
-        rv::app::registerShellQmlTypes();
         m_clipboard = std::make_unique<rv::app::RvClipboardOpener>();
         m_registry = std::make_unique<rv::app::RvModalRegistry>();
         m_sim = std::make_unique<rv::plottersim::SerialSim>();

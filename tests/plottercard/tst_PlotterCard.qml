@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import sdfilesmodel 1.0
+import RivvelVantor
 import "../../qml/plotter"
 
 // The plotter card and the upload dialog driven as a user drives them,

@@ -44,7 +44,7 @@ TestCase {
 
     function test_enumerationsAreRegistered() {
         const probe = Qt.createQmlObject(
-            "import QtQml; import Rivvel.Vantor 1.0; QtObject {"
+            "import QtQml; import RivvelVantor; QtObject {"
             + " property int text: SvgConverter.TextDocument;"
             + " property int cell: SvgConverter.RenderError;"
             + " property int blocking: SvgConverter.Signature }", testCase)
@@ -141,7 +141,7 @@ TestCase {
         compare(svgConverter.getDefaultFontFace(), "PlumoSpeculation")
         compare(svgConverter.fontSelectionUnavailable(), false)
         const probe = Qt.createQmlObject(
-            "import QtQml; import Rivvel.Vantor 1.0; QtObject {"
+            "import QtQml; import RivvelVantor; QtObject {"
             + " property int origin: SvgConverter.Request }", testCase)
         compare(probe.origin, 2)
         probe.destroy()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/AppContext.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
@@ -42,7 +43,7 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        svgConverter::registerQmlTypes();
+        rv::app::AppContext::registerQmlTypes();
         auto *holder = new ControllerHolder(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("svgConverter"), &holder->converter);
     }

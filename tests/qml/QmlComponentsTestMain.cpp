@@ -5,7 +5,7 @@
 #include <QQmlPropertyMap>
 #include <QtQuickTest/quicktest.h>
 
-#include "base/LocalPath.h"
+#include "app/AppContext.h"
 
 // Publishes a stand-in for the application's settings object; the controls
 // read only its showTooltips switch, and tests may flip it. The save dialog
@@ -17,8 +17,7 @@ class ComponentsTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); });
+        rv::app::AppContext::registerQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "QueueFixture.h"
+#include "app/AppContext.h"
 #include "rvtest/MessageCapture.h"
 
 namespace rv::test {
@@ -357,14 +358,14 @@ TEST_F(QueueSurface, TheDeleteOutcomeCountsTheJobsOfTheSameDelete)
 
 TEST_F(QueueSurface, QmlNamesTheEnumerationsButCannotCreateTheQueue)
 {
-    queue::RvVantorJobQueue::registerQmlType();
+    rv::app::AppContext::registerQmlTypes();
     awaiting({"a.gcode", "b.gcode"});
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("vantorJobQueue", queue.get());
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
-        import Rivvel.Vantor 1.0
+        import RivvelVantor
         QtObject {
             property int count: vantorJobQueue.count
             property var names: vantorJobQueue.pendingJobs.map(job => job.jobName)
@@ -385,7 +386,7 @@ TEST_F(QueueSurface, QmlNamesTheEnumerationsButCannotCreateTheQueue)
     EXPECT_EQ(probe->property("plotting").toInt(), 7);
 
     QQmlComponent creating(&engine);
-    creating.setData("import Rivvel.Vantor 1.0\nRvVantorJobQueue {}\n", QUrl());
+    creating.setData("import RivvelVantor\nRvVantorJobQueue {}\n", QUrl());
     EXPECT_FALSE(creating.create());
     EXPECT_TRUE(creating.errorString().contains(
         "RvVantorJobQueue is uncreatable; access via context property vantorJobQueue"))

@@ -4,6 +4,7 @@
 // folders, the Basic style, a fresh text bridge, and the editor's QML types
 // registered as the application registers them.
 
+#include "app/AppContext.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "templateeditor/StrokeImeBridge.h"
 #include "templateeditor/TemplateBoxItem.h"
@@ -14,7 +15,6 @@
 #include "text/TextEngineExecutor.h"
 
 #include <QStandardPaths>
-#include <QtQml/qqml.h>
 
 inline void prepareEditorQuickTests()
 {
@@ -23,13 +23,7 @@ inline void prepareEditorQuickTests()
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
     rv::text::resetForTests(std::nullopt);
-    qmlRegisterUncreatableType<rv::templateeditor::TemplateEditSession>(
-        "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
-    qmlRegisterType<rv::templateeditor::TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-    qmlRegisterType<rv::templateeditor::StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-    qmlRegisterType<rv::templateeditor::TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-    qmlRegisterType<rv::templateeditor::TemplateInspectorModel>(
-        "TemplateEditor", 1, 0, "TemplateInspectorModel");
+    rv::app::AppContext::registerQmlTypes();
 }
 
 inline void finishEditorQuickTests()

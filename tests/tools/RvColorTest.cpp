@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "SignalRecorder.h"
+#include "app/AppContext.h"
 #include "rvtest/MessageCapture.h"
 #include "tools/RvColor.h"
-#include "tools/ToolsQmlTypes.h"
 
 using rv::test::MessageCapture;
 
@@ -251,11 +251,11 @@ TEST(RvColor, IsNeverAFileOfItsOwn)
 
 TEST(RvColor, QmlCreatesAndBindsAllFiveProperties)
 {
-    rv::tools::registerToolsQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
-        import rvcolor 1.0
+        import RivvelVantor
         RvColor {
             property real source: 1
             property string hex: rgbaToHex(a, b, c, alpha)

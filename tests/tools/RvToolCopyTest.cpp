@@ -1,6 +1,5 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <memory>
 
 #include "SignalRecorder.h"
+#include "app/AppContext.h"
 #include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
 
@@ -292,12 +292,12 @@ TEST(RvToolSetColor, WarnsWithoutAColourOnEitherSide)
 
 TEST(RvToolQml, CreatesToolsWithoutArgumentsAndAppliesCopies)
 {
-    qmlRegisterType<rv::tools::RvTool>("rvtooltest", 1, 0, "RvTool");
+    rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
-        import rvtooltest 1.0
+        import RivvelVantor
         RvTool {
             property RvTool edited: RvTool {
                 name: "From QML"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolLibraryHarness.h"
+#include "app/AppContext.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvPaletteWrapper.h"
@@ -21,7 +22,6 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
 #include "tools/ToolPaths.h"
-#include "tools/ToolsQmlTypes.h"
 
 using rv::test::SignalLog;
 using rv::test::ToolLibraryHarness;
@@ -280,12 +280,12 @@ TEST_F(ToolLibrarySelection, WritingTheWritethroughFlag)
 
 TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
 {
-    rv::tools::registerToolsQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("toolLibrary"), library);
     library->setSelectedGroupingID(kMicron);
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport rvtoollibrary 1.0\nQtObject {\n"
+    component.setData("import QtQml\nimport RivvelVantor\nQtObject {\n"
                       "  property string selected: toolLibrary.selectedGrouping.name\n"
                       "  property int builtIn: toolLibrary.combinedGroupingModel.defaultCount\n"
                       "  property int tools: toolLibrary.model.numTools()\n}",
@@ -297,7 +297,7 @@ TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
     EXPECT_EQ(object->property("tools").toInt(), 1);
 
     QQmlComponent creating(&engine);
-    creating.setData("import rvtoollibrary 1.0\nRvToolLibrary {}", QUrl());
+    creating.setData("import RivvelVantor\nRvToolLibrary {}", QUrl());
     EXPECT_FALSE(std::unique_ptr<QObject>(creating.create()));
 }
 

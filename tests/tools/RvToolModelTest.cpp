@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "ModelChecker.h"
+#include "app/AppContext.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolModel.h"
 #include "tools/ToolPaths.h"
-#include "tools/ToolsQmlTypes.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -451,10 +451,10 @@ TEST(RvToolModel, PassesTheModelCheckerThroughItsChanges)
 
 TEST(RvToolModel, QmlCreatesAModel)
 {
-    rv::tools::registerToolsQmlTypes();
+    rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import rvtoolmodel 1.0\nRvToolModel { property int count: numTools() }", QUrl());
+    component.setData("import RivvelVantor\nRvToolModel { property int count: numTools() }", QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     ASSERT_TRUE(qobject_cast<rv::tools::RvToolModel *>(object.get()));

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Rivvel.Vantor 1.0
+import RivvelVantor
 
 // Logs what QML sees of the job queue and whether it may make one, then quits.
 Window {
@@ -10,7 +10,7 @@ Window {
         onTriggered: {
             let refusal = ""
             try {
-                Qt.createQmlObject("import Rivvel.Vantor 1.0\nRvVantorJobQueue {}", this)
+                Qt.createQmlObject("import RivvelVantor\nRvVantorJobQueue {}", this)
             } catch (error) {
                 refusal = error.qmlErrors.length > 0 ? error.qmlErrors[0].message : String(error)
             }

@@ -1,5 +1,5 @@
 import QtQuick
-import Pictorine 1.0
+import RivvelVantor
 
 // The real backend with its runs, exports and loads replaced by records, and
 // its running state and estimate under the test's control.

@@ -8,8 +8,7 @@
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
-#include "base/LocalPath.h"
-#include "imagetool/PictorineBackend.h"
+#include "app/AppContext.h"
 
 class PictorineWindowTestSetup : public QObject
 {
@@ -19,9 +18,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        qmlRegisterType<rv::imagetool::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
-        qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
-            [](QQmlEngine *e, QJSEngine *) { return new rv::base::LocalPath(e); });
+        rv::app::AppContext::registerQmlTypes();
         auto *settings = new QQmlPropertyMap(engine);
         settings->insert(QStringLiteral("unitsInMM"), true);
         settings->insert(QStringLiteral("pictorineExportPath"), QUrl());

@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
-import Pictorine 1.0
+import RivvelVantor
 import Pictorine.Components.Styled
-import LocalPath 1.0
 import "../../../qml/imagetool"
 
 // The image tool window against a stand-in backend: regeneration, the long-run

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Rivvel.Network 1.0
+import RivvelVantor
 
 TestCase {
     name: "UploadState"
@@ -16,7 +16,7 @@ TestCase {
     function test_cannotBeCreated() {
         let message = ""
         try {
-            Qt.createQmlObject("import Rivvel.Network 1.0; UploadState {}", this, "created")
+            Qt.createQmlObject("import RivvelVantor; UploadState {}", this, "created")
         } catch (error) {
             message = error.qmlErrors.length > 0 ? error.qmlErrors[0].message : String(error)
         }

@@ -1,6 +1,6 @@
 // Runs the queue panel's Quick Tests over a real job queue in a temporary
 // folder, published as the application publishes it: the context property
-// "vantorJobQueue" and the uncreatable type of "Rivvel.Vantor". The folder
+// "vantorJobQueue" and the uncreatable type of "RivvelVantor". The folder
 // starts with one job folder that can't be restored, so the queue's banner
 // has something to say.
 #include <QDir>
@@ -14,8 +14,8 @@
 
 #include <memory>
 
+#include "app/AppContext.h"
 #include "app/RvModalRegistry.h"
-#include "app/ShellQmlTypes.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
@@ -87,8 +87,7 @@ public slots:
     {
         // Each test file has an engine of its own; the types are registered once.
         static const bool registered = [] {
-            rv::app::registerShellQmlTypes();
-            RvVantorJobQueue::registerQmlType();
+            rv::app::AppContext::registerQmlTypes();
             return true;
         }();
         Q_UNUSED(registered);

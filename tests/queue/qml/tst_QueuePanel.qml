@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Rivvel.Vantor 1.0
+import RivvelVantor
 import "../../../qml/plotter"
 
 // The queue's QML surface over a real queue, and the panel and Control view
@@ -106,7 +106,7 @@ TestCase {
     function test_typeIsUncreatable() {
         let message = ""
         try {
-            Qt.createQmlObject("import Rivvel.Vantor 1.0; RvVantorJobQueue {}", testCase, "uncreatable")
+            Qt.createQmlObject("import RivvelVantor; RvVantorJobQueue {}", testCase, "uncreatable")
         } catch (error) {
             message = error.qmlErrors.map(e => e.message).join("\n")
         }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import TemplateEditor 1.0
+import RivvelVantor
 import "../../../qml/templateeditor"
 
 // The inspector over a real session beside a real canvas: its model's
@@ -139,7 +139,7 @@ TestCase {
 
     function test_theModelFollowsItsSessionOnce() {
         const model = createTemporaryQmlObject(
-            "import TemplateEditor 1.0; TemplateInspectorModel {}", testCase);
+            "import RivvelVantor; TemplateInspectorModel {}", testCase);
         const sessionSpy = createTemporaryQmlObject(
             "import QtTest; SignalSpy { signalName: \"sessionChanged\" }", testCase);
         const changeSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"changed\" }", testCase);

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import TemplateEditor 1.0
+import RivvelVantor
 import "../../../qml/templateeditor"
 import "../../../qml/text"
 

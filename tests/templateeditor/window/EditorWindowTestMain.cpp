@@ -8,7 +8,6 @@
 
 #include "app/AppContext.h"
 #include "app/RvModalRegistry.h"
-#include "app/ShellQmlTypes.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "templateeditor/TemplateEditSession.h"
@@ -117,7 +116,6 @@ public slots:
         prepareEditorQuickTests();
         // The whole application's types over the editor's: the window uses the shell's too.
         rv::app::AppContext::registerQmlTypes();
-        rv::app::registerShellQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
