@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../controls"
 
 // Told after "Load All" when a kind of key still exceeds the 512 the preview keeps.

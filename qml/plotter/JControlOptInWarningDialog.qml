@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../controls"
 
 // Shown once, the first time the user turns on machine control.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../controls"
 
 // A plotter of another model than the chosen machine answered: asks whether

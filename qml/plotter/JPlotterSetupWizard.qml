@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Dialogs
 import RivvelVantor
 import "../controls"
 import "PlotterAddress.js" as PlotterAddress

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../controls"
 
 // Asks before the link manager restarts the plotter's controller. Every way

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../controls"
 
 // The saved plotter stopped answering, but its network name now leads to

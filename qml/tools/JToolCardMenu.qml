@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Dialogs
 import "../controls"
 
 // The menu of one tool in the Tools view: duplicate, copy, move, export and

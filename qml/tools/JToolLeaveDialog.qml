@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import "../controls"
 
 // Leaving a tool or toolset with unsaved changes: Save, Discard or Cancel.
