@@ -117,7 +117,7 @@ ApplicationWindow {
     // Restarts for a new interface scale; when the program can't start itself
     // again the user is told to do it.
     function relaunchForNewScale() {
-        if (relaunchRequest.arm())
+        if (RvRelaunchRequest.arm())
             Qt.quit()
         else
             cantRestartDialog.open()

@@ -45,7 +45,7 @@ Item {
 
             transientParent: host.window
             support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
-            quitInProgress: typeof quitIntent !== "undefined" && quitIntent !== null && quitIntent.quitRequested
+            quitInProgress: RvQuitIntent.quitRequested
 
             onShown: modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
             onHidden: modalRegistry.unregister(editorWindow)

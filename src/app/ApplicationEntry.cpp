@@ -42,6 +42,7 @@
 #include "app/SessionDiagnostics.h"
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
+#include "app/ShellSingletons.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "app/StartupArguments.h"
@@ -163,18 +164,20 @@ struct ShellObjects
     std::unique_ptr<JUrlOpener> urlOpener = std::make_unique<JUrlOpener>();
 };
 
-// Set after the context's own, so these values win.
+// Set after the context's own, so these values win. The quit intent and the
+// relaunch request are the module's singletons RvQuitIntent and
+// RvRelaunchRequest.
 void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
     FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const rv::settings::UiScaleStartup &uiScale)
 {
+    handOverToQml(shell.quitIntent.get());
+    handOverToQml(shell.relaunchRequest.get());
     const auto set = [&qml](const char *name, const QVariant &value) {
         qml.setContextProperty(QLatin1String(name), value);
     };
     const auto object = [](QObject *value) { return QVariant::fromValue(value); };
     set("fileOpenHandler", object(fileOpenHandler));
     set("modalRegistry", object(shell.modalRegistry.get()));
-    set("quitIntent", object(shell.quitIntent.get()));
-    set("relaunchRequest", object(shell.relaunchRequest.get()));
     set("uiScaleStartup",
         QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
             {QStringLiteral("developerOverride"), uiScale.developerOverride}});

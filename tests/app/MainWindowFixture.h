@@ -21,6 +21,7 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
+#include "app/ShellSingletons.h"
 
 // By object name among the object's children and, for items, the items
 // drawn inside it (views create their delegates there).
@@ -54,13 +55,13 @@ protected:
     void SetUp() override
     {
         rv::app::AppContext::registerQmlTypes();
+        rv::app::handOverToQml(&relaunch);
         context->setContextProperties(engine);
         QQmlContext *qml = engine.rootContext();
         for (const auto &[name, object] : std::as_const(entryObjects))
             qml->setContextProperty(name, object);
         qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
         qml->setContextProperty("modalRegistry", &registry);
-        qml->setContextProperty("relaunchRequest", &relaunch);
         qml->setContextProperty("VersionUpdater", &updater);
         qml->setContextProperty("urlOpener", &opener);
         qml->setContextProperty("sessionLogger", &logger);

@@ -27,8 +27,10 @@
 #include "app/JVersionUpdater.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvModalRegistry.h"
+#include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
+#include "app/ShellSingletons.h"
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -431,6 +433,46 @@ TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
     EXPECT_TRUE(component.errorString().contains(
         "RvModalRegistry is uncreatable; access via context property modalRegistry"))
         << component.errorString().toStdString();
+}
+
+// The quit intent and the relaunch request are singletons of the module: QML
+// gets the objects the process entry handed over and arms the one it reads;
+// an engine left none gets its own, which sees no quit, and leaves the
+// handed-over ones alive.
+TEST(ShellQmlTypes, QuitIntentAndRelaunchRequestAreTheHandedOverObjects)
+{
+    rv::app::AppContext::registerQmlTypes();
+    const QByteArray source = "import QtQml\nimport RivvelVantor\n"
+                              "QtObject { property QtObject quit: RvQuitIntent\n"
+                              "  property bool quitting: RvQuitIntent.quitRequested\n"
+                              "  property QtObject relaunch: RvRelaunchRequest\n"
+                              "  Component.onCompleted: RvRelaunchRequest.arm() }";
+    rv::app::RvQuitIntent intent;
+    rv::app::RvRelaunchRequest relaunch(QCoreApplication::applicationFilePath());
+    rv::app::handOverToQml(&intent);
+    rv::app::handOverToQml(&relaunch);
+    {
+        QQmlEngine engine;
+        auto object = create(engine, source, QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->property("quit").value<QObject *>(), &intent);
+        EXPECT_EQ(object->property("relaunch").value<QObject *>(), &relaunch);
+        EXPECT_TRUE(relaunch.armed());
+    }
+    EXPECT_TRUE(relaunch.armed()) << "the entry reads the request after the engine has gone";
+    relaunch.disarm();
+
+    rv::app::handOverToQml(static_cast<rv::app::RvQuitIntent *>(nullptr));
+    rv::app::handOverToQml(static_cast<rv::app::RvRelaunchRequest *>(nullptr));
+    QQmlEngine engine;
+    auto object = create(engine, source, QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+    ASSERT_TRUE(object);
+    QObject *ownIntent = object->property("quit").value<QObject *>();
+    ASSERT_TRUE(ownIntent);
+    EXPECT_NE(ownIntent, &intent);
+    EXPECT_FALSE(object->property("quitting").toBool());
+    EXPECT_NE(object->property("relaunch").value<QObject *>(), &relaunch);
+    EXPECT_FALSE(relaunch.armed());
 }
 
 // A batch save never replaces programs on disk unasked: the question comes

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import RivvelVantor
 
 // Asks for a restart and quits, as the interface-scale setting does.
 Window {
@@ -7,7 +8,7 @@ Window {
         running: true
         interval: 0
         onTriggered: {
-            relaunchRequest.arm()
+            RvRelaunchRequest.arm()
             Qt.quit()
         }
     }
