@@ -2,7 +2,8 @@
 // on seeded random drawings: free short strokes (a tenth closed), the same
 // after joining (runs of several paths), copies of a few strokes (coinciding
 // ends everywhere) and strokes around the rotary machine's wrapping axis.
-// Every record must match: order, link and closed flag.
+// Every record must match: order, link and closed flag. The local moves
+// after the tournament are off here; their own tests are in PathOrderTest.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST(PathOrderAgreement, TunedOrderMatchesThePlainRulesOnRandomDrawings)
                 PathOrderOptions options;
                 options.mode = mode;
                 options.allowReverse = allowReverse;
+                options.improve = false;  // the rules cover the tournament only
                 if (d.layout == Layout::Rotary) {
                     options.wrap = 1;
                     options.wrapPeriod = 360.0f;

@@ -2,11 +2,13 @@
 
 #include "PathOrderReference.h"
 #include "WorkingPathFixtures.h"
+#include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -345,7 +347,8 @@ TEST(PathOrder, TournamentIsDeterministicAndKeepsRuns)
 
 // A first path marked as continuing has no path before it; once its run is
 // moved, it continues the run placed before it, and the refinement moves the
-// two as one. The plain transcription of the rules is the yardstick.
+// two as one. The plain transcription of the rules is the yardstick, so the
+// local moves after the tournament are off.
 TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
 {
     auto in = randomStrokes(3000, 21);
@@ -354,7 +357,8 @@ TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
     for (const int32_t mode : {1, 2, 3}) {
         for (const bool allowReverse : {false, true}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + (allowReverse ? ", reversing" : ""));
-            const PathOrderOptions options = optionsFor(mode, allowReverse);
+            PathOrderOptions options = optionsFor(mode, allowReverse);
+            options.improve = false;
             std::vector<WorkingPath> expected = in;
             reference::referenceOptimizePathOrder(expected, options);
             const auto actual = ordered(in, options);
@@ -396,4 +400,146 @@ TEST(PathOrder, AnOrderCancelledWhileRunningIsWholeOrUntouched)
     }
 }
 
+// Strokes over 100 × 100 mm with a tenth closed loops (some closed shapes
+// whose last point is not their first), then joined, so that the order holds
+// runs of several paths and closed chains among single strokes.
+std::vector<WorkingPath> joinedDrawing(int count, uint32_t seed, bool allowReverse)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> at(0.0f, 100.0f);
+    std::uniform_real_distribution<float> step(-4.0f, 4.0f);
+    std::vector<Segment> segments;
+    for (int i = 0; i < count; ++i) {
+        const float x0 = at(random), y0 = at(random);
+        segments.push_back({x0, y0, x0 + step(random), y0 + step(random)});
+    }
+    auto paths = pathsFrom(segments);
+    for (std::size_t i = 0; i < paths.size(); i += 10) {
+        paths[i].closed = true;
+        if (i % 20 == 0)
+            paths[i].end = paths[i].start;
+    }
+    connectNearbyEnds(paths, {0.5f, allowReverse});
+    return paths;
+}
+
+double modeScore(const std::vector<WorkingPath> &order, int32_t mode, double baselineTravel)
+{
+    const OrderStats stats = travelStats(order);
+    if (mode == 2)
+        return stats.travel;
+    const double ratio = baselineTravel > 0.0 ? stats.travel / baselineTravel : 1.0;
+    return ratio * std::max(0.05, 1.0 - double(stats.evenness));
+}
+
+// Every run of `out` is a run of `in`, drawn as it was (links and all) or,
+// where reversal is allowed and the run is not a single closed path, turned
+// whole: last path first, every direction bit flipped, all but the first
+// continuing the path before.
+void expectRunsWholeOrTurnedWhole(
+    const std::vector<WorkingPath> &in, const std::vector<WorkingPath> &out, bool allowReverse)
+{
+    expectRunsIntact(in, out);
+    std::map<uint64_t, OrderRun> runOfFirst;  // keyed by every id of the run
+    for (const OrderRun &run : buildOrderRuns(in)) {
+        for (uint64_t k = 0; k < run.pathCount; ++k)
+            runOfFirst[in[run.firstPath + k].pointList] = run;
+    }
+    std::map<uint64_t, const WorkingPath *> byId;
+    for (const WorkingPath &p : in)
+        byId[p.pointList] = &p;
+    for (const OrderRun &run : buildOrderRuns(out)) {
+        const OrderRun &given = runOfFirst.at(out[run.firstPath].pointList);
+        ASSERT_EQ(run.pathCount, given.pathCount);
+        bool kept = true;
+        for (uint64_t k = 0; k < run.pathCount; ++k) {
+            const WorkingPath &p = out[run.firstPath + k];
+            const WorkingPath &q = in[given.firstPath + k];
+            kept = kept && p.pointList == q.pointList && p.link == q.link;
+        }
+        if (kept)
+            continue;
+        ASSERT_TRUE(allowReverse) << "run at " << run.firstPath << " turned without reversal";
+        ASSERT_FALSE(run.pathCount == 1 && out[run.firstPath].closed) << "a closed path turned";
+        for (uint64_t k = 0; k < run.pathCount; ++k) {
+            const WorkingPath &p = out[run.firstPath + k];
+            const WorkingPath &q = in[given.firstPath + given.pathCount - 1 - k];
+            ASSERT_EQ(p.pointList, q.pointList);
+            EXPECT_EQ(p.link, (isForward(q.link) ? 1 : 0) + (k == 0 ? 0 : 2)) << "path " << p.pointList;
+        }
+    }
+}
+
+// The local moves after the tournament against the tournament alone, on
+// seeded drawings in every scored mode: the mode's score never rises, runs
+// stay whole and turn only where allowed, and the same input gives the same
+// order twice.
+TEST(PathOrderImprovement, NeverRaisesTheModesScoreAndKeepsTheDirectionRules)
+{
+    struct Case
+    {
+        int strokes;
+        uint32_t seed;
+    };
+    for (const Case c : {Case {12, 1}, Case {200, 2}, Case {2000, 3}, Case {6000, 4}}) {
+        for (const int32_t mode : {1, 2}) {
+            for (const bool allowReverse : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.strokes) + " strokes, mode " + std::to_string(mode)
+                    + (allowReverse ? ", reversing" : ""));
+                const auto in = joinedDrawing(c.strokes, c.seed, allowReverse);
+                PathOrderOptions tournamentOnly = optionsFor(mode, allowReverse);
+                tournamentOnly.improve = false;
+                const auto winner = ordered(in, tournamentOnly);
+                const auto improved = ordered(in, optionsFor(mode, allowReverse));
+                const double baseline = travelStats(in).travel;
+                EXPECT_LE(modeScore(improved, mode, baseline), modeScore(winner, mode, baseline));
+                if (mode == 2 && c.strokes >= 2000) {
+                    EXPECT_LT(travelStats(improved).travel, 0.97 * travelStats(winner).travel);
+                }
+                expectRunsWholeOrTurnedWhole(in, improved, allowReverse);
+                const auto again = ordered(in, optionsFor(mode, allowReverse));
+                EXPECT_EQ(pathIds(again), pathIds(improved));
+                EXPECT_EQ(pathLinks(again), pathLinks(improved));
+            }
+        }
+    }
+}
+
+// Pen-up moves from `paths[i]` to `paths[i + 1]` that cross a later one.
+bool penUpMovesCross(const std::vector<WorkingPath> &paths)
+{
+    const auto side = [](const OrderPoint &p, const OrderPoint &q, const OrderPoint &r) {
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    };
+    const auto exitOf = [](const WorkingPath &p) { return isForward(p.link) ? p.end : p.start; };
+    const auto entryOf = [](const WorkingPath &p) { return isForward(p.link) ? p.start : p.end; };
+    for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
+        const OrderPoint a = exitOf(paths[i]), b = entryOf(paths[i + 1]);
+        for (std::size_t j = i + 2; j + 1 < paths.size(); ++j) {
+            const OrderPoint c = exitOf(paths[j]), d = entryOf(paths[j + 1]);
+            if (side(c, d, a) * side(c, d, b) < 0 && side(a, b, c) * side(a, b, d) < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Six dots, direction kept: the tournament's order ends with a jump from
+// (8, 2) back to (0, 3) across its own move (4, 1) → (8, 3). Moving the far
+// dot and its neighbour to the other end of the order uncrosses it.
+TEST(PathOrderImprovement, RemovesACrossingTheTournamentLeft)
+{
+    const auto in
+        = pathsFrom({{8, 2, 8, 2}, {9, 2, 9, 2}, {0, 3, 0, 3}, {8, 3, 8, 3}, {2, 2, 2, 2}, {4, 1, 4, 1}});
+    PathOrderOptions tournamentOnly = optionsFor(2, false);
+    tournamentOnly.improve = false;
+    const auto winner = ordered(in, tournamentOnly);
+    ASSERT_EQ(pathIds(winner), Ids({4, 5, 3, 1, 0, 2}));
+    ASSERT_TRUE(penUpMovesCross(winner));
+    const auto improved = ordered(in, optionsFor(2, false));
+    EXPECT_EQ(pathIds(improved), Ids({1, 0, 3, 2, 4, 5}));
+    EXPECT_FALSE(penUpMovesCross(improved));
+    EXPECT_NEAR(travelStats(improved).travel, 1.0 + 1.0 + 8.0 + 2.0 * std::sqrt(5.0), 1e-5);
+    EXPECT_LT(travelStats(improved).travel, travelStats(winner).travel);
+}
 }  // namespace

@@ -1,5 +1,7 @@
 #include "gcodecore/paths/PathOrder.h"
 
+#include "gcodecore/paths/PathOrderImprovement.h"
+
 #include "text_engine/KeyedRandom.h"
 
 #include <algorithm>
@@ -769,6 +771,84 @@ struct TournamentBranch
     }
 };
 
+// Local moves after the tournament (see PathOrderImprovement.h), as much of
+// them as a few looks at every run: each round's order is judged by the
+// mode's own score and kept only when it scores strictly better than the
+// order before it. Writes the improved order into `paths` and returns true,
+// or returns false and leaves `paths` alone when nothing better was found.
+constexpr int kImprovementRounds = 4;
+constexpr std::size_t kLooksPerRunAndRound = 2;
+
+bool improveWinner(std::vector<WorkingPath> &paths, const RefTable &winner, const PathOrderOptions &options,
+    double winnerScore, double baselineTravel, StatsBuffers &statsBuffers)
+{
+    if (winner.size() < 3)
+        return false;
+    const auto placedAt = [&](std::size_t i) { return placedByRef(paths.data(), winner[i]); };
+    // A first path that continues a path before it would join whatever run
+    // came to stand before it: such an order is left as it is.
+    if (continuesRun(placedAt(0).link))
+        return false;
+    RunTable runs;
+    buildRunsOf(winner.size(), placedAt, runs);
+    if (runs.size() < 3)
+        return false;
+    std::vector<ImprovementRun> ends(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const OrderRun &run = runs[r];
+        // A single closed path keeps its direction; a closed chain of
+        // joined paths turns as an open one does.
+        const bool closedPath = run.pathCount == 1 && placedAt(run.firstPath).path->closed;
+        ends[r] = {run.entry, run.exit, options.allowReverse && !closedPath};
+    }
+    RunOrderImprovement improvement(ends, options.allowReverse);
+
+    std::vector<PlacedRun> order;
+    LargeTable<PlacedPath> candidate(winner.size());
+    LargeTable<PlacedPath> kept;
+    double keptScore = winnerScore;
+    const std::size_t looks = runs.size() * kLooksPerRunAndRound;
+    for (int round = 0; round < kImprovementRounds && !improvement.settled(); ++round) {
+        if (improvement.improve(looks, options.cancel) == 0 || isCancelled(options.cancel))
+            break;
+        improvement.orderInto(order);
+        std::size_t at = 0;
+        for (const PlacedRun &placed : order) {
+            const OrderRun &run = runs[placed.run];
+            if (!placed.turned) {
+                for (uint64_t k = 0; k < run.pathCount; ++k)
+                    candidate[at++] = placedAt(run.firstPath + k);
+                continue;
+            }
+            // Drawn last to first, every path turned and all but the first
+            // continuing the one before.
+            for (uint64_t k = run.pathCount; k-- > 0;) {
+                const PlacedPath path = placedAt(run.firstPath + k);
+                candidate[at++]
+                    = {path.path, (isForward(path.link) ? 1 : 0) + (k + 1 == run.pathCount ? 0 : 2)};
+            }
+        }
+        const OrderStats stats = statsOf(
+            candidate.size(), [&](std::size_t i) { return candidate[i]; }, statsBuffers);
+        const double score = scoreOf(stats, options.mode, baselineTravel);
+        if (!(keptScore > score))
+            break;
+        keptScore = score;
+        kept.swap(candidate);
+        candidate.resize(winner.size());
+    }
+    if (kept.empty() || isCancelled(options.cancel))
+        return false;
+    std::vector<WorkingPath> out;
+    out.reserve(kept.size());
+    for (const PlacedPath &placed : kept) {
+        out.push_back(*placed.path);
+        out.back().link = placed.link;
+    }
+    paths.swap(out);
+    return true;
+}
+
 }  // namespace
 
 void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
@@ -887,6 +967,14 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
         if (branch->hasRefined)
             offer(branch->refinedStats, branch->refined);
     }
+    RefTable asIs;
+    if (!best)
+        asIs = refsAsIs(paths.size());
+    const RefTable &winner = best ? *best : asIs;
+    if (options.improve && improveWinner(paths, winner, options, bestScore, baselineTravel, work.stats))
+        return;
+    if (isCancelled(options.cancel))
+        return;
     if (best)
         writeRefs(paths, *best);
 }

@@ -24,6 +24,10 @@ struct PathOrderOptions
     float cellSize = 0.0f;  // search-grid cell edge; not above 0 means automatic
     uint64_t seed = 0;  // low 32 bits start the refinement counter when hasSeed
     bool hasSeed = false;
+    // Modes 1 and 2: after the tournament, local moves that shorten the
+    // winner's travel, kept only where the mode scores them better. Off, the
+    // tournament's winner is the result.
+    bool improve = true;
     // Set from another thread to stop; the paths then stay as they were.
     const CancelFlag *cancel = nullptr;
 };
