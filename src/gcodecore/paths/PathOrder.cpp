@@ -777,7 +777,7 @@ struct TournamentBranch
 // order before it. Writes the improved order into `paths` and returns true,
 // or returns false and leaves `paths` alone when nothing better was found.
 constexpr int kImprovementRounds = 4;
-constexpr std::size_t kLooksPerRunAndRound = 2;
+constexpr std::size_t kLooksPerRunAndRound = 1;
 
 bool improveWinner(std::vector<WorkingPath> &paths, const RefTable &winner, const PathOrderOptions &options,
     double winnerScore, double baselineTravel, StatsBuffers &statsBuffers)

@@ -13,6 +13,11 @@ namespace {
 // starts a chain of moves.
 constexpr double kMinGain = 1e-7;
 
+// A place is tried only when the new pen-up move to or from the segment is
+// shorter than this many times what taking the segment out saves. Twice as
+// far finds a few more places (in long jumps) at a third more time.
+constexpr double kReach = 1.0;
+
 // At most this many neighbouring runs move together.
 constexpr int kMaxSegment = 3;
 
@@ -46,6 +51,9 @@ RunOrderImprovement::RunOrderImprovement(std::span<const ImprovementRun> runs, b
     }
     m_prev[n] = n == 0 ? n : n - 1;
     m_turned.assign(n, 0);
+    m_ends.resize(n);
+    for (Index r = 0; r < n; ++r)
+        m_ends[r] = {runs[r].entry, runs[r].exit};
 
     m_queue.resize(n);
     for (Index r = 0; r < n; ++r)
@@ -103,19 +111,19 @@ RunOrderImprovement::RunOrderImprovement(std::span<const ImprovementRun> runs, b
     m_cellEnds.resize(2 * std::size_t {n});
     std::vector<Index> fill(m_cellStart.begin(), m_cellStart.end() - 1);
     for (Index r = 0; r < n; ++r) {
-        m_cellEnds[fill[cellOf(runs[r].entry)]++] = 2 * r;
-        m_cellEnds[fill[cellOf(runs[r].exit)]++] = 2 * r + 1;
+        m_cellEnds[fill[cellOf(runs[r].entry)]++] = {runs[r].entry, 2 * r};
+        m_cellEnds[fill[cellOf(runs[r].exit)]++] = {runs[r].exit, 2 * r + 1};
     }
 }
 
 OrderPoint RunOrderImprovement::entryOf(Index r) const
 {
-    return m_turned[r] ? m_runs[r].exit : m_runs[r].entry;
+    return m_ends[r].entry;
 }
 
 OrderPoint RunOrderImprovement::exitOf(Index r) const
 {
-    return m_turned[r] ? m_runs[r].entry : m_runs[r].exit;
+    return m_ends[r].exit;
 }
 
 // The order starts and ends anywhere: moves to and from the sentinel cost nothing.
@@ -134,8 +142,12 @@ bool RunOrderImprovement::canSitTurned(Index r) const
     return run.turnable || (run.entry[0] == run.exit[0] && run.entry[1] == run.exit[1]);
 }
 
-template <typename Visit> void RunOrderImprovement::forEachEndNear(const OrderPoint &p, Visit &&visit) const
+// Calls visit (run, isEntry, squared distance) for the ends in the 3 × 3 cells around p that
+// lie nearer to p than `reach`.
+template <typename Visit>
+void RunOrderImprovement::forEachEndNear(const OrderPoint &p, double reach, Visit &&visit) const
 {
+    const double reach2 = reach * reach;
     const float qx = (p[0] - m_originX) / m_cellW;
     const float qy = (p[1] - m_originY) / m_cellH;
     const int32_t col = qx > 0.0f ? std::min(static_cast<int32_t>(std::min(qx, 1e9f)), m_cols - 1) : 0;
@@ -145,24 +157,28 @@ template <typename Visit> void RunOrderImprovement::forEachEndNear(const OrderPo
         const Index from = m_cellStart[rowBase + static_cast<std::size_t>(std::max(col - 1, 0))];
         const Index to = m_cellStart[rowBase + static_cast<std::size_t>(std::min(col + 1, m_cols - 1)) + 1];
         for (Index k = from; k < to; ++k) {
-            const Index end = m_cellEnds[k];
+            const CellEnd &cellEnd = m_cellEnds[k];
+            const float dx = cellEnd.point[0] - p[0];
+            const float dy = cellEnd.point[1] - p[1];
+            if (!(double(dx) * double(dx) + double(dy) * double(dy) < reach2))
+                continue;
+            const Index end = cellEnd.end;
             const Index run = end / 2;
             // Whether this end is now where the run is entered.
             const bool isEntry = ((end & 1) == 0) != (m_turned[run] != 0);
-            visit(run, isEntry);
+            visit(run, isEntry, double(dx) * double(dx) + double(dy) * double(dy));
         }
     }
 }
 
 // The best place for the segment first … last (taken out of the order)
-// among the runs whose ends lie near the segment's ends.
-void RunOrderImprovement::tryInsertions(Index first, Index last, bool turnable, Move &best) const
+// among the runs whose ends lie near the segment's ends. `nearEntry` holds
+// the ends near the segment's entry, gathered once for every length.
+void RunOrderImprovement::tryInsertions(Index first, Index last, bool turnable, double removed,
+    const std::vector<NearEnd> &nearEntry, Move &best) const
 {
     const Index p = m_prev[first];
     const Index nx = m_next[last];
-    const double removed = gap(p, first) + gap(last, nx) - gap(p, nx);
-    if (!(removed > kMinGain))
-        return;
     const auto inSegment = [&](Index r) {
         for (Index k = first;; k = m_next[k]) {
             if (k == r)
@@ -187,16 +203,17 @@ void RunOrderImprovement::tryInsertions(Index first, Index last, bool turnable, 
             best = {delta, first, last, x, y, turned};
     };
     // Forwards: after a run that is left near the segment's entry, or before
-    // one entered near its exit.
-    forEachEndNear(in, [&](Index r, bool isEntry) {
-        if (inSegment(r))
-            return;
-        if (!isEntry)
-            offer(r, after(r), false);
+    // one entered near its exit. Turned: the other way round.
+    const double removed2 = kReach * removed * kReach * removed;
+    for (const NearEnd &near : nearEntry) {
+        if (!(near.distance2 < removed2) || inSegment(near.run))
+            continue;
+        if (!near.isEntry)
+            offer(near.run, after(near.run), false);
         else if (turnable)
-            offer(before(r), r, true);
-    });
-    forEachEndNear(out, [&](Index r, bool isEntry) {
+            offer(before(near.run), near.run, true);
+    }
+    forEachEndNear(out, kReach * removed, [&](Index r, bool isEntry, double) {
         if (inSegment(r))
             return;
         if (isEntry)
@@ -210,14 +227,30 @@ void RunOrderImprovement::tryInsertions(Index first, Index last, bool turnable, 
 
 void RunOrderImprovement::examine(Index s, Move &best) const
 {
+    // The segments s … last and what taking each out would save.
+    Index lasts[kMaxSegment];
+    double removed[kMaxSegment];
+    int lengths = 0;
+    double reach = 0.0;
+    const Index p = m_prev[s];
+    for (Index last = s; lengths < kMaxSegment && last != m_end; last = m_next[last]) {
+        const Index nx = m_next[last];
+        lasts[lengths] = last;
+        removed[lengths] = gap(p, s) + gap(last, nx) - gap(p, nx);
+        reach = std::max(reach, removed[lengths]);
+        ++lengths;
+    }
+    if (!(reach > kMinGain))
+        return;
+    m_nearEntry.clear();
+    forEachEndNear(entryOf(s), kReach * reach, [&](Index r, bool isEntry, double distance2) {
+        m_nearEntry.push_back({r, isEntry, distance2});
+    });
     bool turnable = m_allowReverse;
-    Index last = s;
-    for (int length = 1; length <= kMaxSegment; ++length) {
-        turnable = turnable && canSitTurned(last);
-        tryInsertions(s, last, turnable, best);
-        last = m_next[last];
-        if (last == m_end)
-            break;
+    for (int length = 0; length < lengths; ++length) {
+        turnable = turnable && canSitTurned(lasts[length]);
+        if (removed[length] > kMinGain)
+            tryInsertions(s, lasts[length], turnable, removed[length], m_nearEntry, best);
     }
 }
 
@@ -237,8 +270,10 @@ void RunOrderImprovement::apply(const Move &move)
     if (move.turned) {
         std::reverse(segment, segment + count);
         for (int i = 0; i < count; ++i) {
-            if (m_runs[segment[i]].turnable)
+            if (m_runs[segment[i]].turnable) {
                 m_turned[segment[i]] ^= 1;
+                std::swap(m_ends[segment[i]].entry, m_ends[segment[i]].exit);
+            }
         }
     }
     Index x = move.before;

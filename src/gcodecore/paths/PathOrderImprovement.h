@@ -74,11 +74,19 @@ private:
     double gap(Index from, Index to) const;
     bool canSitTurned(Index r) const;
     void examine(Index s, Move &best) const;
-    void tryInsertions(Index first, Index last, bool turnable, Move &best) const;
+    struct NearEnd
+    {
+        Index run;
+        bool isEntry;  // the end is where the run is now entered
+        double distance2;
+    };
+
+    void tryInsertions(Index first, Index last, bool turnable, double removed,
+        const std::vector<NearEnd> &nearEntry, Move &best) const;
     void apply(const Move &move);
     void wake(Index r);
 
-    template <typename Visit> void forEachEndNear(const OrderPoint &p, Visit &&visit) const;
+    template <typename Visit> void forEachEndNear(const OrderPoint &p, double reach, Visit &&visit) const;
 
     std::span<const ImprovementRun> m_runs;
     bool m_allowReverse;
@@ -86,15 +94,27 @@ private:
     std::vector<Index> m_next;
     std::vector<Index> m_prev;
     std::vector<uint8_t> m_turned;
+    struct Ends
+    {
+        OrderPoint entry;
+        OrderPoint exit;
+    };
+    std::vector<Ends> m_ends;  // of every run as it is now drawn
 
     // Both ends of every run, bucketed: entry k * 2 and k * 2 + 1 are the
     // given entry and exit of run k.
     float m_originX = 0.0f, m_originY = 0.0f;
     float m_cellW = 1.0f, m_cellH = 1.0f;
     int32_t m_cols = 0, m_rows = 0;
+    struct CellEnd
+    {
+        OrderPoint point;
+        Index end;
+    };
     std::vector<Index> m_cellStart;
-    std::vector<Index> m_cellEnds;
+    std::vector<CellEnd> m_cellEnds;  // with the point, so that far ends are passed over unread
 
+    mutable std::vector<NearEnd> m_nearEntry;  // examine's buffer
     std::vector<Index> m_queue;
     std::size_t m_queueHead = 0;
     std::vector<uint8_t> m_waiting;
