@@ -4,6 +4,13 @@
 // random strokes and on copies of one stroke. The size sweeps fit a growth
 // curve (the _BigO line) and report time per stroke, so 10k against 1M shows
 // whether the work grows linearly.
+//
+// Up to 100k strokes the order's travel is also set against the npm package
+// optimize-paths (its merge at 0.3 mm, then its reorder), run by node on the
+// same strokes: travel as a percentage of the peer's (peer_pct), and the
+// peer's join and order time (peer_ms). Install the peer once with
+// `npm ci` in bench/gcodecore/peer (node 20 and npm); without node or the
+// package the peer counters are left out.
 
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
@@ -13,10 +20,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <numbers>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +58,89 @@ std::vector<WorkingPath> randomStrokes(int count)
         }
     }
     return paths;
+}
+
+// What the peer made of `count` random strokes: its pen-up travel and the
+// time of its join and order.
+struct PeerResult
+{
+    double travel = 0.0;
+    double ms = 0.0;
+};
+
+std::optional<double> numberAfter(const std::string &text, const std::string &key)
+{
+    const std::size_t at = text.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::strtod(text.c_str() + at + key.size() + 3, nullptr);
+}
+
+std::optional<PeerResult> runPeer(const std::vector<WorkingPath> &strokes)
+{
+    const std::filesystem::path dir = RV_PATH_ORDER_PEER_DIR;
+    std::error_code error;
+    if (!std::filesystem::exists(dir / "node_modules" / "optimize-paths" / "package.json", error))
+        return std::nullopt;
+    if (std::system("command -v node >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    std::string file = (std::filesystem::temp_directory_path(error) / "rv-peer-strokes-XXXXXX").string();
+    const int fd = ::mkstemp(file.data());
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    {
+        // Each stroke as the polyline of its two ends (a loop's coincide).
+        std::ofstream out(file);
+        out.precision(9);
+        out << '[';
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            const WorkingPath &p = strokes[i];
+            out << (i ? "," : "") << "[[" << p.start[0] << ',' << p.start[1] << "],[" << p.end[0] << ','
+                << p.end[1] << "]]";
+        }
+        out << "]\n";
+    }
+    const std::string command
+        = "node '" + (dir / "optimize-paths.mjs").string() + "' '" + file + "' 2>/dev/null";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    std::filesystem::remove(file, error);
+    const std::optional<double> travel = numberAfter(output, "travel");
+    const std::optional<double> ms = numberAfter(output, "ms");
+    if (!travel || !ms)
+        return std::nullopt;
+    return PeerResult {*travel, *ms};
+}
+
+// The peer's result for randomStrokes(count), run once per count.
+const std::optional<PeerResult> &peerFor(int count)
+{
+    static std::map<int, std::optional<PeerResult>> results;
+    const auto found = results.find(count);
+    if (found != results.end())
+        return found->second;
+    return results[count] = runPeer(randomStrokes(count));
+}
+
+// The peer counters beside a result of ours, up to 100k strokes (the peer
+// takes long beyond).
+void reportPeer(benchmark::State &state, int count, std::optional<double> travel)
+{
+    if (count > 100000)
+        return;
+    const std::optional<PeerResult> &peer = peerFor(count);
+    if (!peer)
+        return;
+    state.counters["peer_ms"] = peer->ms;
+    if (travel && peer->travel > 0.0)
+        state.counters["peer_pct"] = 100.0 * *travel / peer->travel;
 }
 
 // Greedy nearest neighbour from the origin over a bucket grid: the nearest
@@ -155,6 +254,7 @@ void BM_OptimizePathOrder(benchmark::State &state)
         state.counters["ratio"] = travel / reference;
     }
     state.counters["evenness"] = rvsvgcore::travelStats(paths).evenness;
+    reportPeer(state, count, travel);
     reportGrowth(state, count);
 }
 BENCHMARK(BM_OptimizePathOrder)
@@ -297,23 +397,31 @@ BENCHMARK(BM_ConnectCoincidingStrokes)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// What the generator does with one group: join, then order.
+// What the generator does with one group: join, then order, with reversal
+// allowed or (as by default) directions kept in both. The peer's time is of
+// its own join and order of the same strokes.
 void BM_JoinAndOrderRandomStrokes(benchmark::State &state)
 {
-    const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
-    const rvsvgcore::PathOrderOptions options = joinedOrderOptions(state);
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<WorkingPath> input = randomStrokes(count);
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = state.range(2) != 0;
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         freshCopy(state, input, paths);
-        rvsvgcore::connectNearbyEnds(paths, {0.3f, true});
+        rvsvgcore::connectNearbyEnds(paths, {0.3f, options.allowReverse});
         rvsvgcore::optimizePathOrder(paths, options);
         benchmark::DoNotOptimize(paths.data());
     }
-    reportGrowth(state, state.range(0));
+    const double travel = rvsvgcore::travelStats(paths).travel;
+    state.counters["travel_mm"] = travel;
+    reportPeer(state, count, travel);
+    reportGrowth(state, count);
 }
 BENCHMARK(BM_JoinAndOrderRandomStrokes)
-    ->ArgNames({"strokes", "mode"})
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 3}})
+    ->ArgNames({"strokes", "mode", "reverse"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
