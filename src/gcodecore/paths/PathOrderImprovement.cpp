@@ -24,6 +24,10 @@ constexpr int kMaxSegment = 3;
 // About this many run ends share a cell of the lookup grid, so the 3 × 3
 // cells around a point hold a couple of dozen.
 constexpr double kEndsPerCell = 2.0;
+// A look reads at most this many ends of the cells around a point: where
+// strokes crowd onto one spot, reading them all on every look would make
+// the work grow with the square of their number.
+constexpr std::size_t kMaxEndsReadPerLook = 256;
 
 double distance(const OrderPoint &from, const OrderPoint &to)
 {
@@ -143,11 +147,12 @@ bool RunOrderImprovement::canSitTurned(Index r) const
 }
 
 // Calls visit (run, isEntry, squared distance) for the ends in the 3 × 3 cells around p that
-// lie nearer to p than `reach`.
+// lie nearer to p than `reach`, among the first kMaxEndsReadPerLook ends read.
 template <typename Visit>
 void RunOrderImprovement::forEachEndNear(const OrderPoint &p, double reach, Visit &&visit) const
 {
     const double reach2 = reach * reach;
+    std::size_t budget = kMaxEndsReadPerLook;
     const float qx = (p[0] - m_originX) / m_cellW;
     const float qy = (p[1] - m_originY) / m_cellH;
     const int32_t col = qx > 0.0f ? std::min(static_cast<int32_t>(std::min(qx, 1e9f)), m_cols - 1) : 0;
@@ -157,6 +162,8 @@ void RunOrderImprovement::forEachEndNear(const OrderPoint &p, double reach, Visi
         const Index from = m_cellStart[rowBase + static_cast<std::size_t>(std::max(col - 1, 0))];
         const Index to = m_cellStart[rowBase + static_cast<std::size_t>(std::min(col + 1, m_cols - 1)) + 1];
         for (Index k = from; k < to; ++k) {
+            if (budget-- == 0)
+                return;
             const CellEnd &cellEnd = m_cellEnds[k];
             const float dx = cellEnd.point[0] - p[0];
             const float dy = cellEnd.point[1] - p[1];
