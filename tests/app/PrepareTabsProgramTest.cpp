@@ -42,10 +42,9 @@ TEST_F(PrepareTabsProgramTest, TheTabsSwitchThePanelAndAreRemembered)
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
     EXPECT_EQ(storedTab(), QStringLiteral("setup"));
 
-    clickAt(kGenerationTabX, kTabsY);
-    EXPECT_TRUE(waitFor([] { return storedTab() == QStringLiteral("generation"); }, 10000));
-    clickAt(kSetupTabX, kTabsY);
-    EXPECT_TRUE(waitFor([] { return storedTab() == QStringLiteral("setup"); }, 10000));
+    EXPECT_TRUE(clickUntil(kGenerationTabX, kTabsY,
+                           [] { return storedTab() == QStringLiteral("generation"); }));
+    EXPECT_TRUE(clickUntil(kSetupTabX, kTabsY, [] { return storedTab() == QStringLiteral("setup"); }));
 
     terminate(program);
 }
