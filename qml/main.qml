@@ -16,7 +16,7 @@ import "document/BlockingErrorText.js" as BlockingErrorText
 ApplicationWindow {
     id: root
 
-    readonly property bool machineCanHome: plotterConfig ? plotterConfig.canHome : false
+    readonly property bool machineCanHome: App.plotterConfig ? App.plotterConfig.canHome : false
 
     title: "Rivvel Vantor"
     width: 1280
@@ -41,34 +41,34 @@ ApplicationWindow {
     }
 
     // ---- Layout undo ----
-    readonly property bool layoutHistoryAvailable: typeof layoutHistory !== "undefined" && layoutHistory !== null
+    readonly property bool layoutHistoryAvailable: App.layoutHistory !== null
     // A focused text field undoes its own typing, and the template editor has its own history.
     readonly property bool layoutUndoAllowed: {
         const item = activeFocusItem
         const fieldHasOwnUndo = item !== null && item.canUndo !== undefined && item.readOnly !== true
-        const editorOpen = typeof modalRegistry !== "undefined" && modalRegistry !== null
-                           && modalRegistry.hasEditorSession
+        const editorOpen = App.modalRegistry !== null
+                           && App.modalRegistry.hasEditorSession
         return !fieldHasOwnUndo && !editorOpen
     }
 
     Action {
         id: undoLayoutAction
         objectName: "undoLayoutAction"
-        text: root.layoutHistoryAvailable && layoutHistory.canUndo
-              ? qsTr("Undo %1").arg(layoutHistory.undoText) : qsTr("Undo")
+        text: root.layoutHistoryAvailable && App.layoutHistory.canUndo
+              ? qsTr("Undo %1").arg(App.layoutHistory.undoText) : qsTr("Undo")
         shortcut: StandardKey.Undo
-        enabled: root.layoutHistoryAvailable && layoutHistory.canUndo && root.layoutUndoAllowed
-        onTriggered: layoutHistory.undo()
+        enabled: root.layoutHistoryAvailable && App.layoutHistory.canUndo && root.layoutUndoAllowed
+        onTriggered: App.layoutHistory.undo()
     }
 
     Action {
         id: redoLayoutAction
         objectName: "redoLayoutAction"
-        text: root.layoutHistoryAvailable && layoutHistory.canRedo
-              ? qsTr("Redo %1").arg(layoutHistory.redoText) : qsTr("Redo")
+        text: root.layoutHistoryAvailable && App.layoutHistory.canRedo
+              ? qsTr("Redo %1").arg(App.layoutHistory.redoText) : qsTr("Redo")
         shortcut: StandardKey.Redo
-        enabled: root.layoutHistoryAvailable && layoutHistory.canRedo && root.layoutUndoAllowed
-        onTriggered: layoutHistory.redo()
+        enabled: root.layoutHistoryAvailable && App.layoutHistory.canRedo && root.layoutUndoAllowed
+        onTriggered: App.layoutHistory.redo()
     }
     // ---- end of layout undo ----
 
@@ -136,10 +136,10 @@ ApplicationWindow {
     JDocumentOpenRoute {
         id: openRoute
         objectName: "openRoute"
-        registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
-        projects: typeof projectManager !== "undefined" ? projectManager : null
-        clipboardSource: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
-        settings: typeof Settings !== "undefined" ? Settings : null
+        registry: App.modalRegistry
+        projects: App.projectManager
+        clipboardSource: App.clipboardOpener
+        settings: App.settings
         isImage: path => RvOpenableTypes.isImage(path)
         onOpen: (kind, args) => root.openNow(kind, args)
     }
@@ -226,13 +226,13 @@ ApplicationWindow {
     // ---- end of the project ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
-    readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
-                                           && svgConverter.fileCount > 0
+    readonly property bool documentLoaded: App.svgConverter !== null
+                                           && App.svgConverter.fileCount > 0
     // Reloading every page is offered for a batch of files only.
     readonly property bool fileBatchOpen: documentLoaded
-                                          && svgConverter.documentMode === svgConverter.documentModeFileBatch()
-    readonly property string blockingKind: documentLoaded && svgConverter.blockingErrorKind !== "None"
-                                           ? svgConverter.blockingErrorKind : ""
+                                          && App.svgConverter.documentMode === App.svgConverter.documentModeFileBatch()
+    readonly property string blockingKind: documentLoaded && App.svgConverter.blockingErrorKind !== "None"
+                                           ? App.svgConverter.blockingErrorKind : ""
 
     // The one way to the save: the menu, Ctrl+Return and the popped-out
     // preview's button. While the document is blocked the action carries the
@@ -241,11 +241,11 @@ ApplicationWindow {
         id: processAndSaveAction
         objectName: "processAndSaveAction"
         readonly property string toolTip: root.blockingKind !== ""
-            ? BlockingErrorText.tooltip(root.blockingKind, svgConverter.blockingErrorMessage)
+            ? BlockingErrorText.tooltip(root.blockingKind, App.svgConverter.blockingErrorMessage)
             : qsTr("Create G-Code for plotter from loaded input file and current settings.\nShortcut: %1")
                   .arg(ShortcutText.text("Ctrl+Return"))
         text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
-        enabled: root.documentLoaded && svgConverter.canGenerate
+        enabled: root.documentLoaded && App.svgConverter.canGenerate
         // Several open pages are saved together, one file per page.
         onTriggered: generationDialogs.saveLoadedDocument()
     }
@@ -281,7 +281,7 @@ ApplicationWindow {
     // ---- end of plotter control ----
 
     // ---- Job queue: its toasts and questions, and generating for an upload ----
-    readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    readonly property var vantorQueue: App.vantorJobQueue
 
     function openQueueUnplottedDialog() {
         queueDialogs.openUnplottedDialog()
@@ -296,14 +296,14 @@ ApplicationWindow {
     // Generating and uploading in one go: the generated file (or each file
     // of a batch) becomes a queued upload.
     readonly property bool uploadOffered: vantorQueue !== null && vantorQueue.canAcceptUserUpload
-                                          && Settings.showControl && !modalRegistry.hasEditorSession
+                                          && App.settings.showControl && !App.modalRegistry.hasEditorSession
                                           && processAndSaveAction.enabled
 
     Action {
         id: generateAndUploadAction
         objectName: "generateAndUploadAction"
         text: qsTr("Generate G-Code and Upload")
-        enabled: root.uploadOffered && svgConverter.fileCount === 1
+        enabled: root.uploadOffered && App.svgConverter.fileCount === 1
         onTriggered: generationDialogs.generateAndUpload(false)
     }
 
@@ -311,7 +311,7 @@ ApplicationWindow {
         id: generateBatchAndUploadAction
         objectName: "generateBatchAndUploadAction"
         text: qsTr("Generate Batch and Upload")
-        enabled: root.uploadOffered && svgConverter.fileCount > 1
+        enabled: root.uploadOffered && App.svgConverter.fileCount > 1
         onTriggered: generationDialogs.generateAndUpload(true)
     }
 
@@ -383,7 +383,7 @@ ApplicationWindow {
     JPreviewHost {
         id: previewHost
         column: previewColumn
-        pageGrouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
+        pageGrouping: App.bezierGrouping
         saveAction: processAndSaveAction
         views: mainViews
     }
@@ -447,13 +447,13 @@ ApplicationWindow {
     LoadingProgressDialog {
         id: loadingProgressDialog
         objectName: "loadingProgressDialog"
-        progress: loadProgress
+        progress: App.loadProgress
     }
 
     UpdateWindow {
         id: updateWindow
         objectName: "updateWindow"
-        updater: VersionUpdater
-        opener: urlOpener
+        updater: App.versionUpdater
+        opener: App.urlOpener
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 
 // A help tooltip. The host sets `active` (usually from hovering); the tip
 // then shows after `delay` unless the user turned help tooltips off, which
@@ -11,8 +12,8 @@ ToolTip {
     property bool essential: false
     property real maxTextWidth: 360
 
-    readonly property bool tooltipsOn: typeof Settings === "undefined" || Settings === null
-                                       || Settings.showTooltips !== false
+    readonly property bool tooltipsOn: !App.settings
+                                       || App.settings.showTooltips !== false
 
     visible: active && text.length > 0 && (essential || tooltipsOn)
     // Long texts wrap at the limit; short ones keep their own width.

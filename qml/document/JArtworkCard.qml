@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The artwork card of the Prepare view: where the open drawing lies on the
@@ -9,8 +10,8 @@ import "../controls"
 JPrepareCard {
     id: card
 
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var history: typeof layoutHistory !== "undefined" ? layoutHistory : null
+    property var converter: App.svgConverter
+    property var history: App.layoutHistory
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
 
     // One undo step, kept with the page.

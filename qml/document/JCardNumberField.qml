@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // A labelled number of a Prepare card. `value` is the stored value: a
@@ -15,9 +16,9 @@ RowLayout {
     property real value: 0
     property string kind: "length"
     property bool positiveOnly: false
-    property var units: typeof UnitFormatter !== "undefined" ? UnitFormatter : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
+    property var units: App.unitFormatter
+    property var settings: App.settings
+    property var machine: App.plotterConfig
     readonly property bool isLength: kind === "length"
     // Degrees are stored as they are shown, with the millimetre setting on.
     readonly property bool degrees: isLength && machine !== null && machine.unitTypeOverride === 3

@@ -36,28 +36,28 @@ Item {
     // when `remember` is set (files the clipboard opener wrote are not:
     // they go when the program quits).
     function openDocument(pathOrUrl, remember) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
+        if (!App.svgConverter)
             return
         recentCandidate = remember ? pathOrUrl : ""
-        svgConverter.inputFile = pathOrUrl
+        App.svgConverter.inputFile = pathOrUrl
     }
 
     // Several documents at once become a file batch, one page each.
     function openDocuments(pathsOrUrls) {
-        if (typeof svgConverter === "undefined" || !svgConverter)
+        if (!App.svgConverter)
             return
         if (pathsOrUrls.length === 1) {
             openDocument(pathsOrUrls[0], true)
             return
         }
         recentCandidate = ""
-        svgConverter.loadDocuments(pathsOrUrls)
+        App.svgConverter.loadDocuments(pathsOrUrls)
     }
 
     // Opens the dialog where the current document is.
     function chooseDocuments() {
-        if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0) {
-            const path = svgConverter.loadedFileString
+        if (App.svgConverter && App.svgConverter.fileCount > 0) {
+            const path = App.svgConverter.loadedFileString
             openDocumentDialog.currentFolder = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
         }
         openDocumentDialog.open()
@@ -65,8 +65,8 @@ Item {
 
     // A text document opens on the Text view while the settings ask for it.
     function showViewForOpenedDocument() {
-        const toText = svgConverter.isTextDocument && typeof Settings !== "undefined" && Settings
-                       && Settings.autoSwitchToTextTabOnOpen
+        const toText = App.svgConverter.isTextDocument && App.settings
+                       && App.settings.autoSwitchToTextTabOnOpen
         views.showView(toText ? "text" : "prepare")
     }
 
@@ -94,19 +94,19 @@ Item {
 
     JReloadFromDiskDialog {
         id: reloadFromDiskDialog
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        projects: typeof projectManager !== "undefined" ? projectManager : null
+        converter: App.svgConverter
+        projects: App.projectManager
     }
 
     JMixedFileSizesDialog {
-        converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        settings: typeof Settings !== "undefined" ? Settings : null
+        converter: App.svgConverter
+        settings: App.settings
     }
 
     JGroupingLimitDialog {
         id: groupingLimitDialog
         objectName: "groupingLimitDialog"
-        onAnswered: loadAll => svgConverter.onGroupingLimitResponse(loadAll)
+        onAnswered: loadAll => App.svgConverter.onGroupingLimitResponse(loadAll)
     }
 
     JGroupingHardLimitDialog {
@@ -118,7 +118,7 @@ Item {
         id: csvOpenDialog
         // Set while the clipboard opener's refusal of the same CSV is on its way.
         property bool refusalPending: false
-        settings: typeof Settings !== "undefined" ? Settings : null
+        settings: App.settings
         onUseForMerge: path => {
             documents.views.showView("text")
             const textView = documents.views.viewItem("text")
@@ -128,7 +128,7 @@ Item {
     }
 
     Connections {
-        target: modalRegistry
+        target: App.modalRegistry
         function onDeferredLoadReady(kind, args) {
             if (kind === "pictorine")
                 documents.window.openPictorineResult(args[0])
@@ -143,7 +143,7 @@ Item {
 
     // Merge requests handed over by links become shop jobs of the queue.
     Connections {
-        target: fileOpenHandler
+        target: App.fileOpenHandler
         ignoreUnknownSignals: true
 
         function onMergeCsvReady(csvFilePath, autoProcess, requestedFont, jobName) {
@@ -158,7 +158,7 @@ Item {
     }
 
     Connections {
-        target: fileOpenHandler
+        target: App.fileOpenHandler
         function onUrlError(message) {
             documents.window.showToast(message)
         }
@@ -176,7 +176,7 @@ Item {
     }
 
     Connections {
-        target: clipboardOpener
+        target: App.clipboardOpener
         function onOpenSvgFile(fileUrl) {
             documents.openRoute.request("clipboard", [fileUrl])
         }
@@ -211,18 +211,18 @@ Item {
     }
 
     Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        target: App.svgConverter
         ignoreUnknownSignals: true
         function onDocumentOpened() {
             if (documents.fitNextLoadedDocument) {
                 documents.fitNextLoadedDocument = false
-                svgConverter.svgAutoRotateToFit()
-                svgConverter.svgAutoCenter(typeof Settings !== "undefined" && Settings ? Settings.centerToPage : false)
+                App.svgConverter.svgAutoRotateToFit()
+                App.svgConverter.svgAutoCenter(App.settings ? App.settings.centerToPage : false)
             }
-            console.info("Document opened:", svgConverter.loadedFileString, "output:", svgConverter.outputFile,
-                         "files:", svgConverter.fileCount)
+            console.info("Document opened:", App.svgConverter.loadedFileString, "output:", App.svgConverter.outputFile,
+                         "files:", App.svgConverter.fileCount)
             if (documents.recentCandidate !== "") {
-                documents.recentFiles.addRecentFile(svgConverter.loadedFileString)
+                documents.recentFiles.addRecentFile(App.svgConverter.loadedFileString)
                 documents.recentCandidate = ""
             }
             documents.showViewForOpenedDocument()

@@ -17,7 +17,7 @@ Item {
     // The job's setup sheet shows the page as this renderer has it.
     property QtObject previewRenderer: null
 
-    readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    readonly property var vantorQueue: App.vantorJobQueue
     // A batch the queue asked for is the queue's: no setup sheet after it.
     property bool queueBatchRunning: false
 
@@ -29,7 +29,7 @@ Item {
 
     // Several open pages are saved together, one file per page.
     function saveLoadedDocument() {
-        if (svgConverter.fileCount > 1)
+        if (App.svgConverter.fileCount > 1)
             gcodeBatch.start()
         else
             generateAndSaveGCode.openForLoadedDocument()
@@ -38,8 +38,8 @@ Item {
     // Generating and uploading in one go: the queue is told first, so that
     // the generated file (or each file of a batch) becomes a queued upload.
     function generateAndUpload(batch) {
-        const transport = typeof uploadTransportManager !== "undefined" && uploadTransportManager
-                          && uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
+        const transport = App.uploadTransportManager
+                          && App.uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
         const intent = batch ? RvVantorJobQueue.PendingIntent.Batch : RvVantorJobQueue.PendingIntent.SingleFile
         if (!vantorQueue.beginUserUpload(intent, transport)) {
             window.showToast(vantorQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.Paused
@@ -58,7 +58,7 @@ Item {
     // for the job, without asking.
     function runQueueBatch(fileCount, skipEmpty) {
         console.info("Queue batch generation:", fileCount, "pages")
-        gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+        gcodeBatch.folder = LocalPath.fromUrl(App.settings.exportFilesDialogPath.toString())
         gcodeBatch.skipEmpty = skipEmpty
         queueBatchRunning = true
         gcodeBatch.run()
@@ -74,7 +74,7 @@ Item {
 
         // Starts at the output the document was given when it was opened.
         function openForLoadedDocument() {
-            const output = svgConverter.outputFile
+            const output = App.svgConverter.outputFile
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))
@@ -89,12 +89,12 @@ Item {
         defaultSuffix: "gcode"
 
         onChosen: path => {
-            svgConverter.setOutputFile(path)
+            App.svgConverter.setOutputFile(path)
             savePending = true
             // The job's setup sheet shows the page as the preview has it now.
             if (generation.previewRenderer)
-                generation.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
-            svgConverter.convertSvgOnTimer()
+                generation.previewRenderer.captureAndEncodePreview(App.svgConverter, 0, 0)
+            App.svgConverter.convertSvgOnTimer()
         }
     }
 
@@ -104,20 +104,20 @@ Item {
     }
 
     Connections {
-        target: modalRegistry
+        target: App.modalRegistry
         function onDismissUserReviewModalsRequested() {
             generateAndSaveGCode.close()
         }
     }
 
     Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        target: App.svgConverter
         enabled: generateAndSaveGCode.savePending
         ignoreUnknownSignals: true
 
         function onGcodeGenerated() {
             generateAndSaveGCode.savePending = false
-            const output = svgConverter.outputFile
+            const output = App.svgConverter.outputFile
             const name = output.substring(output.lastIndexOf("/") + 1)
             console.info("G-code saved:", output)
             generation.window.showToast(qsTr("G-code saved to %1").arg(name))
@@ -127,7 +127,7 @@ Item {
             generateAndSaveGCode.savePending = false
             console.info("G-code save refused:", reason)
             // The reason says why; the file that was there before stays as it was.
-            generation.window.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw")
+            generation.window.showMessage(App.svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw")
                                                                             : qsTr("Can't Save G-code"),
                                           reason)
         }
@@ -165,7 +165,7 @@ Item {
 
         // Several open pages are exported together, one file per page.
         function openFor(exportFormat) {
-            if (svgConverter.fileCount > 1) {
+            if (App.svgConverter.fileCount > 1) {
                 exportBatch.format = exportFormat
                 exportBatch.start()
                 return
@@ -173,7 +173,7 @@ Item {
             format = exportFormat
             title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
             nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
-            const output = svgConverter.outputFile
+            const output = App.svgConverter.outputFile
             const slash = output.lastIndexOf("/")
             if (slash > 0)
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))
@@ -183,7 +183,7 @@ Item {
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         onChosen: path => {
-            if (!svgConverter.writeRenderedTo(path, format))
+            if (!App.svgConverter.writeRenderedTo(path, format))
                 generation.window.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
                                                              : qsTr("Could not save Plob — disk full?"))
         }
@@ -211,7 +211,7 @@ Item {
             if (generation.queueBatchRunning || (generation.vantorQueue && generation.vantorQueue.lastGenerationWasQueueJob))
                 return
             title = afterBatch ? qsTr("Batch Setup Sheet")
-                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
+                               : qsTr("Setup Sheet: ") + App.svgConverter.outputFileName()
             console.info("Setup sheet shown:", title)
             open()
         }
@@ -225,12 +225,12 @@ Item {
     Connections {
         target: generation.vantorQueue !== null
                 && generation.vantorQueue.pendingIntent !== RvVantorJobQueue.PendingIntent.None
-                ? svgConverter : null
+                ? App.svgConverter : null
         ignoreUnknownSignals: true
 
         function onGcodeGenerated() {
             if (!generation.vantorQueue.lastGenerationWasQueueJob)
-                generation.vantorQueue.completeUserUpload(svgConverter.outputFile, false)
+                generation.vantorQueue.completeUserUpload(App.svgConverter.outputFile, false)
         }
         // A single file that is not generated after all must not keep the
         // announcement, which would refuse every later upload.

@@ -10,9 +10,9 @@ import "../settings"
 ScrollView {
     id: panel
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var settings: App.settings
     // The current machine (PlotterConfigManager).
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
+    property var machine: App.plotterConfig
     property int featureLevel: FeatureLevel.current
 
     readonly property int machineType: machine ? machine.machineType : 0

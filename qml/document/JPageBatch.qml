@@ -12,10 +12,10 @@ Item {
     id: batch
 
     // Collaborators, the application's context properties unless a host sets them.
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var appSettings: typeof Settings !== "undefined" ? Settings : null
-    property var progress: typeof loadProgress !== "undefined" ? loadProgress : null
-    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    property var converter: App.svgConverter
+    property var appSettings: App.settings
+    property var progress: App.loadProgress
+    property var registry: App.modalRegistry
 
     property string format: "gcode"
     readonly property bool exporting: format !== "gcode"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The paper card of the Prepare view: the paper size (typed, or picked from
@@ -10,11 +11,11 @@ import "../controls"
 JPrepareCard {
     id: card
 
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var edits: typeof layoutEdits !== "undefined" ? layoutEdits : null
-    property var sizes: typeof versionManager !== "undefined" && versionManager
-                        ? versionManager.materialExtentModel : null
+    property var machine: App.plotterConfig
+    property var converter: App.svgConverter
+    property var edits: App.layoutEdits
+    property var sizes: App.versionManager
+                        ? App.versionManager.materialExtentModel : null
     readonly property int machineType: machine ? machine.machineType : 0
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     readonly property alias standardSizes: standardSizes

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // A collapsible card of the Prepare view: a header that opens and closes
@@ -9,7 +10,7 @@ import "../controls"
 ColumnLayout {
     id: card
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var settings: App.settings
     property string title
     property string openSetting
     readonly property bool open: settings !== null && settings[openSetting] === true

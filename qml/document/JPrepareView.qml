@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../tools"
 
@@ -10,8 +11,8 @@ import "../tools"
 Item {
     id: view
 
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var converter: App.svgConverter
+    property var settings: App.settings
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     // The toolset Prepare works with, for the Tools view's "Use This Toolset".
     readonly property string toolsetID: toolSettings.selectedGroupingId

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The samples card of the Prepare view: documents built into the program,
@@ -10,7 +11,7 @@ import "../controls"
 JPrepareCard {
     id: card
 
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
+    property var converter: App.svgConverter
     property var entries: [{
             "id": "layeredDrawing",
             "label": "Layered Drawing",

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "JSetupSheetText.js" as SheetText
 import "../controls"
 
@@ -11,18 +12,18 @@ Dialog {
     objectName: "setupSheet"
 
     // Collaborators, the application's context properties unless a host sets them.
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var appSettings: typeof Settings !== "undefined" ? Settings : null
-    property var formatter: typeof UnitFormatter !== "undefined" ? UnitFormatter : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var versions: typeof versionManager !== "undefined" ? versionManager : null
-    property var tools: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var transports: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var link: typeof networkManager !== "undefined" ? networkManager : null
-    property var clipboard: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
-    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
-    property string versionText: typeof RVSVGVersion !== "undefined" ? RVSVGVersion : ""
+    property var converter: App.svgConverter
+    property var appSettings: App.settings
+    property var formatter: App.unitFormatter
+    property var machine: App.plotterConfig
+    property var versions: App.versionManager
+    property var tools: App.toolLibrary
+    property var transports: App.uploadTransportManager
+    property var queue: App.vantorJobQueue
+    property var link: App.networkManager
+    property var clipboard: App.clipboardOpener
+    property var registry: App.modalRegistry
+    property string versionText: App.versionText
 
     // The host's toast and "No File Loaded" message.
     signal toastRequested(string text)

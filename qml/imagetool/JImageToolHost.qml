@@ -65,7 +65,7 @@ Item {
         property string path: ""
 
         function ask(pathOrUrl) {
-            if (typeof Settings !== "undefined" && Settings && Settings.skipImageOpenConfirmation) {
+            if (App.settings && App.settings.skipImageOpenConfirmation) {
                 pictorineWindow.openWithImage(pathOrUrl)
                 return
             }
@@ -105,8 +105,8 @@ Item {
             acceptText: qsTr("Open")
         }
         onAccepted: {
-            if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)
-                Settings.skipImageOpenConfirmation = true
+            if (imageSkipBox.checked && App.settings)
+                App.settings.skipImageOpenConfirmation = true
             pictorineWindow.openWithImage(path)
         }
     }

@@ -16,7 +16,7 @@ Window {
     id: window
 
     // The host's settings object, when there is one.
-    readonly property var hostSettings: typeof Settings !== "undefined" ? Settings : null
+    readonly property var hostSettings: App.settings
 
     property string displayUnits: hostSettings && hostSettings.unitsInMM ? "mm" : "in"
     property bool internalBuild: false
@@ -39,9 +39,9 @@ Window {
     property QtObject backend: PictorineBackend {}
     // The machine can't draw nearer the paper's edge than this on its worst
     // side: the layout stays inside it, whichever way the drawing is turned.
-    readonly property real machineMarginMM: typeof plotterConfig !== "undefined" && plotterConfig
-        ? Math.max(plotterConfig.leftMarginMin, plotterConfig.rightMarginMin,
-                   plotterConfig.topMarginMin, plotterConfig.bottomMarginMin)
+    readonly property real machineMarginMM: App.plotterConfig
+        ? Math.max(App.plotterConfig.leftMarginMin, App.plotterConfig.rightMarginMin,
+                   App.plotterConfig.topMarginMin, App.plotterConfig.bottomMarginMin)
         : 0
 
     readonly property bool processing: backend.isProcessing

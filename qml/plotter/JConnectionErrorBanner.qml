@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../tooltips"
 
@@ -10,8 +11,8 @@ import "../tooltips"
 Rectangle {
     id: banner
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var clipboard: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
+    property var manager: App.networkManager
+    property var clipboard: App.clipboardOpener
     readonly property string bannerText: manager
         ? "RV-" + manager.lastConnectionErrorCode + " \u2014 " + manager.lastConnectionErrorSummary : ""
 

@@ -1,11 +1,12 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // Shown once, the first time the user turns on machine control.
 JMessageDialog {
     id: dialog
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var settings: App.settings
 
     objectName: "controlOptInWarningDialog"
     title: qsTr("Plotter Control is Early Access")

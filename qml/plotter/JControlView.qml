@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../queue"
 
@@ -8,7 +9,7 @@ import "../queue"
 Item {
     id: view
 
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var queue: App.vantorJobQueue
     property int currentPage: 0
     readonly property int jobCount: queue ? queue.count : 0
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "PlotterEntryText.js" as PlotterEntryText
 
@@ -10,17 +11,17 @@ import "PlotterEntryText.js" as PlotterEntryText
 ColumnLayout {
     id: list
 
-    readonly property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
+    readonly property var discovery: App.plotterDiscovery
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
     readonly property bool discoveryMissing: discovery !== null && !discovery.available
     // Why the last scan couldn't run, when it couldn't.
     readonly property string discoveryProblem: discovery !== null && discovery.available ? discovery.problem : ""
 
     function connectTo(ipAddress) {
-        if (typeof Settings !== "undefined" && Settings)
-            Settings.plotterIP = ipAddress
-        if (typeof networkManager !== "undefined" && networkManager)
-            networkManager.reconnectFromOffline()
+        if (App.settings)
+            App.settings.plotterIP = ipAddress
+        if (App.networkManager)
+            App.networkManager.reconnectFromOffline()
     }
 
     spacing: 8

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Tells the user that the plotter's firmware is older than the latest known
@@ -8,8 +9,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var opener: typeof urlOpener !== "undefined" ? urlOpener : null
+    property var settings: App.settings
+    property var opener: App.urlOpener
     property string detectedVersion: ""
     property string latestVersion: ""
 

@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // The link to the maker's firmware download page; the address is a setting,
@@ -6,8 +7,8 @@ import "../controls"
 Text {
     id: link
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var opener: typeof urlOpener !== "undefined" ? urlOpener : null
+    property var settings: App.settings
+    property var opener: App.urlOpener
 
     function openDownloadPage() {
         if (opener && settings)

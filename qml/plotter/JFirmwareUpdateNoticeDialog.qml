@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Tells the user once that this version pairs with a firmware update.
 JMessageDialog {
     id: dialog
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var opener: typeof urlOpener !== "undefined" ? urlOpener : null
+    property var settings: App.settings
+    property var manager: App.networkManager
+    property var opener: App.urlOpener
 
     // Opens the notice when it is due; returns whether it opened.
     function offerOnce() {

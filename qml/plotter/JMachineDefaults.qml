@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 
 // A real change of machine (not its first selection, nor the selector's
 // repeat of the same one) brings that machine's paper size, when it names
@@ -14,28 +15,28 @@ Item {
     property int paperDefaultsMachine: -1
 
     Component.onCompleted: {
-        if (typeof plotterConfig !== "undefined" && plotterConfig)
-            paperDefaultsMachine = plotterConfig.machineType
+        if (App.plotterConfig)
+            paperDefaultsMachine = App.plotterConfig.machineType
     }
 
     function applyMachinePaperDefaults() {
-        const machine = plotterConfig
+        const machine = App.plotterConfig
         if (machine.machineType === paperDefaultsMachine)
             return
         paperDefaultsMachine = machine.machineType
         if (machine.useDefaultPaperSize && machine.defaultPaperWidth > 0 && machine.defaultPaperHeight > 0
-                && typeof layoutEdits !== "undefined" && layoutEdits) {
-            layoutEdits.paperXuser = machine.defaultPaperWidth
-            layoutEdits.paperYuser = machine.defaultPaperHeight
+                && App.layoutEdits) {
+            App.layoutEdits.paperXuser = machine.defaultPaperWidth
+            App.layoutEdits.paperYuser = machine.defaultPaperHeight
         }
-        Settings.xMaterialOffset = machine.useMaterialOffsets ? machine.defaultXMaterialOffset : 0
-        Settings.yMaterialOffset = machine.useMaterialOffsets ? machine.defaultYMaterialOffset : 0
-        Settings.paletteXoffset = machine.defaultPaletteXOffset
-        Settings.paletteYoffset = machine.defaultPaletteYOffset
+        App.settings.xMaterialOffset = machine.useMaterialOffsets ? machine.defaultXMaterialOffset : 0
+        App.settings.yMaterialOffset = machine.useMaterialOffsets ? machine.defaultYMaterialOffset : 0
+        App.settings.paletteXoffset = machine.defaultPaletteXOffset
+        App.settings.paletteYoffset = machine.defaultPaletteYOffset
     }
 
     Connections {
-        target: typeof plotterConfig !== "undefined" ? plotterConfig : null
+        target: App.plotterConfig
         function onMachineTypeChanged() {
             defaults.applyMachinePaperDefaults()
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
+import RivvelVantor
 
 // The control tab's machine page: the plotter card while a plotter is
 // connected or known, the connection error banner on its own while the card
@@ -10,7 +11,7 @@ import QtQuick.Window
 ColumnLayout {
     id: panel
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var manager: App.networkManager
     property var host: Window.window
     readonly property bool serialOpen: manager !== null && manager.serialOpen
     readonly property bool stateUnknown: manager === null || manager.machineStat === "Unknown"

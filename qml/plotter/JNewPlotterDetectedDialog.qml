@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // A plotter of another model than the chosen machine answered: asks whether
@@ -7,8 +8,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var machines: typeof versionManager !== "undefined" ? versionManager : null
+    property var manager: App.networkManager
+    property var machines: App.versionManager
     property string detectedName: ""
     property string keptName: ""
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "PlotterAddress.js" as PlotterAddress
 
@@ -9,8 +10,8 @@ import "PlotterAddress.js" as PlotterAddress
 ColumnLayout {
     id: entry
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var manager: App.networkManager
+    property var settings: App.settings
     readonly property string savedAddress: settings && settings.plotterIP !== "0.0.0.0" ? settings.plotterIP : ""
     readonly property string problem: PlotterAddress.problem(field.text)
     // The user has typed since the field was last filled: show what is wrong.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "JPlotterCardText.js" as CardText
 import "../controls"
 
@@ -11,10 +12,10 @@ import "../controls"
 RVCardView {
     id: card
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
+    property var manager: App.networkManager
+    property var queue: App.vantorJobQueue
+    property var settings: App.settings
+    property var discovery: App.plotterDiscovery
     // From the main window.
     property bool machineCanHome: false
     // The file model's sort modes by number, as the stored setting keeps them.

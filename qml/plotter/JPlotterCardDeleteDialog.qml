@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "JPlotterCardText.js" as CardText
 
@@ -9,9 +10,9 @@ import "JPlotterCardText.js" as CardText
 JMessageDialog {
     id: dialog
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var manager: App.networkManager
+    property var queue: App.vantorJobQueue
+    property var settings: App.settings
     property var paths: []
     property bool isFolder: false
     readonly property alias dontAskAgain: dontAsk

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The card's files and folders with their selection and context menus.
@@ -8,7 +9,7 @@ import "../controls"
 ListView {
     id: list
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var manager: App.networkManager
     readonly property var fileModel: manager ? manager.filemodel : null
     readonly property string machineStat: manager ? manager.machineStat : "Unknown"
     readonly property alias fileMenu: fileMenu

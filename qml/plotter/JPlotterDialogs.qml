@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 
 // The plotter's dialogs in the main window: the upload picker and its
 // overwrite question, the restart consent, the machine-control notice, the
@@ -62,7 +63,7 @@ Item {
     JWifiLinkStarter {}
 
     Connections {
-        target: typeof networkManager !== "undefined" ? networkManager : null
+        target: App.networkManager
         ignoreUnknownSignals: true
 
         function onFirmwareOutdated(detected, latest) {
@@ -80,7 +81,7 @@ Item {
 
     // The upload chooser tells the user once when an upload takes the other transport.
     Connections {
-        target: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
+        target: App.uploadTransportManager
         ignoreUnknownSignals: true
 
         function onFallbackToastRequested(text) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "PlotterEntryText.js" as PlotterEntryText
 
@@ -11,9 +12,9 @@ import "PlotterEntryText.js" as PlotterEntryText
 JMessageDialog {
     id: popup
 
-    property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var discovery: App.plotterDiscovery
+    property var manager: App.networkManager
+    property var settings: App.settings
     readonly property int scanTimeoutMs: 10000
     readonly property bool scanning: discovery !== null && discovery.scanning
     readonly property var entries: discovery ? discovery.discoveredPlotters : []

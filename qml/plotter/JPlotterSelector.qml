@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import "PlotterEntryText.js" as PlotterEntryText
 
 // The plotters found on the network, one to choose as the Wi-Fi plotter. It
@@ -8,8 +9,8 @@ import "PlotterEntryText.js" as PlotterEntryText
 ComboBox {
     id: selector
 
-    property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var discovery: App.plotterDiscovery
+    property var settings: App.settings
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
     readonly property string savedAddress: settings ? settings.plotterIP : ""
 

@@ -25,10 +25,10 @@ JWizardDialog {
         Error
     }
 
-    property QtObject manager: typeof networkManager !== "undefined" ? networkManager : null
-    property QtObject discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
-    property QtObject settings: typeof Settings !== "undefined" ? Settings : null
-    property QtObject opener: typeof urlOpener !== "undefined" ? urlOpener : null
+    property QtObject manager: App.networkManager
+    property QtObject discovery: App.plotterDiscovery
+    property QtObject settings: App.settings
+    property QtObject opener: App.urlOpener
 
     property int searchRetryIntervalMs: 3000
     property int searchDeadlineMs: 45000

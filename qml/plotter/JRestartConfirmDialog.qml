@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // Asks before the link manager restarts the plotter's controller. Every way
@@ -7,7 +8,7 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var manager: App.networkManager
     property bool answered: false
 
     objectName: "restartConfirmDialog"

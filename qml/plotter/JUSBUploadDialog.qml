@@ -11,9 +11,9 @@ import "../controls"
 JModalWindow {
     id: dialog
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    property var manager: App.networkManager
+    property var settings: App.settings
+    property var registry: App.modalRegistry
 
     property string fileName: ""
     property bool isWifiUpload: false

@@ -9,9 +9,9 @@ import "../shell"
 Item {
     id: launcher
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    property var manager: App.networkManager
+    property var queue: App.vantorJobQueue
+    property var registry: App.modalRegistry
     // Read by the plotter card: select the uploaded file after the next listing.
     property bool selectUploadAfterListing: false
     readonly property alias picker: picker

@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // The saved plotter stopped answering, but its network name now leads to
@@ -7,8 +8,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var manager: App.networkManager
+    property var settings: App.settings
     property string savedAddress: ""
     property string newAddress: ""
 

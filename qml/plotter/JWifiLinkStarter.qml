@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 
 // The Wi-Fi plotter known by its saved address comes up by itself: when the
 // link's reachability probe finds the plotter answering while the status
@@ -9,7 +10,7 @@ import QtQuick
 QtObject {
     id: starter
 
-    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var manager: App.networkManager
 
     readonly property int probeAvailable: 2
     readonly property int channelDisconnected: 0

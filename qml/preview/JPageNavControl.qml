@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import "../controls"
 
 // The preview's page navigator. A flow merge of several documents gets three
@@ -10,7 +11,7 @@ Item {
     id: nav
 
     // The document controller; tests may hand in a stand-in.
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
+    property var converter: App.svgConverter
     // The width the navigators are laid out in.
     property real availableWidth: parent ? parent.width : width
     property font textFont: Qt.font({

@@ -16,18 +16,18 @@ FocusScope {
     id: area
 
     // Collaborators; tests may hand in their own.
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var plotter: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var history: typeof layoutHistory !== "undefined" ? layoutHistory : null
-    property var grouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var converter: App.svgConverter
+    property var settings: App.settings
+    property var plotter: App.plotterConfig
+    property var history: App.layoutHistory
+    property var grouping: App.bezierGrouping
+    property var library: App.toolLibrary
     // The main window's render timer, restarted by every layout change.
     property Timer renderTimer: null
     // The main window's "PROCESS AND SAVE" action; its button shows in a popped-out view.
     property var saveAction: null
     property int featureLevel: FeatureLevel.current
-    property real screenWidth: typeof MaxScreenWidth !== "undefined" ? MaxScreenWidth : 1920
+    property real screenWidth: App.maxScreenWidth
 
     // View state.
     property real viewScale: 1

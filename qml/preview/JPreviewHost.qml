@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 
 // The page preview as the main window holds it: the view, inline in the
 // preview column or popped out into its own window, and the render timer
@@ -70,23 +71,23 @@ Item {
             onDetach: host.popOutPreview()
             saveAction: host.saveAction
             onCurrentPageChanged: {
-                if (typeof svgConverter !== "undefined" && svgConverter.activeFileIndex !== currentPage - 1)
-                    svgConverter.activeFileIndex = currentPage - 1
+                if (App.svgConverter && App.svgConverter.activeFileIndex !== currentPage - 1)
+                    App.svgConverter.activeFileIndex = currentPage - 1
             }
         }
 
         onLoaded: {
             const view = item
-            if (typeof svgConverter !== "undefined" && svgConverter) {
-                svgConverter.setPreviewRenderer(view.renderer)
-                view.pageCount = Qt.binding(() => svgConverter.displayedFileCount)
-                view.currentPage = svgConverter.activeFileIndex + 1
+            if (App.svgConverter) {
+                App.svgConverter.setPreviewRenderer(view.renderer)
+                view.pageCount = Qt.binding(() => App.svgConverter.displayedFileCount)
+                view.currentPage = App.svgConverter.activeFileIndex + 1
             }
             view.renderer.bezierGrouping = host.pageGrouping
             // The visibility bits drawn are those of the kind the page's grouping addresses.
             view.renderer.renderGroup = Qt.binding(() => host.pageGrouping ? host.pageGrouping.renderGroup : 0)
-            if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.loadedFileString !== "")
-                svgConverter.reinitRender()
+            if (App.svgConverter && App.svgConverter.loadedFileString !== "")
+                App.svgConverter.reinitRender()
             // ---- Preparation area: the assignment panel redraws the page preview ----
             const prepare = host.views.viewItem("prepare")
             if (prepare)
@@ -122,7 +123,7 @@ Item {
     }
 
     Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        target: App.svgConverter
         function onActiveFileIndexChanged(index) {
             const view = host.previewView
             if (!view)
@@ -142,19 +143,19 @@ Item {
         interval: 10
         onTriggered: {
             // A reload in progress restarts the timer when it ends.
-            if (typeof svgConverter !== "undefined" && svgConverter.svgReloadInProgress)
+            if (App.svgConverter && App.svgConverter.svgReloadInProgress)
                 return
             if (!host.previewRenderer)
                 return
-            if (typeof svgConverter !== "undefined")
-                svgConverter.calculateTargetCenter()
+            if (App.svgConverter)
+                App.svgConverter.calculateTargetCenter()
             host.previewRenderer.updateRenderSettings()
             host.previewRenderer.update()
         }
     }
 
     Connections {
-        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        target: App.svgConverter
         function onDocumentOpened() { resizeTimer.restart() }
         function onScaleUpdated(percent) { resizeTimer.restart() }
         function onXOffsetUpdated(offset) { resizeTimer.restart() }
@@ -167,7 +168,7 @@ Item {
 
     // Typed placements reach the preview like dragged ones.
     Connections {
-        target: typeof Settings !== "undefined" ? Settings : null
+        target: App.settings
         function onSvgScaleChanged() { resizeTimer.restart() }
         function onSvgXoffsetChanged() { resizeTimer.restart() }
         function onSvgYoffsetChanged() { resizeTimer.restart() }

@@ -18,9 +18,9 @@ Item {
     required property var openRoute
 
     // Unsaved settings count only for an open project; an applied template always.
-    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
-        && (projectManager.hasUnsavedAuthoredWork
-            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
+    readonly property bool projectWorkUnsaved: App.projectManager !== null
+        && (App.projectManager.hasUnsavedAuthoredWork
+            || (App.projectManager.hasUnsavedChanges && App.projectManager.currentProjectPath !== ""))
     property bool quitWithoutSaving: false
     // Set while the clipboard opener's refusal of a copied project is on its way.
     property bool clipboardProjectRefusalPending: false
@@ -30,10 +30,10 @@ Item {
 
     // A project without a file yet asks where to go.
     function saveProject() {
-        if (projectManager.currentProjectPath === "")
+        if (App.projectManager.currentProjectPath === "")
             saveProjectDialog.openForProject()
         else
-            projectManager.saveCurrentProject()
+            App.projectManager.saveCurrentProject()
     }
 
     JSaveFileDialog {
@@ -42,9 +42,9 @@ Item {
 
         // Starts beside the open project, else beside the document, named after it.
         function openForProject() {
-            let base = projectManager.currentProjectPath
-            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
-                base = svgConverter.loadedFileString
+            let base = App.projectManager.currentProjectPath
+            if (base === "" && App.svgConverter && App.svgConverter.fileCount > 0)
+                base = App.svgConverter.loadedFileString
             const slash = base.lastIndexOf("/")
             if (slash > 0) {
                 const name = base.substring(slash + 1)
@@ -60,7 +60,7 @@ Item {
         defaultSuffix: "rvsp"
 
         // The outcome comes back through the manager's signals.
-        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
+        onChosen: path => App.projectManager.saveProject(LocalPath.toUrl(path))
     }
 
     JModalRegistration {
@@ -69,7 +69,7 @@ Item {
     }
 
     Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
+        target: App.projectManager
         ignoreUnknownSignals: true
         function onSaveError(path, category, message) {
             console.warn("Project not saved:", message)
@@ -93,7 +93,7 @@ Item {
         id: quitConfirmDialog
         objectName: "quitConfirmDialog"
         title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+        text: App.projectManager !== null && App.projectManager.hasUnsavedAuthoredWork
               ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
               : qsTr("The project has unsaved changes. Quit anyway?")
         footer: JDialogFooter {
@@ -105,9 +105,9 @@ Item {
             acceptRole: DialogButtonBox.InvalidRole
             onAcceptClicked: {
                 quitConfirmDialog.close()
-                if (projectManager.currentProjectPath === "")
+                if (App.projectManager.currentProjectPath === "")
                     saveProjectDialog.openForProject()
-                else if (projectManager.saveCurrentProject())
+                else if (App.projectManager.saveCurrentProject())
                     projects.window.close()
             }
 
@@ -125,13 +125,13 @@ Item {
 
     // Unsaved project work is confirmed away before another project is read.
     function openProject(fileUrl) {
-        if (typeof projectManager === "undefined" || !projectManager)
+        if (!App.projectManager)
             return
         if (projectWorkUnsaved) {
             projectReplaceDialog.ask(fileUrl)
             return
         }
-        projectManager.prepareProjectLoad(fileUrl)
+        App.projectManager.prepareProjectLoad(fileUrl)
     }
 
     JMessageDialog {
@@ -146,7 +146,7 @@ Item {
         }
 
         title: qsTr("Unsaved Changes")
-        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+        text: App.projectManager !== null && App.projectManager.hasUnsavedAuthoredWork
               ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
               : qsTr("The project has unsaved changes. Open the other project anyway?")
         footer: JDialogFooter {
@@ -156,13 +156,13 @@ Item {
             acceptName: "projectReplaceOpenButton"
             acceptText: qsTr("Open Anyway")
         }
-        onAccepted: projectManager.prepareProjectLoad(fileUrl)
+        onAccepted: App.projectManager.prepareProjectLoad(fileUrl)
     }
 
     // No changes apply at once; otherwise the user chooses what to load.
     function offerProjectChanges(ready) {
         if (!ready.summary || ready.summary.length === 0) {
-            projectManager.applyProjectLoad(false)
+            App.projectManager.applyProjectLoad(false)
             return
         }
         projectChangesTable.summary = ready.summary
@@ -215,7 +215,7 @@ Item {
         }
         onClosed: {
             if (!answered)
-                projectManager.cancelProjectLoad()
+                App.projectManager.cancelProjectLoad()
         }
     }
 
@@ -235,7 +235,7 @@ Item {
         function load(filesOnly) {
             answered = true
             close()
-            projectManager.applyProjectLoad(filesOnly)
+            App.projectManager.applyProjectLoad(filesOnly)
         }
 
         title: qsTr("Open Project")
@@ -279,12 +279,12 @@ Item {
         }
         onClosed: {
             if (!answered)
-                projectManager.cancelProjectLoad()
+                App.projectManager.cancelProjectLoad()
         }
     }
 
     Connections {
-        target: typeof projectManager !== "undefined" ? projectManager : null
+        target: App.projectManager
         ignoreUnknownSignals: true
         function onProjectLoadReady(projectName, projectMachineName, currentMachineName, changeSummary) {
             const ready = {"projectName": projectName, "projectMachine": projectMachineName,
@@ -303,19 +303,19 @@ Item {
             projects.window.showMessage(qsTr("Project Opened with Warnings"), message)
         }
         function onProjectLoaded(path) {
-            console.info("Project opened:", path, "pages:", svgConverter.fileCount)
+            console.info("Project opened:", path, "pages:", App.svgConverter.fileCount)
         }
     }
 
     Connections {
-        target: fileOpenHandler
+        target: App.fileOpenHandler
         function onProjectOpenRequested(filePath) {
             projects.openRoute.request("projectOpen", [filePath])
         }
     }
 
     Connections {
-        target: clipboardOpener
+        target: App.clipboardOpener
         function onOpenProjectFile(url) {
             projects.clipboardProjectRefusalPending = true
             projects.openProject(url)

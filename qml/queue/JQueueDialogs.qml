@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "QueueText.js" as QueueText
 
 // The job queue in the main window: its toasts, the replace, margin and
@@ -20,7 +21,7 @@ Item {
     }
 
     Connections {
-        target: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+        target: App.vantorJobQueue
         ignoreUnknownSignals: true
 
         function onToast(message, severity) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import "../controls"
 import "../shell"
 import "QueueText.js" as QueueText
@@ -11,8 +12,8 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    property var queue: App.vantorJobQueue
+    property var registry: App.modalRegistry
     property var jobId: null
     property bool answered: true
 

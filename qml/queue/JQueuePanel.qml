@@ -10,7 +10,7 @@ import "../controls"
 ScrollView {
     id: panel
 
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var queue: App.vantorJobQueue
 
     readonly property var activeJob: queue ? queue.activeJob : null
     // A failed active job is listed with the failed ones only.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import "../controls"
 import "QueueText.js" as QueueText
 
@@ -10,7 +11,7 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var queue: App.vantorJobQueue
     property var token: null
     // The open question is about uploads of files that jobs wait to send.
     property bool aboutDuplicates: false

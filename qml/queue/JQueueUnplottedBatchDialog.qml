@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import "../controls"
 import "QueueText.js" as QueueText
 
@@ -9,7 +10,7 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var queue: App.vantorJobQueue
     property var batchId: null
     readonly property int fileCount: queue ? queue.pendingBatchCount : 0
 

@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 
 // The main window's messages for failed saves of the tools, the colours, the
 // profiles and the session log, each naming the file and the cause; and the
@@ -10,36 +11,36 @@ Item {
     required property var window
 
     Connections {
-        target: toolLibrary
+        target: App.toolLibrary
         function onOperationFailed(operation, errorMessage) {
             messages.window.showMessage(operation, errorMessage)
         }
     }
 
     Connections {
-        target: colorMap
+        target: App.colorMap
         function onOperationFailed(operation, errorMessage) {
             messages.window.showMessage(operation, errorMessage)
         }
     }
 
     Connections {
-        target: profileManager
+        target: App.profileManager
         function onOperationFailed(operation, errorMessage) {
             messages.window.showMessage(operation, errorMessage)
         }
         // Another profile brings other machine and pen settings: the open
         // drawing is generated and shown with them.
         function onSelectedProfileChanged() {
-            if (typeof svgConverter === "undefined" || !svgConverter || svgConverter.loadedFileString === "")
+            if (!App.svgConverter || App.svgConverter.loadedFileString === "")
                 return
-            svgConverter.updateGenerationSettings()
-            svgConverter.reinitRender()
+            App.svgConverter.updateGenerationSettings()
+            App.svgConverter.reinitRender()
         }
     }
 
     Connections {
-        target: sessionLogger
+        target: App.sessionLogger
         function onOperationFailed(operation, errorMessage) {
             messages.window.showMessage(operation, errorMessage)
         }

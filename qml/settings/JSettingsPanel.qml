@@ -11,18 +11,18 @@ import "../document"
 ScrollView {
     id: panel
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var machines: typeof versionManager !== "undefined" ? versionManager : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var updater: typeof VersionUpdater !== "undefined" ? VersionUpdater : null
-    property var transports: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
-    property var jobQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var settings: App.settings
+    property var machines: App.versionManager
+    property var machine: App.plotterConfig
+    property var library: App.toolLibrary
+    property var updater: App.versionUpdater
+    property var transports: App.uploadTransportManager
+    property var jobQueue: App.vantorJobQueue
     // The link's firmware and configuration read-back; a link manager that
     // doesn't offer it yet counts as no link.
-    property var link: typeof networkManager !== "undefined" && networkManager.defaultConfigCandidates !== undefined
-                       ? networkManager : null
-    property var scaleStartup: typeof uiScaleStartup !== "undefined" && uiScaleStartup ? uiScaleStartup
+    property var link: !!App.networkManager && App.networkManager.defaultConfigCandidates !== undefined
+                       ? App.networkManager : null
+    property var scaleStartup: App.uiScaleStartup.effectivePercent !== undefined ? App.uiScaleStartup
                                                                                        : ({
                                                                                               "effectivePercent": 100,
                                                                                               "developerOverride": false
@@ -66,8 +66,8 @@ ScrollView {
         if (machine)
             machine.setDefaultsForCurrentPlotter();
         // No recorded layout step describes the reset settings.
-        if (typeof layoutHistory !== "undefined" && layoutHistory)
-            layoutHistory.clearAll();
+        if (App.layoutHistory)
+            App.layoutHistory.clearAll();
     }
 
     // Nothing runs after the settings' factory reset: the queue goes first.

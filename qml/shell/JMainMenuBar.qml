@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
@@ -44,8 +45,8 @@ MenuBar {
 
         Action {
             text: qsTr("Open Project…")
-            enabled: typeof projectManager !== "undefined" && projectManager !== null
-                     && !projectManager.isSaving && !projectManager.isLoading
+            enabled: App.projectManager !== null
+                     && !App.projectManager.isSaving && !App.projectManager.isLoading
             onTriggered: bar.projects.openProjectDialog.open()
         }
 
@@ -82,14 +83,14 @@ MenuBar {
         Action {
             text: qsTr("Save Project")
             shortcut: "Ctrl+S"
-            enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+            enabled: App.projectManager !== null && !App.projectManager.isSaving
             onTriggered: bar.projects.saveProject()
         }
 
         Action {
             text: qsTr("Save Project As…")
             shortcut: "Ctrl+Shift+S"
-            enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+            enabled: App.projectManager !== null && !App.projectManager.isSaving
             onTriggered: bar.projects.saveProjectDialog.openForProject()
         }
         // ---- end of the project save ----
@@ -108,12 +109,12 @@ MenuBar {
         // ---- Rendered exports ----
         Action {
             text: qsTr("Save SVG as...")
-            enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
+            enabled: App.svgConverter !== null && App.svgConverter.fileCount > 0
             onTriggered: bar.generation.renderedExportDialog.openFor("svg")
         }
         Action {
             text: qsTr("Save Plob as...")
-            enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
+            enabled: App.svgConverter !== null && App.svgConverter.fileCount > 0
             onTriggered: bar.generation.renderedExportDialog.openFor("plob")
         }
         // ---- end of the rendered exports ----
@@ -267,10 +268,10 @@ MenuBar {
 
         MenuItem {
             objectName: "templateEditorMenuItem"
-            text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
+            text: TemplateEditorEntry.label(App.svgConverter, false)
             enabled: TemplateEditorEntry.canOpen(
-                typeof templateEditController !== "undefined" ? templateEditController : null,
-                typeof svgConverter !== "undefined" ? svgConverter : null)
+                App.templateEditController,
+                App.svgConverter)
             onTriggered: bar.window.openTemplateEditor()
         }
     }

@@ -12,7 +12,7 @@ Item {
     }
 
     function open() {
-        const folder = sessionLogger.defaultSavePath()
+        const folder = App.sessionLogger.defaultSavePath()
         supportBundleDialog.currentFolder = LocalPath.toUrl(folder)
         supportBundleDialog.selectedFile = LocalPath.toUrl(folder + "/" + fileName())
         supportBundleDialog.open()
@@ -26,7 +26,7 @@ Item {
         nameFilters: [qsTr("Support bundle (*.zip)")]
         defaultSuffix: "zip"
         // A failure comes back through the logger's operationFailed.
-        onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
+        onChosen: path => App.sessionLogger.saveSupportBundleTo(path, App.plotterConfig.machineName)
     }
 
     JModalRegistration {
@@ -34,7 +34,7 @@ Item {
     }
 
     Connections {
-        target: modalRegistry
+        target: App.modalRegistry
         function onDismissUserReviewModalsRequested() {
             supportBundleDialog.close()
         }

@@ -17,22 +17,22 @@ Item {
     // Opens the editor on the active document, or says why it can't. A
     // refused open loads nothing and never touches the page preview.
     function open() {
-        if (!available || typeof templateEditController === "undefined" || !templateEditController
-                || typeof svgConverter === "undefined" || !svgConverter || !templateEditorLoader.item)
+        if (!available || !App.templateEditController
+                || !App.svgConverter || !templateEditorLoader.item)
             return
-        const reason = templateEditController.quickUnavailableReason()
+        const reason = App.templateEditController.quickUnavailableReason()
         if (reason !== "") {
             window.showToast(reason)
             return
         }
-        if (svgConverter.loadedFileString === "" && !svgConverter.loadBlankTemplate())
+        if (App.svgConverter.loadedFileString === "" && !App.svgConverter.loadBlankTemplate())
             return
-        const session = templateEditController.begin(svgConverter.activeFileIndex)
+        const session = App.templateEditController.begin(App.svgConverter.activeFileIndex)
         if (!session) {
-            window.showToast(templateEditController.lastError)
+            window.showToast(App.templateEditController.lastError)
             return
         }
-        templateEditorLoader.item.showForSession(session, templateEditorSupport.documentLabel(svgConverter.activeFileIndex))
+        templateEditorLoader.item.showForSession(session, App.templateEditorSupport.documentLabel(App.svgConverter.activeFileIndex))
     }
 
     Loader {
@@ -44,17 +44,17 @@ Item {
             id: editorWindow
 
             transientParent: host.window
-            support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
+            support: App.templateEditorSupport
             quitInProgress: RvQuitIntent.quitRequested
 
-            onShown: modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
-            onHidden: modalRegistry.unregister(editorWindow)
-            onQuitHandlingStarted: modalRegistry.setReplaySuspended(true)
+            onShown: App.modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
+            onHidden: App.modalRegistry.unregister(editorWindow)
+            onQuitHandlingStarted: App.modalRegistry.setReplaySuspended(true)
             onQuitResolved: proceed => {
                 if (proceed)
                     Qt.callLater(() => host.window.close())
                 else
-                    modalRegistry.setReplaySuspended(false)
+                    App.modalRegistry.setReplaySuspended(false)
             }
         }
     }

@@ -133,7 +133,7 @@ JModalWindow {
     }
 
     function _settings() {
-        return typeof Settings !== "undefined" ? Settings : null;
+        return App.settings;
     }
 
     // A drag never released is not committed, and typed text counts as a
@@ -470,16 +470,16 @@ JModalWindow {
         nameFilters: ["SVG files (*.svg)"]
 
         onVisibleChanged: {
-            if (typeof modalRegistry === "undefined" || !modalRegistry)
+            if (!App.modalRegistry)
                 return;
             if (visible)
-                modalRegistry.registerModal(exportDialog, RvModalRegistry.ModalKind.UserReview);
+                App.modalRegistry.registerModal(exportDialog, RvModalRegistry.ModalKind.UserReview);
             else
-                modalRegistry.unregister(exportDialog);
+                App.modalRegistry.unregister(exportDialog);
         }
         Component.onDestruction: {
-            if (typeof modalRegistry !== "undefined" && modalRegistry)
-                modalRegistry.unregister(exportDialog);
+            if (App.modalRegistry)
+                App.modalRegistry.unregister(exportDialog);
         }
         onChosen: path => {
             const settings = window._settings();
@@ -491,7 +491,7 @@ JModalWindow {
     }
 
     Connections {
-        target: typeof modalRegistry !== "undefined" ? modalRegistry : null
+        target: App.modalRegistry
         ignoreUnknownSignals: true
 
         function onDismissUserReviewModalsRequested() {

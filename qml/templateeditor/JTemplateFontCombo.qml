@@ -7,7 +7,7 @@ import "../controls"
 JComboBoxHover {
     id: combo
 
-    // The rows templateEditorSupport.fontEntries() gives.
+    // The rows App.templateEditorSupport.fontEntries() gives.
     property var entries: []
     // The family of the current text; empty when the range mixes families.
     property string currentFamily: ""

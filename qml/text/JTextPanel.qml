@@ -13,8 +13,8 @@ import "../templateeditor"
 Item {
     id: panel
 
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var converter: App.svgConverter
+    property var settings: App.settings
     readonly property string currentTab: settings && settings.textPanelCurrentTab === "merge" ? "merge" : "text"
     readonly property bool previewShown: settings !== null && settings.csvPreviewCardOpen && currentTab === "merge"
     readonly property bool previewExpanded: previewShown && settings.csvPreviewPanelExpanded
@@ -125,7 +125,7 @@ Item {
 
                         sourceComponent: JTemplateEditorEntryButton {
                             objectName: "templateEditorEntry"
-                            controller: typeof templateEditController !== "undefined" ? templateEditController : null
+                            controller: App.templateEditController
                             converter: panel.converter
                             onClicked: panel.templateEditorRequested()
                         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Renames a colour for the plotter's tool prompts. The name is kept in the
@@ -8,7 +9,7 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var colorNames: typeof colorMap !== "undefined" ? colorMap : null
+    property var colorNames: App.colorMap
     // Six hexadecimal digits, without "#".
     property string hexValue: ""
     readonly property string currentName: colorNames && hexValue !== "" ? colorNames.getColorName(hexValue) : ""

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "JColorSettingsMath.js" as DragMath
 import "../controls"
 
@@ -12,11 +13,11 @@ Item {
     id: panel
 
     // Collaborators; tests hand in their own.
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var grouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var colorNames: typeof colorMap !== "undefined" ? colorMap : null
+    property var converter: App.svgConverter
+    property var library: App.toolLibrary
+    property var grouping: App.bezierGrouping
+    property var settings: App.settings
+    property var colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
     property var renderer: null
 

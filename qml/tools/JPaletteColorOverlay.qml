@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "JPaletteMath.js" as PaletteMath
 import "../controls"
 
@@ -8,7 +9,7 @@ Item {
     id: overlay
 
     property var paletteObject: null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var library: App.toolLibrary
     property var selectedTool: null
     // The part of this item the picture covers.
     property rect pictureArea: Qt.rect(0, 0, width, height)

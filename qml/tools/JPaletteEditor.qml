@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../tooltips"
 
@@ -9,7 +10,7 @@ import "../tooltips"
 ColumnLayout {
     id: editor
 
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var library: App.toolLibrary
     readonly property var paletteObject: library ? library.selectedPalette : null
     readonly property var toolset: library ? library.selectedGrouping : null
     readonly property string toolsetName: toolset ? toolset.name : "no toolset selected"

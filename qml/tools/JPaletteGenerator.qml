@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "JPaletteMath.js" as PaletteMath
 
 // The palette's wells drawn as a map: one column per distinct X, its wells
@@ -10,7 +11,7 @@ Item {
 
     // Not "palette": every item has a colour palette of that name.
     property var paletteObject: null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var library: App.toolLibrary
     property bool interactive: false
     property var selectedTool: null
     // The palette under which the selected tool's wells are edited.

@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // A palette as the user knows it: its own picture with the wells marked,
@@ -7,7 +8,7 @@ Item {
     id: preview
 
     property var paletteObject: null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var library: App.toolLibrary
     property var selectedTool: null
     property bool forceGenerated: false
 

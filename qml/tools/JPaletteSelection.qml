@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../tooltips"
 
@@ -9,7 +10,7 @@ import "../tooltips"
 ColumnLayout {
     id: selection
 
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
+    property var library: App.toolLibrary
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property int userPaletteCount: userRows.count
 

@@ -14,10 +14,10 @@ import "JToolEditorMath.js" as ToolMath
 ColumnLayout {
     id: editor
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var zBridge: typeof ZFieldBridge !== "undefined" ? ZFieldBridge : null
+    property var settings: App.settings
+    property var library: App.toolLibrary
+    property var machine: App.plotterConfig
+    property var zBridge: App.zFieldBridge
 
     readonly property bool unitsInMM: settings ? settings.unitsInMM : true
     readonly property int machineType: machine ? machine.machineType : 0

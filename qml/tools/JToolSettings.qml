@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../document"
 
@@ -15,9 +16,9 @@ JPrepareCard {
     title: "TOOLS"
     openSetting: "cardToolsOpen"
 
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
-    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
+    property var library: App.toolLibrary
+    property var machine: App.plotterConfig
+    property var converter: App.svgConverter
 
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property int machineType: machine ? machine.machineType : 0

@@ -14,9 +14,9 @@ import "../controls"
 ScrollView {
     id: view
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
-    property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
-    property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
+    property var settings: App.settings
+    property var library: App.toolLibrary
+    property var machine: App.plotterConfig
     // The toolset the Prepare view uses ("" for "Ungrouped Tools").
     property string prepareToolsetID: ""
     readonly property int machineType: machine ? machine.machineType : 0

@@ -37,8 +37,7 @@ Item {
     }
 
     function appVersion() {
-        return typeof appVersionMajor !== "undefined"
-                ? [appVersionMajor, appVersionMinor, appVersionPatch] : [0, 0, 0];
+        return [App.appVersionMajor, App.appVersionMinor, App.appVersionPatch];
     }
 
     // The row of a user toolset, or -1 (built-in toolsets and "Ungrouped Tools").

@@ -2,13 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QVariant>
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
+#include "app/AppServices.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -53,11 +52,6 @@ void qml_register_types_RivvelVantor();
 namespace rv::app {
 
 namespace {
-
-// The process entry sets these names with its real objects; without it
-// (test mode) QML still finds them, empty.
-constexpr const char *kEntryPlaceholders[]
-    = {"networkManager", "plotterDiscovery", "sessionLogger", "fileOpenHandler", "VersionUpdater"};
 
 constexpr int kMaxScreenWidthWithoutScreens = 3840;
 
@@ -242,61 +236,49 @@ void AppContext::registerQmlTypes()
     qRegisterMetaType<rv::plotter::JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
 }
 
-void AppContext::setContextProperties(QQmlEngine &engine)
+void AppContext::fillAppServices(QQmlEngine &engine)
 {
     // QML modules built into the resources (the image tool's styled controls).
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlContext *root = engine.rootContext();
-    const auto set = [root](const char *name, const QVariant &value) {
-        root->setContextProperty(QLatin1String(name), value);
-    };
-    const auto object = [](QObject *value) { return QVariant::fromValue(value); };
-
-    set("Settings", object(m_settings.get()));
-    set("UnitFormatter", object(m_unitFormatter.get()));
-    set("ZFieldBridge", object(m_zFieldBridge.get()));
-    set("colorMap", object(m_colorMap.get()));
-    set("versionManager", object(m_versionManager.get()));
-    set("plotterConfig", object(plotterConfigManager()));
-    set("toolLibrary", object(m_toolLibrary.get()));
-    set("profileManager", object(m_profileManager.get()));
-    set("bezierGrouping", object(m_bezierGrouping.get()));
-    set("svgConverter", object(m_svgConverter.get()));
-    set("templateEditController", object(m_templateEditController.get()));
-    set("templateEditorSupport", object(m_templateEditorSupport.get()));
-    set("layoutHistory", object(m_svgConverter->layoutHistory()));
-    set("layoutEdits", object(m_layoutEdits.get()));
-    set("loadProgress", object(m_loadProgress.get()));
-    set("clipboardOpener", object(m_clipboardOpener.get()));
-    set("uploadTransportManager", object(m_uploadTransportManager.get()));
-    set("projectManager", object(m_projectManager.get()));
-    set("appContext", object(this));
+    AppServices &app = AppServices::of(engine);
+    app.setSettings(m_settings.get());
+    app.setUnitFormatter(m_unitFormatter.get());
+    app.setZFieldBridge(m_zFieldBridge.get());
+    app.setColorMap(m_colorMap.get());
+    app.setVersionManager(m_versionManager.get());
+    app.setPlotterConfig(plotterConfigManager());
+    app.setToolLibrary(m_toolLibrary.get());
+    app.setProfileManager(m_profileManager.get());
+    app.setBezierGrouping(m_bezierGrouping.get());
+    app.setSvgConverter(m_svgConverter.get());
+    app.setTemplateEditController(m_templateEditController.get());
+    app.setTemplateEditorSupport(m_templateEditorSupport.get());
+    app.setLayoutHistory(m_svgConverter->layoutHistory());
+    app.setLayoutEdits(m_layoutEdits.get());
+    app.setLoadProgress(m_loadProgress.get());
+    app.setClipboardOpener(m_clipboardOpener.get());
+    app.setUploadTransportManager(m_uploadTransportManager.get());
+    app.setProjectManager(m_projectManager.get());
+    app.setAppContext(this);
 
     const std::array<int, 3> version = splitAppVersion(m_version);
-    set("appVersionMajor", version[0]);
-    set("appVersionMinor", version[1]);
-    set("appVersionPatch", version[2]);
-    set("RVSVGVersion", QStringLiteral("Rivvel Vantor Software - %1").arg(m_version));
-    set("RVSVGVersionNum", m_version);
-    set("RVSVGDisplayName", QStringLiteral("Rivvel Vantor %1").arg(m_version));
-
-    set("Q_OS_LINUX", false);
-    set("Q_OS_MACOS", false);
-    set("Q_OS_WIN", false);
+    app.setAppVersionMajor(version[0]);
+    app.setAppVersionMinor(version[1]);
+    app.setAppVersionPatch(version[2]);
+    app.setVersionText(QStringLiteral("Rivvel Vantor Software - %1").arg(m_version));
+    app.setVersionNumber(m_version);
+    app.setDisplayName(QStringLiteral("Rivvel Vantor %1").arg(m_version));
 #if defined(Q_OS_LINUX)
-    set("Q_OS_LINUX", true);
+    app.setIsLinux(true);
 #elif defined(Q_OS_MACOS)
-    set("Q_OS_MACOS", true);
+    app.setIsMacOS(true);
 #elif defined(Q_OS_WIN)
-    set("Q_OS_WIN", true);
+    app.setIsWindows(true);
 #endif
-
-    set("MaxScreenWidth", kMaxScreenWidthWithoutScreens);
-    set("QT_VERSION", QStringLiteral(QT_VERSION_STR));
-    set("AboutText", QStringLiteral("Test mode"));
-    set("TutorialText", QStringLiteral("Test mode"));
-    for (const char *name : kEntryPlaceholders)
-        set(name, QVariant());
+    app.setMaxScreenWidth(kMaxScreenWidthWithoutScreens);
+    app.setQtVersion(QStringLiteral(QT_VERSION_STR));
+    app.setAboutText(QStringLiteral("Test mode"));
+    app.setTutorialText(QStringLiteral("Test mode"));
 }
 
 QString AppContext::tempLocation() const

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -48,12 +49,13 @@ namespace rv::app {
 class RvClipboardOpener;
 
 // Owns the long-lived objects that QML works with, builds them in a fixed
-// order and publishes them to the QML engine. One per process; also usable
-// without the process entry (test mode), where the entry's context
-// properties exist as empty placeholders.
+// order and hands them to the engine's App singleton. One per process; also
+// usable without the process entry (test mode), where the entry's objects
+// read null.
 class AppContext : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     struct Options
@@ -68,7 +70,8 @@ public:
     static std::unique_ptr<AppContext> create(const Options &options);
     // Once, after the engine exists and before the root is loaded.
     static void registerQmlTypes();
-    void setContextProperties(QQmlEngine &engine);
+    // Sets the engine's App properties to this context's objects and values.
+    void fillAppServices(QQmlEngine &engine);
 
     Q_INVOKABLE QString tempLocation() const;
     // Creates the folder with its missing parents; true when it exists afterwards.

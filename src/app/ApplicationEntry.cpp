@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -27,6 +26,7 @@
 
 #include "app/AppContext.h"
 #include "app/AppIdentity.h"
+#include "app/AppServices.h"
 #include "app/BundledFonts.h"
 #include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
@@ -167,37 +167,32 @@ struct ShellObjects
 // Set after the context's own, so these values win. The quit intent and the
 // relaunch request are the module's singletons RvQuitIntent and
 // RvRelaunchRequest.
-void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
+void publishEntryProperties(AppServices &app, const ShellObjects &shell,
     FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const rv::settings::UiScaleStartup &uiScale)
 {
     handOverToQml(shell.quitIntent.get());
     handOverToQml(shell.relaunchRequest.get());
-    const auto set = [&qml](const char *name, const QVariant &value) {
-        qml.setContextProperty(QLatin1String(name), value);
-    };
-    const auto object = [](QObject *value) { return QVariant::fromValue(value); };
-    set("fileOpenHandler", object(fileOpenHandler));
-    set("modalRegistry", object(shell.modalRegistry.get()));
-    set("uiScaleStartup",
-        QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
-            {QStringLiteral("developerOverride"), uiScale.developerOverride}});
-    set("urlOpener", object(shell.urlOpener.get()));
-    set("sessionLogger", object(&logger));
-    set("VersionUpdater", object(shell.versionUpdater.get()));
-    set("RVSVGVersion", applicationVersionText());
-    set("QT_VERSION", QString::fromLatin1(qVersion()));
-    set("RVSVGDisplayName",
+    app.setFileOpenHandler(fileOpenHandler);
+    app.setModalRegistry(shell.modalRegistry.get());
+    app.setUiScaleStartup(QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
+        {QStringLiteral("developerOverride"), uiScale.developerOverride}});
+    app.setUrlOpener(shell.urlOpener.get());
+    app.setSessionLogger(&logger);
+    app.setVersionUpdater(shell.versionUpdater.get());
+    app.setVersionText(applicationVersionText());
+    app.setQtVersion(QString::fromLatin1(qVersion()));
+    app.setDisplayName(
         QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QLatin1String(kBareVersion)));
-    set("AboutText", readHelpText(QStringLiteral(":/help/about.html")));
-    set("TutorialText", readHelpText(QStringLiteral(":/help/tutorial.html")));
-    set("MaxScreenWidth", maxScreenWidth());
+    app.setAboutText(readHelpText(QStringLiteral(":/help/about.html")));
+    app.setTutorialText(readHelpText(QStringLiteral(":/help/tutorial.html")));
+    app.setMaxScreenWidth(maxScreenWidth());
 }
 
 // The plotter link, wired to the settings, the diagnostics and the upload
 // transport chooser; it watches the USB ports from the first turn of the
 // event loop when machine control is shown.
 std::unique_ptr<rv::plotter::JNetworkManager> createNetworkManager(AppContext &context,
-    LinkDiagnostics &diagnostics, QQmlContext &qml, rv::plotter::JPlotterDiscovery &discovery)
+    LinkDiagnostics &diagnostics, AppServices &app, rv::plotter::JPlotterDiscovery &discovery)
 {
     auto manager = std::make_unique<rv::plotter::JNetworkManager>();
     rv::plotter::JNetworkManager *link = manager.get();
@@ -226,14 +221,14 @@ std::unique_ptr<rv::plotter::JNetworkManager> createNetworkManager(AppContext &c
         [link](Qt::ApplicationState state) { link->setApplicationActive(state == Qt::ApplicationActive); });
     if (context.settings()->showControl())
         QTimer::singleShot(0, link, &rv::plotter::JNetworkManager::startUsbWatching);
-    qml.setContextProperty(QStringLiteral("networkManager"), QVariant::fromValue(link));
+    app.setNetworkManager(link);
     return manager;
 }
 
 // The job queue over its default folder, restored before QML sees it; the
 // link asks it which card names its jobs hold before replacing a file.
 std::unique_ptr<queue::RvVantorJobQueue> createJobQueue(
-    AppContext &context, RvModalRegistry &modalRegistry, rv::plotter::JNetworkManager &link, QQmlContext &qml)
+    AppContext &context, RvModalRegistry &modalRegistry, rv::plotter::JNetworkManager &link, AppServices &app)
 {
     auto queue = std::make_unique<queue::RvVantorJobQueue>();
     queue->setModalRegistry(&modalRegistry);
@@ -247,7 +242,7 @@ std::unique_ptr<queue::RvVantorJobQueue> createJobQueue(
     queue->initialize();
     link.setSdReservationProvider(
         [queue = queue.get()](const QUuid &jobId) { return queue->sdReservations(jobId); });
-    qml.setContextProperty(QStringLiteral("vantorJobQueue"), QVariant::fromValue(queue.get()));
+    app.setVantorJobQueue(queue.get());
     return queue;
 }
 
@@ -303,23 +298,23 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     auto engine = std::make_unique<QQmlApplicationEngine>();
     auto shell = std::make_unique<ShellObjects>(app);
     AppContext::registerQmlTypes();
-    context->setContextProperties(*engine);
+    context->fillAppServices(*engine);
+    AppServices &services = AppServices::of(*engine);
     installFileDialogRows(*engine, rootUrl);
     QTimer::singleShot(
         1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
-    publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
-    // Over the context's placeholder; the link manager takes it as its
-    // hostname verifier and connected-address provider when it exists.
+    publishEntryProperties(services, *shell, fileOpenHandler, diagnostics.logger(), uiScale);
+    // The link manager takes it as its hostname verifier and connected-address
+    // provider when it exists.
     auto discovery = std::make_unique<rv::plotter::JPlotterDiscovery>();
     discovery->setApplicationVersionText(applicationVersionText());
     discovery->setSettings(context->settings());
-    engine->rootContext()->setContextProperty(
-        QStringLiteral("plotterDiscovery"), QVariant::fromValue(discovery.get()));
+    services.setPlotterDiscovery(discovery.get());
     LinkDiagnostics linkDiagnostics(diagnostics.store().root());
     std::unique_ptr<rv::plotter::JNetworkManager> networkManager
-        = createNetworkManager(*context, linkDiagnostics, *engine->rootContext(), *discovery);
+        = createNetworkManager(*context, linkDiagnostics, services, *discovery);
     std::unique_ptr<queue::RvVantorJobQueue> jobQueue
-        = createJobQueue(*context, *shell->modalRegistry, *networkManager, *engine->rootContext());
+        = createJobQueue(*context, *shell->modalRegistry, *networkManager, services);
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -340,13 +335,13 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     const int status = QGuiApplication::exec();
 
     // First at shutdown: its scan and probes end before anything they report to.
-    engine->rootContext()->setContextProperty(QStringLiteral("plotterDiscovery"), QVariant());
+    services.setPlotterDiscovery(nullptr);
     discovery.reset();
     // Before the link and the modal registry it asks.
-    engine->rootContext()->setContextProperty(QStringLiteral("vantorJobQueue"), QVariant());
+    services.setVantorJobQueue(nullptr);
     networkManager->setSdReservationProvider({});
     jobQueue.reset();
-    engine->rootContext()->setContextProperty(QStringLiteral("networkManager"), QVariant());
+    services.setNetworkManager(nullptr);
     context->uploadTransportManager()->setUsbAvailabilitySource(nullptr);
     context->uploadTransportManager()->setWifiConfigSource(nullptr);
     networkManager.reset();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -18,6 +19,7 @@ namespace rv::app {
 class FileOpenEventHandler : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     static constexpr int kDropWindowMs = 150;

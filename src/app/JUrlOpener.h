@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -9,6 +10,7 @@ namespace rv::app {
 class JUrlOpener : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit JUrlOpener(QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -15,6 +16,8 @@ namespace rv::app {
 class JVersionUpdater : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
+    Q_MOC_INCLUDE(<QNetworkReply>)
     Q_PROPERTY(
         QString releaseNotesUrl READ releaseNotesUrl WRITE setReleaseNotesUrl NOTIFY releaseNotesUrlChanged)
     Q_PROPERTY(QString downloadUrl READ downloadUrl WRITE setDownloadUrl NOTIFY downloadUrlChanged)

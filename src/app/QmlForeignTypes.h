@@ -8,25 +8,39 @@
 #include <QtQml/qqml.h>
 
 #include "base/LocalPath.h"
+#include "document/LayoutEdits.h"
+#include "document/LayoutHistory.h"
+#include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JPlotterDiscovery.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "project/ProjectFileManager.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRenderer.h"
 #include "settings/FeatureLevel.h"
+#include "settings/JSettings.h"
+#include "settings/MachineID.h"
+#include "settings/PlotterConfigManager.h"
+#include "settings/UnitFormatter.h"
+#include "settings/VersionManager.h"
+#include "settings/ZFieldLabels.h"
 #include "templateeditor/StrokeImeBridge.h"
 #include "templateeditor/TemplateBoxItem.h"
 #include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
+#include "templateeditor/TemplateEditorSupport.h"
 #include "templateeditor/TemplateInspectorModel.h"
+#include "tools/ColorMap.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
+#include "tools/profiles/RvProfileManager.h"
 
 namespace rv::app::qmltypes {
 
@@ -52,14 +66,14 @@ struct RvToolModelForeign
     QML_NAMED_ELEMENT(RvToolModel)
 };
 
-// One library loads and owns every tool: QML reaches it as the context
-// property "toolLibrary" and never makes a second one.
+// One library loads and owns every tool: QML reaches it as App.toolLibrary
+// and never makes a second one.
 struct RvToolLibraryForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::tools::RvToolLibrary)
     QML_NAMED_ELEMENT(RvToolLibrary)
-    QML_UNCREATABLE("Use the context property toolLibrary")
+    QML_UNCREATABLE("Use App.toolLibrary")
 };
 
 // Singletons live as long as the engine that first asked for them.
@@ -85,7 +99,10 @@ struct LocalPathForeign
     QML_SINGLETON
 
 public:
-    static rv::base::LocalPath *create(QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); }
+    static rv::base::LocalPath *create(QQmlEngine *engine, QJSEngine *)
+    {
+        return new rv::base::LocalPath(engine);
+    }
 };
 
 // The preview and the image tool.
@@ -110,7 +127,7 @@ struct SdFilesModelForeign
     Q_GADGET
     QML_FOREIGN(rv::plotter::sdFilesModel)
     QML_NAMED_ELEMENT(SdFilesModel)
-    QML_UNCREATABLE("SdFilesModel is provided by the backend (networkManager.filemodel)")
+    QML_UNCREATABLE("SdFilesModel is provided by the backend (App.networkManager.filemodel)")
 };
 
 struct UploadStateForeign
@@ -127,7 +144,7 @@ struct SvgConverterForeign
     Q_GADGET
     QML_FOREIGN(rv::document::svgConverter)
     QML_NAMED_ELEMENT(SvgConverter)
-    QML_UNCREATABLE("The document controller is provided by the application (svgConverter)")
+    QML_UNCREATABLE("The document controller is provided by the application (App.svgConverter)")
 };
 
 struct RvVantorJobQueueForeign
@@ -135,7 +152,7 @@ struct RvVantorJobQueueForeign
     Q_GADGET
     QML_FOREIGN(rv::queue::RvVantorJobQueue)
     QML_NAMED_ELEMENT(RvVantorJobQueue)
-    QML_UNCREATABLE("RvVantorJobQueue is uncreatable; access via context property vantorJobQueue")
+    QML_UNCREATABLE("RvVantorJobQueue is uncreatable; access via App.vantorJobQueue")
 };
 
 struct ProjectFileManagerForeign
@@ -143,7 +160,7 @@ struct ProjectFileManagerForeign
     Q_GADGET
     QML_FOREIGN(rv::project::ProjectFileManager)
     QML_NAMED_ELEMENT(ProjectFileManager)
-    QML_UNCREATABLE("ProjectFileManager is uncreatable; access via context property projectManager")
+    QML_UNCREATABLE("ProjectFileManager is uncreatable; access via App.projectManager")
 };
 
 // The template editor.
@@ -152,7 +169,7 @@ struct TemplateEditSessionForeign
     Q_GADGET
     QML_FOREIGN(rv::templateeditor::TemplateEditSession)
     QML_NAMED_ELEMENT(TemplateEditSession)
-    QML_UNCREATABLE("Sessions come from templateEditController.begin()")
+    QML_UNCREATABLE("Sessions come from App.templateEditController.begin()")
 };
 
 struct TemplateEditControllerForeign
@@ -160,7 +177,7 @@ struct TemplateEditControllerForeign
     Q_GADGET
     QML_FOREIGN(rv::templateeditor::TemplateEditController)
     QML_NAMED_ELEMENT(TemplateEditController)
-    QML_UNCREATABLE("Use the templateEditController context property")
+    QML_UNCREATABLE("Use App.templateEditController")
 };
 
 struct TemplateCanvasViewForeign
@@ -189,6 +206,113 @@ struct TemplateInspectorModelForeign
     Q_GADGET
     QML_FOREIGN(rv::templateeditor::TemplateInspectorModel)
     QML_NAMED_ELEMENT(TemplateInspectorModel)
+};
+
+// The machine models, the type of the machine description's machineType.
+namespace MachineForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(rv::settings::Machine)
+QML_NAMED_ELEMENT(Machine)
+}  // namespace MachineForeign
+
+// The objects QML reaches only through App's properties: known to QML (and
+// to qmllint) by their members, never named or made in QML.
+struct JSettingsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::JSettings)
+    QML_ANONYMOUS
+};
+
+struct UnitFormatterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::UnitFormatter)
+    QML_ANONYMOUS
+};
+
+struct ZFieldBridgeForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::ZFieldBridge)
+    QML_ANONYMOUS
+};
+
+struct VersionManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::VersionManager)
+    QML_ANONYMOUS
+};
+
+struct PlotterConfigManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::PlotterConfigManager)
+    QML_ANONYMOUS
+};
+
+struct ColorMapForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::tools::ColorMap)
+    QML_ANONYMOUS
+};
+
+struct RvProfileManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::tools::RvProfileManager)
+    QML_ANONYMOUS
+};
+
+struct BezierGroupingForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::renderer::BezierGrouping)
+    QML_ANONYMOUS
+};
+
+struct LayoutHistoryForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::document::LayoutHistory)
+    QML_ANONYMOUS
+};
+
+struct LayoutEditsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::document::LayoutEdits)
+    QML_ANONYMOUS
+};
+
+struct LoadProgressHelperForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::document::LoadProgressHelper)
+    QML_ANONYMOUS
+};
+
+struct RvUploadTransportManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::plotter::RvUploadTransportManager)
+    QML_ANONYMOUS
+};
+
+struct JPlotterDiscoveryForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::plotter::JPlotterDiscovery)
+    QML_ANONYMOUS
+};
+
+struct TemplateEditorSupportForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::templateeditor::TemplateEditorSupport)
+    QML_ANONYMOUS
 };
 
 }  // namespace rv::app::qmltypes

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 class QMimeData;
 
@@ -41,6 +42,7 @@ bool looksLikeSvgMarkup(const QString &text);
 class RvClipboardOpener : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit RvClipboardOpener(QObject *parent = nullptr);

@@ -18,7 +18,7 @@ class RvModalRegistry : public queue::QueueModalState
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("RvModalRegistry is uncreatable; access via context property modalRegistry")
+    QML_UNCREATABLE("RvModalRegistry is uncreatable; access via App.modalRegistry")
     Q_PROPERTY(bool hasUserReviewModal READ hasUserReviewModal NOTIFY changed)
     Q_PROPERTY(bool hasSystemBusyModal READ hasSystemBusyModal NOTIFY changed)
     Q_PROPERTY(bool hasBlocking READ hasBlocking NOTIFY changed)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTextStream>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <streambuf>
@@ -17,6 +18,7 @@ namespace rv::app {
 class SessionLogger : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString logFilePath READ logFilePath CONSTANT)
 public:
     class TeeBuf;

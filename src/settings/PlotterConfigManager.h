@@ -18,7 +18,7 @@ class JSettings;
 // clang-format off
 #define RV_PLOTTER_CONFIG_PROPERTIES_HEAD(X) \
     X(QString,            machineName) \
-    X(Machine::MachineID, machineType) \
+    X(rv::settings::Machine::MachineID, machineType) \
     X(float,   paperXmax) \
     X(float,   paperYmax) \
     X(float,   paperXmin) \

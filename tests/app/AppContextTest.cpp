@@ -1,9 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -51,12 +49,17 @@ void clearStore()
     rv::settings::JSettings().clear();
 }
 
+// The value of a QML expression in a file that imports the application's module.
 QVariant evaluate(QQmlEngine &engine, const QString &expression)
 {
-    QQmlExpression qml(engine.rootContext(), nullptr, expression);
-    const QVariant value = qml.evaluate();
-    EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": " << qml.error().toString().toStdString();
-    return value;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQml\nimport RivvelVantor\nQtObject { property var value: %1 }")
+                          .arg(expression)
+                          .toUtf8(),
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << expression.toStdString() << ": " << component.errorString().toStdString();
+    return object ? object->property("value") : QVariant();
 }
 
 }  // namespace
@@ -86,16 +89,16 @@ TEST(AppContext, PublishesTheUploadTransportChooserOverItsSettings)
 {
     auto context = createInTestMode();
     QQmlEngine engine;
-    context->setContextProperties(engine);
+    context->fillAppServices(engine);
     rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
     ASSERT_TRUE(chooser);
-    EXPECT_EQ(evaluate(engine, "uploadTransportManager").value<QObject *>(), chooser);
-    EXPECT_TRUE(evaluate(engine, "uploadTransportManager.waitingForTransport").toBool());
+    EXPECT_EQ(evaluate(engine, "App.uploadTransportManager").value<QObject *>(), chooser);
+    EXPECT_TRUE(evaluate(engine, "App.uploadTransportManager.waitingForTransport").toBool());
 
     context->settings()->setPreferredUploadTransport(0);
     chooser->setPreferredTransport(rv::plotter::RvUploadTransportManager::WiFi);
     EXPECT_EQ(context->settings()->preferredUploadTransport(), 1);
-    EXPECT_EQ(evaluate(engine, "uploadTransportManager.preferredTransport").toInt(), 1);
+    EXPECT_EQ(evaluate(engine, "App.uploadTransportManager.preferredTransport").toInt(), 1);
 }
 
 // The project manager is published with its enumerations; QML can't make one.
@@ -104,11 +107,11 @@ TEST(AppContext, PublishesTheProjectManager)
     auto context = createInTestMode();
     AppContext::registerQmlTypes();
     QQmlEngine engine;
-    context->setContextProperties(engine);
+    context->fillAppServices(engine);
     rv::project::ProjectFileManager *manager = context->projectManager();
     ASSERT_TRUE(manager);
-    EXPECT_EQ(evaluate(engine, "projectManager").value<QObject *>(), manager);
-    EXPECT_EQ(evaluate(engine, "projectManager.currentProjectPath").toString(), "");
+    EXPECT_EQ(evaluate(engine, "App.projectManager").value<QObject *>(), manager);
+    EXPECT_EQ(evaluate(engine, "App.projectManager.currentProjectPath").toString(), "");
 
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport RivvelVantor\n"
@@ -122,8 +125,8 @@ TEST(AppContext, PublishesTheProjectManager)
 
     component.setData("import QtQml\nimport RivvelVantor\nProjectFileManager {}", QUrl());
     EXPECT_FALSE(component.create());
-    EXPECT_TRUE(component.errorString().contains(
-        "ProjectFileManager is uncreatable; access via context property projectManager"))
+    EXPECT_TRUE(
+        component.errorString().contains("ProjectFileManager is uncreatable; access via App.projectManager"))
         << component.errorString().toStdString();
 
     // The whole save road through the context's real objects.
@@ -139,31 +142,33 @@ TEST(AppContext, PublishesTheProjectManager)
     EXPECT_TRUE(QFile::exists(dir.filePath("p.rvsp")));
 }
 
-TEST(AppContext, TestModePublishesPlaceholdersAndItsOwnTexts)
+TEST(AppContext, TestModeLeavesTheEntryObjectsNullAndPublishesItsOwnTexts)
 {
     auto context = createInTestMode();
     EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
     QQmlEngine engine;
-    context->setContextProperties(engine);
+    context->fillAppServices(engine);
 
-    for (const char *name :
-        {"networkManager", "plotterDiscovery", "sessionLogger", "fileOpenHandler", "VersionUpdater"}) {
+    for (const char *name : {"networkManager", "plotterDiscovery", "vantorJobQueue", "sessionLogger",
+             "fileOpenHandler", "versionUpdater", "modalRegistry", "urlOpener"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(evaluate(engine, QString::fromLatin1(name)).isValid()) << "defined, but empty";
+        EXPECT_TRUE(evaluate(engine, QStringLiteral("App.%1 === null").arg(QLatin1String(name))).toBool());
     }
-    EXPECT_EQ(evaluate(engine, "MaxScreenWidth").toInt(), 3840);
-    EXPECT_EQ(evaluate(engine, "AboutText").toString(), "Test mode");
-    EXPECT_EQ(evaluate(engine, "TutorialText").toString(), "Test mode");
-    EXPECT_EQ(evaluate(engine, "RVSVGDisplayName").toString(), "Rivvel Vantor 4.1.91");
-    EXPECT_EQ(evaluate(engine, "RVSVGVersion").toString(), "Rivvel Vantor Software - 4.1.91");
-    EXPECT_EQ(evaluate(engine, "RVSVGVersionNum").toString(), "4.1.91");
-    EXPECT_EQ(evaluate(engine, "[appVersionMajor, appVersionMinor, appVersionPatch].join('/')").toString(),
+    EXPECT_EQ(evaluate(engine, "App.maxScreenWidth").toInt(), 3840);
+    EXPECT_EQ(evaluate(engine, "App.aboutText").toString(), "Test mode");
+    EXPECT_EQ(evaluate(engine, "App.tutorialText").toString(), "Test mode");
+    EXPECT_EQ(evaluate(engine, "App.displayName").toString(), "Rivvel Vantor 4.1.91");
+    EXPECT_EQ(evaluate(engine, "App.versionText").toString(), "Rivvel Vantor Software - 4.1.91");
+    EXPECT_EQ(evaluate(engine, "App.versionNumber").toString(), "4.1.91");
+    EXPECT_EQ(evaluate(engine, "[App.appVersionMajor, App.appVersionMinor, App.appVersionPatch].join('/')")
+                  .toString(),
         "4/1/91");
-    EXPECT_EQ(evaluate(engine, "QT_VERSION").toString(), QT_VERSION_STR);
-    EXPECT_EQ(evaluate(engine, "[Q_OS_LINUX, Q_OS_MACOS, Q_OS_WIN].join()").toString(), "true,false,false");
-    EXPECT_EQ(evaluate(engine, "plotterConfig").value<QObject *>(), context->plotterConfigManager());
-    EXPECT_EQ(evaluate(engine, "appContext").value<QObject *>(), context.get());
-    EXPECT_EQ(evaluate(engine, "appContext.tempLocation()").toString(),
+    EXPECT_EQ(evaluate(engine, "App.qtVersion").toString(), QT_VERSION_STR);
+    EXPECT_EQ(
+        evaluate(engine, "[App.isLinux, App.isMacOS, App.isWindows].join()").toString(), "true,false,false");
+    EXPECT_EQ(evaluate(engine, "App.plotterConfig").value<QObject *>(), context->plotterConfigManager());
+    EXPECT_EQ(evaluate(engine, "App.appContext").value<QObject *>(), context.get());
+    EXPECT_EQ(evaluate(engine, "App.appContext.tempLocation()").toString(),
         QStandardPaths::writableLocation(QStandardPaths::TempLocation));
 }
 
@@ -244,8 +249,8 @@ TEST(AppContext, ProfilesFollowTheSavedAndEveryLaterMachine)
     EXPECT_EQ(context->settings()->xyFeedrate(), 12000);
 
     QQmlEngine engine;
-    context->setContextProperties(engine);
-    EXPECT_EQ(evaluate(engine, "profileManager").value<QObject *>(), profiles);
+    context->fillAppServices(engine);
+    EXPECT_EQ(evaluate(engine, "App.profileManager").value<QObject *>(), profiles);
 }
 
 TEST(AppContext, EnsureDirectoryCreatesParentsAndFailsBelowAFile)
@@ -319,9 +324,9 @@ TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
     EXPECT_EQ(paper.size(), 1);
 
     QQmlEngine engine;
-    context->setContextProperties(engine);
-    EXPECT_EQ(evaluate(engine, "svgConverter").value<QObject *>(), converter);
-    EXPECT_EQ(evaluate(engine, "bezierGrouping").value<QObject *>(), context->bezierGrouping());
+    context->fillAppServices(engine);
+    EXPECT_EQ(evaluate(engine, "App.svgConverter").value<QObject *>(), converter);
+    EXPECT_EQ(evaluate(engine, "App.bezierGrouping").value<QObject *>(), context->bezierGrouping());
 }
 
 TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
@@ -336,13 +341,14 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
 
     AppContext::registerQmlTypes();
     QQmlEngine engine;
-    context->setContextProperties(engine);
-    EXPECT_EQ(evaluate(engine, "templateEditController").value<QObject *>(), controller);
-    EXPECT_EQ(evaluate(engine, "templateEditController.sessionOpen").toBool(), false);
+    context->fillAppServices(engine);
+    EXPECT_EQ(evaluate(engine, "App.templateEditController").value<QObject *>(), controller);
+    EXPECT_EQ(evaluate(engine, "App.templateEditController.sessionOpen").toBool(), false);
     // The support reads the attached settings.
-    EXPECT_EQ(evaluate(engine, "templateEditorSupport").value<QObject *>(), context->templateEditorSupport());
+    EXPECT_EQ(
+        evaluate(engine, "App.templateEditorSupport").value<QObject *>(), context->templateEditorSupport());
     context->settings()->setTemplateAlignReference(2);
-    EXPECT_EQ(evaluate(engine, "templateEditorSupport.alignReference").toInt(), 2);
+    EXPECT_EQ(evaluate(engine, "App.templateEditorSupport.alignReference").toInt(), 2);
 
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport RivvelVantor\n"
@@ -362,8 +368,8 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
         const char *reason;
     };
     const Refusal refusals[] = {
-        {"TemplateEditController", "Use the templateEditController context property"},
-        {"TemplateEditSession", "Sessions come from templateEditController.begin()"},
+        {"TemplateEditController", "Use App.templateEditController"},
+        {"TemplateEditSession", "Sessions come from App.templateEditController.begin()"},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.type);

@@ -368,10 +368,10 @@ TEST_F(ApplicationEntryTest, QmlSeesTheJobQueueButCannotMakeOne)
     ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitCode(), 0);
     const QString log = sessionLog();
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "probe: queue {\"count\":0,\"accepts\":true,\"unblocked\":true,"
-        "\"unplotted\":\"Queue Unplotted needs a USB connection.\","
-        "\"refusal\":\"RvVantorJobQueue is uncreatable; access via context property vantorJobQueue\"}")))
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("probe: queue {\"count\":0,\"accepts\":true,\"unblocked\":true,"
+                       "\"unplotted\":\"Queue Unplotted needs a USB connection.\","
+                       "\"refusal\":\"RvVantorJobQueue is uncreatable; access via App.vantorJobQueue\"}")))
         << log.toStdString();
 }
 

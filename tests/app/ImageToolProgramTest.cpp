@@ -322,7 +322,7 @@ TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QGuiApplication::clipboard()->setImage(picture);
-    evaluate(QStringLiteral("clipboardOpener.openFromClipboard()"));
+    evaluate(QStringLiteral("App.clipboardOpener.openFromClipboard()"));
     QObject *ask = findNamed(root.get(), "imageOpenDialog");
     ASSERT_TRUE(ask);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));

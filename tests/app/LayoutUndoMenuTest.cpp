@@ -50,7 +50,7 @@ TEST_F(LayoutUndoMenuTest, ABatchThenAPaperChangeIsUndoneFromTheEditMenu)
 
     const float paperBefore = settings.paperXuser();
     const float paperAfter = paperBefore > 200 ? paperBefore - 50 : paperBefore + 50;
-    evaluate(QStringLiteral("layoutEdits.paperXuser = %1").arg(paperAfter));
+    evaluate(QStringLiteral("App.layoutEdits.paperXuser = %1").arg(paperAfter));
     EXPECT_FLOAT_EQ(settings.paperXuser(), paperAfter);
     EXPECT_EQ(text("undoLayoutAction"), "Undo Paper Size");
     ASSERT_TRUE(enabled("undoLayoutAction"));

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
@@ -56,15 +57,16 @@ protected:
     {
         rv::app::AppContext::registerQmlTypes();
         rv::app::handOverToQml(&relaunch);
-        context->setContextProperties(engine);
-        QQmlContext *qml = engine.rootContext();
-        for (const auto &[name, object] : std::as_const(entryObjects))
-            qml->setContextProperty(name, object);
-        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
-        qml->setContextProperty("modalRegistry", &registry);
-        qml->setContextProperty("VersionUpdater", &updater);
-        qml->setContextProperty("urlOpener", &opener);
-        qml->setContextProperty("sessionLogger", &logger);
+        context->fillAppServices(engine);
+        rv::app::AppServices &app = rv::app::AppServices::of(engine);
+        app.setNetworkManager(entryObjects.networkManager);
+        app.setPlotterDiscovery(entryObjects.plotterDiscovery);
+        app.setVantorJobQueue(entryObjects.vantorJobQueue);
+        app.setFileOpenHandler(&fileOpenHandler);
+        app.setModalRegistry(&registry);
+        app.setVersionUpdater(&updater);
+        app.setUrlOpener(&opener);
+        app.setSessionLogger(&logger);
         const QUrl mainQml = QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml"));
         rv::app::installFileDialogRows(engine, mainQml);
         QQmlComponent component(&engine, mainQml);
@@ -100,10 +102,15 @@ protected:
         return value;
     }
 
-    // A test's own objects under the names the process entry publishes (the
-    // link manager, the discovery, the queue): set over the context's empty
-    // placeholders.
-    QList<QPair<QString, QObject *>> entryObjects;
+    // A test's own objects where the process entry makes them (the link
+    // manager, the discovery, the queue); those left null read null in QML.
+    struct EntryObjects
+    {
+        rv::plotter::JNetworkManager *networkManager = nullptr;
+        rv::plotter::JPlotterDiscovery *plotterDiscovery = nullptr;
+        rv::queue::RvVantorJobQueue *vantorJobQueue = nullptr;
+    };
+    EntryObjects entryObjects;
     std::unique_ptr<rv::app::AppContext> context
         = rv::app::AppContext::create({.testMode = true, .version = "4.1.91"});
     rv::app::FileOpenEventHandler fileOpenHandler;

@@ -47,8 +47,7 @@ protected:
             info.setAddresses({QHostAddress(resolvedAddress)});
             done(info);
         });
-        entryObjects
-            = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("plotterDiscovery"), &discovery}};
+        entryObjects = {.networkManager = &link, .plotterDiscovery = &discovery};
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;

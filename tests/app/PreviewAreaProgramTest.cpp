@@ -264,7 +264,7 @@ TEST_F(PreviewAreaProgramTest, MarginDragsAreOneUndoStepEach)
     settings().setPaperX(300);
     settings().setPaperY(200);
     settings().setLinkMargins(true);
-    evaluate(QStringLiteral("plotterConfig.applyLinkedMargins(20)"));
+    evaluate(QStringLiteral("App.plotterConfig.applyLinkedMargins(20)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(pxPerMM() * 300 - paper->width()) < 0.5; }, 15000));
     history().resyncBaseline();
     const QString undoBefore = history().undoText();
@@ -399,7 +399,7 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     // The preview as it stands before the dialog covers it.
     ASSERT_TRUE(strokes().isValid());
     ASSERT_TRUE(
-        evaluate(QStringLiteral("previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)")).toBool());
+        evaluate(QStringLiteral("previewRenderer.captureAndEncodePreview(App.svgConverter, 0, 0)")).toBool());
     const QString uncovered = converter().previewPicture().base64();
     converter().clearPreviewImage();
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
@@ -528,7 +528,7 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
 // pixel texture with a dimmed grid.
 TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
 {
-    evaluate(QStringLiteral("plotterConfig.setMachineType(4)"));
+    evaluate(QStringLiteral("App.plotterConfig.setMachineType(4)"));
     settings().setShowEggPreview3D(true);
     ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
     QObject *menu = findNamed(view, QStringLiteral("renderingOptionsMenu"));
@@ -561,7 +561,7 @@ TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
     const double resting = egg->property("spinDeg").toDouble();
     EXPECT_TRUE(QTest::qWaitFor([&] { return egg->property("spinDeg").toDouble() != resting; }, 15000));
 
-    evaluate(QStringLiteral("plotterConfig.setMachineType(1)"));
+    evaluate(QStringLiteral("App.plotterConfig.setMachineType(1)"));
 }
 
 }  // namespace

@@ -22,10 +22,12 @@
 
 #include "MainWindowFixture.h"
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
 #include "app/RecentFilesMenu.h"
+#include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
@@ -202,7 +204,7 @@ TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
     emit fileOpenHandler.urlError("A link from another app was too large to open.");
     EXPECT_EQ(toast(), "A link from another app was too large to open.");
 
-    QObject *clipboard = engine.rootContext()->contextProperty("clipboardOpener").value<QObject *>();
+    QObject *clipboard = rv::app::AppServices::of(engine).clipboardOpener();
     ASSERT_TRUE(clipboard);
     QMetaObject::invokeMethod(clipboard, "clipboardEmpty");
     EXPECT_EQ(toast(), "No openable content on clipboard.");
@@ -406,12 +408,12 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
     rv::app::AppContext::registerQmlTypes();
     rv::app::RvModalRegistry registry;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("modalRegistry", &registry);
+    rv::app::AppServices::of(engine).setModalRegistry(&registry);
     auto item = create(engine,
         "import QtQuick\nimport RivvelVantor\n"
         "Item { id: editor\n"
         "  property string saveAs: ShortcutText.text(\"Ctrl+Shift+S\")\n"
-        "  Component.onCompleted: modalRegistry.registerModal(editor,"
+        "  Component.onCompleted: App.modalRegistry.registerModal(editor,"
         " RvModalRegistry.ModalKind.EditorSession) }",
         QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
     ASSERT_TRUE(item);
@@ -430,8 +432,8 @@ TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
     component.setData(
         "import RivvelVantor\nRvModalRegistry {}", QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
     EXPECT_TRUE(component.isError());
-    EXPECT_TRUE(component.errorString().contains(
-        "RvModalRegistry is uncreatable; access via context property modalRegistry"))
+    EXPECT_TRUE(
+        component.errorString().contains("RvModalRegistry is uncreatable; access via App.modalRegistry"))
         << component.errorString().toStdString();
 }
 

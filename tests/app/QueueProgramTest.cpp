@@ -57,8 +57,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(connectLink());
         startQueue();
         rv::app::AppContext::registerQmlTypes();
-        entryObjects
-            = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
+        entryObjects = {.networkManager = &link, .vantorJobQueue = queue.get()};
 
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
@@ -400,7 +399,8 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
     const QUuid id = job->id;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
-    const QString upload = QStringLiteral("vantorJobQueue.uploadFileFromControls('%1', '')").arg(output());
+    const QString upload
+        = QStringLiteral("App.vantorJobQueue.uploadFileFromControls('%1', '')").arg(output());
 
     EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
     QObject *dialog = evaluate(QStringLiteral("queueDialogs.replaceQueuedDialog")).value<QObject *>();

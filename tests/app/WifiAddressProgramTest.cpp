@@ -45,8 +45,7 @@ protected:
         // The plotter's name is not known in this network.
         discovery.setHostLookup(
             [](const QString &, std::function<void(const QHostInfo &)> done) { done(QHostInfo()); });
-        entryObjects
-            = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("plotterDiscovery"), &discovery}};
+        entryObjects = {.networkManager = &link, .plotterDiscovery = &discovery};
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;

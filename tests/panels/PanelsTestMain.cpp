@@ -1,6 +1,6 @@
 // Runs every tst_*.qml file of this folder against the real settings object,
-// machine selection, tool library and profile manager ("Settings",
-// "versionManager", "plotterConfig", "toolLibrary", "profileManager"), wired
+// machine selection, tool library and profile manager (App.settings,
+// .versionManager, .plotterConfig, .toolLibrary, .profileManager), wired
 // as the application wires them, in isolated user folders with the standard
 // paths' test mode. The settings keep what internal builds keep, so the
 // internal-only rows read back what they write.
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
 #include "queue/RvVantorJobQueue.h"
@@ -94,17 +95,17 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QQmlContext *root = engine->rootContext();
-        root->setContextProperty("Settings", m_settings.get());
-        root->setContextProperty("versionManager", m_machines.get());
-        root->setContextProperty("plotterConfig", m_machines->plotterConfigManager());
-        root->setContextProperty("toolLibrary", m_tools.get());
-        root->setContextProperty("profileManager", m_profiles.get());
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setSettings(m_settings.get());
+        app.setVersionManager(m_machines.get());
+        app.setPlotterConfig(m_machines->plotterConfigManager());
+        app.setToolLibrary(m_tools.get());
+        app.setProfileManager(m_profiles.get());
         // The Z-height labels the tool form shows.
-        root->setContextProperty("ZFieldBridge", m_zFields.get());
-        root->setContextProperty("panelFiles", new PanelFiles(engine));
+        app.setZFieldBridge(m_zFields.get());
+        engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
         // Lengths as the Prepare cards show them.
-        root->setContextProperty("UnitFormatter", new rv::settings::UnitFormatter(engine));
+        app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
     }
 
     void cleanupTestCase()

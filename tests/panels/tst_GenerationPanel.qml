@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/document"
 
 TestCase {
@@ -37,10 +38,10 @@ TestCase {
         fakeMachine.supportsCurves = true;
         fakeMachine.parkSourceUserSelectable = true;
         fakeMachine.installHeightOnWorkSurface = false;
-        Settings.hiddenLineRemoval = false;
-        Settings.keepOrientation = false;
-        Settings.useCurves = true;
-        Settings.parkHeightSource = 0;
+        App.settings.hiddenLineRemoval = false;
+        App.settings.keepOrientation = false;
+        App.settings.useCurves = true;
+        App.settings.parkHeightSource = 0;
         panel = createTemporaryObject(panelComponent, testCase);
         verify(panel);
     }
@@ -62,36 +63,36 @@ TestCase {
     function test_everySwitchWritesItsSetting(data) {
         fakeMachine.machineType = 8;
         const toggle = row(data.tag);
-        const before = Settings[data.tag];
+        const before = App.settings[data.tag];
         compare(toggle.control.checked, before);
         mouseClick(toggle.control);
-        compare(Settings[data.tag], !before);
+        compare(App.settings[data.tag], !before);
         compare(toggle.control.checked, !before);
-        Settings[data.tag] = before;
+        App.settings[data.tag] = before;
     }
 
     function test_switchWritesItsSettingAndFollowsIt() {
-        Settings.splitColorFiles = false;
+        App.settings.splitColorFiles = false;
         const split = row("splitColorFiles");
         mouseClick(split.control);
-        compare(Settings.splitColorFiles, true);
-        Settings.splitColorFiles = false;
+        compare(App.settings.splitColorFiles, true);
+        App.settings.splitColorFiles = false;
         compare(split.control.checked, false);
         mouseClick(split.control);
-        compare(Settings.splitColorFiles, true);
+        compare(App.settings.splitColorFiles, true);
     }
 
     function test_hiddenLineRemovalLocksOrientation() {
-        Settings.keepOrientation = true;
+        App.settings.keepOrientation = true;
         const keep = row("keepOrientation");
         verify(keep.control.enabled);
         mouseClick(row("hiddenLineRemoval").control);
-        compare(Settings.hiddenLineRemoval, true);
+        compare(App.settings.hiddenLineRemoval, true);
         verify(!keep.control.enabled);
         compare(keep.control.checked, true);
-        compare(Settings.keepOrientation, true);
+        compare(App.settings.keepOrientation, true);
         mouseClick(keep.control);
-        compare(Settings.keepOrientation, true);
+        compare(App.settings.keepOrientation, true);
     }
 
     function test_curvesWithoutCurveSupport() {
@@ -100,7 +101,7 @@ TestCase {
         fakeMachine.supportsCurves = false;
         compare(curves.control.checked, false);
         verify(!curves.control.enabled);
-        compare(Settings.useCurves, true);
+        compare(App.settings.useCurves, true);
         compare(curves.tooltipText, "This machine does not support G-Code curve commands, so curves are always\nbroken down into line segments.");
         fakeMachine.supportsCurves = true;
         compare(curves.control.checked, true);
@@ -129,7 +130,7 @@ TestCase {
         fakeMachine.parkSourceUserSelectable = true;
         verify(park.visible);
 
-        Settings.parkHeightSource = 1;
+        App.settings.parkHeightSource = 1;
         compare(park.control.currentIndex, 1);
         verify(!warning.visible);
         fakeMachine.installHeightOnWorkSurface = true;
@@ -138,7 +139,7 @@ TestCase {
 
         park.control.currentIndex = 0;
         park.control.activated(0);
-        compare(Settings.parkHeightSource, 0);
+        compare(App.settings.parkHeightSource, 0);
         verify(!warning.visible);
     }
 
@@ -169,8 +170,8 @@ TestCase {
         compare(reorder.control.model, ["Off", "Optimize speed & quality", "Optimize speed only"]);
         reorder.control.currentIndex = 2;
         reorder.control.activated(2);
-        compare(Settings.pathReorderMode, 2);
-        Settings.pathReorderMode = 1;
+        compare(App.settings.pathReorderMode, 2);
+        App.settings.pathReorderMode = 1;
         compare(reorder.control.currentIndex, 1);
     }
 

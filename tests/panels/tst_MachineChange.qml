@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/document"
 import "../../qml/settings"
 
@@ -35,7 +36,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        versionManager.setSelectedMachine(1);
+        App.versionManager.setSelectedMachine(1);
     }
 
     function row(name) {
@@ -57,14 +58,14 @@ TestCase {
     }
 
     function test_machines(data) {
-        Settings.useCurves = true;
-        versionManager.setSelectedMachine(data.type);
-        compare(plotterConfig.machineType, data.type);
+        App.settings.useCurves = true;
+        App.versionManager.setSelectedMachine(data.type);
+        compare(App.plotterConfig.machineType, data.type);
         compare(selector.combo.displayText, data.profile);
         compare(selector.combo.currentIndex, data.profile === "-- none --" ? -1 : 0);
         compare(row("useCurves").control.checked, data.curves);
         compare(row("useCurves").control.enabled, data.curves);
-        compare(Settings.useCurves, true);
+        compare(App.settings.useCurves, true);
         compare(row("parkHeightSource").visible, data.park);
         compare(row("paperIndexingEnabled").visible, data.feed);
         compare(row("endOfJobEject").visible, data.eject);
@@ -72,11 +73,11 @@ TestCase {
 
     // The Scriveno installs the pen on the writing surface.
     function test_parkWarningOnTheScriveno() {
-        versionManager.setSelectedMachine(8);
-        Settings.parkHeightSource = 1;
+        App.versionManager.setSelectedMachine(8);
+        App.settings.parkHeightSource = 1;
         verify(row("parkHeightWarning").visible);
-        versionManager.setSelectedMachine(1);
-        Settings.parkHeightSource = 1;
+        App.versionManager.setSelectedMachine(1);
+        App.settings.parkHeightSource = 1;
         verify(!row("parkHeightWarning").visible);
     }
 }

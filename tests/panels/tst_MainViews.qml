@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/shell"
 
 // The views of the main window: tabs, shortcuts and what the views ask of
@@ -25,10 +26,10 @@ TestCase {
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        Settings.showControl = false;
-        Settings.removeLastSelectedToolsetNameForID(1);
-        toolLibrary.setSelectedGroupingID("");
+        App.versionManager.setSelectedMachine(1);
+        App.settings.showControl = false;
+        App.settings.removeLastSelectedToolsetNameForID(1);
+        App.toolLibrary.setSelectedGroupingID("");
         views = createTemporaryObject(viewsComponent, testCase);
         verify(views);
         testCase.forceActiveFocus();
@@ -46,12 +47,12 @@ TestCase {
     function test_controlFollowsTheSetting() {
         compare(shownTabs(), ["prepare", "text", "tools", "settings"]);
         verify(!findChild(views, "view_control").active);
-        Settings.showControl = true;
+        App.settings.showControl = true;
         compare(shownTabs(), ["prepare", "text", "tools", "control", "settings"]);
         verify(findChild(views, "view_control").active);
         verify(views.showView("control"));
         verify(views.viewItem("control").visible);
-        Settings.showControl = false;
+        App.settings.showControl = false;
         compare(views.currentView, "prepare");
     }
 
@@ -86,7 +87,7 @@ TestCase {
 
     function test_shortcuts(data) {
         views.showView("tools");
-        Settings.showControl = !data.hidden;
+        App.settings.showControl = !data.hidden;
         keyClick(data.key, data.modifiers);
         compare(views.currentView, data.expected);
     }
@@ -107,7 +108,7 @@ TestCase {
         compare(prepare.toolSettings.selectedGroupingId, card.id);
         compare(views.prepareToolsetID, card.id);
         compare(tools.prepareToolsetID, card.id);
-        verify(!toolLibrary.canUseGroupingInPrepare(card.id, tools.prepareToolsetID, 1));
+        verify(!App.toolLibrary.canUseGroupingInPrepare(card.id, tools.prepareToolsetID, 1));
     }
 
     function test_showToolSwitchesToToolsAndOpensTheToolset() {

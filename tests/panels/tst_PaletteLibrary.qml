@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/tools"
 
 // The palette list and the palette library page side by side against the
@@ -27,10 +28,10 @@ Item {
                 id: selection
 
                 width: 300
-                onPaletteSelected: paletteObject => toolLibrary.setSelectedPaletteID("" + paletteObject.uuid())
-                onDuplicatePaletteRequested: paletteObject => toolLibrary.duplicatePalette(paletteObject)
+                onPaletteSelected: paletteObject => App.toolLibrary.setSelectedPaletteID("" + paletteObject.uuid())
+                onDuplicatePaletteRequested: paletteObject => App.toolLibrary.duplicatePalette(paletteObject)
                 onRenamePaletteRequested: paletteObject => paletteObject.renameAndSave("Studio Pans")
-                onDeletePaletteRequested: (paletteObject, row) => toolLibrary.userPalettesModel.removePalette(row)
+                onDeletePaletteRequested: (paletteObject, row) => App.toolLibrary.userPalettesModel.removePalette(row)
             }
             JPaletteEditor {
                 id: editor
@@ -50,10 +51,10 @@ Item {
         readonly property string eightPan: "{00000404-0000-0000-0000-000000000001}"
 
         function init() {
-            versionManager.setSelectedMachine(1)
-            while (toolLibrary.userPalettesModel.rowCount() > 0)
-                toolLibrary.userPalettesModel.removePalette(0)
-            toolLibrary.setSelectedPaletteID("")
+            App.versionManager.setSelectedMachine(1)
+            while (App.toolLibrary.userPalettesModel.rowCount() > 0)
+                App.toolLibrary.userPalettesModel.removePalette(0)
+            App.toolLibrary.setSelectedPaletteID("")
             const page = createTemporaryObject(pageComponent, stage)
             verify(page)
             selection = page.selection
@@ -114,7 +115,7 @@ Item {
         // Select, duplicate, rename and delete a user palette as a user would.
         function test_userPaletteLifecycle() {
             mouseClick(rowNamed("8 Pan"))
-            compare(toolLibrary.selectedPaletteID.toLowerCase(), eightPan)
+            compare(App.toolLibrary.selectedPaletteID.toLowerCase(), eightPan)
             verify(rowNamed("8 Pan").selected)
             verify(findChild(editor, "exportPalette").enabled)
 
@@ -144,7 +145,7 @@ Item {
         }
 
         function test_descriptionAndToolsBox() {
-            toolLibrary.setSelectedPaletteID(eightPan)
+            App.toolLibrary.setSelectedPaletteID(eightPan)
             const description = findChild(editor, "paletteDescription").text
             verify(description.startsWith("<b>8 Pan</b> — 8 locations. A palette stores positions, not colors"), description)
             verify(description.indexOf("Showing assignments for toolset: ") > 0, description)
@@ -157,32 +158,32 @@ Item {
         // The built-in palette's own picture is valid: no SVG export of the
         // generated map; a palette without a picture offers it and writes it.
         function test_saveAsSvgOnlyWithoutAPicture() {
-            toolLibrary.setSelectedPaletteID(eightPan)
+            App.toolLibrary.setSelectedPaletteID(eightPan)
             const preview = findChild(editor, "palettePreview")
             tryCompare(preview, "pictureValid", true)
             verify(preview.showsGeneratedMap)
             verify(!findChild(editor, "saveAsSvg").visible)
 
-            const copy = toolLibrary.duplicatePalette(toolLibrary.selectedPalette)
+            const copy = App.toolLibrary.duplicatePalette(App.toolLibrary.selectedPalette)
             verify(copy)
             copy.svgFile = ""
-            toolLibrary.setSelectedPaletteID("" + copy.uuid())
+            App.toolLibrary.setSelectedPaletteID("" + copy.uuid())
             tryCompare(preview, "pictureValid", false)
             verify(findChild(editor, "saveAsSvg").visible)
             compare(editor.saveDialog.title, "Save Palette Preview as SVG")
             compare(editor.saveDialog.defaultSuffix, "svg")
             compare(editor.saveDialog.nameFilters, ["SVG files (*.svg)"])
-            const path = toolLibrary.toolsLocation + "/preview-test.svg"
+            const path = App.toolLibrary.toolsLocation + "/preview-test.svg"
             verify(editor.saveGeneratedSvg(path))
         }
 
         // Two tools of the toolset refilling at well 3 share it: the map
         // shows both and the hover text warns.
         function test_sharedWellHover() {
-            const toolset = toolLibrary.combinedGroupingModel.groupingAt(0)
+            const toolset = App.toolLibrary.combinedGroupingModel.groupingAt(0)
             verify(toolset && toolset.toolModel.numTools() >= 2)
-            toolLibrary.setSelectedGroupingID("" + toolset.uuid())
-            toolLibrary.setSelectedPaletteID(eightPan)
+            App.toolLibrary.setSelectedGroupingID("" + toolset.uuid())
+            App.toolLibrary.setSelectedPaletteID(eightPan)
             const first = toolset.toolModel.getTool(0)
             const second = toolset.toolModel.getTool(1)
             for (const tool of [first, second]) {
@@ -205,9 +206,9 @@ Item {
 
         // Over the palette's picture the markers sit where its wells are.
         function test_overlayOnThePicture() {
-            toolLibrary.setSelectedPaletteID(eightPan)
+            App.toolLibrary.setSelectedPaletteID(eightPan)
             const preview = createTemporaryObject(Qt.createComponent("../../qml/tools/JPalettePreview.qml"), stage,
-                                                  { "width": 160, "height": 450, "paletteObject": toolLibrary.selectedPalette })
+                                                  { "width": 160, "height": 450, "paletteObject": App.toolLibrary.selectedPalette })
             tryCompare(preview, "showsPicture", true)
             const marker = findChild(preview, "marker_1")
             verify(marker)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/document"
 
 // The Prepare view's paper, artwork and samples cards against the real
@@ -127,14 +128,14 @@ TestCase {
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        Settings.unitsInMM = true;
-        Settings.cardPaperOpen = true;
-        Settings.cardArtworkOpen = true;
-        Settings.cardSamplesOpen = true;
-        Settings.svgScale = 1;
-        Settings.svgXoffset = 0;
-        Settings.svgYoffset = 0;
+        App.versionManager.setSelectedMachine(1);
+        App.settings.unitsInMM = true;
+        App.settings.cardPaperOpen = true;
+        App.settings.cardArtworkOpen = true;
+        App.settings.cardSamplesOpen = true;
+        App.settings.svgScale = 1;
+        App.settings.svgXoffset = 0;
+        App.settings.svgYoffset = 0;
         fakeEdits.paperXuser = 210;
         fakeEdits.paperYuser = 297;
         fakeConverter.calls = [];
@@ -146,7 +147,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        versionManager.setSelectedMachine(1);
+        App.versionManager.setSelectedMachine(1);
     }
 
     function named(parent, name) {
@@ -192,7 +193,7 @@ TestCase {
 
     function test_controls(data) {
         const card = data.card === "paperCard" ? paperCard : artworkCard;
-        const target = data.target === "edits" ? fakeEdits : Settings;
+        const target = data.target === "edits" ? fakeEdits : App.settings;
         const control = named(card, data.name);
         if (data.text === undefined) {
             const before = target[data.key];
@@ -219,11 +220,11 @@ TestCase {
     // Millimetres show in inches with the inch setting; an untouched field
     // is never rewritten by the unit change.
     function test_unitsAndRounding() {
-        Settings.svgXoffset = 12.346;
-        Settings.svgScale = 0.4567;
+        App.settings.svgXoffset = 12.346;
+        App.settings.svgScale = 0.4567;
         compare(named(named(artworkCard, "xOffset"), "input").text, "12.35");
         compare(named(named(artworkCard, "scale"), "input").text, "46");
-        Settings.unitsInMM = false;
+        App.settings.unitsInMM = false;
         const width = named(paperCard, "paperWidth");
         compare(named(width, "input").text, "8.268");
         compare(named(width, "unit").text, "in");
@@ -231,7 +232,7 @@ TestCase {
         typeInto(width, "10");
         fuzzyCompare(fakeEdits.paperXuser, 254, 1e-4);
         // Degrees on the machine that turns its drawing.
-        versionManager.setSelectedMachine(4);
+        App.versionManager.setSelectedMachine(4);
         compare(named(named(paperCard, "marginLeft"), "unit").text, "\u00B0");
     }
 
@@ -240,7 +241,7 @@ TestCase {
         fakeConverter.fileCount = 2;
         fakeConverter.illustratorRescaleOffered = true;
         fakeConverter.illustratorRescaleAvailable = true;
-        Settings.centerToPage = true;
+        App.settings.centerToPage = true;
         waitForRendering(column);
         for (const name of ["swapOrientation", "useDocumentSize", "resetMargins", "rotateLeft", "rotateRight",
                             "fitAndCenter", "fitToMargins", "center", "rotateToFit", "applyToAllPages",
@@ -256,14 +257,14 @@ TestCase {
         verify(!named(column, "illustratorRescale").enabled);
         fakeConverter.illustratorRescaleOffered = false;
         verify(!named(column, "illustratorRescale").visible);
-        Settings.centerToPage = false;
+        App.settings.centerToPage = false;
     }
 
     // The combo follows the paper: a standard size, turned or not, is
     // selected; any other size shows as custom. A pick sets the paper.
     function test_standardSizes() {
         const combo = named(paperCard, "standardSizes");
-        const sizes = versionManager.materialExtentModel;
+        const sizes = App.versionManager.materialExtentModel;
         compare(combo.currentIndex, sizes.findStandardSizeIndex(210, 297));
         compare(combo.displayText, "ISO A4 - 210 \u00D7 297 mm");
         fakeEdits.paperXuser = 100;
@@ -280,11 +281,11 @@ TestCase {
         // A machine change filters the list again and the paper is found anew.
         fakeEdits.paperXuser = 297;
         fakeEdits.paperYuser = 210;
-        versionManager.setSelectedMachine(11);
+        App.versionManager.setSelectedMachine(11);
         compare(combo.displayText, "ISO A4 - 297 \u00D7 210 mm");
         verify(named(paperCard, "standardSizesRow").visible);
         // The Flaskette has no standard sizes and a fixed paper.
-        versionManager.setSelectedMachine(5);
+        App.versionManager.setSelectedMachine(5);
         verify(!named(paperCard, "standardSizesRow").visible);
         verify(!named(paperCard, "paperWidth").visible);
     }
@@ -300,19 +301,19 @@ TestCase {
     }
 
     function test_machineRows(data) {
-        versionManager.setSelectedMachine(data.type);
+        App.versionManager.setSelectedMachine(data.type);
         waitForRendering(column);
         compare(named(named(paperCard, "paperCardHeader"), "title").text,
-                plotterConfig.getLabel("mediaPanelTitle", data.type));
-        compare(named(paperCard, "paletteXOffset").visible, plotterConfig.enablePalettes);
-        compare(named(paperCard, "addPaletteToPaper").visible, plotterConfig.enablePalettes);
-        compare(named(paperCard, "materialXOffset").visible, plotterConfig.useMaterialOffsets);
-        if (!plotterConfig.enablePalettes)
+                App.plotterConfig.getLabel("mediaPanelTitle", data.type));
+        compare(named(paperCard, "paletteXOffset").visible, App.plotterConfig.enablePalettes);
+        compare(named(paperCard, "addPaletteToPaper").visible, App.plotterConfig.enablePalettes);
+        compare(named(paperCard, "materialXOffset").visible, App.plotterConfig.useMaterialOffsets);
+        if (!App.plotterConfig.enablePalettes)
             return;
         typeInto(named(paperCard, "paletteXOffset"), "-100");
-        compare(Settings.paletteXoffset, plotterConfig.palettePositionXMin);
+        compare(App.settings.paletteXoffset, App.plotterConfig.palettePositionXMin);
         typeInto(named(paperCard, "paletteYOffset"), "30");
-        compare(Settings.paletteYoffset, Math.max(30, plotterConfig.palettePositionYMin));
+        compare(App.settings.paletteYoffset, Math.max(30, App.plotterConfig.palettePositionYMin));
     }
 
     // A header click opens and closes its card through its setting; the
@@ -328,10 +329,10 @@ TestCase {
     function test_cardsCollapse(data) {
         const card = named(column, data.card);
         mouseClick(named(card, data.card + "Header"));
-        compare(Settings[data.setting], false);
+        compare(App.settings[data.setting], false);
         verify(!named(card, data.card + "Body").visible);
         mouseClick(named(card, data.card + "Header"));
-        compare(Settings[data.setting], true);
+        compare(App.settings[data.setting], true);
         fakeConverter.loadedFileString = "";
         compare(artworkCard.visible, false);
         fakeConverter.loadedFileString = "drawing.svg";
@@ -339,15 +340,15 @@ TestCase {
 
     // The drawing opens as it is; the text sample brings its CSV with merge on.
     function test_samples() {
-        Settings.textDataMergeEnabled = false;
-        Settings.textCsvFilePath = "";
+        App.settings.textDataMergeEnabled = false;
+        App.settings.textCsvFilePath = "";
         mouseClick(named(samplesCard, "sample_layeredDrawing"));
         compare(openSpy.signalArguments[0][0], "/cache/layered-drawing.svg");
-        compare(Settings.textDataMergeEnabled, false);
+        compare(App.settings.textDataMergeEnabled, false);
         mouseClick(named(samplesCard, "sample_mergeLetter"));
         compare(openSpy.signalArguments[1][0], "/cache/merge-letter.txt");
-        compare(Settings.textCsvFilePath, "/cache/merge-names.csv");
-        compare(Settings.textDataMergeEnabled, true);
+        compare(App.settings.textCsvFilePath, "/cache/merge-names.csv");
+        compare(App.settings.textDataMergeEnabled, true);
 
         let called = 0;
         samplesCard.addEntry({id: "imageTool", label: "Image Processor", handler: () => ++called});
@@ -355,7 +356,7 @@ TestCase {
         mouseClick(named(samplesCard, "sample_imageTool"));
         compare(called, 1);
         compare(openSpy.count, 2);
-        Settings.textDataMergeEnabled = false;
-        Settings.textCsvFilePath = "";
+        App.settings.textDataMergeEnabled = false;
+        App.settings.textCsvFilePath = "";
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/settings"
 
 // Runs against the real profile manager, whose machine is the Canvero 1824.
@@ -25,21 +26,21 @@ TestCase {
     }
 
     function init() {
-        for (let row = profileManager.profileListModel.count() - 1; row >= 0; --row) {
-            if (!profileManager.isDefaultAtIndex(row))
-                verify(profileManager.deleteProfile(profileManager.uuidAtIndex(row)));
+        for (let row = App.profileManager.profileListModel.count() - 1; row >= 0; --row) {
+            if (!App.profileManager.isDefaultAtIndex(row))
+                verify(App.profileManager.deleteProfile(App.profileManager.uuidAtIndex(row)));
         }
-        profileManager.selectProfile(builtIn);
+        App.profileManager.selectProfile(builtIn);
         selector = createTemporaryObject(selectorComponent, testCase);
         verify(selector);
     }
 
     // A user profile for this machine whose XY feed differs from the built-in one.
     function addFasterProfile(name) {
-        Settings.xyFeedrate = 2750;
-        verify(profileManager.saveCurrentAsProfile(name, [1]));
-        const uuid = profileManager.selectedProfileUuid;
-        profileManager.selectProfile(builtIn);
+        App.settings.xyFeedrate = 2750;
+        verify(App.profileManager.saveCurrentAsProfile(name, [1]));
+        const uuid = App.profileManager.selectedProfileUuid;
+        App.profileManager.selectProfile(builtIn);
         return uuid;
     }
 
@@ -61,21 +62,21 @@ TestCase {
     function test_showsTheSelectionAndItsUnsavedState() {
         compare(selector.combo.currentIndex, 0);
         compare(selector.combo.displayText, "Machine Default");
-        Settings.xyFeedrate = 2100;
+        App.settings.xyFeedrate = 2100;
         compare(selector.combo.displayText, "Machine Default *");
 
         const reset = findChild(selector.menu, "resetChanges");
         verify(reset.enabled);
         verify(!findChild(selector.menu, "deleteProfile").enabled);
         reset.triggered();
-        compare(Settings.xyFeedrate, 2000);
+        compare(App.settings.xyFeedrate, 2000);
         compare(selector.combo.displayText, "Machine Default");
         verify(!reset.enabled);
     }
 
     function test_switchDialogListsChangesAndCancelReturns() {
         addFasterProfile("Faster");
-        compare(profileManager.profileListModel.count(), 2);
+        compare(App.profileManager.profileListModel.count(), 2);
         pick(1);
         const dialog = selector.switchDialog;
         tryCompare(dialog, "opened", true);
@@ -92,12 +93,12 @@ TestCase {
         mouseClick(findChild(dialog, "cancelButton"));
         tryCompare(dialog, "visible", false);
         tryCompare(selector.combo, "currentIndex", 0);
-        compare(profileManager.selectedProfileUuid, builtIn);
+        compare(App.profileManager.selectedProfileUuid, builtIn);
     }
 
     function test_switchingDiscardsUnsavedChanges() {
         const faster = addFasterProfile("Faster");
-        Settings.zFeedrate = 1234;
+        App.settings.zFeedrate = 1234;
         pick(1);
         const dialog = selector.switchDialog;
         tryCompare(dialog, "opened", true);
@@ -106,8 +107,8 @@ TestCase {
         compare(button.text, "Switch and Discard Changes");
         mouseClick(button);
         tryCompare(dialog, "visible", false);
-        compare(profileManager.selectedProfileUuid, faster);
-        compare(Settings.xyFeedrate, 2750);
+        compare(App.profileManager.selectedProfileUuid, faster);
+        compare(App.settings.xyFeedrate, 2750);
         compare(selector.combo.currentIndex, 1);
         compare(selector.combo.displayText, "Faster");
 
@@ -117,16 +118,16 @@ TestCase {
         keyClick(Qt.Key_Escape);
         tryCompare(dialog, "visible", false);
         tryCompare(selector.combo, "currentIndex", 1);
-        compare(profileManager.selectedProfileUuid, faster);
+        compare(App.profileManager.selectedProfileUuid, faster);
     }
 
     function test_profileWithoutChangesIsSelectedAtOnce() {
-        verify(profileManager.saveCurrentAsProfile("Twin", [1]));
-        const twin = profileManager.selectedProfileUuid;
-        profileManager.selectProfile(builtIn);
+        verify(App.profileManager.saveCurrentAsProfile("Twin", [1]));
+        const twin = App.profileManager.selectedProfileUuid;
+        App.profileManager.selectProfile(builtIn);
         pick(1);
         verify(!selector.switchDialog.visible);
-        compare(profileManager.selectedProfileUuid, twin);
+        compare(App.profileManager.selectedProfileUuid, twin);
     }
 
     function test_saveAsAndDelete() {
@@ -144,14 +145,14 @@ TestCase {
         field.forceActiveFocus();
         keyClick(Qt.Key_Return);
         tryCompare(dialog, "visible", false);
-        compare(profileManager.selectedProfileName, "Mine");
+        compare(App.profileManager.selectedProfileName, "Mine");
         compare(selector.combo.displayText, "Mine");
         compare(selector.combo.currentIndex, 1);
 
         const remove = findChild(selector.menu, "deleteProfile");
         verify(remove.enabled);
         remove.triggered();
-        compare(profileManager.selectedProfileUuid, "");
+        compare(App.profileManager.selectedProfileUuid, "");
         compare(selector.combo.currentIndex, -1);
         compare(selector.combo.displayText, "-- none --");
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/settings"
 
 // The settings panel against the real settings, machine selection and tool
@@ -92,13 +93,13 @@ TestCase {
     SignalSpy {
         id: reloadSpy
 
-        target: toolLibrary
+        target: App.toolLibrary
         signalName: "defaultGroupingsReloaded"
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        Settings.uiScalePercent = 100;
+        App.versionManager.setSelectedMachine(1);
+        App.settings.uiScalePercent = 100;
         panel = createTemporaryObject(panelComponent, testCase);
         verify(panel);
         updateWindowSpy.target = panel;
@@ -108,7 +109,7 @@ TestCase {
     }
 
     function cleanup() {
-        versionManager.setSelectedMachine(1);
+        App.versionManager.setSelectedMachine(1);
     }
 
     function row(name) {
@@ -138,13 +139,13 @@ TestCase {
     function test_everySwitchWritesItsSetting(data) {
         const toggle = row(data.tag);
         verify(toggle.visible);
-        const before = Settings[data.tag];
+        const before = App.settings[data.tag];
         compare(toggle.control.checked, before);
         clickControl(toggle.control);
-        compare(Settings[data.tag], !before);
+        compare(App.settings[data.tag], !before);
         compare(toggle.control.checked, !before);
         clickControl(toggle.control);
-        compare(Settings[data.tag], before);
+        compare(App.settings[data.tag], before);
     }
 
     function test_everyChoiceWritesItsSetting_data() {
@@ -155,7 +156,7 @@ TestCase {
     function test_everyChoiceWritesItsSetting(data) {
         const choice = row(data.tag);
         choice.control.activated(data.index);
-        compare(Settings[data.tag], data.index);
+        compare(App.settings[data.tag], data.index);
         compare(choice.control.currentIndex, data.index);
     }
 
@@ -166,11 +167,11 @@ TestCase {
         compare(chooser.count, 6);
         compare(chooser.currentIndex, 0);
         chooser.activated(2);
-        compare(plotterConfig.machineType, 8);
-        compare(versionManager.machineListModel.currentIndex, 2);
+        compare(App.plotterConfig.machineType, 8);
+        compare(App.versionManager.machineListModel.currentIndex, 2);
         compare(chooser.currentIndex, 2);
         chooser.activated(4);
-        compare(plotterConfig.machineType, 11);
+        compare(App.plotterConfig.machineType, 11);
     }
 
     function test_scale() {
@@ -178,7 +179,7 @@ TestCase {
         compare(scale.currentText, "100 %");
         verify(!row("scaleNote").visible);
         scale.activated(1);
-        compare(Settings.uiScalePercent, 85);
+        compare(App.settings.uiScalePercent, 85);
         verify(row("scaleNote").visible);
         compare(row("scaleNote").text, "Takes effect after restart");
         verify(panel.restartDialog.opened);
@@ -195,7 +196,7 @@ TestCase {
     // A change back to the running scale needs no restart.
     function test_scaleBackToTheRunningOneOffersNoRestart() {
         row("uiScalePercent").activated(3);
-        compare(Settings.uiScalePercent, 100);
+        compare(App.settings.uiScalePercent, 100);
         verify(!panel.restartDialog.opened);
     }
 
@@ -267,17 +268,17 @@ TestCase {
 
     // The machine's own values follow the reset.
     function test_resetTakesTheMachinesValues() {
-        versionManager.setSelectedMachine(8);
-        Settings.showControl = true;
-        Settings.illustratorDpiMode = 2;
-        Settings.xyFeedrate = 1234;
+        App.versionManager.setSelectedMachine(8);
+        App.settings.showControl = true;
+        App.settings.illustratorDpiMode = 2;
+        App.settings.xyFeedrate = 1234;
         clickControl(row("resetSettings"));
         tryVerify(() => panel.resetDialog.opened);
         panel.resetDialog.accept();
-        compare(Settings.showControl, false);
-        compare(Settings.illustratorDpiMode, 0);
-        compare(Settings.xyFeedrate, Math.round(plotterConfig.xyFeedrate));
-        verify(Settings.xyFeedrate !== 8000);
+        compare(App.settings.showControl, false);
+        compare(App.settings.illustratorDpiMode, 0);
+        compare(App.settings.xyFeedrate, Math.round(App.plotterConfig.xyFeedrate));
+        verify(App.settings.xyFeedrate !== 8000);
     }
 
     // Nothing runs after the settings' factory reset, so the queue is emptied first.

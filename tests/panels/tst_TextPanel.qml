@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../qml/Typing.js" as Typing
 import "../../qml/text"
 
@@ -78,13 +79,13 @@ TestCase {
         }
         function clearAdditionalFonts() {
             record("clearAdditionalFonts");
-            const wasAdditional = isAdditionalFont(Settings.textFontSelection);
+            const wasAdditional = isAdditionalFont(App.settings.textFontSelection);
             additionalFonts = [];
-            Settings.textAdditionalFontsPath = "";
+            App.settings.textAdditionalFontsPath = "";
             if (wasAdditional)
-                Settings.textFontSelection = builtInFonts[0];
+                App.settings.textFontSelection = builtInFonts[0];
             fontListUpdated();
-            return Settings.textFontSelection;
+            return App.settings.textFontSelection;
         }
         function fontSelectionUnavailable() {
             return unavailable;
@@ -100,15 +101,15 @@ TestCase {
         }
         function ingestSignatureFile(path) {
             record("ingestSignatureFile", [path]);
-            Settings.signaturePath = path;
+            App.settings.signaturePath = path;
         }
         function clearSignature() {
             record("clearSignature");
-            Settings.signaturePath = "";
+            App.settings.signaturePath = "";
         }
         function clearCsv() {
             record("clearCsv");
-            Settings.textCsvFilePath = "";
+            App.settings.textCsvFilePath = "";
         }
         function rerollCurrentSeed() {
             record("rerollCurrentSeed");
@@ -141,20 +142,20 @@ TestCase {
         fakeConverter.stepSize = 1;
         for (const key of ["cardTextFontOpen", "cardTextSpacingOpen", "cardTextDefectsOpen", "cardTextSignatureOpen",
                            "cardTextMergeOpen"])
-            Settings[key] = true;
-        Settings.textPanelCurrentTab = "text";
-        Settings.textFontSelection = "";
-        Settings.textAdditionalFontsPath = "";
-        Settings.textOverflow = 0;
-        Settings.textDataMergeEnabled = true;
-        Settings.textCsvFilePath = "/tmp/people.csv";
-        Settings.textDataRowStart = 1;
-        Settings.textDataRowEnd = 1;
-        Settings.textDefectsDetailOpen = true;
-        Settings.csvPreviewCardOpen = false;
-        Settings.csvPreviewPanelExpanded = false;
-        Settings.signaturePath = "";
-        Settings.resetTextDefectValues();
+            App.settings[key] = true;
+        App.settings.textPanelCurrentTab = "text";
+        App.settings.textFontSelection = "";
+        App.settings.textAdditionalFontsPath = "";
+        App.settings.textOverflow = 0;
+        App.settings.textDataMergeEnabled = true;
+        App.settings.textCsvFilePath = "/tmp/people.csv";
+        App.settings.textDataRowStart = 1;
+        App.settings.textDataRowEnd = 1;
+        App.settings.textDefectsDetailOpen = true;
+        App.settings.csvPreviewCardOpen = false;
+        App.settings.csvPreviewPanelExpanded = false;
+        App.settings.signaturePath = "";
+        App.settings.resetTextDefectValues();
         panel = createTemporaryObject(panelComponent, testCase);
         verify(panel);
         panel.renderTimer.interval = 0;
@@ -168,7 +169,7 @@ TestCase {
 
     function showTab(tab) {
         mouseClick(named("textTab_" + tab));
-        compare(Settings.textPanelCurrentTab, tab);
+        compare(App.settings.textPanelCurrentTab, tab);
         wait(0);
     }
 
@@ -192,10 +193,10 @@ TestCase {
     function test_switchesWriteTheirSettings(data) {
         showTab(data.tab);
         const toggle = named(data.tag);
-        const before = Settings[data.tag];
+        const before = App.settings[data.tag];
         mouseClick(toggle.control);
-        compare(Settings[data.tag], !before);
-        Settings[data.tag] = before;
+        compare(App.settings[data.tag], !before);
+        App.settings[data.tag] = before;
         compare(toggle.control.checked, before);
     }
 
@@ -213,12 +214,12 @@ TestCase {
 
     function test_numberFieldsWriteTheirSettings(data) {
         showTab(data.tab);
-        const before = Settings[data.setting];
+        const before = App.settings[data.setting];
         typeValue(data.tag, data.typed);
-        compare(Settings[data.setting], data.expected);
+        compare(App.settings[data.setting], data.expected);
         // The page follows through a render.
         tryVerify(() => fakeConverter.callsTo("onRenderOptionsChanged").length > 0);
-        Settings[data.setting] = before;
+        App.settings[data.setting] = before;
     }
 
     function test_cardsAndTabsAreRemembered_data() {
@@ -235,27 +236,27 @@ TestCase {
         showTab(data.tab);
         const card = named(data.tag);
         mouseClick(named("cardHeader", card));
-        compare(Settings[data.setting], false);
+        compare(App.settings[data.setting], false);
         verify(!card.open);
         mouseClick(named("cardHeader", card));
-        compare(Settings[data.setting], true);
+        compare(App.settings[data.setting], true);
     }
 
     function test_choicesWriteTheirSettings() {
-        Settings.textOverflow = 4;
+        App.settings.textOverflow = 4;
         const breaks = named("textBreakPolicy");
         breaks.control.currentIndex = 2;
         breaks.control.activated(2);
-        compare(Settings.textBreakPolicy, 2);
-        Settings.textBreakPolicy = 0;
+        compare(App.settings.textBreakPolicy, 2);
+        App.settings.textBreakPolicy = 0;
 
         showTab("merge");
         const naming = named("mergeBatchNamingMode");
         compare(naming.control.model, ["Sequential: 1, 2, 3...", "Data row number", "First CSV column"]);
         compare(naming.tooltipId, "merge-file-naming");
         naming.control.activated(1);
-        compare(Settings.mergeBatchNamingMode, 1);
-        Settings.mergeBatchNamingMode = 0;
+        compare(App.settings.mergeBatchNamingMode, 1);
+        App.settings.mergeBatchNamingMode = 0;
     }
 
     function test_overflowLabels() {
@@ -278,11 +279,11 @@ TestCase {
 
         box.activated(3);
         compare(fakeConverter.callsTo("userSetTextOverflow"), [["userSetTextOverflow", 3]]);
-        compare(Settings.textOverflow, 0);
+        compare(App.settings.textOverflow, 0);
 
         const breaks = named("textBreakPolicy");
         verify(!breaks.visible);
-        Settings.textOverflow = 4;
+        App.settings.textOverflow = 4;
         verify(breaks.visible);
         compare(box.displayText, "Use multiple pages");
     }
@@ -296,24 +297,24 @@ TestCase {
         compare(box.displayText, "EMS Allure");
         compare(box.currentIndex, 1);
 
-        Settings.textFontSelection = "HersheySans1";
+        App.settings.textFontSelection = "HersheySans1";
         compare(box.displayText, "Hershey Sans 1-stroke");
         compare(box.currentIndex, 0);
 
         box.activated(2);
-        compare(Settings.textFontSelection, "EMS Felix");
+        compare(App.settings.textFontSelection, "EMS Felix");
 
         verify(!named("removeFontButton").visible);
         card.installFont("/tmp/fonts/MyHand.svg");
-        compare(Settings.textAdditionalFontsPath, "/tmp/fonts/MyHand.svg");
+        compare(App.settings.textAdditionalFontsPath, "/tmp/fonts/MyHand.svg");
         compare(fakeConverter.callsTo("refreshFontList"), [["refreshFontList", "/tmp/fonts/MyHand.svg"]]);
-        compare(Settings.textFontSelection, "My Hand");
+        compare(App.settings.textFontSelection, "My Hand");
         compare(box.model, ["Hershey Sans 1-stroke", "EMS Allure", "EMS Felix", "My Hand"]);
         verify(named("removeFontButton").visible);
 
         mouseClick(named("removeFontButton"));
         compare(fakeConverter.callsTo("clearAdditionalFonts").length, 1);
-        compare(Settings.textFontSelection, "Hershey Sans 1-stroke");
+        compare(App.settings.textFontSelection, "Hershey Sans 1-stroke");
         compare(box.displayText, "Hershey Sans 1-stroke");
         verify(!named("removeFontButton").visible);
 
@@ -326,7 +327,7 @@ TestCase {
     }
 
     function test_unavailableFontIsMarked() {
-        Settings.textFontSelection = "Gone Font";
+        App.settings.textFontSelection = "Gone Font";
         const mark = named("fontUnavailableMark");
         verify(!mark.visible);
         fakeConverter.unavailable = true;
@@ -339,15 +340,15 @@ TestCase {
     function test_rowsCommitRebuildThenRender() {
         showTab("merge");
         typeValue("rowEnd", "3");
-        compare(Settings.textDataRowStart, 1);
-        compare(Settings.textDataRowEnd, 3);
+        compare(App.settings.textDataRowStart, 1);
+        compare(App.settings.textDataRowEnd, 3);
         const calls = fakeConverter.calls.filter(call => call[0] !== "getAvailableFontNames");
         compare(calls, [["updatePageStateFromRowRange", 1, 3], ["onRenderOptionsChanged"]]);
 
         // A start past the end takes the end along.
         fakeConverter.calls = [];
         typeValue("rowStart", "5");
-        compare(Settings.textDataRowEnd, 5);
+        compare(App.settings.textDataRowEnd, 5);
         compare(fakeConverter.callsTo("updatePageStateFromRowRange"), [["updatePageStateFromRowRange", 5, 5]]);
     }
 
@@ -383,17 +384,17 @@ TestCase {
     function test_defectMasterMovesTheSixAsOneAdjustment() {
         const slider = named("defectAmount");
         compare(slider.value, 20);
-        const spy = signalSpy.createObject(testCase, {target: Settings, signalName: "textDefectAmountChanged"});
+        const spy = signalSpy.createObject(testCase, {target: App.settings, signalName: "textDefectAmountChanged"});
         mouseDrag(slider, slider.leftPadding + 2, slider.height / 2, slider.availableWidth * 0.6, 0);
         verify(spy.count > 0);
-        verify(Settings.textDefectAmount > 40, Settings.textDefectAmount);
+        verify(App.settings.textDefectAmount > 40, App.settings.textDefectAmount);
         for (const key of ["textDefectLeading", "textDefectBaseline", "textDefectIndent", "textDefectKerning",
                            "textDefectLetterSize", "textDefectScrunch"])
-            compare(Settings[key], Settings.textDefectAmount, key);
+            compare(App.settings[key], App.settings.textDefectAmount, key);
         tryVerify(() => fakeConverter.callsTo("onRenderOptionsChanged").length === 1);
 
         mouseClick(named("resetDefects"));
-        compare(Settings.textDefectAmount, 20);
+        compare(App.settings.textDefectAmount, 20);
     }
 
     Component {
@@ -430,18 +431,18 @@ TestCase {
         compare(named("csvFileName").text, "people.csv");
         mouseClick(named("clearCsv"));
         compare(fakeConverter.callsTo("clearCsv").length, 1);
-        compare(Settings.textCsvFilePath, "");
+        compare(App.settings.textCsvFilePath, "");
     }
 
     // Rows in the range are marked, the page's rows more strongly, and rows
     // left over at the end of the range not at all.
     function test_csvPreviewMarksRows() {
         showTab("merge");
-        Settings.csvPreviewCardOpen = true;
+        App.settings.csvPreviewCardOpen = true;
         const preview = named("csvPreview");
         verify(preview.visible);
-        Settings.textDataRowStart = 1;
-        Settings.textDataRowEnd = 5;
+        App.settings.textDataRowStart = 1;
+        App.settings.textDataRowEnd = 5;
         fakeConverter.stepSize = 2;
         fakeConverter.displayRow = 3;
         fakeConverter.mergeUnusedRowFirst = 5;
@@ -463,25 +464,25 @@ TestCase {
     // The handle sets the preview's width, kept between the minimum sizes.
     function test_csvPreviewWidthAndExpansion() {
         showTab("merge");
-        Settings.csvPreviewPanelWidth = 220;
-        Settings.csvPreviewCardOpen = true;
+        App.settings.csvPreviewPanelWidth = 220;
+        App.settings.csvPreviewCardOpen = true;
         const preview = named("csvPreview");
         tryCompare(preview, "width", 220);
         // Dragged in the panel's frame: the handle moves along with the pointer.
         const handle = named("csvPreviewHandle");
         mouseDrag(panel, handle.mapToItem(panel, 3, 0).x, 100, -50, 0);
-        compare(Settings.csvPreviewPanelWidth, 270);
+        compare(App.settings.csvPreviewPanelWidth, 270);
         tryCompare(preview, "width", 270);
 
-        Settings.csvPreviewPanelWidth = 5000;
+        App.settings.csvPreviewPanelWidth = 5000;
         tryCompare(preview, "width", panel.width - panel.minimumColumnWidth - handle.width);
 
         mouseClick(named("csvPreviewExpand"));
-        compare(Settings.csvPreviewPanelExpanded, true);
+        compare(App.settings.csvPreviewPanelExpanded, true);
         verify(!named("textColumn").visible);
         tryCompare(preview, "width", panel.width);
         mouseClick(named("csvPreviewClose"));
-        compare(Settings.csvPreviewCardOpen, false);
+        compare(App.settings.csvPreviewCardOpen, false);
         verify(named("textColumn").visible);
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/tools"
 
 // The tool form against the real tool library: it follows the selected
@@ -27,36 +28,36 @@ TestCase {
 
     // A main-list tool of the library, made once.
     function ownTool(name) {
-        const model = toolLibrary.model;
+        const model = App.toolLibrary.model;
         for (let i = 0; i < model.numTools(); ++i) {
             if (model.getTool(i).name === name)
                 return model.getTool(i);
         }
-        verify(toolLibrary.createNewTool(name));
+        verify(App.toolLibrary.createNewTool(name));
         return model.getTool(model.numTools() - 1);
     }
 
     function init() {
-        Settings.unitsInMM = true;
-        Settings.enableAbsoluteZPositions = false;
-        Settings.alwaysDiscardToolChanges = false;
-        Settings.parkHeightSource = 0;
-        versionManager.setSelectedMachine(1);
-        toolLibrary.setSelectedToolID("");
+        App.settings.unitsInMM = true;
+        App.settings.enableAbsoluteZPositions = false;
+        App.settings.alwaysDiscardToolChanges = false;
+        App.settings.parkHeightSource = 0;
+        App.versionManager.setSelectedMachine(1);
+        App.toolLibrary.setSelectedToolID("");
         pen = ownTool("Editor Pen");
         pen.xyFeedrate = 3000;
         pen.penUpHeight = 1.5;
         pen.type = 0;
         editor = createTemporaryObject(editorComponent, testCase);
         verify(editor);
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         compare(editor.mode, "tool");
     }
 
     function cleanup() {
         if (editor && editor.leaveDialog.opened)
             editor.leaveDialog.finish("discard");
-        Settings.unitsInMM = true;
+        App.settings.unitsInMM = true;
     }
 
     function field(property) {
@@ -116,8 +117,8 @@ TestCase {
 
     // What the machine can't do is not written; its bound is.
     function test_boundsOfTheMachine_data() {
-        const limits = [Math.min(plotterConfig.motionAxis1SpeedMax, plotterConfig.motionAxis2SpeedMax),
-            plotterConfig.zSpeedMax, Math.min(plotterConfig.motionAxis1AccelMax, plotterConfig.motionAxis2AccelMax)];
+        const limits = [Math.min(App.plotterConfig.motionAxis1SpeedMax, App.plotterConfig.motionAxis2SpeedMax),
+            App.plotterConfig.zSpeedMax, Math.min(App.plotterConfig.motionAxis1AccelMax, App.plotterConfig.motionAxis2AccelMax)];
         return [
             {"tag": "xy feed", "property": "xyFeedrate", "limit": limits[0]},
             {"tag": "z feed", "property": "zFeedrate", "limit": limits[1]},
@@ -147,17 +148,17 @@ TestCase {
         verify(type("displayPenUpHeight", "2"));
         compare(copy.penUpHeight, 2);
 
-        Settings.enableAdvancedMode = true;
+        App.settings.enableAdvancedMode = true;
         const fastest = copy.displayFieldMax("touchdownSpeed");
         verify(!type("touchdownSpeed", "" + (fastest + 10)));
         verify(type("touchdownSpeed", "" + fastest));
         compare(copy.touchdownSpeed, fastest);
-        Settings.enableAdvancedMode = false;
+        App.settings.enableAdvancedMode = false;
     }
 
     // Inches: 1.5 mm shows 0.059 in, and 0.0787 in is written as millimetres.
     function test_inchesShowAndWriteMillimetres() {
-        Settings.unitsInMM = false;
+        App.settings.unitsInMM = false;
         compare(field("displayPenUpHeight").input.text, "0.059");
         compare(findChild(field("xyFeedrate"), "unit").text, "in/min");
         compare(findChild(field("xAccel"), "unit").text, "in/s²");
@@ -198,9 +199,9 @@ TestCase {
     }
 
     function test_heightLabels(data) {
-        versionManager.setSelectedMachine(data.machine);
-        Settings.parkHeightSource = 0;
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.versionManager.setSelectedMachine(data.machine);
+        App.settings.parkHeightSource = 0;
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         editor.writeValue("type", data.type);
         const properties = ["displayPenUpHeight", "displayPenDownHeight", "displaySetupHeight", "zOffset",
             "displayWaterHeight", "displayPaintHeight"];
@@ -221,8 +222,8 @@ TestCase {
     }
 
     function test_axisLabels(data) {
-        versionManager.setSelectedMachine(data.machine);
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.versionManager.setSelectedMachine(data.machine);
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         compare(findChild(field("xyFeedrate"), "label").text, data.feed);
         compare(findChild(field("xAccel"), "label").text, data.accel);
         verify(type("xyFeedrate", "1000"));
@@ -233,22 +234,22 @@ TestCase {
     function test_leavingUnsavedChangesAsks() {
         const other = ownTool("Editor Pencil");
         verify(type("xyFeedrate", "4100"));
-        toolLibrary.setSelectedToolID(other.uniqueID);
+        App.toolLibrary.setSelectedToolID(other.uniqueID);
         tryVerify(() => editor.leaveDialog.opened);
         editor.leaveDialog.finish("cancel");
-        compare(toolLibrary.selectedToolID, pen.uniqueID);
+        compare(App.toolLibrary.selectedToolID, pen.uniqueID);
         compare(editor.tool, pen);
         compare(editor.copy.xyFeedrate, 4100);
 
-        toolLibrary.setSelectedToolID(other.uniqueID);
+        App.toolLibrary.setSelectedToolID(other.uniqueID);
         tryVerify(() => editor.leaveDialog.opened);
         editor.leaveDialog.finish("discard");
         compare(editor.tool, other);
         compare(pen.xyFeedrate, 3000);
 
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         verify(type("xyFeedrate", "4200"));
-        toolLibrary.setSelectedToolID(other.uniqueID);
+        App.toolLibrary.setSelectedToolID(other.uniqueID);
         tryVerify(() => editor.leaveDialog.opened);
         editor.leaveDialog.finish("save");
         compare(pen.xyFeedrate, 4200);
@@ -256,9 +257,9 @@ TestCase {
     }
 
     function test_alwaysDiscardLeavesWithoutAsking() {
-        Settings.alwaysDiscardToolChanges = true;
+        App.settings.alwaysDiscardToolChanges = true;
         verify(type("xyFeedrate", "4300"));
-        toolLibrary.setSelectedToolID("");
+        App.toolLibrary.setSelectedToolID("");
         verify(!editor.leaveDialog.opened);
         compare(editor.mode, "");
         compare(editor.copy, null);
@@ -269,8 +270,8 @@ TestCase {
     // placeholders, while the expanded text shows the numbers.
     function test_macroTextsKeepTheirPlaceholders() {
         pen.refillAction = "G1 Z{zRefill} F{zFeedrate}";
-        toolLibrary.setSelectedToolID("");
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.toolLibrary.setSelectedToolID("");
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         const macro = findChild(editor, "macro_refillAction");
         compare(findChild(macro, "stored").text, "G1 Z{zRefill} F{zFeedrate}");
         compare(findChild(macro, "expanded").text.indexOf("{"), -1);
@@ -283,8 +284,8 @@ TestCase {
     // A built-in toolset's tool says its saved edits last for the run only.
     function test_builtInMemberIsFlagged() {
         verify(!findChild(editor, "builtInNote").visible);
-        const builtIn = toolLibrary.defaultGroupingModel.getGroupingAt(0).toolModel.getTool(0);
-        toolLibrary.setSelectedToolID(builtIn.uniqueID);
+        const builtIn = App.toolLibrary.defaultGroupingModel.getGroupingAt(0).toolModel.getTool(0);
+        App.toolLibrary.setSelectedToolID(builtIn.uniqueID);
         compare(editor.tool, builtIn);
         verify(findChild(editor, "builtInNote").visible);
     }
@@ -295,8 +296,8 @@ TestCase {
         pen.color.b = 0;
         pen.color.c = 0;
         pen.color.alpha = 255;
-        toolLibrary.setSelectedToolID("");
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.toolLibrary.setSelectedToolID("");
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         editor.applyColor(Qt.rgba(0, 0, 1, 1));
         const row = rowNamed("Color");
         verify(row);
@@ -308,8 +309,8 @@ TestCase {
     // The wells of the selected palette: a click offers the actions, the
     // lists edit their order, and the summary tells the result.
     function test_macroSetupEditsTheWellLists() {
-        const palette = toolLibrary.defaultPalettesModel.getPaletteAt(1);
-        toolLibrary.setSelectedPaletteID("" + palette.uuid());
+        const palette = App.toolLibrary.defaultPalettesModel.getPaletteAt(1);
+        App.toolLibrary.setSelectedPaletteID("" + palette.uuid());
         const setup = findChild(editor, "macroSetup");
         verify(setup.visible);
         const uuid = "" + palette.uuid();
@@ -333,25 +334,25 @@ TestCase {
         verify(findChild(setup, "narrative").text.indexOf("Hold position") === 0
                || findChild(setup, "narrative").text.indexOf("Do not hold") === 0);
         compare(pen.getPaletteRefillLocations(uuid).length, 0);
-        toolLibrary.setSelectedPaletteID("");
+        App.toolLibrary.setSelectedPaletteID("");
     }
 
     // --- toolset mode ---
 
     // A user toolset of three pens that differ in width, maker and hold.
     function threePens(name) {
-        let set = toolLibrary.getGroupingByName(name);
+        let set = App.toolLibrary.getGroupingByName(name);
         if (set)
             return set;
-        verify(toolLibrary.createNewGrouping(name));
-        set = toolLibrary.getGroupingByName(name);
+        verify(App.toolLibrary.createNewGrouping(name));
+        set = App.toolLibrary.getGroupingByName(name);
         for (let i = 0; i < 3; ++i) {
             const tool = ownTool(name + " Pen " + i);
             tool.toolWidth = i + 1;
             tool.manufacturer = "Maker " + i;
             tool.holdOnToolchange = i === 1;
             tool.penUpHeight = 5;
-            verify(toolLibrary.copyToolToGrouping(tool, set));
+            verify(App.toolLibrary.copyToolToGrouping(tool, set));
         }
         return set;
     }
@@ -385,15 +386,15 @@ TestCase {
         compare(hold.checkState, Qt.Checked);
         compare(rowNamed("Hold Position on Tool Change").originalValue, "Various");
 
-        Settings.skipToolsetSaveConfirmation = false;
+        App.settings.skipToolsetSaveConfirmation = false;
         editor.requestSave();
         tryVerify(() => editor.saveDialog.opened);
         const skip = findChild(editor.saveDialog, "skipConfirmation");
         verify(skip.visible);
         skip.checked = true;
         editor.saveDialog.accept();
-        verify(Settings.skipToolsetSaveConfirmation);
-        Settings.skipToolsetSaveConfirmation = false;
+        verify(App.settings.skipToolsetSaveConfirmation);
+        App.settings.skipToolsetSaveConfirmation = false;
         verify(!editor.unsaved, editor.lastError);
         for (let i = 0; i < 3; ++i) {
             compare(member(set, i).penUpHeight, 4);
@@ -418,9 +419,9 @@ TestCase {
         compare(set.name, "Editor Named Set");
 
         editor.toolsetName = "Editor Named Set Two";
-        Settings.skipToolsetSaveConfirmation = true;
+        App.settings.skipToolsetSaveConfirmation = true;
         editor.requestSave();
-        Settings.skipToolsetSaveConfirmation = false;
+        App.settings.skipToolsetSaveConfirmation = false;
         compare(set.name, "Editor Named Set Two");
         verify(!editor.unsaved);
         set.setName("Editor Named Set");
@@ -429,14 +430,14 @@ TestCase {
     // Picking a tool while a toolset is edited asks first as well.
     function test_leavingToolsetModeAsks() {
         const set = threePens("Editor Leave Set");
-        toolLibrary.setSelectedToolID("");
+        App.toolLibrary.setSelectedToolID("");
         editor.openToolset(set);
         verify(type("zFeedrate", "800"));
-        toolLibrary.setSelectedToolID(pen.uniqueID);
+        App.toolLibrary.setSelectedToolID(pen.uniqueID);
         tryVerify(() => editor.leaveDialog.opened);
         editor.leaveDialog.finish("cancel");
         compare(editor.mode, "toolset");
         compare(editor.copy.zFeedrate, 800);
-        compare(toolLibrary.selectedToolID, "");
+        compare(App.toolLibrary.selectedToolID, "");
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/tools"
 
 // The tool settings card against the real tool library, on the Canvero 1824
@@ -40,12 +41,12 @@ TestCase {
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        Settings.cardToolsOpen = true;
-        Settings.removeLastSelectedToolsetNameForID(1);
-        Settings.removeLastSelectedPaletteForID(1);
-        toolLibrary.setSelectedGroupingID("");
-        toolLibrary.setSelectedPaletteID("");
+        App.versionManager.setSelectedMachine(1);
+        App.settings.cardToolsOpen = true;
+        App.settings.removeLastSelectedToolsetNameForID(1);
+        App.settings.removeLastSelectedPaletteForID(1);
+        App.toolLibrary.setSelectedGroupingID("");
+        App.toolLibrary.setSelectedPaletteID("");
         fakeConverter.loadedFileString = "";
         card = makeCard();
     }
@@ -75,11 +76,11 @@ TestCase {
     // Nothing stored and nothing chosen (a first start): the machine's own
     // toolset, so a document gets tools; it is not stored as a choice.
     function test_firstStartSelectsTheMachinesToolset() {
-        compare(card.toolsets[card.toolsetChooser.currentIndex].name, plotterConfig.defaultToolsetName);
+        compare(card.toolsets[card.toolsetChooser.currentIndex].name, App.plotterConfig.defaultToolsetName);
         compare(card.toolsetChooser.currentText, "Pilot G2");
-        compare(toolLibrary.selectedGroupingID, card.selectedGroupingId);
-        verify(toolLibrary.selectedGrouping.toolModel.rowCount() > 0);
-        compare(Settings.lastSelectedToolsetNameForID(1), "");
+        compare(App.toolLibrary.selectedGroupingID, card.selectedGroupingId);
+        verify(App.toolLibrary.selectedGrouping.toolModel.rowCount() > 0);
+        compare(App.settings.lastSelectedToolsetNameForID(1), "");
     }
 
     // A choice is stored for the machine and written into the library; its
@@ -89,16 +90,16 @@ TestCase {
         const entry = card.toolsets[index];
         card.toolsetChooser.activated(index);
         compare(card.toolsetChooser.currentIndex, index);
-        compare(Settings.lastSelectedToolsetIDForID(1), entry.id);
-        compare(Settings.lastSelectedToolsetNameForID(1), "Micron - 0.5/0.8");
-        compare(toolLibrary.selectedGroupingID, entry.id);
-        compare(card.toolModel, toolLibrary.selectedGrouping.toolModel);
+        compare(App.settings.lastSelectedToolsetIDForID(1), entry.id);
+        compare(App.settings.lastSelectedToolsetNameForID(1), "Micron - 0.5/0.8");
+        compare(App.toolLibrary.selectedGroupingID, entry.id);
+        compare(card.toolModel, App.toolLibrary.selectedGrouping.toolModel);
         compare(card.selectedGroupingId, entry.id);
 
         card.toolsetChooser.activated(0);
-        compare(Settings.lastSelectedToolsetNameForID(1), "Ungrouped Tools");
-        compare(toolLibrary.selectedGroupingID, "");
-        compare(card.toolModel, toolLibrary.model);
+        compare(App.settings.lastSelectedToolsetNameForID(1), "Ungrouped Tools");
+        compare(App.toolLibrary.selectedGroupingID, "");
+        compare(card.toolModel, App.toolLibrary.model);
     }
 
     // A rebuild (here a new card) restores the machine's stored toolset into
@@ -110,29 +111,29 @@ TestCase {
     function test_rebuildRestoresTheStoredToolset(data) {
         const entry = card.toolsets[indexNamed("Pilot G2")];
         const storedId = data.byName ? "{0badc0de-0000-4000-8000-000000000000}" : entry.id;
-        Settings.setLastSelectedToolsetForID(1, storedId, "Pilot G2");
-        toolLibrary.setSelectedGroupingID("");
+        App.settings.setLastSelectedToolsetForID(1, storedId, "Pilot G2");
+        App.toolLibrary.setSelectedGroupingID("");
         card = makeCard();
         compare(card.selectedGroupingId, entry.id);
-        compare(toolLibrary.selectedGroupingID, entry.id);
+        compare(App.toolLibrary.selectedGroupingID, entry.id);
     }
 
     function test_machineChangeRestoresThatMachinesToolset() {
         const micron = card.toolsets[indexNamed("Micron - 0.5/0.8")];
-        Settings.setLastSelectedToolsetForID(1, micron.id, micron.name);
-        versionManager.setSelectedMachine(4);
+        App.settings.setLastSelectedToolsetForID(1, micron.id, micron.name);
+        App.versionManager.setSelectedMachine(4);
         tryVerify(() => card.toolsets.some(entry => entry.name === "Sharpie - UltraFine"));
         tryCompare(card.toolsetChooser, "currentText", "Sharpie - UltraFine");
-        versionManager.setSelectedMachine(1);
+        App.versionManager.setSelectedMachine(1);
         tryCompare(card, "selectedGroupingId", micron.id);
-        compare(toolLibrary.selectedGroupingID, micron.id);
+        compare(App.toolLibrary.selectedGroupingID, micron.id);
     }
 
     // "Use This Toolset" elsewhere moves the chooser and asks for a fill that
     // keeps what was assigned.
     function test_useToolsetRequestedMovesTheChooser() {
         const entry = card.toolsets[indexNamed("Balance Pigment (Wet)")];
-        toolLibrary.requestUseToolset(entry.id);
+        App.toolLibrary.requestUseToolset(entry.id);
         compare(card.selectedGroupingId, entry.id);
         compare(fillSpy.count, 1);
         compare(fillSpy.signalArguments[0][0], false);
@@ -152,10 +153,10 @@ TestCase {
         const body = findChild(card, "toolSettingsBody");
         verify(body.visible);
         mouseClick(findChild(card, "toolSettingsHeader"));
-        compare(Settings.cardToolsOpen, false);
+        compare(App.settings.cardToolsOpen, false);
         verify(!body.visible);
         mouseClick(findChild(card, "toolSettingsHeader"));
-        compare(Settings.cardToolsOpen, true);
+        compare(App.settings.cardToolsOpen, true);
     }
 
     // The stored palette (else the machine's default) is selected once a run,
@@ -166,32 +167,32 @@ TestCase {
 
     function test_paletteRestoredOnTheFirstDocument(data) {
         if (data.stored !== "")
-            Settings.setLastSelectedPaletteForID(1, data.stored);
-        const expected = data.stored === noPalette ? "" : plotterConfig.defaultPaletteUUID;
-        toolLibrary.setSelectedPaletteID("");
+            App.settings.setLastSelectedPaletteForID(1, data.stored);
+        const expected = data.stored === noPalette ? "" : App.plotterConfig.defaultPaletteUUID;
+        App.toolLibrary.setSelectedPaletteID("");
         verify(!card.paletteRestored);
         fakeConverter.loadedFileString = "file:///first.svg";
         verify(card.paletteRestored);
-        compare(toolLibrary.selectedPaletteID.toLowerCase(), expected.toLowerCase());
+        compare(App.toolLibrary.selectedPaletteID.toLowerCase(), expected.toLowerCase());
 
-        toolLibrary.setSelectedPaletteID("");
+        App.toolLibrary.setSelectedPaletteID("");
         fakeConverter.loadedFileString = "file:///second.svg";
-        compare(toolLibrary.selectedPaletteID, "", "only the first document of a run restores");
+        compare(App.toolLibrary.selectedPaletteID, "", "only the first document of a run restores");
     }
 
     function test_paletteChoiceIsStoredPerMachine() {
-        const palettes = toolLibrary.combinedPaletteModel;
+        const palettes = App.toolLibrary.combinedPaletteModel;
         const none = palettes.findPaletteIndexByUuid(noPalette);
         verify(none >= 0);
         const other = none === 0 ? 1 : 0;
         const otherId = "" + palettes.paletteAt(other).uuid();
         card.paletteChooser.activated(other);
-        compare(Settings.lastSelectedPaletteIDForID(1), otherId);
-        compare(toolLibrary.selectedPaletteID, otherId);
+        compare(App.settings.lastSelectedPaletteIDForID(1), otherId);
+        compare(App.toolLibrary.selectedPaletteID, otherId);
         compare(card.paletteChooser.currentIndex, other);
         card.paletteChooser.activated(none);
-        compare(Settings.lastSelectedPaletteIDForID(1), noPalette);
-        compare(toolLibrary.selectedPaletteID, "");
+        compare(App.settings.lastSelectedPaletteIDForID(1), noPalette);
+        compare(App.toolLibrary.selectedPaletteID, "");
         compare(card.paletteChooser.currentIndex, none);
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import RivvelVantor
 import "../../qml/tools"
 
 // The Tools view against the real tool library, on the Canvero 1824.
@@ -33,15 +34,15 @@ TestCase {
     SignalSpy {
         id: useSpy
 
-        target: toolLibrary
+        target: App.toolLibrary
         signalName: "useToolsetRequested"
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        Settings.removeLastSelectedToolsetNameForID(1);
-        toolLibrary.setSelectedGroupingID("");
-        toolLibrary.setSelectedToolID("");
+        App.versionManager.setSelectedMachine(1);
+        App.settings.removeLastSelectedToolsetNameForID(1);
+        App.toolLibrary.setSelectedGroupingID("");
+        App.toolLibrary.setSelectedToolID("");
         view = createTemporaryObject(viewComponent, testCase);
         verify(view);
         waitForRendering(view);
@@ -76,7 +77,7 @@ TestCase {
 
     function test_cards() {
         compare(view.cards[0].name, "Ungrouped Tools");
-        compare(view.cards[0].tools, toolLibrary.model);
+        compare(view.cards[0].tools, App.toolLibrary.model);
         compare(view.cards[1].name, "Pilot G2");
         verify(!findChild(cardItem(view.cards[0]), "useToolset").visible);
     }
@@ -92,8 +93,8 @@ TestCase {
         const row = findChild(item, "tool_" + tool.name);
         verify(row);
         mouseClick(row);
-        compare(toolLibrary.selectedToolID, tool.uniqueID);
-        compare(toolLibrary.selectedGroupingID, card.id);
+        compare(App.toolLibrary.selectedToolID, tool.uniqueID);
+        compare(App.toolLibrary.selectedGroupingID, card.id);
         verify(row.selected);
         // The pick scrolls the tool's form into view a moment later, which
         // can take the card's header out of sight: let it, then scroll back
@@ -132,9 +133,9 @@ TestCase {
         mouseClick(button);
         compare(useSpy.count, 1);
         compare(useSpy.signalArguments[0][0], card.id);
-        compare(toolLibrary.selectedGroupingID, card.id);
-        compare(Settings.lastSelectedToolsetIDForID(1), card.id);
-        compare(Settings.lastSelectedToolsetNameForID(1), "Loaded Brush (Wet)");
+        compare(App.toolLibrary.selectedGroupingID, card.id);
+        compare(App.settings.lastSelectedToolsetIDForID(1), card.id);
+        compare(App.settings.lastSelectedToolsetNameForID(1), "Loaded Brush (Wet)");
         compare(showViewSpy.count, 1);
         compare(showViewSpy.signalArguments[0][0], "prepare");
     }
@@ -145,8 +146,8 @@ TestCase {
         view.setExpanded(view.cards[1].id, true);
         verify(view.showTool(name, false));
         compare(Object.keys(view.expanded).filter(id => view.expanded[id]), [found.card.id]);
-        compare(toolLibrary.selectedToolID, found.tool.uniqueID);
-        compare(toolLibrary.selectedGroupingID, found.card.id);
+        compare(App.toolLibrary.selectedToolID, found.tool.uniqueID);
+        compare(App.toolLibrary.selectedGroupingID, found.card.id);
     }
 
     function test_showToolsetOnlyOpensWithoutPicking() {
@@ -154,14 +155,14 @@ TestCase {
         const found = firstCardHolding(name);
         verify(view.showTool(name, true));
         verify(view.isExpanded(found.card.id));
-        compare(toolLibrary.selectedToolID, "");
+        compare(App.toolLibrary.selectedToolID, "");
     }
 
     // The library's own tools come first and open no toolset.
     function test_showToolFindsTheLibrarysOwnToolFirst() {
-        verify(toolLibrary.createNewTool("Views Own Pen"));
+        verify(App.toolLibrary.createNewTool("Views Own Pen"));
         verify(view.showTool("Views Own Pen", false));
-        compare(toolLibrary.selectedTool.name, "Views Own Pen");
+        compare(App.toolLibrary.selectedTool.name, "Views Own Pen");
         compare(Object.keys(view.expanded).length, 0);
     }
 
@@ -169,11 +170,11 @@ TestCase {
         view.setExpanded(view.cards[1].id, true);
         verify(!view.showTool("No Such Tool Anywhere", false));
         verify(view.isExpanded(view.cards[1].id));
-        compare(toolLibrary.selectedToolID, "");
+        compare(App.toolLibrary.selectedToolID, "");
     }
 
     function test_namesFromFilesArePlainText() {
-        verify(toolLibrary.createNewGrouping("<b>Bold</b> set"));
+        verify(App.toolLibrary.createNewGrouping("<b>Bold</b> set"));
         tryVerify(() => view.cards.some(card => card.name === "<b>Bold</b> set"));
         const label = findChild(cardItem(cardNamed("<b>Bold</b> set")), "toolsetName");
         compare(label.textFormat, Text.PlainText);
@@ -186,7 +187,7 @@ TestCase {
     }
 
     function userPaletteNamed(name) {
-        const model = toolLibrary.userPalettesModel;
+        const model = App.toolLibrary.userPalettesModel;
         for (let row = 0; row < model.rowCount(); ++row) {
             if (model.getPaletteAt(row).name === name)
                 return {"palette": model.getPaletteAt(row), "row": row};
@@ -197,12 +198,12 @@ TestCase {
     // A built-in palette's file collides with it; it can't be replaced, so a
     // copy is imported. Then duplicate, rename and delete the copies.
     function test_paletteRequests() {
-        const builtIn = toolLibrary.defaultPalettesModel.getPaletteAt(1);
+        const builtIn = App.toolLibrary.defaultPalettesModel.getPaletteAt(1);
         verify(builtIn);
         const path = folder() + "/views-palette.json";
         verify(view.exportPaletteTo(builtIn, path));
 
-        const users = toolLibrary.userPalettesModel;
+        const users = App.toolLibrary.userPalettesModel;
         const before = users.rowCount();
         view.importPalette(path);
         const collision = view.collisionDialog;
@@ -240,9 +241,9 @@ TestCase {
 
     // A new palette file imports without asking.
     function test_importOfANewPaletteFile() {
-        const users = toolLibrary.userPalettesModel;
+        const users = App.toolLibrary.userPalettesModel;
         const before = users.rowCount();
-        verify(view.duplicatePalette(toolLibrary.defaultPalettesModel.getPaletteAt(1)));
+        verify(view.duplicatePalette(App.toolLibrary.defaultPalettesModel.getPaletteAt(1)));
         const copy = users.getPaletteAt(before);
         const path = folder() + "/views-new-palette.json";
         verify(view.exportPaletteTo(copy, path));
@@ -257,9 +258,9 @@ TestCase {
     // The file dialogs hand over URLs: a name with a space reaches the disk as
     // the plain path, on export and on import.
     function test_paletteDialogsTurnFileUrlsIntoPaths() {
-        const users = toolLibrary.userPalettesModel;
+        const users = App.toolLibrary.userPalettesModel;
         const before = users.rowCount();
-        verify(view.duplicatePalette(toolLibrary.defaultPalettesModel.getPaletteAt(1)));
+        verify(view.duplicatePalette(App.toolLibrary.defaultPalettesModel.getPaletteAt(1)));
         const url = "file://" + folder() + "/views%20spaced%20palette.json";
         const exportDialog = findChild(view, "paletteExportDialog");
         exportDialog.paletteObject = users.getPaletteAt(before);
@@ -280,7 +281,7 @@ TestCase {
     }
 
     function test_failedRequestsAreReported() {
-        verify(!view.exportPaletteTo(toolLibrary.defaultPalettesModel.getPaletteAt(1), "/proc/no-such-folder/x.json"));
+        verify(!view.exportPaletteTo(App.toolLibrary.defaultPalettesModel.getPaletteAt(1), "/proc/no-such-folder/x.json"));
         tryVerify(() => view.messageDialog.opened);
         compare(view.messageDialog.text, "Couldn't save the palette file.");
         view.messageDialog.close();

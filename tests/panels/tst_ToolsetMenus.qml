@@ -1,6 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
+import RivvelVantor
 import "../../qml/tools"
 
 // The Tools view's toolset and tool menus against the real tool library on
@@ -37,11 +38,11 @@ TestCase {
     }
 
     function init() {
-        versionManager.setSelectedMachine(1);
-        toolLibrary.setSelectedGroupingID("");
-        toolLibrary.setSelectedToolID("");
-        userToolsetsBefore = toolLibrary.groupingModel.numGroupings();
-        ungroupedBefore = toolLibrary.numTools();
+        App.versionManager.setSelectedMachine(1);
+        App.toolLibrary.setSelectedGroupingID("");
+        App.toolLibrary.setSelectedToolID("");
+        userToolsetsBefore = App.toolLibrary.groupingModel.numGroupings();
+        ungroupedBefore = App.toolLibrary.numTools();
         view = createTemporaryObject(viewComponent, testCase);
         verify(view);
         toolsets = view.toolsetActions;
@@ -53,16 +54,16 @@ TestCase {
 
     // Each test leaves the library's lists as it found them, files included.
     function cleanup() {
-        if (toolLibrary.operationInProgress)
-            toolLibrary.endOperation();
+        if (App.toolLibrary.operationInProgress)
+            App.toolLibrary.endOperation();
         for (const dialog of [toolsets.menu, tools.menu, view.messageDialog, toolsets.collisionDialog, toolsets.renameDialog,
                               toolsets.deleteDialog, toolsets.newToolDialog, tools.targetDialog])
             dialog.close();
-        const model = toolLibrary.groupingModel;
+        const model = App.toolLibrary.groupingModel;
         while (model.numGroupings() > userToolsetsBefore)
             model.removeGrouping(model.numGroupings() - 1);
-        while (toolLibrary.numTools() > ungroupedBefore)
-            verify(toolLibrary.removeTool(toolLibrary.numTools() - 1));
+        while (App.toolLibrary.numTools() > ungroupedBefore)
+            verify(App.toolLibrary.removeTool(App.toolLibrary.numTools() - 1));
     }
 
     function folder() {
@@ -70,7 +71,7 @@ TestCase {
     }
 
     function userNamed(name) {
-        const model = toolLibrary.groupingModel;
+        const model = App.toolLibrary.groupingModel;
         for (let row = 0; row < model.numGroupings(); ++row) {
             if (model.getGroupingAt(row).name === name)
                 return model.getGroupingAt(row);
@@ -79,11 +80,11 @@ TestCase {
     }
 
     function userNames() {
-        return toolLibrary.getGroupingNames().slice(userToolsetsBefore);
+        return App.toolLibrary.getGroupingNames().slice(userToolsetsBefore);
     }
 
     function makeToolset(name) {
-        verify(toolLibrary.createNewGrouping(name));
+        verify(App.toolLibrary.createNewGrouping(name));
         const grouping = userNamed(name);
         verify(grouping.saveToFile());
         return grouping;
@@ -216,7 +217,7 @@ TestCase {
     // the library asks before it replaces it or comes in as a copy.
     function test_exportAndImport() {
         const pens = makeToolset("Pens");
-        verify(toolLibrary.createToolFromDefaultGrouping(1, "Fine Liner", "" + pens.uuid()) !== "");
+        verify(App.toolLibrary.createToolFromDefaultGrouping(1, "Fine Liner", "" + pens.uuid()) !== "");
         const path = folder() + "/menus-toolset.json";
         verify(toolsets.exportTo(cardFor("" + pens.uuid()), path));
         const exported = JSON.parse(panelFiles.read(path));
@@ -228,15 +229,15 @@ TestCase {
         tryVerify(() => toolsets.collisionDialog.opened);
         mouseClick(findChild(toolsets.collisionDialog.footer, "replace"));
         compare(userNames(), ["Pens"]);
-        compare(toolLibrary.selectedGroupingID, "" + pens.uuid());
+        compare(App.toolLibrary.selectedGroupingID, "" + pens.uuid());
 
         verify(toolsets.importToolset(path));
         tryVerify(() => toolsets.collisionDialog.opened);
         mouseClick(findChild(toolsets.collisionDialog.footer, "importCopy"));
         compare(userNames(), ["Pens", "Pens"]);
-        const copy = toolLibrary.groupingModel.getGroupingAt(toolLibrary.groupingModel.numGroupings() - 1);
+        const copy = App.toolLibrary.groupingModel.getGroupingAt(App.toolLibrary.groupingModel.numGroupings() - 1);
         verify("" + copy.uuid() !== "" + pens.uuid());
-        compare(toolLibrary.selectedGroupingID, "" + copy.uuid());
+        compare(App.toolLibrary.selectedGroupingID, "" + copy.uuid());
         verify(panelFiles.exists(fileOf(copy)));
     }
 
@@ -308,19 +309,19 @@ TestCase {
         const fromBuiltIn = pens.toolModel.getTool(0);
         compare(fromBuiltIn.name, "New Tool 1");
         compare(fromBuiltIn.toolWidth, view.cards[1].tools.getTool(0).toolWidth);
-        compare(toolLibrary.selectedToolID, fromBuiltIn.uniqueID);
+        compare(App.toolLibrary.selectedToolID, fromBuiltIn.uniqueID);
         verify(panelFiles.read(fileOf(pens)).indexOf("New Tool 1") >= 0);
 
         verify(toolsets.newTool(view.cards[0], 0));
-        const ungrouped = toolLibrary.getTool(toolLibrary.numTools() - 1);
-        compare(ungrouped.name, "New Tool " + toolLibrary.numTools());
+        const ungrouped = App.toolLibrary.getTool(App.toolLibrary.numTools() - 1);
+        compare(ungrouped.name, "New Tool " + App.toolLibrary.numTools());
         verify(panelFiles.exists(ungrouped.fileName()));
     }
 
     function test_duplicateCopyMoveAndDeleteWriteTheFiles() {
         const pens = makeToolset("Pens");
         const inks = makeToolset("Inks <b>bold</b>");
-        verify(toolLibrary.createToolFromDefaultGrouping(0, "Liner", "" + pens.uuid()) !== "");
+        verify(App.toolLibrary.createToolFromDefaultGrouping(0, "Liner", "" + pens.uuid()) !== "");
         const liner = pens.toolModel.getTool(0);
         const pensCard = cardFor("" + pens.uuid());
 
@@ -335,8 +336,8 @@ TestCase {
         compare(tools.targetDialog.choices.map(choice => choice.text).slice(0, 1), ["Ungrouped Tools"]);
         tools.targetDialog.chooser.currentIndex = 0;
         tools.targetDialog.accept();
-        compare(toolLibrary.numTools(), ungroupedBefore + 1);
-        verify(panelFiles.exists(toolLibrary.getTool(toolLibrary.numTools() - 1).fileName()));
+        compare(App.toolLibrary.numTools(), ungroupedBefore + 1);
+        verify(panelFiles.exists(App.toolLibrary.getTool(App.toolLibrary.numTools() - 1).fileName()));
 
         // "Move to" a toolset: both toolsets' files follow.
         tools.popupFor(liner, pensCard);
@@ -358,7 +359,7 @@ TestCase {
         tools.targetDialog.accept();
         compare(inks.toolCount, 0);
         verify(panelFiles.read(fileOf(inks)).indexOf("\"Liner\"") < 0);
-        const ungrouped = toolLibrary.getTool(toolLibrary.numTools() - 1);
+        const ungrouped = App.toolLibrary.getTool(App.toolLibrary.numTools() - 1);
         compare(ungrouped.name, "Liner");
         const file = ungrouped.fileName();
         verify(panelFiles.exists(file));
@@ -400,8 +401,8 @@ TestCase {
         // "Import Tool…" brings it into the ungrouped tools with a file of
         // its own, or into a user toolset whose file is written with it.
         verify(toolsets.importTool(view.cards[0], path));
-        compare(toolLibrary.numTools(), ungroupedBefore + 1);
-        const imported = toolLibrary.getTool(ungroupedBefore);
+        compare(App.toolLibrary.numTools(), ungroupedBefore + 1);
+        const imported = App.toolLibrary.getTool(ungroupedBefore);
         compare(imported.name, tool.name);
         verify(imported.uniqueID !== tool.uniqueID);
         verify(panelFiles.exists(imported.fileName()));
@@ -413,9 +414,9 @@ TestCase {
 
     function test_refusedOperationsSaySoAndChangeNothing() {
         const pens = makeToolset("Pens");
-        verify(toolLibrary.createToolFromDefaultGrouping(0, "Liner", "" + pens.uuid()) !== "");
+        verify(App.toolLibrary.createToolFromDefaultGrouping(0, "Liner", "" + pens.uuid()) !== "");
         const card = cardFor("" + pens.uuid());
-        verify(toolLibrary.beginOperation());
+        verify(App.toolLibrary.beginOperation());
 
         verify(!toolsets.duplicate(card));
         expectMessage("Another operation is in progress. Try again when it has finished.");
@@ -427,8 +428,8 @@ TestCase {
 
         verify(!tools.copyTo(pens.toolModel.getTool(0), ""));
         expectMessage("Another operation is in progress. Try again when it has finished.");
-        compare(toolLibrary.numTools(), ungroupedBefore);
-        toolLibrary.endOperation();
+        compare(App.toolLibrary.numTools(), ungroupedBefore);
+        App.toolLibrary.endOperation();
 
         verify(!tools.exportTo(pens.toolModel.getTool(0), "/proc/no-such-folder/x.json"));
         expectMessage("Couldn't save the tool file.");

@@ -11,6 +11,7 @@
 
 #include "DiscoveredPlottersListView.h"
 #include "FakeDnsSd.h"
+#include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
 #include "settings/JSettings.h"
 
@@ -18,8 +19,8 @@ using rv::plotter::JPlotterDiscovery;
 
 namespace {
 
-// Stands where the link manager will be: counts the reconnects asked for.
-class ReconnectRecorder : public QObject
+// The link manager, counting the reconnects asked for instead of making them.
+class ReconnectRecorder : public rv::plotter::JNetworkManager
 {
     Q_OBJECT
 
@@ -67,8 +68,8 @@ TEST(DiscoveredPlottersList, RowsShowNamesAsPlainTextAndConnectStoresTheAddress)
     rv::settings::JSettings settings;
     ReconnectRecorder linkManager;
     DiscoveredPlottersListView view(&discovery);
-    view.setContextObject("Settings", &settings);
-    view.setContextObject("networkManager", &linkManager);
+    view.app().setSettings(&settings);
+    view.app().setNetworkManager(&linkManager);
     ASSERT_TRUE(view.load());
 
     discovery.startScan();

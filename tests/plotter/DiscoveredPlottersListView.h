@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -8,21 +7,21 @@
 
 #include <functional>
 
-// JDiscoveredPlottersList.qml shown in a window, with "plotterDiscovery" set
-// to the given object (left undefined for null).
+#include "app/AppServices.h"
+#include "plotter/JPlotterDiscovery.h"
+
+// JDiscoveredPlottersList.qml shown in a window, with App.plotterDiscovery
+// set to the given object (null when none).
 class DiscoveredPlottersListView
 {
 public:
-    explicit DiscoveredPlottersListView(QObject *discovery)
+    explicit DiscoveredPlottersListView(rv::plotter::JPlotterDiscovery *discovery)
     {
-        if (discovery)
-            setContextObject("plotterDiscovery", discovery);
+        app().setPlotterDiscovery(discovery);
     }
 
-    void setContextObject(const char *name, QObject *object)
-    {
-        m_view.engine()->rootContext()->setContextProperty(QLatin1String(name), object);
-    }
+    // The view's App, for the other objects the list reaches.
+    rv::app::AppServices &app() { return rv::app::AppServices::of(*m_view.engine()); }
 
     bool load()
     {

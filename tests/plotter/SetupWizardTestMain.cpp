@@ -16,6 +16,7 @@
 #include "ScriptedUsbLink.h"
 #include "ShortProbeDurations.h"
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/CardController.h"
@@ -121,10 +122,10 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("networkManager"), m_manager.get());
-        context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
-        context->setContextProperty(QStringLiteral("rig"), this);
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setNetworkManager(m_manager.get());
+        app.setSettings(m_settings.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("rig"), this);
     }
 
     void cleanupTestCase()

@@ -1,5 +1,5 @@
 // Runs the plotter card's tests (tst_*.qml) against the real link manager
-// and job queue ("vantorJobQueue"): the link's USB line goes to the simulated
+// and job queue (App.vantorJobQueue): the link's USB line goes to the simulated
 // controller on a socat pty that the test plugs in; the controller's card
 // takes uploads by XModem, runs files, holds, homes and deletes. "rig"
 // plugs, unplugs and cuts the line, edits the card and reports what the
@@ -18,6 +18,7 @@
 #include "../plotter/ScriptedUsbLink.h"
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/LinkDiagnostics.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
@@ -139,13 +140,13 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("networkManager"), m_manager.get());
-        context->setContextProperty(QStringLiteral("vantorJobQueue"), m_queue.get());
-        context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
-        context->setContextProperty(QStringLiteral("clipboardOpener"), m_clipboard.get());
-        context->setContextProperty(QStringLiteral("modalRegistry"), m_registry.get());
-        context->setContextProperty(QStringLiteral("rig"), this);
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setNetworkManager(m_manager.get());
+        app.setVantorJobQueue(m_queue.get());
+        app.setSettings(m_settings.get());
+        app.setClipboardOpener(m_clipboard.get());
+        app.setModalRegistry(m_registry.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("rig"), this);
     }
 
     void cleanupTestCase()

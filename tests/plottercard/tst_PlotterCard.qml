@@ -70,7 +70,7 @@ Item {
 
     SignalSpy {
         id: deleteFinished
-        target: networkManager.sdDeleteBatch
+        target: App.networkManager.sdDeleteBatch
         signalName: "finished"
     }
 
@@ -95,20 +95,20 @@ Item {
 
         function connect() {
             rig.plugPlotter()
-            tryCompare(networkManager, "serialOpen", true, 20000)
-            tryCompare(networkManager, "machineStat", "Idle", 20000)
+            tryCompare(App.networkManager, "serialOpen", true, 20000)
+            tryCompare(App.networkManager, "machineStat", "Idle", 20000)
         }
 
         function listCard(paths) {
             rig.clearCard()
             for (const path of paths)
                 rig.addCardFile(path)
-            networkManager.filemodel.navigateTo("")
-            tryVerify(() => networkManager.canRefresh, 15000, "the card can be listed")
-            networkManager.sdList()
-            tryVerify(() => networkManager.filemodel.rowCount() >= Math.min(paths.length, 1)
-                      && networkManager.filemodel.listingState === 2, 15000, "the listing arrives")
-            networkManager.filemodel.clearSelection()
+            App.networkManager.filemodel.navigateTo("")
+            tryVerify(() => App.networkManager.canRefresh, 15000, "the card can be listed")
+            App.networkManager.sdList()
+            tryVerify(() => App.networkManager.filemodel.rowCount() >= Math.min(paths.length, 1)
+                      && App.networkManager.filemodel.listingState === 2, 15000, "the listing arrives")
+            App.networkManager.filemodel.clearSelection()
         }
 
         function row(name) {
@@ -131,12 +131,12 @@ Item {
 
         function init() {
             root.toasts = []
-            Settings.skipSdDeleteConfirmation = false
-            Settings.offerPlotAfterUpload = true
+            App.settings.skipSdDeleteConfirmation = false
+            App.settings.offerPlotAfterUpload = true
             root.hostCanHome = true
             // The sort mode is stored between runs.
-            networkManager.filemodel.setSortMode(SdFilesModel.NameAsc)
-            networkManager.filemodel.setShowPlottedFiles(true)
+            App.networkManager.filemodel.setSortMode(SdFilesModel.NameAsc)
+            App.networkManager.filemodel.setShowPlottedFiles(true)
             connect()
         }
 
@@ -152,14 +152,14 @@ Item {
             tryVerify(() => root.Window.window.active, 5000, "the test window takes the keyboard")
             item("sdFileList").fileMenu.close()
             item("sdFileList").folderMenu.close()
-            tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
-            vantorJobQueue.clearAllJobs()
-            if (networkManager.serialOpen)
-                tryCompare(networkManager, "machineStat", "Idle", 20000)
+            tryCompare(App.networkManager.sdDeleteBatch, "busy", false, 20000)
+            App.vantorJobQueue.clearAllJobs()
+            if (App.networkManager.serialOpen)
+                tryCompare(App.networkManager, "machineStat", "Idle", 20000)
         }
 
         function test_a_titleAndHomedStatus() {
-            tryCompare(networkManager, "homed", true, 10000)
+            tryCompare(App.networkManager, "homed", true, 10000)
             compare(card.title, "USB Serial")
             compare(item("statusLine").text, "Status: Idle  (homed)")
             root.hostCanHome = false
@@ -178,22 +178,22 @@ Item {
             begin.triggered()
             menu.close()
             tryVerify(() => linesMatching(/^\$SD\/Run=.*job\.gcode\n$/).length === 1, 10000, "the run command")
-            tryCompare(networkManager, "machineStat", "Plotting", 10000)
+            tryCompare(App.networkManager, "machineStat", "Plotting", 10000)
             verify(item("plotProgressBar").visible)
 
             mouseClick(button("pauseButton"))
             tryVerify(() => rig.usbLines().indexOf("!\n") >= 0, 5000, "the feed hold")
-            tryCompare(networkManager, "machineStat", "Paused", 10000)
+            tryCompare(App.networkManager, "machineStat", "Paused", 10000)
             verify(!item("pauseButton").visible)
             verify(item("continueButton").visible)
 
             mouseClick(button("continueButton"))
             tryVerify(() => rig.usbLines().indexOf("~\n") >= 0, 5000, "the resume")
-            tryCompare(networkManager, "machineStat", "Plotting", 10000)
+            tryCompare(App.networkManager, "machineStat", "Plotting", 10000)
 
             mouseClick(button("cancelButton"))
             tryVerify(() => rig.usbLines().some(line => line.indexOf("\x18") >= 0), 5000, "the reset byte")
-            tryCompare(networkManager, "machineStat", "Idle", 15000)
+            tryCompare(App.networkManager, "machineStat", "Idle", 15000)
             rig.setRunMs(600)
         }
 
@@ -203,14 +203,14 @@ Item {
             clickRow("alarm.gcode")
             verify(item("beginSelectedButton").available)
             mouseClick(button("beginSelectedButton"))
-            tryCompare(networkManager, "machineStat", "Alarm", 15000)
+            tryCompare(App.networkManager, "machineStat", "Alarm", 15000)
             rig.setAlarmMidRun(false)
             verify(item("clearAlarmButton").visible)
-            compare(item("statusLine").text, networkManager.homed ? "Status: Alarm  (homed)" : "Status: Alarm  (unhomed)")
+            compare(item("statusLine").text, App.networkManager.homed ? "Status: Alarm  (homed)" : "Status: Alarm  (unhomed)")
             verify(!item("homeButton").available, "no homing outside Idle")
             mouseClick(button("clearAlarmButton"))
             tryVerify(() => rig.usbLines().indexOf("$X\n") >= 0, 5000, "the alarm is cleared")
-            tryCompare(networkManager, "machineStat", "Idle", 10000)
+            tryCompare(App.networkManager, "machineStat", "Idle", 10000)
             verify(!item("clearAlarmButton").visible)
         }
 
@@ -221,7 +221,7 @@ Item {
             verify(!item("homeButton").available, "a home was just asked for")
             card.home()
             tryVerify(() => linesMatching(/^\$[hH]\n$/).length === before + 1, 5000, "one home")
-            tryCompare(networkManager, "machineStat", "Idle", 15000)
+            tryCompare(App.networkManager, "machineStat", "Idle", 15000)
             wait(300)
             compare(linesMatching(/^\$[hH]\n$/).length, before + 1, "the second click did nothing")
             tryVerify(() => item("homeButton").available, 5000, "Home comes back after the window")
@@ -231,7 +231,7 @@ Item {
             listCard(["a.gcode", "b.gcode", "c.gcode"])
             clickRow("a.gcode")
             clickRow("c.gcode", Qt.LeftButton, Qt.ControlModifier)
-            compare(networkManager.filemodel.selectionCount, 2)
+            compare(App.networkManager.filemodel.selectionCount, 2)
             compare(item("deleteSelectedButton").tooltipText, "Delete the 2 selected files")
             mouseClick(button("deleteSelectedButton"))
             const dialog = item("sdDeleteDialog")
@@ -244,14 +244,14 @@ Item {
             tryCompare(finished, "count", 1, 20000)
             const outcome = finished.signalArguments[0]
             verify(outcome[0] === 2 && outcome[1] === 0, "both files deleted")
-            compare(root.toasts, [vantorJobQueue.sdDeleteOutcomeMessage(outcome[0], outcome[1], outcome[2], outcome[3])])
+            compare(root.toasts, [App.vantorJobQueue.sdDeleteOutcomeMessage(outcome[0], outcome[1], outcome[2], outcome[3])])
             verify(!rig.cardHas("a.gcode") && !rig.cardHas("c.gcode") && rig.cardHas("b.gcode"))
         }
 
         // A listed name the controller's command line can't carry: the delete
         // is refused with its reason and nothing reaches the plotter.
         function test_d_deleteOfAnUnusableNameSaysWhy() {
-            Settings.skipSdDeleteConfirmation = true
+            App.settings.skipSdDeleteConfirmation = true
             listCard(["a\tb.gcode", "c.gcode"])
             clickRow("a\tb.gcode")
             const before = linesMatching(/^\$SD\/Delete=/).length
@@ -265,7 +265,7 @@ Item {
 
         function test_e_clicksSelectAsTheModifiersSay() {
             listCard(["a.gcode", "b.gcode", "c.gcode", "jobs/d.gcode"])
-            const model = networkManager.filemodel
+            const model = App.networkManager.filemodel
             clickRow("a.gcode")
             clickRow("c.gcode", Qt.LeftButton, Qt.ShiftModifier)
             compare(model.selectionCount, 3, "Shift extends over b")
@@ -296,8 +296,8 @@ Item {
             clickRow("a.gcode")
             verify(item("queueSelectedButton").available)
             mouseClick(button("queueSelectedButton"))
-            tryCompare(vantorJobQueue, "count", 1, 5000)
-            compare(vantorJobQueue.queuedNamesForSdPaths(["a.gcode", "b.gcode"], false), ["a.gcode"])
+            tryCompare(App.vantorJobQueue, "count", 1, 5000)
+            compare(App.vantorJobQueue.queuedNamesForSdPaths(["a.gcode", "b.gcode"], false), ["a.gcode"])
             compare(item("sdDeleteDialog").queueNote(["a.gcode"], false),
                     "\n\nIt is in the queue; deleting it also removes it from the queue.")
         }
@@ -337,8 +337,8 @@ Item {
             tryCompare(dialog, "opened", true)
             dialog.dontAskAgain.checked = true
             dialog.accept()
-            verify(Settings.skipSdDeleteConfirmation, "Don't ask again is stored")
-            tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
+            verify(App.settings.skipSdDeleteConfirmation, "Don't ask again is stored")
+            tryCompare(App.networkManager.sdDeleteBatch, "busy", false, 20000)
             tryVerify(() => !rig.cardHas("a.gcode"), 10000)
 
             rig.addCardFile("b.gcode")
@@ -347,7 +347,7 @@ Item {
             mouseClick(button("deleteSelectedButton"))
             verify(!dialog.visible, "one file goes without asking")
             tryVerify(() => !rig.cardHas("b.gcode"), 10000)
-            tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
+            tryCompare(App.networkManager.sdDeleteBatch, "busy", false, 20000)
 
             clickRow("jobs", Qt.RightButton)
             const menu = item("sdFileList").folderMenu
@@ -368,7 +368,7 @@ Item {
                     texts.push(menu.itemAt(i).text)
             compare(texts, ["A \u2192 Z", "Z \u2192 A", "Firmware Order", "Show Plotted Files"])
             // Each choice checks itself alone, whatever was chosen before.
-            const model = networkManager.filemodel
+            const model = App.networkManager.filemodel
             for (const index of [1, 0, 2, 1]) {
                 // As a click does: the check flips, then the item triggers.
                 menu.itemAt(index).toggle()
@@ -379,7 +379,7 @@ Item {
             compare(model.sortMode, SdFilesModel.NameDesc)
             compare([card.sortModes.asListed, card.sortModes.nameAsc, card.sortModes.nameDesc],
                     [SdFilesModel.AsListed, SdFilesModel.NameAsc, SdFilesModel.NameDesc])
-            tryVerify(() => networkManager.canRefresh, 15000)
+            tryVerify(() => App.networkManager.canRefresh, 15000)
             compare(item("refreshButton").tooltipText, "Refresh the file list")
         }
 
@@ -400,12 +400,12 @@ Item {
             const header = item("cardHeaderArea")
             mouseClick(header)
             verify(!card.expanded)
-            verify(!Settings.controlPanelCardExpanded)
-            tryVerify(() => networkManager.canRefresh, 15000)
+            verify(!App.settings.controlPanelCardExpanded)
+            tryVerify(() => App.networkManager.canRefresh, 15000)
             const before = linesMatching(/^\$SD\/ListMenu/).length
             mouseClick(header)
             verify(card.expanded)
-            verify(Settings.controlPanelCardExpanded)
+            verify(App.settings.controlPanelCardExpanded)
             tryVerify(() => linesMatching(/^\$SD\/ListMenu/).length === before + 1, 10000, "expanding lists the card")
         }
 
@@ -415,7 +415,7 @@ Item {
             verify(launcher.uploadChosenFile(path) > 0)
             const dialog = launcher.dialog
             verify(dialog.visible)
-            tryVerify(() => modalRegistry.hasSystemBusyModal, 2000, "queued jobs wait behind the dialog")
+            tryVerify(() => App.modalRegistry.hasSystemBusyModal, 2000, "queued jobs wait behind the dialog")
             compare(dialog.title, "USB File Upload")
             compare(findChild(dialog.contentItem, "uploadFileName").text, "<b>art<b>.gcode")
             compare(findChild(dialog.contentItem, "uploadFileName").textFormat, Text.PlainText)
@@ -425,22 +425,22 @@ Item {
             compare(findChild(dialog.contentItem, "uploadCompleteText").text, "Upload complete.")
             tryCompare(dialog, "released", true, 2000)
             compare(dialog.successPath, "<b>art<b>.gcode")
-            tryCompare(networkManager.filemodel, "selectedPaths", ["<b>art<b>.gcode"], 10000)
+            tryCompare(App.networkManager.filemodel, "selectedPaths", ["<b>art<b>.gcode"], 10000)
             verify(!launcher.selectUploadAfterListing, "the listing after the upload selected the file")
             const plot = findChild(dialog.contentItem, "plotNowButton")
             tryVerify(() => plot.available, 10000, "Plot Now once the plotter is idle")
             mouseClick(plot.button)
             verify(!dialog.visible)
-            tryVerify(() => !modalRegistry.hasSystemBusyModal, 2000, "the dialog lets the queue go on")
+            tryVerify(() => !App.modalRegistry.hasSystemBusyModal, 2000, "the dialog lets the queue go on")
             tryVerify(() => linesMatching(/^\$SD\/Run=.*<b>art<b>\.gcode\n$/).length === 1, 10000)
-            tryCompare(networkManager, "machineStat", "Plotting", 10000)
-            tryCompare(networkManager, "machineStat", "Idle", 20000)
+            tryCompare(App.networkManager, "machineStat", "Plotting", 10000)
+            tryCompare(App.networkManager, "machineStat", "Idle", 20000)
         }
 
         function test_j_zeroIdOpensNothing() {
             launcher.queue = stubQueue
             compare(launcher.uploadChosenFile(rig.localFile("none.gcode", 10)), 0)
-            launcher.queue = vantorJobQueue
+            launcher.queue = App.vantorJobQueue
             verify(!launcher.dialog.visible)
             verify(!launcher.selectUploadAfterListing)
             const picker = launcher.picker
@@ -449,9 +449,9 @@ Item {
             compare(picker.nameFilters, ["All files (*)", "G-Code files (*.gcode)",
                                          "Config files (*.yaml *.yml)", "Firmware files (*.bin)"])
             launcher.openPicker()
-            tryVerify(() => modalRegistry.hasUserReviewModal, 5000, "the picker is a review modal")
-            modalRegistry.dismissUserReviewModalsRequested()
-            tryVerify(() => !picker.visible && !modalRegistry.hasUserReviewModal, 5000, "the picker closes when asked")
+            tryVerify(() => App.modalRegistry.hasUserReviewModal, 5000, "the picker is a review modal")
+            App.modalRegistry.dismissUserReviewModalsRequested()
+            tryVerify(() => !picker.visible && !App.modalRegistry.hasUserReviewModal, 5000, "the picker closes when asked")
         }
 
         // Last: the line stays cut.
@@ -461,10 +461,10 @@ Item {
             const watch = () => { if (dialog.successView) sawSuccess = true }
             dialog.successViewChanged.connect(watch)
             verify(launcher.uploadChosenFile(rig.localFile("big.gcode", 400000)) > 0)
-            tryVerify(() => networkManager.isUploading && networkManager.uploadPercent > 0, 30000, "bytes flow")
+            tryVerify(() => App.networkManager.isUploading && App.networkManager.uploadPercent > 0, 30000, "bytes flow")
             rig.cutLine()
             tryVerify(() => findChild(dialog.contentItem, "uploadErrorBlock").visible, 30000, "the error shows")
-            const error = networkManager.lastUploadError
+            const error = App.networkManager.lastUploadError
             compare(findChild(dialog.contentItem, "uploadRecoveryHint").text, dialog.recoveryHint(error))
             verify(findChild(dialog.contentItem, "uploadRetryButton").visible)
             verify(!sawSuccess && !dialog.successView, "never the success view")
@@ -475,8 +475,8 @@ Item {
 
         function test_l_unknownState() {
             rig.unplugPlotter()
-            tryCompare(networkManager, "serialOpen", false, 10000)
-            tryCompare(networkManager, "machineStat", "Unknown", 10000)
+            tryCompare(App.networkManager, "serialOpen", false, 10000)
+            tryCompare(App.networkManager, "machineStat", "Unknown", 10000)
             compare(card.title, "")
             verify(!item("controlPanel").enabled)
             verify(!item("sortButton").visible)
@@ -488,7 +488,7 @@ Item {
 
         function test_m_quarantineBanner() {
             rig.unplugPlotter()
-            tryCompare(networkManager, "serialOpen", false, 10000)
+            tryCompare(App.networkManager, "serialOpen", false, 10000)
             verify(rig.setAnswering(false))
             rig.plugPlotter()
             // The mute controller's reset is asked for; Escape declines it.
@@ -496,21 +496,21 @@ Item {
             compare(restartDialog.title, "Plotter not responding")
             keyClick(Qt.Key_Escape)
             tryCompare(restartDialog, "visible", false)
-            tryVerify(() => networkManager.connectionErrorNeedsAttention, 30000, "the port is quarantined")
-            compare(networkManager.lastConnectionErrorCode, 203)
+            tryVerify(() => App.networkManager.connectionErrorNeedsAttention, 30000, "the port is quarantined")
+            compare(App.networkManager.lastConnectionErrorCode, 203)
             const banner = item("cardErrorBanner")
             compare(findChild(banner, "connectionErrorText").text,
-                    "RV-203 \u2014 " + networkManager.lastConnectionErrorSummary)
+                    "RV-203 \u2014 " + App.networkManager.lastConnectionErrorSummary)
             compare(findChild(banner, "connectionErrorText").textFormat, Text.PlainText)
             verify(!machinePanel.card.visible)
             verify(findChild(machinePanel, "loneErrorBanner").visible, "the banner stands alone while the card is hidden")
             mouseClick(findChild(banner, "connectionErrorCopy"))
-            compare(rig.clipboardText(), networkManager.connectionDiagnosticsText())
+            compare(rig.clipboardText(), App.networkManager.connectionDiagnosticsText())
             rig.setAnswering(true)
             const before = rig.usbLines().length
             mouseClick(findChild(banner, "connectionErrorRetry"))
             tryVerify(() => rig.usbLines().length > before, 10000, "the re-probe asks the port again")
-            tryCompare(networkManager, "serialOpen", true, 30000)
+            tryCompare(App.networkManager, "serialOpen", true, 30000)
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 
 // Loaded by tst_DocumentControllerInterface.qml. Reads every property of the document controller's interface and calls the
 // members it answers itself, failing on any QML warning.
@@ -32,14 +33,14 @@ TestCase {
 
     function test_everyPropertyReads() {
         for (const name of properties)
-            verify(svgConverter[name] !== undefined, name)
-        compare(svgConverter.maxMergeDocuments, 250)
-        compare(svgConverter.maxMergeRangeRows, 250)
-        compare(svgConverter.preflightCsvErrorMessage, "Data merge error: CSV file could not be loaded")
-        compare(svgConverter.displayRow, 1)
-        compare(svgConverter.currentPage, 0)
-        compare(svgConverter.inputFile, "Unassigned")
-        compare(svgConverter.textScalePercent, 100)
+            verify(App.svgConverter[name] !== undefined, name)
+        compare(App.svgConverter.maxMergeDocuments, 250)
+        compare(App.svgConverter.maxMergeRangeRows, 250)
+        compare(App.svgConverter.preflightCsvErrorMessage, "Data merge error: CSV file could not be loaded")
+        compare(App.svgConverter.displayRow, 1)
+        compare(App.svgConverter.currentPage, 0)
+        compare(App.svgConverter.inputFile, "Unassigned")
+        compare(App.svgConverter.textScalePercent, 100)
     }
 
     function test_enumerationsAreRegistered() {
@@ -51,56 +52,56 @@ TestCase {
         compare(probe.text, 2)
         compare(probe.cell, 4)
         compare(probe.blocking, 3)
-        compare(svgConverter.documentText, 0)
+        compare(App.svgConverter.documentText, 0)
         probe.destroy()
     }
 
     function test_membersAnsweredByTheInterface() {
-        compare(svgConverter.groupingIntToString(7), "Colors")
-        compare(svgConverter.groupingIntToString(1), "Layers")
-        compare(svgConverter.rotationToString(1), "270°")
-        compare(svgConverter.rotationToString(5), "0°")
-        compare(svgConverter.inputFileName(), "Unassigned")
-        compare(svgConverter.documentModeSingleFile(), 0)
-        compare(svgConverter.documentModeFileBatch(), 1)
-        compare(svgConverter.documentModeMergeBatch(), 2)
-        compare(svgConverter.documentModeFlowDocument(), 3)
-        compare(svgConverter.documentModeFlowMerge(), 4)
-        compare(svgConverter.hasNoOriginal(""), false)
-        compare(svgConverter.getGenerationErrors(), [])
-        compare(svgConverter.preflightMerge().error, "Current document has no text content to merge")
-        svgConverter.beginFlowModeSettingsApply()
-        svgConverter.clearFlowModeSettingsLatch()
-        svgConverter.printSelectedModelInfo()
-        svgConverter.templateModels()
-        svgConverter.docIdsWithoutOriginal()
-        svgConverter.beginBatchSummaryPass()
+        compare(App.svgConverter.groupingIntToString(7), "Colors")
+        compare(App.svgConverter.groupingIntToString(1), "Layers")
+        compare(App.svgConverter.rotationToString(1), "270°")
+        compare(App.svgConverter.rotationToString(5), "0°")
+        compare(App.svgConverter.inputFileName(), "Unassigned")
+        compare(App.svgConverter.documentModeSingleFile(), 0)
+        compare(App.svgConverter.documentModeFileBatch(), 1)
+        compare(App.svgConverter.documentModeMergeBatch(), 2)
+        compare(App.svgConverter.documentModeFlowDocument(), 3)
+        compare(App.svgConverter.documentModeFlowMerge(), 4)
+        compare(App.svgConverter.hasNoOriginal(""), false)
+        compare(App.svgConverter.getGenerationErrors(), [])
+        compare(App.svgConverter.preflightMerge().error, "Current document has no text content to merge")
+        App.svgConverter.beginFlowModeSettingsApply()
+        App.svgConverter.clearFlowModeSettingsLatch()
+        App.svgConverter.printSelectedModelInfo()
+        App.svgConverter.templateModels()
+        App.svgConverter.docIdsWithoutOriginal()
+        App.svgConverter.beginBatchSummaryPass()
     }
 
-    SignalSpy { id: modelSpy; target: svgConverter; signalName: "lamodelChanged" }
-    SignalSpy { id: groupSpy; target: svgConverter; signalName: "groupChanged" }
-    SignalSpy { id: groupingIntSpy; target: svgConverter; signalName: "groupingIntChanged" }
+    SignalSpy { id: modelSpy; target: App.svgConverter; signalName: "lamodelChanged" }
+    SignalSpy { id: groupSpy; target: App.svgConverter; signalName: "groupChanged" }
+    SignalSpy { id: groupingIntSpy; target: App.svgConverter; signalName: "groupingIntChanged" }
 
     function test_writesFromQml() {
-        svgConverter.emitLamodelChanged()
+        App.svgConverter.emitLamodelChanged()
         compare(modelSpy.count, 1)
 
         groupSpy.clear()
         groupingIntSpy.clear()
-        svgConverter.groupingInt = svgConverter.groupingInt
+        App.svgConverter.groupingInt = App.svgConverter.groupingInt
         compare(groupSpy.count + groupingIntSpy.count, 0)
-        svgConverter.group = svgConverter.group
+        App.svgConverter.group = App.svgConverter.group
         compare(groupSpy.count, 1)
-        svgConverter.groupingInt = 2
+        App.svgConverter.groupingInt = 2
         compare(groupingIntSpy.count, 1)
-        compare(svgConverter.activeCollectionModel, svgConverter.gamodel)
-        svgConverter.groupingInt = 0
+        compare(App.svgConverter.activeCollectionModel, App.svgConverter.gamodel)
+        App.svgConverter.groupingInt = 0
 
-        svgConverter.outputFile = "/tmp/out/job.gcode"
-        compare(svgConverter.outputFileName(), "job.gcode")
-        svgConverter.hasLayers = true
-        compare(svgConverter.hasLayers, true)
-        svgConverter.hasLayers = false
+        App.svgConverter.outputFile = "/tmp/out/job.gcode"
+        compare(App.svgConverter.outputFileName(), "job.gcode")
+        App.svgConverter.hasLayers = true
+        compare(App.svgConverter.hasLayers, true)
+        App.svgConverter.hasLayers = false
     }
 
     // Flowed text: outside the flow modes the matrix reads empty and navigation does nothing.
@@ -112,34 +113,34 @@ TestCase {
 
     function test_flowMatrixOutsideTheFlowModes() {
         for (const name of flowProperties)
-            verify(!svgConverter[name], name)
-        compare(svgConverter.cellRenderState(0), 0)
-        svgConverter.navGoToDocument(2)
-        svgConverter.navGoToDocPage(3)
-        svgConverter.navDocNext()
-        svgConverter.navPageNext()
-        svgConverter.scheduleBackgroundRender()
-        compare(svgConverter.activeFileIndex, -1)
-        compare(svgConverter.seedOverridesAsVariant(), [])
-        compare(svgConverter.completeMatrixForGenerate(), true)
+            verify(!App.svgConverter[name], name)
+        compare(App.svgConverter.cellRenderState(0), 0)
+        App.svgConverter.navGoToDocument(2)
+        App.svgConverter.navGoToDocPage(3)
+        App.svgConverter.navDocNext()
+        App.svgConverter.navPageNext()
+        App.svgConverter.scheduleBackgroundRender()
+        compare(App.svgConverter.activeFileIndex, -1)
+        compare(App.svgConverter.seedOverridesAsVariant(), [])
+        compare(App.svgConverter.completeMatrixForGenerate(), true)
     }
 
     // Signatures, fonts, reload and templates as QML reaches them.
     function test_documentSourceMembers() {
-        compare(svgConverter.activeDocumentHasTemplate, false)
-        compare(svgConverter.hasAppliedTemplate(0), false)
-        compare(svgConverter.activeHasAppliedTemplate(), false)
-        compare(svgConverter.anyHasAppliedTemplate(), false)
-        compare(svgConverter.hasEffectiveSource(0), false)
-        compare(svgConverter.pruneOrphanTemplateModels(), 0)
-        compare(svgConverter.templateSvgFileName(), "template.svg")
-        compare(svgConverter.canReloadFromDisk(0), false)
-        compare(svgConverter.canReloadAllFromDisk(), false)
-        svgConverter.reloadCurrentFile()
-        svgConverter.reloadAllFiles()
-        svgConverter.reportReloadRefusal(true)
-        compare(svgConverter.getDefaultFontFace(), "PlumoSpeculation")
-        compare(svgConverter.fontSelectionUnavailable(), false)
+        compare(App.svgConverter.activeDocumentHasTemplate, false)
+        compare(App.svgConverter.hasAppliedTemplate(0), false)
+        compare(App.svgConverter.activeHasAppliedTemplate(), false)
+        compare(App.svgConverter.anyHasAppliedTemplate(), false)
+        compare(App.svgConverter.hasEffectiveSource(0), false)
+        compare(App.svgConverter.pruneOrphanTemplateModels(), 0)
+        compare(App.svgConverter.templateSvgFileName(), "template.svg")
+        compare(App.svgConverter.canReloadFromDisk(0), false)
+        compare(App.svgConverter.canReloadAllFromDisk(), false)
+        App.svgConverter.reloadCurrentFile()
+        App.svgConverter.reloadAllFiles()
+        App.svgConverter.reportReloadRefusal(true)
+        compare(App.svgConverter.getDefaultFontFace(), "PlumoSpeculation")
+        compare(App.svgConverter.fontSelectionUnavailable(), false)
         const probe = Qt.createQmlObject(
             "import QtQml; import RivvelVantor; QtObject {"
             + " property int origin: SvgConverter.Request }", testCase)

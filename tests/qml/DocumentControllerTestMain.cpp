@@ -1,12 +1,12 @@
 // Runs the QML test of the document controller's interface against a real
 // controller, published as the application publishes it.
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
@@ -45,7 +45,7 @@ public slots:
     {
         rv::app::AppContext::registerQmlTypes();
         auto *holder = new ControllerHolder(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("svgConverter"), &holder->converter);
+        rv::app::AppServices::of(*engine).setSvgConverter(&holder->converter);
     }
 };
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/preview"
 
 // The page navigator against the real document controller ("svgConverter")
@@ -46,9 +47,9 @@ TestCase {
         const nav = createTemporaryObject(navComponent, testCase);
         verify(!nav.visible, "hidden without a multi-page document");
 
-        svgConverter.loadDocuments([Qt.resolvedUrl("data/pages/red.svg"), Qt.resolvedUrl("data/pages/blank.svg"),
+        App.svgConverter.loadDocuments([Qt.resolvedUrl("data/pages/red.svg"), Qt.resolvedUrl("data/pages/blank.svg"),
                                     Qt.resolvedUrl("data/pages/green.svg")]);
-        compare(svgConverter.displayedFileCount, 3);
+        compare(App.svgConverter.displayedFileCount, 3);
         verify(nav.visible);
         verify(part(nav, "pageNavigator").visible);
         verify(!part(nav, "matrixNavigators").visible);
@@ -59,32 +60,32 @@ TestCase {
         compare(part(nav, "pageStatus").text, "");
 
         mouseClick(part(nav, "pageNavigator/next"));
-        compare(svgConverter.activeFileIndex, 1);
+        compare(App.svgConverter.activeFileIndex, 1);
         compare(part(nav, "pageNavigator/number").text, "2");
         compare(part(nav, "pageStatus").text, "No plottable content on this page");
 
         mouseClick(part(nav, "pageNavigator/last"));
-        compare(svgConverter.activeFileIndex, 2);
+        compare(App.svgConverter.activeFileIndex, 2);
         verify(!part(nav, "pageNavigator/next").enabled);
         verify(!part(nav, "pageNavigator/last").enabled);
         compare(part(nav, "pageStatus").text, "");
 
         mouseClick(part(nav, "pageNavigator/previous"));
-        compare(svgConverter.activeFileIndex, 1);
+        compare(App.svgConverter.activeFileIndex, 1);
 
         // Typed numbers past the ends go to the ends.
         const field = part(nav, "pageNavigator/number");
         typeNumber(field, "9");
-        compare(svgConverter.activeFileIndex, 2);
+        compare(App.svgConverter.activeFileIndex, 2);
         compare(field.text, "3");
         typeNumber(field, "0");
-        compare(svgConverter.activeFileIndex, 0);
+        compare(App.svgConverter.activeFileIndex, 0);
         typeNumber(field, "2");
-        compare(svgConverter.activeFileIndex, 1);
+        compare(App.svgConverter.activeFileIndex, 1);
         compare(field.text, "2");
 
         mouseClick(part(nav, "pageNavigator/first"));
-        compare(svgConverter.activeFileIndex, 0);
+        compare(App.svgConverter.activeFileIndex, 0);
     }
 
     // ---- The flow-merge matrix ----

@@ -1,13 +1,15 @@
 // Runs every tst_*.qml file of this folder.
 #include <QObject>
-#include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QtQuickTest/quicktest.h>
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
+#include "rvtest/IsolatedUserFolders.h"
+#include "settings/FeatureLevel.h"
+#include "settings/JSettings.h"
 
-// Publishes a stand-in for the application's settings object; the controls
+// Publishes a settings object over a store of the test's own; the controls
 // read only its showTooltips switch, and tests may flip it. The save dialog
 // gets the real LocalPath.
 class ComponentsTestSetup : public QObject
@@ -17,14 +19,15 @@ class ComponentsTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
+        rv::test::IsolatedUserFolders::installForProcess();
         rv::app::AppContext::registerQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        auto *settings = new QQmlPropertyMap(engine);
-        settings->insert(QStringLiteral("showTooltips"), true);
-        engine->rootContext()->setContextProperty(QStringLiteral("Settings"), settings);
+        // At the level that lets the tips switch be turned off.
+        rv::app::AppServices::of(*engine).setSettings(
+            new rv::settings::JSettings(engine, rv::settings::FeatureLevel::Dev));
     }
 };
 

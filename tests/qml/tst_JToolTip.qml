@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../qml/controls"
 
 // Controls made by the tests live on this visible stage; a TestCase itself
@@ -23,7 +24,7 @@ Item {
         when: windowShown
 
         function cleanup() {
-            Settings.showTooltips = true
+            App.settings.showTooltips = true
         }
 
         function test_showsUnlessTheUserTurnedTipsOff_data() {
@@ -36,7 +37,7 @@ Item {
         }
 
         function test_showsUnlessTheUserTurnedTipsOff(data) {
-            Settings.showTooltips = data.tooltipsOn
+            App.settings.showTooltips = data.tooltipsOn
             const tip = createTemporaryObject(tipComponent, stage, { "text": data.text, "essential": data.essential })
             if (data.shown)
                 tryVerify(() => tip.opened)

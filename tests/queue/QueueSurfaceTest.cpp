@@ -9,6 +9,7 @@
 
 #include "QueueFixture.h"
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "rvtest/MessageCapture.h"
 
 namespace rv::test {
@@ -361,18 +362,18 @@ TEST_F(QueueSurface, QmlNamesTheEnumerationsButCannotCreateTheQueue)
     rv::app::AppContext::registerQmlTypes();
     awaiting({"a.gcode", "b.gcode"});
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("vantorJobQueue", queue.get());
+    rv::app::AppServices::of(engine).setVantorJobQueue(queue.get());
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
         import RivvelVantor
         QtObject {
-            property int count: vantorJobQueue.count
-            property var names: vantorJobQueue.pendingJobs.map(job => job.jobName)
-            property bool began: vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.SingleFile, 0, 0)
-            property bool blocked: vantorJobQueue.uploadBlockReason()
+            property int count: App.vantorJobQueue.count
+            property var names: App.vantorJobQueue.pendingJobs.map(job => job.jobName)
+            property bool began: App.vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.SingleFile, 0, 0)
+            property bool blocked: App.vantorJobQueue.uploadBlockReason()
                 === RvVantorJobQueue.UploadBlockReason.PendingIntent
-            property bool accepts: vantorJobQueue.canAcceptUserUpload
+            property bool accepts: App.vantorJobQueue.canAcceptUserUpload
             property int plotting: RvVantorJobQueue.JobState.Plotting
         })",
         QUrl());
@@ -388,8 +389,8 @@ TEST_F(QueueSurface, QmlNamesTheEnumerationsButCannotCreateTheQueue)
     QQmlComponent creating(&engine);
     creating.setData("import RivvelVantor\nRvVantorJobQueue {}\n", QUrl());
     EXPECT_FALSE(creating.create());
-    EXPECT_TRUE(creating.errorString().contains(
-        "RvVantorJobQueue is uncreatable; access via context property vantorJobQueue"))
+    EXPECT_TRUE(
+        creating.errorString().contains("RvVantorJobQueue is uncreatable; access via App.vantorJobQueue"))
         << creating.errorString().toStdString();
 }
 

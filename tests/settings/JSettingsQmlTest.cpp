@@ -1,8 +1,7 @@
-// QML reaches the settings as the context property "Settings".
+// QML reaches the settings as App.settings.
 #include "settings/JSettings.h"
 
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "SettingsTestSupport.h"
+#include "app/AppServices.h"
 
 namespace {
 
@@ -17,15 +17,16 @@ using rv::test::SignalLog;
 
 constexpr char kQml[] = R"(
 import QtQml
+import RivvelVantor
 QtObject {
-    property bool units: Settings.unitsInMM
-    property int uiScale: Settings.uiScalePercent
-    property real minDrawspace: Settings.minDrawspacePercent
+    property bool units: App.settings.unitsInMM
+    property int uiScale: App.settings.uiScalePercent
+    property real minDrawspace: App.settings.minDrawspacePercent
     property int unitsChanges: 0
     onUnitsChanged: unitsChanges += 1
-    function assignUnits(value) { Settings.unitsInMM = value }
-    function assignUiScale(value) { Settings.uiScalePercent = value }
-    function callSetNumPens(value) { Settings.setNumPens(value) }
+    function assignUnits(value) { App.settings.unitsInMM = value }
+    function assignUiScale(value) { App.settings.uiScalePercent = value }
+    function callSetNumPens(value) { App.settings.setNumPens(value) }
 }
 )";
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         rv::test::resetSettingsStores();
-        engine.rootContext()->setContextProperty(QStringLiteral("Settings"), &settings);
+        rv::app::AppServices::of(engine).setSettings(&settings);
         QQmlComponent component(&engine);
         component.setData(kQml, QUrl(QStringLiteral("qrc:/SettingsBinding.qml")));
         root.reset(component.create());

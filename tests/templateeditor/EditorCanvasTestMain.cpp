@@ -1,11 +1,12 @@
 // Runs the editor canvas's Quick Tests over real edit sessions that render
 // through the real text engine ("canvasFixture" opens them) and the real
-// editor support ("templateEditorSupport"), with the editor's QML types
+// editor support (App.templateEditorSupport), with the editor's QML types
 // registered as the application registers them.
 
 #include "EditorQuickTestSetup.h"
 #include "TestEditHost.h"
 
+#include "app/AppServices.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
 #include "text/TextEngineExecutor.h"
@@ -132,8 +133,8 @@ public slots:
     {
         engine->rootContext()->setContextProperty("canvasFixture", new CanvasFixture(engine));
         // Without a document or paper list: the canvas asks it only about sessions.
-        engine->rootContext()->setContextProperty(
-            "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
+        rv::app::AppServices::of(*engine).setTemplateEditorSupport(
+            new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
     void cleanupTestCase() { finishEditorQuickTests(); }

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QUuid>
@@ -14,6 +13,7 @@
 
 #include "ToolLibraryHarness.h"
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvPaletteWrapper.h"
@@ -278,17 +278,17 @@ TEST_F(ToolLibrarySelection, WritingTheWritethroughFlag)
     EXPECT_EQ(log.entries(), QStringList {QStringLiteral("writethroughModeChanged()")});
 }
 
-TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
+TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughTheAppSingleton)
 {
     rv::app::AppContext::registerQmlTypes();
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("toolLibrary"), library);
+    rv::app::AppServices::of(engine).setToolLibrary(library);
     library->setSelectedGroupingID(kMicron);
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport RivvelVantor\nQtObject {\n"
-                      "  property string selected: toolLibrary.selectedGrouping.name\n"
-                      "  property int builtIn: toolLibrary.combinedGroupingModel.defaultCount\n"
-                      "  property int tools: toolLibrary.model.numTools()\n}",
+                      "  property string selected: App.toolLibrary.selectedGrouping.name\n"
+                      "  property int builtIn: App.toolLibrary.combinedGroupingModel.defaultCount\n"
+                      "  property int tools: App.toolLibrary.model.numTools()\n}",
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import RivvelVantor
 
 // Logs what QML sees of the document controller and the preview geometry,
 // then quits.
@@ -9,13 +10,13 @@ Window {
         interval: 0
         onTriggered: {
             console.log("probe: document " + JSON.stringify({
-                pages: svgConverter.pageCount,
-                activeFileIndex: svgConverter.activeFileIndex,
-                documentMode: svgConverter.documentMode,
-                inputFile: svgConverter.inputFile,
-                keys: svgConverter.activeCollectionModel.rowCount(),
-                renderGroup: bezierGrouping.renderGroup,
-                visible: bezierGrouping.getGroupingVisibility("FF0000")
+                pages: App.svgConverter.pageCount,
+                activeFileIndex: App.svgConverter.activeFileIndex,
+                documentMode: App.svgConverter.documentMode,
+                inputFile: App.svgConverter.inputFile,
+                keys: App.svgConverter.activeCollectionModel.rowCount(),
+                renderGroup: App.bezierGrouping.renderGroup,
+                visible: App.bezierGrouping.getGroupingVisibility("FF0000")
             }))
             Qt.quit()
         }

@@ -15,10 +15,10 @@ Window {
                 refusal = error.qmlErrors.length > 0 ? error.qmlErrors[0].message : String(error)
             }
             console.log("probe: queue " + JSON.stringify({
-                count: vantorJobQueue.count,
-                accepts: vantorJobQueue.canAcceptUserUpload,
-                unblocked: vantorJobQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.None,
-                unplotted: vantorJobQueue.queueUnplottedBlockedReason,
+                count: App.vantorJobQueue.count,
+                accepts: App.vantorJobQueue.canAcceptUserUpload,
+                unblocked: App.vantorJobQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.None,
+                unplotted: App.vantorJobQueue.queueUnplottedBlockedReason,
                 refusal: refusal
             }))
             Qt.quit()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 
 // Logs what the process entry published and what the command line brought,
 // then quits once the three openable arguments have arrived.
@@ -24,7 +25,7 @@ ApplicationWindow {
     }
 
     Connections {
-        target: fileOpenHandler
+        target: App.fileOpenHandler
         function onUrlSchemeReceived(action, data) {
             root.note("url " + action)
         }
@@ -38,14 +39,14 @@ ApplicationWindow {
     }
 
     Component.onCompleted: console.log("probe: context " + JSON.stringify({
-        displayName: RVSVGDisplayName,
-        version: RVSVGVersion,
-        qt: QT_VERSION,
-        maxScreenWidth: MaxScreenWidth,
-        aboutIsHtml: AboutText.indexOf("<html>") === 0,
-        tutorialIsHtml: TutorialText.indexOf("<html>") === 0,
-        uiScale: uiScaleStartup,
+        displayName: App.displayName,
+        version: App.versionText,
+        qt: App.qtVersion,
+        maxScreenWidth: App.maxScreenWidth,
+        aboutIsHtml: App.aboutText.indexOf("<html>") === 0,
+        tutorialIsHtml: App.tutorialText.indexOf("<html>") === 0,
+        uiScale: App.uiScaleStartup,
         font: Qt.application.font.family + " " + Qt.application.font.pixelSize,
-        link: networkManager ? networkManager.connectionUiState : "none"
+        link: App.networkManager ? App.networkManager.connectionUiState : "none"
     }))
 }

@@ -34,8 +34,8 @@ TestCase {
     property var backend: null
 
     function init() {
-        Settings.unitsInMM = true
-        Settings.pictorineExportPath = ""
+        App.settings.unitsInMM = true
+        App.settings.pictorineExportPath = ""
         window = createTemporaryObject(windowComponent, testCase)
         backend = window.backend
         window.show()
@@ -313,7 +313,7 @@ TestCase {
         ]
     }
     function test_summaries(data) {
-        Settings.unitsInMM = data.mm
+        App.settings.unitsInMM = data.mm
         const section = part(data.section)
         for (const key in data.set)
             section[key] = data.set[key]
@@ -404,11 +404,11 @@ TestCase {
     function test_unitSwitchKeepsStoredLengths() {
         const margin = part("marginSlider")
         part("paperLayoutSection").marginMM = 20
-        Settings.unitsInMM = false
+        App.settings.unitsInMM = false
         tryVerify(() => Math.abs(margin.slider.value - 20 / 25.4) < 0.03)
         compare(part("paperLayoutSection").marginMM, 20)
         compare(backend.paperMarginMM, 20)
-        Settings.unitsInMM = true
+        App.settings.unitsInMM = true
         tryVerify(() => Math.abs(margin.slider.value - 20) < 0.3)
         compare(backend.paperMarginMM, 20)
     }
@@ -474,7 +474,7 @@ TestCase {
         ]
     }
     function test_suggestedSaveLocation(data) {
-        Settings.pictorineExportPath = data.exportPath
+        App.settings.pictorineExportPath = data.exportPath
         backend.imagePath = data.image
         const suggestion = window.suggestedSave("file:///dialog/here")
         compare(suggestion.folder, data.folder)
@@ -489,7 +489,7 @@ TestCase {
         window.loadInVantorAfterSave = data.loadAfter
         window.saveAccepted("/tmp/out dir/a #1 %2?.svg")
         compare(backend.calls, [data.call + " /tmp/out dir/a #1 %2?.svg"])
-        compare(LocalPath.fromUrl(Settings.pictorineExportPath.toString()), "/tmp/out dir")
+        compare(LocalPath.fromUrl(App.settings.pictorineExportPath.toString()), "/tmp/out dir")
     }
 
     function test_saveButtonsOnlyWhenIdleWithAResult() {

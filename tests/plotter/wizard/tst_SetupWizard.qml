@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../../qml/plotter"
 
 // The setup wizard driven as a user drives it, against the real link manager
@@ -63,10 +64,10 @@ TestCase {
     // Every test leaves the plotter unplugged, with its shipped firmware.
     function cleanup() {
         rig.unplugPlotter()
-        tryCompare(networkManager, "serialOpen", false, 10000)
+        tryCompare(App.networkManager, "serialOpen", false, 10000)
         rig.setFirmwareName("Tovera Firmware v2.11.5")
-        networkManager.releaseUsbHold(false)
-        networkManager.resetWizardSessionEspTracking()
+        App.networkManager.releaseUsbHold(false)
+        App.networkManager.resetWizardSessionEspTracking()
     }
 
     function openWizard() {
@@ -108,7 +109,7 @@ TestCase {
     // Through the send over USB to the plotter's restart.
     function sendOverUsb(wizard) {
         rig.plugPlotter()
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        tryCompare(App.networkManager, "usbSetupReadiness", "ready", 20000)
         fillFirstTwoPages(wizard)
         tryCompare(wizard, "phase", JPlotterSetupWizard.Sent, 10000)
     }
@@ -161,7 +162,7 @@ TestCase {
         compare(item(wizard, "hostnamePreview").text, "Hostname: " + "a".repeat(32))
         keyClick(Qt.Key_Return)
         compare(wizard.currentIndex, 1)
-        compare(Settings.plotterName, "A".repeat(32))
+        compare(App.settings.plotterName, "A".repeat(32))
         compare(wizard.plotterHostname, "a".repeat(32))
     }
 
@@ -173,7 +174,7 @@ TestCase {
     function test_aHostNameTheControllerCantTakeIsRefusedWithItsReason() {
         const wizard = openWizard()
         rig.plugPlotter()
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        tryCompare(App.networkManager, "usbSetupReadiness", "ready", 20000)
         typeInto(item(wizard, "plotterNameField"), "My Plotter")
         tryVerify(() => item(wizard, "wizardNextButton").visible, 20000, "the route is ready")
         keyClick(Qt.Key_Return)
@@ -186,33 +187,33 @@ TestCase {
         const failure = item(wizard, "sendFailureText")
         verify(failure.visible)
         compare(failure.text, "The plotter's host name can be at most 32 characters long.")
-        compare(networkManager.wizardSessionHasUncommittedEspChanges(), false)
+        compare(App.networkManager.wizardSessionHasUncommittedEspChanges(), false)
     }
 
     function test_oldFirmwareIsHeldForTheUpdater() {
         rig.setFirmwareName("Tovera Firmware v2.10.0")
         const wizard = openWizard()
         rig.plugPlotter()
-        tryCompare(networkManager, "usbSetupReadiness", "heldForFirmwareUpdate", 20000)
-        compare(networkManager.serialOpen, false)
+        tryCompare(App.networkManager, "usbSetupReadiness", "heldForFirmwareUpdate", 20000)
+        compare(App.networkManager.serialOpen, false)
         compare(item(wizard, "usbStatusText").text, "Firmware update required.")
         compare(item(wizard, "firmwareVersionText").text,
                 "Your plotter runs firmware v2.10.0. Setting up WiFi over USB needs v2.11.5 or newer.")
         verify(!item(wizard, "wizardNextButton").visible)
         wizard.openFirmwareUpdatePage()
-        compare(fakeOpener.opened, [Settings.firmwareUpdatePageUrl])
+        compare(fakeOpener.opened, [App.settings.firmwareUpdatePageUrl])
 
         // Updated meanwhile: Check Again ends the hold and opens the port again.
         rig.setFirmwareName("Tovera Firmware v2.11.5")
         mouseClick(item(wizard, "checkAgainButton"))
-        tryCompare(networkManager, "serialOpen", true, 10000)
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
-        compare(networkManager.detectedFirmwareVersion, "v2.11.5")
+        tryCompare(App.networkManager, "serialOpen", true, 10000)
+        tryCompare(App.networkManager, "usbSetupReadiness", "ready", 20000)
+        compare(App.networkManager.detectedFirmwareVersion, "v2.11.5")
 
-        networkManager.holdUsbForFirmwareUpdate()
-        compare(networkManager.usbSetupReadiness, "heldForFirmwareUpdate")
+        App.networkManager.holdUsbForFirmwareUpdate()
+        compare(App.networkManager.usbSetupReadiness, "heldForFirmwareUpdate")
         keyClick(Qt.Key_Escape)
-        tryVerify(() => networkManager.usbSetupReadiness !== "heldForFirmwareUpdate", 5000,
+        tryVerify(() => App.networkManager.usbSetupReadiness !== "heldForFirmwareUpdate", 5000,
                   "closing gives automatic USB connection back")
     }
 
@@ -225,7 +226,7 @@ TestCase {
         compare(item(wizard, "sendingText").text, "Creating your WiFi setup file…")
 
         const saveDialog = findChild(wizard, "wifiSetupSaveDialog")
-        compare(saveDialog.selectedFile.toString(), Settings.exportFilesDialogPath.toString() + "/wifi_setup.txt")
+        compare(saveDialog.selectedFile.toString(), App.settings.exportFilesDialogPath.toString() + "/wifi_setup.txt")
 
         // A cancelled save can be started again.
         saveDialog.reject()
@@ -258,9 +259,9 @@ TestCase {
         compare(rig.readFile("wifi_setup.txt"),
                 "mode: join\nssid: Home Net\npassword: " + password + "\nhostname: my-plotter\n")
         verify(item(wizard, "plotterRebootedButton").visible)
-        compare(Settings.plotterName, "My Plotter")
-        compare(Settings.plotterHostname, "my-plotter")
-        compare(Settings.setupWifiSsid, "Home Net")
+        compare(App.settings.plotterName, "My Plotter")
+        compare(App.settings.plotterHostname, "my-plotter")
+        compare(App.settings.setupWifiSsid, "Home Net")
 
         mouseClick(item(wizard, "plotterRebootedButton"))
         tryCompare(wizard, "phase", JPlotterSetupWizard.Searching)
@@ -271,7 +272,7 @@ TestCase {
     function test_cardRouteOverUsbCopiesTheSetupFileToTheCard() {
         const wizard = openWizard()
         rig.plugPlotter()
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        tryCompare(App.networkManager, "usbSetupReadiness", "ready", 20000)
         mouseClick(item(wizard, "cardRouteButton"))
         fillFirstTwoPages(wizard)
         compare(wizard.phase, JPlotterSetupWizard.Sending)
@@ -285,8 +286,8 @@ TestCase {
     function test_usbRouteProvisionsRestartsAndConnects() {
         const wizard = openWizard()
         rig.plugPlotter()
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
-        const progress = spyOn(networkManager, "wifiCredentialsProgress")
+        tryCompare(App.networkManager, "usbSetupReadiness", "ready", 20000)
+        const progress = spyOn(App.networkManager, "wifiCredentialsProgress")
         const sentBefore = rig.usbLines().length
         fillFirstTwoPages(wizard)
 
@@ -317,7 +318,7 @@ TestCase {
         tryVerify(() => rig.usbLines().indexOf("$ESP444=Restart\n") >= 0, 5000, "the restart went over USB")
         // The plotter restarts onto the network: its USB link goes.
         rig.unplugPlotter()
-        tryCompare(networkManager, "serialOpen", false, 10000)
+        tryCompare(App.networkManager, "serialOpen", false, 10000)
         tryCompare(wizard, "phase", JPlotterSetupWizard.Searching, 5000)
         verify(fakeDiscovery.asked.indexOf("scan 30000") >= 0)
         verify(fakeDiscovery.asked.indexOf("verify my-plotter") >= 0)
@@ -332,10 +333,10 @@ TestCase {
         const accepted = spyOn(wizard, "accepted")
         mouseClick(item(wizard, "wizardAcceptButton"))
         compare(accepted.count, 1)
-        compare(Settings.plotterIP, rig.controllerAddress())
-        verify(!networkManager.wizardSessionHasUncommittedEspChanges())
+        compare(App.settings.plotterIP, rig.controllerAddress())
+        verify(!App.networkManager.wizardSessionHasUncommittedEspChanges())
         tryVerify(() => rig.webSocketOpen(), 10000, "the WiFi link opens to the found plotter")
-        networkManager.disconnectWebsocket()
+        App.networkManager.disconnectWebsocket()
     }
 
     // No plotter within the deadline: retry, type its address, or switch to
@@ -379,9 +380,9 @@ TestCase {
         compare(rejected.count, 1)
         compare(toasts.count, 1)
         compare(toasts.signalArguments[0][0], "Switched to USB. Connect the USB cable to continue.")
-        verify(!networkManager.wizardSessionHasUncommittedEspChanges())
+        verify(!App.networkManager.wizardSessionHasUncommittedEspChanges())
         tryCompare(tip.popup, "visible", false)
-        compare(Settings.plotterIP, "0.0.0.0", "nothing stored without CONNECT")
+        compare(App.settings.plotterIP, "0.0.0.0", "nothing stored without CONNECT")
     }
 
     function test_closingBeforeASendClosesAtOnce() {

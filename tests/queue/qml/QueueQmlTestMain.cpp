@@ -1,6 +1,6 @@
 // Runs the queue panel's Quick Tests over a real job queue in a temporary
-// folder, published as the application publishes it: the context property
-// "vantorJobQueue" and the uncreatable type of "RivvelVantor". The folder
+// folder, published as the application publishes it: App.vantorJobQueue and
+// the uncreatable type of "RivvelVantor". The folder
 // starts with one job folder that can't be restored, so the queue's banner
 // has something to say.
 #include <QDir>
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/RvModalRegistry.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
@@ -103,10 +104,10 @@ public slots:
         m_queue = std::make_unique<RvVantorJobQueue>();
         m_queue->setStorageRoot(root);
         m_queue->initialize();
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("vantorJobQueue"), m_queue.get());
-        context->setContextProperty(QStringLiteral("modalRegistry"), &m_registry);
-        context->setContextProperty(
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setVantorJobQueue(m_queue.get());
+        app.setModalRegistry(&m_registry);
+        engine->rootContext()->setContextProperty(
             QStringLiteral("queueFixture"), new QueueQmlFixture(m_queue.get(), m_dir.path(), engine));
     }
 

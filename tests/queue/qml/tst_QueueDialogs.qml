@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../../qml/queue"
 
 // The queue's three dialogs. The replace and margin dialogs answer a
@@ -132,11 +133,11 @@ TestCase {
                 + "• Left: 3 mm (min 5 mm)\n• Bottom: 2.5 mm (min 7.2 mm)\n\n"
                 + "Snap to minimum and continue, or cancel?")
         compare(marginDialog.width, 600)
-        verify(modalRegistry.hasUserReviewModal)
+        verify(App.modalRegistry.hasUserReviewModal)
         mouseClick(findChild(marginDialog.footer, "marginOkButton"))
         tryVerify(() => !marginDialog.visible)
         compare(recorder.calls, ["accept {0b9a3c1e-0000-4000-8000-000000000001}"])
-        verify(!modalRegistry.hasUserReviewModal)
+        verify(!App.modalRegistry.hasUserReviewModal)
     }
 
     function test_marginDialogOtherClosesReject_data() {
@@ -154,7 +155,7 @@ TestCase {
         else if (data.tag === "escape")
             keyClick(Qt.Key_Escape)
         else
-            modalRegistry.dismissUserReviewModalsRequested()
+            App.modalRegistry.dismissUserReviewModalsRequested()
         tryVerify(() => !marginDialog.visible)
         compare(recorder.calls, ["reject j1 margin_violation_user_cancelled"])
     }
@@ -172,13 +173,13 @@ TestCase {
         batchDialog.open()
         tryVerify(() => batchDialog.opened)
         verify(batchDialog.batchId !== null)
-        compare(String(vantorJobQueue.pendingBatchId), String(batchDialog.batchId))
+        compare(String(App.vantorJobQueue.pendingBatchId), String(batchDialog.batchId))
         compare(batchDialog.text, "There are no unplotted files on the card.")
         verify(!findChild(batchDialog.footer, "unplottedQueueButton").enabled)
         mouseClick(findChild(batchDialog.footer, "unplottedCancelButton"))
         tryVerify(() => !batchDialog.visible)
         compare(batchDialog.batchId, null)
-        compare(vantorJobQueue.pendingBatchCount, 0)
-        compare(String(vantorJobQueue.pendingBatchId), "{00000000-0000-0000-0000-000000000000}")
+        compare(App.vantorJobQueue.pendingBatchCount, 0)
+        compare(String(App.vantorJobQueue.pendingBatchId), "{00000000-0000-0000-0000-000000000000}")
     }
 }

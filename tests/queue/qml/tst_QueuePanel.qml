@@ -14,14 +14,14 @@ TestCase {
     width: 900
     height: 700
 
-    property int boundCount: vantorJobQueue.count
-    property var boundPending: vantorJobQueue.pendingJobs
-    property string boundBanner: vantorJobQueue.bannerReason
+    property int boundCount: App.vantorJobQueue.count
+    property var boundPending: App.vantorJobQueue.pendingJobs
+    property string boundBanner: App.vantorJobQueue.bannerReason
 
     SignalSpy {
         id: toastSpy
 
-        target: vantorJobQueue
+        target: App.vantorJobQueue
         signalName: "toast"
     }
 
@@ -36,8 +36,8 @@ TestCase {
     }
 
     function cleanup() {
-        vantorJobQueue.cancelPendingUpload()
-        vantorJobQueue.clearAllJobs()
+        App.vantorJobQueue.cancelPendingUpload()
+        App.vantorJobQueue.clearAllJobs()
         control.currentPage = 0
     }
 
@@ -71,7 +71,7 @@ TestCase {
         verify(dismiss.visible)
         waitForRendering(control)
         mouseClick(dismiss)
-        compare(vantorJobQueue.bannerActive, false)
+        compare(App.vantorJobQueue.bannerActive, false)
         compare(boundBanner, "")
         verify(!banner.visible)
     }
@@ -79,24 +79,24 @@ TestCase {
     function test_announcedUploadQueuesOneJob() {
         toastSpy.clear()
         compare(boundCount, 0)
-        compare(vantorJobQueue.canAcceptUserUpload, true)
-        compare(vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.None)
+        compare(App.vantorJobQueue.canAcceptUserUpload, true)
+        compare(App.vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.None)
 
-        verify(vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.SingleFile, 0, 0))
-        compare(vantorJobQueue.canAcceptUserUpload, false)
-        compare(vantorJobQueue.pendingIntent, RvVantorJobQueue.PendingIntent.SingleFile)
-        compare(vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.PendingIntent)
-        verify(!vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.Batch, 0, 0))
+        verify(App.vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.SingleFile, 0, 0))
+        compare(App.vantorJobQueue.canAcceptUserUpload, false)
+        compare(App.vantorJobQueue.pendingIntent, RvVantorJobQueue.PendingIntent.SingleFile)
+        compare(App.vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.PendingIntent)
+        verify(!App.vantorJobQueue.beginUserUpload(RvVantorJobQueue.PendingIntent.Batch, 0, 0))
 
-        vantorJobQueue.completeUserUpload(queueFixture.gcodeFile("card.gcode"), false)
+        App.vantorJobQueue.completeUserUpload(queueFixture.gcodeFile("card.gcode"), false)
         compare(boundCount, 1)
         compare(toastSpy.signalArguments[0][0], "Upload 'card.gcode' queued")
-        compare(vantorJobQueue.pendingIntent, RvVantorJobQueue.PendingIntent.None)
+        compare(App.vantorJobQueue.pendingIntent, RvVantorJobQueue.PendingIntent.None)
         compare(findChild(control, "queueTab").text, "QUEUE (1)")
         // Without a plotter the job waits for one, in flight: the gate stays shut.
-        compare(vantorJobQueue.activeJob.jobName, "card.gcode")
-        compare(vantorJobQueue.activeJob.stateInt, RvVantorJobQueue.JobState.WaitingForPlotter)
-        compare(vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.Busy)
+        compare(App.vantorJobQueue.activeJob.jobName, "card.gcode")
+        compare(App.vantorJobQueue.activeJob.stateInt, RvVantorJobQueue.JobState.WaitingForPlotter)
+        compare(App.vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.Busy)
         compare(boundPending.length, 0)
         queueFixture.addUpload("second")
         compare(boundPending.length, 1)
@@ -110,7 +110,7 @@ TestCase {
         } catch (error) {
             message = error.qmlErrors.map(e => e.message).join("\n")
         }
-        verify(message.indexOf("RvVantorJobQueue is uncreatable; access via context property vantorJobQueue") >= 0,
+        verify(message.indexOf("RvVantorJobQueue is uncreatable; access via App.vantorJobQueue") >= 0,
                message)
     }
 
@@ -151,7 +151,7 @@ TestCase {
         const second = queueFixture.addUpload("second")
         queueFixture.setState(first, RvVantorJobQueue.JobState.Failed)
         queueFixture.setState(second, RvVantorJobQueue.JobState.Failed)
-        compare(vantorJobQueue.failedCount, 2)
+        compare(App.vantorJobQueue.failedCount, 2)
         compare(findChild(panel(), "queueFailedHeading").text, "Failed (2)")
         const rows = findChild(panel(), "failedRows")
         compare(rows.count, 2)
@@ -159,13 +159,13 @@ TestCase {
         // Clicks land where the laid-out rows are.
         waitForRendering(control)
         mouseClick(findChild(rows.itemAt(0), "queueRowDismiss"))
-        compare(vantorJobQueue.count, 1)
-        compare(vantorJobQueue.failedJobs[0].jobName, "second")
+        compare(App.vantorJobQueue.count, 1)
+        compare(App.vantorJobQueue.failedJobs[0].jobName, "second")
         const clearAll = findChild(panel(), "clearAllFailedButton")
         verify(clearAll.visible)
         waitForRendering(control)
         mouseClick(clearAll)
-        compare(vantorJobQueue.failedCount, 0)
+        compare(App.vantorJobQueue.failedCount, 0)
         verify(!clearAll.visible)
     }
 
@@ -176,7 +176,7 @@ TestCase {
         verify(!usb.visible)
         const id = queueFixture.addUpload("ready")
         queueFixture.setState(id, RvVantorJobQueue.JobState.ReadyToUpload)
-        compare(vantorJobQueue.readyToUploadCount, 1)
+        compare(App.vantorJobQueue.readyToUploadCount, 1)
         verify(usb.visible)
         verify(wifi.visible)
         compare(usb.text, "Upload All Ready via USB")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../../qml/controls"
 import "../../../qml/templateeditor"
 
@@ -20,7 +21,7 @@ TestCase {
         id: canvas
 
         anchors.fill: parent
-        support: templateEditorSupport
+        support: App.templateEditorSupport
     }
 
     Component {

@@ -1,12 +1,13 @@
 // Runs the Quick Tests of the editor's inspector and text formatting panel
 // over real edit sessions ("panelsFixture" opens them) that render through
 // the real text engine, with the real editor support
-// ("templateEditorSupport") and the editor's QML types registered as the
+// (App.templateEditorSupport) and the editor's QML types registered as the
 // application registers them.
 
 #include "../EditorQuickTestSetup.h"
 #include "../TestEditHost.h"
 
+#include "app/AppServices.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
 #include "text/TextEngineExecutor.h"
@@ -67,8 +68,8 @@ public slots:
     {
         engine->rootContext()->setContextProperty("panelsFixture", new PanelsFixture(engine));
         // Without a document or paper list; the align reference lives in its fallback.
-        engine->rootContext()->setContextProperty(
-            "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
+        rv::app::AppServices::of(*engine).setTemplateEditorSupport(
+            new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
     void cleanupTestCase() { finishEditorQuickTests(); }

@@ -36,7 +36,7 @@ TestCase {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.right: inspector.left
-            support: templateEditorSupport
+            support: App.templateEditorSupport
         }
 
         JTemplateEditorInspector {
@@ -45,7 +45,7 @@ TestCase {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             session: testCase.session
-            support: templateEditorSupport
+            support: App.templateEditorSupport
             canvas: canvas
             unitsMm: true
         }
@@ -63,7 +63,7 @@ TestCase {
     }
 
     function init() {
-        templateEditorSupport.alignReference = TemplateEditSession.AlignToSelection;
+        App.templateEditorSupport.alignReference = TemplateEditSession.AlignToSelection;
         escapesReachingWindow = 0;
         open();
     }
@@ -252,7 +252,7 @@ TestCase {
         const combo = child("alignToCombo");
         session.select("rv-tb-1");
         combo.activated(2);
-        compare(templateEditorSupport.alignReference, TemplateEditSession.AlignToPage);
+        compare(App.templateEditorSupport.alignReference, TemplateEditSession.AlignToPage);
         compare(session.alignReference, TemplateEditSession.AlignToPage);
         verify(child("alignLeftButton").enabled, "one item aligns to the page");
 

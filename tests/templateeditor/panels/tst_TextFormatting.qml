@@ -23,7 +23,7 @@ TestCase {
         y: 0
         width: 680
         height: 800
-        support: templateEditorSupport
+        support: App.templateEditorSupport
     }
 
     JTemplateTextFormatting {
@@ -32,7 +32,7 @@ TestCase {
         y: 0
         width: 260
         session: testCase.session
-        support: templateEditorSupport
+        support: App.templateEditorSupport
         canvas: canvas
     }
 
@@ -206,7 +206,7 @@ TestCase {
     function test_choosingAFontKeepsTheFontsOwnName() {
         session.select("rv-tb-1");
         const combo = child("templateFontCombo");
-        const entries = templateEditorSupport.fontEntries();
+        const entries = App.templateEditorSupport.fontEntries();
         let index = -1;
         for (let i = 0; i < entries.length; ++i) {
             if (entries[i].internalName === "EMSAllure")

@@ -7,6 +7,7 @@
 #include "../TestEditHost.h"
 
 #include "app/AppContext.h"
+#include "app/AppServices.h"
 #include "app/RvModalRegistry.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
@@ -136,11 +137,11 @@ public slots:
         }
         auto *support = new TemplateEditorSupport(nullptr, papers, engine);
         support->setSettings(settings);
-        QQmlContext *context = engine->rootContext();
-        context->setContextProperty("Settings", settings);
-        context->setContextProperty("templateEditorSupport", support);
-        context->setContextProperty("modalRegistry", new rv::app::RvModalRegistry(engine));
-        context->setContextProperty("windowFixture", new WindowFixture(engine));
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setSettings(settings);
+        app.setTemplateEditorSupport(support);
+        app.setModalRegistry(new rv::app::RvModalRegistry(engine));
+        engine->rootContext()->setContextProperty("windowFixture", new WindowFixture(engine));
     }
 
     void cleanupTestCase() { finishEditorQuickTests(); }

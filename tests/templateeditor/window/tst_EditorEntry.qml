@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import "../../../qml/templateeditor"
 import "../../../qml/templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
@@ -64,7 +65,7 @@ TestCase {
         controller.sessionOpen = false;
         converter.documentMode = 0;
         converter.loadedFileString = "/tmp/card.svg";
-        Settings.showTooltips = true;
+        App.settings.showTooltips = true;
         mouseMove(testCase, 400, 180);
         clicks.clear();
     }
@@ -150,7 +151,7 @@ TestCase {
         hoverButton();
         compare(entry.toolTip.text, "Set up a new template.");
 
-        Settings.showTooltips = false;
+        App.settings.showTooltips = false;
         verify(!entry.toolTip.visible);
 
         mouseMove(testCase, 400, 180);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import RivvelVantor
 import "../../../qml/templateeditor"
 
 // The editor window over real sessions: closing with and without changes,
@@ -20,7 +21,7 @@ TestCase {
     JTemplateEditorWindow {
         id: editor
 
-        support: templateEditorSupport
+        support: App.templateEditorSupport
     }
 
     SignalSpy {
@@ -43,9 +44,9 @@ TestCase {
     }
 
     function init() {
-        Settings.showTooltips = true;
-        Settings.unitsInMM = true;
-        Settings.templateEditorGeometry = Qt.rect(0, 0, 0, 0);
+        App.settings.showTooltips = true;
+        App.settings.unitsInMM = true;
+        App.settings.templateEditorGeometry = Qt.rect(0, 0, 0, 0);
         editor.quitInProgress = false;
         open(false);
         ended.clear();
@@ -335,8 +336,8 @@ TestCase {
         wait(400);
         editor.requestClose();
         verify(!editor.visible);
-        tryVerify(() => Settings.templateEditorGeometry.width > 0);
-        compare(Settings.templateEditorGeometry, normal);
+        tryVerify(() => App.settings.templateEditorGeometry.width > 0);
+        compare(App.settings.templateEditorGeometry, normal);
     }
 
     function test_closeStoppedAtThePromptSavesNothing() {
@@ -346,7 +347,7 @@ TestCase {
         editor.requestClose();
         tryVerify(() => editor.promptOpen);
         wait(300);
-        compare(Settings.templateEditorGeometry.width, 0);
+        compare(App.settings.templateEditorGeometry.width, 0);
     }
 
     function test_undoAndRedoShortcuts() {
@@ -366,7 +367,7 @@ TestCase {
 
     function test_exportDialog() {
         const folder = "file://" + windowFixture.tempFolder();
-        Settings.exportFilesDialogPath = folder;
+        App.settings.exportFilesDialogPath = folder;
         editor.inspector.exportRequested();
         const dialog = editor.exportDialog;
         tryVerify(() => dialog.visible);
@@ -374,20 +375,20 @@ TestCase {
         compare(dialog.defaultSuffix, "svg");
         compare(dialog.nameFilters, ["SVG files (*.svg)"]);
         compare(dialog.selectedFile.toString(), folder + "/template.svg");
-        verify(modalRegistry.hasUserReviewModal);
+        verify(App.modalRegistry.hasUserReviewModal);
 
-        Settings.exportFilesDialogPath = "file:///elsewhere";
+        App.settings.exportFilesDialogPath = "file:///elsewhere";
         dialog.accept();
         tryVerify(() => !dialog.visible);
-        verify(!modalRegistry.hasUserReviewModal);
-        compare(Settings.exportFilesDialogPath.toString(), folder);
+        verify(!App.modalRegistry.hasUserReviewModal);
+        compare(App.settings.exportFilesDialogPath.toString(), folder);
         verify(windowFixture.readFile(windowFixture.tempFolder() + "/template.svg").indexOf("<svg") >= 0);
         verify(editor.visible, "exporting neither applies nor closes");
         verify(session.isOpen);
 
         editor.openExportDialog();
         tryVerify(() => dialog.visible);
-        modalRegistry.dismissUserReviewModalsRequested();
+        App.modalRegistry.dismissUserReviewModalsRequested();
         tryVerify(() => !dialog.visible);
     }
 
@@ -417,7 +418,7 @@ TestCase {
     function test_newTextBoxDisabledSaysWhyWithTooltipsOff() {
         editor.reject();
         open(true);
-        Settings.showTooltips = false;
+        App.settings.showTooltips = false;
         const button = named("newTextBoxButton");
         verify(!button.enabled);
         mouseMove(button, button.width / 2, button.height / 2);
@@ -430,7 +431,7 @@ TestCase {
         verify(session.pageWidthMm > session.pageHeightMm);
         const box = named("pagePresetBox");
         compare(box.currentIndex, -1);
-        compare(box.displayText, templateEditorSupport.formatSize(200, 150, true));
+        compare(box.displayText, App.templateEditorSupport.formatSize(200, 150, true));
         box.activated(0);
         compare(session.pageWidthMm, 210);
         compare(session.pageHeightMm, 297);
