@@ -11,7 +11,7 @@ import "../shell"
 Item {
     id: batch
 
-    // Collaborators, the application's context properties unless a host sets them.
+    // Collaborators, the application's (App) unless a host sets them.
     property var converter: App.svgConverter
     property var appSettings: App.settings
     property var progress: App.loadProgress
