@@ -50,29 +50,30 @@ ColumnLayout {
         model: table.rows
 
         RowLayout {
+            id: row
             required property var modelData
 
             Layout.fillWidth: true
 
             Cell {
-                visible: modelData.heading
-                text: modelData.heading ? modelData.text : ""
+                visible: row.modelData.heading
+                text: row.modelData.heading ? row.modelData.text : ""
                 font.bold: true
                 color: Theme.toneD2
                 Layout.topMargin: 6
             }
             Cell {
-                visible: !modelData.heading
-                text: modelData.heading ? "" : modelData.setting
+                visible: !row.modelData.heading
+                text: row.modelData.heading ? "" : row.modelData.setting
                 Layout.preferredWidth: 2
             }
             Cell {
-                visible: !modelData.heading
-                text: modelData.heading ? "" : modelData.current
+                visible: !row.modelData.heading
+                text: row.modelData.heading ? "" : row.modelData.current
             }
             Cell {
-                visible: !modelData.heading
-                text: modelData.heading ? "" : modelData.proposed
+                visible: !row.modelData.heading
+                text: row.modelData.heading ? "" : row.modelData.proposed
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 
@@ -132,6 +134,7 @@ Item {
                     { "name": "spinBoxDown", "glyph": "\u25be", "up": false }
                 ]
                 delegate: AbstractButton {
+                    id: stepper
                     required property var modelData
                     objectName: modelData.name
                     width: steppers.width
@@ -141,7 +144,7 @@ Item {
                     enabled: spin.enabled && (modelData.up ? spin.value < Math.max(spin.from, spin.to)
                                                            : spin.value > Math.min(spin.from, spin.to))
                     contentItem: Text {
-                        text: modelData.glyph
+                        text: stepper.modelData.glyph
                         color: parent.enabled ? Theme.toneD2 : Theme.toneL3
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

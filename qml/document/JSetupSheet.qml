@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -335,7 +337,7 @@ Dialog {
                 }
                 Repeater {
                     model: sheet.batch ? [] : sheet.warnings
-                    Label { text: "• " + modelData; color: Theme.toneTangerine; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { required property var modelData; text: "• " + modelData; color: Theme.toneTangerine; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 }
 
                 // Tool list
@@ -352,7 +354,7 @@ Dialog {
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true
-                        SheetLine { text: modelData.name; font.bold: true; font.pixelSize: Theme.descriptionText.pixelSize + 1 }
+                        SheetLine { text: toolCard.modelData.name; font.bold: true; font.pixelSize: Theme.descriptionText.pixelSize + 1 }
                         RowLayout {
                             Layout.fillWidth: true
                             ColumnLayout {
@@ -360,20 +362,20 @@ Dialog {
                                 Layout.preferredWidth: 320
                                 Layout.maximumWidth: 320
                                 Layout.alignment: Qt.AlignTop
-                                Label { text: "Color name: " + modelData.colorName; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: "Color name: " + toolCard.modelData.colorName; Layout.fillWidth: true; wrapMode: Text.Wrap }
                                 RowLayout {
                                     Label { text: "Color: " }
                                     Rectangle {
                                         width: 14; height: 14; border.color: "black"
-                                        color: Qt.rgba(modelData.colorR / 255, modelData.colorG / 255, modelData.colorB / 255, 1)
+                                        color: Qt.rgba(toolCard.modelData.colorR / 255, toolCard.modelData.colorG / 255, toolCard.modelData.colorB / 255, 1)
                                     }
-                                    Label { text: "(" + modelData.colorHex + ")" }
+                                    Label { text: "(" + toolCard.modelData.colorHex + ")" }
                                 }
-                                Label { text: "Distance: " + modelData.distance; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                                Label { objectName: "toolEstimatedTime"; visible: !!modelData.estimatedTime; text: "Estimated time: " + modelData.estimatedTime; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                                Label { visible: !!modelData.refillDistance; text: "Refill: " + modelData.refillDistance; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                                Label { text: modelData.xyFeedrateLabel + ": " + modelData.xyFeedrate; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                                Label { text: modelData.accelerationLabel + ": " + modelData.acceleration; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: "Distance: " + toolCard.modelData.distance; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { objectName: "toolEstimatedTime"; visible: !!toolCard.modelData.estimatedTime; text: "Estimated time: " + toolCard.modelData.estimatedTime; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { visible: !!toolCard.modelData.refillDistance; text: "Refill: " + toolCard.modelData.refillDistance; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: toolCard.modelData.xyFeedrateLabel + ": " + toolCard.modelData.xyFeedrate; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: toolCard.modelData.accelerationLabel + ": " + toolCard.modelData.acceleration; Layout.fillWidth: true; wrapMode: Text.Wrap }
                             }
                             ColumnLayout {
                                 Layout.alignment: Qt.AlignTop
@@ -387,19 +389,19 @@ Dialog {
                                         text: row[modelData + "Label"] + ": " + row[modelData + "Value"]
                                     }
                                 }
-                                SheetLine { objectName: "toolZFeedrate"; text: "Z Feedrate: " + modelData.zFeedrate }
-                                SheetLine { visible: !!modelData.showZAccel; text: "Z Acceleration: " + modelData.zAcceleration }
+                                SheetLine { objectName: "toolZFeedrate"; text: "Z Feedrate: " + toolCard.modelData.zFeedrate }
+                                SheetLine { visible: !!toolCard.modelData.showZAccel; text: "Z Acceleration: " + toolCard.modelData.zAcceleration }
                             }
                         }
                         Label {
-                            readonly property var lines: SheetText.behaviorLines(modelData.behaviorNarrative)
+                            readonly property var lines: SheetText.behaviorLines(toolCard.modelData.behaviorNarrative)
                             visible: lines.length > 0
                             text: "Behavior:\n" + lines.join("\n")
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
                         Rectangle {
-                            visible: index + 1 < sheet.toolRows.length
+                            visible: toolCard.index + 1 < sheet.toolRows.length
                             color: "black"; height: 1
                             Layout.preferredWidth: sheet.availableWidth / 2
                             Layout.alignment: Qt.AlignHCenter
@@ -420,22 +422,23 @@ Dialog {
                 Repeater {
                     model: sheet.batch ? [] : sheet.operationRows.filter(row => row.isToolHeader)
                     ColumnLayout {
+                        id: installation
                         required property var modelData
                         Layout.fillWidth: true
                         SheetLine {
                             font.bold: true
-                            text: "Installation " + modelData.installationIndex + " of " + modelData.totalInstallations
-                                  + " (Tool: " + modelData.name + ")"
+                            text: "Installation " + installation.modelData.installationIndex + " of " + installation.modelData.totalInstallations
+                                  + " (Tool: " + installation.modelData.name + ")"
                         }
-                        SheetLine { visible: !!modelData.colorName; text: "Color name: " + modelData.colorName }
+                        SheetLine { visible: !!installation.modelData.colorName; text: "Color name: " + installation.modelData.colorName }
                         RowLayout {
-                            visible: !!modelData.colorName
+                            visible: !!installation.modelData.colorName
                             Label { text: "Color: " }
                             Rectangle {
                                 width: 14; height: 14; border.color: "black"
-                                color: Qt.rgba(modelData.colorR / 255, modelData.colorG / 255, modelData.colorB / 255, 1)
+                                color: Qt.rgba(installation.modelData.colorR / 255, installation.modelData.colorG / 255, installation.modelData.colorB / 255, 1)
                             }
-                            Label { text: "(" + modelData.colorHex + ")" }
+                            Label { text: "(" + installation.modelData.colorHex + ")" }
                         }
                     }
                 }
@@ -449,17 +452,18 @@ Dialog {
                 Repeater {
                     model: sheet.batch ? sheet.batchToolRows : []
                     RowLayout {
+                        id: batchTool
                         required property var modelData
                         Layout.fillWidth: true
                         Rectangle {
                             width: 14; height: 14; border.color: "black"
-                            color: Qt.rgba(modelData.colorR / 255, modelData.colorG / 255, modelData.colorB / 255, 1)
+                            color: Qt.rgba(batchTool.modelData.colorR / 255, batchTool.modelData.colorG / 255, batchTool.modelData.colorB / 255, 1)
                         }
-                        Label { text: modelData.toolNumber + "." }
-                        Label { text: modelData.name; elide: Text.ElideRight; Layout.preferredWidth: 150 }
-                        Label { text: modelData.colorName + " (" + modelData.colorHex + ")"; elide: Text.ElideRight; Layout.fillWidth: true }
-                        Label { text: modelData.distance; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
-                        Label { text: modelData.estimatedTimeCompact; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
+                        Label { text: batchTool.modelData.toolNumber + "." }
+                        Label { text: batchTool.modelData.name; elide: Text.ElideRight; Layout.preferredWidth: 150 }
+                        Label { text: batchTool.modelData.colorName + " (" + batchTool.modelData.colorHex + ")"; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: batchTool.modelData.distance; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
+                        Label { text: batchTool.modelData.estimatedTimeCompact; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
                     }
                 }
                 // The file table's columns, each at least as wide as its heading.
@@ -486,23 +490,24 @@ Dialog {
                 Repeater {
                     model: sheet.batch ? sheet.batchSummaries : []
                     RowLayout {
+                        id: fileRow
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true
-                        Label { text: index + 1; Layout.preferredWidth: fileColumns.number }
-                        Label { text: modelData.fileName; elide: Text.ElideMiddle; Layout.fillWidth: true }
-                        Label { text: modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.tools }
+                        Label { text: fileRow.index + 1; Layout.preferredWidth: fileColumns.number }
+                        Label { text: fileRow.modelData.fileName; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                        Label { text: fileRow.modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.tools }
                         Label {
-                            text: sheet.formatDistance(modelData.drawDistanceMM)
+                            text: sheet.formatDistance(fileRow.modelData.drawDistanceMM)
                             horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.distance
                         }
                         Label {
-                            text: modelData.estimatedTime ? modelData.estimatedTime : "—"
+                            text: fileRow.modelData.estimatedTime ? fileRow.modelData.estimatedTime : "—"
                             horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.time
                         }
                         Label {
-                            text: modelData.warningCount > 0 ? modelData.warningCount : "—"
-                            color: modelData.warningCount > 0 ? Theme.toneTangerine : palette.text
+                            text: fileRow.modelData.warningCount > 0 ? fileRow.modelData.warningCount : "—"
+                            color: fileRow.modelData.warningCount > 0 ? Theme.toneTangerine : palette.text
                             horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.warnings
                         }
                     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -49,6 +51,8 @@ ColumnLayout {
         model: list.entries
 
         RowLayout {
+            id: discoveredRow
+            required property var modelData
             objectName: "discoveredRow"
             spacing: 12
             Layout.fillWidth: true
@@ -57,13 +61,13 @@ ColumnLayout {
                 objectName: "discoveredRowText"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: PlotterEntryText.rowText(modelData)
+                text: PlotterEntryText.rowText(discoveredRow.modelData)
             }
 
             Button {
                 objectName: "discoveredConnectButton"
                 text: qsTr("Connect")
-                onClicked: list.connectTo(modelData.ipAddress)
+                onClicked: list.connectTo(discoveredRow.modelData.ipAddress)
             }
         }
     }

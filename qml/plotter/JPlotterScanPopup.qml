@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -62,13 +64,15 @@ JMessageDialog {
             model: popup.addressOnly ? [] : popup.entries
 
             ItemDelegate {
+                id: scanRow
+                required property var modelData
                 objectName: "scanRow"
                 Layout.fillWidth: true
                 // Names come from the network.
                 contentItem: JText {
                     objectName: "scanRowText"
                     textFormat: Text.PlainText
-                    text: PlotterEntryText.rowText(modelData)
+                    text: PlotterEntryText.rowText(scanRow.modelData)
                 }
                 onClicked: popup.choose(modelData)
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import "RulerMath.js" as RulerMath
 import "../controls"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import RivvelVantor
 import "../controls"
@@ -65,21 +67,23 @@ Column {
         model: content.sections
 
         Column {
+            id: section
             required property var modelData
 
             width: content.width
             spacing: 4
 
             Text {
-                text: modelData.title
+                text: section.modelData.title
                 font: Theme.sectionTitle
                 color: Theme.toneD2
             }
 
             Repeater {
-                model: modelData.rows
+                model: section.modelData.rows
 
                 Item {
+                    id: shortcut
                     required property var modelData
 
                     width: content.width
@@ -89,7 +93,7 @@ Column {
                         id: action
 
                         width: parent.width - inputs.width - 12
-                        text: modelData.action
+                        text: shortcut.modelData.action
                         font: Theme.descriptionText
                         color: Theme.toneD1
                         wrapMode: Text.Wrap
@@ -99,7 +103,7 @@ Column {
                         id: inputs
 
                         anchors.right: parent.right
-                        text: modelData.inputs.join("  ")
+                        text: shortcut.modelData.inputs.join("  ")
                         textFormat: Text.PlainText
                         font: Theme.descriptionText
                         color: Theme.toneD2

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -180,19 +182,20 @@ Rectangle {
                             { title: "H", property: "hMm" }
                         ]
                         delegate: RowLayout {
+                            id: boxField
                             required property var modelData
                             spacing: 6
 
                             JText {
-                                text: modelData.title
+                                text: boxField.modelData.title
                                 color: Theme.toneW
                                 Layout.preferredWidth: 12
                             }
                             JSizeFieldHover {
                                 id: sizeField
-                                objectName: modelData.property + "Field"
+                                objectName: boxField.modelData.property + "Field"
                                 target: inspectorModel
-                                propertyName: modelData.property
+                                propertyName: boxField.modelData.property
                                 unitsInMM: inspector.unitsMm
                                 positiveOnly: true
                                 inputWidth: 72

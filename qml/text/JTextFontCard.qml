@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -128,13 +130,14 @@ JTextCard {
 
             // Font names come from font files: shown as written, never as markup.
             delegate: ItemDelegate {
+                id: fontRow
                 required property string modelData
                 required property int index
 
                 width: fontBox.width
                 highlighted: fontBox.highlightedIndex === index
                 contentItem: JText {
-                    text: modelData
+                    text: fontRow.modelData
                     textFormat: Text.PlainText
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -114,6 +116,7 @@ JTextCard {
         model: card.detailsOpen ? card.defectRows : []
 
         RowLayout {
+            id: defectRow
             required property var modelData
 
             Layout.fillWidth: true
@@ -121,16 +124,16 @@ JTextCard {
 
             JText {
                 Layout.fillWidth: true
-                text: modelData.label
+                text: defectRow.modelData.label
             }
             JSpinBox {
-                objectName: modelData.setting
+                objectName: defectRow.modelData.setting
                 Layout.preferredWidth: 130
                 from: 0
                 to: 100
-                value: card.settings ? card.settings[modelData.setting] : 0
+                value: card.settings ? card.settings[defectRow.modelData.setting] : 0
                 onValueModified: v => {
-                    card.settings[modelData.setting] = Math.round(v);
+                    card.settings[defectRow.modelData.setting] = Math.round(v);
                     card.renderRequested();
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import "../controls"
@@ -23,6 +25,7 @@ JTextCard {
             }]
 
         RowLayout {
+            id: spacingRow
             required property var modelData
 
             Layout.fillWidth: true
@@ -30,18 +33,18 @@ JTextCard {
 
             JText {
                 Layout.fillWidth: true
-                text: modelData.label
+                text: spacingRow.modelData.label
             }
             JSpinBox {
-                objectName: modelData.setting
+                objectName: spacingRow.modelData.setting
                 Layout.preferredWidth: 150
                 from: 0
                 to: 500
                 stepSize: 5
                 unitText: "%"
-                value: card.settings ? card.settings[modelData.setting] : 100
+                value: card.settings ? card.settings[spacingRow.modelData.setting] : 100
                 onValueModified: v => {
-                    card.settings[modelData.setting] = Math.round(v);
+                    card.settings[spacingRow.modelData.setting] = Math.round(v);
                     card.renderRequested();
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -208,6 +210,7 @@ Item {
                 onActivated: index => row.host.choose(row.index, index)
 
                 delegate: ItemDelegate {
+                    id: toolEntry
                     required property string name
                     required property color swatch
                     required property bool isSkip
@@ -218,18 +221,18 @@ Item {
                     contentItem: RowLayout {
                         spacing: 8
                         Rectangle {
-                            visible: !isSkip
+                            visible: !toolEntry.isSkip
                             implicitWidth: 21
                             implicitHeight: 21
-                            color: swatch
+                            color: toolEntry.swatch
                             border.color: Theme.toneL3
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: name
+                            text: toolEntry.name
                             textFormat: Text.PlainText
                             font: Theme.descriptionText
-                            color: isSkip ? Theme.toneD3 : Theme.toneD1
+                            color: toolEntry.isSkip ? Theme.toneD3 : Theme.toneD1
                             elide: Text.ElideRight
                         }
                     }

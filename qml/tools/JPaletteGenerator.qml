@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import RivvelVantor
 import "JPaletteMath.js" as PaletteMath
@@ -91,7 +93,9 @@ Item {
         JPaletteLocationCell {
             required property var modelData
             required property int index
-            readonly property var rect: map.viewRect(modelData)
+            // Bound to this file's scope, a well still reads the map while
+            // the Repeater removes it after the layout went away.
+            readonly property var rect: map.layout ? map.viewRect(modelData) : Qt.rect(0, 0, 0, 0)
 
             objectName: "well_" + modelData.number
             x: rect.x

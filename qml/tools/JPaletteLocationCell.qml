@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import "JPaletteMath.js" as PaletteMath
@@ -73,8 +75,10 @@ Item {
                 Rectangle {
                     required property string modelData
 
-                    width: parent.width / PaletteMath.bandColors(cell.role.refillTools).length
-                    height: parent.height
+                    // Bound to this file's scope, a band still reads the cell
+                    // while the Repeater removes it, with no parent by then.
+                    width: parent ? parent.width / PaletteMath.bandColors(cell.role.refillTools).length : 0
+                    height: parent ? parent.height : 0
                     color: modelData
                 }
             }

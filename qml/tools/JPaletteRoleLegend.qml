@@ -39,6 +39,7 @@ ColumnLayout {
             }]
 
         RowLayout {
+            id: legendRow
             required property var modelData
 
             spacing: 8
@@ -47,11 +48,11 @@ ColumnLayout {
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
                 cornerRadius: 4
-                role: modelData.role
+                role: legendRow.modelData.role
                 enabled: false
             }
             Text {
-                text: modelData.text
+                text: legendRow.modelData.text
                 font: Theme.descriptionText
                 color: Theme.toneD1
             }

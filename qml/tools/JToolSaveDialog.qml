@@ -78,6 +78,7 @@ Dialog {
             model: dialog.rows
 
             RowLayout {
+                id: settingRow
                 required property var modelData
 
                 objectName: "row"
@@ -85,7 +86,7 @@ Dialog {
 
                 JText {
                     Layout.preferredWidth: 200
-                    text: modelData.settingName
+                    text: settingRow.modelData.settingName
                     textFormat: Text.PlainText
                 }
                 RowLayout {
@@ -93,11 +94,11 @@ Dialog {
                     Layout.preferredWidth: 1
 
                     Swatch {
-                        swatch: ToolMath.rowSwatch(modelData, "orig")
+                        swatch: ToolMath.rowSwatch(settingRow.modelData, "orig")
                     }
                     JText {
                         Layout.fillWidth: true
-                        text: modelData.originalValue
+                        text: settingRow.modelData.originalValue
                         textFormat: Text.PlainText
                     }
                 }
@@ -106,11 +107,11 @@ Dialog {
                     Layout.preferredWidth: 1
 
                     Swatch {
-                        swatch: ToolMath.rowSwatch(modelData, "new")
+                        swatch: ToolMath.rowSwatch(settingRow.modelData, "new")
                     }
                     JText {
                         Layout.fillWidth: true
-                        text: modelData.newValue
+                        text: settingRow.modelData.newValue
                         textFormat: Text.PlainText
                     }
                 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -204,13 +206,14 @@ JPrepareCard {
             textRole: "name"
             // Names come from files.
             delegate: ItemDelegate {
+                id: toolsetEntry
                 required property var modelData
                 required property int index
 
                 width: chooser.width
                 highlighted: chooser.highlightedIndex === index
                 contentItem: Text {
-                    text: modelData.name
+                    text: toolsetEntry.modelData.name
                     textFormat: Text.PlainText
                     font: Theme.descriptionText
                     color: Theme.toneD1
@@ -244,13 +247,14 @@ JPrepareCard {
             textRole: "name"
             currentIndex: card.library ? card.paletteRowOf(card.library.selectedPaletteID) : -1
             delegate: ItemDelegate {
+                id: paletteEntry
                 required property string name
                 required property int index
 
                 width: paletteBox.width
                 highlighted: paletteBox.highlightedIndex === index
                 contentItem: Text {
-                    text: name
+                    text: paletteEntry.name
                     textFormat: Text.PlainText
                     font: Theme.descriptionText
                     color: Theme.toneD1

@@ -43,6 +43,7 @@ ColumnLayout {
         model: content.expanded ? content.paragraphs : []
 
         Text {
+            required property string modelData
             Layout.fillWidth: true
             text: modelData
             textFormat: Text.RichText
