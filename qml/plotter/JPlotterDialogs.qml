@@ -97,9 +97,25 @@ Item {
             objectName: "plotterSetupWizard"
             // Shown by openSetupWizard only, never with the main window.
             visible: false
-            transientParent: dialogs.window
-            onToastRequested: text => dialogs.toastRequested(text)
-            onHidden: dialogs.window.closeRichToolTips()
+        }
+
+        // The window is given to the wizard from here: Qt 6.4's Loader can't
+        // make a component bound to this file's scope.
+        Binding {
+            target: plotterSetupWizardLoader.item
+            property: "transientParent"
+            value: dialogs.window
+            when: plotterSetupWizardLoader.item !== null
+        }
+
+        Connections {
+            target: plotterSetupWizardLoader.item
+            function onToastRequested(text) {
+                dialogs.toastRequested(text)
+            }
+            function onHidden() {
+                dialogs.window.closeRichToolTips()
+            }
         }
     }
 }

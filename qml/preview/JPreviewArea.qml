@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -658,51 +660,59 @@ FocusScope {
 
     // ---- The 3D egg view ----
 
-    Loader {
+    // Made while the egg view is on. A Repeater rather than a Loader: Qt
+    // 6.4's Loader can't make a component bound to this file's scope.
+    Item {
         objectName: "eggPanelLoader"
         anchors.top: bottomBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        active: area.eggMode
-        sourceComponent: Item {
-            Row {
-                id: eggHeader
 
-                x: 12
-                spacing: 12
+        Repeater {
+            model: area.eggMode ? 1 : 0
 
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "3D PREVIEW"
-                    font: Theme.sectionTitle
-                    color: Theme.toneD2
+            Item {
+                anchors.fill: parent
+
+                Row {
+                    id: eggHeader
+
+                    x: 12
+                    spacing: 12
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "3D PREVIEW"
+                        font: Theme.sectionTitle
+                        color: Theme.toneD2
+                    }
+
+                    RadioButton {
+                        objectName: "sphereShapeButton"
+                        text: "Sphere"
+                        checked: area.settings.eggPreviewShape !== "egg"
+                        onClicked: area.settings.eggPreviewShape = "sphere"
+                    }
+
+                    RadioButton {
+                        objectName: "eggShapeButton"
+                        text: "Egg"
+                        checked: area.settings.eggPreviewShape === "egg"
+                        onClicked: area.settings.eggPreviewShape = "egg"
+                    }
                 }
 
-                RadioButton {
-                    objectName: "sphereShapeButton"
-                    text: "Sphere"
-                    checked: area.settings.eggPreviewShape !== "egg"
-                    onClicked: area.settings.eggPreviewShape = "sphere"
+                JEggPreview3D {
+                    objectName: "eggPreview3D"
+                    anchors.top: eggHeader.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    textureSource: paper
+                    shape: area.settings.eggPreviewShape
+                    canvasHeightDeg: area.settings.paperY
                 }
-
-                RadioButton {
-                    objectName: "eggShapeButton"
-                    text: "Egg"
-                    checked: area.settings.eggPreviewShape === "egg"
-                    onClicked: area.settings.eggPreviewShape = "egg"
-                }
-            }
-
-            JEggPreview3D {
-                objectName: "eggPreview3D"
-                anchors.top: eggHeader.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                textureSource: paper
-                shape: area.settings.eggPreviewShape
-                canvasHeightDeg: area.settings.paperY
             }
         }
     }

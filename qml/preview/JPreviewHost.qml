@@ -65,14 +65,39 @@ Item {
 
         sourceComponent: JPreviewArea {
             objectName: "previewArea"
-            renderTimer: resizeTimer
-            detached: previewLoader.state === "window"
-            onAttach: host.dockPreview()
-            onDetach: host.popOutPreview()
-            saveAction: host.saveAction
             onCurrentPageChanged: {
                 if (App.svgConverter && App.svgConverter.activeFileIndex !== currentPage - 1)
                     App.svgConverter.activeFileIndex = currentPage - 1
+            }
+        }
+
+        // What the view takes from here is given from here: Qt 6.4's Loader
+        // can't make a component bound to this file's scope.
+        Binding {
+            target: previewLoader.item
+            property: "renderTimer"
+            value: resizeTimer
+            when: previewLoader.item !== null
+        }
+        Binding {
+            target: previewLoader.item
+            property: "detached"
+            value: previewLoader.state === "window"
+            when: previewLoader.item !== null
+        }
+        Binding {
+            target: previewLoader.item
+            property: "saveAction"
+            value: host.saveAction
+            when: previewLoader.item !== null
+        }
+        Connections {
+            target: previewLoader.item
+            function onAttach() {
+                host.dockPreview()
+            }
+            function onDetach() {
+                host.popOutPreview()
             }
         }
 

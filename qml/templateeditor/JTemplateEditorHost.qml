@@ -43,14 +43,26 @@ Item {
         sourceComponent: JTemplateEditorWindow {
             id: editorWindow
 
-            transientParent: host.window
             support: App.templateEditorSupport
             quitInProgress: RvQuitIntent.quitRequested
 
             onShown: App.modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
             onHidden: App.modalRegistry.unregister(editorWindow)
             onQuitHandlingStarted: App.modalRegistry.setReplaySuspended(true)
-            onQuitResolved: proceed => {
+        }
+
+        // What the editor takes from the main window is given from here: Qt
+        // 6.4's Loader can't make a component bound to this file's scope.
+        Binding {
+            target: templateEditorLoader.item
+            property: "transientParent"
+            value: host.window
+            when: templateEditorLoader.item !== null
+        }
+
+        Connections {
+            target: templateEditorLoader.item
+            function onQuitResolved(proceed) {
                 if (proceed)
                     Qt.callLater(() => host.window.close())
                 else

@@ -1,9 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "../controls"
-import "../templateeditor"
 
 // The Text view: how text documents are set (font, spacing, handwriting,
 // signature) on the "text" tab and the data merge on the "merge" tab, which
@@ -119,15 +120,40 @@ Item {
                     implicitHeight: childrenRect.height
 
                     Loader {
+                        id: editorEntryLoader
+
                         objectName: "templateEditorEntryLoader"
                         active: panel.templateEditorAvailable
                         visible: active
 
-                        sourceComponent: JTemplateEditorEntryButton {
-                            objectName: "templateEditorEntry"
-                            controller: App.templateEditController
-                            converter: panel.converter
-                            onClicked: panel.templateEditorRequested()
+                        // By its file, with what it takes given from here: Qt
+                        // 6.4's Loader can't make a component bound to this
+                        // file's scope.
+                        source: "../templateeditor/JTemplateEditorEntryButton.qml"
+
+                        Binding {
+                            target: editorEntryLoader.item
+                            property: "objectName"
+                            value: "templateEditorEntry"
+                            when: editorEntryLoader.item !== null
+                        }
+                        Binding {
+                            target: editorEntryLoader.item
+                            property: "controller"
+                            value: App.templateEditController
+                            when: editorEntryLoader.item !== null
+                        }
+                        Binding {
+                            target: editorEntryLoader.item
+                            property: "converter"
+                            value: panel.converter
+                            when: editorEntryLoader.item !== null
+                        }
+                        Connections {
+                            target: editorEntryLoader.item
+                            function onClicked() {
+                                panel.templateEditorRequested()
+                            }
                         }
                     }
                 }
