@@ -1,7 +1,6 @@
 # Runs qmllint over every QML file below a folder with the build's QML
 # modules on the import path, and fails on an unknown type, an unused import
-# or an unqualified capitalised name, but for the exceptions the config
-# lists. Run as
+# or an unqualified name, but for the exceptions the config lists. Run as
 #   cmake -DRV_QMLLINT=<qmllint> -DRV_QML_FOLDER=<folder> -DRV_ROOT=<source root>
 #         -DRV_CONFIG=<config> -DRV_IMPORT_PATHS=<folder>[,<folder>...]
 #         [-DRV_MODULE_COPIES=<source folder>=<build folder>[,...]]
@@ -96,11 +95,18 @@ foreach(name IN LISTS qml_files)
       rv_source_line(${linted} ${line} text)
       math(EXPR start "${column} - 1")
       string(SUBSTRING "${text}" ${start} -1 rest)
-      if(rest MATCHES "^([A-Z][A-Za-z0-9_]*)")
+      if(rest MATCHES "^([A-Za-z_][A-Za-z0-9_]*)")
         set(unqualified ${CMAKE_MATCH_1})
-        if(NOT unqualified IN_LIST RV_QMLLINT_UNQUALIFIED_NAMES)
+        # In this code a capitalised name is a type or singleton; any other
+        # is a name taken from an enclosing scope without declaring it.
+        if(unqualified IN_LIST RV_QMLLINT_UNQUALIFIED_NAMES)
+          set(kind "")
+        elseif(unqualified MATCHES "^[A-Z]")
           set(kind "unqualified type or singleton")
           set(message "${unqualified} (a missing import?)")
+        else()
+          set(kind "unqualified name")
+          set(message "${unqualified} (not declared: a required property, or an id of this file?)")
         endif()
       endif()
     elseif(message MATCHES "was not found|is used but it is not resolved|^Failed to import|^No type found|of property .* not found|^Ambiguous type|not declared as singleton|^Warnings occurred while importing")
@@ -129,4 +135,4 @@ if(count GREATER 0)
   message(FATAL_ERROR "${count} finding(s) in ${file_count} QML file(s); "
                       "the reasoned exceptions are in ${RV_CONFIG}.")
 endif()
-message("${file_count} QML file(s) without unknown types, unused imports or unqualified types.")
+message("${file_count} QML file(s) without unknown types, unused imports or unqualified names.")

@@ -2,8 +2,9 @@
 # of qml/ (cmake/RvCheckQmlLint.cmake runs it), and the reasoned exceptions.
 #
 # It fails on three kinds of finding: a type or module that doesn't resolve,
-# an unused import, and an unqualified name that starts with a capital (in
-# this code a type or singleton used without the import that brings it).
+# an unused import, and an unqualified name (a type or singleton used
+# without the import that brings it, or a name taken from an enclosing
+# scope the file doesn't declare).
 
 # qmllint's levels. The kinds above come from these four categories; the
 # check sorts their messages and leaves the rest of "type" (property lookups
@@ -28,24 +29,14 @@ set(RV_QMLLINT_LEVELS
   --signal disable
   --with disable)
 
-# Unqualified access to a name in lower case is not checked: those are the
-# context properties the shell and the application context publish
-# (svgConverter, modalRegistry, ...), and, in files that another file
-# instantiates, the ids and model roles of the enclosing scope, which
-# qmllint can't tell apart. The context properties go when they become
-# singletons of the module; the enclosing names when the files declare them
-# as required properties.
-#
-# The context properties whose names start with a capital, likewise until
-# they become singletons, and Qt Quick's StandardKey, which Qt 6.4's
-# qmltypes don't describe.
+# Every name a file reads without qualifying it must be its own: a property,
+# an id of the file (its delegates and inner components see those through
+# "pragma ComponentBehavior: Bound"), or a role or index a delegate declares
+# as a required property. Qt 6.4's Loader refuses a component bound so: a
+# Loader's item takes what it reads through Binding and Connections on the
+# Loader instead. The one exception is Qt Quick's StandardKey, which Qt
+# 6.4's qmltypes don't describe.
 set(RV_QMLLINT_UNQUALIFIED_NAMES
-  Settings
-  UnitFormatter
-  ZFieldBridge
-  VersionUpdater
-  RVSVGVersion
-  MaxScreenWidth
   StandardKey)
 
 # Messages of the unknown-type kind that are not ours to mend, as regular
