@@ -72,17 +72,11 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "cancelButton"
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "switchButton"
-            text: dialog.manager && dialog.manager.isDirty ? "Switch and Discard Changes" : "Switch"
-            highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        rejectName: "cancelButton"
+        rejectText: "Cancel"
+
+        acceptName: "switchButton"
+        acceptText: dialog.manager && dialog.manager.isDirty ? "Switch and Discard Changes" : "Switch"
     }
 }

@@ -56,20 +56,15 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "cancelButton"
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "saveButton"
-            text: "Save"
-            highlighted: true
-            enabled: dialog.trimmedName.length > 0
-            // Not the accept role: a failed save keeps the dialog open.
-            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
-            onClicked: dialog.save()
-        }
+    footer: JDialogFooter {
+        rejectName: "cancelButton"
+        rejectText: "Cancel"
+
+        acceptName: "saveButton"
+        acceptText: "Save"
+        acceptEnabled: dialog.trimmedName.length > 0
+        // Not the accept role: a failed save keeps the dialog open.
+        acceptRole: DialogButtonBox.ApplyRole
+        onAcceptClicked: dialog.save()
     }
 }

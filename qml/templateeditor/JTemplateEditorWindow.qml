@@ -424,31 +424,23 @@ JModalWindow {
         text: "Your Template Editor changes haven't been applied to this document yet."
         textFormat: Text.PlainText
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
+        // The buttons take no focus: the dialog keeps it, for Escape.
+        footer: JDialogFooter {
             spacing: 30
-            padding: 20
-            topPadding: 0
-            background: null
 
-            JDialogButtonHover {
-                objectName: "promptApplyButton"
-                text: "Apply"
-                focusPolicy: Qt.NoFocus
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            rejectName: "promptKeepButton"
+            rejectText: "Keep editing"
+            rejectButton.focusPolicy: Qt.NoFocus
+
+            acceptName: "promptApplyButton"
+            acceptText: "Apply"
+            acceptButton.focusPolicy: Qt.NoFocus
+
             JDialogButtonHover {
                 objectName: "promptDiscardButton"
                 text: "Discard"
                 focusPolicy: Qt.NoFocus
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-            }
-            JDialogButtonHover {
-                objectName: "promptKeepButton"
-                text: "Keep editing"
-                focusPolicy: Qt.NoFocus
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }
 

@@ -47,22 +47,23 @@ Dialog {
         text: "Save the changes to \"%1\" before leaving?".arg(dialog.subject)
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "cancelButton"
-            text: "Cancel"
-            onClicked: dialog.finish("cancel")
-        }
-        Button {
+    // Each choice ends the dialog through finish(), which runs its action.
+    footer: JDialogFooter {
+        rejectName: "cancelButton"
+        rejectText: "Cancel"
+        rejectRole: DialogButtonBox.InvalidRole
+        onRejectClicked: dialog.finish("cancel")
+
+        acceptName: "saveButton"
+        acceptText: "Save"
+        acceptRole: DialogButtonBox.InvalidRole
+        onAcceptClicked: dialog.finish("save")
+
+        JDialogButtonHover {
             objectName: "discardButton"
             text: "Discard"
+            DialogButtonBox.buttonRole: DialogButtonBox.InvalidRole
             onClicked: dialog.finish("discard")
-        }
-        Button {
-            objectName: "saveButton"
-            text: "Save"
-            highlighted: true
-            onClicked: dialog.finish("save")
         }
     }
 }

@@ -128,18 +128,12 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "cancelButton"
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "confirmButton"
-            text: "Save"
-            highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        rejectName: "cancelButton"
+        rejectText: "Cancel"
+
+        acceptName: "confirmButton"
+        acceptText: "Save"
     }
 
     onAccepted: confirmed(offerSkip && skipBox.checked)
