@@ -1,9 +1,9 @@
 # Fails when a program loads OpenCV, itself or through a library it loads;
 # with RV_OPENCV_ALLOWED, when it loads a module of OpenCV not in that list.
-# With RV_LIBRARY=<name> the same for lib<name> (curl, say) instead of OpenCV.
-# Run as
+# With RV_LIBRARY=<name>[;<name>...] the same for lib<name> (curl, say)
+# instead of OpenCV. Run as
 #   cmake -DRV_PROGRAMS=<program>[;<program>...] [-DRV_OPENCV_ALLOWED=core;imgproc]
-#         [-DRV_LIBRARY=<name>] -P cmake/RvCheckNoOpenCV.cmake
+#         [-DRV_LIBRARY=<name>[;<name>...]] -P cmake/RvCheckNoOpenCV.cmake
 # The build refuses OpenCV in an OPENCV_FREE library (cmake/RvAreas.cmake);
 # this looks at what the built programs really load.
 cmake_minimum_required(VERSION 3.25)
@@ -11,10 +11,11 @@ find_program(RV_LDD ldd REQUIRED)
 
 set(what "OpenCV")
 if(RV_LIBRARY)
-  set(what "${RV_LIBRARY}")
+  list(JOIN RV_LIBRARY ", " what)
 else()
   set(RV_LIBRARY opencv)
 endif()
+list(JOIN RV_LIBRARY "|" names)
 
 set(loading 0)
 foreach(program IN LISTS RV_PROGRAMS)
@@ -23,7 +24,7 @@ foreach(program IN LISTS RV_PROGRAMS)
   if(failed)
     message(FATAL_ERROR "ldd can't read ${program}: ${error}")
   endif()
-  string(REGEX MATCHALL "lib${RV_LIBRARY}[^ \t\n]*" found "${loaded}")
+  string(REGEX MATCHALL "lib(${names})[^ \t\n]*" found "${loaded}")
   set(refused)
   foreach(library IN LISTS found)
     # libopencv_imgproc.so.406 is the module "imgproc".

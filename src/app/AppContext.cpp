@@ -43,6 +43,7 @@
 #include "templateeditor/TemplateEditorSupport.h"
 #include "templateeditor/TemplateInspectorModel.h"
 #include "tools/ColorMap.h"
+#include "tools/CppOwnership.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
@@ -54,6 +55,14 @@ namespace rv::app {
 namespace {
 
 constexpr int kMaxScreenWidthWithoutScreens = 3840;
+
+// The tools area hands QML some parentless objects it keeps owning; it links
+// no QtQml, so the marking that keeps the collector off them comes from here.
+void keepToolObjectsFromCollector()
+{
+    rv::tools::setCppOwnershipMarker(
+        [](QObject *object) { QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership); });
+}
 
 }  // namespace
 
@@ -86,6 +95,9 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     // Before anything computes a data folder, the tool library's included.
     if (options.testMode)
         QStandardPaths::setTestModeEnabled(true);
+
+    // Before the tool library makes its first colour.
+    keepToolObjectsFromCollector();
 
     // Owned at once: a constructor that throws deletes what was built so far.
     std::unique_ptr<AppContext> context(new AppContext);
@@ -227,6 +239,7 @@ void AppContext::registerQmlTypes()
     // Every C++ type QML uses by name: module "RivvelVantor" (QmlForeignTypes.h
     // and the application's own classes).
     qml_register_types_RivvelVantor();
+    keepToolObjectsFromCollector();
 
     // The link manager's signal argument types, for connections made by signature.
     qRegisterMetaType<rv::plotter::JNetworkManager::Transport>("JNetworkManager::Transport");

@@ -1,7 +1,8 @@
 #include "tools/PaletteLocation.h"
 
 #include <QJsonValue>
-#include <QQmlEngine>
+
+#include "tools/CppOwnership.h"
 
 namespace rv::tools {
 
@@ -39,14 +40,14 @@ std::unique_ptr<RvColor> PaletteLocation::makeColor()
 {
     auto color = std::make_unique<RvColor>();
     // The well owns it even when QML reads it through a parentless pointer.
-    QQmlEngine::setObjectOwnership(color.get(), QQmlEngine::CppOwnership);
+    markCppOwned(color.get());
     return color;
 }
 
 std::unique_ptr<RvColor> PaletteLocation::copyColor(const RvColor &source)
 {
     auto color = source.copy();
-    QQmlEngine::setObjectOwnership(color.get(), QQmlEngine::CppOwnership);
+    markCppOwned(color.get());
     return color;
 }
 

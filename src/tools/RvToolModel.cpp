@@ -1,6 +1,5 @@
 #include "tools/RvToolModel.h"
 
-#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "tools/CppOwnership.h"
 #include "tools/RvTool.h"
 
 namespace rv::tools {
@@ -289,7 +289,7 @@ bool RvToolModel::duplicateToolWithinGrouping(RvTool *tool)
     RvTool *added = copy.release();
     // The copy has no parent; once QML held it, the JavaScript collector
     // would delete it under the list that still lists it.
-    QQmlEngine::setObjectOwnership(added, QQmlEngine::CppOwnership);
+    markCppOwned(added);
     emit toolDuplicated(tool->uniqueID(), added->uniqueID());
     return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppContext.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
 #include "tools/RvColor.h"
@@ -124,6 +125,7 @@ TEST(RvPaletteWrapper, RemovingAWellRenumbersAndShrinksTheExtent)
 
 TEST(RvPaletteWrapper, WellsOwnTheirColours)
 {
+    rv::app::AppContext::registerQmlTypes();  // the application's ownership marking
     rv::tools::RvPaletteWrapper palette;
     palette.addLocation(1, 2);
     rv::tools::RvColor *own = palette.getLocationColor(0);

@@ -381,6 +381,7 @@ TEST(RvToolModel, DuplicateNamesAreNumbered)
 
 TEST(RvToolModel, DuplicateIsANewCustomLastRow)
 {
+    rv::app::AppContext::registerQmlTypes();  // the application's ownership marking
     ModelWithTools fixture({"Black Pen", "Other"});
     rv::tools::RvTool *source = fixture.tools[0].get();
     source->setIsCustom(false);
