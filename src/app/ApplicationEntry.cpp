@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -246,12 +247,26 @@ std::unique_ptr<queue::RvVantorJobQueue> createJobQueue(
     return queue;
 }
 
+// The moment the user first sees the window, for the start-time benchmark
+// and for reading a slow start in a support bundle. The render thread
+// swaps the frame and writes the line itself: a queued line would wait for a
+// busy GUI thread.
+void logFirstFrame(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { qCInfo(logStartup) << "First frame shown"; },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
 // A failed root leaves the handler unready: the queued objectCreated handler
 // ends the run, and what the handler holds is dropped.
 void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
 {
     if (!engine.rootObjects().isEmpty()) {
         mainWindow = qobject_cast<QWindow *>(engine.rootObjects().first());
+        logFirstFrame(qobject_cast<QQuickWindow *>(mainWindow.data()));
         handler.markQmlReadyAndDrain();
         return;
     }

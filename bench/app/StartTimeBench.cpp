@@ -1,0 +1,324 @@
+// Start-up of the application as a user sees it: the release program
+// launched on an X server with a fresh home folder (no saved state, no recent
+// files), timed from launch until its main window is mapped and its first
+// frame has been drawn; then it is ended with SIGTERM and reaped. The median
+// over the repetitions is the figure to read; "mapped_ms" and
+// "first_frame_ms" split it.
+//
+// The X server is the one named by RV_BENCH_DISPLAY (e.g. ":99"), else a
+// private Xvfb this benchmark starts. RV_BENCH_REFERENCE_PROGRAM names a
+// second build of the program (e.g. one of main) measured beside this one in
+// the same run.
+#include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char *const kProgram = RV_APP_PROGRAM;
+const std::string kWindowTitle = "Rivvel Vantor";
+// The program logs this once its window has swapped its first frame.
+const std::string kFirstFrameLine = "First frame shown";
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+pid_t spawn(
+    const std::vector<std::string> &arguments, const std::vector<std::string> &environment, int stdoutTo = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutTo >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutTo, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        throw std::runtime_error("cannot start " + arguments.front());
+    return child;
+}
+
+// This process's environment without the entries of the given names.
+std::vector<std::string> environmentWithout(const std::vector<std::string> &names)
+{
+    std::vector<std::string> result;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        bool dropped = false;
+        for (const std::string &drop : names)
+            dropped = dropped || name == drop;
+        if (!dropped)
+            result.push_back(text);
+    }
+    return result;
+}
+
+// A private Xvfb on a display number it picks itself, ended with the benchmark.
+class XServer
+{
+public:
+    XServer()
+    {
+        if (const char *given = std::getenv("RV_BENCH_DISPLAY"); given && *given) {
+            m_display = given;
+            return;
+        }
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            throw std::runtime_error("pipe failed");
+        m_pid = spawn(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            environmentWithout({}), pipeEnds[1]);
+        close(pipeEnds[1]);
+        std::string number;
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        if (number.empty())
+            throw std::runtime_error("Xvfb gave no display number");
+        m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    const std::string &display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+XServer &xServer()
+{
+    static XServer server;
+    return server;
+}
+
+// Watches the root window for windows being mapped.
+class MapWatch
+{
+public:
+    explicit MapWatch(const std::string &display)
+    {
+        m_connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            throw std::runtime_error("cannot connect to " + display);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_pidAtom = atom("_NET_WM_PID");
+        xcb_flush(m_connection);
+    }
+    ~MapWatch() { xcb_disconnect(m_connection); }
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+
+    // Waits up to the timeout for events; true when a window of that
+    // process with the main window's title was mapped.
+    bool mainWindowMapped(pid_t pid, int timeoutMs)
+    {
+        pollfd descriptor {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        poll(&descriptor, 1, timeoutMs);
+        bool mapped = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                mapped
+                    = mapped || (windowPid(map->window) == pid && windowTitle(map->window) == kWindowTitle);
+            }
+            std::free(event);
+        }
+        return mapped;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        auto cookie = xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        auto cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 1024);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
+        if (!reply)
+            return {};
+        const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply.get()));
+        return std::string(bytes, bytes + xcb_get_property_value_length(reply.get()));
+    }
+
+    pid_t windowPid(xcb_window_t window)
+    {
+        const std::string value = property(window, m_pidAtom, XCB_ATOM_CARDINAL);
+        uint32_t pid = 0;
+        if (value.size() == sizeof pid)
+            std::memcpy(&pid, value.data(), sizeof pid);
+        return pid_t(pid);
+    }
+
+    std::string windowTitle(xcb_window_t window)
+    {
+        return property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+};
+
+bool fileContains(const fs::path &path, const std::string &text)
+{
+    std::ifstream file(path);
+    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return contents.find(text) != std::string::npos;
+}
+
+struct StartTimes
+{
+    double mappedMs = 0;
+    double firstFrameMs = 0;
+};
+
+// One start of the program in a home folder of its own, removed afterwards.
+StartTimes startOnce(const std::string &program)
+{
+    char pattern[] = "/tmp/rv-start-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot make a home folder");
+    const fs::path home(pattern);
+    for (const char *sub : {".config", ".local/share", ".cache", "runtime"})
+        fs::create_directories(home / sub);
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path log = home / ".local/share/Rivvel/Rivvel Vantor/support/session-log.txt";
+
+    std::vector<std::string> environment = environmentWithout({"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+        "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY", "QT_QPA_PLATFORM", "RV_SETTINGS_INIFORMAT"});
+    environment.push_back("HOME=" + home.string());
+    environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+    environment.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
+    environment.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
+    environment.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
+    environment.push_back("DISPLAY=" + xServer().display());
+    environment.push_back("RV_SETTINGS_INIFORMAT=1");
+
+    MapWatch watch(xServer().display());
+    const Clock::time_point launched = Clock::now();
+    const pid_t child = spawn({program}, environment);
+    const auto since
+        = [launched] { return std::chrono::duration<double, std::milli>(Clock::now() - launched).count(); };
+    StartTimes times;
+    bool mapped = false;
+    bool drawn = false;
+    std::string failure;
+    while (!(mapped && drawn)) {
+        if (Clock::now() - launched > kDeadline) {
+            failure = "no window within the deadline";
+            break;
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            failure = "the program ended before its window was shown";
+            break;
+        }
+        if (!mapped && watch.mainWindowMapped(child, 2)) {
+            mapped = true;
+            times.mappedMs = since();
+        }
+        if (mapped && !drawn && fileContains(log, kFirstFrameLine)) {
+            drawn = true;
+            times.firstFrameMs = since();
+        }
+    }
+    if (failure.empty() || failure.find("ended") == std::string::npos) {
+        kill(child, failure.empty() ? SIGTERM : SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    fs::remove_all(home);
+    if (!failure.empty())
+        throw std::runtime_error(program + ": " + failure);
+    return times;
+}
+
+void measureStart(benchmark::State &state, const std::string &program)
+{
+    double mapped = 0;
+    double firstFrame = 0;
+    for (auto _ : state) {
+        StartTimes times;
+        try {
+            times = startOnce(program);
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        state.SetIterationTime(times.firstFrameMs / 1000.0);
+        mapped += times.mappedMs;
+        firstFrame += times.firstFrameMs;
+    }
+    state.counters["mapped_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["first_frame_ms"] = benchmark::Counter(firstFrame, benchmark::Counter::kAvgIterations);
+}
+
+void registerStarts()
+{
+    const auto add = [](const char *name, const std::string &program) {
+        benchmark::RegisterBenchmark(
+            name, [program](benchmark::State &state) { measureStart(state, program); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(10)
+            ->ReportAggregatesOnly(true);
+    };
+    if (const char *reference = std::getenv("RV_BENCH_REFERENCE_PROGRAM"); reference && *reference)
+        add("BM_AppStart/reference", reference);
+    add("BM_AppStart", kProgram);
+}
+
+const bool kRegistered = (registerStarts(), true);
+
+}  // namespace
