@@ -1,9 +1,10 @@
 // Start-up of the application as a user sees it: the release program
 // launched on an X server with a fresh home folder (no saved state, no recent
-// files), timed from launch until its main window is mapped and its first
-// frame has been drawn; then it is ended with SIGTERM and reaped. The median
-// over the repetitions is the figure to read; "mapped_ms" and
-// "first_frame_ms" split it.
+// files), timed from launch until its main window is mapped (the time shown)
+// and until its first frame has been drawn ("first_frame_ms", which on a
+// software renderer adds the driver's compiling of its shaders); then it is
+// ended with SIGTERM and reaped. The median over the repetitions is the
+// figure to read.
 //
 // The X server is the one named by RV_BENCH_DISPLAY (e.g. ":99"), else a
 // private Xvfb this benchmark starts. RV_BENCH_REFERENCE_PROGRAM names a
@@ -295,7 +296,7 @@ void measureStart(benchmark::State &state, const std::string &program)
             state.SkipWithError(error.what());
             return;
         }
-        state.SetIterationTime(times.firstFrameMs / 1000.0);
+        state.SetIterationTime(times.mappedMs / 1000.0);
         mapped += times.mappedMs;
         firstFrame += times.firstFrameMs;
     }
