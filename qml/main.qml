@@ -96,6 +96,18 @@ ApplicationWindow {
     }
     // ---- end of the preparation area ----
 
+    // What isn't on screen at start is made once the window has been drawn.
+    Connections {
+        id: firstFrame
+
+        target: root
+
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            mainViews.loadHiddenViews(() => Qt.callLater(() => imageToolHost.toolWindow()))
+        }
+    }
+
     function showToast(text, durationMs) {
         toast.show(text, durationMs)
     }

@@ -17,17 +17,30 @@ Item {
     // The views whose Prepare view lists the sample.
     required property var views
 
-    readonly property alias pictorineWindow: pictorineWindow
+    // Null until made: see toolWindow().
+    readonly property var pictorineWindow: pictorineLoader.item
 
-    PictorineWindow {
-        id: pictorineWindow
-
-        objectName: "pictorineWindow"
-        internalBuild: FeatureLevel.current === FeatureLevel.Dev
-        onOpenSVGInVantor: filePath => host.openPictorineResult(filePath)
-        // The Prepare view is loaded by then.
-        Component.onCompleted: Qt.callLater(host.addImageProcessorSample)
+    // The window and its backend, made on first use (the main window asks
+    // once it has shown itself).
+    function toolWindow() {
+        pictorineLoader.active = true
+        return pictorineLoader.item
     }
+
+    Loader {
+        id: pictorineLoader
+
+        objectName: "pictorineLoader"
+        active: false
+        sourceComponent: PictorineWindow {
+            objectName: "pictorineWindow"
+            internalBuild: FeatureLevel.current === FeatureLevel.Dev
+            onOpenSVGInVantor: filePath => host.openPictorineResult(filePath)
+        }
+    }
+
+    // The Prepare view is loaded by then.
+    Component.onCompleted: Qt.callLater(host.addImageProcessorSample)
 
     readonly property string imageProcessorSample: "qrc:/test-images/PAROT_TEST.png"
     function addImageProcessorSample() {
@@ -37,7 +50,7 @@ Item {
         prepare.samplesCard.addEntry({
             "id": "imageProcessor",
             "label": qsTr("Image Processor (Parrot)"),
-            "handler": () => pictorineWindow.openWithImage(host.imageProcessorSample)
+            "handler": () => host.toolWindow().openWithImage(host.imageProcessorSample)
         })
     }
 
@@ -66,7 +79,7 @@ Item {
 
         function ask(pathOrUrl) {
             if (App.settings && App.settings.skipImageOpenConfirmation) {
-                pictorineWindow.openWithImage(pathOrUrl)
+                host.toolWindow().openWithImage(pathOrUrl)
                 return
             }
             path = pathOrUrl
@@ -107,7 +120,7 @@ Item {
         onAccepted: {
             if (imageSkipBox.checked && App.settings)
                 App.settings.skipImageOpenConfirmation = true
-            pictorineWindow.openWithImage(path)
+            host.toolWindow().openWithImage(path)
         }
     }
 
@@ -115,6 +128,6 @@ Item {
     // template editor is open it waits for the editor to close.
     function openPictorineResult(filePath) {
         if (host.openRoute.request("pictorine", [filePath]))
-            pictorineWindow.hide()
+            host.pictorineWindow.hide()
     }
 }

@@ -11,7 +11,8 @@ import "sections"
 
 // The image tool: turns a raster image into a paintable drawing with one
 // backend, converting again by itself after changes, and hands a saved
-// drawing to the main window. The main window creates it once, hidden.
+// drawing to the main window. The main window creates it once, hidden,
+// after its own first frame or at first use.
 Window {
     id: window
 

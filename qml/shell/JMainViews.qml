@@ -53,6 +53,10 @@ Item {
         }
     ]
     readonly property int currentIndex: indexOf(currentView)
+    // Views made from the start while shown: Prepare is the first on
+    // screen, Control follows the link even while hidden. The others are
+    // made when first asked for, or by loadHiddenViews once the window shows.
+    readonly property var loadedWhenShown: ["prepare", "control"]
 
     signal relaunchRequested
     signal supportBundleRequested
@@ -88,7 +92,25 @@ Item {
 
     function viewItem(viewId) {
         const loader = loaders.itemAt(indexOf(viewId));
-        return loader ? loader.item : null;
+        if (!loader)
+            return null;
+        loader.wanted = true;
+        return loader.item;
+    }
+
+    // Makes the views not made yet, one per turn of the event loop so that
+    // input keeps flowing, then calls `done`.
+    function loadHiddenViews(done) {
+        for (let i = 0; i < views.length; ++i) {
+            const loader = loaders.itemAt(i);
+            if (loader && !loader.item && isShown(views[i])) {
+                loader.wanted = true;
+                Qt.callLater(() => loadHiddenViews(done));
+                return;
+            }
+        }
+        if (done)
+            done();
     }
 
     // The tool library page with the named tool picked; one event-loop turn
@@ -197,8 +219,12 @@ Item {
                     property bool publishesToolset: false
                     property bool readsPrepareToolset: false
 
+                    // Asked for once: stays made.
+                    property bool wanted: false
+
                     objectName: "view_" + modelData.id
-                    active: mainViews.isShown(modelData)
+                    active: mainViews.isShown(modelData) && (wanted || mainViews.currentView === modelData.id
+                                                            || mainViews.loadedWhenShown.includes(modelData.id))
                     source: modelData.file
                     onLoaded: {
                         publishesToolset = item.toolsetID !== undefined;

@@ -55,7 +55,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-        tool = evaluate(QStringLiteral("imageToolHost.pictorineWindow")).value<QQuickWindow *>();
+        tool = evaluate(QStringLiteral("imageToolHost.toolWindow()")).value<QQuickWindow *>();
         ASSERT_TRUE(tool);
     }
 
