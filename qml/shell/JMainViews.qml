@@ -142,6 +142,22 @@ Item {
         }
     }
 
+    // The Text view's signature card says when a signature file is refused,
+    // and a stored one can be refused by the first render, before the view
+    // is made: the view is made then, and shown the refusal.
+    Connections {
+        target: App.svgConverter
+
+        function onSignatureRejected(reason) {
+            const loader = loaders.itemAt(mainViews.indexOf("text"));
+            if (!loader || loader.item)
+                return;
+            loader.wanted = true;
+            if (loader.item)
+                loader.item.showSignatureRejection(reason);
+        }
+    }
+
     Instantiator {
         model: mainViews.views
 

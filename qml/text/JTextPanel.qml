@@ -40,6 +40,11 @@ Item {
             settings.textPanelCurrentTab = tab;
     }
 
+    // A refusal the controller reported before this view was made.
+    function showSignatureRejection(reason) {
+        signatureCard.showRejection(reason);
+    }
+
     // A CSV the user chose to merge, on the Merge tab.
     function useCsvForMerge(path) {
         showTab("merge");
@@ -195,6 +200,8 @@ Item {
                         onRenderRequested: panel.requestRender()
                     }
                     JTextSignatureCard {
+                        id: signatureCard
+
                         Layout.fillWidth: true
                         visible: panel.currentTab === "text"
                         settings: panel.settings

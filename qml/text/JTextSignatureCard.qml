@@ -40,9 +40,13 @@ JTextCard {
         ignoreUnknownSignals: true
 
         function onSignatureRejected(reason) {
-            rejectedDialog.text = "Signature file rejected: " + reason;
-            rejectedDialog.open();
+            card.showRejection(reason);
         }
+    }
+
+    function showRejection(reason) {
+        rejectedDialog.text = "Signature file rejected: " + reason;
+        rejectedDialog.open();
     }
 
     RowLayout {

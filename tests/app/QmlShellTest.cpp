@@ -380,6 +380,20 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
     EXPECT_FLOAT_EQ(preview->yOffset(), 7.25f);
 }
 
+// The Text view is made only once the window shows, but a stored signature
+// the first render refuses is still reported: the view is made then, and
+// its card shows the refusal.
+TEST_F(MainWindowTest, ASignatureRefusedBeforeTheTextViewIsMadeIsShown)
+{
+    EXPECT_FALSE(findNamed(root.get(), "signatureCard")) << "the Text view waits for the first frame";
+    emit context->converter()->signatureRejected(QStringLiteral("Signature file is missing"));
+
+    QObject *dialog = findNamed(root.get(), "signatureRejectedDialog");
+    ASSERT_TRUE(dialog) << "the refusal makes the Text view";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
+    EXPECT_EQ(dialog->property("text").toString(), "Signature file rejected: Signature file is missing");
+}
+
 // The Plotter menu opens the setup wizard; its toast shows in the main
 // window, and closing it closes the main window's rich tooltips too.
 TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
