@@ -89,7 +89,7 @@ protected:
             5000));
         ASSERT_NO_FATAL_FAILURE(click(window, entry));
         ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 15000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tool, kWindowWaitMs));
         ASSERT_NO_FATAL_FAILURE(waitForDrawing());
     }
 

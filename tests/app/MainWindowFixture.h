@@ -53,6 +53,11 @@ inline QObject *findNamed(QObject *object, const QString &name)
 class MainWindowFixture : public testing::Test
 {
 protected:
+    // How long a window may take to be exposed or activated: the main window
+    // builds its hidden views right after its first frame, and a loaded
+    // machine stretches that well past Qt's five-second default.
+    static constexpr int kWindowWaitMs = 20000;
+
     void SetUp() override
     {
         rv::app::AppContext::registerQmlTypes();
@@ -79,7 +84,7 @@ protected:
     {
         window = qobject_cast<QQuickWindow *>(root.get());
         ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     }
 
     // A left click in the middle of the item, as a user makes it.

@@ -371,7 +371,7 @@ TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
     trigger("popOutEntry");
     auto *popped = qobject_cast<QQuickWindow *>(findNamed(root.get(), QStringLiteral("previewWindow")));
     ASSERT_TRUE(popped);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popped));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popped, kWindowWaitMs));
     ASSERT_NO_FATAL_FAILURE(findView());
     EXPECT_TRUE(view->property("detached").toBool());
     EXPECT_EQ(view->window(), popped);

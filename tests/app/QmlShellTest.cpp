@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
     evaluate("openPlotterSetupWizard()");
     auto *wizard = root->findChild<QQuickWindow *>("plotterSetupWizard");
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, kWindowWaitMs));
     EXPECT_EQ(wizard->title(), "Set Up Your Plotter");
     EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->property("plotterName") == "RivvelPlotter"; }, 15000))
         << "opening starts from the default name";

@@ -242,7 +242,7 @@ protected:
         QQuickWindow *question = overwriteQuestion();
         ASSERT_TRUE(question);
         ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 30000));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question, kWindowWaitMs));
         auto *target = qobject_cast<QQuickItem *>(findNamed(question->contentItem(), button));
         ASSERT_TRUE(target && target->isVisible());
         QTest::mouseClick(question, Qt::LeftButton, Qt::NoModifier,

@@ -76,7 +76,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     rv::test::writeFileBytes(home + QStringLiteral("/app-1.log"), "not a bundle");
     ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
 
     QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QObject *dialog = root->findChild<QObject *>(QStringLiteral("supportBundleDialog"));

@@ -174,7 +174,7 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     EXPECT_NEAR(session->itemRectMm(textArea).height(), 245.4, 0.01);
     auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
     const auto clickInEditor = [editor](QQuickItem *target) {
         ASSERT_TRUE(target);
         ASSERT_TRUE(target->isVisible() && target->isEnabled()) << target->objectName().toStdString();
