@@ -129,7 +129,7 @@ ApplicationWindow {
     // Restarts for a new interface scale; when the program can't start itself
     // again the user is told to do it.
     function relaunchForNewScale() {
-        if (RvRelaunchRequest.arm())
+        if (App.relaunchRequest !== null && App.relaunchRequest.arm())
             Qt.quit()
         else
             cantRestartDialog.open()

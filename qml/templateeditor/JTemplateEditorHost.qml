@@ -44,7 +44,7 @@ Item {
             id: editorWindow
 
             support: App.templateEditorSupport
-            quitInProgress: RvQuitIntent.quitRequested
+            quitInProgress: App.quitIntent !== null && App.quitIntent.quitRequested
 
             onShown: App.modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
             onHidden: App.modalRegistry.unregister(editorWindow)

@@ -9,6 +9,8 @@
 #include "app/JVersionUpdater.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
+#include "app/RvQuitIntent.h"
+#include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
@@ -183,6 +185,16 @@ rv::app::JUrlOpener *AppServices::urlOpener() const
     return m_urlOpener;
 }
 
+rv::app::RvQuitIntent *AppServices::quitIntent() const
+{
+    return m_quitIntent;
+}
+
+rv::app::RvRelaunchRequest *AppServices::relaunchRequest() const
+{
+    return m_relaunchRequest;
+}
+
 rv::app::SessionLogger *AppServices::sessionLogger() const
 {
     return m_sessionLogger;
@@ -316,6 +328,16 @@ void AppServices::setModalRegistry(rv::app::RvModalRegistry *value)
 void AppServices::setUrlOpener(rv::app::JUrlOpener *value)
 {
     assign(m_urlOpener, value, &AppServices::urlOpenerChanged);
+}
+
+void AppServices::setQuitIntent(rv::app::RvQuitIntent *value)
+{
+    assign(m_quitIntent, value, &AppServices::quitIntentChanged);
+}
+
+void AppServices::setRelaunchRequest(rv::app::RvRelaunchRequest *value)
+{
+    assign(m_relaunchRequest, value, &AppServices::relaunchRequestChanged);
 }
 
 void AppServices::setSessionLogger(rv::app::SessionLogger *value)

@@ -55,6 +55,8 @@ namespace rv::app {
 class AppContext;
 class FileOpenEventHandler;
 class JUrlOpener;
+class RvQuitIntent;
+class RvRelaunchRequest;
 class JVersionUpdater;
 class RvClipboardOpener;
 class RvModalRegistry;
@@ -87,6 +89,8 @@ class AppServices : public QObject
     Q_MOC_INCLUDE("app/FileOpenEventHandler.h")
     Q_MOC_INCLUDE("app/RvModalRegistry.h")
     Q_MOC_INCLUDE("app/JUrlOpener.h")
+    Q_MOC_INCLUDE("app/RvQuitIntent.h")
+    Q_MOC_INCLUDE("app/RvRelaunchRequest.h")
     Q_MOC_INCLUDE("app/SessionLogger.h")
     Q_MOC_INCLUDE("app/JVersionUpdater.h")
     Q_MOC_INCLUDE("plotter/JNetworkManager.h")
@@ -123,6 +127,8 @@ class AppServices : public QObject
         rv::app::FileOpenEventHandler *fileOpenHandler READ fileOpenHandler NOTIFY fileOpenHandlerChanged)
     Q_PROPERTY(rv::app::RvModalRegistry *modalRegistry READ modalRegistry NOTIFY modalRegistryChanged)
     Q_PROPERTY(rv::app::JUrlOpener *urlOpener READ urlOpener NOTIFY urlOpenerChanged)
+    Q_PROPERTY(rv::app::RvQuitIntent *quitIntent READ quitIntent NOTIFY quitIntentChanged)
+    Q_PROPERTY(rv::app::RvRelaunchRequest *relaunchRequest READ relaunchRequest NOTIFY relaunchRequestChanged)
     Q_PROPERTY(rv::app::SessionLogger *sessionLogger READ sessionLogger NOTIFY sessionLoggerChanged)
     Q_PROPERTY(rv::app::JVersionUpdater *versionUpdater READ versionUpdater NOTIFY versionUpdaterChanged)
     Q_PROPERTY(rv::plotter::JNetworkManager *networkManager READ networkManager NOTIFY networkManagerChanged)
@@ -177,6 +183,8 @@ public:
     rv::app::FileOpenEventHandler *fileOpenHandler() const;
     rv::app::RvModalRegistry *modalRegistry() const;
     rv::app::JUrlOpener *urlOpener() const;
+    rv::app::RvQuitIntent *quitIntent() const;
+    rv::app::RvRelaunchRequest *relaunchRequest() const;
     rv::app::SessionLogger *sessionLogger() const;
     rv::app::JVersionUpdater *versionUpdater() const;
     rv::plotter::JNetworkManager *networkManager() const;
@@ -219,6 +227,8 @@ public:
     void setFileOpenHandler(rv::app::FileOpenEventHandler *value);
     void setModalRegistry(rv::app::RvModalRegistry *value);
     void setUrlOpener(rv::app::JUrlOpener *value);
+    void setQuitIntent(rv::app::RvQuitIntent *value);
+    void setRelaunchRequest(rv::app::RvRelaunchRequest *value);
     void setSessionLogger(rv::app::SessionLogger *value);
     void setVersionUpdater(rv::app::JVersionUpdater *value);
     void setNetworkManager(rv::plotter::JNetworkManager *value);
@@ -262,6 +272,8 @@ signals:
     void fileOpenHandlerChanged();
     void modalRegistryChanged();
     void urlOpenerChanged();
+    void quitIntentChanged();
+    void relaunchRequestChanged();
     void sessionLoggerChanged();
     void versionUpdaterChanged();
     void networkManagerChanged();
@@ -310,6 +322,8 @@ private:
     QPointer<rv::app::FileOpenEventHandler> m_fileOpenHandler;
     QPointer<rv::app::RvModalRegistry> m_modalRegistry;
     QPointer<rv::app::JUrlOpener> m_urlOpener;
+    QPointer<rv::app::RvQuitIntent> m_quitIntent;
+    QPointer<rv::app::RvRelaunchRequest> m_relaunchRequest;
     QPointer<rv::app::SessionLogger> m_sessionLogger;
     QPointer<rv::app::JVersionUpdater> m_versionUpdater;
     QPointer<rv::plotter::JNetworkManager> m_networkManager;

@@ -43,7 +43,6 @@
 #include "app/SessionDiagnostics.h"
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
-#include "app/ShellSingletons.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "app/StartupArguments.h"
@@ -165,14 +164,12 @@ struct ShellObjects
     std::unique_ptr<JUrlOpener> urlOpener = std::make_unique<JUrlOpener>();
 };
 
-// Set after the context's own, so these values win. The quit intent and the
-// relaunch request are the module's singletons RvQuitIntent and
-// RvRelaunchRequest.
+// Set after the context's own, so these values win.
 void publishEntryProperties(AppServices &app, const ShellObjects &shell,
     FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const rv::settings::UiScaleStartup &uiScale)
 {
-    handOverToQml(shell.quitIntent.get());
-    handOverToQml(shell.relaunchRequest.get());
+    app.setQuitIntent(shell.quitIntent.get());
+    app.setRelaunchRequest(shell.relaunchRequest.get());
     app.setFileOpenHandler(fileOpenHandler);
     app.setModalRegistry(shell.modalRegistry.get());
     app.setUiScaleStartup(QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -10,6 +11,7 @@ namespace rv::app {
 class RvQuitIntent : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool quitRequested READ quitRequested NOTIFY quitRequestedChanged)
 
 public:

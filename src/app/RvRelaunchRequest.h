@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace rv::app {
 
@@ -10,6 +11,7 @@ namespace rv::app {
 class RvRelaunchRequest : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
 
 public:

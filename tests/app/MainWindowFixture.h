@@ -22,7 +22,6 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
-#include "app/ShellSingletons.h"
 
 // By object name among the object's children and, for items, the items
 // drawn inside it (views create their delegates there).
@@ -61,7 +60,6 @@ protected:
     void SetUp() override
     {
         rv::app::AppContext::registerQmlTypes();
-        rv::app::handOverToQml(&relaunch);
         context->fillAppServices(engine);
         rv::app::AppServices &app = rv::app::AppServices::of(engine);
         app.setNetworkManager(entryObjects.networkManager);
@@ -71,6 +69,7 @@ protected:
         app.setModalRegistry(&registry);
         app.setVersionUpdater(&updater);
         app.setUrlOpener(&opener);
+        app.setRelaunchRequest(&relaunch);
         app.setSessionLogger(&logger);
         const QUrl mainQml = QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml"));
         rv::app::installFileDialogRows(engine, mainQml);

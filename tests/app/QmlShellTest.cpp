@@ -32,7 +32,6 @@
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
-#include "app/ShellSingletons.h"
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -451,24 +450,25 @@ TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
         << component.errorString().toStdString();
 }
 
-// The quit intent and the relaunch request are singletons of the module: QML
-// gets the objects the process entry handed over and arms the one it reads;
-// an engine left none gets its own, which sees no quit, and leaves the
-// handed-over ones alive.
-TEST(ShellQmlTypes, QuitIntentAndRelaunchRequestAreTheHandedOverObjects)
+// QML reads the quit intent and the relaunch request the process entry made
+// and arms the one it reads, which outlives the engine; an engine given none
+// sees no quit and arms nothing.
+TEST(ShellQmlTypes, QuitIntentAndRelaunchRequestAreTheEntrysObjects)
 {
     rv::app::AppContext::registerQmlTypes();
-    const QByteArray source = "import QtQml\nimport RivvelVantor\n"
-                              "QtObject { property QtObject quit: RvQuitIntent\n"
-                              "  property bool quitting: RvQuitIntent.quitRequested\n"
-                              "  property QtObject relaunch: RvRelaunchRequest\n"
-                              "  Component.onCompleted: RvRelaunchRequest.arm() }";
+    const QByteArray source
+        = "import QtQml\nimport RivvelVantor\n"
+          "QtObject { property QtObject quit: App.quitIntent\n"
+          "  property bool quitting: App.quitIntent !== null && App.quitIntent.quitRequested\n"
+          "  property QtObject relaunch: App.relaunchRequest\n"
+          "  Component.onCompleted: if (App.relaunchRequest) App.relaunchRequest.arm() }";
     rv::app::RvQuitIntent intent;
     rv::app::RvRelaunchRequest relaunch(QCoreApplication::applicationFilePath());
-    rv::app::handOverToQml(&intent);
-    rv::app::handOverToQml(&relaunch);
     {
         QQmlEngine engine;
+        rv::app::AppServices &app = rv::app::AppServices::of(engine);
+        app.setQuitIntent(&intent);
+        app.setRelaunchRequest(&relaunch);
         auto object = create(engine, source, QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
         ASSERT_TRUE(object);
         EXPECT_EQ(object->property("quit").value<QObject *>(), &intent);
@@ -478,16 +478,12 @@ TEST(ShellQmlTypes, QuitIntentAndRelaunchRequestAreTheHandedOverObjects)
     EXPECT_TRUE(relaunch.armed()) << "the entry reads the request after the engine has gone";
     relaunch.disarm();
 
-    rv::app::handOverToQml(static_cast<rv::app::RvQuitIntent *>(nullptr));
-    rv::app::handOverToQml(static_cast<rv::app::RvRelaunchRequest *>(nullptr));
     QQmlEngine engine;
     auto object = create(engine, source, QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
     ASSERT_TRUE(object);
-    QObject *ownIntent = object->property("quit").value<QObject *>();
-    ASSERT_TRUE(ownIntent);
-    EXPECT_NE(ownIntent, &intent);
+    EXPECT_EQ(object->property("quit").value<QObject *>(), nullptr);
     EXPECT_FALSE(object->property("quitting").toBool());
-    EXPECT_NE(object->property("relaunch").value<QObject *>(), &relaunch);
+    EXPECT_EQ(object->property("relaunch").value<QObject *>(), nullptr);
     EXPECT_FALSE(relaunch.armed());
 }
 

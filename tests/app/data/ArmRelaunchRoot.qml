@@ -8,7 +8,7 @@ Window {
         running: true
         interval: 0
         onTriggered: {
-            RvRelaunchRequest.arm()
+            App.relaunchRequest.arm()
             Qt.quit()
         }
     }
