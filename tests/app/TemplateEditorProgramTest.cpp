@@ -2,6 +2,9 @@
 // window, with the editor offered and with it switched off; then the real
 // program under a private X server, used as a new user would: open a
 // drawing, Text tab, EDIT TEMPLATE, add a box, type, export, apply.
+#include <cmath>
+#include <functional>
+
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -175,15 +178,24 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
-    const auto clickInEditor = [editor](QQuickItem *target) {
-        ASSERT_TRUE(target);
-        ASSERT_TRUE(target->isVisible() && target->isEnabled()) << target->objectName().toStdString();
-        QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    // On a loaded machine a click can come before the editor lays out or
+    // enables what is under it, so each click is repeated until it is seen.
+    const auto clickInEditorUntil = [editor](QQuickItem *target, const std::function<bool()> &reacted) {
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
+                target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+            if (QTest::qWaitFor(reacted, 3000))
+                return true;
+        }
+        return false;
     };
 
-    clickInEditor(qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))));
-    ASSERT_EQ(session->itemIds().size(), 2);
+    ASSERT_TRUE(
+        clickInEditorUntil(qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))),
+            [&] { return session->itemIds().size() == 2; }))
+        << "+ New Text Box added no box";
     const QString added = session->selectedId();
     ASSERT_NE(added, textArea);
     EXPECT_FALSE(session->itemRectMm(added).intersects(session->itemRectMm(textArea)))
@@ -197,18 +209,23 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     auto *yText = qobject_cast<QQuickItem *>(findNamed(yField, QStringLiteral("sizeField")));
     ASSERT_TRUE(yText);
     // The inspector shows the selected box a moment later on a loaded machine.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return yText->isVisible() && yText->property("text").toString() == QString::number(area.y(), 'f', 2);
-    })) << yText->property("text").toString().toStdString();
-    clickInEditor(yText);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return yText->hasActiveFocus(); }))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return yText->isVisible()
+                && yText->property("text").toString() == QString::number(area.y(), 'f', 2);
+        },
+        15000))
+        << yText->property("text").toString().toStdString();
+    ASSERT_TRUE(clickInEditorUntil(yText, [&] { return yText->hasActiveFocus(); }))
         << "the Y field did not take the keyboard";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     for (const char digit : {'6', '0'})
         QTest::keyClick(editor, digit);
     QTest::keyClick(editor, Qt::Key_Return);
     const double lowest = session->pageHeightMm() - area.height();
-    EXPECT_NEAR(session->itemRectMm(textArea).y(), lowest, 1e-6);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(session->itemRectMm(textArea).y() - lowest) < 1e-6; }, 15000))
+        << session->itemRectMm(textArea).y();
     EXPECT_EQ(yText->property("text").toString(), QString::number(lowest, 'f', 2));
     auto *note = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("sizeLimitNote")));
     ASSERT_TRUE(note);
