@@ -10,6 +10,7 @@ set(RV_QML_FILES
   plotter/JFileBreadcrumb.qml
   controls/JFileDialogRow.qml
   controls/JFolderDialog.qml
+  controls/JMadeOnFirstShow.qml
   controls/JMenu.qml
   controls/JMessageDialog.qml
   controls/JSaveFileDialog.qml

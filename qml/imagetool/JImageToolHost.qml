@@ -27,15 +27,25 @@ Item {
         return pictorineLoader.item
     }
 
+    // By its file, so that the window's many files are read only when it is made.
     Loader {
         id: pictorineLoader
 
         objectName: "pictorineLoader"
         active: false
-        sourceComponent: PictorineWindow {
-            objectName: "pictorineWindow"
-            internalBuild: FeatureLevel.current === FeatureLevel.Dev
-            onOpenSVGInVantor: filePath => host.openPictorineResult(filePath)
+        source: "PictorineWindow.qml"
+        onLoaded: {
+            item.objectName = "pictorineWindow"
+            item.internalBuild = FeatureLevel.current === FeatureLevel.Dev
+        }
+
+        Connections {
+            target: pictorineLoader.item
+            ignoreUnknownSignals: true
+
+            function onOpenSVGInVantor(filePath) {
+                host.openPictorineResult(filePath)
+            }
         }
     }
 

@@ -631,14 +631,30 @@ FocusScope {
         anchors.right: parent.right
         height: 84
 
-        JPageNavControl {
-            objectName: "pageNavControl"
+        // Made for documents of several pages only, by its file: this
+        // file's components are bound to it, which a Loader can't make.
+        Loader {
+            id: pageNavLoader
+
             anchors.top: parent.top
             anchors.topMargin: 6
             anchors.horizontalCenter: parent.horizontalCenter
-            availableWidth: bottomBar.width
-            converter: area.converter
-            visible: area.pageCount > 1
+            active: area.pageCount > 1
+            source: "JPageNavControl.qml"
+            onLoaded: item.objectName = "pageNavControl"
+
+            Binding {
+                target: pageNavLoader.item
+                property: "availableWidth"
+                value: bottomBar.width
+                when: pageNavLoader.item !== null
+            }
+            Binding {
+                target: pageNavLoader.item
+                property: "converter"
+                value: area.converter
+                when: pageNavLoader.item !== null
+            }
         }
 
         Text {

@@ -142,6 +142,9 @@ Rectangle {
         x: 8
         y: bar.height
         padding: 16
-        contentItem: JKeyboardShortcutsContent {}
+        contentItem: JMadeOnFirstShow {
+            popup: shortcutsPopup
+            sourceComponent: JKeyboardShortcutsContent {}
+        }
     }
 }

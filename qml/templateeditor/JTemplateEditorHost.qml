@@ -35,21 +35,13 @@ Item {
         templateEditorLoader.item.showForSession(session, App.templateEditorSupport.documentLabel(App.svgConverter.activeFileIndex))
     }
 
+    // By its file, so that the editor's files are read only where it is offered.
     Loader {
         id: templateEditorLoader
         objectName: "templateEditorLoader"
         active: host.available
-
-        sourceComponent: JTemplateEditorWindow {
-            id: editorWindow
-
-            support: App.templateEditorSupport
-            quitInProgress: App.quitIntent !== null && App.quitIntent.quitRequested
-
-            onShown: App.modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
-            onHidden: App.modalRegistry.unregister(editorWindow)
-            onQuitHandlingStarted: App.modalRegistry.setReplaySuspended(true)
-        }
+        source: "JTemplateEditorWindow.qml"
+        onLoaded: item.support = App.templateEditorSupport
 
         // What the editor takes from the main window is given from here: Qt
         // 6.4's Loader can't make a component bound to this file's scope.
@@ -60,8 +52,24 @@ Item {
             when: templateEditorLoader.item !== null
         }
 
+        Binding {
+            target: templateEditorLoader.item
+            property: "quitInProgress"
+            value: App.quitIntent !== null && App.quitIntent.quitRequested
+            when: templateEditorLoader.item !== null
+        }
+
         Connections {
             target: templateEditorLoader.item
+            function onShown() {
+                App.modalRegistry.registerModal(templateEditorLoader.item, RvModalRegistry.ModalKind.EditorSession)
+            }
+            function onHidden() {
+                App.modalRegistry.unregister(templateEditorLoader.item)
+            }
+            function onQuitHandlingStarted() {
+                App.modalRegistry.setReplaySuspended(true)
+            }
             function onQuitResolved(proceed) {
                 if (proceed)
                     Qt.callLater(() => host.window.close())

@@ -15,6 +15,10 @@ Item {
 
     Shape {
         anchors.fill: parent
+        // The windows are not multisampled: the triangle's slanted edges
+        // get a layer of their own.
+        layer.enabled: true
+        layer.samples: 4
 
         ShapePath {
             fillColor: Theme.toneTangerine

@@ -80,9 +80,11 @@ void installSurfaceFormat()
     format.setVersion(4, 1);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setSamples(4);
+    // No multisampling for the windows: the preview draws into its own
+    // multisampled target, and the few shapes that need smooth edges ask for
+    // a multisampled layer. A multisampled default slows the driver's
+    // set-up before the first window and every frame of a software renderer.
     format.setSwapInterval(1);
-    format.setOption(QSurfaceFormat::DebugContext, true);
     QSurfaceFormat::setDefaultFormat(format);
 }
 

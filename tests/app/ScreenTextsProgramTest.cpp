@@ -227,6 +227,11 @@ TEST_F(ScreenTextsProgramTest, ShortcutsNameTheKeysOfThisPlatform)
 #ifdef Q_OS_MACOS
     GTEST_SKIP() << "the Mac shows glyphs";
 #endif
+    // The overview is made the first time the user opens it.
+    QObject *overview = findNamed(root.get(), QStringLiteral("shortcutsPopup"));
+    ASSERT_TRUE(overview);
+    QMetaObject::invokeMethod(overview, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview->property("opened").toBool(); }, 15000));
     // Delegates and popups hang below items, not always below objects.
     QList<QObject *> objects {root.get()};
     for (qsizetype i = 0; i < objects.size(); ++i) {

@@ -75,8 +75,9 @@ TestCase {
         askReplace("t1")
         compare(replaceDialog.title, "Replace file on the plotter?")
         compare(replaceDialog.text, "\"<i>card</i>.gcode\" is already on the plotter and is in the queue. Replace it?")
-        compare(replaceDialog.contentItem.objectName, "messageText")
-        compare(replaceDialog.contentItem.textFormat, Text.PlainText)
+        const message = findChild(replaceDialog.contentItem, "messageText")
+        verify(message)
+        compare(message.textFormat, Text.PlainText)
     }
 
     function test_replaceDialogAnswersOncePerToken_data() {
