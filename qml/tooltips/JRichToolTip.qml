@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import "../controls"
@@ -10,11 +12,12 @@ Item {
 
     property string tooltipId
     readonly property bool known: contentFiles.hasOwnProperty(tooltipId)
-    readonly property alias popup: popup
-    readonly property alias content: loader.item
+    // Made for a known tooltip only: most markers of a panel stand for none.
+    property Popup popup: null
+    readonly property Item content: popup ? popup.contentItem.item : null
     // Opened by a click: stays until closed.
     property bool pinned: false
-    readonly property bool highlighted: hover.hovered || popup.visible
+    readonly property bool highlighted: hover.hovered || (popup !== null && popup.visible)
 
     // The contents, by tooltip id.
     readonly property var contentFiles: ({
@@ -41,11 +44,20 @@ Item {
         })
 
     function showFull() {
+        if (!popup)
+            return;
         pinned = true;
-        if (loader.item)
-            loader.item.expanded = true;
+        if (content)
+            content.expanded = true;
         popup.open();
     }
+
+    function makePopup() {
+        if (known && !popup)
+            popup = tipPopup.createObject(marker);
+    }
+    onTooltipIdChanged: makePopup()
+    Component.onCompleted: makePopup()
 
     implicitWidth: 18
     implicitHeight: 18
@@ -71,8 +83,8 @@ Item {
         id: hover
 
         onHoveredChanged: {
-            if (hovered && !popup.visible)
-                popup.open();
+            if (hovered && marker.popup && !marker.popup.visible)
+                marker.popup.open();
         }
     }
 
@@ -86,46 +98,51 @@ Item {
         ignoreUnknownSignals: true
 
         function onCloseRichToolTips() {
-            popup.close();
+            if (marker.popup)
+                marker.popup.close();
         }
     }
 
-    Popup {
-        id: popup
+    Component {
+        id: tipPopup
 
-        x: marker.width + 6
-        y: -8
-        padding: 12
-        width: (loader.item ? loader.item.preferredWidth : 0) + leftPadding + rightPadding
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: {
-            marker.pinned = false;
-            if (loader.item)
-                loader.item.expanded = loader.item.shortText.length === 0;
-        }
+        Popup {
+            id: popup
 
-        background: Rectangle {
-            color: Theme.toneW
-            border.color: Theme.toneL3
-            radius: 6
-
-            HoverHandler {
-                id: popupHover
+            x: marker.width + 6
+            y: -8
+            padding: 12
+            width: (loader.item ? loader.item.preferredWidth : 0) + leftPadding + rightPadding
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            onClosed: {
+                marker.pinned = false;
+                if (loader.item)
+                    loader.item.expanded = loader.item.shortText.length === 0;
             }
-        }
 
-        contentItem: Loader {
-            id: loader
+            background: Rectangle {
+                color: Theme.toneW
+                border.color: Theme.toneL3
+                radius: 6
 
-            active: marker.known
-            source: marker.known ? Qt.resolvedUrl(marker.contentFiles[marker.tooltipId]) : ""
-        }
+                HoverHandler {
+                    id: popupHover
+                }
+            }
 
-        // A hover-only tooltip goes away with the mouse.
-        Timer {
-            interval: 300
-            running: popup.visible && !hover.hovered && !popupHover.hovered && !marker.pinned
-            onTriggered: popup.close()
+            contentItem: Loader {
+                id: loader
+
+                active: marker.known
+                source: marker.known ? Qt.resolvedUrl(marker.contentFiles[marker.tooltipId]) : ""
+            }
+
+            // A hover-only tooltip goes away with the mouse.
+            Timer {
+                interval: 300
+                running: popup.visible && !hover.hovered && !popupHover.hovered && !marker.pinned
+                onTriggered: popup.close()
+            }
         }
     }
 }
