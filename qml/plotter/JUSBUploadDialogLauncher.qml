@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Dialogs
 import QtQuick.Window
@@ -15,7 +17,8 @@ Item {
     // Read by the plotter card: select the uploaded file after the next listing.
     property bool selectUploadAfterListing: false
     readonly property alias picker: picker
-    readonly property alias dialog: dialog
+    // Made at the first upload from here (see uploadDialog()); null until then.
+    property JUSBUploadDialog dialog: null
 
     signal toastRequested(string text)
 
@@ -35,8 +38,8 @@ Item {
             selectUploadAfterListing = false
             return 0
         }
-        dialog.openFor(localPath.substring(localPath.lastIndexOf("/") + 1), requestId,
-                       manager.uploadSessionIsWifi())
+        uploadDialog().openFor(localPath.substring(localPath.lastIndexOf("/") + 1), requestId,
+                               manager.uploadSessionIsWifi())
         return requestId
     }
 
@@ -70,10 +73,21 @@ Item {
         }
     }
 
-    JUSBUploadDialog {
-        id: dialog
-        manager: launcher.manager
-        registry: launcher.registry
-        onToastRequested: text => launcher.toastRequested(text)
+    // A window of its own with a long list of states: most sessions never
+    // upload from here.
+    function uploadDialog() {
+        if (!dialog)
+            dialog = uploadDialogComponent.createObject(launcher)
+        return dialog
+    }
+
+    Component {
+        id: uploadDialogComponent
+
+        JUSBUploadDialog {
+            manager: launcher.manager
+            registry: launcher.registry
+            onToastRequested: text => launcher.toastRequested(text)
+        }
     }
 }

@@ -469,11 +469,12 @@ TEST_F(QueueProgramTest, UploadingOverACardFileAsksAndDoesWhatTheAnswerSays)
     const QByteArray fresh("G1 X10 Y10 ; new\n");
     rv::test::writeFileBytes(source, fresh);
     const QString upload = QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source);
+
+    ASSERT_NE(evaluate(upload).toULongLong(), 0u);
+    // Made at the first upload.
     QQuickWindow *uploadDialog
         = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
     ASSERT_TRUE(uploadDialog);
-
-    ASSERT_NE(evaluate(upload).toULongLong(), 0u);
     EXPECT_TRUE(uploadDialog->isVisible());
     QQuickWindow *question = overwriteQuestion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 30000));

@@ -144,7 +144,7 @@ Item {
             const dialog = findChild(card, "sdDeleteDialog")
             if (dialog && dialog.visible)
                 dialog.close()
-            if (launcher.dialog.visible)
+            if (launcher.dialog && launcher.dialog.visible)
                 launcher.dialog.visible = false
             // The test window takes the keyboard back from the upload dialog.
             wait(20)
@@ -441,7 +441,7 @@ Item {
             launcher.queue = stubQueue
             compare(launcher.uploadChosenFile(rig.localFile("none.gcode", 10)), 0)
             launcher.queue = App.vantorJobQueue
-            verify(!launcher.dialog.visible)
+            verify(!launcher.dialog || !launcher.dialog.visible)
             verify(!launcher.selectUploadAfterListing)
             const picker = launcher.picker
             compare(picker.title, "Select File to Upload")
@@ -456,7 +456,7 @@ Item {
 
         // Last: the line stays cut.
         function test_z_lineCutMidUpload() {
-            const dialog = launcher.dialog
+            const dialog = launcher.uploadDialog()
             let sawSuccess = false
             const watch = () => { if (dialog.successView) sawSuccess = true }
             dialog.successViewChanged.connect(watch)
