@@ -25,28 +25,32 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     padding: 12
 
+    // The list and its folder model, made when the picker first shows.
+    readonly property var browser: content.item
+
     function goInto(folder) {
         currentFolder = folder
-        folders.folder = folder
-        folderList.currentIndex = -1
+        browser.folders.folder = folder
+        browser.folderList.currentIndex = -1
     }
 
     function goUp() {
-        if (folders.parentFolder.toString() !== "")
-            goInto(folders.parentFolder)
+        if (browser.folders.parentFolder.toString() !== "")
+            goInto(browser.folders.parentFolder)
     }
 
     function choose() {
-        selectedFolder = folderList.currentIndex >= 0 ? folders.get(folderList.currentIndex, "fileUrl")
-                                                      : currentFolder
+        const list = browser.folderList
+        selectedFolder = list.currentIndex >= 0 ? browser.folders.get(list.currentIndex, "fileUrl") : currentFolder
         accept()
     }
 
     onAboutToShow: {
+        content.make()
         if (currentFolder.toString() === "")
-            currentFolder = folders.folder
+            currentFolder = browser.folders.folder
         goInto(currentFolder)
-        folderList.forceActiveFocus()
+        browser.folderList.forceActiveFocus()
     }
 
     header: Label {
@@ -57,68 +61,77 @@ Dialog {
         elide: Text.ElideRight
     }
 
-    contentItem: ColumnLayout {
-        spacing: 8
+    // Most sessions never pick a folder; the window holds a few pickers.
+    contentItem: JMadeOnFirstShow {
+        id: content
 
-        RowLayout {
-            Layout.fillWidth: true
-            Button {
-                objectName: "folderUpButton"
-                text: qsTr("Up")
-                enabled: folders.parentFolder.toString() !== ""
-                onClicked: picker.goUp()
-            }
-            Label {
-                objectName: "folderPathText"
+        popup: picker
+        sourceComponent: ColumnLayout {
+            readonly property alias folders: folders
+            readonly property alias folderList: folderList
+
+            spacing: 8
+
+            RowLayout {
                 Layout.fillWidth: true
-                text: folders.folder.toString().replace(/^file:\/\//, "")
-                elide: Text.ElideMiddle
-            }
-        }
-
-        ListView {
-            id: folderList
-            objectName: "folderList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            currentIndex: -1
-            keyNavigationEnabled: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-
-            model: FolderListModel {
-                id: folders
-                showFiles: false
-                showDotAndDotDot: false
-                sortCaseSensitive: false
-            }
-
-            delegate: ItemDelegate {
-                required property int index
-                required property string fileName
-                required property url fileUrl
-                width: ListView.view.width
-                text: fileName
-                highlighted: ListView.isCurrentItem
-                onClicked: folderList.currentIndex = index
-                onDoubleClicked: picker.goInto(fileUrl)
-            }
-
-            Keys.onReturnPressed: picker.choose()
-            Keys.onEnterPressed: picker.choose()
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_Backspace) {
-                    picker.goUp()
-                    event.accepted = true
+                Button {
+                    objectName: "folderUpButton"
+                    text: qsTr("Up")
+                    enabled: folders.parentFolder.toString() !== ""
+                    onClicked: picker.goUp()
+                }
+                Label {
+                    objectName: "folderPathText"
+                    Layout.fillWidth: true
+                    text: folders.folder.toString().replace(/^file:\/\//, "")
+                    elide: Text.ElideMiddle
                 }
             }
 
-            Label {
-                anchors.centerIn: parent
-                visible: folderList.count === 0
-                text: qsTr("No subfolders: Open picks this folder.")
-                color: Theme.toneD3
+            ListView {
+                id: folderList
+                objectName: "folderList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                currentIndex: -1
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                model: FolderListModel {
+                    id: folders
+                    showFiles: false
+                    showDotAndDotDot: false
+                    sortCaseSensitive: false
+                }
+
+                delegate: ItemDelegate {
+                    required property int index
+                    required property string fileName
+                    required property url fileUrl
+                    width: ListView.view.width
+                    text: fileName
+                    highlighted: ListView.isCurrentItem
+                    onClicked: folderList.currentIndex = index
+                    onDoubleClicked: picker.goInto(fileUrl)
+                }
+
+                Keys.onReturnPressed: picker.choose()
+                Keys.onEnterPressed: picker.choose()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Backspace) {
+                        picker.goUp()
+                        event.accepted = true
+                    }
+                }
+
+                Label {
+                    anchors.centerIn: parent
+                    visible: folderList.count === 0
+                    text: qsTr("No subfolders: Open picks this folder.")
+                    color: Theme.toneD3
+                }
             }
         }
     }

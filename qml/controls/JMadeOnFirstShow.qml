@@ -17,17 +17,24 @@ Item {
     implicitWidth: item ? item.implicitWidth : 0
     implicitHeight: item ? item.implicitHeight : 0
 
+    // Also for a popup's own handler of aboutToShow, which runs before this
+    // slot hears the signal.
+    function make() {
+        if (item || !sourceComponent)
+            return item
+        item = sourceComponent.createObject(slot)
+        if (item)
+            item.anchors.fill = slot
+        else
+            console.warn("Popup contents not made:", sourceComponent.errorString())
+        return item
+    }
+
     Connections {
         target: slot.popup
 
         function onAboutToShow() {
-            if (slot.item || !slot.sourceComponent)
-                return
-            slot.item = slot.sourceComponent.createObject(slot)
-            if (slot.item)
-                slot.item.anchors.fill = slot
-            else
-                console.warn("Popup contents not made:", slot.sourceComponent.errorString())
+            slot.make()
         }
     }
 }
