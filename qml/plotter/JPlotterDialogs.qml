@@ -23,7 +23,10 @@ Item {
     }
 
     function openSetupWizard() {
-        plotterSetupWizardLoader.active = true
+        // Never shown with the main window: only from here.
+        if (!plotterSetupWizardLoader.item)
+            plotterSetupWizardLoader.setSource("JPlotterSetupWizard.qml",
+                                               {"objectName": "plotterSetupWizard", "visible": false})
         const wizard = plotterSetupWizardLoader.item
         wizard.show()
         wizard.raise()
@@ -89,15 +92,11 @@ Item {
         }
     }
 
+    // Given its file by openSetupWizard, so that the wizard's pages are read
+    // only when it is made.
     Loader {
         id: plotterSetupWizardLoader
         objectName: "plotterSetupWizardLoader"
-        active: false
-        sourceComponent: JPlotterSetupWizard {
-            objectName: "plotterSetupWizard"
-            // Shown by openSetupWizard only, never with the main window.
-            visible: false
-        }
 
         // The window is given to the wizard from here: Qt 6.4's Loader can't
         // make a component bound to this file's scope.
