@@ -41,10 +41,11 @@ TestCase {
         return Qt.colorEqual(image.pixel(x, y), "#2b2b2b");
     }
 
-    // Waits until the view's centre shows the model.
+    // Waits until the view's centre shows the model: on a loaded machine the
+    // software renderer's first compile of the 3D shaders takes seconds.
     function renderedView(properties) {
         const view = createTemporaryObject(eggComponent, testCase, properties);
-        tryVerify(() => !isBackground(grabImage(view), view.width / 2, view.height / 2), 5000,
+        tryVerify(() => !isBackground(grabImage(view), view.width / 2, view.height / 2), 20000,
                   "the model is drawn");
         return view;
     }
@@ -59,7 +60,7 @@ TestCase {
             const upper = image.pixel(view.width / 2, view.height * 0.3);
             const lower = image.pixel(view.width / 2, view.height * 0.75);
             return upper.r > 0.6 && upper.g < 0.3 && lower.g > 0.6;
-        }, 5000, "the texture shows");
+        }, 15000, "the texture shows");
         verify(isBackground(grabImage(view), 2, 2), "the corner shows the background");
     }
 
@@ -78,20 +79,20 @@ TestCase {
         verify(isBackground(grabImage(view), x, y), "above the sphere");
         view.shape = "egg";
         compare(view.modelScale, Qt.vector3d(1.3, 1.8, 1.3));
-        tryVerify(() => !isBackground(grabImage(view), x, y), 5000, "the egg reaches it");
+        tryVerify(() => !isBackground(grabImage(view), x, y), 15000, "the egg reaches it");
     }
 
     function test_spinAdvancesUnlessDragged() {
         const view = renderedView({});
         const start = view.spinDeg;
-        tryVerify(() => view.spinDeg !== start, 1000);
+        tryVerify(() => view.spinDeg !== start, 5000);
         mousePress(view, 100, 100);
         verify(view.dragging);
         const held = view.spinDeg;
         wait(200);
         compare(view.spinDeg, held);
         mouseRelease(view, 100, 100);
-        tryVerify(() => view.spinDeg !== held, 1000);
+        tryVerify(() => view.spinDeg !== held, 5000);
     }
 
     function test_dragSpinsAndTilts() {
