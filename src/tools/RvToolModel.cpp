@@ -275,7 +275,9 @@ bool RvToolModel::duplicateToolWithinGrouping(RvTool *tool)
     if (!tool)
         return false;
 
-    auto copy = std::make_unique<RvTool>();
+    // Owned like the grouping's other tools, by the model's owner; a model
+    // on its own leaves the copy to its caller.
+    auto copy = std::make_unique<RvTool>(parent());
     copy->copyFrom(tool);
     copy->setMachineID(tool->machineID());
     copy->setMachineZMax(tool->machineZMax());
@@ -287,8 +289,8 @@ bool RvToolModel::duplicateToolWithinGrouping(RvTool *tool)
     if (!addTool(copy.get()))
         return false;
     RvTool *added = copy.release();
-    // The copy has no parent; once QML held it, the JavaScript collector
-    // would delete it under the list that still lists it.
+    // Without a parent, once QML held it, the JavaScript collector would
+    // delete it under the list that still lists it.
     markCppOwned(added);
     emit toolDuplicated(tool->uniqueID(), added->uniqueID());
     return true;

@@ -419,6 +419,21 @@ TEST(RvToolModel, DuplicateIsANewCustomLastRow)
     EXPECT_FALSE(fixture.model.duplicateToolWithinGrouping(nullptr));
 }
 
+TEST(RvToolModel, AnOwnedModelsDuplicateGoesWithItsOwner)
+{
+    auto owner = std::make_unique<QObject>();
+    auto *model = new rv::tools::RvToolModel(owner.get());
+    auto *original = new rv::tools::RvTool(owner.get());
+    model->addTool(original);
+
+    ASSERT_TRUE(model->duplicateToolWithinGrouping(original));
+    QPointer<rv::tools::RvTool> copy = model->getTool(1);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->parent(), owner.get());
+    owner.reset();
+    EXPECT_FALSE(copy);
+}
+
 TEST(RvToolModel, NestedDuplicateIsRefused)
 {
     ModelWithTools fixture({"Pen"});
