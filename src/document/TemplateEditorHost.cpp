@@ -171,8 +171,7 @@ bool TemplateEditorHost::applyTemplate(int fileIndex, rv::tmpl::TemplateModel mo
     }
     const QString docId = m_templates.targetDocId(fileIndex);
     if (docId.isEmpty()) {
-        logApplyTemplateRefusal(
-            QStringLiteral("The document has no identity to apply a template to."), error);
+        logApplyTemplateRefusal(tr("The document has no identity to apply a template to."), error);
         return false;
     }
     model.docId = docId.toStdString();
