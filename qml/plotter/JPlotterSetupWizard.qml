@@ -160,7 +160,9 @@ JWizardDialog {
         awaitingSetupUpload = false
         setupFileContent = ""
         phase = JPlotterSetupWizard.ConnectUsb
-        manager.resetWizardSessionEspTracking()
+        // The link manager goes back to null at shutdown.
+        if (manager)
+            manager.resetWizardSessionEspTracking()
         applyUsbHoldRule()
         pagesReset()
     }
