@@ -15,7 +15,32 @@ constexpr int kTabsY = 101;
 constexpr int kFirstCardX = 200;
 constexpr int kFirstCardTitleY = 152;
 
-using TextViewProgramTest = RunningProgramFixture;
+class TextViewProgramTest : public RunningProgramFixture
+{
+protected:
+    // Clicks a card's title until the card is open. A title toggles, so a
+    // busy program that takes a click late would have it undone by a second
+    // one: it is clicked again only once two view switches, pressed after
+    // the click and handled after it, are in the session log.
+    bool openCardByClicking(int x, int y, const std::function<bool()> &isOpen)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            clickAt(x, y);
+            const qsizetype toPrepare = sessionLog().count(QStringLiteral("Main window view: prepare"));
+            const qsizetype toText = sessionLog().count(QStringLiteral("Main window view: text"));
+            if (!pressUntil("ctrl+1",
+                    [&] {
+                        return sessionLog().count(QStringLiteral("Main window view: prepare")) > toPrepare;
+                    })
+                || !pressUntil("ctrl+2",
+                    [&] { return sessionLog().count(QStringLiteral("Main window view: text")) > toText; }))
+                return false;
+            if (waitFor(isOpen, 6000))
+                return true;
+        }
+        return false;
+    }
+};
 
 TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
 {
@@ -41,7 +66,7 @@ TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
         [] { return rv::settings::JSettings().textPanelCurrentTab() == QStringLiteral("merge"); }));
     // The merge tab's first card is the Merge card; it may still be laid out
     // when the tab has switched.
-    EXPECT_TRUE(clickUntil(
+    EXPECT_TRUE(openCardByClicking(
         kFirstCardX, kFirstCardTitleY, [] { return rv::settings::JSettings().cardTextMergeOpen(); }));
 
     terminate(program);
