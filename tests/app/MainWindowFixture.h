@@ -1,6 +1,7 @@
 #pragma once
 
 // The main window as the process entry hands it over, on a test-mode context.
+#include <QDeadlineTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -84,6 +85,19 @@ protected:
         window = qobject_cast<QQuickWindow *>(root.get());
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+    }
+
+    // Gives a window the keyboard. The tests share one X server, and another
+    // test's window can take the focus after a request: it is asked again.
+    void activate(QWindow *target)
+    {
+        QDeadlineTimer deadline(kWindowWaitMs);
+        bool active = false;
+        while (!active && !deadline.hasExpired()) {
+            target->requestActivate();
+            active = QTest::qWaitForWindowActive(target, 1000);
+        }
+        ASSERT_TRUE(active);
     }
 
     // A left click in the middle of the item, as a user makes it.

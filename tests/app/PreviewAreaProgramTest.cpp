@@ -379,8 +379,7 @@ TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
     EXPECT_TRUE(findNamed(view, "processAndSaveButton")->property("visible").toBool());
     EXPECT_EQ(findNamed(view, "processAndSaveButton")->property("text").toString(), "PROCESS AND SAVE");
 
-    popped->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(popped, 20000));  // a loaded X server is slow to activate
+    ASSERT_NO_FATAL_FAILURE(activate(popped));
     QTest::keyClick(popped, Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popped->isVisible(); }, 15000));
     ASSERT_NO_FATAL_FAILURE(findView());

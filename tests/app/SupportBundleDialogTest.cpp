@@ -75,8 +75,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     rv::test::writeFileBytes(home + QStringLiteral("/last-week.zip"), "PK");
     rv::test::writeFileBytes(home + QStringLiteral("/app-1.log"), "not a bundle");
     ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-    window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
+    ASSERT_NO_FATAL_FAILURE(activate(window));
 
     QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QObject *dialog = root->findChild<QObject *>(QStringLiteral("supportBundleDialog"));
