@@ -24,16 +24,15 @@ protected:
     // the click and handled after it, are in the session log.
     bool openCardByClicking(int x, int y, const std::function<bool()> &isOpen)
     {
+        const auto switchesTo = [](const char *view) {
+            return sessionLog().count(QStringLiteral("Main window view: ") + QLatin1String(view));
+        };
         for (int attempt = 0; attempt < 5; ++attempt) {
             clickAt(x, y);
-            const qsizetype toPrepare = sessionLog().count(QStringLiteral("Main window view: prepare"));
-            const qsizetype toText = sessionLog().count(QStringLiteral("Main window view: text"));
-            if (!pressUntil("ctrl+1",
-                    [&] {
-                        return sessionLog().count(QStringLiteral("Main window view: prepare")) > toPrepare;
-                    })
-                || !pressUntil("ctrl+2",
-                    [&] { return sessionLog().count(QStringLiteral("Main window view: text")) > toText; }))
+            const qsizetype toPrepare = switchesTo("prepare");
+            const qsizetype toText = switchesTo("text");
+            if (!pressUntil("ctrl+1", [&] { return switchesTo("prepare") > toPrepare; })
+                || !pressUntil("ctrl+2", [&] { return switchesTo("text") > toText; }))
                 return false;
             if (waitFor(isOpen, 6000))
                 return true;
