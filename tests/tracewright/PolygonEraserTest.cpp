@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/PolygonEraser.h"
+#include "tracewright/geometry/PolygonEraser.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "geometry/PolygonEraser.h"
+#include "tracewright/geometry/PolygonEraser.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 
 namespace tracewright {
 
