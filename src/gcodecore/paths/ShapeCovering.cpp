@@ -43,6 +43,17 @@ void clipPaths(ClipItem &target, const ClipItem &cover, bool targetIsOpen)
     target.recomputeBox();
 }
 
+// Segment-edge pairs the quick test of a whole stroke may weigh.
+constexpr std::size_t kQuickTestWork = 4096;
+
+std::size_t pointCount(const Paths64 &paths)
+{
+    std::size_t count = 0;
+    for (const Path64 &path : paths)
+        count += path.size();
+    return count;
+}
+
 bool boxHolds(const IntBox &outer, const IntBox &inner)
 {
     return !inner.isEmpty() && inner.minX >= outer.minX && inner.maxX <= outer.maxX
@@ -87,10 +98,12 @@ public:
     { }
 
     // The whole stroke lies under the cover or along its edge: nothing of it
-    // would be left, and the clipper need not be asked.
+    // would be left, and the clipper need not be asked. Tried only where
+    // that costs less than the clipper would: every segment meets every edge.
     bool hidesWholeStroke(const ClipItem &stroke)
     {
-        return boxHolds(m_reach, stroke.box) && hasArea()
+        return boxHolds(m_reach, stroke.box)
+            && pointCount(stroke.paths) * pointCount(m_cover.paths) <= kQuickTestWork && hasArea()
             && std::all_of(stroke.paths.begin(), stroke.paths.end(), [&](const Path64 &path) {
                    return liesWithinRings(path, m_cover.paths, m_cover.fillRule == kEvenOdd, m_coincidence);
                });
