@@ -302,7 +302,8 @@ bool coverIsSeparable(const ClipItem &cover)
 
 void subtractCover(ClipItem &target, const ClipItem &cover, int64_t coincidence)
 {
-    if (coverIsSeparable(cover))
+    // A cover of one path is its own single cluster.
+    if (cover.paths.size() > 1 && coverIsSeparable(cover))
         subtractCovering(target, cover, coincidence);
     else
         clipByTargetKind(target, cover, coincidence);
