@@ -483,6 +483,11 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
     const fs::path folder = rv::test::freshTestFolder();
     const fs::path nothing = folder.parent_path() / "nothing-to-draw.svg";
     rv::test::writeText(nothing, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm"/>)");
+    // A 40 mm line drawn, and a use of an element the drawing doesn't hold.
+    const fs::path unresolved = folder.parent_path() / "unresolved.svg";
+    rv::test::writeText(unresolved,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">)"
+        R"(<path d="M5 5 H45" stroke="#ff0000"/><use href="#nowhere"/></svg>)");
     const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
     struct Case
     {
@@ -499,6 +504,9 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         {"13", twoLayers, 2, "unknown machine 13", false},
         {"none", twoLayers, 2, "unknown machine 0", false},
         {"2", nothing.string(), 1, "nothing to draw", false},
+        // The program is written, but what the drawing lost is flagged.
+        {"2", unresolved.string(), 1, "References that can't be resolved draw nothing: #nowhere (missing)",
+            true},
     };
     const std::string errors = (folder.parent_path() / "errors.txt").string();
     for (const Case &c : cases) {
