@@ -302,6 +302,30 @@ TEST(GCodeGeneratorRun, AFullDiskStopsTheRunAtTheFirstFailedWrite)
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
 }
 
+// Every machine's program is checked against that machine's own travel: a
+// small drawing passes on each, the desktop plotters' pen rising to their
+// escape height of 14.5 mm included. Machines without a built-in toolset take
+// the fixture's.
+TEST(GCodeGeneratorRun, EveryMachinesProgramPassesItsOwnChecks)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const std::string errors = (folder / "errors.txt").string();
+    const std::string toolsets = RV_TEST_DATA("toolsets").toStdString();
+    for (int machine = rv::settings::Machine::kFirstMachineId;
+         machine <= rv::settings::Machine::kLastMachineId; ++machine) {
+        SCOPED_TRACE(machine);
+        GenerationDriver builtIn(machine);
+        const std::string fixture
+            = builtIn.library->getSelectedGrouping() ? "" : " --toolsets '" + toolsets + "'";
+        const std::string command = std::string("'") + RV_GCODE_GENERATE + "' --machine "
+            + std::to_string(machine) + fixture + " '" + RV_TEST_DATA("two-layers.svg").toStdString() + "' '"
+            + (folder / "out.gcode").string() + "' >/dev/null 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readText(errors);
+    }
+}
+
 // A name whose bytes are not UTF-8 reaches the driver as text that can't
 // stand for it: the run refuses it by name instead of writing another file.
 // A name the encoding carries is written under exactly that name.
