@@ -42,11 +42,16 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
         parsed.rootSizeClass = kRootSizeRewritten;
     }
     // The sheet goes first: a nested svg with its own style element can then be flattened too.
-    std::string refused;
-    text = inlineDocumentStyleSheets(text, refused);
-    if (!refused.empty())
-        qCWarning(logSvg) << "style sheet not applied:" << refused.c_str();
+    std::vector<std::string> skipped;
+    text = inlineDocumentStyleSheets(text, skipped);
+    for (const std::string &rule : skipped)
+        qCWarning(logSvg).noquote() << QString::fromStdString(
+            options.sourceName + ": style rule not applied: " + rule);
     parsed.image.reset(parseDocument(flattenNestedSvgs(text)));
+    if (parsed.image && !skipped.empty()) {
+        parsed.image->flags |= NSVG_FLAG_STYLE_RULES_SKIPPED;
+        parsed.image->skippedStyleRules = std::move(skipped);
+    }
     return parsed;
 }
 

@@ -21,6 +21,8 @@ struct DocumentTextOptions
     int illustratorDpiMode = 0;
     // The document itself asks to be rescaled.
     bool rescaleRequested = false;
+    // What the log calls the document: the user's file name (UTF-8).
+    std::string sourceName = "the document";
 };
 
 // The root size class recorded for a document whose pixel size was read as points.
@@ -39,8 +41,9 @@ struct ParsedDocumentText
 
 // The one way document text becomes an image: the root size is classified and,
 // when the options ask for it, a pixel size is read as points; the style
-// sheets are inlined (a refused sheet is left out with a warning); nested svg
-// elements become groups; then the text is parsed as parseDocument does.
+// sheets are inlined (what they hold that can't be read is left out, logged
+// and named in the image); nested svg elements become groups; then the text
+// is parsed as parseDocument does.
 ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 
 }  // namespace rvsvgcore

@@ -97,6 +97,9 @@ struct NSVGshape
     uint8_t fillRule;
     uint8_t reservedFlag;
     uint8_t visible;  // bit 0: drawable; bit 1: use placeholder (parse only)
+    // Parse only: the paints the element or its ancestors gave (bit 0 fill,
+    // bit 1 stroke); a use's copy takes the use's paint for the others.
+    uint8_t givenPaints;
     uint8_t arenaMade;  // set by the allocator: freed with its image
     NSVGshape *next;
     NSVGshape *prev;
