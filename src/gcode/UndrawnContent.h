@@ -32,7 +32,9 @@ enum GenerationResultFlag : std::uint8_t {
     X(MarginCut, DrawingClipped, "Parts of the drawing lie in the margins and will not be drawn (%1 mm)")    \
     X(SkippedStyleRules, StyleRulesSkipped,                                                                  \
         "Style rules that can't be read were skipped; what they style is drawn without them: %1")            \
-    X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")
+    X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")      \
+    X(OutsidePage, 0,                                                                                        \
+        "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -71,6 +73,9 @@ struct UndrawnNote
 // What the document itself holds that no program of it draws: the style rules
 // its parse skipped and the references it could not resolve.
 std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
+
+// A length as a note's detail: millimetres to one decimal.
+std::string tenthsOfMillimetre(double length);
 
 // The note's text with its detail, untranslated.
 std::string undrawnText(const UndrawnNote &note);

@@ -85,6 +85,12 @@ TEST_F(DrawnAsShownTest, WhatIsDrawnIsWhatTheDrawingShows)
         {"link-transform.svg", 80.0, QRectF(QPointF(50, 70), QPointF(70, 90)), 1, 0, ""},
         // Widths in em and ex are read against the font size: all four lines.
         {"stroke-width-em.svg", 400.0, QRectF(QPointF(0, 30), QPointF(100, 90)), 1, 0, ""},
+        // The view box fills the 50 mm page, put on the paper's lower edge, by
+        // slicing 25 mm off its top and bottom: only the square's sides show,
+        // and what is cut is no warning.
+        {"slice-view-box.svg", 100.0, QRectF(QPointF(10, 0), QPointF(90, 50)), 1, 0,
+            "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (220.0 "
+            "mm)"},
         // Transparent strokes and what clip paths, masks, patterns and markers hold aren't drawn.
         {"invisible-paint-and-resources.svg", 80.0, QRectF(QPointF(10, 70), QPointF(30, 90)), 1, 0, ""},
     };
@@ -107,7 +113,11 @@ TEST_F(DrawnAsShownTest, WhatIsDrawnIsWhatTheDrawingShows)
         }
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.first(), QString::fromUtf8(c.told));
-        EXPECT_EQ(sheet, QStringList {QString::fromUtf8(c.told) + QLatin1Char('\n')});
+        // The setup sheet warns only of what the drawing lost.
+        if (c.flags != 0)
+            EXPECT_EQ(sheet, QStringList {QString::fromUtf8(c.told) + QLatin1Char('\n')});
+        else
+            EXPECT_TRUE(sheet.isEmpty()) << sheet.join('\n').toStdString();
     }
 }
 

@@ -30,7 +30,9 @@ const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "   4  a move exceeds the machine's travel limits\n"
                      "   8  parts of the drawing lie in the margins and are not drawn\n"
                      "  16  style rules of the drawing were skipped\n"
-                     "  32  references of the drawing could not be resolved\n";
+                     "  32  references of the drawing could not be resolved\n"
+                     "What lies outside the drawing's own page (its view box) is said, but is no flag:\n"
+                     "no viewer shows it either.\n";
 
 }  // namespace
 

@@ -48,6 +48,8 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
         qCWarning(logSvg).noquote() << QString::fromStdString(
             options.sourceName + ": style rule not applied: " + rule);
     parsed.image.reset(parseDocument(flattenNestedSvgs(text)));
+    if (parsed.image)
+        parsed.image->outsidePageLength = cutImageAtPage(*parsed.image);
     if (parsed.image && !skipped.empty()) {
         parsed.image->flags |= NSVG_FLAG_STYLE_RULES_SKIPPED;
         parsed.image->skippedStyleRules = std::move(skipped);

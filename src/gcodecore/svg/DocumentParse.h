@@ -43,7 +43,8 @@ struct ParsedDocumentText
 // when the options ask for it, a pixel size is read as points; the style
 // sheets are inlined (what they hold that can't be read is left out, logged
 // and named in the image); nested svg elements become groups; then the text
-// is parsed as parseDocument does.
+// is parsed as parseDocument does, and what lies outside the page is cut away
+// as renderers leave it out (its length kept in the image).
 ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 
 }  // namespace rvsvgcore

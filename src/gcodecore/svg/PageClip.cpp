@@ -272,19 +272,27 @@ NSVGpath *pathOfPiece(const std::vector<float> &points)
     return path;
 }
 
-bool insideClip(const std::array<float, 4> &b, const PageClipEntry &clip)
+// Min x, min y, max x, max y.
+using ClipRect = std::array<float, 4>;
+
+ClipRect rectOf(const PageClipEntry &clip)
 {
-    return b[0] >= clip.clipMinX && b[1] >= clip.clipMinY && b[2] <= clip.clipMaxX && b[3] <= clip.clipMaxY;
+    return {clip.clipMinX, clip.clipMinY, clip.clipMaxX, clip.clipMaxY};
 }
 
-// Replaces a path that leaves the page by its pieces inside it.
-void appendCutPieces(NSVGpath *path, const PageClipEntry &clip, PathList &kept, Bounds &bounds)
+bool insideClip(const float *b, const ClipRect &clip)
+{
+    return b[0] >= clip[0] && b[1] >= clip[1] && b[2] <= clip[2] && b[3] <= clip[3];
+}
+
+// Replaces a path that leaves the rectangle by its pieces inside it; the length cut away.
+double appendCutPieces(NSVGpath *path, const ClipRect &clip, PathList &kept, Bounds &bounds)
 {
     NSVGshape single {};
     single.paths = path;
     rvsvgcore::ExtractionResult result;
-    rvsvgcore::flattenShapes(result, {&single}, rvsvgcore::MachineTransform {}, clip.clipMinX, clip.clipMaxX,
-        clip.clipMinY, clip.clipMaxY);
+    rvsvgcore::flattenShapes(
+        result, {&single}, rvsvgcore::MachineTransform {}, clip[0], clip[2], clip[1], clip[3]);
     for (const rvsvgcore::PointList &piece : result.pointLists) {
         NSVGpath *piecePath = pathOfPiece(piece.points);
         if (!piecePath) {
@@ -295,6 +303,7 @@ void appendCutPieces(NSVGpath *path, const PageClipEntry &clip, PathList &kept, 
         kept.append(piecePath);
         bounds.add(piecePath->bounds);
     }
+    return result.clippedLength;
 }
 
 void unlinkAndFree(NSVGimage &image, NSVGshape *shape)
@@ -306,8 +315,10 @@ void unlinkAndFree(NSVGimage &image, NSVGshape *shape)
     --image.shapeCount;
 }
 
-void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
+// The length cut away; a shape left without paths is gone afterwards.
+double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip)
 {
+    double cutLength = 0.0;
     PathList kept;
     Bounds bounds;
     bool cut = false;
@@ -317,12 +328,12 @@ void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
         NSVGpath *next = path->next;
         path->next = nullptr;
         const std::array<float, 4> b = cubicPathBounds(path);
-        if (insideClip(b, clip)) {
+        if (insideClip(b.data(), clip)) {
             kept.append(path);
             bounds.add(b.data());
         } else {
             std::copy(b.begin(), b.end(), path->bounds);
-            appendCutPieces(path, clip, kept, bounds);
+            cutLength += appendCutPieces(path, clip, kept, bounds);
             nsvgFreePaths(path);
             cut = true;
         }
@@ -331,12 +342,13 @@ void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
     shape->paths = kept.first();
     if (!kept.first()) {
         unlinkAndFree(image, shape);
-        return;
+        return cutLength;
     }
     if (cut) {
         shape->lastPath = kept.last();
         std::copy(bounds.box.begin(), bounds.box.end(), shape->bounds);
     }
+    return cutLength;
 }
 
 void recomputeImageBounds(NSVGimage &image)
@@ -423,9 +435,27 @@ bool applyPageClip(std::string_view text, NSVGimage *image)
     if (!entry->ok)
         return false;
     for (std::uint64_t index = entry->first; index < entry->end; ++index)
-        clipShape(*image, shapes[index], *entry);
+        clipShape(*image, shapes[index], rectOf(*entry));
     recomputeImageBounds(*image);
     return true;
+}
+
+double cutImageAtPage(NSVGimage &image)
+{
+    if (!(image.width > 0.0f) || !(image.height > 0.0f))
+        return 0.0;
+    const ClipRect page {0.0f, 0.0f, image.width, image.height};
+    double cutLength = 0.0;
+    bool cut = false;
+    for (NSVGshape *shape : imageShapes(&image)) {
+        if (insideClip(shape->bounds, page))
+            continue;
+        cutLength += clipShape(image, shape, page);
+        cut = true;
+    }
+    if (cut)
+        recomputeImageBounds(image);
+    return cutLength;
 }
 
 void setPageClipHashHook(PageClipHashHook hook)

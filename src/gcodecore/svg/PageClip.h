@@ -79,6 +79,10 @@ bool hasPageClipMarker(std::string_view text);
 
 // Clips the image parsed from `text` in place; true when it clipped.
 bool applyPageClip(std::string_view text, NSVGimage *image);
+// Cuts the image's shapes at its own page (0, 0, width, height), as renderers
+// show no more than the root's viewport: pieces outside are dropped, shapes
+// left without paths removed. Returns the length, in millimetres, cut away.
+double cutImageAtPage(NSVGimage &image);
 // Takes the place of the standard hash in the cache key; empty removes it.
 void setPageClipHashHook(PageClipHashHook hook);
 std::uint64_t pageClipComputeCount();

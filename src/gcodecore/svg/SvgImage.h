@@ -157,6 +157,9 @@ struct NSVGimage
     // drew nothing, each with why ("#a (missing)").
     std::vector<std::string> skippedStyleRules;
     std::vector<std::string> unresolvedReferences;
+    // Millimetres of outline the parse of a document cut away outside its
+    // page, which no viewer shows either.
+    double outsidePageLength = 0.0;
     NSVGshape *shapes;
     // The blocks of the records its parse made; null for images built otherwise.
     std::unique_ptr<NSVGrecordArena> arena;
