@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gcodecore/svg/PageClip.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "gcodecore/svg/SvgTextUtils.h"
 
@@ -11,7 +12,7 @@ namespace rvsvgcore {
 // Parses document text in millimetres at 96 dpi, and clips a composed
 // template page at its page rectangle. The parser works in place, so the
 // text is taken by value. Null when the parser fails; free with nsvgDelete.
-NSVGimage *parseDocument(std::string text);
+NSVGimage *parseDocument(std::string text, std::string_view sourceName = kUnnamedDocument);
 
 // What decides whether a pixel-sized root is read as points.
 struct DocumentTextOptions
@@ -22,7 +23,7 @@ struct DocumentTextOptions
     // The document itself asks to be rescaled.
     bool rescaleRequested = false;
     // What the log calls the document: the user's file name (UTF-8).
-    std::string sourceName = "the document";
+    std::string sourceName = std::string(kUnnamedDocument);
 };
 
 // The root size class recorded for a document whose pixel size was read as points.

@@ -183,8 +183,15 @@ std::optional<PageMarkers> readMarkers(const pugi::xml_document &document)
     return PageMarkers {*groupIndex, *page};
 }
 
+// The log names the document the message is about.
+QString named(std::string_view sourceName, const char *message)
+{
+    return QString::fromUtf8(sourceName.data(), static_cast<qsizetype>(sourceName.size()))
+        + QStringLiteral(": ") + QString::fromUtf8(message);
+}
+
 // The analysis of one text; the key's fields are filled in by the caller.
-PageClipEntry analyse(std::string_view text, const NSVGimage &image)
+PageClipEntry analyse(std::string_view text, const NSVGimage &image, std::string_view sourceName)
 {
     pugi::xml_document document;
     if (!document.load_buffer(text.data(), text.size(), pugi::parse_default))
@@ -197,7 +204,8 @@ PageClipEntry analyse(std::string_view text, const NSVGimage &image)
     const double sx = static_cast<double>(image.width) / static_cast<double>(image.viewWidth);
     const double sy = static_cast<double>(image.height) / static_cast<double>(image.viewHeight);
     if (!(sx > 0) || !(sy > 0) || std::fabs(sx - sy) > std::max(sx, sy) * 0.000001) {
-        qCWarning(logSvg) << "page clip: the page is not scaled evenly; not clipped";
+        qCWarning(logSvg).noquote() << named(
+            sourceName, "page clip: the page is not scaled evenly; not clipped");
         return {};
     }
     const std::size_t k = markers->groupIndex;
@@ -205,8 +213,9 @@ PageClipEntry analyse(std::string_view text, const NSVGimage &image)
     const SharedImage through = parsePagePart(document, k, PagePart::Through);
     const SharedImage without = parsePagePart(document, k, PagePart::Without);
     if (!pagePartsMatch(before, through, without, &image)) {
-        qCWarning(logSvg) << "page clip: the background's shapes could not be told apart from the rest of "
-                             "the page; not clipped";
+        qCWarning(logSvg).noquote() << named(sourceName,
+            "page clip: the background's shapes could not be told apart from the rest of the page; not "
+            "clipped");
         return {};
     }
     const PageRectangle &page = markers->page;
@@ -286,7 +295,8 @@ bool insideClip(const float *b, const ClipRect &clip)
 }
 
 // Replaces a path that leaves the rectangle by its pieces inside it; the length cut away.
-double appendCutPieces(NSVGpath *path, const ClipRect &clip, PathList &kept, Bounds &bounds)
+double appendCutPieces(
+    NSVGpath *path, const ClipRect &clip, PathList &kept, Bounds &bounds, std::string_view sourceName)
 {
     NSVGshape single {};
     single.paths = path;
@@ -296,8 +306,8 @@ double appendCutPieces(NSVGpath *path, const ClipRect &clip, PathList &kept, Bou
     for (const rvsvgcore::PointList &piece : result.pointLists) {
         NSVGpath *piecePath = pathOfPiece(piece.points);
         if (!piecePath) {
-            qCWarning(logSvg) << "page clip: a cut piece could not be kept (" << piece.points.size()
-                              << " values)";
+            qCWarning(logSvg).noquote() << named(sourceName, "page clip: a cut piece could not be kept (")
+                                        << piece.points.size() << " values)";
             continue;
         }
         kept.append(piecePath);
@@ -316,7 +326,7 @@ void unlinkAndFree(NSVGimage &image, NSVGshape *shape)
 }
 
 // The length cut away; a shape left without paths is gone afterwards.
-double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip)
+double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip, std::string_view sourceName)
 {
     double cutLength = 0.0;
     PathList kept;
@@ -333,7 +343,7 @@ double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip)
             bounds.add(b.data());
         } else {
             std::copy(b.begin(), b.end(), path->bounds);
-            cutLength += appendCutPieces(path, clip, kept, bounds);
+            cutLength += appendCutPieces(path, clip, kept, bounds, sourceName);
             nsvgFreePaths(path);
             cut = true;
         }
@@ -417,7 +427,7 @@ bool hasPageClipMarker(std::string_view text)
     return text.find(kMarkerAttribute) != std::string_view::npos;
 }
 
-bool applyPageClip(std::string_view text, NSVGimage *image)
+bool applyPageClip(std::string_view text, NSVGimage *image, std::string_view sourceName)
 {
     if (!image || !hasPageClipMarker(text))
         return false;
@@ -426,7 +436,7 @@ bool applyPageClip(std::string_view text, NSVGimage *image)
     std::optional<PageClipEntry> entry = PageClipCache::instance().find(key, shapes.size());
     if (!entry) {
         // Computed without a lock: the analysis parses the text four times.
-        entry = analyse(text, *image);
+        entry = analyse(text, *image, sourceName);
         entry->hash = key.hash;
         entry->length = key.length;
         entry->digest = key.digest;
@@ -435,12 +445,12 @@ bool applyPageClip(std::string_view text, NSVGimage *image)
     if (!entry->ok)
         return false;
     for (std::uint64_t index = entry->first; index < entry->end; ++index)
-        clipShape(*image, shapes[index], rectOf(*entry));
+        clipShape(*image, shapes[index], rectOf(*entry), sourceName);
     recomputeImageBounds(*image);
     return true;
 }
 
-double cutImageAtPage(NSVGimage &image)
+double cutImageAtPage(NSVGimage &image, std::string_view sourceName)
 {
     if (!(image.width > 0.0f) || !(image.height > 0.0f))
         return 0.0;
@@ -450,7 +460,7 @@ double cutImageAtPage(NSVGimage &image)
     for (NSVGshape *shape : imageShapes(&image)) {
         if (insideClip(shape->bounds, page))
             continue;
-        cutLength += clipShape(image, shape, page);
+        cutLength += clipShape(image, shape, page, sourceName);
         cut = true;
     }
     if (cut)
