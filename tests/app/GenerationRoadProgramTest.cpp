@@ -115,6 +115,30 @@ protected:
 
     void closeSetupSheet() { evaluate(QStringLiteral("generationDialogs.setupSheet.close()")); }
 
+    // Saves through the dialog, as Ctrl+Return and picking the file do.
+    void save(const QString &output)
+    {
+        QObject *dialog = openSaveDialog();
+        ASSERT_TRUE(dialog);
+        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+        answer(dialog, output);
+        ASSERT_TRUE(generated.wait(60000));
+    }
+
+    // The warning leads the status line and is the setup sheet's one warning.
+    void expectToldEverywhere(const QString &warning)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
+            << statusLine().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
+        const QStringList sheetWarnings
+            = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
+        ASSERT_EQ(sheetWarnings.size(), 1);
+        EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
+        EXPECT_TRUE(converter().setupSheetHtml().contains(warning.toHtmlEscaped()));
+    }
+
     QTemporaryDir folder;
 };
 
@@ -124,22 +148,8 @@ TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSh
 {
     EXPECT_FALSE(statusLine().contains(kClipWarning)) << "nothing was cut before a program was made";
     const QString output = folder.filePath(QStringLiteral("across.gcode"));
-    QObject *dialog = openSaveDialog();
-    ASSERT_TRUE(dialog);
-    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
-    answer(dialog, output);
-    ASSERT_TRUE(generated.wait(60000));
-
-    const QString warning = kClipWarning + QStringLiteral(" (20.0 mm)");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
-        << statusLine().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
-    const QStringList sheetWarnings
-        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
-    ASSERT_EQ(sheetWarnings.size(), 1);
-    EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
-    EXPECT_TRUE(converter().setupSheetHtml().contains(warning));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(kClipWarning + QStringLiteral(" (20.0 mm)")));
 
     const PenDownTrace trace = penDownTrace(rv::test::readFileBytes(output));
     EXPECT_NEAR(trace.box.left(), 20.0, 0.01);
@@ -163,20 +173,8 @@ TEST_F(GenerationRoadProgramTest, SkippedStyleRulesAreToldOnTheStatusLineAndTheS
         << statusLine().toStdString();
 
     const QString output = folder.filePath(QStringLiteral("styled.gcode"));
-    QObject *dialog = openSaveDialog();
-    ASSERT_TRUE(dialog);
-    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
-    answer(dialog, output);
-    ASSERT_TRUE(generated.wait(60000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
-        << statusLine().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
-    const QStringList sheetWarnings
-        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
-    ASSERT_EQ(sheetWarnings.size(), 1);
-    EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
-    EXPECT_TRUE(converter().setupSheetHtml().contains(warning.toHtmlEscaped()));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(warning));
 
     const PenDownTrace trace = penDownTrace(rv::test::readFileBytes(output));
     EXPECT_NEAR(trace.length, 100.0, 0.05);
