@@ -20,8 +20,16 @@ constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
 // Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
 constexpr double kLeastClippedLength = 0.05;  // millimetres
-constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded
-    | DrawingClipped | StyleRulesSkipped | ReferencesUnresolved;
+// The flags of what a run left out come from their kinds' table.
+constexpr std::uint8_t undrawnFlags()
+{
+    std::uint8_t flags = 0;
+    for (const UndrawnKindInfo &kind : kUndrawnKinds)
+        flags |= kind.flag;
+    return flags;
+}
+constexpr std::uint8_t kRunFlags
+    = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | undrawnFlags();
 
 void warnVantor(const std::string &message)
 {

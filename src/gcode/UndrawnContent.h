@@ -3,7 +3,9 @@
 // What a program leaves out of the drawing, said in the same words on the
 // status line, in the setup sheet's warnings, in the summary file and by the
 // developer command. A further kind is one line of RV_UNDRAWN_KINDS (and, when
-// it is a fault of the program, a bit of GenerationResultFlag).
+// it is a fault of the program, a bit of GenerationResultFlag); a run notes it
+// with GCodeGenerator::noteUndrawn after reset(), or the document carries it
+// for undrawnInDocument().
 
 #include "gcodecore/svg/SvgImage.h"
 
