@@ -20,8 +20,16 @@ constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
 // Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
 constexpr double kLeastClippedLength = 0.05;  // millimetres
+// The flags of what a run left out come from their kinds' table.
+constexpr std::uint8_t undrawnFlags()
+{
+    std::uint8_t flags = 0;
+    for (const UndrawnKindInfo &kind : kUndrawnKinds)
+        flags |= kind.flag;
+    return flags;
+}
 constexpr std::uint8_t kRunFlags
-    = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | DrawingClipped;
+    = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | undrawnFlags();
 
 void warnVantor(const std::string &message)
 {
@@ -54,7 +62,19 @@ void GCodeGenerator::reset()
     nextGroupShape = nullptr;
     totalTravelDistance = 0.0;
     clippedLength = 0.0;
+    undrawn.clear();
     phaseTimes = PhaseTimes {};
+}
+
+void GCodeGenerator::noteUndrawn(UndrawnKind kind, std::string detail)
+{
+    const auto later = std::find_if(undrawn.begin(), undrawn.end(),
+        [kind](const UndrawnNote &note) { return static_cast<int>(note.kind) >= static_cast<int>(kind); });
+    if (later != undrawn.end() && later->kind == kind)
+        later->detail = std::move(detail);
+    else
+        undrawn.insert(later, {kind, std::move(detail)});
+    resultFlags |= undrawnKindInfo(kind).flag;
 }
 
 int GCodeGenerator::run()
@@ -87,7 +107,9 @@ int GCodeGenerator::run()
     if (generateGCode() == kCancelled)
         return abandonRun(stoppedResult());
     if (clippedLength >= kLeastClippedLength)
-        resultFlags |= DrawingClipped;
+        noteUndrawn(UndrawnKind::MarginCut, tenthsOfMillimetre(clippedLength));
+    for (UndrawnNote &note : undrawnInDocument(*document))
+        noteUndrawn(note.kind, std::move(note.detail));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);

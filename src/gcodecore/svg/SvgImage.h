@@ -39,6 +39,7 @@ enum NSVGimageFlags : uint8_t {
     NSVG_FLAG_SYMBOL_VIEWPORT = 0x10,
     NSVG_FLAG_HAS_LAYERS = 0x20,
     NSVG_FLAG_REFERENCE_CYCLE = 0x40,
+    NSVG_FLAG_STYLE_RULES_SKIPPED = 0x80,
 };
 
 struct NSVGgradientStop
@@ -96,6 +97,9 @@ struct NSVGshape
     uint8_t fillRule;
     uint8_t reservedFlag;
     uint8_t visible;  // bit 0: drawable; bit 1: use placeholder (parse only)
+    // Parse only: the paints the element or its ancestors gave (bit 0 fill,
+    // bit 1 stroke); a use's copy takes the use's paint for the others.
+    uint8_t givenPaints;
     uint8_t arenaMade;  // set by the allocator: freed with its image
     NSVGshape *next;
     NSVGshape *prev;
@@ -148,6 +152,14 @@ struct NSVGimage
     std::shared_ptr<std::set<int32_t>> layerIds;
     std::unordered_map<int32_t, std::string> groupNames;
     uint8_t flags;
+    // What the flags' notices name, as far as the parse kept it (a stored
+    // page keeps only the flags): the style rules left out and the uses that
+    // drew nothing, each with why ("#a (missing)").
+    std::vector<std::string> skippedStyleRules;
+    std::vector<std::string> unresolvedReferences;
+    // Millimetres of outline the parse of a document cut away outside its
+    // page, which no viewer shows either.
+    double outsidePageLength = 0.0;
     NSVGshape *shapes;
     // The blocks of the records its parse made; null for images built otherwise.
     std::unique_ptr<NSVGrecordArena> arena;

@@ -1,0 +1,60 @@
+#include "gcode/UndrawnContent.h"
+
+#include "base/NumberText.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace rv::gcode {
+
+namespace {
+
+// Less than this cut away is the width of a clip's own rounding, not a part of the drawing.
+constexpr double kLeastCutLength = 0.05;  // millimetres
+
+std::string joined(const std::vector<std::string> &items, std::string_view fallback)
+{
+    if (items.empty())
+        return std::string(fallback);
+    std::string text;
+    for (const std::string &item : items) {
+        if (!text.empty())
+            text += ", ";
+        text += item;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string tenthsOfMillimetre(double length)
+{
+    // Halves round up, as the window's numbers do.
+    return rv::base::formatFixedDecimals(1, std::round(length * 10.0) / 10.0);
+}
+
+std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
+{
+    std::vector<UndrawnNote> notes;
+    if (image.flags & rvsvgcore::NSVG_FLAG_STYLE_RULES_SKIPPED)
+        notes.push_back({UndrawnKind::SkippedStyleRules, joined(image.skippedStyleRules, "see the log")});
+    constexpr std::uint8_t kUnresolved = rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE
+        | rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE | rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED;
+    if (image.flags & kUnresolved)
+        notes.push_back(
+            {UndrawnKind::UnresolvedReferences, joined(image.unresolvedReferences, "see the log")});
+    if (image.outsidePageLength >= kLeastCutLength)
+        notes.push_back({UndrawnKind::OutsidePage, tenthsOfMillimetre(image.outsidePageLength)});
+    return notes;
+}
+
+std::string undrawnText(const UndrawnNote &note)
+{
+    std::string text = undrawnKindInfo(note.kind).text;
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, note.detail);
+    return text;
+}
+
+}  // namespace rv::gcode
