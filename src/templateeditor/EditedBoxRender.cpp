@@ -119,7 +119,9 @@ bool readPolygons(const std::string &svg, QList<QPolygonF> &polygons)
         return true;
     if (!isSvgDocument(svg))
         return false;
-    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg);
+    rvsvgcore::DocumentTextOptions options;
+    options.cutAtPage = false;
+    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg, options);
     if (!parsed.image)
         return false;
     for (const rvsvgcore::NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {

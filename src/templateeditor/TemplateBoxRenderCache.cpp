@@ -59,7 +59,9 @@ bool readStrokes(const std::string &svg, TemplateBoxRenderCache::Entry &entry)
         return true;
     if (!isSvgDocument(svg))
         return false;
-    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg);
+    rvsvgcore::DocumentTextOptions options;
+    options.cutAtPage = false;
+    const rvsvgcore::ParsedDocumentText parsed = rvsvgcore::parseDocumentText(svg, options);
     if (!parsed.image)
         return false;
     for (const rvsvgcore::NSVGshape *shape = parsed.image->shapes; shape; shape = shape->next) {

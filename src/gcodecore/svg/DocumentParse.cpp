@@ -48,7 +48,7 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
         qCWarning(logSvg).noquote() << QString::fromStdString(
             options.sourceName + ": style rule not applied: " + rule);
     parsed.image.reset(parseDocument(flattenNestedSvgs(text), options.sourceName));
-    if (parsed.image)
+    if (parsed.image && options.cutAtPage)
         parsed.image->outsidePageLength = cutImageAtPage(*parsed.image, options.sourceName);
     if (parsed.image && !skipped.empty()) {
         parsed.image->flags |= NSVG_FLAG_STYLE_RULES_SKIPPED;

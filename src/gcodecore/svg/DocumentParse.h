@@ -24,6 +24,9 @@ struct DocumentTextOptions
     bool rescaleRequested = false;
     // What the log calls the document: the user's file name (UTF-8).
     std::string sourceName = std::string(kUnnamedDocument);
+    // What lies outside the document's own page is cut (and its length told),
+    // as no viewer shows it; a template box's strokes may overhang their box.
+    bool cutAtPage = true;
 };
 
 // The root size class recorded for a document whose pixel size was read as points.
