@@ -9,14 +9,6 @@
 
 namespace rv::document {
 
-namespace {
-
-// Translated in the controller's context, where the texts have always been.
-const char *const kDrawingClipped = QT_TRANSLATE_NOOP(
-    "svgConverter", "Parts of the drawing lie in the margins and will not be drawn (%1 mm)");
-
-}  // namespace
-
 GenerationResults::Totals GenerationResults::totalsOf(
     const std::vector<rv::gcode::OperationRecord> &operations)
 {
@@ -68,15 +60,33 @@ QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator 
             text += " (" + QByteArray::fromStdString(generator.errorText) + ")";
         texts << text + '\n';
     }
-    if (generator.resultFlags & rv::gcode::DrawingClipped)
-        texts << drawingClippedText(generator.clippedLength).toUtf8() + '\n';
+    // What the drawing lost; a part no viewer shows either is no problem of the program.
+    for (const rv::gcode::UndrawnNote &note : generator.undrawn) {
+        if (rv::gcode::undrawnKindInfo(note.kind).flag != 0)
+            texts << undrawnText(note).toUtf8() + '\n';
+    }
     return texts;
 }
 
-QString GenerationResults::drawingClippedText(double clippedLength)
+QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)
 {
-    return QCoreApplication::translate("svgConverter", kDrawingClipped)
-        .arg(QString::number(clippedLength, 'f', 1));
+    // Translated in the controller's context, where the texts have always been.
+    return QCoreApplication::translate("svgConverter", rv::gcode::undrawnKindInfo(note.kind).text)
+        .arg(QString::fromStdString(note.detail));
+}
+
+QStringList GenerationResults::undrawnTexts(
+    const rv::gcode::GCodeGenerator &generator, const rvsvgcore::NSVGimage *image)
+{
+    QStringList texts;
+    if (!image)
+        return texts;
+    // Before a program of this image, what the document itself leaves out.
+    const std::vector<rv::gcode::UndrawnNote> notes
+        = generator.document.get() == image ? generator.undrawn : rv::gcode::undrawnInDocument(*image);
+    for (const rv::gcode::UndrawnNote &note : notes)
+        texts << undrawnText(note);
+    return texts;
 }
 
 }  // namespace rv::document

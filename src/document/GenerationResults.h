@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -11,7 +12,11 @@
 namespace rv::gcode {
 class GCodeGenerator;
 struct OperationRecord;
+struct UndrawnNote;
 }  // namespace rv::gcode
+namespace rvsvgcore {
+struct NSVGimage;
+}  // namespace rvsvgcore
 
 namespace rv::document {
 
@@ -63,8 +68,12 @@ public:
 
     // The problems of a run, one line each as the summary file writes them.
     static QList<QByteArray> errorTexts(const rv::gcode::GCodeGenerator &generator);
-    // The warning for strokes the clip to the drawable area cut away.
-    static QString drawingClippedText(double clippedLength);
+    // The text of one note of what a program leaves out of the drawing.
+    static QString undrawnText(const rv::gcode::UndrawnNote &note);
+    // What the last program of the image left out, or before one, what the
+    // document itself leaves out: the status line's first words.
+    static QStringList undrawnTexts(
+        const rv::gcode::GCodeGenerator &generator, const rvsvgcore::NSVGimage *image);
 
 private:
     int m_toolCount = 0;

@@ -43,11 +43,8 @@ bool svgConverter::canGenerate() const
 
 QStringList svgConverter::warningMessages() const
 {
-    QStringList messages;
-    // What the last program of this page lost to the margins comes first: it is missing from the paper.
-    if ((d->generator.resultFlags & rv::gcode::DrawingClipped) && d->image
-        && d->generator.document == d->image)
-        messages << GenerationResults::drawingClippedText(d->generator.clippedLength);
+    // What the last program of this page left out comes first: it is missing from the paper.
+    QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get());
     const bool text = d->documentWarnings.contains(0);
     const bool bitmap = d->documentWarnings.contains(1);
     if (text && bitmap)

@@ -94,8 +94,8 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
             d->documentWarnings.insert(1);
         if (image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS)
             d->hasLayers = true;
-        if (!d->documentWarnings.isEmpty())
-            emit warningsChanged();
+        // Any notice may be one the status line tells: skipped style rules, unresolved uses.
+        emit warningsChanged();
     }
     if (d->group == rv::tools::RvToolAssignmentManager::Layers && !d->hasLayers) {
         d->group = rv::tools::RvToolAssignmentManager::Colors;

@@ -1,5 +1,6 @@
 #include "gcode/GCodeGenerator.h"
 
+#include "base/NumberText.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
@@ -10,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace rv::gcode {
@@ -20,8 +22,8 @@ constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
 // Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
 constexpr double kLeastClippedLength = 0.05;  // millimetres
-constexpr std::uint8_t kRunFlags
-    = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | DrawingClipped;
+constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded
+    | DrawingClipped | StyleRulesSkipped | ReferencesUnresolved;
 
 void warnVantor(const std::string &message)
 {
@@ -54,7 +56,19 @@ void GCodeGenerator::reset()
     nextGroupShape = nullptr;
     totalTravelDistance = 0.0;
     clippedLength = 0.0;
+    undrawn.clear();
     phaseTimes = PhaseTimes {};
+}
+
+void GCodeGenerator::noteUndrawn(UndrawnKind kind, std::string detail)
+{
+    const auto later = std::find_if(undrawn.begin(), undrawn.end(),
+        [kind](const UndrawnNote &note) { return static_cast<int>(note.kind) >= static_cast<int>(kind); });
+    if (later != undrawn.end() && later->kind == kind)
+        later->detail = std::move(detail);
+    else
+        undrawn.insert(later, {kind, std::move(detail)});
+    resultFlags |= undrawnKindInfo(kind).flag;
 }
 
 int GCodeGenerator::run()
@@ -87,7 +101,11 @@ int GCodeGenerator::run()
     if (generateGCode() == kCancelled)
         return abandonRun(stoppedResult());
     if (clippedLength >= kLeastClippedLength)
-        resultFlags |= DrawingClipped;
+        // Halves round up, as the window's numbers do.
+        noteUndrawn(UndrawnKind::MarginCut,
+            rv::base::formatFixedDecimals(1, std::round(clippedLength * 10.0) / 10.0));
+    for (UndrawnNote &note : undrawnInDocument(*document))
+        noteUndrawn(note.kind, std::move(note.detail));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);

@@ -7,6 +7,7 @@
 #include "gcode/OperationRecord.h"
 #include "gcode/OutputWorker.h"
 #include "gcode/ShapeGroup.h"
+#include "gcode/UndrawnContent.h"
 #include "gcode/checker/GCodeChecker.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
 #include "gcodecore/CancelPoll.h"
@@ -42,15 +43,6 @@ class RvToolAssignmentManager;
 namespace rv::gcode {
 
 class IKeyOrderModel;
-
-// Problems of the last run, as bits of GCodeGenerator::resultFlags.
-enum GenerationResultFlag : std::uint8_t {
-    MacroOutOfBounds = 1,
-    LittleDrawingContent = 2,
-    TravelLimitExceeded = 4,
-    // Strokes reach past the drawable area and the clip cut them (clippedLength says how much).
-    DrawingClipped = 8,
-};
 
 // Turns the parsed document, the tool assignments and the settings into the
 // main G-code program and its split files. Owned by value by the document
@@ -155,6 +147,10 @@ public:
     std::string errorText;
     // Stroke length, in millimetres, that the clip to the drawable area cut away in the last run.
     double clippedLength = 0.0;
+    // What the last run left out of the drawing, in the order of the kinds' table.
+    std::vector<UndrawnNote> undrawn;
+    // Keeps the note (one per kind) and raises its kind's result flag.
+    void noteUndrawn(UndrawnKind kind, std::string detail);
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
     // May be set from another thread while run() works; polled inside the

@@ -1,8 +1,10 @@
 #include "gcode/MachineProfile.h"
 
 #include "settings/MachineID.h"
+#include "settings/PlotterConfig.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace rv::gcode {
@@ -101,8 +103,17 @@ MachineProfile machineProfileForType(int machineType)
     case rv::settings::Machine::Flaskette:
         return MachineProfile::forModel("flaskette");
     case rv::settings::Machine::Kestra12:
+    case rv::settings::Machine::Sextine: {
+        // The Scriveno's motion in a frame of their own: the width and the pen's
+        // rise (up to the escape height) are those of their catalogue entry.
+        MachineProfile profile = MachineProfile::forModel("scriveno");
+        const std::shared_ptr<rv::settings::PlotterConfig> machine
+            = rv::settings::createPlotterConfig(machineType);
+        profile.x.travel = machine->paperXmax;
+        profile.z.travel = machine->zMax;
+        return profile;
+    }
     case rv::settings::Machine::Scriveno85:
-    case rv::settings::Machine::Sextine:
         return MachineProfile::forModel("scriveno");
     case rv::settings::Machine::Aquellon:
         return MachineProfile::forModel("aquellon");

@@ -305,10 +305,15 @@ TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
     generator.errorText.clear();
     EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"A move exceeds the machine's travel limits\n"}));
-    generator.resultFlags = rv::gcode::DrawingClipped;
-    generator.clippedLength = 12.34;
+    // What the drawing lost, each kind once in the table's order, with its detail.
+    generator.resultFlags = 0;
+    generator.noteUndrawn(rv::gcode::UndrawnKind::UnresolvedReferences, "#a (missing)");
+    generator.noteUndrawn(rv::gcode::UndrawnKind::MarginCut, "12.3");
+    generator.noteUndrawn(rv::gcode::UndrawnKind::UnresolvedReferences, "#b (missing)");
+    EXPECT_EQ(generator.resultFlags, rv::gcode::DrawingClipped | rv::gcode::ReferencesUnresolved);
     EXPECT_EQ(GenerationResults::errorTexts(generator),
-        (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n"}));
+        (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n",
+            "References that can't be resolved draw nothing: #b (missing)\n"}));
 
     EXPECT_EQ(SetupSheet::generationOptionsHtml(true, false, true),
         "<b>G-Code Generation Options:</b><br>\n&nbsp;&nbsp;Minimize toolchanges: true<br>\n"

@@ -66,9 +66,9 @@ TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
     rv::tools::RvTool *first = toolset()[0];
     first->setName(QStringLiteral("Fine <liner> & co"));
     converter.generator().operations = threeOperations();
-    converter.generator().resultFlags = rv::gcode::TravelLimitExceeded | rv::gcode::DrawingClipped;
+    converter.generator().resultFlags = rv::gcode::TravelLimitExceeded;
     converter.generator().errorText = "X <400> & more";
-    converter.generator().clippedLength = 12.25;
+    converter.generator().noteUndrawn(rv::gcode::UndrawnKind::MarginCut, "12.3");
     converter.setOutputFile(QStringLiteral("/jobs/a & b/job.gcode"));
     GenProbe::setLastResults(converter, 2, 1984.625, 321.5, QStringLiteral("Monday <9:00>"));
     QImage picture(40, 30, QImage::Format_RGB32);

@@ -302,6 +302,30 @@ TEST(GCodeGeneratorRun, AFullDiskStopsTheRunAtTheFirstFailedWrite)
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
 }
 
+// Every machine's program is checked against that machine's own travel: a
+// small drawing passes on each, the desktop plotters' pen rising to their
+// escape height of 14.5 mm included. Machines without a built-in toolset take
+// the fixture's.
+TEST(GCodeGeneratorRun, EveryMachinesProgramPassesItsOwnChecks)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const std::string errors = (folder / "errors.txt").string();
+    const std::string toolsets = RV_TEST_DATA("toolsets").toStdString();
+    for (int machine = rv::settings::Machine::kFirstMachineId;
+         machine <= rv::settings::Machine::kLastMachineId; ++machine) {
+        SCOPED_TRACE(machine);
+        GenerationDriver builtIn(machine);
+        const std::string fixture
+            = builtIn.library->getSelectedGrouping() ? "" : " --toolsets '" + toolsets + "'";
+        const std::string command = std::string("'") + RV_GCODE_GENERATE + "' --machine "
+            + std::to_string(machine) + fixture + " '" + RV_TEST_DATA("two-layers.svg").toStdString() + "' '"
+            + (folder / "out.gcode").string() + "' >/dev/null 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readText(errors);
+    }
+}
+
 // A name whose bytes are not UTF-8 reaches the driver as text that can't
 // stand for it: the run refuses it by name instead of writing another file.
 // A name the encoding carries is written under exactly that name.
@@ -483,6 +507,11 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
     const fs::path folder = rv::test::freshTestFolder();
     const fs::path nothing = folder.parent_path() / "nothing-to-draw.svg";
     rv::test::writeText(nothing, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm"/>)");
+    // A 40 mm line drawn, and a use of an element the drawing doesn't hold.
+    const fs::path unresolved = folder.parent_path() / "unresolved.svg";
+    rv::test::writeText(unresolved,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">)"
+        R"(<path d="M5 5 H45" stroke="#ff0000"/><use href="#nowhere"/></svg>)");
     const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
     struct Case
     {
@@ -499,6 +528,9 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         {"13", twoLayers, 2, "unknown machine 13", false},
         {"none", twoLayers, 2, "unknown machine 0", false},
         {"2", nothing.string(), 1, "nothing to draw", false},
+        // The program is written, but what the drawing lost is flagged.
+        {"2", unresolved.string(), 1, "References that can't be resolved draw nothing: #nowhere (missing)",
+            true},
     };
     const std::string errors = (folder.parent_path() / "errors.txt").string();
     for (const Case &c : cases) {

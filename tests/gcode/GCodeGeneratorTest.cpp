@@ -106,7 +106,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_EQ(generator.mediaBox.bottom, std::numeric_limits<float>::lowest());
     EXPECT_EQ(generator.mediaBox.right, std::numeric_limits<float>::max());
     EXPECT_EQ(generator.mediaBox.top, std::numeric_limits<float>::max());
-    EXPECT_EQ(generator.resultFlags, 0xF0);
+    EXPECT_EQ(generator.resultFlags, 0xC0);
     EXPECT_EQ(generator.clippedLength, 0.0);
     EXPECT_TRUE(generator.errorText.empty());
 

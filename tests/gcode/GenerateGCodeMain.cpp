@@ -1,5 +1,4 @@
 // Developer command: generate G-code for an SVG file with the current generator.
-//   gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] input.svg output.gcode
 // Exits 0 only for a program without result flags; 1 when the run failed or
 // flagged its program, 2 for bad arguments, the reason on standard error.
 #include "GenerationDriver.h"
@@ -11,6 +10,29 @@
 
 #include <cstdint>
 #include <cstdio>
+
+namespace {
+
+const char kUsage[]
+    = "usage: gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] in.svg out.gcode\n";
+
+const char kHelp[] = "Generates the program for a drawing and checks it.\n"
+                     "\n"
+                     "  --machine N        the machine (1 to 12, default 1)\n"
+                     "  --split            also one file per toolset\n"
+                     "  --hidden-lines     hidden-line removal on\n"
+                     "  --toolsets FOLDER  the toolsets of a folder instead of the machine's own\n"
+                     "\n"
+                     "Prints \"run: R, result flags: F\". Exits 0 when a program was written and F is 0,\n"
+                     "1 when none was written or F is not 0, 2 for bad arguments. F adds up:\n"
+                     "   1  a macro leaves the machine's travel area\n"
+                     "   2  the program draws little or nothing\n"
+                     "   4  a move exceeds the machine's travel limits\n"
+                     "   8  parts of the drawing lie in the margins and are not drawn\n"
+                     "  16  style rules of the drawing were skipped\n"
+                     "  32  references of the drawing could not be resolved\n";
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,14 +54,16 @@ int main(int argc, char **argv)
             machine = args.takeFirst().toInt();
         } else if (option == QStringLiteral("--toolsets") && !args.isEmpty()) {
             toolsets = args.takeFirst();
+        } else if (option == QStringLiteral("--help")) {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
         } else {
             args.clear();
         }
     }
     if (args.size() != 2) {
-        std::fprintf(stderr,
-            "usage: gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] in.svg "
-            "out.gcode\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (machine < rv::settings::Machine::kFirstMachineId || machine > rv::settings::Machine::kLastMachineId) {
@@ -76,8 +100,7 @@ int main(int argc, char **argv)
         std::fputs("a macro leaves the machine's travel area\n", stderr);
     if (flags & rv::gcode::LittleDrawingContent)
         std::fputs("the program draws little or nothing\n", stderr);
-    if (flags & rv::gcode::DrawingClipped)
-        std::fprintf(stderr, "%.1f mm of the drawing lie in the margins and are not drawn\n",
-            driver.generator.clippedLength);
+    for (const rv::gcode::UndrawnNote &note : driver.generator.undrawn)
+        std::fprintf(stderr, "%s\n", rv::gcode::undrawnText(note).c_str());
     return flags == 0 ? 0 : 1;
 }

@@ -47,6 +47,12 @@ rv::gcode::MachineProfile scriveno()
     return preset(
         axis(10000, 50000, 10000, 216), axis(10000, 50000, 8000, std::nullopt), axis(25000, 35000, 25000, 7));
 }
+// The Scriveno's motion in the frame of a desktop plotter's catalogue entry.
+rv::gcode::MachineProfile desktop(double width)
+{
+    return preset(axis(10000, 50000, 10000, width), axis(10000, 50000, 8000, std::nullopt),
+        axis(25000, 35000, 25000, 15));
+}
 rv::gcode::MachineProfile aquellon()
 {
     return preset(
@@ -113,9 +119,9 @@ TEST(MachineProfileTest, MachineTypesPickTheirPreset)
         {4, ovoline()},
         {5, flaskette()},
         {6, canvero()},
-        {7, scriveno()},
+        {7, desktop(279.5)},
         {8, scriveno()},
-        {9, scriveno()},
+        {9, desktop(99999)},
         {10, canvero()},
         {11, aquellon()},
         {12, canvero()},

@@ -39,6 +39,7 @@ enum NSVGimageFlags : uint8_t {
     NSVG_FLAG_SYMBOL_VIEWPORT = 0x10,
     NSVG_FLAG_HAS_LAYERS = 0x20,
     NSVG_FLAG_REFERENCE_CYCLE = 0x40,
+    NSVG_FLAG_STYLE_RULES_SKIPPED = 0x80,
 };
 
 struct NSVGgradientStop
@@ -148,6 +149,11 @@ struct NSVGimage
     std::shared_ptr<std::set<int32_t>> layerIds;
     std::unordered_map<int32_t, std::string> groupNames;
     uint8_t flags;
+    // What the flags' notices name, as far as the parse kept it (a stored
+    // page keeps only the flags): the style rules left out and the uses that
+    // drew nothing, each with why ("#a (missing)").
+    std::vector<std::string> skippedStyleRules;
+    std::vector<std::string> unresolvedReferences;
     NSVGshape *shapes;
     // The blocks of the records its parse made; null for images built otherwise.
     std::unique_ptr<NSVGrecordArena> arena;

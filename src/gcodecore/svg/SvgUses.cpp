@@ -66,13 +66,26 @@ public:
 
 using Chain = std::vector<std::string_view>;
 
+// Enough to say what went wrong; a drawing of thousands of broken uses needn't list them all.
+constexpr std::size_t kNamedReferences = 20;
+
+// Notes a use that drew nothing, and why, once.
+void noteUnresolved(SvgParseContext &p, uint8_t flag, std::string_view id, std::string_view why)
+{
+    p.image->flags |= flag;
+    std::vector<std::string> &named = p.image->unresolvedReferences;
+    std::string entry = id.empty() ? std::string(why) : "#" + std::string(id) + " (" + std::string(why) + ")";
+    if (named.size() < kNamedReferences && std::find(named.begin(), named.end(), entry) == named.end())
+        named.push_back(std::move(entry));
+}
+
 void exhaustCopyBudget(SvgParseContext &p)
 {
     if (p.copyBudgetExhausted)
         return;
     p.copyBudgetExhausted = true;
     std::fputs("Max symbol copies reached\n", stdout);
-    p.image->flags |= NSVG_FLAG_DEPTH_LIMIT_REACHED;
+    noteUnresolved(p, NSVG_FLAG_DEPTH_LIMIT_REACHED, {}, "copies beyond the limit of a drawing");
 }
 
 int64_t pointCount(const NSVGshape &shape)
@@ -267,12 +280,12 @@ ShapeRun nsvgResolveSymbol(
     if (std::find(chain.begin(), chain.end(), id) != chain.end()) {
         std::printf(
             "Cycle detected in symbol resolution for ID: %.*s\n", static_cast<int>(id.size()), id.data());
-        p.image->flags |= NSVG_FLAG_REFERENCE_CYCLE;
+        noteUnresolved(p, NSVG_FLAG_REFERENCE_CYCLE, id, "refers to itself");
         return result;
     }
     if (depth >= kMaxSymbolDepth) {
         std::fputs("Max symbol depth reached\n", stdout);
-        p.image->flags |= NSVG_FLAG_DEPTH_LIMIT_REACHED;
+        noteUnresolved(p, NSVG_FLAG_DEPTH_LIMIT_REACHED, id, "nested too deeply");
         return result;
     }
     // A group's shapes carry its id too: the group goes first.
@@ -296,7 +309,7 @@ ShapeRun nsvgResolveSymbol(
     const auto symbol = p.built.symbolMembers.find(id);
     if (symbol == p.built.symbolMembers.end()) {
         std::fputs("Error: Symbol resolution failed\n", stdout);
-        p.image->flags |= NSVG_FLAG_UNRESOLVED_REFERENCE;
+        noteUnresolved(p, NSVG_FLAG_UNRESOLVED_REFERENCE, id, "missing");
         return result;
     }
     float placed[6];

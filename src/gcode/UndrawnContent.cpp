@@ -1,0 +1,46 @@
+#include "gcode/UndrawnContent.h"
+
+#include <string_view>
+
+namespace rv::gcode {
+
+namespace {
+
+std::string joined(const std::vector<std::string> &items, std::string_view fallback)
+{
+    if (items.empty())
+        return std::string(fallback);
+    std::string text;
+    for (const std::string &item : items) {
+        if (!text.empty())
+            text += ", ";
+        text += item;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
+{
+    std::vector<UndrawnNote> notes;
+    if (image.flags & rvsvgcore::NSVG_FLAG_STYLE_RULES_SKIPPED)
+        notes.push_back({UndrawnKind::SkippedStyleRules, joined(image.skippedStyleRules, "see the log")});
+    constexpr std::uint8_t kUnresolved = rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE
+        | rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE | rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED;
+    if (image.flags & kUnresolved)
+        notes.push_back(
+            {UndrawnKind::UnresolvedReferences, joined(image.unresolvedReferences, "see the log")});
+    return notes;
+}
+
+std::string undrawnText(const UndrawnNote &note)
+{
+    std::string text = undrawnKindInfo(note.kind).text;
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, note.detail);
+    return text;
+}
+
+}  // namespace rv::gcode

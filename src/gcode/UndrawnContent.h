@@ -1,0 +1,78 @@
+#pragma once
+
+// What a program leaves out of the drawing, said in the same words on the
+// status line, in the setup sheet's warnings, in the summary file and by the
+// developer command. A further kind is one line of RV_UNDRAWN_KINDS (and, when
+// it is a fault of the program, a bit of GenerationResultFlag).
+
+#include "gcodecore/svg/SvgImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv::gcode {
+
+// Problems of the last run, as bits of GCodeGenerator::resultFlags.
+enum GenerationResultFlag : std::uint8_t {
+    MacroOutOfBounds = 1,
+    LittleDrawingContent = 2,
+    TravelLimitExceeded = 4,
+    // Strokes reach past the drawable area and the clip cut them (clippedLength says how much).
+    DrawingClipped = 8,
+    // Style rules the parser doesn't read were left out.
+    StyleRulesSkipped = 16,
+    // Uses of missing, self-referring or too deeply nested elements drew nothing.
+    ReferencesUnresolved = 32,
+};
+
+// Kind, the result flag it raises (0: told, yet the program draws what the
+// drawing shows), and its text, where %1 stands for the note's detail.
+#define RV_UNDRAWN_KINDS(X)                                                                                  \
+    X(MarginCut, DrawingClipped, "Parts of the drawing lie in the margins and will not be drawn (%1 mm)")    \
+    X(SkippedStyleRules, StyleRulesSkipped,                                                                  \
+        "Style rules that can't be read were skipped; what they style is drawn without them: %1")            \
+    X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")
+
+enum class UndrawnKind : int {
+#define RV_UNDRAWN_ENUM(kind, flag, text) kind,
+    RV_UNDRAWN_KINDS(RV_UNDRAWN_ENUM)
+#undef RV_UNDRAWN_ENUM
+};
+
+struct UndrawnKindInfo
+{
+    UndrawnKind kind;
+    std::uint8_t flag;
+    // Untranslated; the interface translates it in the "svgConverter" context.
+    const char *text;
+};
+
+inline constexpr UndrawnKindInfo kUndrawnKinds[] = {
+#define RV_UNDRAWN_INFO(kind, flag, text) {UndrawnKind::kind, flag, text},
+    RV_UNDRAWN_KINDS(RV_UNDRAWN_INFO)
+#undef RV_UNDRAWN_INFO
+};
+
+inline constexpr const UndrawnKindInfo &undrawnKindInfo(UndrawnKind kind)
+{
+    return kUndrawnKinds[static_cast<int>(kind)];
+}
+
+struct UndrawnNote
+{
+    UndrawnKind kind;
+    // What the text names: a length, the skipped rules, the references (UTF-8).
+    std::string detail;
+
+    bool operator==(const UndrawnNote &) const = default;
+};
+
+// What the document itself holds that no program of it draws: the style rules
+// its parse skipped and the references it could not resolve.
+std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
+
+// The note's text with its detail, untranslated.
+std::string undrawnText(const UndrawnNote &note);
+
+}  // namespace rv::gcode
