@@ -23,7 +23,7 @@ constexpr std::size_t kCheckerChunkLines = 10'000;
 // Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
 constexpr double kLeastClippedLength = 0.05;  // millimetres
 constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded
-    | DrawingClipped | StyleRulesSkipped | ReferencesUnresolved;
+    | DrawingClipped | StyleRulesSkipped | ReferencesUnresolved | GlyphsMissing;
 
 void warnVantor(const std::string &message)
 {
@@ -106,6 +106,8 @@ int GCodeGenerator::run()
             rv::base::formatFixedDecimals(1, std::round(clippedLength * 10.0) / 10.0));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
+    if (!missingGlyphs.empty())
+        noteUndrawn(UndrawnKind::MissingGlyphs, missingGlyphsDetail(missingGlyphs));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);
