@@ -492,6 +492,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = d->settings ? d->settings->illustratorDpiMode() : 0;
     options.rescaleRequested = requestIllustratorRescale;
+    options.sourceName = QFileInfo(localPath).fileName().toStdString();
     rvsvgcore::ParsedDocumentText parsed;
     try {
         parsed = rvsvgcore::parseDocumentText(svg, options);

@@ -1,6 +1,5 @@
 #include "gcode/GCodeGenerator.h"
 
-#include "base/NumberText.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
@@ -11,7 +10,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 namespace rv::gcode {
@@ -101,9 +99,7 @@ int GCodeGenerator::run()
     if (generateGCode() == kCancelled)
         return abandonRun(stoppedResult());
     if (clippedLength >= kLeastClippedLength)
-        // Halves round up, as the window's numbers do.
-        noteUndrawn(UndrawnKind::MarginCut,
-            rv::base::formatFixedDecimals(1, std::round(clippedLength * 10.0) / 10.0));
+        noteUndrawn(UndrawnKind::MarginCut, tenthsOfMillimetre(clippedLength));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
     if (!missingGlyphs.empty())

@@ -1,10 +1,16 @@
 #include "gcode/UndrawnContent.h"
 
+#include "base/NumberText.h"
+
+#include <cmath>
 #include <string_view>
 
 namespace rv::gcode {
 
 namespace {
+
+// Less than this cut away is the width of a clip's own rounding, not a part of the drawing.
+constexpr double kLeastCutLength = 0.05;  // millimetres
 
 std::string joined(const std::vector<std::string> &items, std::string_view fallback)
 {
@@ -21,6 +27,12 @@ std::string joined(const std::vector<std::string> &items, std::string_view fallb
 
 }  // namespace
 
+std::string tenthsOfMillimetre(double length)
+{
+    // Halves round up, as the window's numbers do.
+    return rv::base::formatFixedDecimals(1, std::round(length * 10.0) / 10.0);
+}
+
 std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
 {
     std::vector<UndrawnNote> notes;
@@ -31,6 +43,8 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
     if (image.flags & kUnresolved)
         notes.push_back(
             {UndrawnKind::UnresolvedReferences, joined(image.unresolvedReferences, "see the log")});
+    if (image.outsidePageLength >= kLeastCutLength)
+        notes.push_back({UndrawnKind::OutsidePage, tenthsOfMillimetre(image.outsidePageLength)});
     return notes;
 }
 

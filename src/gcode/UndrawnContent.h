@@ -35,6 +35,8 @@ enum GenerationResultFlag : std::uint8_t {
     X(SkippedStyleRules, StyleRulesSkipped,                                                                  \
         "Style rules that can't be read were skipped; what they style is drawn without them: %1")            \
     X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")      \
+    X(OutsidePage, 0,                                                                                        \
+        "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
     X(MissingGlyphs, GlyphsMissing, "%1")
 
 enum class UndrawnKind : int {
@@ -74,6 +76,9 @@ struct UndrawnNote
 // What the document itself holds that no program of it draws: the style rules
 // its parse skipped and the references it could not resolve.
 std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
+
+// A length as a note's detail: millimetres to one decimal.
+std::string tenthsOfMillimetre(double length);
 
 // The detail of the MissingGlyphs note: the text render's words for each
 // font ("5 characters are not in HersheySans1: ë Ğ ü ş Ł"), joined by "; ".

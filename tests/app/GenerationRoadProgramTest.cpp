@@ -58,12 +58,13 @@ protected:
 
     svgConverter &converter() const { return *context->converter(); }
 
-    void open()
+    void open(const QString &name = QStringLiteral("across.svg"), const QByteArray &svg = kAcrossThePaper)
     {
-        const QString path = folder.filePath(QStringLiteral("across.svg"));
-        rv::test::writeFileBytes(path, kAcrossThePaper);
+        const QString path = folder.filePath(name);
+        rv::test::writeFileBytes(path, svg);
         evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return converter().hasPlottableContent() && converter().inputFile() == path; }, 30000));
     }
 
     // Ctrl+Return, as the user asks for the save.
@@ -114,6 +115,30 @@ protected:
 
     void closeSetupSheet() { evaluate(QStringLiteral("generationDialogs.setupSheet.close()")); }
 
+    // Saves through the dialog, as Ctrl+Return and picking the file do.
+    void save(const QString &output)
+    {
+        QObject *dialog = openSaveDialog();
+        ASSERT_TRUE(dialog);
+        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+        answer(dialog, output);
+        ASSERT_TRUE(generated.wait(60000));
+    }
+
+    // The warning leads the status line and is the setup sheet's one warning.
+    void expectToldEverywhere(const QString &warning)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
+            << statusLine().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
+        const QStringList sheetWarnings
+            = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
+        ASSERT_EQ(sheetWarnings.size(), 1);
+        EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
+        EXPECT_TRUE(converter().setupSheetHtml().contains(warning.toHtmlEscaped()));
+    }
+
     QTemporaryDir folder;
 };
 
@@ -123,27 +148,38 @@ TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSh
 {
     EXPECT_FALSE(statusLine().contains(kClipWarning)) << "nothing was cut before a program was made";
     const QString output = folder.filePath(QStringLiteral("across.gcode"));
-    QObject *dialog = openSaveDialog();
-    ASSERT_TRUE(dialog);
-    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
-    answer(dialog, output);
-    ASSERT_TRUE(generated.wait(60000));
-
-    const QString warning = kClipWarning + QStringLiteral(" (20.0 mm)");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
-        << statusLine().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
-    const QStringList sheetWarnings
-        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
-    ASSERT_EQ(sheetWarnings.size(), 1);
-    EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
-    EXPECT_TRUE(converter().setupSheetHtml().contains(warning));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(kClipWarning + QStringLiteral(" (20.0 mm)")));
 
     const PenDownTrace trace = penDownTrace(rv::test::readFileBytes(output));
     EXPECT_NEAR(trace.box.left(), 20.0, 0.01);
     EXPECT_NEAR(trace.box.right(), 190.0, 0.01);
     EXPECT_NEAR(trace.length, 170.0, 0.05);
+}
+
+// A sheet whose font rule the program can't read: the rest applies (the
+// hidden line stays hidden, the red one is drawn), and the status line and
+// the setup sheet name the rule that was skipped, from the moment the drawing
+// is open and after its program is made.
+TEST_F(GenerationRoadProgramTest, SkippedStyleRulesAreToldOnTheStatusLineAndTheSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("styled.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<style>@font-face{font-family:Brand} .hide{display:none} .red{fill:none;stroke:#ff0000}</style>"
+        "<path class=\"red\" d=\"M30 150 H130\"/><path class=\"red hide\" d=\"M30 200 H180\"/></svg>"));
+    const QString warning = QStringLiteral(
+        "Style rules that can't be read were skipped; what they style is drawn without them: @font-face");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
+        << statusLine().toStdString();
+
+    const QString output = folder.filePath(QStringLiteral("styled.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(warning));
+
+    const PenDownTrace trace = penDownTrace(rv::test::readFileBytes(output));
+    EXPECT_NEAR(trace.length, 100.0, 0.05);
+    EXPECT_NEAR(trace.box.left(), 30.0, 0.05);
+    EXPECT_NEAR(trace.box.right(), 130.0, 0.05);
 }
 
 // The name typed in the dialog, and Enter: an absolute path and one from the

@@ -526,6 +526,12 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
     rv::test::writeText(unresolved,
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">)"
         R"(<path d="M5 5 H45" stroke="#ff0000"/><use href="#nowhere"/></svg>)");
+    // A view box that fills its page by slicing off what the program must not draw either.
+    const fs::path sliced = folder.parent_path() / "sliced.svg";
+    rv::test::writeText(sliced,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 100")"
+        R"( preserveAspectRatio="xMidYMid slice"><rect x="10" y="10" width="80" height="80" stroke="#ff0000")"
+        R"( fill="none"/></svg>)");
     const fs::path accents = folder.parent_path() / "accents.svg";
     rv::test::writeText(accents,
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)"
@@ -548,6 +554,10 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         {"2", nothing.string(), 1, "nothing to draw", false},
         // The program is written, but what the drawing lost is flagged.
         {"2", unresolved.string(), 1, "References that can't be resolved draw nothing: #nowhere (missing)",
+            true},
+        {"2", sliced.string(), 0,
+            "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (220.0 "
+            "mm)",
             true},
         // The text is set in the font given; the letter it lacks is flagged.
         {"2 --font HersheySans1", accents.string(), 1, "1 character is not in HersheySans1: \u00EB", true},

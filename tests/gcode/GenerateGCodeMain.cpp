@@ -37,7 +37,9 @@ const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "   8  parts of the drawing lie in the margins and are not drawn\n"
                      "  16  style rules of the drawing were skipped\n"
                      "  32  references of the drawing could not be resolved\n"
-                     "  64  letters of the drawing's text are not in its font\n";
+                     "  64  letters of the drawing's text are not in its font\n"
+                     "What lies outside the drawing's own page (its view box) is said, but is no flag:\n"
+                     "no viewer shows it either.\n";
 
 // The drawing with its text set in the built-in fonts, as the window sets it
 // before parsing; empty when the file can't be read or the text can't be parsed.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -98,11 +100,11 @@ TEST(DocumentText, StyleSheetsGiveClassesAndIdsTheirPaint)
     const Case cases[] = {
         {"applied", document(".hidden{display:none}.st0{fill:none;stroke:#FF0000}#b{stroke:#0000ff}", body),
             {0xffff0000u, 0xff0000ffu}, ""},
-        {"refused", document("@media print{.hidden{display:none}}", body), unstyled,
-            "style sheet not applied: CSS at-rule"},
+        {"at-rule skipped", document("@media print{.hidden{display:none}}", body), unstyled,
+            "the document: style rule not applied: @media"},
         // 3,000 rules for each of 1,000 lines would write 60 MB into a 90 kB document.
         {"bounded", document(many, body + lines), unstyled,
-            "style sheet not applied: inlined styles larger than"},
+            "the document: style rule not applied: the whole sheet (inlined styles larger than"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +124,45 @@ TEST(DocumentText, StyleSheetsGiveClassesAndIdsTheirPaint)
     }
 }
 
+// A drawing's sheet applies every rule that can be read, combinators and
+// compound selectors included, and names what it skips; the rest of the
+// document's styles stay as they are.
+TEST(DocumentText, DrawingSheetsApplyWhatTheyCanRead)
+{
+    struct Case
+    {
+        const char *sheet;
+        const char *style;  // of the rect below
+        std::vector<std::string> skipped;
+    };
+    // <g class="off"><g id="inner"><rect class="a b"/></g></g>
+    const Case cases[] = {
+        {"g > rect{fill:red} .off > rect{fill:blue}", "fill:red", {}},
+        {".off rect{fill:red} g.off g#inner > rect.a.b{stroke:blue} * {opacity:1}",
+            "opacity:1;fill:red;stroke:blue", {}},
+        {"rect.c{fill:red} svg > rect{fill:blue} rect{stroke:green}", "stroke:green", {}},
+        {"@font-face{font-family:x;src:url(#f)} @import url(#x); rect{fill:red}", "fill:red",
+            {"@font-face", "@import"}},
+        {"@media print{rect{fill:blue}} rect:hover, rect{fill:red} a + rect{fill:blue}", "fill:red",
+            {"@media", "rect:hover", "a + rect"}},
+        {"[class] {fill:blue} rect{fill:red; stroke:url(http://x/y); opacity:.5", "fill:red;opacity:.5",
+            {"[class]", "stroke:url(http://x/y)"}},
+        {"rect{fill:red} /* left open", "fill:red", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg"><style>)") + c.sheet
+            + R"(</style><g class="off"><g id="inner"><rect class="a b"/></g></g></svg>)";
+        std::vector<std::string> skipped;
+        const std::string inlined = rvsvgcore::inlineDocumentStyleSheets(text, skipped);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(inlined.c_str()));
+        const pugi::xml_node rect = document.select_node("//rect").node();
+        EXPECT_STREQ(rect.attribute("style").value(), c.style);
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
 // Only a document with a style element is rewritten.
 TEST(DocumentText, TextWithoutAUsableSheetIsLeftAsItIs)
 {
@@ -130,9 +171,9 @@ TEST(DocumentText, TextWithoutAUsableSheetIsLeftAsItIs)
         R"(<svg><style>rect{fill:red}</style><rect></svg>)",  // not well-formed
     };
     for (const std::string &text : texts) {
-        std::string error = "stale";
-        EXPECT_EQ(rvsvgcore::inlineDocumentStyleSheets(text, error), text);
-        EXPECT_EQ(error, "");
+        std::vector<std::string> skipped {"stale"};
+        EXPECT_EQ(rvsvgcore::inlineDocumentStyleSheets(text, skipped), text);
+        EXPECT_TRUE(skipped.empty());
     }
 }
 

@@ -258,9 +258,11 @@ TEST(DocumentParse, UnevenScaleWarnsOncePerText)
     const SvgWarnings warnings;
     const std::string text
         = distinct(replaced(composedPage(), "height=\"100mm\"", "height=\"200mm\""), "uneven");
+    EXPECT_EQ(shapeIds(Image(parseDocument(text, "page.svg")).get()), kAllShapes);
     EXPECT_EQ(shapeIds(Image(parseDocument(text)).get()), kAllShapes);
-    EXPECT_EQ(shapeIds(Image(parseDocument(text)).get()), kAllShapes);
-    EXPECT_EQ(SvgWarnings::messages(), QStringList {"page clip: the page is not scaled evenly; not clipped"});
+    // The log names the user's file, when it is known.
+    EXPECT_EQ(SvgWarnings::messages(),
+        QStringList {"page.svg: page clip: the page is not scaled evenly; not clipped"});
 }
 
 TEST(DocumentParse, InseparableBackgroundIsNotClipped)
@@ -276,8 +278,9 @@ TEST(DocumentParse, InseparableBackgroundIsNotClipped)
     ASSERT_TRUE(image);
     EXPECT_NE(shapeById(image.get(), "outside"), nullptr);
     EXPECT_EQ(SvgWarnings::messages(),
-        QStringList {"page clip: the background's shapes could not be told apart from the rest of the page; "
-                     "not clipped"});
+        QStringList {
+            "the document: page clip: the background's shapes could not be told apart from the rest of "
+            "the page; not clipped"});
 }
 
 TEST(DocumentParse, TheThirtyThirdTextEvictsTheOldest)

@@ -83,8 +83,10 @@ float referenceCoordinate(float value, std::string_view unit)
         return value / 72.0f * 96.0f;
     if (unit.starts_with("pc"))
         return value / 6.0f * 96.0f;
-    if (unit.starts_with("em") || unit.starts_with("ex"))
-        return 0.0f;
+    if (unit.starts_with("em"))
+        return value * 16.0f;
+    if (unit.starts_with("ex"))
+        return value * 8.0f;
     return value;
 }
 

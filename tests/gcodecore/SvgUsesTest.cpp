@@ -213,8 +213,8 @@ TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 2u);
     const rvsvgcore::NSVGshape &copy = *shapes[1];
-    // A path without fill is black, whatever the use says.
-    EXPECT_EQ(copy.fill.color, 0xFF000000u);
+    // A path without a fill of its own takes the use's; its own stroke stays.
+    EXPECT_EQ(copy.fill.color, 0xFFFF0000u);
     EXPECT_EQ(copy.stroke.color, 0xFF010203u);
     EXPECT_EQ(copy.layerId, 1);
     EXPECT_EQ(copy.groupNumber, 1);

@@ -79,8 +79,9 @@ TEST(SvgLengths, ConvertUnitsAtTheGivenResolution)
         {"6pc", 0, 0, 96.0f},
         {"50%", 0, 200, 100.0f},
         {"50%", 10, 200, 110.0f},
-        {"2em", 0, 0, 0.0f},
-        {"3ex", 0, 0, 0.0f},
+        // Against the 16 px font size renderers take when none is given.
+        {"2em", 0, 0, 32.0f},
+        {"3ex", 0, 0, 24.0f},
         {"10px", 0, 0, 10.0f},
         {"10", 0, 0, 10.0f},
         {"10 mm", 0, 0, 10.0f},

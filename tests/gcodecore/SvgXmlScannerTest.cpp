@@ -137,18 +137,22 @@ TEST(SvgXmlScanner, NestingBeyondTheStackPopsOnlyRealPushes)
     EXPECT_EQ(shapes[0]->groupNumber, 201);
 }
 
-TEST(SvgXmlScanner, UnknownElementsPassTheirChildrenThrough)
+// A link is a group with its paint and transform; what a clip path, mask,
+// pattern or marker holds is drawn only where it is referred to; a style
+// element's sheet is not the parser's to read.
+TEST(SvgXmlScanner, ElementsAroundShapesActAsRenderersHaveThem)
 {
-    const auto image
-        = parseBody(R"~(<a fill="red" transform="scale(9)"><switch><path d="M0 0 L1 0"/></switch></a>)~"
-                    R"(<clipPath><rect width="1" height="1"/></clipPath>)"
-                    R"(<style>path { fill: red }</style><path class="x" d="M0 0 L1 0"/>)");
+    const auto image = parseBody(
+        R"~(<a fill="red" transform="scale(9)"><switch><path d="M0 0 L1 0"/></switch></a>)~"
+        R"(<clipPath><rect width="1" height="1"/></clipPath><mask><rect width="2" height="2"/></mask>)"
+        R"(<pattern><rect width="3" height="3"/></pattern><marker><rect width="4" height="4"/></marker>)"
+        R"(<style>path { fill: red }</style><path class="x" d="M0 0 L1 0"/>)");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 3u);
-    EXPECT_EQ(shapes[0]->fill.color, 0xFF000000u);
-    EXPECT_EQ(shapes[0]->bounds[2], 1.0f);
-    EXPECT_EQ(shapes[2]->fill.color, 0xFF000000u);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0]->fill.color, 0xFFFF0000u);
+    EXPECT_EQ(shapes[0]->bounds[2], 9.0f);
+    EXPECT_EQ(shapes[1]->fill.color, 0xFF000000u);
 }
 
 TEST(SvgXmlScanner, TheCallersBufferIsWrittenInPlace)

@@ -7,14 +7,14 @@
 
 namespace rvsvgcore {
 
-NSVGimage *parseDocument(std::string text)
+NSVGimage *parseDocument(std::string text, std::string_view sourceName)
 {
     if (!hasPageClipMarker(text))
         return nsvgParse(std::move(text), "mm", 96.0f);
     const std::string original = text;
     NSVGimage *image = nsvgParse(text.data(), "mm", 96.0f);
     if (image)
-        applyPageClip(original, image);
+        applyPageClip(original, image, sourceName);
     return image;
 }
 
@@ -42,11 +42,18 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
         parsed.rootSizeClass = kRootSizeRewritten;
     }
     // The sheet goes first: a nested svg with its own style element can then be flattened too.
-    std::string refused;
-    text = inlineDocumentStyleSheets(text, refused);
-    if (!refused.empty())
-        qCWarning(logSvg) << "style sheet not applied:" << refused.c_str();
-    parsed.image.reset(parseDocument(flattenNestedSvgs(text)));
+    std::vector<std::string> skipped;
+    text = inlineDocumentStyleSheets(text, skipped);
+    for (const std::string &rule : skipped)
+        qCWarning(logSvg).noquote() << QString::fromStdString(
+            options.sourceName + ": style rule not applied: " + rule);
+    parsed.image.reset(parseDocument(flattenNestedSvgs(text), options.sourceName));
+    if (parsed.image)
+        parsed.image->outsidePageLength = cutImageAtPage(*parsed.image, options.sourceName);
+    if (parsed.image && !skipped.empty()) {
+        parsed.image->flags |= NSVG_FLAG_STYLE_RULES_SKIPPED;
+        parsed.image->skippedStyleRules = std::move(skipped);
+    }
     return parsed;
 }
 

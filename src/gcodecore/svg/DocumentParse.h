@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gcodecore/svg/PageClip.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "gcodecore/svg/SvgTextUtils.h"
 
@@ -11,7 +12,7 @@ namespace rvsvgcore {
 // Parses document text in millimetres at 96 dpi, and clips a composed
 // template page at its page rectangle. The parser works in place, so the
 // text is taken by value. Null when the parser fails; free with nsvgDelete.
-NSVGimage *parseDocument(std::string text);
+NSVGimage *parseDocument(std::string text, std::string_view sourceName = kUnnamedDocument);
 
 // What decides whether a pixel-sized root is read as points.
 struct DocumentTextOptions
@@ -21,6 +22,8 @@ struct DocumentTextOptions
     int illustratorDpiMode = 0;
     // The document itself asks to be rescaled.
     bool rescaleRequested = false;
+    // What the log calls the document: the user's file name (UTF-8).
+    std::string sourceName = std::string(kUnnamedDocument);
 };
 
 // The root size class recorded for a document whose pixel size was read as points.
@@ -39,8 +42,10 @@ struct ParsedDocumentText
 
 // The one way document text becomes an image: the root size is classified and,
 // when the options ask for it, a pixel size is read as points; the style
-// sheets are inlined (a refused sheet is left out with a warning); nested svg
-// elements become groups; then the text is parsed as parseDocument does.
+// sheets are inlined (what they hold that can't be read is left out, logged
+// and named in the image); nested svg elements become groups; then the text
+// is parsed as parseDocument does, and what lies outside the page is cut away
+// as renderers leave it out (its length kept in the image).
 ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 
 }  // namespace rvsvgcore

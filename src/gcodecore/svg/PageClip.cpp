@@ -183,8 +183,15 @@ std::optional<PageMarkers> readMarkers(const pugi::xml_document &document)
     return PageMarkers {*groupIndex, *page};
 }
 
+// The log names the document the message is about.
+QString named(std::string_view sourceName, const char *message)
+{
+    return QString::fromUtf8(sourceName.data(), static_cast<qsizetype>(sourceName.size()))
+        + QStringLiteral(": ") + QString::fromUtf8(message);
+}
+
 // The analysis of one text; the key's fields are filled in by the caller.
-PageClipEntry analyse(std::string_view text, const NSVGimage &image)
+PageClipEntry analyse(std::string_view text, const NSVGimage &image, std::string_view sourceName)
 {
     pugi::xml_document document;
     if (!document.load_buffer(text.data(), text.size(), pugi::parse_default))
@@ -197,7 +204,8 @@ PageClipEntry analyse(std::string_view text, const NSVGimage &image)
     const double sx = static_cast<double>(image.width) / static_cast<double>(image.viewWidth);
     const double sy = static_cast<double>(image.height) / static_cast<double>(image.viewHeight);
     if (!(sx > 0) || !(sy > 0) || std::fabs(sx - sy) > std::max(sx, sy) * 0.000001) {
-        qCWarning(logSvg) << "page clip: the page is not scaled evenly; not clipped";
+        qCWarning(logSvg).noquote() << named(
+            sourceName, "page clip: the page is not scaled evenly; not clipped");
         return {};
     }
     const std::size_t k = markers->groupIndex;
@@ -205,8 +213,9 @@ PageClipEntry analyse(std::string_view text, const NSVGimage &image)
     const SharedImage through = parsePagePart(document, k, PagePart::Through);
     const SharedImage without = parsePagePart(document, k, PagePart::Without);
     if (!pagePartsMatch(before, through, without, &image)) {
-        qCWarning(logSvg) << "page clip: the background's shapes could not be told apart from the rest of "
-                             "the page; not clipped";
+        qCWarning(logSvg).noquote() << named(sourceName,
+            "page clip: the background's shapes could not be told apart from the rest of the page; not "
+            "clipped");
         return {};
     }
     const PageRectangle &page = markers->page;
@@ -272,29 +281,39 @@ NSVGpath *pathOfPiece(const std::vector<float> &points)
     return path;
 }
 
-bool insideClip(const std::array<float, 4> &b, const PageClipEntry &clip)
+// Min x, min y, max x, max y.
+using ClipRect = std::array<float, 4>;
+
+ClipRect rectOf(const PageClipEntry &clip)
 {
-    return b[0] >= clip.clipMinX && b[1] >= clip.clipMinY && b[2] <= clip.clipMaxX && b[3] <= clip.clipMaxY;
+    return {clip.clipMinX, clip.clipMinY, clip.clipMaxX, clip.clipMaxY};
 }
 
-// Replaces a path that leaves the page by its pieces inside it.
-void appendCutPieces(NSVGpath *path, const PageClipEntry &clip, PathList &kept, Bounds &bounds)
+bool insideClip(const float *b, const ClipRect &clip)
+{
+    return b[0] >= clip[0] && b[1] >= clip[1] && b[2] <= clip[2] && b[3] <= clip[3];
+}
+
+// Replaces a path that leaves the rectangle by its pieces inside it; the length cut away.
+double appendCutPieces(
+    NSVGpath *path, const ClipRect &clip, PathList &kept, Bounds &bounds, std::string_view sourceName)
 {
     NSVGshape single {};
     single.paths = path;
     rvsvgcore::ExtractionResult result;
-    rvsvgcore::flattenShapes(result, {&single}, rvsvgcore::MachineTransform {}, clip.clipMinX, clip.clipMaxX,
-        clip.clipMinY, clip.clipMaxY);
+    rvsvgcore::flattenShapes(
+        result, {&single}, rvsvgcore::MachineTransform {}, clip[0], clip[2], clip[1], clip[3]);
     for (const rvsvgcore::PointList &piece : result.pointLists) {
         NSVGpath *piecePath = pathOfPiece(piece.points);
         if (!piecePath) {
-            qCWarning(logSvg) << "page clip: a cut piece could not be kept (" << piece.points.size()
-                              << " values)";
+            qCWarning(logSvg).noquote() << named(sourceName, "page clip: a cut piece could not be kept (")
+                                        << piece.points.size() << " values)";
             continue;
         }
         kept.append(piecePath);
         bounds.add(piecePath->bounds);
     }
+    return result.clippedLength;
 }
 
 void unlinkAndFree(NSVGimage &image, NSVGshape *shape)
@@ -306,8 +325,10 @@ void unlinkAndFree(NSVGimage &image, NSVGshape *shape)
     --image.shapeCount;
 }
 
-void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
+// The length cut away; a shape left without paths is gone afterwards.
+double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip, std::string_view sourceName)
 {
+    double cutLength = 0.0;
     PathList kept;
     Bounds bounds;
     bool cut = false;
@@ -317,12 +338,12 @@ void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
         NSVGpath *next = path->next;
         path->next = nullptr;
         const std::array<float, 4> b = cubicPathBounds(path);
-        if (insideClip(b, clip)) {
+        if (insideClip(b.data(), clip)) {
             kept.append(path);
             bounds.add(b.data());
         } else {
             std::copy(b.begin(), b.end(), path->bounds);
-            appendCutPieces(path, clip, kept, bounds);
+            cutLength += appendCutPieces(path, clip, kept, bounds, sourceName);
             nsvgFreePaths(path);
             cut = true;
         }
@@ -331,12 +352,13 @@ void clipShape(NSVGimage &image, NSVGshape *shape, const PageClipEntry &clip)
     shape->paths = kept.first();
     if (!kept.first()) {
         unlinkAndFree(image, shape);
-        return;
+        return cutLength;
     }
     if (cut) {
         shape->lastPath = kept.last();
         std::copy(bounds.box.begin(), bounds.box.end(), shape->bounds);
     }
+    return cutLength;
 }
 
 void recomputeImageBounds(NSVGimage &image)
@@ -405,7 +427,7 @@ bool hasPageClipMarker(std::string_view text)
     return text.find(kMarkerAttribute) != std::string_view::npos;
 }
 
-bool applyPageClip(std::string_view text, NSVGimage *image)
+bool applyPageClip(std::string_view text, NSVGimage *image, std::string_view sourceName)
 {
     if (!image || !hasPageClipMarker(text))
         return false;
@@ -414,7 +436,7 @@ bool applyPageClip(std::string_view text, NSVGimage *image)
     std::optional<PageClipEntry> entry = PageClipCache::instance().find(key, shapes.size());
     if (!entry) {
         // Computed without a lock: the analysis parses the text four times.
-        entry = analyse(text, *image);
+        entry = analyse(text, *image, sourceName);
         entry->hash = key.hash;
         entry->length = key.length;
         entry->digest = key.digest;
@@ -423,9 +445,27 @@ bool applyPageClip(std::string_view text, NSVGimage *image)
     if (!entry->ok)
         return false;
     for (std::uint64_t index = entry->first; index < entry->end; ++index)
-        clipShape(*image, shapes[index], *entry);
+        clipShape(*image, shapes[index], rectOf(*entry), sourceName);
     recomputeImageBounds(*image);
     return true;
+}
+
+double cutImageAtPage(NSVGimage &image, std::string_view sourceName)
+{
+    if (!(image.width > 0.0f) || !(image.height > 0.0f))
+        return 0.0;
+    const ClipRect page {0.0f, 0.0f, image.width, image.height};
+    double cutLength = 0.0;
+    bool cut = false;
+    for (NSVGshape *shape : imageShapes(&image)) {
+        if (insideClip(shape->bounds, page))
+            continue;
+        cutLength += clipShape(image, shape, page, sourceName);
+        cut = true;
+    }
+    if (cut)
+        recomputeImageBounds(image);
+    return cutLength;
 }
 
 void setPageClipHashHook(PageClipHashHook hook)

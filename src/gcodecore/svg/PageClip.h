@@ -68,6 +68,9 @@ private:
 using PageClipHashHook = std::function<std::uint64_t(std::string_view text)>;
 using SharedImage = std::shared_ptr<NSVGimage>;
 
+// What the log calls a document whose file it doesn't know.
+inline constexpr std::string_view kUnnamedDocument = "the document";
+
 enum class PagePart {
     Before,  // the root's children before the clip group
     Through,  // ... and the clip group
@@ -78,7 +81,11 @@ enum class PagePart {
 bool hasPageClipMarker(std::string_view text);
 
 // Clips the image parsed from `text` in place; true when it clipped.
-bool applyPageClip(std::string_view text, NSVGimage *image);
+bool applyPageClip(std::string_view text, NSVGimage *image, std::string_view sourceName = kUnnamedDocument);
+// Cuts the image's shapes at its own page (0, 0, width, height), as renderers
+// show no more than the root's viewport: pieces outside are dropped, shapes
+// left without paths removed. Returns the length, in millimetres, cut away.
+double cutImageAtPage(NSVGimage &image, std::string_view sourceName = kUnnamedDocument);
 // Takes the place of the standard hash in the cache key; empty removes it.
 void setPageClipHashHook(PageClipHashHook hook);
 std::uint64_t pageClipComputeCount();

@@ -263,6 +263,9 @@ uint32_t nsvgParseColor(const char *text)
         return parseHexColor(text + 1);
     if (std::strncmp(text, "rgb(", 4) == 0)
         return nsvgParseColorRGB(text);
+    // The colour of an rgba; whether its alpha shows it at all is the paint's question.
+    if (int channels[3]; std::strncmp(text, "rgba(", 5) == 0 && readIntegerChannels(text + 5, channels))
+        return packRgb(channels[0], channels[1], channels[2]);
     const auto found = std::lower_bound(std::begin(kColorNames), std::end(kColorNames), text,
         [](const SvgColorName &entry, const char *name) { return std::strcmp(entry.name, name) < 0; });
     if (found != std::end(kColorNames) && std::strcmp(found->name, text) == 0)

@@ -25,6 +25,37 @@ float clampedUnit(const char *value)
     return std::clamp(nsvgAtof(value), 0.0f, 1.0f);
 }
 
+// A paint no renderer shows: none, transparent, or a colour whose alpha is 0.
+bool paintShows(const char *value)
+{
+    while (isSvgSpace(*value))
+        ++value;
+    if (equals(value, "none") || equals(value, "transparent"))
+        return false;
+    const bool withAlpha = std::strncmp(value, "rgba(", 5) == 0 || std::strncmp(value, "hsla(", 5) == 0;
+    if (!withAlpha)
+        return true;
+    const char *close = std::strchr(value, ')');
+    const char *end = close ? close : value + std::strlen(value);
+    const char *alpha = end;
+    while (alpha > value && alpha[-1] != ',' && alpha[-1] != '/')
+        --alpha;
+    return alpha == value || nsvgAtof(alpha) > 0.0f;
+}
+
+// A link draws what it holds as a group does.
+bool isGroup(const char *name)
+{
+    return equals(name, "g") || equals(name, "a");
+}
+
+// Elements whose content is drawn only where something refers to it.
+bool holdsOnlyReferenced(const char *name)
+{
+    return equals(name, "defs") || equals(name, "clipPath") || equals(name, "mask") || equals(name, "pattern")
+        || equals(name, "marker");
+}
+
 void markLayer(SvgParseContext &p, NSVGattrib &attr)
 {
     if (!attr.isLayer)
@@ -282,9 +313,17 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
         return false;
     case 'f':
         if (equals(name, "fill")) {
-            attr.hasFill = !equals(value, "none");
+            attr.givenPaints |= kFillGiven;
+            attr.hasFill = paintShows(value);
             if (attr.hasFill)
                 attr.fillColor = nsvgParseColor(value);
+            return true;
+        }
+        if (equals(name, "font-size")) {
+            // Keywords (medium, larger) keep the inherited size.
+            const float size = nsvgParseCoordinate(value, 0.0f, attr.fontSize, p.dpi, attr.fontSize);
+            if (size > 0.0f)
+                attr.fontSize = size;
             return true;
         }
         if (equals(name, "fill-opacity")) {
@@ -329,7 +368,9 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
             return true;
         }
         if (equals(name, "stroke")) {
-            attr.hasStroke = !equals(value, "none");
+            if (!equals(value, "inherit"))
+                attr.givenPaints |= kStrokeGiven;
+            attr.hasStroke = paintShows(value);
             if (attr.hasStroke && !equals(value, "inherit"))
                 attr.strokeColor = nsvgParseColor(value);
             return true;
@@ -373,18 +414,18 @@ float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axi
 {
     switch (axis) {
     case LengthAxis::X:
-        return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi);
+        return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi, p.top().fontSize);
     case LengthAxis::Y:
-        return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi);
+        return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi, p.top().fontSize);
     case LengthAxis::Width:
-        return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi);
+        return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi, p.top().fontSize);
     case LengthAxis::Height:
-        return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi);
+        return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi, p.top().fontSize);
     case LengthAxis::Diagonal:
         break;
     }
     const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
-    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi);
+    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi, p.top().fontSize);
 }
 
 void readLengths(
@@ -556,12 +597,15 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
         nsvgParseLayerAttrs(p, attributes);
         return;
     }
-    if (equals(name, "g")) {
+    // A link is a group: its transform and presentation apply to what it holds.
+    if (isGroup(name)) {
         const bool hadLayers = p.hasLayers;
         const bool insideSkipped = p.skipDepth > 0;
         ++p.groupCounter;
         p.pushAttr();
         nsvgParseLayerAttrs(p, attributes);
+        // A link's href names a page, not an element a use inside would copy.
+        p.top().href[0] = '\0';
         openNamedGroup(p);
         if (p.top().skip)
             ++p.skipDepth;
@@ -581,8 +625,8 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
             return;
         }
     }
-    if (equals(name, "defs")) {
-        p.inDefs = true;
+    if (holdsOnlyReferenced(name)) {
+        p.inDefs = ++p.defsDepth > 0;
     } else if (equals(name, "svg")) {
         nsvgParseSVG(p, attributes);
     } else if (equals(name, "symbol")) {
@@ -608,7 +652,7 @@ void nsvgEndElement(void *context, const char *element)
         p.popAttr();
         return;
     }
-    if (equals(name, "g")) {
+    if (isGroup(name)) {
         closeNamedGroup(p, depth);
         if (p.top().skip && p.skipDepth > 0)
             --p.skipDepth;
@@ -617,8 +661,8 @@ void nsvgEndElement(void *context, const char *element)
     }
     if (p.skipDepth > 0)
         return;
-    if (equals(name, "defs")) {
-        p.inDefs = false;
+    if (holdsOnlyReferenced(name)) {
+        p.inDefs = --p.defsDepth > 0;
     } else if (equals(name, "symbol")) {
         p.inSymbol = false;
         p.symbolId[0] = '\0';

@@ -97,6 +97,9 @@ struct NSVGshape
     uint8_t fillRule;
     uint8_t reservedFlag;
     uint8_t visible;  // bit 0: drawable; bit 1: use placeholder (parse only)
+    // Parse only: the paints the element or its ancestors gave (bit 0 fill,
+    // bit 1 stroke); a use's copy takes the use's paint for the others.
+    uint8_t givenPaints;
     uint8_t arenaMade;  // set by the allocator: freed with its image
     NSVGshape *next;
     NSVGshape *prev;
@@ -154,6 +157,9 @@ struct NSVGimage
     // drew nothing, each with why ("#a (missing)").
     std::vector<std::string> skippedStyleRules;
     std::vector<std::string> unresolvedReferences;
+    // Millimetres of outline the parse of a document cut away outside its
+    // page, which no viewer shows either.
+    double outsidePageLength = 0.0;
     NSVGshape *shapes;
     // The blocks of the records its parse made; null for images built otherwise.
     std::unique_ptr<NSVGrecordArena> arena;

@@ -26,6 +26,7 @@ SvgParseContext::SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &
     base.fillOpacity = 1.0f;
     base.strokeOpacity = 1.0f;
     base.strokeWidth = 1.0f;
+    base.fontSize = kDefaultFontSize;
     base.hasFill = 1;
     base.visible = 1;
 }
@@ -106,6 +107,7 @@ bool showsNothing(const SvgParseContext &p, const NSVGattrib &attr, bool fillCan
 
 void setPaints(NSVGshape &shape, const NSVGattrib &attr)
 {
+    shape.givenPaints = attr.givenPaints;
     if (attr.hasFill) {
         shape.fill.type = NSVG_PAINT_COLOR;
         shape.fill.color = paintColor(attr.fillOpacity, attr.fillColor);

@@ -34,6 +34,9 @@ struct CopyBudget
 };
 
 // Attribute state of one open element.
+inline constexpr uint8_t kFillGiven = 1;
+inline constexpr uint8_t kStrokeGiven = 2;
+
 struct NSVGattrib
 {
     char id[kIdSize];
@@ -43,7 +46,9 @@ struct NSVGattrib
     float useWidth, useHeight;
     uint32_t fillColor, strokeColor;  // 0xRRGGBB
     float opacity, fillOpacity, strokeOpacity, strokeWidth;
+    float fontSize;  // pixels, for lengths in em and ex
     uint8_t fillRule, hasFill, hasStroke, visible, ownDisplayNone, hidden;
+    uint8_t givenPaints;  // bit 0 fill, bit 1 stroke: given here or by an ancestor
     uint8_t invisible;  // visibility hidden or collapse; unlike display, a child may show again
     char href[kIdSize];
     uint8_t isLayer;
@@ -169,6 +174,7 @@ struct SvgParseContext
     ~SvgParseContext();
 
     NSVGattrib &top() { return attrs[attrHead]; }
+    const NSVGattrib &top() const { return attrs[attrHead]; }
     void pushAttr();
     void popAttr();
 
@@ -194,6 +200,9 @@ struct SvgParseContext
     float dpi;
 
     bool inDefs = false;
+    // Open elements whose content is only drawn through references: defs,
+    // clipPath, mask, pattern, marker (inDefs says whether there are any).
+    int32_t defsDepth = 0;
     bool inSymbol = false;
     bool hasLayers = false;
     // Outlines count whatever their paint (a signature's shape is its outline).

@@ -147,7 +147,37 @@ NSVGshape *transformedCopy(const NSVGshape &source, const float *t)
     return copy->paths ? copy.release() : nullptr;
 }
 
-NSVGshape *budgetedCopy(SvgParseContext &p, const NSVGshape &source, const float *t)
+// The paints a use hands on to what it copies: those it or a use around it gave.
+struct UsePaint
+{
+    NSVGpaint fill {};
+    NSVGpaint stroke {};
+    uint8_t given = 0;
+};
+
+UsePaint throughUse(const UsePaint &outer, const NSVGshape &use)
+{
+    UsePaint paint = outer;
+    if (use.givenPaints & kFillGiven)
+        paint.fill = use.fill;
+    if (use.givenPaints & kStrokeGiven)
+        paint.stroke = use.stroke;
+    paint.given |= use.givenPaints;
+    return paint;
+}
+
+// A copied element takes the use's paint where neither it nor its ancestors gave one.
+void takeUsePaint(NSVGshape &copy, const UsePaint &paint)
+{
+    const uint8_t taken = paint.given & ~copy.givenPaints;
+    if (taken & kFillGiven)
+        copy.fill = paint.fill;
+    if (taken & kStrokeGiven)
+        copy.stroke = paint.stroke;
+    copy.givenPaints |= taken;
+}
+
+NSVGshape *budgetedCopy(SvgParseContext &p, const NSVGshape &source, const float *t, const UsePaint &paint)
 {
     const int64_t points = pointCount(source);
     if (p.copiedShapes + 1 > p.budget.maxShapes || p.copiedPoints + points > p.budget.maxPoints) {
@@ -156,7 +186,10 @@ NSVGshape *budgetedCopy(SvgParseContext &p, const NSVGshape &source, const float
     }
     ++p.copiedShapes;
     p.copiedPoints += points;
-    return transformedCopy(source, t);
+    NSVGshape *copy = transformedCopy(source, t);
+    if (copy)
+        takeUsePaint(*copy, paint);
+    return copy;
 }
 
 // The four numbers of a view box, separated by blanks or commas.
@@ -211,24 +244,24 @@ bool placeByUse(const float *useXform, const float *parentXform, float *placed)
     return true;
 }
 
-ShapeRun nsvgResolveSymbol(
-    SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain);
+ShapeRun nsvgResolveSymbol(SvgParseContext &p, std::string_view id, const float *xform, const UsePaint &paint,
+    int depth, Chain &chain);
 
 // What a placeholder draws when it is copied with the transform given.
-ShapeRun expandPlaceholder(
-    SvgParseContext &p, const NSVGshape &placeholder, const float *xform, int depth, Chain &chain)
+ShapeRun expandPlaceholder(SvgParseContext &p, const NSVGshape &placeholder, const float *xform,
+    const UsePaint &paint, int depth, Chain &chain)
 {
     float combined[6];
     std::memcpy(combined, xform, sizeof(combined));
     nsvgXformPremultiply(combined, placeholder.xform);
     placeInSymbolViewport(p, placeholder, combined);
-    return nsvgResolveSymbol(p, placeholder.href, combined, depth + 1, chain);
+    return nsvgResolveSymbol(p, placeholder.href, combined, throughUse(paint, placeholder), depth + 1, chain);
 }
 
 // Copies of the shapes and uses in the given order; the uses are expanded a level deeper.
 template <typename Members, typename Shape>
 ShapeRun copyMembers(SvgParseContext &p, const Members &members, Shape &&shapeOf, const float *xform,
-    int depth, std::string_view id, Chain &chain)
+    const UsePaint &paint, int depth, std::string_view id, Chain &chain)
 {
     ShapeRun result;
     chain.push_back(id);
@@ -237,9 +270,9 @@ ShapeRun copyMembers(SvgParseContext &p, const Members &members, Shape &&shapeOf
         if (!shape)
             continue;
         if (isPlaceholder(*shape))
-            result.append(expandPlaceholder(p, *shape, xform, depth, chain));
+            result.append(expandPlaceholder(p, *shape, xform, paint, depth, chain));
         else
-            result.append(budgetedCopy(p, *shape, xform));
+            result.append(budgetedCopy(p, *shape, xform, paint));
     }
     chain.pop_back();
     return result;
@@ -248,7 +281,7 @@ ShapeRun copyMembers(SvgParseContext &p, const Members &members, Shape &&shapeOf
 // Every shape and use of a named group, in element order, but those hidden
 // inside the group.
 ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group, const float *xform,
-    int depth, std::string_view id, Chain &chain)
+    const UsePaint &paint, int depth, std::string_view id, Chain &chain)
 {
     if (group.ownDisplayNone)
         return {};
@@ -264,11 +297,11 @@ ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group,
         const bool hiddenInside = group.shown && !entry.shown;
         return (entry.shape->visible & 1) && !hiddenInside ? entry.shape : nullptr;
     };
-    return copyMembers(p, std::span(first, end), shapeOf, placed, depth, id, chain);
+    return copyMembers(p, std::span(first, end), shapeOf, placed, paint, depth, id, chain);
 }
 
-ShapeRun nsvgResolveSymbol(
-    SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain)
+ShapeRun nsvgResolveSymbol(SvgParseContext &p, std::string_view id, const float *xform, const UsePaint &paint,
+    int depth, Chain &chain)
 {
     ShapeRun result;
     if (p.copyBudgetExhausted)
@@ -290,7 +323,7 @@ ShapeRun nsvgResolveSymbol(
     }
     // A group's shapes carry its id too: the group goes first.
     if (const auto group = p.namedGroups.find(id); group != p.namedGroups.end())
-        return copyGroup(p, group->second, xform, depth, id, chain);
+        return copyGroup(p, group->second, xform, paint, depth, id, chain);
     if (const auto found = p.idMap.find(id); found != p.idMap.end()) {
         const NSVGshape &shape = *found->second.shape;
         float placed[6];
@@ -298,11 +331,11 @@ ShapeRun nsvgResolveSymbol(
         if (!(shape.visible & 1) || !placeByUse(xform, found->second.parentXform, placed))
             return result;
         if (!isPlaceholder(shape)) {
-            result.append(budgetedCopy(p, shape, placed));
+            result.append(budgetedCopy(p, shape, placed, paint));
             return result;
         }
         chain.push_back(id);
-        result.append(expandPlaceholder(p, shape, placed, depth, chain));
+        result.append(expandPlaceholder(p, shape, placed, paint, depth, chain));
         chain.pop_back();
         return result;
     }
@@ -317,7 +350,7 @@ ShapeRun nsvgResolveSymbol(
     if (parent == p.symbolParents.end() || !placeByUse(xform, parent->second.data(), placed))
         return result;
     const auto shapeOf = [](const NSVGshape *member) { return member; };
-    return copyMembers(p, symbol->second, shapeOf, placed, depth, id, chain);
+    return copyMembers(p, symbol->second, shapeOf, placed, paint, depth, id, chain);
 }
 
 // Puts the run where the placeholder stands in the image list and unlinks
@@ -375,9 +408,6 @@ void addUse(SvgParseContext &p, const char **attributes)
     attr.xform[5] += attr.xform[1] * x + attr.xform[3] * y;
     if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
         return;
-    // Only shapes can be referenced, so a use kept in defs could never be drawn.
-    if (p.inDefs && !p.inSymbol)
-        return;
     if (isUnseen(attr))
         return;
 
@@ -398,6 +428,11 @@ void addUse(SvgParseContext &p, const char **attributes)
     MadeShape &made = p.made;
     if (p.inSymbol) {
         made.filing = kFileAside | (p.symbolId[0] != '\0' ? kFileAsSymbolMember : 0);
+    } else if (p.inDefs) {
+        // Drawn only where another use names it.
+        made.filing = kFileAside;
+        if (attr.id[0] != '\0')
+            fileWithId(made, attr);
     } else {
         made.filing = kFileInImage | kFileAsUse;
         // A use can name another use.
@@ -442,7 +477,8 @@ void nsvgResolveUses(SvgParseContext &p)
         float xform[6];
         std::memcpy(xform, placeholder->xform, sizeof(xform));
         placeInSymbolViewport(p, *placeholder, xform);
-        runs.push_back(nsvgResolveSymbol(p, placeholder->href, xform, 0, chain));
+        runs.push_back(
+            nsvgResolveSymbol(p, placeholder->href, xform, throughUse({}, *placeholder), 0, chain));
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         NSVGshape *placeholder = p.built.useList[i];

@@ -89,7 +89,7 @@ const char *nsvgReadNumber(const char *text, float &value)
     return readNumberInPlace(text, value);
 }
 
-float nsvgParseCoordinate(const char *text, float origin, float length, float dpi)
+float nsvgParseCoordinate(const char *text, float origin, float length, float dpi, float fontSize)
 {
     float value = 0.0f;
     const char *unit = numberscan::scanNumber(text, value);
@@ -105,8 +105,10 @@ float nsvgParseCoordinate(const char *text, float origin, float length, float dp
         return value / 72.0f * dpi;
     if (startsWith(unit, "pc"))
         return value / 6.0f * dpi;
-    if (startsWith(unit, "em") || startsWith(unit, "ex"))
-        return 0.0f;
+    if (startsWith(unit, "em"))
+        return value * fontSize;
+    if (startsWith(unit, "ex"))
+        return value * (fontSize / 2.0f);
     return value;
 }
 

@@ -21,7 +21,11 @@ const char *nsvgReadNumber(const char *text, float &value);
 
 // A length in pixels: "%" is a share of length added to origin, physical
 // units go through dpi, "em" and "ex" read 0, anything else is a bare number.
-float nsvgParseCoordinate(const char *text, float origin, float length, float dpi);
+// The font size em and ex are read against when no element gives one, as renderers take it.
+inline constexpr float kDefaultFontSize = 16.0f;  // pixels
+// ex is half the font size, as renderers take it for lack of a font's own.
+float nsvgParseCoordinate(
+    const char *text, float origin, float length, float dpi, float fontSize = kDefaultFontSize);
 // Output-unit factor of a unit name ("px" and unknown names give 1).
 float nsvgUnitFactor(const char *units, float dpi);
 
