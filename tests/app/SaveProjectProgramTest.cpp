@@ -41,17 +41,23 @@ std::pair<QStringList, QJsonObject> readBundle(const QString &path)
 class SaveProjectProgramTest : public RunningProgramFixture
 {
 protected:
+    // The program started on a drawing written at `path`, shown once.
+    void startOnDrawing(const QString &path)
+    {
+        writeFileBytes(path, lineDrawing());
+        startProgram(program, {path});
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+            << sessionLog().toStdString();
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    }
+
     QProcess program;
 };
 
 TEST_F(SaveProjectProgramTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
 {
     const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, lineDrawing());
-    startProgram(program, {path});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
-        << sessionLog().toStdString();
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    ASSERT_NO_FATAL_FAILURE(startOnDrawing(path));
 
     ASSERT_TRUE(pressUntil("ctrl+shift+s", [] { return sessionLog().contains("Project save dialog shown"); }))
         << sessionLog().toStdString();
@@ -84,19 +90,12 @@ TEST_F(SaveProjectProgramTest, TheCarriedSessionLogNamesOnlyTheProjectsFiles)
     rv::settings::JSettings().setIncludeSupportInfo(true);
     ASSERT_TRUE(QDir(folder.path()).mkpath("private"));
     const QString other = folder.filePath("private/taxes.svg");
-    writeFileBytes(other, lineDrawing());
-    startProgram(program, {other});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
-        << sessionLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnDrawing(other));
     ASSERT_TRUE(sessionLog().contains(other)) << "the log names what it opened";
     terminate(program);
 
     const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, lineDrawing());
-    startProgram(program, {path});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
-        << sessionLog().toStdString();
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    ASSERT_NO_FATAL_FAILURE(startOnDrawing(path));
     ASSERT_TRUE(pressUntil("ctrl+shift+s", [] {
         return sessionLog().contains(
             "Project save dialog shown: Save Project (includes support info: the session log)");
