@@ -61,7 +61,8 @@ Dialog {
     }
 
     function refreshWarnings() {
-        warnings = converter ? converter.getGenerationErrors() : []
+        // A batch names the row or file of each warning.
+        warnings = !converter ? [] : batch ? converter.getBatchWarnings() : converter.getGenerationErrors()
         console.info("Setup Sheet: Refreshing warnings list, found " + warnings.length + " warning(s)")
         for (let i = 0; i < warnings.length; ++i)
             console.info(warnings[i])
@@ -336,7 +337,7 @@ Dialog {
 
                     // Warnings
                     RowLayout {
-                        visible: !sheet.batch && sheet.warnings.length > 0
+                        visible: sheet.warnings.length > 0
                         Label { text: "WARNINGS:"; font.bold: true; color: Theme.toneTangerine }
                         Button {
                             objectName: "copyWarningsButton"
@@ -345,7 +346,7 @@ Dialog {
                         }
                     }
                     Repeater {
-                        model: sheet.batch ? [] : sheet.warnings
+                        model: sheet.warnings
                         Label { required property var modelData; text: "• " + modelData; color: Theme.toneTangerine; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     }
 

@@ -54,7 +54,10 @@ Item {
             }
             open()
         }
-        title: qsTr("Save Project")
+        // The bundle carries the session log unless the user turned that off in the settings.
+        readonly property bool includesSupportInfo: App.settings !== null && App.settings.includeSupportInfo
+        title: includesSupportInfo ? qsTr("Save Project (includes support info: the session log)")
+                                   : qsTr("Save Project")
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
         defaultSuffix: "rvsp"
@@ -65,7 +68,7 @@ Item {
 
     JModalRegistration {
         target: saveProjectDialog
-        shownLine: "Project save dialog shown"
+        shownLine: "Project save dialog shown: " + saveProjectDialog.title
     }
 
     Connections {

@@ -220,9 +220,10 @@ void AppContext::createProjectManager()
     m_projectManager->setVersionManager(m_versionManager.get());
     m_projectManager->setProfileManager(m_profileManager.get());
     m_projectManager->setLoadProgress(m_loadProgress.get());
-    m_projectManager->setSupportSliceSource([](const QVariantMap &environment) {
+    m_projectManager->setSupportSliceSource([](const QVariantMap &environment, const QStringList &files) {
         project::ProjectSupportSlice slice;
-        for (const SupportSliceEntry &entry : collectSupportSlice(RvSupportStore::defaultRoot(), environment))
+        for (const SupportSliceEntry &entry :
+            collectProjectSupportSlice(RvSupportStore::defaultRoot(), environment, files))
             slice.append({entry.archivePath, entry.contents});
         return slice;
     });

@@ -33,10 +33,9 @@ constexpr std::array kRules {
     RedactionRule {R"(\b[0-9A-Fa-f]{2}(?::[0-9A-Fa-f]{2}){5}\b)", "<redacted-mac>"},
     // Reported host name.
     RedactionRule {R"((Hostname:[^\S\r\n]*)[^\r\n]+)", R"(\1<redacted>)"},
-    // User name in a macOS home folder.
-    RedactionRule {R"(/Users/[^/\s\x22',;)\]}]+)", "~"},
-    // User name in a Linux home folder.
-    RedactionRule {R"(/home/[^/\s\x22',;)\]}]+)", "~"},
+    // User name in a macOS or Linux home folder, only where the folder begins
+    // a path: "/tmp/x/home/.local" is no home folder.
+    RedactionRule {R"((?:^|(?<=[\s\x22'=:;,(\[{<>|]|file://))/(?:Users|home)/[^/\s\x22',;)\]}]+)", "~"},
     // Windows home folder with drive letter and user name.
     RedactionRule {R"([A-Za-z]:\\Users\\[^\\\s\x22',;)\]}]+)", "%USERPROFILE%"},
     // G-code file name: the whole run of name characters before the extension.

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -30,13 +31,54 @@ struct SliceFile
     QString (*sourcePath)(const QString &root);
     qint64 maxBytes;
     bool cutToWholeLine;
+    // A log: redacted again when packed, since a previous run may have
+    // written it under older rules.
+    bool isLog;
 };
 
 const std::array kSliceFiles {
-    SliceFile {"support/trace.jsonl", &RvSupportStore::tracePath, 262'144, true},
-    SliceFile {"support/session.log", &RvSupportStore::sessionLogPath, 262'144, false},
-    SliceFile {"support/session.prev.log", &RvSupportStore::previousSessionLogPath, 131'072, false},
+    SliceFile {"support/trace.jsonl", &RvSupportStore::tracePath, 262'144, true, false},
+    SliceFile {"support/session.log", &RvSupportStore::sessionLogPath, 262'144, false, true},
+    SliceFile {"support/session.prev.log", &RvSupportStore::previousSessionLogPath, 131'072, false, true},
 };
+
+// A path of at least two parts where a path may begin, as a redacted log
+// writes it ("~/a.svg", "/tmp/x/b.svg", "file:///tmp/c.svg"); a quoted one
+// (as Qt's debug output writes text) to its closing quote, blanks and all;
+// an unquoted one through blanks while the next word goes on with a "/"
+// ("/tmp/My Files/a.svg"). Web addresses ("http://host/x") are not paths.
+const QRegularExpression &pathInLog()
+{
+    static const QRegularExpression path(
+        QStringLiteral(
+            R"((?<=\x22)(?:~|/[^/\x22\r\n]+)/[^\x22\r\n]*(?=\x22))"
+            R"(|(?:^|(?<=[\s\x22'=:;,(\[{<>|]|file://))(?:~|/[^/\s\x22',;:)\]}]+)(?:/[^/\s\x22',;:)\]}]*)+)"
+            R"((?: [^/\s\x22',;:)\]}]+(?:/[^/\s\x22',;:)\]}]*)+)*)"),
+        QRegularExpression::MultilineOption);
+    return path;
+}
+
+// The log with the path of every file outside `projectFiles` replaced by
+// "<other file>": what other documents the session opened is not the project's.
+QByteArray limitedToFiles(const QByteArray &log, const QStringList &projectFiles)
+{
+    QString text = QString::fromUtf8(log);
+    // The project's own paths, as the log writes them, are kept: set aside
+    // first, longest first, so a path that begins another is not cut.
+    QStringList own;
+    for (const QString &file : projectFiles)
+        if (!file.isEmpty())
+            own << redactLogText(file);
+    std::sort(own.begin(), own.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    own.removeDuplicates();
+    const auto token = [](qsizetype i) { return QStringLiteral("\x01%1\x01").arg(i); };
+    for (qsizetype i = 0; i < own.size(); ++i)
+        text.replace(own[i], token(i));
+    text.replace(pathInLog(), QStringLiteral("<other file>"));
+    for (qsizetype i = 0; i < own.size(); ++i)
+        text.replace(token(i), own[i]);
+    return text.toUtf8();
+}
 
 bool isAllowedEnvironmentKey(const QString &key)
 {
@@ -127,9 +169,26 @@ QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariant
 {
     QList<SupportSliceEntry> slice {{QStringLiteral("support/manifest.json"), manifest(environment)}};
     for (const SliceFile &file : kSliceFiles) {
-        const QByteArray bytes = readTail(file.sourcePath(root), file.maxBytes, file.cutToWholeLine);
+        QByteArray bytes = readTail(file.sourcePath(root), file.maxBytes, file.cutToWholeLine);
+        if (file.isLog)
+            bytes = redactLogText(QString::fromUtf8(bytes)).toUtf8();
         if (!bytes.isEmpty())
             slice.append({QString::fromLatin1(file.archivePath), bytes});
+    }
+    return slice;
+}
+
+QList<SupportSliceEntry> collectProjectSupportSlice(
+    const QString &root, const QVariantMap &environment, const QStringList &projectFiles)
+{
+    QList<SupportSliceEntry> slice = collectSupportSlice(root, environment);
+    for (SupportSliceEntry &entry : slice) {
+        const auto log
+            = std::find_if(kSliceFiles.begin(), kSliceFiles.end(), [&entry](const SliceFile &file) {
+                  return file.isLog && entry.archivePath == QLatin1String(file.archivePath);
+              });
+        if (log != kSliceFiles.end())
+            entry.contents = limitedToFiles(entry.contents, projectFiles);
     }
     return slice;
 }

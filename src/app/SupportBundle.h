@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace rv::app {
@@ -19,6 +20,10 @@ struct SupportSliceEntry
 // always there. Every string of the manifest is redacted and only the
 // allowed environment keys are written.
 QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariantMap &environment);
+// The slice a project bundle carries: the same, with the logs limited to the
+// project: every path of a file not among projectFiles reads "<other file>".
+QList<SupportSliceEntry> collectProjectSupportSlice(
+    const QString &root, const QVariantMap &environment, const QStringList &projectFiles);
 
 // Strings redacted, arrays and objects walked, other values kept.
 QJsonValue redactJsonValue(const QJsonValue &value);

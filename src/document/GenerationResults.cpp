@@ -89,4 +89,20 @@ QStringList GenerationResults::undrawnTexts(
     return texts;
 }
 
+QString GenerationResults::missingGlyphsText(const rv::gcode::GCodeGenerator &generator,
+    const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs)
+{
+    const bool noted = image && generator.document.get() == image
+        && std::any_of(
+            generator.undrawn.begin(), generator.undrawn.end(), [](const rv::gcode::UndrawnNote &note) {
+                return note.kind == rv::gcode::UndrawnKind::MissingGlyphs;
+            });
+    if (noted || missingGlyphs.isEmpty())
+        return {};
+    std::vector<std::string> perFont;
+    for (const QString &text : missingGlyphs)
+        perFont.push_back(text.toStdString());
+    return undrawnText({rv::gcode::UndrawnKind::MissingGlyphs, rv::gcode::missingGlyphsDetail(perFont)});
+}
+
 }  // namespace rv::document

@@ -74,6 +74,11 @@ public:
     // document itself leaves out: the status line's first words.
     static QStringList undrawnTexts(
         const rv::gcode::GCodeGenerator &generator, const rvsvgcore::NSVGimage *image);
+    // The letters the text render found missing in their fonts, as the note
+    // of a program says them, until a program of this image notes them
+    // itself; empty for none.
+    static QString missingGlyphsText(const rv::gcode::GCodeGenerator &generator,
+        const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs);
 
 private:
     int m_toolCount = 0;

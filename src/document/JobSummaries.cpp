@@ -1,5 +1,6 @@
 #include "document/JobSummaries.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -38,6 +39,20 @@ QVariantMap JobSummaries::build(const PageSnapshot &record, const QString &outpu
         {QStringLiteral("flowStartWord"), record.flowStartWord},
         {QStringLiteral("outputFile"), outputFile},
     };
+}
+
+QStringList JobSummaries::warningLines(const QVariantList &summaries)
+{
+    QStringList lines;
+    for (const QVariant &summary : summaries) {
+        const QVariantMap map = summary.toMap();
+        const int row = map.value(QStringLiteral("mergeRowNumber"), -1).toInt();
+        const QString page = row >= 0 ? QCoreApplication::translate("svgConverter", "Row %1").arg(row)
+                                      : map.value(QStringLiteral("fileName")).toString();
+        for (const QString &warning : map.value(QStringLiteral("warnings")).toStringList())
+            lines << page + QStringLiteral(": ") + warning.trimmed();
+    }
+    return lines;
 }
 
 void JobSummaries::add(const PageSnapshot &page, const QString &outputFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -26,6 +27,9 @@ public:
     static QVariantMap build(const PageSnapshot &record, const QString &outputFile);
     // A duration as the G-code summary writes it, without its "(Minutes, seconds)" legend.
     static QString compactDuration(double seconds);
+    // Each warning of the summaries with the page it concerns: "Row 2: …"
+    // for a merge row, else the output file's name.
+    static QStringList warningLines(const QVariantList &summaries);
 
     // ---- The batch pass: one summary per page the generation wrote ----
     const QVariantList &pass() const { return m_pass; }

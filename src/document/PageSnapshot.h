@@ -80,6 +80,9 @@ struct PageSnapshot
     std::int32_t toolCount = 0;
     std::vector<rv::gcode::OperationRecord> operations;
     QStringList warnings;
+    // What the page's text render drew with a font's missing glyph, one text
+    // per font. Kept in memory only: a page read from a file has none.
+    QStringList missingGlyphs;
     QByteArray textBodyString;
     double textDocumentFontSize = 0.0;
     QByteArray contentDigest;

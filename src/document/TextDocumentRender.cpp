@@ -111,6 +111,9 @@ void TextDocumentRender::takeGoodRender(
     m_ties.takeOverflowScale(result);
     m_dataMerge.noteTruncation(result);
     m_lastEngineOutput = result.svg;
+    m_missingGlyphs.clear();
+    for (const std::string &text : result.missingGlyphs)
+        m_missingGlyphs << QString::fromStdString(text);
     m_ties.releaseLatchedErrors(resolveFailed);
 }
 

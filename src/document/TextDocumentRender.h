@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,11 @@ public:
     void setLastEngineOutput(std::string svg) { m_lastEngineOutput = std::move(svg); }
     void clearLastEngineOutput() { m_lastEngineOutput.clear(); }
 
+    // What the live page's last good render drew with a font's missing
+    // glyph, one text per font; a page carries its own when it is parked.
+    const QStringList &missingGlyphs() const { return m_missingGlyphs; }
+    void setMissingGlyphs(QStringList texts) { m_missingGlyphs = std::move(texts); }
+
     // The settings snapshot every text render of the controller starts from.
     rv::settings::TextRenderSettings settings() const;
     // The request of one render of document text: the snapshot plus the seed
@@ -108,6 +114,7 @@ private:
     std::unique_ptr<rv::text::TextDocumentHandler> m_document;
     std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;
+    QStringList m_missingGlyphs;
 };
 
 }  // namespace rv::document

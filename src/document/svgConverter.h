@@ -945,6 +945,8 @@ public slots:
     int getUsedToolCount() const;
     QVariantList getSortedToolOperations() const;
     QVariantList getBatchSummaryData() const;
+    // The batch's warnings, each with the row or file it concerns.
+    QStringList getBatchWarnings() const;
     QVariantList getBatchToolSummary();
     QVariantList getBatchOutputFilesForUpload() const;
     // False when the PDF was not written; an existing file then stays as it was.

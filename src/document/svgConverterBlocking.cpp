@@ -5,6 +5,7 @@
 #include "document/BlockingRules.h"
 #include "document/GenerationResults.h"
 #include "document/MergeRows.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 
@@ -45,6 +46,10 @@ QStringList svgConverter::warningMessages() const
 {
     // What the last program of this page left out comes first: it is missing from the paper.
     QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get());
+    const QString missingGlyphs
+        = GenerationResults::missingGlyphsText(d->generator, d->image.get(), d->textRender->missingGlyphs());
+    if (!missingGlyphs.isEmpty())
+        messages << missingGlyphs;
     const bool text = d->documentWarnings.contains(0);
     const bool bitmap = d->documentWarnings.contains(1);
     if (text && bitmap)

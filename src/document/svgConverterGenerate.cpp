@@ -16,6 +16,7 @@
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -143,6 +144,9 @@ int svgConverter::convertSvg()
 
     updateGenerationSettings();
     d->generator.settings.toolGroups = std::move(groups);
+    d->generator.missingGlyphs.clear();
+    for (const QString &text : d->textRender->missingGlyphs())
+        d->generator.missingGlyphs.push_back(text.toStdString());
     d->generator.keyModel = model;
 
     if (forExport) {

@@ -19,6 +19,11 @@ QVariantList svgConverter::getBatchSummaryData() const
     return d->jobSummaries->batchData(d->pages);
 }
 
+QStringList svgConverter::getBatchWarnings() const
+{
+    return JobSummaries::warningLines(getBatchSummaryData());
+}
+
 QVariantList svgConverter::getBatchOutputFilesForUpload() const
 {
     return d->jobSummaries->uploadList(d->pages);

@@ -398,6 +398,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     const std::int32_t prevDocText = d->documentText;
     d->documentText = NoText;
     d->textRender->clearLastEngineOutput();
+    d->textRender->setMissingGlyphs({});
     if (d->textRender->document()) {
         d->textRender->document()->clear();
         emit documentFontSizeChanged(static_cast<float>(d->textRender->document()->fontSize()));
@@ -601,6 +602,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->contentDigest = q.contentDigestFor(currentDocId);
         page->csvHash = q.csvHashForSnapshot();
         page->resolved = guard->state().lastTextContentResolved;
+        page->missingGlyphs = textRender->missingGlyphs();
     }
     page->randSeed = renderSeed;
     page->seedValidationToken = textRender->rerollToken();

@@ -166,6 +166,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     emit c.textOverflowScaleChanged();
 
     c.d->documentWarnings.clear();
+    c.d->textRender->setMissingGlyphs(page.missingGlyphs);
     if (c.d->image && (c.d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         c.d->documentWarnings.insert(0);
     if (c.d->image && (c.d->image->flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE))

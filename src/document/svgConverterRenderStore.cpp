@@ -96,6 +96,7 @@ public:
     void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) override
     {
         c.d->textRender->takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
+        emit c.warningsChanged();
     }
     bool lastTextContentResolved() const override { return c.d->guard->state().lastTextContentResolved; }
     void clearGenerationMarks() override { c.d->guard->clearGenerationMarks(); }
@@ -113,6 +114,7 @@ public:
     void clearWarnings() override
     {
         c.d->documentWarnings.clear();
+        c.d->textRender->setMissingGlyphs({});
         emit c.warningsChanged();
     }
     void setHasContent(bool hasContent) override

@@ -79,6 +79,7 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
     const bool fontProblem = documentText != NoText && q.fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
         textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
+        emit q.warningsChanged();
         svg = result.svg;
         return true;
     }

@@ -110,6 +110,8 @@ int GCodeGenerator::run()
         noteUndrawn(UndrawnKind::MarginCut, tenthsOfMillimetre(clippedLength));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
+    if (!missingGlyphs.empty())
+        noteUndrawn(UndrawnKind::MissingGlyphs, missingGlyphsDetail(missingGlyphs));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);

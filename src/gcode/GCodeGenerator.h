@@ -151,6 +151,9 @@ public:
     std::vector<UndrawnNote> undrawn;
     // Keeps the note (one per kind) and raises its kind's result flag.
     void noteUndrawn(UndrawnKind kind, std::string detail);
+    // Input: what the document's text render drew with a font's missing glyph,
+    // one text per font; a run over such a document notes it.
+    std::vector<std::string> missingGlyphs;
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
     // May be set from another thread while run() works; polled inside the

@@ -48,6 +48,14 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
     return notes;
 }
 
+std::string missingGlyphsDetail(const std::vector<std::string> &perFont)
+{
+    std::string detail;
+    for (const std::string &text : perFont)
+        detail += (detail.empty() ? "" : "; ") + text;
+    return detail;
+}
+
 std::string undrawnText(const UndrawnNote &note)
 {
     std::string text = undrawnKindInfo(note.kind).text;

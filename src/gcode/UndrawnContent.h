@@ -26,6 +26,8 @@ enum GenerationResultFlag : std::uint8_t {
     StyleRulesSkipped = 16,
     // Uses of missing, self-referring or too deeply nested elements drew nothing.
     ReferencesUnresolved = 32,
+    // The text has letters its font lacks; the font's missing glyph stands in.
+    GlyphsMissing = 64,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -36,7 +38,8 @@ enum GenerationResultFlag : std::uint8_t {
         "Style rules that can't be read were skipped; what they style is drawn without them: %1")            \
     X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")      \
     X(OutsidePage, 0,                                                                                        \
-        "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")
+        "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
+    X(MissingGlyphs, GlyphsMissing, "%1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -78,6 +81,10 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
 
 // A length as a note's detail: millimetres to one decimal.
 std::string tenthsOfMillimetre(double length);
+
+// The detail of the MissingGlyphs note: the text render's words for each
+// font ("5 characters are not in HersheySans1: ë Ğ ü ş Ł"), joined by "; ".
+std::string missingGlyphsDetail(const std::vector<std::string> &perFont);
 
 // The note's text with its detail, untranslated.
 std::string undrawnText(const UndrawnNote &note);

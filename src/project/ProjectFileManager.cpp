@@ -78,7 +78,25 @@ int ProjectFileManager::bundleMachineId(const QJsonObject &meta) const
     return id;
 }
 
-ProjectSupportSlice ProjectFileManager::writeSupportSlice() const
+QStringList ProjectFileManager::projectFiles(const QString &bundlePath) const
+{
+    QStringList files {bundlePath};
+    if (m_converter) {
+        files << m_converter->inputFile();
+        for (const std::unique_ptr<rv::document::PageSnapshot> &page : m_converter->pages())
+            if (page)
+                files << page->inputFile << page->loadedFileString << page->originalPath;
+    }
+    files << m_originalPaths.values();
+    if (m_settings)
+        files << m_settings->textCsvFilePath() << m_settings->signaturePath();
+    files.removeAll(QString());
+    files.removeAll(QStringLiteral("Unassigned"));
+    files.removeDuplicates();
+    return files;
+}
+
+ProjectSupportSlice ProjectFileManager::writeSupportSlice(const QString &bundlePath) const
 {
     if (!m_settings || !m_settings->includeSupportInfo() || !m_supportSliceSource)
         return {};
@@ -91,10 +109,10 @@ ProjectSupportSlice ProjectFileManager::writeSupportSlice() const
         = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
     environment.insert(QStringLiteral("machine"),
         config ? QVariant(config->machineName()) : QVariant(m_settings->machineSelection()));
-    return m_supportSliceSource(environment);
+    return m_supportSliceSource(environment, projectFiles(bundlePath));
 }
 
-void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
+void ProjectFileManager::fillSaveData(ProjectSaveData &data, const QString &bundlePath) const
 {
     data.toolset = m_toolLibrary->getSelectedGrouping();
     data.palette = m_toolLibrary->getSelectedPalette();
@@ -121,7 +139,7 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
     data.editorTemplates = &converter.documentTemplates().models();
     data.docIdsWithoutOriginal = converter.docIdsWithoutOriginalSet();
     data.originalPaths = m_originalPaths;
-    data.supportSlice = writeSupportSlice();
+    data.supportSlice = writeSupportSlice(bundlePath);
 
     if (data.documentMode == kFlowMerge) {
         const int activeIndex = converter.activeFileIndex();
@@ -212,7 +230,7 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
     m_converter->contentResolution().pruneTemplates();
 
     ProjectSaveData data;
-    fillSaveData(data);
+    fillSaveData(data, path);
 
     rv::base::FileReplacer file(path);
     ProjectBundleWriter writer(&data);

@@ -69,9 +69,11 @@ public:
     };
     Q_ENUM(ReplacePrompt)
 
-    // The diagnostics slice for a bundle, from the support environment; the
+    // The diagnostics slice for a bundle, from the support environment and
+    // the project's own files (the logs keep only their paths); the
     // application hands it in, as the support folder lives above this area.
-    using SupportSliceSource = std::function<ProjectSupportSlice(const QVariantMap &environment)>;
+    using SupportSliceSource
+        = std::function<ProjectSupportSlice(const QVariantMap &environment, const QStringList &projectFiles)>;
 
     explicit ProjectFileManager(QObject *parent = nullptr);
     ~ProjectFileManager() override;
@@ -128,8 +130,12 @@ public:
     // A bundle meta's "machineId" when it names a machine type this install
     // offers; else -1.
     int bundleMachineId(const QJsonObject &meta) const;
-    // Empty unless support information is to be included.
-    ProjectSupportSlice writeSupportSlice() const;
+    // Empty unless support information is to be included; bundlePath is the
+    // bundle being written, one of the project's files.
+    ProjectSupportSlice writeSupportSlice(const QString &bundlePath) const;
+    // The files the project is made of: the bundle, its documents and their
+    // originals, the merge data and the signature.
+    QStringList projectFiles(const QString &bundlePath) const;
 
     // The project read by prepareProjectLoad, until it is applied or cancelled.
     const PendingProject &pendingProject() const { return m_pending; }
@@ -166,7 +172,7 @@ private:
 
     // The local path a file dialog's URL names; empty for another scheme.
     static QString localBundlePath(const QUrl &filePath);
-    void fillSaveData(ProjectSaveData &data) const;
+    void fillSaveData(ProjectSaveData &data, const QString &bundlePath) const;
     void endSave();
     bool failSave(const QUrl &filePath, LoadErrorCategory category, const QString &message);
     bool failLoad(const QUrl &filePath, LoadErrorCategory category, const QString &message);

@@ -6,6 +6,7 @@
 #include "text/SharedEngine.h"
 #include "text/TextMerge.h"
 #include "text/WarningCodes.h"
+#include "text_engine/MissingGlyphs.h"
 
 #include <algorithm>
 #include <utility>
@@ -95,6 +96,8 @@ void copyRender(text_engine::RenderResult &&rendered, TextRenderResult &result)
     result.warnings.reserve(rendered.warnings.size());
     for (text_engine::RenderWarning &warning : rendered.warnings)
         result.warnings.push_back({warning.code, std::move(warning.message), std::move(warning.element_id)});
+    for (const text_engine::MissingGlyphs &missing : rendered.missing_glyphs)
+        result.missingGlyphs.push_back(text_engine::describeMissingGlyphs(missing));
     result.blockFits.reserve(rendered.blocks.size());
     for (const text_engine::BlockReport &block : rendered.blocks) {
         const std::int32_t status = block.status >= 0 && block.status <= 3 ? block.status : 0;

@@ -96,6 +96,9 @@ struct TextRenderResult
     std::int32_t truncationIndex = -1;
     std::int32_t layoutIndex = 0;
     std::vector<TextRenderWarning> warnings;
+    // One text per font whose missing glyph stood in for letters, as the
+    // engine words it ("5 characters are not in HersheySans1: ë Ğ ü ş Ł").
+    std::vector<std::string> missingGlyphs;
     std::vector<TextBlockFit> blockFits;
     std::int32_t serviceCount = 0;
 

@@ -109,6 +109,40 @@ TEST(SupportSlice, ShortFilesAreTakenWholeAndEmptyOrMissingOnesLeftOut)
     EXPECT_EQ(slice[1].contents, trace);
 }
 
+// Logs are redacted as they are packed, whatever rules wrote them; a project's
+// slice names no other file the session or the one before opened.
+TEST(SupportSlice, LogsAreRedactedAndAProjectsNameOnlyItsOwnFiles)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    rv::test::writeFileBytes(RvSupportStore::sessionLogPath(root),
+        "Document opened: /tmp/p/card.svg\n"
+        "Document opened: /srv/My Files/taxes.svg output: /srv/My Files/taxes.gcode\n"
+        "Loaded file:///srv/private/b.svg, then \"/mnt/x/c d.svg\"\n"
+        "GET http://10.0.0.5/command?plain=1 at 12:30:45\n"
+        "Project saved: /home/jane/proj/x.rvsp\n");
+    rv::test::writeFileBytes(
+        RvSupportStore::previousSessionLogPath(root), "Document opened: /home/jane/old/secret.svg\n");
+
+    const QList<rv::app::SupportSliceEntry> bundle = rv::app::collectSupportSlice(root, {});
+    ASSERT_EQ(paths(bundle),
+        QStringList({"support/manifest.json", "support/session.log", "support/session.prev.log"}));
+    EXPECT_TRUE(bundle[1].contents.endsWith("Project saved: ~/proj/x.rvsp\n"))
+        << bundle[1].contents.toStdString();
+    EXPECT_EQ(bundle[2].contents, "Document opened: ~/old/secret.svg\n");
+
+    const QList<rv::app::SupportSliceEntry> project = rv::app::collectProjectSupportSlice(
+        root, {}, {QStringLiteral("/tmp/p/card.svg"), QStringLiteral("/home/jane/proj/x.rvsp")});
+    ASSERT_EQ(paths(project), paths(bundle));
+    EXPECT_EQ(project[1].contents,
+        "Document opened: /tmp/p/card.svg\n"
+        "Document opened: <other file> output: <other file>\n"
+        "Loaded file://<other file>, then \"<other file>\"\n"
+        "GET http://10.0.0.5/command?plain=1 at 12:30:45\n"
+        "Project saved: ~/proj/x.rvsp\n");
+    EXPECT_EQ(project[2].contents, "Document opened: <other file>\n");
+}
+
 TEST(SupportBundle, ZipHoldsTheFolderEntryAndTheSliceInOrder)
 {
     QTemporaryDir dir;

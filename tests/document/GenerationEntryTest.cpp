@@ -314,6 +314,15 @@ TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
     EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n",
             "References that can't be resolved draw nothing: #b (missing)\n"}));
+    generator.resultFlags = 0;
+    generator.undrawn.clear();
+    generator.noteUndrawn(rv::gcode::UndrawnKind::MissingGlyphs,
+        rv::gcode::missingGlyphsDetail(
+            {"2 characters are not in HersheySans1: \u00E9 \u00DF", "1 character is not in EMSTech: x"}));
+    EXPECT_EQ(generator.resultFlags, rv::gcode::GlyphsMissing);
+    EXPECT_EQ(GenerationResults::errorTexts(generator),
+        (QList<QByteArray> {
+            "2 characters are not in HersheySans1: \u00E9 \u00DF; 1 character is not in EMSTech: x\n"}));
 
     EXPECT_EQ(SetupSheet::generationOptionsHtml(true, false, true),
         "<b>G-Code Generation Options:</b><br>\n&nbsp;&nbsp;Minimize toolchanges: true<br>\n"

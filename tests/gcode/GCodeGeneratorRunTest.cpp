@@ -116,6 +116,20 @@ TEST(GCodeGeneratorRun, TheClipToTheMarginsSaysHowMuchItCut)
     }
 }
 
+// Letters the text render drew with a missing glyph flag the run, which still writes its program.
+TEST(GCodeGeneratorRun, LettersTheFontLacksFlagTheRun)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    driver.generator.missingGlyphs = {"1 character is not in HersheySans1: \u00E9"};
+    ASSERT_EQ(driver.generate((folder / "out.gcode").string()), rv::gcode::GCodeGenerator::kDone);
+    EXPECT_TRUE(driver.generator.resultFlags & rv::gcode::GlyphsMissing);
+    driver.generator.missingGlyphs.clear();
+    ASSERT_EQ(driver.generate((folder / "out.gcode").string()), rv::gcode::GCodeGenerator::kDone);
+    EXPECT_FALSE(driver.generator.resultFlags & rv::gcode::GlyphsMissing);
+}
+
 TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
 {
     GenerationDriver driver(8);
@@ -518,6 +532,10 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 100")"
         R"( preserveAspectRatio="xMidYMid slice"><rect x="10" y="10" width="80" height="80" stroke="#ff0000")"
         R"( fill="none"/></svg>)");
+    const fs::path accents = folder.parent_path() / "accents.svg";
+    rv::test::writeText(accents,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)"
+        "<text x=\"5\" y=\"30\" style=\"font-size:12px\">Zo\u00EB Smith</text></svg>");
     const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
     struct Case
     {
@@ -541,6 +559,8 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
             "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (220.0 "
             "mm)",
             true},
+        // The text is set in the font given; the letter it lacks is flagged.
+        {"2 --font HersheySans1", accents.string(), 1, "1 character is not in HersheySans1: \u00EB", true},
     };
     const std::string errors = (folder.parent_path() / "errors.txt").string();
     for (const Case &c : cases) {

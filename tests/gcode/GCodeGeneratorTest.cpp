@@ -93,6 +93,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     generator.clippedLength = 3.0;
     generator.errorText = "X 500 beyond travel";
     generator.startTimeText = "Tuesday";
+    generator.missingGlyphs = {"1 character is not in HersheySans1: \u00E9"};
 
     generator.reset();
     EXPECT_FALSE(generator.state.penDown);
@@ -106,7 +107,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_EQ(generator.mediaBox.bottom, std::numeric_limits<float>::lowest());
     EXPECT_EQ(generator.mediaBox.right, std::numeric_limits<float>::max());
     EXPECT_EQ(generator.mediaBox.top, std::numeric_limits<float>::max());
-    EXPECT_EQ(generator.resultFlags, 0xC0);
+    EXPECT_EQ(generator.resultFlags, 0x80);
     EXPECT_EQ(generator.clippedLength, 0.0);
     EXPECT_TRUE(generator.errorText.empty());
 
@@ -115,6 +116,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_EQ(generator.settings.outputPath, "/somewhere/out.gcode");
     EXPECT_TRUE(generator.cancelRequested);
     EXPECT_EQ(generator.startTimeText, "Tuesday");
+    EXPECT_EQ(generator.missingGlyphs.size(), 1u);
 }
 
 TEST_F(GCodeGeneratorTest, ADifferentDocumentDropsTheShapes)

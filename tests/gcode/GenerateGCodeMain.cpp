@@ -4,8 +4,11 @@
 #include "GenerationDriver.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/MachineID.h"
+#include "text_engine/MissingGlyphs.h"
+#include "text_engine/TextEngine.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdint>
@@ -13,8 +16,9 @@
 
 namespace {
 
-const char kUsage[]
-    = "usage: gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] in.svg out.gcode\n";
+const char kUsage[] = "usage: gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] "
+                      "[--font NAME] in.svg "
+                      "out.gcode\n";
 
 const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "\n"
@@ -22,6 +26,8 @@ const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "  --split            also one file per toolset\n"
                      "  --hidden-lines     hidden-line removal on\n"
                      "  --toolsets FOLDER  the toolsets of a folder instead of the machine's own\n"
+                     "  --font NAME        the built-in font the drawing's text is set in\n"
+                     "                     (default PlumoSpeculation)\n"
                      "\n"
                      "Prints \"run: R, result flags: F\". Exits 0 when a program was written and F is 0,\n"
                      "1 when none was written or F is not 0, 2 for bad arguments. F adds up:\n"
@@ -31,8 +37,28 @@ const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "   8  parts of the drawing lie in the margins and are not drawn\n"
                      "  16  style rules of the drawing were skipped\n"
                      "  32  references of the drawing could not be resolved\n"
+                     "  64  letters of the drawing's text are not in its font\n"
                      "What lies outside the drawing's own page (its view box) is said, but is no flag:\n"
                      "no viewer shows it either.\n";
+
+// The drawing with its text set in the built-in fonts, as the window sets it
+// before parsing; empty when the file can't be read or the text can't be parsed.
+std::string renderedDrawing(const QString &path, const std::string &font, std::vector<std::string> &missing)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    try {
+        text_engine::TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
+        text_engine::RenderResult rendered
+            = engine.render(file.readAll().toStdString(), text_engine::makeRenderOptions(font, ""));
+        for (const text_engine::MissingGlyphs &glyphs : rendered.missing_glyphs)
+            missing.push_back(text_engine::describeMissingGlyphs(glyphs));
+        return std::move(rendered.svg);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -46,6 +72,7 @@ int main(int argc, char **argv)
     bool split = false;
     bool hiddenLines = false;
     QString toolsets;
+    std::string font = "PlumoSpeculation";
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
         const QString option = args.takeFirst();
         if (option == QStringLiteral("--split")) {
@@ -56,6 +83,8 @@ int main(int argc, char **argv)
             machine = args.takeFirst().toInt();
         } else if (option == QStringLiteral("--toolsets") && !args.isEmpty()) {
             toolsets = args.takeFirst();
+        } else if (option == QStringLiteral("--font") && !args.isEmpty()) {
+            font = args.takeFirst().toStdString();
         } else if (option == QStringLiteral("--help")) {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
@@ -78,10 +107,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "machine %d has no built-in toolset: give one with --toolsets\n", machine);
         return 1;
     }
-    if (!driver.loadSvgFile(args[0])) {
+    std::vector<std::string> missingGlyphs;
+    const std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
+    if (drawing.empty() || !driver.loadSvgText(drawing)) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }
+    driver.generator.missingGlyphs = std::move(missingGlyphs);
     const int result = driver.generate(args[1], [&](rv::gcode::GenerationSettings &s) {
         s.splitByToolset = split;
         s.hiddenLineRemoval = hiddenLines;

@@ -191,8 +191,10 @@ TEST_F(ProjectSave, SupportSliceFollowsTheSettingAndMachineComesFromSettings)
 {
     openDocument("a.svg");
     QVariantMap environment;
-    manager.setSupportSliceSource([&environment](const QVariantMap &given) {
+    QStringList files;
+    manager.setSupportSliceSource([&](const QVariantMap &given, const QStringList &projectFiles) {
         environment = given;
+        files = projectFiles;
         return rv::project::ProjectSupportSlice {{"support/manifest.json", "{}"}};
     });
     settings.setMachineSelection(7);
@@ -215,6 +217,9 @@ TEST_F(ProjectSave, SupportSliceFollowsTheSettingAndMachineComesFromSettings)
     EXPECT_EQ(environment.value("machine").toInt(), 7);
     for (const char *key : {"os", "arch", "qt"})
         EXPECT_FALSE(environment.value(key).toString().isEmpty()) << key;
+    // The logs keep the paths of the project's own files: the bundle and its document.
+    EXPECT_TRUE(files.contains(folder.filePath("support.rvsp"))) << files.join(',').toStdString();
+    EXPECT_TRUE(files.contains(folder.filePath("a.svg"))) << files.join(',').toStdString();
 }
 
 TEST_F(ProjectSave, BundleMachineIdMustNameAMachine)

@@ -118,6 +118,22 @@ TEST_F(TextRenderTest, MergeOnWithPreviewRendersTheValuesOfThePreviewRow)
         drawing(result.svg), drawing(rv::text::renderText(greetingFor("Bob", "Rome"), literal, false).svg));
 }
 
+TEST_F(TextRenderTest, ARowWithLettersTheFontLacksNamesThemOncePerFont)
+{
+    rv::text::TextRenderRequest request = previewMergeRequest(2);
+    request.csvPath = RV_TEST_DATA("accents.csv").toStdString();
+    request.rowEnd = 2;
+    const rv::text::TextRenderResult row2 = rv::text::renderText(fixture("greeting.svg"), request, false);
+    ASSERT_TRUE(row2.ok) << row2.error;
+    EXPECT_EQ(row2.missingGlyphs,
+        (std::vector<std::string> {"7 characters are not in HersheySans1: \u00EB \u011E \u00FC \u015F "
+                                   "\u0141 \u00F3 \u017A"}));
+    EXPECT_FALSE(row2.fatal);
+
+    request.previewPage = 1;
+    EXPECT_TRUE(rv::text::renderText(fixture("greeting.svg"), request, false).missingGlyphs.empty());
+}
+
 TEST_F(TextRenderTest, MergeOnWithoutPreviewRendersTheFieldsAsText)
 {
     rv::text::TextRenderRequest request = hersheyRequest();

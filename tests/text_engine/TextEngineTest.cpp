@@ -3,6 +3,7 @@
 #include "support/ScriptalizerSim.h"
 
 #include "Errors.h"
+#include "text_engine/MissingGlyphs.h"
 
 #include <algorithm>
 #include <fstream>
@@ -85,6 +86,41 @@ TEST(TextEngineRender, EachTextBecomesAStyledGroupOfStrokesJustBeforeIt)
     }
     // The flowed body has two paragraphs, so at least two lines.
     EXPECT_GE(groups[1].children().size(), 2u);
+}
+
+TEST(TextEngineRender, LettersTheFontLacksAreNamedPerBlockAndFontInTheOrderMet)
+{
+    TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
+    // Hershey Sans has ASCII only. Blanks, a curly quote drawn straight and the
+    // signature slot (reported on their own) are no missing letters.
+    const std::string input
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"200\">"
+          "<text id=\"name\" x=\"10\" y=\"20\">Zo\xC3\xAB \xC4\x9E\xC3\xBCne\xC5\x9F\xC3\xAB</text>"
+          "<text id=\"town\" x=\"10\" y=\"60\">\xC5\x81\xC3\xB3"
+          "d\xC5\xBA\xC2\xA0it\xE2\x80\x99s"
+          "<tspan style=\"font-family:HersheyScript1\">\xC3\x9F\xC3\xAB</tspan>\xE2\x88\x9E</text>"
+          "<text id=\"plain\" x=\"10\" y=\"100\">Lodz</text></svg>";
+    const RenderResult result = engine.render(input, makeRenderOptions("HersheySans1", ""));
+
+    std::vector<std::string> missing;
+    for (const RenderWarning &warning : result.warnings)
+        if (warning.code == kMissingGlyphsCode)
+            missing.push_back(warning.element_id + ": " + warning.message);
+    EXPECT_EQ(missing,
+        (std::vector<std::string> {
+            "name: 4 characters are not in HersheySans1: \xC3\xAB \xC4\x9E \xC3\xBC \xC5\x9F",
+            "town: 3 characters are not in HersheySans1: \xC5\x81 \xC3\xB3 \xC5\xBA",
+            "town: 2 characters are not in HersheyScript1: \xC3\x9F \xC3\xAB",
+        }));
+    ASSERT_EQ(result.missing_glyphs.size(), 2u);
+    EXPECT_EQ(describeMissingGlyphs(result.missing_glyphs[0]),
+        "7 characters are not in HersheySans1: \xC3\xAB \xC4\x9E \xC3\xBC \xC5\x9F \xC5\x81 \xC3\xB3 "
+        "\xC5\xBA");
+    EXPECT_EQ(
+        describeMissingGlyphs({"HersheySans1", U"\u00E9"}), "1 character is not in HersheySans1: \xC3\xA9");
+    // The letters stay as the font's missing glyph draws them: the text around them is placed.
+    EXPECT_EQ(result.blocks.size(), 3u);
+    EXPECT_NE(result.svg.find("path"), std::string::npos);
 }
 
 TEST(TextEngineRender, TheQuickCheckPassesOnlyDocumentsWithoutText)
@@ -278,6 +314,8 @@ TEST_F(EngineServiceTest, AFailedServiceCallIsAWarningWithItsDetail)
 
     sim.setMode(text_engine::sim::ScriptalizerSim::Mode::Answer);
     const RenderResult answered = engine_.render(input_, options);
-    EXPECT_TRUE(answered.warnings.empty());
+    // No service warning; the answer's capitals are letters the fixture lacks.
+    ASSERT_EQ(answered.warnings.size(), 1u);
+    EXPECT_EQ(answered.warnings[0].message, "1 character is not in HandFixture: A");
     EXPECT_EQ(answered.handwriting_count, 1);
 }

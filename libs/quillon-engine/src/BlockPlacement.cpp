@@ -6,6 +6,7 @@
 #include "text_engine/DocumentTraverser.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/LayoutEntry.h"
+#include "text_engine/MissingGlyphs.h"
 #include "text_engine/Utf8Text.h"
 
 #include <algorithm>
@@ -234,13 +235,13 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
     bool overflowed = false;
     for (const LayoutWarning &warning : layout.warnings) {
         RenderWarning entry {warning.code, warning.message, warning.detail};
-        if (warning.code == kNoFitCode) {
+        if (warning.code == kNoFitCode)
             overflowed = true;
-            if (entry.element_id.empty())
-                entry.element_id = id;
-        }
+        if ((warning.code == kNoFitCode || warning.code == kMissingGlyphsCode) && entry.element_id.empty())
+            entry.element_id = id;
         warnings_.push_back(std::move(entry));
     }
+    mergeMissingGlyphs(result_.missing_glyphs, layout.missing_glyphs);
 
     Element output = source.parent().append_child("g");
     const std::string outputId = document_.generate_id();

@@ -58,10 +58,15 @@ const Glyph &signatureGlyph(LayoutContext &context, std::int32_t fontId, const S
     return context.signature_glyphs.emplace(fontId, std::move(glyph)).first->second;
 }
 
+bool isSignatureSlotCharacter(char32_t codePoint)
+{
+    return findSignatureSlotByCodepoint(codePoint) != nullptr;
+}
+
 // The font's glyph or a drawn alternate; for a missing curly quote the
 // straight one; else the missing glyph.
 const Glyph &chooseGlyph(LayoutContext &context, const StrokeFont &font, char32_t codePoint,
-    const std::string &text, std::int32_t &variant)
+    const std::string &text, bool blank, std::int32_t &variant)
 {
     const auto lookUp = [&](const std::string &character) -> const Glyph * {
         const std::int32_t index
@@ -80,6 +85,9 @@ const Glyph &chooseGlyph(LayoutContext &context, const StrokeFont &font, char32_
         }
     }
     variant = 0;
+    // A blank draws nothing either way, and the signature slots have warnings of their own.
+    if (!blank && !isSignatureSlotCharacter(codePoint))
+        noteMissingGlyph(context.missing_glyphs, font.name.empty() ? font.family : font.name, codePoint);
     return font.missingGlyph;
 }
 
@@ -99,11 +107,6 @@ const InkBounds &inkOf(LayoutContext &context, const Glyph &glyph)
     InkBounds ink;
     pathHullBounds(*glyph.pathData, Matrix(), ink);
     return context.ink_cache.emplace(&glyph, ink).first->second;
-}
-
-bool isSignatureSlotCharacter(char32_t codePoint)
-{
-    return findSignatureSlotByCodepoint(codePoint) != nullptr;
 }
 
 void distort(LayoutContext &context, const Glyph &glyph, double unitsPerEm, PlacedGlyph &placed)
@@ -156,7 +159,7 @@ PlacedGlyph placeGlyph(LayoutContext &context, const CharStyle &style, char32_t 
     if (!settings.signature.empty() && codePoint == kSignatureCharacter) {
         glyph = &signatureGlyph(context, style.font_id, *font);
     } else {
-        glyph = &chooseGlyph(context, *font, codePoint, placed.text, placed.variant);
+        glyph = &chooseGlyph(context, *font, codePoint, placed.text, placed.is_blank, placed.variant);
     }
     context.any_glyph = true;
 

@@ -15,6 +15,7 @@ LayoutResult::LayoutResult(LayoutResult &&other) noexcept
     , words_fitting(std::exchange(other.words_fitting, -1))
     , truncated(std::exchange(other.truncated, false))
     , warnings(std::exchange(other.warnings, {}))
+    , missing_glyphs(std::exchange(other.missing_glyphs, {}))
 { }
 
 LayoutResult &LayoutResult::operator=(LayoutResult &&other) noexcept
@@ -31,6 +32,7 @@ LayoutResult &LayoutResult::operator=(LayoutResult &&other) noexcept
     words_fitting = std::exchange(other.words_fitting, -1);
     truncated = std::exchange(other.truncated, false);
     warnings = std::exchange(other.warnings, {});
+    missing_glyphs = std::exchange(other.missing_glyphs, {});
     return *this;
 }
 

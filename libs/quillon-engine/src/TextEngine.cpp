@@ -213,6 +213,7 @@ RenderResult TextEngine::render(const std::string &svg, const RenderOptions &opt
         result.svg = svg;
         result.blocks.clear();
         result.placements.clear();
+        result.missing_glyphs.clear();
         result.no_fonts = true;
         if (placer.pending.recording) {
             TextPlacement placement;

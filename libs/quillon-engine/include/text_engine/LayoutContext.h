@@ -7,6 +7,7 @@
 #include "text_engine/GlyphShape.h"
 #include "text_engine/InkBounds.h"
 #include "text_engine/LineSqueezer.h"
+#include "text_engine/MissingGlyphs.h"
 #include "text_engine/RenderSettings.h"
 #include "text_engine/StrokeFont.h"
 #include "text_engine/VariationState.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace text_engine {
 
@@ -60,6 +62,8 @@ public:
     bool any_glyph = false;
     // A curly quote was drawn with a straight one.
     bool smart_quote_used = false;
+    // Characters drawn with their font's missing glyph.
+    std::vector<MissingGlyphs> missing_glyphs;
 
     // Built once per block: the signature glyph per font id, the stroke shape
     // and the ink box per glyph. Glyphs are keyed by address; the fonts and

@@ -7,6 +7,7 @@
 #include "text_engine/Element.h"
 #include "text_engine/InkBounds.h"
 #include "text_engine/Matrix.h"
+#include "text_engine/MissingGlyphs.h"
 #include "text_engine/UnderlineDecorations.h"
 
 #include <cstdint>
@@ -103,6 +104,8 @@ struct LayoutResult
     std::int32_t words_fitting = -1;
     bool truncated = false;
     std::vector<LayoutWarning> warnings;
+    // What the warning with kMissingGlyphsCode names, per font.
+    std::vector<MissingGlyphs> missing_glyphs;
 
     LayoutResult() = default;
     LayoutResult(const LayoutResult &) = default;

@@ -3,6 +3,7 @@
 // The input of one render (also the target of the settings file) and what a
 // render gives back.
 
+#include "text_engine/MissingGlyphs.h"
 #include "text_engine/RenderWarning.h"
 #include "text_engine/TextPlacement.h"
 
@@ -83,6 +84,8 @@ struct RenderResult
     std::vector<TextPlacement> placements;
     // The render was abandoned because no fonts could be used.
     bool no_fonts = false;
+    // Of all blocks, per font, the characters drawn with its missing glyph.
+    std::vector<MissingGlyphs> missing_glyphs;
 };
 
 }  // namespace text_engine

@@ -1,0 +1,146 @@
+// Letters the font lacks in the real main window: the status line names
+// them as soon as the text is drawn, the setup sheet of the program lists
+// them, and a merge batch's sheet names the rows they come from.
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "document/svgConverter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+using rv::document::svgConverter;
+
+namespace {
+
+// Hershey Sans has ASCII only; the curly quotes are drawn straight.
+const QByteArray kAccents = "Grand Hotel \xC3\x84\xC3\x96\xC3\x9C \xC3\xA9 \xC3\x9F \xE2\x80\x94 "
+                            "\xE2\x80\x9CWillkommen\xE2\x80\x9D\n";
+const QString kAccentsMissing = QString::fromUtf8(
+    "6 characters are not in HersheySans1: \xC3\x84 \xC3\x96 \xC3\x9C \xC3\xA9 \xC3\x9F \xE2\x80\x94");
+
+const QByteArray kLetter = "Dear {{name}} of {{city}}\n";
+const QByteArray kPeople = "name,city\nAnn,Oslo\nZo\xC3\xAB \xC4\x9E\xC3\xBCne\xC5\x9F,\xC5\x81\xC3\xB3"
+                           "d\xC5\xBA\nCy,Lima\n";
+const QString kRowTwoMissing = QString::fromUtf8(
+    "7 characters are not in HersheySans1: \xC3\xAB \xC4\x9E \xC3\xBC \xC5\x9F \xC5\x81 \xC3\xB3 \xC5\xBA");
+
+class MissingGlyphsProgramTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        {
+            rv::settings::JSettings settings;
+            settings.setTextFontSelection(QStringLiteral("HersheySans1"));
+            settings.setTextRenderingEnabled(true);
+            settings.setTextDataMergeEnabled(false);
+            settings.setTextPreviewMerge(true);
+            settings.setTextCsvFilePath(QString());
+            settings.setTextDataRowStart(1);
+            settings.setTextDataRowEnd(1);
+            settings.setTextOverflow(0);
+            settings.setMergeBatchNamingMode(0);
+            settings.setSkipCsvOpenConfirmation(true);
+            settings.setExportFilesDialogPath(QUrl::fromLocalFile(folder.path()));
+        }
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    }
+
+    svgConverter &converter() const { return *context->converter(); }
+
+    void openText(const QString &name, const QByteArray &text)
+    {
+        const QString path = folder.filePath(name);
+        rv::test::writeFileBytes(path, text);
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+        ASSERT_TRUE(opened.wait(30000) || opened.count() > 0) << "the text document did not open";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+    }
+
+    QString statusLine() const
+    {
+        QObject *view = evaluate(QStringLiteral("previewView")).value<QObject *>();
+        QObject *status = findNamed(view, QStringLiteral("statusMessage"));
+        return status ? status->property("text").toString() : QString();
+    }
+
+    QStringList sheetWarnings() const
+    {
+        return evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
+    }
+
+    void waitForSheet()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 30000));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(MissingGlyphsProgramTest, TheStatusLineAndTheSetupSheetNameTheLettersTheFontLacks)
+{
+    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("accents.txt"), kAccents));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kAccentsMissing; }, 15000))
+        << statusLine().toStdString();
+
+    // Ctrl+Return and the save dialog answered, as the user saves the program.
+    QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    dialog->setProperty(
+        "selectedFile", QUrl::fromLocalFile(folder.filePath(QStringLiteral("accents.gcode"))));
+    QMetaObject::invokeMethod(dialog, "close");
+    QMetaObject::invokeMethod(dialog, "accepted");
+    ASSERT_TRUE(generated.wait(60000));
+
+    ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    const QStringList warnings = sheetWarnings();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+    EXPECT_EQ(warnings.first().trimmed(), kAccentsMissing);
+    EXPECT_TRUE(converter().setupSheetHtml().contains(kAccentsMissing.toHtmlEscaped()));
+    EXPECT_EQ(statusLine(), kAccentsMissing) << "the program keeps saying it";
+}
+
+TEST_F(MissingGlyphsProgramTest, AMergeBatchNamesTheRowsWhoseLettersTheFontLacks)
+{
+    const QString csv = folder.filePath(QStringLiteral("people.csv"));
+    rv::test::writeFileBytes(csv, kPeople);
+    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("letter.txt"), kLetter));
+    converter().settings()->setTextCsvFilePath(csv);
+    converter().settings()->setTextDataRowEnd(3);
+    converter().settings()->setTextDataMergeEnabled(true);
+    evaluate(QStringLiteral("App.svgConverter.loadDocumentsFromMerge()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
+        << "pages: " << converter().fileCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
+        << "row 1 has only ASCII: " << statusLine().toStdString();
+
+    // The batch into the folder, as the folder dialog's answer starts it.
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(folder.path()));
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.run()"));
+    ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    EXPECT_EQ(sheetWarnings(), QStringList {QStringLiteral("Row 2: ") + kRowTwoMissing});
+    EXPECT_TRUE(converter().batchSetupSheetHtml().contains(
+        (QStringLiteral("Row 2: ") + kRowTwoMissing).toHtmlEscaped()));
+
+    // The page of row 2 says it on the status line when shown.
+    evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+    converter().setActiveFileIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kRowTwoMissing; }, 15000))
+        << statusLine().toStdString();
+}
+
+}  // namespace
