@@ -1,0 +1,171 @@
+// What one document's session leaves behind for the next, in the real main
+// window over a test-mode context: a merge set up for a letter, the artwork's
+// place on the paper, the tools of a machine change.
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "LineDrawing.h"
+#include "MainWindowFixture.h"
+#include "document/svgConverter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+using rv::document::svgConverter;
+
+namespace {
+
+const QByteArray kLetter = "Dear {{name}},\nthank you.\n";
+const QByteArray kPeople = "name,city\nAnn,Oslo\nBo,Rome\nCy,Lima\nDee,Pune\n";
+// A drawing with a caption but no merge field.
+const QByteArray kCaptioned = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+                              "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
+                              "fill=\"none\"/><text x=\"10\" y=\"45\" font-size=\"5\">Hello</text></svg>";
+
+class DocumentStateProgramTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        {
+            rv::settings::JSettings settings;
+            settings.setAutoSwitchToTextTabOnOpen(true);
+            settings.setTextDataMergeEnabled(false);
+            settings.setTextCsvFilePath(QString());
+            settings.setTextDataRowStart(1);
+            settings.setTextDataRowEnd(1);
+            settings.setTextOverflow(0);
+            settings.setSvgXoffset(0);
+            settings.setSvgYoffset(0);
+            settings.setExportFilesDialogPath(QUrl::fromLocalFile(folder.path()));
+        }
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    }
+
+    svgConverter &converter() const { return *context->converter(); }
+    rv::settings::JSettings &settings() const { return *converter().settings(); }
+
+    void openPath(const QString &path)
+    {
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+        ASSERT_TRUE(opened.wait(30000) || opened.count() > 0) << path.toStdString();
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        rv::test::writeFileBytes(path, bytes);
+        return path;
+    }
+
+    // A letter merged with a four-row CSV, as the Merge card sets it up.
+    void mergeALetter()
+    {
+        ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("letter.txt"), kLetter)));
+        QQuickItem *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+        ASSERT_TRUE(panel);
+        QObject *card = findNamed(panel, QStringLiteral("mergeCard"));
+        ASSERT_TRUE(card);
+        QMetaObject::invokeMethod(
+            card, "chooseCsv", Q_ARG(QVariant, write(QStringLiteral("people.csv"), kPeople)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 4; }, 30000))
+            << "pages: " << converter().fileCount();
+    }
+
+    QTemporaryDir folder;
+};
+
+// A drawing opened after a merge session is one page and saves as one
+// program through the save dialog, not as a merge batch into a folder; the
+// Merge card says why the CSV does nothing to it.
+TEST_F(DocumentStateProgramTest, ADrawingWithoutFieldsAfterAMergeIsOnePage)
+{
+    ASSERT_NO_FATAL_FAILURE(mergeALetter());
+    for (const QByteArray &drawing : {lineDrawing(), kCaptioned}) {
+        ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("drawing.svg"), drawing)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+        EXPECT_TRUE(settings().textDataMergeEnabled()) << "the user's merge switch stays as it was";
+        EXPECT_EQ(converter().fileCount(), 1);
+        EXPECT_EQ(converter().documentMode(), svgConverter::SingleFile);
+        EXPECT_EQ(converter().mergeDocumentCount(), 1);
+    }
+    QQuickItem *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+    QObject *summary = findNamed(panel, QStringLiteral("mergeSummary"));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->property("text").toString(), "No merge fields in this document: it stays one page");
+
+    converter().fillUnassignedKeys(true);
+    ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *save = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return save->property("visible").toBool(); }, 15000));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->property("visible").toBool());
+    QMetaObject::invokeMethod(save, "close");
+}
+
+// A drawing whose caption has a merge field, placed by the user and then
+// merged over four rows: every row's program is drawn where the user put
+// the drawing, not only the first.
+TEST_F(DocumentStateProgramTest, EveryPageOfABatchKeepsTheUsersPlacement)
+{
+    const QByteArray fielded = QByteArray(kCaptioned).replace("Hello", "Hello {{name}}");
+    ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("card.svg"), fielded)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+    evaluate(QStringLiteral("App.svgConverter.userFitAndCenter()"));
+    const float scale = settings().svgScale();
+    const float x = settings().svgXoffset();
+    const float y = settings().svgYoffset();
+    ASSERT_NE(scale, 1.0f) << "the fit changed the placement";
+
+    QQuickItem *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+    QObject *card = findNamed(panel, QStringLiteral("mergeCard"));
+    ASSERT_TRUE(card);
+    QMetaObject::invokeMethod(
+        card, "chooseCsv", Q_ARG(QVariant, write(QStringLiteral("people.csv"), kPeople)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 4; }, 30000))
+        << "pages: " << converter().fileCount();
+    converter().fillUnassignedKeys(true);
+
+    const QDir out(folder.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
+    QSignalSpy finished(batch, SIGNAL(finished(int, int)));
+    picker->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
+    QMetaObject::invokeMethod(picker, "close");
+    QMetaObject::invokeMethod(picker, "accepted");
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_EQ(finished.front().front().toInt(), 4);
+    EXPECT_EQ(out.entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 4);
+
+    const QVariantList summaries = converter().getBatchSummaryData();
+    ASSERT_EQ(summaries.size(), 4);
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(summaries[page].toMap().value("warningCount").toInt(), 0)
+            << summaries[page].toMap().value("warnings").toStringList().join("; ").toStdString();
+        converter().setActiveFileIndex(page);
+        EXPECT_FLOAT_EQ(settings().svgScale(), scale);
+        EXPECT_FLOAT_EQ(settings().svgXoffset(), x);
+        EXPECT_FLOAT_EQ(settings().svgYoffset(), y);
+    }
+}
+
+}  // namespace
