@@ -168,4 +168,68 @@ TEST_F(DocumentStateProgramTest, EveryPageOfABatchKeepsTheUsersPlacement)
     }
 }
 
+// The batch's folder picker names the folder it shows and takes a typed
+// one; a start folder that doesn't exist starts it in the nearest one that
+// does, a typed folder that doesn't exist is said and not taken, and no
+// folder is ever made.
+TEST_F(DocumentStateProgramTest, TheBatchFolderPickerShowsAndTakesTypedFolders)
+{
+    const QString missing = folder.filePath(QStringLiteral("gone/deeper"));
+    settings().setExportFilesDialogPath(QUrl::fromLocalFile(missing));
+    const QDir out(folder.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])")
+                 .arg(write(QStringLiteral("a.svg"), lineDrawing()),
+                     write(QStringLiteral("b.svg"), lineDrawing())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    auto *content = picker->property("contentItem").value<QQuickItem *>();
+    auto *field = qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("folderPathField")));
+    auto *up = qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("folderUpButton")));
+    auto *problem = qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("folderProblemText")));
+    ASSERT_TRUE(field && up && problem);
+    const QString shown = QDir::cleanPath(folder.path());
+    EXPECT_EQ(field->property("text").toString(), shown) << "the nearest folder that exists";
+    EXPECT_TRUE(up->isEnabled());
+
+    const auto type = [&](const QString &text) {
+        click(field);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    };
+    type(out.path());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picker->property("shownPath").toString() == out.path(); }, 5000))
+        << picker->property("shownPath").toString().toStdString();
+
+    QObject *footer = picker->property("footer").value<QObject *>();
+    auto *open = qobject_cast<QQuickItem *>(findNamed(footer, QStringLiteral("folderOpenButton")));
+    ASSERT_TRUE(open);
+    type(missing);
+    click(open);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isVisible(); }, 5000));
+    EXPECT_TRUE(problem->property("text").toString().contains(QStringLiteral("does not exist")))
+        << problem->property("text").toString().toStdString();
+    EXPECT_TRUE(picker->property("opened").toBool()) << "a folder that doesn't exist is not taken";
+
+    type(out.path());
+    QTest::keyClick(window, Qt::Key_Return);
+    click(up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("text").toString() == shown; }, 5000))
+        << field->property("text").toString().toStdString();
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
+    QSignalSpy finished(batch, SIGNAL(finished(int, int)));
+    type(out.path());
+    converter().fillUnassignedKeys(true);
+    click(open);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(out.entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("gone")))) << "no folder is made";
+}
+
 }  // namespace
