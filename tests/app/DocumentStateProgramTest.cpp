@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnOutput.h"
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
+#include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -81,6 +83,30 @@ protected:
             card, "chooseCsv", Q_ARG(QVariant, write(QStringLiteral("people.csv"), kPeople)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 4; }, 30000))
             << "pages: " << converter().fileCount();
+    }
+
+    QString toast() const
+    {
+        return evaluate(QStringLiteral("toast.visible ? toast.toastText.text : ''")).toString();
+    }
+
+    // The red strokes on the paper as the window shows them, once the renderer has drawn.
+    QRect strokesOnPaper()
+    {
+        auto *view = evaluate(QStringLiteral("previewView")).value<QQuickItem *>();
+        auto *paper = view ? qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("paper"))) : nullptr;
+        if (!paper)
+            return {};
+        QRect found;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QRect onScreen
+                    = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height())).toRect();
+                found = redBounds(window->grabWindow(), onScreen);
+                return found.isValid();
+            },
+            10000);
+        return found;
     }
 
     QTemporaryDir folder;
@@ -230,6 +256,49 @@ TEST_F(DocumentStateProgramTest, TheBatchFolderPickerShowsAndTakesTypedFolders)
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(out.entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("gone")))) << "no folder is made";
+}
+
+// Artwork that an open or a smaller paper would leave off the paper is
+// brought onto it, and the user is told.
+TEST_F(DocumentStateProgramTest, ArtworkOffThePaperIsBroughtOntoIt)
+{
+    settings().setShowPlotter(false);
+    settings().setCenterOnMaterial(false);
+    settings().setScaleToMaterial(false);
+    settings().setSvgScale(1.0f);
+    converter().userSetStandardPaperSize(457.2f, 609.6f);
+    ASSERT_FLOAT_EQ(settings().paperX(), 457.2f) << "Arch C fits the machine";
+
+    // Offsets left by earlier work put the next drawing far to the right.
+    settings().setSvgXoffset(1000.0f);
+    settings().setSvgYoffset(100.0f);
+    ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("drawing.svg"), lineDrawing())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+    EXPECT_LT(settings().svgXoffset(), 457.2f - 50.0f);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == QStringLiteral("The artwork lay off the paper, so it was centered on it."); },
+        10000))
+        << toast().toStdString();
+    EXPECT_TRUE(strokesOnPaper().isValid()) << "the drawing shows on the paper";
+
+    // Fitted to Arch C and moved by hand, then the paper shrinks to A4.
+    evaluate(QStringLiteral("App.svgConverter.userFitAndCenter()"));
+    settings().setSvgXoffset(settings().svgXoffset() + 40.0f);
+    converter().setArtWasJustCentered(false);
+    ASSERT_GT(settings().svgScale() * 100.0f, 300.0f);
+    converter().userSetStandardPaperSize(210.0f, 297.0f);
+    // The line is 80 mm wide.
+    EXPECT_LE(settings().svgScale() * 80.0f, 210.01f) << "fitted to the smaller paper";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return toast()
+                == QStringLiteral("The artwork lay off the paper, so it was fitted and centered on it.");
+        },
+        10000))
+        << toast().toStdString();
+    EXPECT_TRUE(strokesOnPaper().isValid()) << "the drawing shows on the paper";
+    EXPECT_EQ(converter().layoutHistory()->undoText(), QStringLiteral("Paper Size"))
+        << "bringing it back is part of the paper change";
 }
 
 }  // namespace
