@@ -18,6 +18,9 @@
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
+#include "settings/MachineID.h"
+#include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolLibrary.h"
 
 using rv::document::svgConverter;
 
@@ -299,6 +302,54 @@ TEST_F(DocumentStateProgramTest, ArtworkOffThePaperIsBroughtOntoIt)
     EXPECT_TRUE(strokesOnPaper().isValid()) << "the drawing shows on the paper";
     EXPECT_EQ(converter().layoutHistory()->undoText(), QStringLiteral("Paper Size"))
         << "bringing it back is part of the paper change";
+}
+
+// After a change of machine the drawing's colours get the new machine's
+// tools as AUTO-ASSIGN gives them, and so do the colours of the next
+// drawing; where no colour has a tool the window says so.
+TEST_F(DocumentStateProgramTest, AMachineChangeGivesTheColoursTools)
+{
+    const QByteArray twoColours
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+          "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
+          "fill=\"none\"/><path d=\"M10 40 L90 10\" stroke=\"#0000ff\" fill=\"none\"/></svg>";
+    ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("two.svg"), twoColours)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+    rv::tools::RvToolAssignmentManager *manager = context->toolLibrary()->toolAssignmentManager();
+    const auto assigned = [&] {
+        int count = 0;
+        for (const QString &key : {QStringLiteral("FF0000"), QStringLiteral("0000FF")})
+            count += !manager->getToolAssignment(key).isNull();
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return assigned() == 2; }, 10000))
+        << "an opened drawing's colours have tools";
+    auto *note = qobject_cast<QQuickItem *>(findNamed(root.get(), QStringLiteral("noToolsNote")));
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisible());
+    // A machine without toolsets of its own has no tools to give.
+    const struct
+    {
+        rv::settings::Machine::MachineID machine;
+        int tools;
+    } machines[] = {{rv::settings::Machine::Canvero2436, 2}, {rv::settings::Machine::Generic, 0},
+        {rv::settings::Machine::Canvero1824, 2}};
+    for (const auto &m : machines) {
+        SCOPED_TRACE(int(m.machine));
+        evaluate(
+            QStringLiteral("App.versionManager.setSelectedMachine(%1); App.plotterConfig.setMachineType(%1)")
+                .arg(int(m.machine)));
+        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return assigned() == m.tools; }, 10000))
+            << assigned() << " colours have tools";
+        // Beside PROCESS AND SAVE the window says when nothing has a tool.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return note->isVisible() == (m.tools == 0); }, 10000));
+    }
+    // A drawing that arrives next (an image tool's result comes as one) has tools too.
+    ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("result.svg"), twoColours)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return assigned() == 2; }, 10000))
+        << assigned() << " colours have tools";
+    EXPECT_FALSE(note->isVisible());
 }
 
 }  // namespace
