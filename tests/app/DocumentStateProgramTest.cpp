@@ -74,10 +74,9 @@ protected:
         return path;
     }
 
-    // A letter merged with a four-row CSV, as the Merge card sets it up.
-    void mergeALetter()
+    // The four-row CSV chosen in the Merge card; the open document has fields.
+    void chooseMergeCsv()
     {
-        ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("letter.txt"), kLetter)));
         QQuickItem *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
         ASSERT_TRUE(panel);
         QObject *card = findNamed(panel, QStringLiteral("mergeCard"));
@@ -86,6 +85,13 @@ protected:
             card, "chooseCsv", Q_ARG(QVariant, write(QStringLiteral("people.csv"), kPeople)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 4; }, 30000))
             << "pages: " << converter().fileCount();
+    }
+
+    // A letter merged with a four-row CSV, as the Merge card sets it up.
+    void mergeALetter()
+    {
+        ASSERT_NO_FATAL_FAILURE(openPath(write(QStringLiteral("letter.txt"), kLetter)));
+        ASSERT_NO_FATAL_FAILURE(chooseMergeCsv());
     }
 
     QString toast() const
@@ -160,13 +166,7 @@ TEST_F(DocumentStateProgramTest, EveryPageOfABatchKeepsTheUsersPlacement)
     const float y = settings().svgYoffset();
     ASSERT_NE(scale, 1.0f) << "the fit changed the placement";
 
-    QQuickItem *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
-    QObject *card = findNamed(panel, QStringLiteral("mergeCard"));
-    ASSERT_TRUE(card);
-    QMetaObject::invokeMethod(
-        card, "chooseCsv", Q_ARG(QVariant, write(QStringLiteral("people.csv"), kPeople)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 4; }, 30000))
-        << "pages: " << converter().fileCount();
+    ASSERT_NO_FATAL_FAILURE(chooseMergeCsv());
     converter().fillUnassignedKeys(true);
 
     const QDir out(folder.filePath(QStringLiteral("out")));
