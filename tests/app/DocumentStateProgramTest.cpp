@@ -14,6 +14,7 @@
 #include "DrawnOutput.h"
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
+#include "base/LocalPath.h"
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
@@ -350,6 +351,29 @@ TEST_F(DocumentStateProgramTest, AMachineChangeGivesTheColoursTools)
     EXPECT_TRUE(QTest::qWaitFor([&] { return assigned() == 2; }, 10000))
         << assigned() << " colours have tools";
     EXPECT_FALSE(note->isVisible());
+}
+
+// The folders a folder picker shows and takes, from what was typed.
+TEST(FolderPickerPath, TypedFoldersAndTheirNearestExistingOne)
+{
+    const rv::base::LocalPath local;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString root = QDir::cleanPath(folder.path());
+    rv::test::writeFileBytes(folder.filePath(QStringLiteral("a.txt")), "a");
+    EXPECT_EQ(local.typedFolder(QStringLiteral(" ~/out ")), QDir::homePath() + QStringLiteral("/out"));
+    EXPECT_EQ(local.typedFolder(QStringLiteral("out")), QDir::homePath() + QStringLiteral("/out"));
+    EXPECT_EQ(local.typedFolder(QString()), QString());
+    EXPECT_EQ(local.parentFolder(QStringLiteral("/")), QString());
+    EXPECT_EQ(local.parentFolder(QStringLiteral("/work/in/")), QStringLiteral("/work"));
+    EXPECT_EQ(local.nearestExistingFolder(root + QStringLiteral("/gone/deeper")), root);
+    EXPECT_EQ(local.nearestExistingFolder(QString()), QDir::homePath());
+    EXPECT_TRUE(local.folderProblem(root).isEmpty());
+    EXPECT_TRUE(
+        local.folderProblem(root + QStringLiteral("/gone")).contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(local.folderProblem(folder.filePath(QStringLiteral("a.txt")))
+                    .contains(QStringLiteral("is not a folder")));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/gone"))) << "nothing is made";
 }
 
 }  // namespace
