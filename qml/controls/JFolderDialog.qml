@@ -4,10 +4,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.folderlistmodel
+import RivvelVantor
 
-// Picks a folder. Open takes the highlighted subfolder, or the folder shown
-// when none is highlighted: a folder without subfolders can be picked too.
-// Double-click (or Return on a highlighted row) goes into a subfolder.
+// Picks a folder. The folder shown is named in an editable path field:
+// typing a path and Return goes there, Up goes to the folder above. Open
+// takes the highlighted subfolder, or the folder shown when none is
+// highlighted (a folder without subfolders can be picked too), or a typed
+// path that names a folder. Double-click (or Return on a highlighted row)
+// goes into a subfolder. A folder is never made: one that doesn't exist is
+// said and not taken; a start folder that doesn't exist starts the picker
+// in the nearest folder above it that does.
 Dialog {
     id: picker
 
@@ -15,6 +21,10 @@ Dialog {
     property url currentFolder
     // The chosen folder, set just before `accepted`.
     property url selectedFolder
+    // The folder shown, as a local path.
+    readonly property string shownPath: LocalPath.fromUrl(currentFolder.toString())
+    // Why the typed path was not taken; empty while nothing is wrong.
+    property string problem: ""
 
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
@@ -30,16 +40,33 @@ Dialog {
 
     function goInto(folder) {
         currentFolder = folder
+        problem = ""
         browser.folders.folder = folder
         browser.folderList.currentIndex = -1
+        browser.pathField.text = shownPath
     }
 
     function goUp() {
-        if (browser.folders.parentFolder.toString() !== "")
-            goInto(browser.folders.parentFolder)
+        const above = LocalPath.parentFolder(shownPath)
+        if (above !== "")
+            goInto(LocalPath.toUrl(above))
+    }
+
+    // The typed path, when it names a folder, is gone into; else it is said why not.
+    function goToTyped() {
+        const path = LocalPath.typedFolder(browser.pathField.text)
+        const why = path === "" ? qsTr("Type the path of a folder.") : LocalPath.folderProblem(path)
+        if (why !== "") {
+            problem = why
+            return false
+        }
+        goInto(LocalPath.toUrl(path))
+        return true
     }
 
     function choose() {
+        if (browser.pathField.text !== shownPath && !goToTyped())
+            return
         const list = browser.folderList
         selectedFolder = list.currentIndex >= 0 ? browser.folders.get(list.currentIndex, "fileUrl") : currentFolder
         accept()
@@ -47,9 +74,7 @@ Dialog {
 
     onAboutToShow: {
         content.make()
-        if (currentFolder.toString() === "")
-            currentFolder = browser.folders.folder
-        goInto(currentFolder)
+        goInto(LocalPath.toUrl(LocalPath.nearestExistingFolder(shownPath)))
         browser.folderList.forceActiveFocus()
     }
 
@@ -72,20 +97,34 @@ Dialog {
 
             spacing: 8
 
+            readonly property alias pathField: pathField
+
             RowLayout {
                 Layout.fillWidth: true
                 Button {
                     objectName: "folderUpButton"
                     text: qsTr("Up")
-                    enabled: folders.parentFolder.toString() !== ""
+                    enabled: LocalPath.parentFolder(picker.shownPath) !== ""
                     onClicked: picker.goUp()
                 }
-                Label {
-                    objectName: "folderPathText"
+                TextField {
+                    id: pathField
+                    objectName: "folderPathField"
                     Layout.fillWidth: true
-                    text: folders.folder.toString().replace(/^file:\/\//, "")
-                    elide: Text.ElideMiddle
+                    selectByMouse: true
+                    placeholderText: qsTr("Folder path")
+                    onAccepted: picker.goToTyped()
+                    onTextEdited: picker.problem = ""
                 }
+            }
+
+            Label {
+                objectName: "folderProblemText"
+                Layout.fillWidth: true
+                visible: picker.problem !== ""
+                text: picker.problem
+                wrapMode: Text.Wrap
+                color: Theme.toneTangerine
             }
 
             ListView {

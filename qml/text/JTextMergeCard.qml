@@ -23,6 +23,9 @@ JTextCard {
         settings && settings.textDataRowStart, settings && settings.textDataRowEnd;
         if (!converter || !mergeOn)
             return "";
+        // Only merge fields take data from the CSV.
+        if (converter.documentText === 0 || (converter.preflightHasRun && converter.preflightFieldNames.length === 0))
+            return "No merge fields in this document: it stays one page";
         const count = converter.mergeDocumentCount;
         let text = count === 1 ? "1 document" : count + " documents";
         if (converter.mergeDocumentCountCapped)

@@ -92,20 +92,23 @@ JPrepareCard {
             index = indexOfToolset(library.selectedGroupingID);
         if (index < 0 && machine && machine.defaultToolsetName !== "")
             index = toolsets.findIndex(entry => entry.id !== "" && entry.name === machine.defaultToolsetName);
-        chooser.currentIndex = Math.max(0, index);
+        index = Math.max(0, index);
+        // The library first: the assignment panel fills from the library's
+        // toolset as soon as the chooser shows another one.
         if (library && toolsets.length > 0)
-            library.setSelectedGroupingID(toolsets[chooser.currentIndex].id);
+            library.setSelectedGroupingID(toolsets[index].id);
+        chooser.currentIndex = index;
     }
 
     function chooseToolset(index) {
         const entry = toolsets[index];
         if (!entry)
             return;
-        chooser.currentIndex = index;
         if (settings)
             settings.setLastSelectedToolsetForID(machineType, entry.id, entry.name);
         if (library)
             library.setSelectedGroupingID(entry.id);
+        chooser.currentIndex = index;
     }
 
     function paletteRowOf(paletteId) {

@@ -43,7 +43,12 @@ QString LocalPath::saveProblem(const QString &path) const
     const QFileInfo file(path);
     if (file.isDir())
         return tr("%1 is a folder. Type a file name to save under.").arg(QDir::toNativeSeparators(path));
-    const QFileInfo folder(file.absolutePath());
+    return folderProblem(file.absolutePath());
+}
+
+QString LocalPath::folderProblem(const QString &path) const
+{
+    const QFileInfo folder(path);
     if (!folder.exists())
         return tr("The folder %1 does not exist. Choose an existing folder, or create it first.")
             .arg(QDir::toNativeSeparators(folder.filePath()));
@@ -55,6 +60,37 @@ QString LocalPath::saveProblem(const QString &path) const
 bool LocalPath::fileExists(const QString &path) const
 {
     return QFileInfo(path).isFile();
+}
+
+QString LocalPath::typedFolder(const QString &typed) const
+{
+    const QString path = typed.trimmed();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + path.mid(1));
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir(QDir::homePath()).absoluteFilePath(path));
+}
+
+bool LocalPath::folderExists(const QString &path) const
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString LocalPath::nearestExistingFolder(const QString &path) const
+{
+    QString folder = typedFolder(path);
+    while (!folder.isEmpty() && !folderExists(folder)) {
+        const QString above = parentFolder(folder);
+        folder = above == folder ? QString() : above;
+    }
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+QString LocalPath::parentFolder(const QString &path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean.isEmpty() || QDir(clean).isRoot())
+        return {};
+    return QFileInfo(clean).absolutePath();
 }
 
 }  // namespace rv::base

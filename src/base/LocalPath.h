@@ -28,6 +28,18 @@ public:
     // is a folder), for the user; empty when it can be. Folders are never made.
     Q_INVOKABLE QString saveProblem(const QString &path) const;
     Q_INVOKABLE bool fileExists(const QString &path) const;
+
+    // Folders as a folder picker shows and takes them, as local paths.
+    // A typed folder: "~" stands for the home folder; the result is clean.
+    Q_INVOKABLE QString typedFolder(const QString &typed) const;
+    Q_INVOKABLE bool folderExists(const QString &path) const;
+    // The folder itself when it exists, else its nearest existing ancestor,
+    // else the home folder: where a picker can start without making anything.
+    Q_INVOKABLE QString nearestExistingFolder(const QString &path) const;
+    // The folder above; empty for the root.
+    Q_INVOKABLE QString parentFolder(const QString &path) const;
+    // Why the folder can't be written into, for the user; empty when it can.
+    Q_INVOKABLE QString folderProblem(const QString &path) const;
 };
 
 }  // namespace rv::base

@@ -236,6 +236,40 @@ void ArtworkPlacement::autoScale()
     }
 }
 
+double ArtworkPlacement::shareOnPaper() const
+{
+    rv::settings::JSettings *const k = settings();
+    if (!k)
+        return 1.0;
+    const QPointF a = placedPoint({m_artworkBounds.left, m_artworkBounds.bottom});
+    const QPointF b = placedPoint({m_artworkBounds.right, m_artworkBounds.top});
+    const QPointF offset(k->svgXoffset(), k->svgYoffset());
+    // Along one axis; a flat artwork (a straight line) is on the paper where its one coordinate is.
+    const auto along = [](double p0, double p1, double paper) {
+        const double low = std::min(p0, p1);
+        const double high = std::max(p0, p1);
+        if (high - low < 1e-6)
+            return low >= 0.0 && low <= paper ? 1.0 : 0.0;
+        return std::clamp((std::min(high, paper) - std::max(low, 0.0)) / (high - low), 0.0, 1.0);
+    };
+    return along(a.x() + offset.x(), b.x() + offset.x(), k->paperX())
+        * along(a.y() + offset.y(), b.y() + offset.y(), k->paperY());
+}
+
+ArtworkPlacement::Rescue ArtworkPlacement::bringOntoPaper()
+{
+    rv::settings::JSettings *const k = settings();
+    constexpr double kMostly = 0.5;
+    if (!k || m_ties.textDocument() || shareOnPaper() >= kMostly)
+        return Rescue::None;
+    autoCenter(k->centerToPage());
+    if (shareOnPaper() >= kMostly)
+        return Rescue::Centred;
+    applyFitScale(true);
+    autoCenter(k->centerToPage());
+    return Rescue::FittedAndCentred;
+}
+
 QPointF ArtworkPlacement::fitOffsetIntoBox(const Box &placed, const Box &box)
 {
     const auto axis = [](double pMin, double pMax, double bMin, double bMax) {

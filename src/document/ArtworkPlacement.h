@@ -62,6 +62,13 @@ public:
     void emitOffsets();
     // The shift that brings the placed box inside box; one too large is centred on it.
     static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
+    // The share of the placed artwork's bounds that lies on the paper, 0 to 1.
+    double shareOnPaper() const;
+    // What bringing the artwork onto the paper did.
+    enum class Rescue { None, Centred, FittedAndCentred };
+    // Artwork that lies wholly or mostly off the paper is centred on it, and
+    // fitted as well when centring alone leaves most of it off.
+    Rescue bringOntoPaper();
 
 private:
     rv::settings::JSettings *settings() const { return m_ties.settings(); }

@@ -153,7 +153,7 @@ void DataMerge::logFatalWarnings(const QString &label, const rv::text::TextRende
 void DataMerge::csvHashReplaced(const QByteArray &previousCsvHash)
 {
     const QByteArray current = m_rows.expectedCsvHash();
-    if (previousCsvHash == current || m_rows.rangeSetsPageCount())
+    if (previousCsvHash == current || m_rows.mergesNoFields())
         return;
     if (!m_ties.holdsMergePages())
         return;

@@ -35,8 +35,9 @@ void MergeBatch::expand()
     Store &store = *m_store;
     const MergePreflightFacts &facts = m_rows.facts();
     rv::settings::JSettings *settings = store.settings();
-    if (!store.singleFile() || !store.hasText() || !facts.hasRun
-        || !(facts.csvValid || m_rows.rangeSetsPageCount()) || !settings || !settings->textDataMergeEnabled())
+    // Only merge fields make pages: a document without them stays one page.
+    if (!store.singleFile() || !store.hasText() || !facts.hasRun || facts.fieldNames.isEmpty()
+        || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
         return;
     const int step = facts.maxFutureOffset + 1;
     int first = settings->textDataRowStart();
@@ -132,19 +133,22 @@ void MergeBatch::load()
         store.loadError(QString::fromStdString(facts.error));
         return;
     }
-    if (facts.hasFields) {
-        if (renderSettings.csvFilePath.empty()) {
-            store.loadError(QStringLiteral("No CSV file selected for data merge"));
-            return;
-        }
-        if (!facts.csvValid) {
-            store.loadError(csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
-            return;
-        }
-        if (facts.csvRowCount == 0) {
-            store.loadError(QStringLiteral("CSV file has no data rows"));
-            return;
-        }
+    if (!facts.hasFields) {
+        // Nothing of the CSV would reach the pages: the document stays as it is.
+        transaction->commit();
+        return;
+    }
+    if (renderSettings.csvFilePath.empty()) {
+        store.loadError(QStringLiteral("No CSV file selected for data merge"));
+        return;
+    }
+    if (!facts.csvValid) {
+        store.loadError(csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
+        return;
+    }
+    if (facts.csvRowCount == 0) {
+        store.loadError(QStringLiteral("CSV file has no data rows"));
+        return;
     }
 
     rv::settings::JSettings *settings = store.settings();
@@ -152,11 +156,8 @@ void MergeBatch::load()
     const int start = std::max(settings ? settings->textDataRowStart() : 1, 1);
     int end = settings ? settings->textDataRowEnd() : 1;
     end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
-    int first = start;
-    if (facts.hasFields) {
-        first = std::min(start, facts.csvRowCount);
-        end = std::min(end, facts.csvRowCount);
-    }
+    const int first = std::min(start, facts.csvRowCount);
+    end = std::min(end, facts.csvRowCount);
     const int span = store.fileBatch() ? 1 : end - first + 1;
     const int count = std::max(span / step, 1);
 
@@ -193,6 +194,13 @@ void MergeBatch::load()
     live->mergeRowNumber = firstPage.mergeRowNumber;
     live->contextId = firstPage.contextId;
     live->randSeed = firstPage.randSeed;
+    // The other rows are placed as the first row's page was on loading.
+    for (const std::unique_ptr<PageSnapshot> &page : pages) {
+        page->scale = live->scale;
+        page->xOffset = live->xOffset;
+        page->yOffset = live->yOffset;
+        page->rotation = live->rotation;
+    }
     pages.front() = std::move(live);
 
     store.setBatchLoadInProgress(false);

@@ -57,13 +57,13 @@ bool MergeRows::mergeEnabled() const
 
 QByteArray MergeRows::expectedCsvHash() const
 {
-    return rangeSetsPageCount() ? QByteArray() : m_facts.csvHash;
+    return mergesNoFields() ? QByteArray() : m_facts.csvHash;
 }
 
-void MergeRows::takeCsvHash(const QByteArray &hash, bool rangeOnly)
+void MergeRows::takeCsvHash(const QByteArray &hash, bool noFields)
 {
-    // While the row range alone sets the page count no page carries a CSV hash.
-    const QByteArray previous = rangeOnly ? QByteArray() : m_facts.csvHash;
+    // While the document merges no fields no page carries a CSV hash.
+    const QByteArray previous = noFields ? QByteArray() : m_facts.csvHash;
     m_facts.csvHash = hash;
     m_ties.csvHashReplaced(previous);
 }
@@ -170,7 +170,7 @@ QVariantMap MergeRows::preflightAnswer(const rv::text::MergePreflightFacts &fact
     return answer;
 }
 
-bool MergeRows::rangeSetsPageCount() const
+bool MergeRows::mergesNoFields() const
 {
     return mergeEnabled() && m_facts.hasRun && m_facts.fieldNames.isEmpty();
 }
@@ -218,7 +218,7 @@ void MergeRows::clampRange(int &start, int &end) const
         return;
     }
     const int rows = m_facts.csvRowCount;
-    if (!rangeSetsPageCount() && rows > 0 && start <= rows)
+    if (rows > 0 && start <= rows)
         end = std::min(end, rows);
 }
 
@@ -226,8 +226,6 @@ int MergeRows::countedLastRow(int start, int end) const
 {
     if (rangeFatal())
         return start;
-    if (rangeSetsPageCount())
-        return end;
     const int rows = m_facts.csvRowCount;
     return start <= rows ? std::min(end, rows) : end;
 }
@@ -236,7 +234,7 @@ int MergeRows::documentCount() const
 {
     if (!mergeEnabled())
         return 0;
-    if (m_ties.holdsFileBatch())
+    if (m_ties.holdsFileBatch() || mergesNoFields())
         return 1;
     const auto [start, end] = boundedRows(m_settings->textDataRowStart(), m_settings->textDataRowEnd());
     const int last = countedLastRow(start, end);
@@ -245,12 +243,12 @@ int MergeRows::documentCount() const
 
 bool MergeRows::documentCountCapped() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch())
+    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields())
         return false;
     const int start = m_settings->textDataRowStart();
     int end = m_settings->textDataRowEnd();
     const int rows = m_facts.csvRowCount;
-    if (!rangeSetsPageCount() && rows > 0 && rows >= start)
+    if (rows > 0 && rows >= start)
         end = end < start ? start : std::min(end, rows);
     const int uncapped = std::max(1, (end - std::max(start, 1) + 1) / rowsPerDocument());
     return documentCount() < uncapped;
@@ -258,7 +256,7 @@ bool MergeRows::documentCountCapped() const
 
 bool MergeRows::documentCountLimitedByCsv() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch())
+    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields())
         return false;
     const int start = m_settings->textDataRowStart();
     const int end = m_settings->textDataRowEnd();
@@ -270,7 +268,7 @@ bool MergeRows::documentCountLimitedByCsv() const
 
 std::pair<int, int> MergeRows::unusedRows() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch() || rangeFatal())
+    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields() || rangeFatal())
         return {0, 0};
     const auto [start, end] = boundedRows(m_settings->textDataRowStart(), m_settings->textDataRowEnd());
     const int last = countedLastRow(start, end);

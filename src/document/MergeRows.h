@@ -79,8 +79,8 @@ public:
     void forgetCsvHash() { m_facts.csvHash.clear(); }
     // The facts when they are current for the slot's inputs.
     std::optional<CachedMergeFacts> cachedFacts() const;
-    // The CSV hash pages are compared with: empty while the row range alone
-    // sets the page count.
+    // The CSV hash pages are compared with: empty while the document merges
+    // no fields, since it then takes nothing from the CSV.
     QByteArray expectedCsvHash() const;
 
     // What the interface is told about one preflight run of its own.
@@ -89,8 +89,9 @@ public:
     // ---- The row range counted into documents ----
     int maxRangeRows() const { return kMaxDocuments * rowsPerDocument(); }
     bool hasFatalError() const;
-    // Merge on, preflight run and no merge fields: the range alone counts.
-    bool rangeSetsPageCount() const;
+    // Merge on, preflight run and no merge fields: the document takes
+    // nothing from the CSV and stays one page whatever the row range.
+    bool mergesNoFields() const;
     bool rangeFatal() const;
     void clampRange(int &start, int &end) const;
     int documentCount() const;
@@ -121,7 +122,7 @@ private:
     std::pair<int, int> boundedRows(int start, int end) const;
     // The last row the documents of start..end reach, as the counts see it.
     int countedLastRow(int start, int end) const;
-    void takeCsvHash(const QByteArray &hash, bool rangeOnly);
+    void takeCsvHash(const QByteArray &hash, bool noFields);
 
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;

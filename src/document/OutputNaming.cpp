@@ -75,8 +75,6 @@ QString OutputNaming::batchPageSuffix(int index) const
         return pages >= 2 ? QStringLiteral("_p%1").arg(index + 1) : QString();
     if (layout != Layout::MergeBatch || pages < 2 || !m_settings)
         return {};
-    if (m_ties.rowRangeSetsPageCount())
-        return QStringLiteral("_%1").arg(index + 1);
     const int row = m_ties.pageMergeRow(index);
     switch (m_settings->mergeBatchNamingMode()) {
     case 0:
@@ -95,7 +93,7 @@ QString OutputNaming::documentNameTag(int doc) const
     const std::optional<int> row = m_ties.documentRow(doc);
     if (!row)
         return {};
-    if (!m_settings || m_ties.rowRangeSetsPageCount())
+    if (!m_settings)
         return QString::number(doc + 1);
     switch (m_settings->mergeBatchNamingMode()) {
     case 2:

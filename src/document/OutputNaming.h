@@ -32,8 +32,6 @@ public:
         std::function<int(int cell)> pageInDocument;
         // The merge row of a flowed document; none when there is no such document.
         std::function<std::optional<int>(int doc)> documentRow;
-        // Whether a row range sets the page count, so that pages are numbered.
-        std::function<bool()> rowRangeSetsPageCount;
     };
     explicit OutputNaming(Ties ties);
 

@@ -106,7 +106,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
                 return std::nullopt;
             return documents[std::size_t(doc)].row;
         },
-        [this] { return rowRangeSetsPageCount(); },
     });
     d->trigger = std::make_unique<GenerationTrigger>([this] { convertSvg(); });
     d->grouping = grouping;

@@ -675,7 +675,6 @@ private:
     // ==== Merge rows, page counts and seeds ====
 public:
     Q_PROPERTY(bool hasFatalMergeError READ hasFatalMergeError NOTIFY preflightResultChanged)
-    Q_PROPERTY(bool rowRangeSetsPageCount READ rowRangeSetsPageCount NOTIFY preflightResultChanged)
     Q_PROPERTY(int maxMergeDocuments READ maxMergeDocuments CONSTANT)
     Q_PROPERTY(int maxMergeRangeRows READ maxMergeRangeRows NOTIFY preflightResultChanged)
     Q_PROPERTY(int mergeDocumentCount READ mergeDocumentCount NOTIFY preflightResultChanged)
@@ -690,7 +689,6 @@ public:
     int maxMergeRangeRows() const;
     bool hasFatalMergeError() const;
     // Merge on, preflight run and no merge fields: the range alone counts.
-    bool rowRangeSetsPageCount() const;
     int mergeDocumentCount() const;
     bool mergeDocumentCountCapped() const;
     bool mergeDocumentCountLimitedByCsv() const;

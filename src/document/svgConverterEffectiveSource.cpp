@@ -249,6 +249,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             d->render->render(false, seed, &prepared);
             transaction.commit();
         }
+        d->keepArtworkOnPaper();
         if (PageSnapshot *page = d->pageAt(d->activeFileIndex); page && page->docId == docId) {
             page->documentKind = 2;
             page->documentText = d->documentText;

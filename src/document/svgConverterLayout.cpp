@@ -9,6 +9,7 @@
 #include "document/LayoutHistory.h"
 #include "document/PageSwitch.h"
 #include "document/svgConverterPrivate.h"
+#include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
@@ -194,6 +195,20 @@ void svgConverter::Private::relayoutForPaperOrMargins()
     placement->calculateTargetCenter();
 }
 
+void svgConverter::Private::keepArtworkOnPaper()
+{
+    if (!hasContent || documentText == TextDocument)
+        return;
+    const ArtworkPlacement::Rescue rescue = placement->bringOntoPaper();
+    if (rescue == ArtworkPlacement::Rescue::None)
+        return;
+    const QString message = rescue == ArtworkPlacement::Rescue::Centred
+        ? svgConverter::tr("The artwork lay off the paper, so it was centered on it.")
+        : svgConverter::tr("The artwork lay off the paper, so it was fitted and centered on it.");
+    qCInfo(rvsvgcore::logSvg).noquote() << message;
+    emit q.requestToast(message);
+}
+
 void svgConverter::clampPaperToMachine()
 {
     if (!d->settings)
@@ -208,8 +223,12 @@ void svgConverter::clampPaperToMachine()
 
 void svgConverter::recenterIfCentered()
 {
-    if (!d->settings || !d->artWasJustCentered)
+    if (!d->settings)
         return;
+    if (!d->artWasJustCentered) {
+        d->keepArtworkOnPaper();
+        return;
+    }
     d->placement->calculateTargetCenter();
     d->placement->centerArtwork(true, d->settings->centerToPage());
 }

@@ -541,6 +541,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
         d->placement->emitOffsets();
     }
+    // A page drawn again keeps its own placement; an opened document is seen.
+    if (!d->batchLoadInProgress && !d->pageRerenderInProgress)
+        d->keepArtworkOnPaper();
 
     d->svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);

@@ -70,7 +70,13 @@ public:
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
     {
         auto page = std::make_unique<PageSnapshot>();
-        page->scale = 1.0f;
+        // A row's page is placed where the user placed the document.
+        if (const rv::settings::JSettings *settings = c.d->settings) {
+            page->scale = settings->svgScale();
+            page->xOffset = settings->svgXoffset();
+            page->yOffset = settings->svgYoffset();
+            page->rotation = settings->svgRotation();
+        }
         page->docId = c.d->currentDocId;
         page->documentKind = c.d->currentDocumentKind;
         page->inputFile = c.d->inputFile;

@@ -130,6 +130,9 @@ struct svgConverter::Private
     void applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask);
     void applyTextOverflowField(const LayoutState &state);
     void emitPlacementUpdated();
+    // After an open, an applied template or a paper change: artwork that lies
+    // mostly off the paper is brought onto it, and the user is told.
+    void keepArtworkOnPaper();
     void bindLayoutHistoryToSettings(rv::settings::JSettings *settings);
 
     // The concerns that see the controller through one of the adapters above.

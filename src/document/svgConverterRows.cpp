@@ -17,11 +17,6 @@ int svgConverter::maxMergeRangeRows() const
     return d->merge->maxRangeRows();
 }
 
-bool svgConverter::rowRangeSetsPageCount() const
-{
-    return d->merge->rangeSetsPageCount();
-}
-
 bool svgConverter::hasFatalMergeError() const
 {
     return d->merge->hasFatalError();

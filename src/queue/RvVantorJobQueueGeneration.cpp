@@ -293,8 +293,7 @@ void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
     if (!converter || !d->settings)
         return;
     if (converter->fileCount() <= 1 && converter->documentText() != rv::document::svgConverter::NoText
-        && d->settings->textDataMergeEnabled()
-        && (!d->settings->textCsvFilePath().isEmpty() || converter->rowRangeSetsPageCount()))
+        && d->settings->textDataMergeEnabled() && !d->settings->textCsvFilePath().isEmpty())
         converter->loadDocumentsFromMerge();
 
     const int pages = converter->fileCount();

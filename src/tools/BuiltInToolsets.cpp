@@ -73,10 +73,10 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
     const std::shared_ptr<const settings::PlotterConfig> machine = m_store.currentMachine();
     m_assignments.setModelsAreReady(false);
     m_ties.aboutToChange();
-    m_assignments.clearAllToolAssignments();
     m_store.defaultGroupingModel()->clearAll();
 
     if (!machine || machine->defaultGroupingFiles.empty()) {
+        forgetMissingTools();
         m_assignments.setModelsAreReady(true);
         return {};
     }
@@ -92,6 +92,7 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
 
     removeUserCopies();
     reapplyEdits();
+    forgetMissingTools();
     m_selection.reconnectPaletteRoleWatch();
     m_assignments.setModelsAreReady(true);
 
@@ -103,6 +104,17 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
     if (machineType == settings::Machine::Aquellon)
         load.selectionAnnounced = selectFirst();
     return load;
+}
+
+// What the user assigned stays while its tool is still there (a tool of the
+// user's toolsets, or a built-in one the new machine ships too); the fill
+// that follows the toolset change gives the other keys tools.
+void BuiltInToolsets::forgetMissingTools()
+{
+    m_assignments.removeAssignmentsToMissingTools([this](const QUuid &toolId) {
+        return !toolId.isNull()
+            && m_store.findToolInAnyGrouping(toolId.toString(QUuid::WithBraces)) != nullptr;
+    });
 }
 
 // Returns how many of the files became toolsets.

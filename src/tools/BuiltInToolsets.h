@@ -54,6 +54,7 @@ private:
     Load fill(int machineType);
     int loadFiles(const QString &basePath, const std::vector<std::string> &fileNames);
     void removeUserCopies();
+    void forgetMissingTools();
     bool selectFirst();
 
     ToolStore &m_store;

@@ -463,6 +463,14 @@ void RvToolAssignmentManager::removeAssignmentsForTool(const QUuid &toolId)
         tables.assignments.removeIf([&](const auto &entry) { return entry.value() == toolId; });
 }
 
+void RvToolAssignmentManager::removeAssignmentsToMissingTools(
+    const std::function<bool(const QUuid &toolId)> &exists)
+{
+    ChangeNotice notice(*this);
+    for (StrategyTables &tables : m_tables)
+        tables.assignments.removeIf([&](const auto &entry) { return !exists(entry.value()); });
+}
+
 QUuid RvToolAssignmentManager::toolIdForShape(rvsvgcore::NSVGshape *shape)
 {
     return toolIdForConstShape(shape);

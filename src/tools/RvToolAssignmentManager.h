@@ -11,6 +11,8 @@
 #include <QUuid>
 #include <QVariantList>
 
+#include <functional>
+
 #include <array>
 #include <optional>
 
@@ -96,6 +98,9 @@ public:
     void renameKeys(int strategy, const QHash<QString, QString> &oldToNew);
     void forgetKeys(int strategy, const QStringList &keys);
     void removeAssignmentsForTool(const QUuid &toolId);
+    // Drops every assignment to a tool that exists no more; the others, the
+    // skipped keys and the orders stay.
+    void removeAssignmentsToMissingTools(const std::function<bool(const QUuid &toolId)> &exists);
     // The key a parsed shape is grouped under: its layer id under layers, its
     // group number under groups, else its stroke colour as six upper-case
     // hexadecimal digits (alpha dropped).

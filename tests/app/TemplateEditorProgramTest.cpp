@@ -234,6 +234,45 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         note->property("text").toString(), QStringLiteral("Y was limited to keep the box on the page."));
 }
 
+// Placement left by earlier work that would put the applied template off
+// the paper: the applied page is brought onto it and the user is told.
+TEST_F(TemplateEditorHostTest, AnAppliedTemplateOffThePaperIsBroughtOntoIt)
+{
+    rv::settings::JSettings &settings = *context->settings();
+    settings.setCenterOnMaterial(false);
+    settings.setScaleToMaterial(false);
+    settings.setSvgScale(1.0f);
+    settings.setSvgXoffset(40.0f);
+    settings.setSvgYoffset(100.0f);
+    context->converter()->userSetStandardPaperSize(210.0f, 297.0f);
+    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    TemplateEditSession *session = controller->session();
+    auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
+    auto *add = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton")));
+    ASSERT_TRUE(add);
+    for (int attempt = 0; attempt < 5 && session->itemIds().isEmpty(); ++attempt) {
+        QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
+            add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+        (void)QTest::qWaitFor([&] { return !session->itemIds().isEmpty(); }, 3000);
+    }
+    ASSERT_FALSE(session->itemIds().isEmpty()) << "+ New Text Box added no box";
+    // The new box takes the typing.
+    for (const char c : {'H', 'e', 'l', 'l', 'o'})
+        QTest::keyClick(editor, c);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(session->apply()) << session->lastError().toStdString();
+    EXPECT_TRUE(context->converter()->hasPlottableContent());
+    EXPECT_NE(settings.svgYoffset(), 100.0f) << "moved onto the paper";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == QStringLiteral("The artwork lay off the paper, so it was centered on it."); },
+        10000))
+        << toast().toStdString();
+}
+
 // ---- The real program ----
 
 // Where things are in a fresh 1280 x 800 main window on the Text view, and

@@ -60,11 +60,21 @@ TEST_F(MergeBatchTest, MergeGivesOnePagePerRowWithTheFirstRendered)
     EXPECT_EQ(converter.displayRow(), 1);
 }
 
-TEST_F(MergeBatchTest, WithoutFieldsTheRangeAloneSetsThePages)
+// Nothing of the CSV reaches a document without fields: it stays one page,
+// whatever the row range, with or without a CSV.
+TEST_F(MergeBatchTest, WithoutFieldsTheDocumentStaysOnePage)
 {
-    open("Plain words\n", -1, 5, 7);
-    converter.loadDocumentsFromMerge();
-    EXPECT_EQ(rows(), (std::vector<int> {5, 6, 7}));
+    for (const int csvRows : {-1, 4}) {
+        SCOPED_TRACE(csvRows);
+        open("Plain words\n", csvRows, 1, 4);
+        QSignalSpy errors(&converter, &svgConverter::loadError);
+        converter.loadDocumentsFromMerge();
+        converter.mergeBatch().expand();
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
+        EXPECT_EQ(converter.fileCount(), 1);
+        EXPECT_EQ(converter.mergeDocumentCount(), 1);
+    }
 }
 
 TEST_F(MergeBatchTest, RefusalsChangeNothing)

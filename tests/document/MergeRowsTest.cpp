@@ -53,9 +53,9 @@ TEST_F(MergeRowsTest, RowRangesCountIntoDocuments)
 {
     using M = svgConverter;
     const RowCase cases[] = {
-        {"no fields: the range alone", {false, 0, 0}, 5, 7, M::SingleFile, 3, false, false, 0, 0, false},
-        {"no fields, never limited by a CSV", {false, 4, 0}, 3, 9, M::SingleFile, 7, false, false, 0, 0,
-            false},
+        {"no fields: one document whatever the range", {false, 0, 0}, 5, 7, M::SingleFile, 1, false, false, 0,
+            0, false},
+        {"no fields, a CSV of four rows", {false, 4, 0}, 1, 4, M::SingleFile, 1, false, false, 0, 0, false},
         {"two rows each, one left over", {true, 10, 1}, 1, 7, M::SingleFile, 3, false, false, 7, 7, false},
         {"1000 rows capped at 250", {true, 1000, 0}, 1, 1000, M::SingleFile, 250, true, false, 0, 0, false},
         {"range past a short CSV", {true, 7, 1}, 1, 20, M::SingleFile, 3, false, true, 7, 7, false},
@@ -87,7 +87,6 @@ TEST_F(MergeRowsTest, RowRangesCountIntoDocuments)
         EXPECT_EQ(converter.mergeUnusedRowLast(), c.unusedLast);
         EXPECT_EQ(converter.mergeRows().rangeFatal(), c.fatal);
         EXPECT_EQ(converter.hasFatalMergeError(), c.fatal);
-        EXPECT_EQ(converter.rowRangeSetsPageCount(), !c.facts.hasFields);
     }
 }
 
@@ -96,7 +95,7 @@ TEST_F(MergeRowsTest, NothingCountsWithMergeOffOrBeforeAPreflight)
     settings.setTextDataRowStart(1);
     settings.setTextDataRowEnd(10);
     EXPECT_FALSE(converter.mergeRows().rangeFatal()) << "no preflight has run";
-    EXPECT_FALSE(converter.rowRangeSetsPageCount());
+    EXPECT_FALSE(converter.mergeRows().mergesNoFields());
 
     MergeProbe::setFacts(converter, {true, 0, 0});
     settings.setTextDataMergeEnabled(false);
@@ -111,7 +110,7 @@ TEST_F(MergeRowsTest, NothingCountsWithMergeOffOrBeforeAPreflight)
     EXPECT_FALSE(converter.mergeRows().rangeFatal());
 }
 
-TEST_F(MergeRowsTest, ClampingBoundsTheRangeByTheCsvUnlessTheRangeSetsTheCount)
+TEST_F(MergeRowsTest, ClampingBoundsTheRangeByTheCsv)
 {
     struct Case
     {
@@ -124,7 +123,7 @@ TEST_F(MergeRowsTest, ClampingBoundsTheRangeByTheCsvUnlessTheRangeSetsTheCount)
         {"cut to 250 documents", {true, 1000, 0}, 1, 100000, 1, 250},
         {"three rows per document: 750 rows", {true, 1000, 2}, 1, 100000, 1, 750},
         {"fatal: a single row", {true, 7, 2}, 6, 7, 6, 6},
-        {"no fields: the CSV limits nothing", {false, 7, 0}, 3, 30, 3, 30},
+        {"no fields: cut to the CSV too", {false, 7, 0}, 3, 30, 3, 7},
         {"start 0 and an end before it", {true, 9, 0}, 0, -4, 1, 1},
     };
     for (const Case &c : cases) {
@@ -234,7 +233,7 @@ TEST_F(MergeRowsTest, GroupingWritesSignalAsTheInterfaceExpects)
     EXPECT_EQ(converter.activeCollectionModel(), converter.lamodel());
 }
 
-TEST_F(MergeRowsTest, CsvHashForSnapshotIsEmptyWhileTheRangeSetsTheCount)
+TEST_F(MergeRowsTest, CsvHashForSnapshotIsEmptyWhileTheDocumentMergesNoFields)
 {
     MergeProbe::setFacts(converter, {true, 5, 0});
     MergeProbe::preflight(converter).csvHash = "0badcafe";

@@ -163,12 +163,6 @@ TEST_F(NamingTest, MergeBatchSuffixesFollowTheNamingMode)
     EXPECT_EQ(converter.batchPageSuffix(2), "_12");
     settings.setMergeBatchNamingMode(9);
     EXPECT_EQ(converter.batchPageSuffix(2), "_");
-
-    // Merge on but no fields in the document: pages are numbered.
-    settings.setMergeBatchNamingMode(1);
-    settings.setTextDataMergeEnabled(true);
-    GenProbe::preflight(converter).hasRun = true;
-    EXPECT_EQ(converter.batchPageSuffix(2), "_3");
 }
 
 TEST_F(NamingTest, SinglePagesAndFileBatchesHaveNoSuffix)

@@ -212,3 +212,51 @@ TEST_F(PlacementTest, AutoScaleKeepsTheCentreAndStaysInsideTheMargins)
 }
 
 }  // namespace
+
+namespace {
+
+// Artwork mostly off the paper is centred on it, and fitted as well when
+// centring leaves most of it off; artwork mostly on it, or a text page, stays.
+TEST_F(PlacementTest, ArtworkMostlyOffThePaperIsBroughtOntoIt)
+{
+    using Rescue = ArtworkPlacement::Rescue;
+    struct Case
+    {
+        const char *name;
+        float scale, x, y;
+        int documentText;
+        Rescue rescue;
+    };
+    const Case cases[] = {
+        {"on the paper", 1, 20, 20, 0, Rescue::None},
+        {"more than half on it", 1, 240, 20, 0, Rescue::None},
+        {"wholly to the right", 1, 400, 20, 0, Rescue::Centred},
+        {"mostly below", 1, 20, -40, 0, Rescue::Centred},
+        {"larger than the paper", 8, 400, 0, 0, Rescue::FittedAndCentred},
+        {"a text page stays", 1, 400, 20, 2, Rescue::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe::setDocument(converter, 100, 50, {0, 0, 100, 50}, c.documentText);
+        settings.setSvgRotation(0);
+        settings.setSvgScale(c.scale);
+        settings.setSvgXoffset(c.x);
+        settings.setSvgYoffset(c.y);
+        ArtworkPlacement &placement = converter.artworkPlacement();
+        placement.calculateTargetCenter();
+        EXPECT_EQ(placement.bringOntoPaper(), c.rescue);
+        if (c.rescue != Rescue::None)
+            EXPECT_DOUBLE_EQ(placement.shareOnPaper(), 1.0);
+    }
+    // A flat line is on the paper where its one coordinate is.
+    Probe::setDocument(converter, 100, 50, {0, 20, 100, 20});
+    settings.setSvgScale(1);
+    settings.setSvgXoffset(0);
+    settings.setSvgYoffset(0);
+    converter.artworkPlacement().calculateTargetCenter();
+    EXPECT_DOUBLE_EQ(converter.artworkPlacement().shareOnPaper(), 1.0);
+    settings.setSvgYoffset(-30);
+    EXPECT_DOUBLE_EQ(converter.artworkPlacement().shareOnPaper(), 0.0);
+}
+
+}  // namespace

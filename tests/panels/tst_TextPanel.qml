@@ -26,8 +26,10 @@ TestCase {
         property var builtInFonts: ["Hershey Sans 1-stroke", "EMS Allure", "EMS Felix"]
         property var additionalFonts: []
         property bool unavailable: false
+        property int documentText: 2
         // Merge facts.
         property bool preflightHasRun: true
+        property var preflightFieldNames: ["name"]
         property bool preflightCsvValid: true
         property string preflightCsvErrorMessage: "Data merge error: CSV file could not be loaded"
         property string preflightMissingFieldsMessage: ""
@@ -362,6 +364,10 @@ TestCase {
         compare(named("mergeSummary").text, "3 documents (at most 250)");
         fakeConverter.mergeDocumentCountCapped = false;
         fakeConverter.mergeDocumentCountLimitedByCsv = false;
+        // Only merge fields take data from the CSV.
+        fakeConverter.preflightFieldNames = [];
+        compare(named("mergeSummary").text, "No merge fields in this document: it stays one page");
+        fakeConverter.preflightFieldNames = ["name"];
 
         verify(!named("mergeUnusedRows").visible);
         fakeConverter.mergeUnusedRowFirst = 7;

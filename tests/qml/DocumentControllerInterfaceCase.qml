@@ -18,7 +18,7 @@ TestCase {
         "preflightCsvRowCount", "preflightMaxFutureOffset", "preflightCsvValid",
         "preflightCsvErrorMessage", "preflightCsvErrorSummary", "preflightHasRun",
         "preflightSignatureBlocked", "preflightSignatureMessage", "preflightMissingFieldsMessage",
-        "hasFatalMergeError", "rowRangeSetsPageCount", "maxMergeDocuments", "maxMergeRangeRows",
+        "hasFatalMergeError", "maxMergeDocuments", "maxMergeRangeRows",
         "mergeDocumentCount", "mergeDocumentCountCapped", "mergeDocumentCountLimitedByCsv",
         "mergeUnusedRowFirst", "mergeUnusedRowLast", "stepSize", "displayRow", "csvPreviewColumns",
         "csvPreviewRows", "csvPreviewTotalRows", "csvPreviewFirstRowIndex", "pageCount", "currentPage",

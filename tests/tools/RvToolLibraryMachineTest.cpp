@@ -15,6 +15,7 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
@@ -222,15 +223,24 @@ TEST(ToolLibraryMachine, BuiltInToolsetsComeBeforeTheUserToolsetsInTheCombinedLi
     EXPECT_EQ(names[6], QStringLiteral("Mine"));
 }
 
-TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignment)
+// Assignments to tools that are still there after a reload stay; those to
+// tools that went go; skipped keys stay skipped.
+TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndDropsTheAssignmentsToTheirTools)
 {
     ToolLibraryHarness harness(rv::settings::Machine::Canvero1824);
     harness.start();
     rv::tools::RvToolLibrary &library = *harness.library;
+    rv::tools::RvToolAssignmentManager &manager = *library.toolAssignmentManager();
     const QString toolId = library.getDefaultGrouping(0)->toolModel()->getToolIDByIndex(0);
-    library.toolAssignmentManager()->createToolAssignment(
-        QStringLiteral("#ff0000"), QUuid::fromString(toolId));
+    manager.createToolAssignment(QStringLiteral("#ff0000"), QUuid::fromString(toolId));
+    manager.createToolAssignment(QStringLiteral("#00ff00"), QUuid::createUuid());
+    manager.skipKey(QStringLiteral("#0000ff"));
     ASSERT_EQ(library.findToolAssignmentByGrouping(QStringLiteral("#ff0000")), toolId);
+    ASSERT_TRUE(library.reloadDefaultGroupings());
+    EXPECT_EQ(library.findToolAssignmentByGrouping(QStringLiteral("#ff0000")), toolId)
+        << "the same machine's tools come back";
+    EXPECT_EQ(library.findToolAssignmentByGrouping(QStringLiteral("#00ff00")), QStringLiteral("--"))
+        << "a tool that is nowhere";
     SignalLog log(&library);
 
     MessageCapture messages;
@@ -238,6 +248,7 @@ TEST(ToolLibraryMachine, AMachineWithoutDefaultsEmptiesThemAndClearsEveryAssignm
 
     EXPECT_EQ(library.defaultGroupingModel()->numGroupings(), 0);
     EXPECT_EQ(library.findToolAssignmentByGrouping(QStringLiteral("#ff0000")), QStringLiteral("--"));
+    EXPECT_TRUE(manager.isSkipped(QStringLiteral("#0000ff")));
     EXPECT_EQ(count(log, QStringLiteral("defaultGroupingModelAboutToChange()")), 1);
     EXPECT_EQ(count(log, QStringLiteral("defaultGroupingModelChanged()")), 0);
     EXPECT_FALSE(log.entries().join(' ').contains(QStringLiteral("defaultGroupingsReloaded")));
