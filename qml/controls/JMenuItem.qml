@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 
 // A menu entry that shows its action's key on the right, as the platform
 // writes it ("Ctrl+O"): the stock entry shows none.
@@ -20,19 +21,16 @@ MenuItem {
         }
         Label {
             objectName: "shortcutText"
-            text: keyText.nativeText
+            text: {
+                const key = item.action ? item.action.shortcut : undefined
+                if (typeof key === "number")
+                    return ShortcutText.standard(key)
+                return key ? ShortcutText.text(String(key)) : ""
+            }
             visible: text !== ""
             font: item.font
             color: item.palette.windowText
             opacity: item.enabled ? 1 : 0.5
         }
-    }
-
-    // Only to read the key's text: the action itself listens for the key.
-    Shortcut {
-        id: keyText
-
-        sequence: item.action && item.action.shortcut !== undefined ? item.action.shortcut : ""
-        enabled: false
     }
 }

@@ -279,6 +279,10 @@ TEST_F(OpenRoutesWindowTest, TheDesktopsConventionsHold)
     EXPECT_EQ(shown.value("Save Project As…"), "Ctrl+Shift+S");
     EXPECT_EQ(shown.value("Quit"), "Ctrl+Q");
     EXPECT_EQ(shown.value("Open Project…"), "") << "an entry without a key shows none";
+    // A standard key, as Edit's Undo has it, shows the platform's binding.
+    QObject *undo = evaluate("mainMenuBar.menuAt(1).itemAt(0)").value<QObject *>();
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(findNamed(undo, "shortcutText")->property("text").toString(), "Ctrl+Z");
 }
 
 // While the template editor is open every open waits; when it closes the
