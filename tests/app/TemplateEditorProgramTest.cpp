@@ -230,8 +230,8 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     auto *note = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("sizeLimitNote")));
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(
-        note->property("text").toString(), QStringLiteral("Y was limited to keep the box on the page."));
+    EXPECT_EQ(note->property("text").toString(),
+        QStringLiteral("Y was limited to 34.00 mm: the box is 245.40 mm high on a page 279.40 mm high."));
 }
 
 // ---- The real program ----
