@@ -218,6 +218,19 @@ TEST_F(ImageToolProgramTest, OpensInsideTheScreenOnTheMainWindowsPaper)
     EXPECT_DOUBLE_EQ(backend()->property("paperWidthMM").toDouble(), 297.0);
     EXPECT_DOUBLE_EQ(backend()->property("paperHeightMM").toDouble(), 210.0);
 
+    // Every paper's name is read whole in the box that shows it.
+    toolPart("paperLayoutSection")->setProperty("expanded", true);
+    QObject *paperCombo = toolPart("paperCombo");
+    auto *paperText = paperCombo->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(paperText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paperText->isVisible() && paperText->width() > 0; }));
+    for (int index = 0; index < paperCombo->property("count").toInt(); ++index) {
+        paperCombo->setProperty("currentIndex", index);
+        EXPECT_FALSE(paperText->property("truncated").toBool())
+            << paperText->property("text").toString().toStdString() << " in " << paperText->width();
+    }
+    QMetaObject::invokeMethod(paperCombo, "activated", Q_ARG(int, 11));
+
     // A paper picked here stays when the main window's paper changes.
     QMetaObject::invokeMethod(toolPart("paperCombo"), "activated", Q_ARG(int, 12));
     evaluate(QStringLiteral("App.layoutEdits.paperXuser = 215.9"));
