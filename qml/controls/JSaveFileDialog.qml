@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import RivvelVantor
 
 // The program's save dialog. Its answer is the file the user meant: a typed
@@ -61,6 +63,7 @@ FileDialog {
             return
         if (field !== hookedNameField) {
             hookedNameField = field
+            widenFooter(field)
             field.activeFocusChanged.connect(() => sayNameFocus(field))
             // After the field's own editingFinished has taken the typed name.
             field.accepted.connect(() => Qt.callLater(() => {
@@ -77,6 +80,22 @@ FileDialog {
         else
             field.forceActiveFocus()
     }
+
+    // The built-in footer gives the name and the filter only what its labels
+    // and buttons leave of a narrow dialog: a name hardly shows and a filter
+    // is cut ("Support bundle (*"). Both ask for their room; the dialog widens.
+    function widenFooter(field) {
+        field.Layout.minimumWidth = nameFieldWidth
+        const row = field.parent.children
+        for (let i = 0; i < row.length; ++i) {
+            const sibling = row[i]
+            if (sibling instanceof ComboBox) {
+                sibling.implicitContentWidthPolicy = ComboBox.WidestText
+                sibling.Layout.minimumWidth = Qt.binding(() => sibling.implicitWidth)
+            }
+        }
+    }
+    readonly property int nameFieldWidth: 320
 
     // Said whenever the keyboard reaches or leaves the name, so whoever types knows where it lands.
     function sayNameFocus(field) {
