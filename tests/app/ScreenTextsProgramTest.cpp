@@ -188,7 +188,10 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     const QString out = folder.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
-    ASSERT_NO_FATAL_FAILURE(openDrawings({QStringLiteral("a.svg"), QStringLiteral("b.svg")}));
+    // Names longer than the sheet's file column: the other columns keep their room.
+    ASSERT_NO_FATAL_FAILURE(
+        openDrawings({QStringLiteral("a-wedding-invitation-for-the-spring-season-with-gold-borders.svg"),
+            QStringLiteral("b-wedding-invitation-for-the-spring-season-with-gold-borders.svg")}));
 
     evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
