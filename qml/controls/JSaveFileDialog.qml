@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import QtQuick.Layouts
 import RivvelVantor
 
 // The program's save dialog. Its answer is the file the user meant: a typed
@@ -83,16 +82,13 @@ FileDialog {
 
     // The built-in footer gives the name and the filter only what its labels
     // and buttons leave of a narrow dialog: a name hardly shows and a filter
-    // is cut ("Support bundle (*"). Both ask for their room; the dialog widens.
+    // is cut ("Support bundle (*"). Both ask for their room, which widens the dialog.
     function widenFooter(field) {
-        field.Layout.minimumWidth = nameFieldWidth
+        field.implicitWidth = nameFieldWidth
         const row = field.parent.children
         for (let i = 0; i < row.length; ++i) {
-            const sibling = row[i]
-            if (sibling instanceof ComboBox) {
-                sibling.implicitContentWidthPolicy = ComboBox.WidestText
-                sibling.Layout.minimumWidth = Qt.binding(() => sibling.implicitWidth)
-            }
+            if (row[i] instanceof ComboBox)
+                row[i].implicitContentWidthPolicy = ComboBox.WidestText
         }
     }
     readonly property int nameFieldWidth: 320
