@@ -38,12 +38,14 @@ T.Dialog {
     onDiscarded: close()
 
     // Enter presses the highlighted button, or the button that has the
-    // keyboard; a field of several lines keeps it for its line breaks.
+    // keyboard; a field of several lines keeps it for its line breaks. A
+    // question whose every answer has lasting effects turns it off.
+    property bool enterPressesDefault: true
     readonly property Item defaultButton: footer && footer.acceptButton !== undefined ? footer.acceptButton : null
     readonly property Item focusedItem: contentItem ? contentItem.Window.activeFocusItem : null
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: dialog.opened && !(dialog.focusedItem && dialog.focusedItem.textDocument !== undefined
+        enabled: dialog.opened && dialog.enterPressesDefault && !(dialog.focusedItem && dialog.focusedItem.textDocument !== undefined
                                     && !dialog.focusedItem.readOnly)
         onActivated: {
             const focused = dialog.focusedItem
