@@ -287,9 +287,6 @@ constexpr int kExportFromRight = 156;
 constexpr int kExportFromBottom = 91;
 constexpr int kApplyFromRight = 92;
 constexpr int kApplyFromBottom = 49;
-// The export dialog's accept button, from the editor window's centre.
-constexpr int kDialogAcceptDx = 117;
-constexpr int kDialogAcceptDy = 173;
 // The main window's preview column.
 constexpr int kPreviewLeft = 566;
 constexpr int kPreviewTop = 135;
@@ -378,7 +375,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     const QString exported = folder.filePath(QStringLiteral("card-template.svg"));
     clickIn(editor, editorRect.width() - kExportFromRight, editorRect.height() - kExportFromBottom);
     xdotool({"sleep", "2.5"});
-    clickIn(editor, editorRect.width() / 2 + kDialogAcceptDx, editorRect.height() / 2 + kDialogAcceptDy);
+    // The name field has the keyboard, and Return there saves as the Save button does.
+    xdotool({"key", "Return"});
     ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000))
         << "no exported template";
     EXPECT_TRUE(rv::test::readFileBytes(exported).contains("<svg"));
