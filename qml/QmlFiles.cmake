@@ -12,6 +12,7 @@ set(RV_QML_FILES
   controls/JFolderDialog.qml
   controls/JMadeOnFirstShow.qml
   controls/JMenu.qml
+  controls/JMenuItem.qml
   controls/JMessageDialog.qml
   controls/JSaveFileDialog.qml
   controls/JModalWindow.qml

@@ -18,7 +18,9 @@ ApplicationWindow {
 
     readonly property bool machineCanHome: App.plotterConfig ? App.plotterConfig.canHome : false
 
-    title: "Rivvel Vantor"
+    // The open document names the window, as on every desktop.
+    title: documentLoaded ? qsTr("%1 — Rivvel Vantor").arg(LocalPath.fileName(App.svgConverter.loadedFileString))
+                          : "Rivvel Vantor"
     width: 1280
     height: 800
     minimumWidth: 800

@@ -37,6 +37,8 @@ PACKAGES=(
   # independent checks of the project bundles (Info-ZIP)
   zip unzip
   xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
+  # a window manager on the test's X server, as the user's desktop has one
+  openbox
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
   # the image tool's symbols ("↻", "⚠", "×")

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 
 // A menu as wide as its widest item: the stock menu keeps a fixed width and
-// cuts longer texts ("Open from Clipbo…").
+// cuts longer texts ("Open from Clipbo…"). Its actions' entries show their keys.
 Menu {
     id: menu
+
+    delegate: JMenuItem {}
 
     width: {
         let widest = implicitBackgroundWidth

@@ -37,6 +37,25 @@ T.Dialog {
     // A destructive choice ends the dialog too, without counting as a rejection.
     onDiscarded: close()
 
+    // Enter presses the highlighted button, or the button that has the
+    // keyboard; a field of several lines keeps it for its line breaks. A
+    // question whose every answer has lasting effects turns it off.
+    property bool enterPressesDefault: true
+    readonly property Item defaultButton: footer && footer.acceptButton !== undefined ? footer.acceptButton : null
+    readonly property Item focusedItem: contentItem ? contentItem.Window.activeFocusItem : null
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened && dialog.enterPressesDefault && !(dialog.focusedItem && dialog.focusedItem.textDocument !== undefined
+                                    && !dialog.focusedItem.readOnly)
+        onActivated: {
+            const focused = dialog.focusedItem
+            if (focused instanceof T.AbstractButton && focused.enabled && focused.visible)
+                focused.clicked()
+            else if (dialog.defaultButton && dialog.defaultButton.enabled && dialog.defaultButton.visible)
+                dialog.defaultButton.clicked()
+        }
+    }
+
     T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.5)
     }

@@ -62,6 +62,7 @@ FileDialog {
             return
         if (field !== hookedNameField) {
             hookedNameField = field
+            widenFooter(field)
             field.activeFocusChanged.connect(() => sayNameFocus(field))
             // After the field's own editingFinished has taken the typed name.
             field.accepted.connect(() => Qt.callLater(() => {
@@ -78,6 +79,19 @@ FileDialog {
         else
             field.forceActiveFocus()
     }
+
+    // The built-in footer gives the name and the filter only what its labels
+    // and buttons leave of a narrow dialog: a name hardly shows and a filter
+    // is cut ("Support bundle (*"). Both ask for their room, which widens the dialog.
+    function widenFooter(field) {
+        field.implicitWidth = nameFieldWidth
+        const row = field.parent.children
+        for (let i = 0; i < row.length; ++i) {
+            if (row[i] instanceof ComboBox)
+                row[i].implicitContentWidthPolicy = ComboBox.WidestText
+        }
+    }
+    readonly property int nameFieldWidth: 320
 
     // Said whenever the keyboard reaches or leaves the name, so whoever types knows where it lands.
     function sayNameFocus(field) {

@@ -506,19 +506,20 @@ Dialog {
                             Layout.fillWidth: true
                             Label { text: fileRow.index + 1; Layout.preferredWidth: fileColumns.number }
                             Label { text: fileRow.modelData.fileName; elide: Text.ElideMiddle; Layout.fillWidth: true }
-                            Label { text: fileRow.modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.tools }
+                            // As wide as their headings at least: a long name squeezes only itself.
+                            Label { text: fileRow.modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.minimumWidth: fileColumns.tools; Layout.preferredWidth: fileColumns.tools }
                             Label {
                                 text: sheet.formatDistance(fileRow.modelData.drawDistanceMM)
-                                horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.distance
+                                horizontalAlignment: Text.AlignRight; Layout.minimumWidth: fileColumns.distance; Layout.preferredWidth: fileColumns.distance
                             }
                             Label {
                                 text: fileRow.modelData.estimatedTime ? fileRow.modelData.estimatedTime : "—"
-                                horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.time
+                                horizontalAlignment: Text.AlignRight; Layout.minimumWidth: fileColumns.time; Layout.preferredWidth: fileColumns.time
                             }
                             Label {
                                 text: fileRow.modelData.warningCount > 0 ? fileRow.modelData.warningCount : "—"
                                 color: fileRow.modelData.warningCount > 0 ? Theme.toneTangerine : palette.text
-                                horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.warnings
+                                horizontalAlignment: Text.AlignHCenter; Layout.minimumWidth: fileColumns.warnings; Layout.preferredWidth: fileColumns.warnings
                             }
                         }
                     }

@@ -114,9 +114,9 @@ Window {
     signal openSVGInVantor(string filePath)
 
     function openWithImage(path) {
-        show()
-        raise()
-        requestActivate()
+        if (!paperSection.paperChosen)
+            paperSection.takeHostPaper()
+        showAndActivate()
         backend.loadImage(path)
     }
 
@@ -224,6 +224,7 @@ Window {
     }
 
     function showAndActivate() {
+        WindowFit.fitOnScreen(window)
         show()
         raise()
         requestActivate()
@@ -286,6 +287,7 @@ Window {
 
     Component.onCompleted: {
         UnitConverter.units = Qt.binding(() => window.displayUnits)
+        paperSection.takeHostPaper()
         bindBackend()
     }
 
@@ -490,6 +492,8 @@ Window {
                         Layout.fillWidth: true
                         defaults: window.startValues
                         backend: window.backend
+                        hostPaperWidthMM: window.hostSettings ? window.hostSettings.paperXuser : 0
+                        hostPaperHeightMM: window.hostSettings ? window.hostSettings.paperYuser : 0
                     }
                     PTColorProcessingSection {
                         id: colorSection

@@ -494,6 +494,8 @@ JWizardDialog {
         text: qsTr("You've changed the plotter's WiFi configuration during this setup session. Closing now leaves those partial changes in place — the plotter may not be reachable until you complete setup again or undo the changes manually.")
               + "\n\n" + qsTr("Close anyway?")
         textFormat: Text.PlainText
+        // Closing leaves the plotter half set up: only a click says so.
+        enterPressesDefault: false
         footer: JDialogFooter {
             rejectName: "discardCancelButton"
             rejectText: qsTr("Cancel")

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import RivvelVantor
 import "../controls"
 import "../templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
@@ -100,12 +99,12 @@ MenuBar {
         // ---- G-code save ----
         MenuSeparator {}
 
-        MenuItem {
+        JMenuItem {
             action: bar.saveAction
             text: qsTr("Save G-code...")
         }
-        MenuItem { action: bar.uploadAction }
-        MenuItem { action: bar.batchUploadAction }
+        JMenuItem { action: bar.uploadAction }
+        JMenuItem { action: bar.batchUploadAction }
         // ---- end of the G-code save ----
 
         // ---- Rendered exports ----
@@ -124,8 +123,7 @@ MenuBar {
         // ---- quit ----
         MenuSeparator {}
 
-        MenuItem {
-            id: quitMenuItem
+        JMenuItem {
             objectName: "quitMenuItem"
             action: Action {
                 text: qsTr("Quit")
@@ -134,27 +132,6 @@ MenuBar {
                 // so unsaved work is asked about as for the close button.
                 onTriggered: Qt.quit()
             }
-            // The stock item shows no key; this one shows it as the platform writes it.
-            contentItem: RowLayout {
-                spacing: 32
-                Label {
-                    text: quitMenuItem.text
-                    font: quitMenuItem.font
-                    color: quitMenuItem.palette.windowText
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "quitShortcutText"
-                    text: quitKeyText.nativeText
-                    font: quitMenuItem.font
-                    color: quitMenuItem.palette.windowText
-                }
-            }
-            Shortcut {
-                id: quitKeyText
-                sequence: quitMenuItem.action.shortcut
-                enabled: false
-            }
         }
         // ---- end of quit ----
     }
@@ -162,8 +139,8 @@ MenuBar {
     JMenu {
         title: qsTr("&Edit")
 
-        MenuItem { action: bar.undoAction }
-        MenuItem { action: bar.redoAction }
+        JMenuItem { action: bar.undoAction }
+        JMenuItem { action: bar.redoAction }
     }
 
     JMenu {

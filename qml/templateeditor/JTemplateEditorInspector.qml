@@ -96,6 +96,7 @@ Rectangle {
     TemplateInspectorModel {
         id: inspectorModel
         session: inspector.session
+        unitsInMM: inspector.unitsMm
     }
 
     // The choice lasts across sessions: the support remembers it.

@@ -422,6 +422,8 @@ JModalWindow {
         closePolicy: Popup.CloseOnEscape
         title: "Apply your changes?"
         text: "Your Template Editor changes haven't been applied to this document yet."
+        // Applying and discarding both change the document: no key answers for the user.
+        enterPressesDefault: false
         textFormat: Text.PlainText
 
         // The buttons take no focus: the dialog keeps it, for Escape.

@@ -1,5 +1,6 @@
 #include "app/RecentFilesMenu.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -14,17 +15,34 @@ namespace {
 const QString kSeparator = QStringLiteral("__SEPARATOR__");
 const QString kClear = QStringLiteral("__CLEAR__");
 
-// The platform's recent-documents list, kept in the settings store.
+// One spelling per file: the same document reached through "..", a doubled
+// slash or a link is one entry.
+QString sameFileSpelling(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The platform's recent-documents list, kept in the settings store; a list
+// stored before its entries were spelled alike reads without repeats.
 QStringList readRecentDocuments()
 {
-    return rv::settings::JSettings().value(RecentFilesMenu::storeKey()).toStringList();
+    QStringList paths;
+    for (const QString &stored :
+        rv::settings::JSettings().value(RecentFilesMenu::storeKey()).toStringList()) {
+        const QString path = sameFileSpelling(stored);
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
 }
 
 void noteRecentDocument(const QString &path)
 {
     QStringList paths = readRecentDocuments();
-    paths.removeAll(path);
-    paths.prepend(path);
+    paths.removeAll(sameFileSpelling(path));
+    paths.prepend(sameFileSpelling(path));
     while (paths.size() > RecentFilesMenu::kMaxRecentFiles)
         paths.removeLast();
     rv::settings::JSettings().setValue(RecentFilesMenu::storeKey(), paths);
@@ -112,9 +130,16 @@ void RecentFilesMenu::refresh()
 {
     QStringList names;
     QStringList paths;
-    for (const QString &path : readRecentDocuments()) {
-        names.append(QFileInfo(path).fileName());
-        paths.append(path);
+    paths = readRecentDocuments();
+    QStringList fileNames;
+    for (const QString &path : std::as_const(paths))
+        fileNames.append(QFileInfo(path).fileName());
+    // Two documents of one name are told apart by their folders.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const bool shared = fileNames.count(fileNames[i]) > 1;
+        names.append(shared ? QStringLiteral("%1 (%2)").arg(
+                         fileNames[i], QDir::toNativeSeparators(QFileInfo(paths[i]).absolutePath()))
+                            : fileNames[i]);
     }
     const qsizetype documents = paths.size();
     if (documents > 0) {

@@ -17,6 +17,11 @@ QString LocalPath::fromUrl(const QString &url) const
     return localPathFromUrlString(url);
 }
 
+QString LocalPath::fileName(const QString &pathOrUrl) const
+{
+    return QFileInfo(localPathFromUrlString(pathOrUrl)).fileName();
+}
+
 QString LocalPath::toUrl(const QString &path) const
 {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);

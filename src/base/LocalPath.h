@@ -18,6 +18,8 @@ public:
 
     Q_INVOKABLE QString fromUrl(const QString &url) const;
     Q_INVOKABLE QString toUrl(const QString &path) const;
+    // The file's name without its folder, from a path or a URL.
+    Q_INVOKABLE QString fileName(const QString &pathOrUrl) const;
 
     // The file a save dialog's answer names. The dialog joins whatever was
     // typed to its folder, so a typed absolute path ("/home/me/a.gcode") or a

@@ -156,6 +156,14 @@ std::pair<double, double> TemplateEditorHost::paperSize() const
     return {m_settings->paperX(), m_settings->paperY()};
 }
 
+std::array<double, 4> TemplateEditorHost::drawingMargins() const
+{
+    if (!m_settings)
+        return {};
+    return {m_settings->xMargin(), m_settings->yMargin(), m_settings->xMarginRight(),
+        m_settings->yMarginBottom()};
+}
+
 QString TemplateEditorHost::csvPath() const
 {
     return m_settings ? m_settings->textCsvFilePath() : QString();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -89,6 +90,8 @@ public:
     QString svgFileNameFor(int fileIndex) const;
     bool mergeEnabled() const;
     std::pair<double, double> paperSize() const;
+    // Left, top, right and bottom margins of the main window; zeros without settings.
+    std::array<double, 4> drawingMargins() const;
     QString csvPath() const;
     bool saveAsSvg(int fileIndex, const QString &pathOrUrl) const;
     bool loadBlankTemplate();

@@ -88,24 +88,26 @@ int svgConverter::fillUnassignedKeys(bool force)
     syncAssignmentStrategy(manager);
     const QStringList keys = knownKeysForFill();
     const int strategy = manager->getGroupingStrategy();
-    QStringList wereSkipped;
-    if (force) {
-        for (const QString &key : keys) {
-            if (manager->isSkippedForStrategy(strategy, key))
-                wereSkipped << key;
-        }
+    QSet<QString> wereSkipped;
+    for (const QString &key : keys) {
+        if (manager->isSkippedForStrategy(strategy, key))
+            wereSkipped << key;
     }
     QVariantList offered;
     for (rv::tools::RvTool *tool : tools)
         offered << QVariant::fromValue(tool);
     const int count = manager->autoAssignTools(keys, offered, force);
-    if (d->grouping) {
-        for (const QString &key : wereSkipped) {
-            if (!manager->isSkippedForStrategy(strategy, key))
-                d->grouping->setRenderEnablement(strategy, key, 1);
-        }
+    // A fill un-skips keys when forced and skips those in the paper's colour.
+    bool skipsChanged = false;
+    for (const QString &key : keys) {
+        const bool skipped = manager->isSkippedForStrategy(strategy, key);
+        if (skipped == wereSkipped.contains(key))
+            continue;
+        skipsChanged = true;
+        if (d->grouping)
+            d->grouping->setRenderEnablement(strategy, key, skipped ? 0 : 1);
     }
-    if (force || count > 0)
+    if (force || count > 0 || skipsChanged)
         manager->notifyAssignmentsRestored();
     return count;
 }

@@ -129,6 +129,12 @@ public:
         return {width, height};
     }
 
+    QMarginsF drawingMarginsMm() const override
+    {
+        const auto [left, top, right, bottom] = m_converter->templateEditorHost().drawingMargins();
+        return {left, top, right, bottom};
+    }
+
 private:
     document::svgConverter *m_converter;
     const QPointer<rv::tools::RvToolLibrary> *m_toolLibrary;

@@ -8,6 +8,7 @@
 #include "template/TemplateModel.h"
 #include "templateeditor/TemplateCsvColumnsSource.h"
 
+#include <QMarginsF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
     virtual QString templateSvgFileName(int fileIndex) const = 0;
     // (-1, -1) without settings.
     virtual QSizeF paperSizeMm() const = 0;
+    // The main window's margins, which the machine draws within (left, top,
+    // right, bottom); none without settings.
+    virtual QMarginsF drawingMarginsMm() const { return {}; }
 };
 
 }  // namespace rv::templateeditor

@@ -5,6 +5,7 @@
 #include "templateeditor/BoxGeometry.h"
 #include "templateeditor/TemplateEditHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rv::templateeditor {
@@ -255,17 +256,26 @@ QString TemplateEditSession::addTextBoxAt(double xMm, double yMm)
 }
 
 // Placed clear of the items already there: a box over another one would
-// print on top of its text.
+// print on top of its text. It stays inside the main window's margins too,
+// where the machine draws, when the template's own are narrower.
 QString TemplateEditSession::addDefaultTextBox()
 {
-    if (!marginRect(m_model.page))
+    tmpl::Page room = m_model.page;
+    const QMarginsF drawing = m_host.drawingMarginsMm();
+    room.marginL = std::max(room.marginL, drawing.left());
+    room.marginT = std::max(room.marginT, drawing.top());
+    room.marginR = std::max(room.marginR, drawing.right());
+    room.marginB = std::max(room.marginB, drawing.bottom());
+    if (!marginRect(room))
+        room = m_model.page;
+    if (!marginRect(room))
         return {};
     std::vector<RectMm> occupied;
     for (const tmpl::SvgObject &object : m_model.objects)
         occupied.push_back(object.rect);
     for (const tmpl::TextBox &box : m_model.boxes)
         occupied.push_back(box.rect);
-    const RectMm r = newBoxRect(m_model.page, occupied, usableSize(m_host.defaultSpan().fontSizePt));
+    const RectMm r = newBoxRect(room, occupied, usableSize(m_host.defaultSpan().fontSizePt));
     return addTextBox(QRectF(r.x, r.y, r.w, r.h));
 }
 

@@ -112,9 +112,38 @@ void TemplateInspectorModel::writeSelected(
         && std::any_of(ids.begin(), ids.end(), [&](const QString &id) {
                return std::abs(component(m_session->itemRectMm(id)) - value) > kSameMm;
            });
-    setLimitNote(limited ? tr("%1 was limited to keep the %2 on the page.").arg(fieldTitle(field), itemWord())
-                         : QString());
+    setLimitNote(limited ? limitReason(field, value) : QString());
     emit changed();
+}
+
+QString TemplateInspectorModel::length(double mm) const
+{
+    constexpr double kMmPerInch = 25.4;
+    return m_unitsInMM ? tr("%1 mm").arg(mm, 0, 'f', 2) : tr("%1 in").arg(mm / kMmPerInch, 0, 'f', 2);
+}
+
+QString TemplateInspectorModel::limitReason(const QString &field, double typed) const
+{
+    const QString title = fieldTitle(field);
+    if (m_session->selectionCount() != 1)
+        return tr("%1 was limited to keep the %2 on the page.").arg(title, itemWord());
+    const QRectF rect = m_session->itemRectMm(m_session->selectedId());
+    const bool across = field == QLatin1String("xMm") || field == QLatin1String("wMm");
+    const double page = across ? m_session->pageWidthMm() : m_session->pageHeightMm();
+    const QString side = across ? tr("wide") : tr("high");
+    const double shown = rectComponent(field)(rect);
+    if (typed < shown)
+        return tr("%1 was limited to %2: the %3 can't start before the page's edge.")
+            .arg(title, length(shown), itemWord());
+    if (field == QLatin1String("xMm") || field == QLatin1String("yMm")) {
+        const double size = across ? rect.width() : rect.height();
+        return tr("%1 was limited to %2: the %3 is %4 %5 on a page %6 %5.")
+            .arg(title, length(shown), itemWord(), length(size), side, length(page));
+    }
+    const double start = across ? rect.x() : rect.y();
+    return tr("%1 was limited to %2: from %3 %4 the page, %5 %6, has no more room.")
+        .arg(title, length(shown), across ? QStringLiteral("X") : QStringLiteral("Y"), length(start),
+            length(page), side);
 }
 
 QString TemplateInspectorModel::itemWord() const

@@ -33,6 +33,8 @@ class TemplateInspectorModel : public QObject
     // limited to keep the item on the page. Empty otherwise; any other
     // change of the session or the selection clears it.
     Q_PROPERTY(QString limitNote READ limitNote NOTIFY limitNoteChanged)
+    // The unit the fields show, for the lengths the note names.
+    Q_PROPERTY(bool unitsInMM MEMBER m_unitsInMM)
 
 public:
     explicit TemplateInspectorModel(QObject *parent = nullptr);
@@ -77,11 +79,15 @@ private:
     void setLimitNote(const QString &note);
     // "box", "object" or "items", for the note.
     QString itemWord() const;
+    // Why the one selected item's field holds another value than typed.
+    QString limitReason(const QString &field, double typed) const;
+    QString length(double mm) const;
     void disconnectSession();
 
     QPointer<TemplateEditSession> m_session;
     QList<QMetaObject::Connection> m_connections;
     QString m_limitNote;
+    bool m_unitsInMM = true;
 };
 
 }  // namespace rv::templateeditor

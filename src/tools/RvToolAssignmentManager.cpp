@@ -181,6 +181,14 @@ qsizetype RvToolAssignmentManager::nearestByColour(
     return chosen;
 }
 
+bool RvToolAssignmentManager::matchesPaper(const RvColor::Lab &color)
+{
+    // Closer than this is the same colour to the eye.
+    constexpr float kSameColour = 2.0f;
+    static const RvColor::Lab paper = RvColor(QStringLiteral("FFFFFF")).labForm();
+    return RvColor::ciede2000(paper, color) < kSameColour;
+}
+
 int RvToolAssignmentManager::autoAssignTools(
     const QStringList &groupingKeys, const QList<AssignableTool> &tools, bool force)
 {
@@ -216,6 +224,13 @@ int RvToolAssignmentManager::autoAssignTools(
             chosen = position;
         if (chosen < 0)
             continue;
+        // The paper already shows its own colour: a key in it is left undrawn
+        // rather than given the nearest pen, unless a pen of that colour is offered.
+        if (m_strategy == Colors && matchesPaper(RvColor(key.right(6)).labForm())
+            && !matchesPaper(*toolColors[chosen])) {
+            skipKey(key);
+            continue;
+        }
         createToolAssignment(key, tools[chosen].uuid);
         ++assigned;
     }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +190,57 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
     EXPECT_TRUE(rv::settings::JSettings().skipPictorineLoadConfirmation());
+}
+
+// A window left taller than the screen and low on it, as one placed for
+// a larger screen: it opens inside this one, its Save buttons within reach.
+// Its paper is the main window's A4, turned for the wide picture, until a
+// paper is picked in the tool.
+TEST_F(ImageToolProgramTest, OpensInsideTheScreenOnTheMainWindowsPaper)
+{
+    const QRect screen = tool->screen()->availableGeometry();
+    tool->setGeometry(screen.x() + 40, screen.y() + 215, 1200, screen.height() + 100);
+    evaluate(QStringLiteral("App.layoutEdits.paperXuser = 210"));
+    evaluate(QStringLiteral("App.layoutEdits.paperYuser = 297"));
+    ASSERT_NO_FATAL_FAILURE(openSample());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.contains(tool->frameGeometry()); }, 5000))
+        << "window " << tool->frameGeometry().y() << "+" << tool->frameGeometry().height() << " on "
+        << screen.y() << "+" << screen.height();
+    for (const char *name : {"saveButton", "saveAndLoadButton"}) {
+        auto *button = qobject_cast<QQuickItem *>(toolPart(QString::fromLatin1(name)));
+        ASSERT_TRUE(button);
+        EXPECT_LE(button->mapToScene(QPointF(0, button->height())).y(), tool->height()) << name;
+    }
+
+    EXPECT_EQ(toolPart("paperCombo")->property("currentIndex").toInt(), 11);
+    EXPECT_EQ(toolPart("paperCombo")->property("currentText").toString(), "ISO A4 - 210 × 297 mm");
+    EXPECT_DOUBLE_EQ(backend()->property("paperWidthMM").toDouble(), 297.0);
+    EXPECT_DOUBLE_EQ(backend()->property("paperHeightMM").toDouble(), 210.0);
+
+    // Every paper's name is read whole in the box that shows it.
+    toolPart("paperLayoutSection")->setProperty("expanded", true);
+    QObject *paperCombo = toolPart("paperCombo");
+    auto *paperText = paperCombo->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(paperText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paperText->isVisible() && paperText->width() > 0; }));
+    for (int index = 0; index < paperCombo->property("count").toInt(); ++index) {
+        paperCombo->setProperty("currentIndex", index);
+        EXPECT_FALSE(paperText->property("truncated").toBool())
+            << paperText->property("text").toString().toStdString() << " in " << paperText->width();
+    }
+    QMetaObject::invokeMethod(paperCombo, "activated", Q_ARG(int, 11));
+
+    // A paper picked here stays when the main window's paper changes.
+    QMetaObject::invokeMethod(toolPart("paperCombo"), "activated", Q_ARG(int, 12));
+    evaluate(QStringLiteral("App.layoutEdits.paperXuser = 215.9"));
+    evaluate(QStringLiteral("App.layoutEdits.paperYuser = 279.4"));
+    tool->hide();
+    evaluate(QStringLiteral("imageToolHost.toolWindow().openWithImage(imageToolHost.imageProcessorSample)"));
+    EXPECT_EQ(toolPart("paperCombo")->property("currentIndex").toInt(), 12);
+    // Reset goes back to the main window's paper, now Letter.
+    QMetaObject::invokeMethod(tool, "resetSettings");
+    EXPECT_EQ(toolPart("paperCombo")->property("currentIndex").toInt(), 0);
 }
 
 // On a machine that can't draw within 25.5 mm of the paper's foot, the

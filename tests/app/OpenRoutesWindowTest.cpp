@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
+#include <QMap>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
+#include "app/RecentFilesMenu.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -229,6 +231,58 @@ TEST_F(OpenRoutesWindowTest, ThePlainReplaceQuestionCanBeTurnedOffButNotTheTempl
     ASSERT_NO_FATAL_FAILURE(applyTemplate());
     sendOpenEvent(second);
     ASSERT_TRUE(waitForQuestion()) << "the template is asked about whatever the setting says";
+}
+
+// What every desktop does: the window is named after its document, Enter
+// answers the question with its highlighted button, the menus show their
+// keys, and a document opened twice, however its path is spelled, is one
+// entry under Open Recent.
+TEST_F(OpenRoutesWindowTest, TheDesktopsConventionsHold)
+{
+    auto *recent = root->findChild<rv::app::RecentFilesMenu *>("recentFiles");
+    ASSERT_TRUE(recent);
+    recent->clearRecentFiles();
+    EXPECT_EQ(window->title(), "Rivvel Vantor");
+
+    const QString first = drawing("first.svg");
+    for (const QString &spelling : {first, folder.path() + "/./first.svg", folder.path() + "//first.svg"}) {
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', true)").arg(spelling));
+        ASSERT_TRUE(opened.wait(kOpenMs));
+    }
+    EXPECT_EQ(window->title(), "first.svg — Rivvel Vantor");
+    EXPECT_EQ(recent->recentFilesCount(), 1);
+    EXPECT_EQ(evaluate("mainMenuBar.recentMenu.itemAt(0).text").toString(), "first.svg");
+
+    sendOpenEvent(drawing("second.svg"));
+    ASSERT_TRUE(waitForQuestion());
+    ASSERT_NO_FATAL_FAILURE(activate(window));
+    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs)) << "Enter presses \"Load\"";
+    EXPECT_FALSE(question()->property("visible").toBool());
+    EXPECT_EQ(window->title(), "second.svg — Rivvel Vantor");
+
+    // Each File entry with a key shows it beside its name.
+    QObject *fileMenu = evaluate("mainMenuBar.fileMenu").value<QObject *>();
+    ASSERT_TRUE(fileMenu);
+    QMap<QString, QString> shown;
+    const int count = fileMenu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QObject *item = evaluate(QStringLiteral("mainMenuBar.fileMenu.itemAt(%1)").arg(i)).value<QObject *>();
+        if (QObject *key = findNamed(item, "shortcutText"))
+            shown.insert(item->property("text").toString(), key->property("text").toString());
+    }
+    EXPECT_EQ(shown.value("Open..."), "Ctrl+O");
+    EXPECT_EQ(shown.value("Open from Clipboard"), "Ctrl+Shift+V");
+    EXPECT_EQ(shown.value("Save Project"), "Ctrl+S");
+    EXPECT_EQ(shown.value("Save Project As…"), "Ctrl+Shift+S");
+    EXPECT_EQ(shown.value("Quit"), "Ctrl+Q");
+    EXPECT_EQ(shown.value("Open Project…"), "") << "an entry without a key shows none";
+    // A standard key, as Edit's Undo has it, shows the platform's binding.
+    QObject *undo = evaluate("mainMenuBar.menuAt(1).itemAt(0)").value<QObject *>();
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(findNamed(undo, "shortcutText")->property("text").toString(), "Ctrl+Z");
 }
 
 // While the template editor is open every open waits; when it closes the

@@ -119,12 +119,13 @@ protected:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
     }
 
-    void ctrlWheel(QPoint at, int angle)
+    void wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers)
     {
-        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-            Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(window, &wheel);
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &event);
     }
+    void ctrlWheel(QPoint at, int angle) { wheel(at, angle, Qt::ControlModifier); }
 
     void click(const QString &name)
     {
@@ -238,9 +239,15 @@ TEST_F(PreviewAreaProgramTest, ZoomAndPanByButtonsKeysAndWheel)
     EXPECT_EQ(view->property("zoomPercent").toInt(), 110);
     EXPECT_LE((onPaper(paper->width() * 0.3, paper->height() * 0.4) - pointer).manhattanLength(), 2);
 
-    // Zoomed in, the arrow keys pan, but never past the paper's edge.
+    // Zoomed in, the plain wheel pans, as the README says, and the arrow
+    // keys too, but never past the paper's edge.
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    const int zoomedPercent = view->property("zoomPercent").toInt();
+    const double scrolled = view->property("viewOffsetY").toDouble();
+    wheel(pointer, -120, Qt::NoModifier);
+    EXPECT_EQ(view->property("zoomPercent").toInt(), zoomedPercent);
+    EXPECT_LT(view->property("viewOffsetY").toDouble(), scrolled);
     const double panned = view->property("viewOffsetX").toDouble();
     QTest::keyClick(window, Qt::Key_Right);
     EXPECT_LT(view->property("viewOffsetX").toDouble(), panned);

@@ -79,6 +79,21 @@ TEST_F(RecentFilesMenuTest, UnchangedListEmitsNothing)
     EXPECT_EQ(menu.recentFileNames(), (QStringList {"a.svg", "b.png", "__SEPARATOR__", "__CLEAR__"}));
 }
 
+TEST_F(RecentFilesMenuTest, OneEntryPerFileAndSameNamesToldApart)
+{
+    // A list stored with repeats and odd spellings reads once per file.
+    rv::settings::JSettings().setValue(RecentFilesMenu::storeKey(),
+        QStringList {"/docs/a.svg", "/docs//a.svg", "/docs/old/../a.svg", "/other/a.svg"});
+    RecentFilesMenu menu;
+    EXPECT_EQ(menu.recentFilesCount(), 2);
+    menu.addRecentFile("file:///docs/./a.svg");
+    menu.addRecentFile("/other//b.svg");
+    EXPECT_EQ(menu.recentFileNames(),
+        (QStringList {"b.svg", "a.svg (/docs)", "a.svg (/other)", "__SEPARATOR__", "__CLEAR__"}));
+    EXPECT_EQ(menu.getRecentFilePath(0), QStringLiteral("/other/b.svg"));
+    EXPECT_EQ(menu.getRecentFilePath(1), QStringLiteral("/docs/a.svg"));
+}
+
 TEST_F(RecentFilesMenuTest, KeepsTheTenNewestAndClears)
 {
     RecentFilesMenu menu;

@@ -21,7 +21,8 @@
 class RunningProgramFixture : public testing::Test
 {
 protected:
-    static inline const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
+    // The main window is named after its open document, if any.
+    static inline const QString kWindowTitle = QStringLiteral("^(.+ — )?Rivvel Vantor$");
 
     void SetUp() override
     {

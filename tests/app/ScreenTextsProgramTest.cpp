@@ -188,7 +188,10 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     const QString out = folder.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
-    ASSERT_NO_FATAL_FAILURE(openDrawings({QStringLiteral("a.svg"), QStringLiteral("b.svg")}));
+    // Names longer than the sheet's file column: the other columns keep their room.
+    ASSERT_NO_FATAL_FAILURE(
+        openDrawings({QStringLiteral("a-wedding-invitation-for-the-spring-season-with-gold-borders.svg"),
+            QStringLiteral("b-wedding-invitation-for-the-spring-season-with-gold-borders.svg")}));
 
     evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
@@ -321,6 +324,48 @@ TEST_F(ScreenTextsProgramTest, FileOpensFirstFilterShowsPictures)
     for (const char *glob : {"*.svg", "*.txt", "*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif"})
         EXPECT_TRUE(filters.first().contains(QLatin1String(glob)))
             << glob << " in " << filters.first().toStdString();
+}
+
+// The save dialogs of a project and of a support bundle show their name
+// field wide enough to read a name, and their filter whole.
+TEST_F(ScreenTextsProgramTest, SaveDialogsShowTheNameAndTheFilterWhole)
+{
+    for (const char *open : {"projectDialogs.saveProjectDialog.open()", "openSupportBundleDialog()"}) {
+        SCOPED_TRACE(open);
+        evaluate(QString::fromLatin1(open));
+        QQuickItem *overlay = nullptr;
+        for (QQuickItem *item : window->contentItem()->childItems()) {
+            if (item->inherits("QQuickOverlay"))
+                overlay = item;
+        }
+        QQuickItem *field = nullptr;
+        QQuickItem *filter = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                field = named(overlay, QStringLiteral("fileNameTextField"));
+                if (!field || !field->isVisible() || field->width() < 320)
+                    return false;
+                for (QQuickItem *sibling : field->parentItem()->childItems()) {
+                    if (sibling->inherits("QQuickComboBox") && sibling->isVisible())
+                        filter = sibling;
+                }
+                return filter != nullptr;
+            },
+            10000))
+            << (field ? field->width() : -1);
+        auto *shown = filter->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shown->property("contentWidth").toDouble() <= shown->width() + 1; }, 5000))
+            << filter->property("displayText").toString().toStdString() << " needs "
+            << shown->property("contentWidth").toDouble() << ", has " << shown->width();
+        QQuickItem *dialog = field;
+        while (dialog->parentItem() && dialog->parentItem() != overlay)
+            dialog = dialog->parentItem();
+        EXPECT_LE(dialog->width(), window->width()) << "the dialog stays inside the window";
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isVisible(); }, 5000));
+    }
 }
 
 // The file dialog's rows keep a file's size and its date apart.

@@ -56,6 +56,22 @@ protected:
             .toBool();
     }
 
+    // On a loaded machine a click can come before the editor lays out or
+    // enables what is under it, so each click is repeated until it is seen.
+    static bool clickInEditorUntil(
+        QQuickWindow *editor, QQuickItem *target, const std::function<bool()> &reacted)
+    {
+        if (!target || !target->isVisible() || !target->isEnabled())
+            return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
+                target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+            if (QTest::qWaitFor(reacted, 3000))
+                return true;
+        }
+        return false;
+    }
+
     TemplateEditController *controller = nullptr;
 };
 
@@ -178,23 +194,9 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
-    // On a loaded machine a click can come before the editor lays out or
-    // enables what is under it, so each click is repeated until it is seen.
-    const auto clickInEditorUntil = [editor](QQuickItem *target, const std::function<bool()> &reacted) {
-        if (!target || !target->isVisible() || !target->isEnabled())
-            return false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
-                target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-            if (QTest::qWaitFor(reacted, 3000))
-                return true;
-        }
-        return false;
-    };
-
-    ASSERT_TRUE(
-        clickInEditorUntil(qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))),
-            [&] { return session->itemIds().size() == 2; }))
+    ASSERT_TRUE(clickInEditorUntil(editor,
+        qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))),
+        [&] { return session->itemIds().size() == 2; }))
         << "+ New Text Box added no box";
     const QString added = session->selectedId();
     ASSERT_NE(added, textArea);
@@ -216,7 +218,7 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         },
         15000))
         << yText->property("text").toString().toStdString();
-    ASSERT_TRUE(clickInEditorUntil(yText, [&] { return yText->hasActiveFocus(); }))
+    ASSERT_TRUE(clickInEditorUntil(editor, yText, [&] { return yText->hasActiveFocus(); }))
         << "the Y field did not take the keyboard";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     for (const char digit : {'6', '0'})
@@ -230,8 +232,46 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     auto *note = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("sizeLimitNote")));
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(
-        note->property("text").toString(), QStringLiteral("Y was limited to keep the box on the page."));
+    EXPECT_EQ(note->property("text").toString(),
+        QStringLiteral("Y was limited to 34.00 mm: the box is 245.40 mm high on a page 279.40 mm high."));
+}
+
+// A drawing's template has no margins of its own: "+ New Text Box" keeps
+// the box inside the main window's margins, where the machine draws.
+TEST_F(TemplateEditorHostTest, NewBoxStaysInsideTheMainWindowsMargins)
+{
+    rv::settings::JSettings &settings = *context->settings();
+    settings.setPaperX(210.0f);
+    settings.setPaperY(297.0f);
+    settings.setXMargin(15.0f);
+    settings.setYMargin(12.0f);
+    settings.setXMarginRight(16.0f);
+    settings.setYMarginBottom(20.0f);
+    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    QTemporaryDir folder;
+    const QString drawing = folder.filePath(QStringLiteral("drawing.svg"));
+    rv::test::writeFileBytes(drawing,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<path d=\"M30 30 H60\" stroke=\"#000\" fill=\"none\"/></svg>");
+    QSignalSpy opened(context->converter(), SIGNAL(documentOpened()));
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
+    ASSERT_TRUE(opened.count() > 0 || opened.wait(30000));
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    TemplateEditSession *session = controller->session();
+    auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
+    const qsizetype before = session->itemIds().size();
+    ASSERT_TRUE(clickInEditorUntil(editor,
+        qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))),
+        [&] { return session->itemIds().size() == before + 1; }));
+    const QRectF box = session->itemRectMm(session->selectedId());
+    EXPECT_GE(box.left(), 15.0 - 1e-6);
+    EXPECT_GE(box.top(), 12.0 - 1e-6);
+    EXPECT_LE(box.right(), 210.0 - 16.0 + 1e-6);
+    EXPECT_LE(box.bottom(), 297.0 - 20.0 + 1e-6);
+    EXPECT_LT(box.width(), 210.0 - 31.0 + 1e-6) << "not the whole page";
 }
 
 // Placement left by earlier work that would put the applied template off
@@ -286,9 +326,6 @@ constexpr int kExportFromRight = 156;
 constexpr int kExportFromBottom = 91;
 constexpr int kApplyFromRight = 92;
 constexpr int kApplyFromBottom = 49;
-// The export dialog's accept button, from the editor window's centre.
-constexpr int kDialogAcceptDx = 117;
-constexpr int kDialogAcceptDy = 173;
 // The main window's preview column.
 constexpr int kPreviewLeft = 566;
 constexpr int kPreviewTop = 135;
@@ -377,7 +414,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     const QString exported = folder.filePath(QStringLiteral("card-template.svg"));
     clickIn(editor, editorRect.width() - kExportFromRight, editorRect.height() - kExportFromBottom);
     xdotool({"sleep", "2.5"});
-    clickIn(editor, editorRect.width() / 2 + kDialogAcceptDx, editorRect.height() / 2 + kDialogAcceptDy);
+    // The name field has the keyboard, and Return there saves as the Save button does.
+    xdotool({"key", "Return"});
     ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000))
         << "no exported template";
     EXPECT_TRUE(rv::test::readFileBytes(exported).contains("<svg"));

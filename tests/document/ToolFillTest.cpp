@@ -182,4 +182,25 @@ TEST_F(ToolFillTest, OpeningADocumentAssignsItsKeysAndRecoloursAToolColouredPrev
     EXPECT_FALSE(manager().getToolAssignment("00FF00").isNull());
 }
 
+// White is the paper: opening a drawing leaves its white strokes undrawn,
+// in the preview too, while its other colours get their pens; a forced
+// fill skips them again.
+TEST_F(ToolFillTest, StrokesInThePapersColourAreSkipped)
+{
+    ASSERT_TRUE(open("drawing.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
+        "<path d=\"M10 10 H90\" stroke=\"#00ff00\" fill=\"none\"/>"
+        "<path d=\"M10 30 H90\" stroke=\"#ffffff\" fill=\"none\"/></svg>"));
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        if (force)
+            converter.fillUnassignedKeys(true);
+        EXPECT_FALSE(manager().getToolAssignment("00FF00").isNull());
+        EXPECT_TRUE(manager().isSkipped("FFFFFF"));
+        EXPECT_TRUE(manager().getToolAssignment("FFFFFF").isNull());
+        EXPECT_FALSE(live.getGroupingVisibility("FFFFFF"));
+        EXPECT_TRUE(live.getGroupingVisibility("00FF00"));
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace rv::test {
@@ -84,7 +85,8 @@ QProcessEnvironment PrivateXServer::environment() const
     // run set (the sanitized run's link-order check) stay.
     const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
-        asanOptions.isEmpty() ? QStringLiteral("detect_leaks=0") : asanOptions + QStringLiteral(":detect_leaks=0"));
+        asanOptions.isEmpty() ? QStringLiteral("detect_leaks=0")
+                              : asanOptions + QStringLiteral(":detect_leaks=0"));
     return env;
 }
 
@@ -158,7 +160,12 @@ QStringList PrivateXServer::windowsNamed(const QString &titlePattern) const
 
 QString PrivateXServer::windowOf(qint64 pid, const QString &titlePattern) const
 {
-    for (const QString &window : windowsNamed(titlePattern)) {
+    // The first made comes first: the window manager's names of the
+    // program's later windows end in the program's name too.
+    QStringList windows = windowsNamed(titlePattern);
+    std::sort(windows.begin(), windows.end(),
+        [](const QString &a, const QString &b) { return a.toULongLong() < b.toULongLong(); });
+    for (const QString &window : std::as_const(windows)) {
         if (xdotool({QStringLiteral("getwindowpid"), window}) == QString::number(pid))
             return window;
     }

@@ -148,14 +148,14 @@ TEST_F(InspectorModelTest, ALimitedValueSaysWhy)
         double shown;
         QString note;
     };
-    // A 50 x 245.4 mm box at (30, 40) on A4.
+    // A 50 x 245.4 mm box at (30, 40) on A4; the note says what left no room.
     const Case cases[] = {
         {"Y below the page", &TemplateInspectorModel::setYMm, 60, 51.6,
-            "Y was limited to keep the box on the page."},
+            "Y was limited to 51.60 mm: the box is 245.40 mm high on a page 297.00 mm high."},
         {"X left of the page", &TemplateInspectorModel::setXMm, -5, 0,
-            "X was limited to keep the box on the page."},
+            "X was limited to 0.00 mm: the box can't start before the page's edge."},
         {"W past the right edge", &TemplateInspectorModel::setWMm, 200, 180,
-            "W was limited to keep the box on the page."},
+            "W was limited to 180.00 mm: from X 30.00 mm the page, 210.00 mm wide, has no more room."},
         {"Y that fits", &TemplateInspectorModel::setYMm, 20, 20, ""},
         {"H that fits", &TemplateInspectorModel::setHMm, 100, 100, ""},
         {"a refused size is not limited", &TemplateInspectorModel::setWMm, 0, 50, ""},
@@ -181,6 +181,15 @@ TEST_F(InspectorModelTest, ALimitedValueSaysWhy)
     EXPECT_FALSE(model_.limitNote().isEmpty());
     s().undo();
     EXPECT_TRUE(model_.limitNote().isEmpty());
+
+    // A box as wide as the page can't move across it; the note speaks the fields' unit.
+    open(modelWith({{0, 40, 210, 50}}));
+    model_.setSession(session_);
+    model_.setProperty("unitsInMM", false);
+    s().selectAll();
+    model_.setXMm(25);
+    EXPECT_EQ(
+        model_.limitNote(), "X was limited to 0.00 in: the box is 8.27 in wide on a page 8.27 in wide.");
 }
 
 TEST_F(InspectorModelTest, PageWritesKeepTheOtherSide)

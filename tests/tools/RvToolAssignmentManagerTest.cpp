@@ -86,6 +86,28 @@ TEST(RvToolAssignmentManager, ColoursGoToTheNearestToolColour)
     EXPECT_FALSE(colourless.hasAssignments());
 }
 
+// White is the paper's colour: a fill, forced or not, leaves it undrawn
+// instead of giving it the nearest pen, unless a white pen is offered.
+TEST(RvToolAssignmentManager, PaperColouredKeysAreSkipped)
+{
+    Pen lime("#32CD32"), black("#000000"), white("#FFFFFF");
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        Manager manager;
+        EXPECT_EQ(manager.autoAssignTools(
+                      {"FFFFFF", "FEFEFE", "00FF00", "F0F0F0"}, toolList({&lime, &black}), force),
+            2);
+        EXPECT_TRUE(manager.isSkipped("FFFFFF"));
+        EXPECT_TRUE(manager.isSkipped("FEFEFE"));
+        EXPECT_TRUE(manager.getToolAssignment("FFFFFF").isNull());
+        EXPECT_EQ(manager.getToolAssignment("00FF00"), lime.uuid());
+        EXPECT_FALSE(manager.isSkipped("F0F0F0")) << "a light grey is no paper";
+
+        EXPECT_EQ(manager.autoAssignTools({"FFFFFF"}, toolList({&lime, &white}), true), 1);
+        EXPECT_EQ(manager.getToolAssignment("FFFFFF"), white.uuid());
+    }
+}
+
 TEST(RvToolAssignmentManager, FillKeepsChoicesUnlessForced)
 {
     Manager manager;

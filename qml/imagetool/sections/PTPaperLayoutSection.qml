@@ -34,6 +34,11 @@ PTGroupBox {
     property real customHeightMM: 200
     property real marginMM: defaults.paperMarginMM
     property bool landscape: false
+    // The main window's paper, when there is one: the tool starts from it
+    // and follows it until a paper is picked here.
+    property real hostPaperWidthMM: 0
+    property real hostPaperHeightMM: 0
+    property bool paperChosen: false
 
     readonly property real baseWidthMM: presetIndex === customIndex ? customWidthMM
                                                                     : (backend ? backend.getPaperPresetWidth(presetIndex) : 0)
@@ -54,11 +59,34 @@ PTGroupBox {
         return shortNames[presetIndex] + (landscape ? " (landscape)" : "") + ", " + UnitConverter.format(marginMM) + " margin"
     }
     function reset() {
-        presetIndex = 0
         marginMM = defaults.paperMarginMM
-        landscape = false
         customWidthMM = 200
         customHeightMM = 200
+        takeHostPaper()
+        paperChosen = false
+    }
+    // The preset of the main window's paper, turned or not, else that size
+    // as the custom one; the first preset without a main window.
+    function takeHostPaper() {
+        landscape = false
+        if (!(hostPaperWidthMM > 0 && hostPaperHeightMM > 0) || !backend) {
+            presetIndex = 0
+            return
+        }
+        const same = (a, b) => Math.abs(a - b) < 0.5
+        for (let i = 0; i < customIndex; ++i) {
+            const w = backend.getPaperPresetWidth(i)
+            const h = backend.getPaperPresetHeight(i)
+            if (same(w, hostPaperWidthMM) && same(h, hostPaperHeightMM)
+                    || same(h, hostPaperWidthMM) && same(w, hostPaperHeightMM)) {
+                presetIndex = i
+                landscape = !same(w, hostPaperWidthMM)
+                return
+            }
+        }
+        customWidthMM = clampCustom(hostPaperWidthMM)
+        customHeightMM = clampCustom(hostPaperHeightMM)
+        presetIndex = customIndex
     }
 
     title: "Paper & Layout"
@@ -74,7 +102,10 @@ PTGroupBox {
         Layout.fillWidth: true
         model: section.presetLabels
         currentIndex: section.presetIndex
-        onActivated: index => section.presetIndex = index
+        onActivated: index => {
+            section.presetIndex = index
+            section.paperChosen = true
+        }
     }
     ColumnLayout {
         objectName: "customPaperFields"
@@ -102,6 +133,7 @@ PTGroupBox {
                 function store(text) {
                     const mm = section.customFromText(text)
                     if (!isNaN(mm)) {
+                        section.paperChosen = true
                         if (modelData.width)
                             section.customWidthMM = mm
                         else

@@ -61,8 +61,9 @@ TestCase {
         const own = createTemporaryObject(realBackendWindow, testCase)
         const fresh = createTemporaryObject(plainBackend, testCase)
         const b = own.backend
-        compare(b.paperWidthMM, 215.9)
-        compare(b.paperHeightMM, 279.4)
+        // The main window's paper, the settings' 18 × 24" at first: Arch C.
+        compare(b.paperWidthMM, 457.2)
+        compare(b.paperHeightMM, 609.6)
         compare(b.paperMarginMM, 10)
         compare(b.paintByNumbersMinAreaMM2, 4)
         compare(b.paintByNumbersMinWidthMM, 5)
@@ -396,9 +397,9 @@ TestCase {
     function test_orientationRecommendationTurnsThePaper() {
         backend.orientationRecommended(true)
         verify(part("paperLayoutSection").landscape)
-        compare(backend.paperWidthMM, 279.4)
+        compare(backend.paperWidthMM, 609.6)
         backend.orientationRecommended(false)
-        compare(backend.paperWidthMM, 215.9)
+        compare(backend.paperWidthMM, 457.2)
     }
 
     function test_unitSwitchKeepsStoredLengths() {
@@ -446,7 +447,7 @@ TestCase {
         compare(backend.strokeWidthMM, 4)
         compare(backend.strokeOverlapMM, 0)
         compare(backend.paintV5CornerSmoothingRadius, 4)
-        compare([backend.paperWidthMM, backend.paperHeightMM], [215.9, 279.4])
+        compare([backend.paperWidthMM, backend.paperHeightMM], [457.2, 609.6])
         compare(part("paperLayoutSection").customWidthMM, 200)
         compare(backend.paletteMode, "crayola")
         compare(backend.colorCount, 9)

@@ -34,7 +34,8 @@ public:
     QString xdotool(const QStringList &arguments) const;
     // The visible windows whose title matches the pattern.
     QStringList windowsNamed(const QString &titlePattern) const;
-    // That process's window of a matching title (its _NET_WM_PID), or empty.
+    // That process's first-made window of a matching title (its
+    // _NET_WM_PID), or empty.
     QString windowOf(qint64 pid, const QString &titlePattern) const;
     // Looks that window up again and gives it the keyboard; returns it, or
     // empty when it can't be found. A lookup on a loaded machine can come
