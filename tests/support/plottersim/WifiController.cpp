@@ -1,5 +1,6 @@
 #include "plottersim/WifiController.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,6 +145,13 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
             return HttpReply {.body = "error:2\n"};
         return HttpReply {.body = "[SIZE:/sd/" + path.toUtf8()
                 + "|BYTES:" + QByteArray::number(m_card.fileData(path).size()) + "]\nok\n"};
+    }
+    if (url.path() == QLatin1String("/command") && command.startsWith(QLatin1String("[ESP222]/sd/"))) {
+        const QString path = command.mid(12);
+        if (!m_card.contains(path))
+            return HttpReply {.body = "error:2\n"};
+        const QByteArray hash = QCryptographicHash::hash(m_card.fileData(path), QCryptographicHash::Sha256);
+        return HttpReply {.body = "[CHECKSUM:/sd/" + path.toUtf8() + "|SHA256:" + hash.toHex() + "]\nok\n"};
     }
     if (url.path() == QLatin1String("/upload")
         && query.queryItemValue(QStringLiteral("action")) == QLatin1String("delete")) {

@@ -72,8 +72,9 @@ public:
     // POST "/upload": the file part lands on the card and the answer is
     // {"status":"Ok"} (script rules answer otherwise and store nothing).
     // setDropsUploads(true): the POST is answered the same but nothing is stored.
-    // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok"; the card
-    // delete form removes the file.
+    // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok",
+    // "[ESP222]/sd/<p>" "[CHECKSUM:/sd/<p>|SHA256:hex]" and "ok" (a path not
+    // on the card "error:2"); the card delete form removes the file.
 
 private:
     void onWebSocketText(const QString &frame);
