@@ -929,6 +929,35 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return link.isTransportReadyForUpload(1); }, 15000));
     }
 
+    // The controller sits on its answer to the POST of program, then dies:
+    // its web server hangs up and answers nothing more while the link checks
+    // the upload, then its status channel is cut.
+    void controllerDiesDuringVerification(const QByteArray &program)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<rv::plottersim::HttpRequest> &requests = wifi.http().requests();
+                return std::any_of(
+                    requests.cbegin(), requests.cend(), [&](const rv::plottersim::HttpRequest &r) {
+                        return r.method == "POST" && r.body.contains(program);
+                    });
+            },
+            15000));
+        wifi.http().setStalled(true);
+        wifi.http().closeConnections();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return link.uploadState() == rv::plotter::JNetworkManager::UploadState::Verifying; },
+            15000));
+        wifi.ws().setRefusing(true);
+        wifi.ws().dropClients();
+    }
+
+    void stallTheNextPost()
+    {
+        wifi.http().script().when(QStringLiteral("^POST /upload"),
+            rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
+    }
+
     bool wifiCommandSent(const QString &fragment) const
     {
         const QStringList texts = wifi.commandTexts();
@@ -947,30 +976,13 @@ TEST_F(QueueOverWifiTest, AnUploadWhoseLinkWentDuringVerificationIsCheckedBefore
 {
     ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.151")));
     rv::test::MessageCapture log;
-    wifi.http().script().when(QStringLiteral("^POST /upload"),
-        rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
+    stallTheNextPost();
     QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
     const QByteArray program("G0 X1 Y1\nG1 X5 Y5\n");
     ASSERT_TRUE(queue->enqueueGCodeUpload(
         sourceFile(QStringLiteral("lost.gcode"), program), false, QStringLiteral("Lost"), 1, 0, 2));
     RvVantorJob *job = queue->jobs().constFirst();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<rv::plottersim::HttpRequest> &requests = wifi.http().requests();
-            return std::any_of(requests.cbegin(), requests.cend(), [&](const rv::plottersim::HttpRequest &r) {
-                return r.method == "POST" && r.body.contains(program);
-            });
-        },
-        15000));
-
-    // The controller dies: its web server hangs up and answers nothing, then its channel closes.
-    wifi.http().setStalled(true);
-    wifi.http().closeConnections();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return link.uploadState() == rv::plotter::JNetworkManager::UploadState::Verifying; }, 15000))
-        << log.lines().join(QLatin1Char('\n')).toStdString();
-    wifi.ws().setRefusing(true);
-    wifi.ws().dropClients();
+    ASSERT_NO_FATAL_FAILURE(controllerDiesDuringVerification(program));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 15000));
     EXPECT_TRUE(job->uploadCheckPending);
@@ -1060,6 +1072,30 @@ TEST_F(QueueOverWifiTest, AServerErrorOnUploadIsToldInTheSystemsWords)
     EXPECT_EQ(rowText(row, "queueRowDetail"), said);
     EXPECT_TRUE(log.contains(QStringLiteral("uploadToServer: FAILED status= 500")));
     EXPECT_TRUE(log.contains(QStringLiteral("server replied: Internal Server Error")));
+}
+
+// The same from the machine card's own upload: the dialog closes saying the
+// upload could not be checked, and offers no plot of it.
+TEST_F(QueueOverWifiTest, TheUploadDialogSaysItsUploadCouldNotBeChecked)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.154")));
+    stallTheNextPost();
+    const QByteArray program("G0 X3 Y3\n");
+    const QString source = sourceFile(QStringLiteral("card.gcode"), program);
+    ASSERT_NE(evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
+                  .toULongLong(),
+        0u);
+    auto *dialog = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
+    ASSERT_TRUE(dialog);
+    QSignalSpy said(dialog, SIGNAL(toastRequested(QString)));
+    ASSERT_NO_FATAL_FAILURE(controllerDiesDuringVerification(program));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
+    EXPECT_FALSE(dialog->property("successView").toBool()) << "no Plot Now";
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(),
+        QStringLiteral(
+            "The link to the plotter was lost before the upload could be checked: card.gcode. Check "
+            "the plotter's file list before plotting it."));
 }
 
 }  // namespace
