@@ -781,6 +781,19 @@ protected:
             lines.cbegin(), lines.cend(), [&](const QByteArray &line) { return line.contains(fragment); });
     }
 
+    // The machine card's Cancel, as the user presses it.
+    void pressCancelOnTheMachineCard()
+    {
+        ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+        auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+        ASSERT_NO_FATAL_FAILURE(
+            click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
+        auto *cancel = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("cancelButton")));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cancel && cancel->isVisible() && cancel->isEnabled(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(click(cancel));
+    }
+
     rv::plottersim::MachineController machine {sim, controller};
 };
 
@@ -881,12 +894,7 @@ TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
 
-    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
-    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
-    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
-    auto *cancel = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("cancelButton")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel && cancel->isVisible() && cancel->isEnabled(); }, 10000));
-    ASSERT_NO_FATAL_FAILURE(click(cancel));
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return serialReceived(QByteArray(1, '\x18')); }, 5000))
         << "the controller got the cancel";
@@ -1096,6 +1104,33 @@ TEST_F(QueueOverWifiTest, TheUploadDialogSaysItsUploadCouldNotBeChecked)
         QStringLiteral(
             "The link to the plotter was lost before the upload could be checked: card.gcode. Check "
             "the plotter's file list before plotting it."));
+}
+
+TEST_F(QueueOverWifiTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.155")));
+    wifi.card().storeFile(QStringLiteral("run.gcode"), "G0 X1 Y1\n");
+    wifi.cardChanged();
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("run.gcode")));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(job->id);
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QStringLiteral("$SD/Run=run.gcode")); }, 10000));
+    wifi.setState("Run");
+    wifi.setRunningFile("run.gcode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
+
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QString(QChar(0x18))); }, 5000))
+        << "the controller got the cancel";
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile().isEmpty(); }, 15000));
+    QTest::qWait(500);
+    EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ void WifiController::setHomed(bool homed)
 
 QByteArray WifiController::statusFrame() const
 {
-    return "<" + m_state + "|MPos:0.000,0.000,0.000|FS:0,0>";
+    const QByteArray job = m_runningFile.isEmpty() ? QByteArray() : "|SD:50.0,/sd/" + m_runningFile;
+    return "<" + m_state + "|MPos:0.000,0.000,0.000|FS:0,0" + job + ">";
 }
 
 void WifiController::setSilent(bool silent)
@@ -135,6 +136,12 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
         return HttpReply {.body = R"({"status":"Ok"})"};
     }
     const QString command = query.queryItemValue(QStringLiteral("commandText"), QUrl::FullyDecoded);
+    if (url.path() == QLatin1String("/command") && command == QString(QChar(0x18))) {
+        // The soft reset stops the card job.
+        m_runningFile.clear();
+        m_state = "Idle";
+        return HttpReply {.body = "ok\n"};
+    }
     if (url.path() == QLatin1String("/command")) {
         if (std::optional<HttpReply> reply = answerSettingCommand(command))
             return reply;

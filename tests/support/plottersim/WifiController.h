@@ -41,6 +41,9 @@ public:
     void setHomed(bool homed);
     // The state text of the status frames ("Idle", "Run", …).
     void setState(const QByteArray &state) { m_state = state; }
+    // The card file the status frames report running ("|SD:50.0,/sd/<file>");
+    // empty for none. The soft reset (0x18) clears it and the state turns Idle.
+    void setRunningFile(const QByteArray &file) { m_runningFile = file; }
     QByteArray statusFrame() const;
     // Stops the pushed reports and the answers to "?" (the link goes quiet).
     void setSilent(bool silent);
@@ -87,6 +90,7 @@ private:
     SimCard m_card;
     QTimer m_reportTimer;
     QByteArray m_state = "Idle";
+    QByteArray m_runningFile;
     bool m_silent = false;
     int m_reportIntervalMs = 0;
     QHostAddress m_address;
