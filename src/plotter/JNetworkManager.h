@@ -546,7 +546,7 @@ public:
     // Checks that a file uploaded earlier is on the card as sent (an upload
     // whose verification its link cut short); cardFileChecked gives the
     // verdict later. 0 while another check runs.
-    virtual quint64 checkCardFile(const QString &localPath, const QString &cardName);
+    quint64 checkCardFile(const QString &localPath, const QString &cardName);
 
     // Plot starts: the run command, then one attempt followed until the
     // plotter shows the file running, refuses it, or the reconciler decides.
