@@ -1,7 +1,10 @@
 // Hidden-line removal on drawings of overlapping filled-and-stroked shapes
 // scattered at random over a field that grows with their number (so each
-// shape meets a few others), against the same drawing taken without it; and
-// on copies of one shape stacked on one spot, where every shape meets all.
+// shape meets a few others), against the same drawing taken without it; on
+// copies of one shape stacked on one spot, where every shape meets all; and
+// on stacks of nearly equal copies, each 0.001 mm off the one before: flat,
+// or made by nested uses (the test drawings of tests/gcode/data/hidden-lines,
+// a filled square with nine lines across it, and copies of one square).
 
 #include "gcodecore/paths/ShapeExtraction.h"
 #include "gcodecore/paths/ShapeFlattening.h"
@@ -9,9 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,16 @@ Image scatteredShapes(int count)
     }
     svg += "</svg>";
     return Image(rvsvgcore::nsvgParse(svg, "mm", 96.0f));
+}
+
+std::vector<rvsvgcore::ExtractedPath> extractAll(const rvsvgcore::NSVGimage &image, float side)
+{
+    rvsvgcore::ExtractionParams params;
+    params.clipMaxX = params.clipMaxY = side;
+    params.clipToRect = true;
+    return rvsvgcore::extractShapes(
+        image, [](const rvsvgcore::NSVGshape *) { return true; },
+        [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
 }
 
 // Parsed once per size: a 100k-shape drawing takes a while to read.
@@ -133,13 +148,8 @@ void BM_StackedCopiesWithHiddenLineRemoval(benchmark::State &state)
     for (int k = 0; k < copies; ++k)
         svg += "<path d=\"M20 20 H60 V60 H20 Z\" fill=\"#c0c0c0\" stroke=\"black\"/>";
     const Image image(rvsvgcore::nsvgParse(svg + "</svg>", "mm", 96.0f));
-    rvsvgcore::ExtractionParams params;
-    params.clipMaxX = params.clipMaxY = 100.0f;
-    params.clipToRect = true;
     for (auto _ : state) {
-        const auto result = rvsvgcore::extractShapes(
-            *image, [](const rvsvgcore::NSVGshape *) { return true; },
-            [](const rvsvgcore::NSVGshape *) { return 0; }, nullptr, params);
+        const auto result = extractAll(*image, 100.0f);
         benchmark::DoNotOptimize(result.data());
     }
     perShape(state, copies);
@@ -149,5 +159,60 @@ BENCHMARK(BM_StackedCopiesWithHiddenLineRemoval)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+// Filled and stroked 40 mm squares, each 0.001 mm right of and below the one before.
+void BM_FlatNearCopiesWithHiddenLineRemoval(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                      "viewBox=\"0 0 100 100\">";
+    for (int k = 0; k < copies; ++k) {
+        const std::string at = std::to_string(20.0 + 0.001 * k);
+        svg += "<rect x=\"" + at + "\" y=\"" + at
+            + "\" width=\"40\" height=\"40\" fill=\"#c0c0c0\" stroke=\"black\"/>";
+    }
+    const Image image(rvsvgcore::nsvgParse(svg + "</svg>", "mm", 96.0f));
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const auto result = extractAll(*image, 100.0f);
+        pieces = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    perShape(state, copies);
+}
+BENCHMARK(BM_FlatNearCopiesWithHiddenLineRemoval)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+Image testDrawing(const char *name)
+{
+    std::ifstream file(std::string(RV_HIDDEN_LINE_DRAWINGS "/") + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return Image(rvsvgcore::nsvgParse(text.str(), "mm", 96.0f));
+}
+
+void nestedCopies(benchmark::State &state, const char *name, int copies)
+{
+    const Image image = testDrawing(name);
+    if (!image) {
+        state.SkipWithError("test drawing missing");
+        return;
+    }
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const auto result = extractAll(*image, 40.0f);
+        pieces = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    perShape(state, copies);
+}
+BENCHMARK_CAPTURE(nestedCopies, near_1000, "near-copies-1000.svg", 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(nestedCopies, near_10000, "near-copies-10000.svg", 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(nestedCopies, exact_10000, "exact-copies-10000.svg", 10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

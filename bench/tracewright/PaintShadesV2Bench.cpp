@@ -11,7 +11,7 @@
 
 #include "console/Console.h"
 #include "fill/PaintShadesV2Algorithm.h"
-#include "image/WeightedVoronoi.h"
+#include "tracewright/image/WeightedVoronoi.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/ThreadPool.h"
 

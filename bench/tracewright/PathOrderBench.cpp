@@ -58,7 +58,7 @@ void BM_GreedyOrdering(benchmark::State &state)
     state.counters["travel_after_m"] = stats.optimized_distance / 1000.0;
     state.counters["saved_percent"] = (1.0 - stats.optimized_distance / before) * 100.0;
 }
-BENCHMARK(BM_GreedyOrdering)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GreedyOrdering)->Arg(10000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 2-opt recomputes the whole travel per candidate move: cubic per sweep.
 void BM_TwoOptAfterGreedy(benchmark::State &state)

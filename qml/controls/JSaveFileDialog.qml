@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import RivvelVantor
 
@@ -111,22 +112,29 @@ FileDialog {
         buttons: MessageDialog.Ok
     }
 
-    MessageDialog {
+    // Ours rather than the built-in message box, whose buttons did not keep
+    // one order from one showing to the next: these follow the platform's
+    // order by their roles, every time.
+    JMessageDialog {
         id: replaceDialog
         objectName: "saveReplaceDialog"
+        parent: dialog.parentWindow ? dialog.parentWindow.contentItem : null
         title: qsTr("Replace File?")
-        buttons: MessageDialog.Yes | MessageDialog.No
-        function replace() {
+        textFormat: Text.PlainText
+        footer: JDialogFooter {
+            rejectName: "saveReplaceNoButton"
+            rejectText: qsTr("No")
+            rejectRole: DialogButtonBox.NoRole
+            acceptName: "saveReplaceYesButton"
+            acceptText: qsTr("Yes")
+            acceptRole: DialogButtonBox.YesRole
+        }
+        onAccepted: {
             const path = dialog.pendingPath
             dialog.pendingPath = ""
             if (path !== "")
                 dialog.chosen(path)
         }
-        onButtonClicked: (button, role) => {
-            if (button === MessageDialog.Yes)
-                replace()
-        }
-        onAccepted: replace()
         onRejected: dialog.pendingPath = ""
     }
 }

@@ -184,8 +184,7 @@ Item {
         defaultSuffix: "svg"
         onChosen: path => {
             if (!App.svgConverter.writeRenderedTo(path, format))
-                generation.window.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
-                                                             : qsTr("Could not save Plob — disk full?"))
+                generation.window.showToast(App.svgConverter.renderedExportError())
         }
     }
 

@@ -180,7 +180,7 @@ Item {
             if (!saved) {
                 console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ": not written")
                 batch.end()
-                batch.stopped(qsTr("Could not save %1 — disk full?").arg(batch.format.toUpperCase()))
+                batch.stopped(batch.converter.renderedExportError())
                 return
             }
             batch.written += 1

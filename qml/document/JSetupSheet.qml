@@ -120,8 +120,10 @@ Dialog {
         }
     }
 
+    // Only a plotter port that is there is opened: without one the queued
+    // file waits, and no upload starts on a line with nothing behind it.
     function openUsbLink() {
-        if (link && !link.serialOpen)
+        if (link && !link.serialOpen && link.usbAvailable)
             link.initSerialConnection()
     }
 
@@ -200,7 +202,6 @@ Dialog {
             console.info("Setup sheet closed, clearing preview image from memory")
         }
     }
-    onShowControlChanged: primaryAction = SheetText.primaryForControl(primaryAction, showControl)
 
     Component.onDestruction: {
         if (registry)

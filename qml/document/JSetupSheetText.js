@@ -93,13 +93,11 @@ function menuActions(primary, batch, showControl) {
     return list
 }
 
-// The primary action after choosing an entry: revealing never becomes it.
+// The primary action after choosing an entry: revealing never becomes it,
+// nor an upload, so each transport keeps its place in the menu and a second
+// click on the button never sends the file again.
 function primaryAfterChoice(primary, chosen) {
-    return chosen === 3 ? primary : chosen
-}
-
-function primaryForControl(primary, showControl) {
-    return !showControl && (primary === 4 || primary === 5) ? 0 : primary
+    return chosen >= 3 ? primary : chosen
 }
 
 // "A4 (Portrait)", "70 × 200°" for the egg machine, or the size with its unit.

@@ -11,10 +11,11 @@ JMessageDialog {
     property var manager: App.networkManager
     property var opener: App.urlOpener
 
-    // Opens the notice when it is due; returns whether it opened.
+    // Opens the notice when it is due: once, and only with a plotter
+    // connected, which is what it speaks of. Returns whether it opened.
     function offerOnce() {
         if (!settings || !manager || settings.shownFirmwareUpdateNotice || !settings.showControl
-                || !manager.isCurrentMachineFirmwareSupported())
+                || manager.connectionUiState !== "connected" || !manager.isCurrentMachineFirmwareSupported())
             return false
         settings.shownFirmwareUpdateNotice = true
         open()
@@ -22,6 +23,15 @@ JMessageDialog {
     }
 
     objectName: "firmwareUpdateNoticeDialog"
+
+    Connections {
+        target: dialog.manager
+        ignoreUnknownSignals: true
+
+        function onConnectionUiStateChanged() {
+            dialog.offerOnce()
+        }
+    }
     title: qsTr("Firmware Update Available")
 
     contentItem: ColumnLayout {

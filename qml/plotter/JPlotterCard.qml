@@ -18,6 +18,8 @@ RVCardView {
     property var queue: App.vantorJobQueue
     property var settings: App.settings
     property var discovery: App.plotterDiscovery
+    // Names the plotter in the title when the network does not.
+    property var machine: App.plotterConfig
     // From the main window.
     property bool machineCanHome: false
     // The file model's sort modes by number, as the stored setting keeps them.
@@ -41,7 +43,8 @@ RVCardView {
 
     readonly property string cardTitle: manager
         ? CardText.cardTitle(manager.serialOpen, machineStat, settings ? settings.plotterIP : "",
-                             discovery ? discovery.discoveredPlotters : [], qsTr("USB Serial"))
+                             discovery ? discovery.discoveredPlotters : [], qsTr("USB Serial"),
+                             machine ? machine.machineName : "")
         : ""
 
     readonly property string statusText: {
@@ -187,17 +190,19 @@ RVCardView {
                 }
             }
 
+            // The progress keeps its room while hidden, so the buttons below
+            // stay where they are when a plot starts and ends.
             JPlotProgressBar {
                 objectName: "plotProgressBar"
                 Layout.fillWidth: true
-                visible: card.machineStat === "Plotting" || card.machineStat === "Paused"
+                opacity: card.machineStat === "Plotting" || card.machineStat === "Paused" ? 1 : 0
                 value: card.manager ? card.manager.drawProgress / 100 : 0
                 indeterminate: card.manager !== null && card.manager.drawProgressIndeterminate
             }
 
             JText {
                 objectName: "plotProgressText"
-                visible: card.machineStat === "Plotting"
+                opacity: card.machineStat === "Plotting" ? 1 : 0
                 text: card.manager ? card.manager.plotProgressText : ""
             }
 

@@ -20,13 +20,14 @@ function pathLines(paths, moreTemplate) {
 // The card's title: `usbTitle` while the USB port is open; nothing while the
 // machine state is unknown; else the saved plotter's name and address, the
 // name taken from the discovered entry of that address (friendly name, host
-// name, address) or the address itself.
-function cardTitle(serialOpen, machineStat, address, discovered, usbTitle) {
+// name) or, when nothing names it, the machine's model; the address alone
+// when there is neither, rather than twice.
+function cardTitle(serialOpen, machineStat, address, discovered, usbTitle, modelName) {
     if (serialOpen)
         return usbTitle
     if (machineStat === "Unknown")
         return ""
     const entry = (discovered || []).find(e => e.ipAddress === address)
-    const name = entry ? (entry.friendlyName || entry.hostname || entry.ipAddress) : address
-    return name + " \u2014 " + address
+    const name = (entry ? (entry.friendlyName || entry.hostname) : "") || modelName || ""
+    return name && name !== address ? name + " \u2014 " + address : address
 }

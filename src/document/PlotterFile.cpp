@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/FileReplacing.h"
+#include "base/NumberText.h"
 #include "gcodecore/svg/SvgLog.h"
 
 namespace rv::document {
@@ -45,6 +46,20 @@ const BoolKey kBoolKeys[]
         {"xhd", &rv::settings::plotterCfg::qxHomd}, {"yhd", &rv::settings::plotterCfg::qyHomd},
         {"zhd", &rv::settings::plotterCfg::qzHomd}, {"ahd", &rv::settings::plotterCfg::qaHomd}};
 
+// A number, or a text that holds one whole (hand-edited files quote them);
+// anything else reads as 0.
+double numberOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0.0;
+    const std::string text = value.toString().trimmed().toStdString();
+    std::size_t consumed = 0;
+    const std::optional<double> number = rv::base::tryParseDouble(text, &consumed);
+    return number && consumed == text.size() && std::isfinite(*number) ? *number : 0.0;
+}
+
 }  // namespace
 
 PlotterFile::PlotterFile(QObject *parent)
@@ -66,12 +81,12 @@ bool PlotterFile::read(const QUrl &url)
         const QJsonObject object = line.object();
         for (const DoubleKey &entry : kDoubleKeys) {
             if (const auto it = object.find(QLatin1String(entry.key)); it != object.end())
-                m_settings.*entry.field = it->isDouble() ? it->toDouble() : 0.0;
+                m_settings.*entry.field = numberOf(*it);
         }
         for (const BoolKey &entry : kBoolKeys) {
             if (const auto it = object.find(QLatin1String(entry.key)); it != object.end()) {
-                const double value = it->toDouble();
-                m_settings.*entry.field = it->isDouble() && value == std::trunc(value) && value != 0.0;
+                const double value = numberOf(*it);
+                m_settings.*entry.field = value == std::trunc(value) && value != 0.0;
             }
         }
     }

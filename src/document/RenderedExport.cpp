@@ -65,16 +65,6 @@ std::string internalSubsetDoctype(const std::string &source)
     return source.substr(start, i - start + 1);
 }
 
-bool writeExportText(const QString &path, const std::string &text, const char *label)
-{
-    QString error;
-    if (rv::base::writeFileReplacing(
-            path, [&] { return QByteArray::fromStdString(text); }, &error))
-        return true;
-    qCWarning(rvsvgcore::logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
-    return false;
-}
-
 std::string formatSvgNumber(std::ostringstream &out, double value)
 {
     out.str({});
@@ -170,25 +160,44 @@ rvsvgcore::PlobOptions RenderedExport::options() const
     return options;
 }
 
+bool RenderedExport::fail(const QString &reason)
+{
+    m_lastError = tr("Could not save %1 — %2").arg(m_formatName, reason);
+    return false;
+}
+
+bool RenderedExport::writeText(const QString &path, const std::string &text, const char *label)
+{
+    QString error;
+    if (rv::base::writeFileReplacing(
+            path, [&] { return QByteArray::fromStdString(text); }, &error))
+        return true;
+    qCWarning(rvsvgcore::logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
+    m_lastError = error;
+    return false;
+}
+
 bool RenderedExport::write(const QString &path, const QString &format)
 {
+    m_lastError.clear();
+    m_formatName = format == QLatin1String("plob") ? QStringLiteral("Plob") : format.toUpper();
     const QUrl url(path, QUrl::TolerantMode);
     const QString filePath = url.isLocalFile() ? url.toLocalFile() : path;
     if (!m_settings) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: m_settings_ptr is null";
-        return false;
+        return fail(tr("the settings are not loaded"));
     }
     const double width = m_settings->paperX();
     const double height = m_settings->paperY();
     if (width <= 0 || height <= 0) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: paper dimensions zero/negative,"
                                      << " refusing to emit degenerate output.";
-        return false;
+        return fail(tr("the paper has no size"));
     }
     if (m_ties.hasText() && !m_ties.refreshText()) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: refusing to write"
                                      << "unresolved text content";
-        return false;
+        return fail(tr("the page's text could not be laid out"));
     }
 
     const int turns = m_settings->svgRotation();
@@ -205,7 +214,7 @@ bool RenderedExport::write(const QString &path, const QString &format)
     if (format == QLatin1String("svg"))
         return writeSvg(filePath, placement, identity);
     qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: unknown format" << format;
-    return false;
+    return fail(tr("the format %1 is not known").arg(format));
 }
 
 bool RenderedExport::writePlob(
@@ -214,7 +223,7 @@ bool RenderedExport::writePlob(
     rvsvgcore::NSVGimage *const image = m_ties.image();
     if (!image) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo plob: m_image is null";
-        return false;
+        return fail(tr("no drawing is loaded"));
     }
     const bool rotate
         = m_settings->plobAutoRotate() && static_cast<float>(height) > static_cast<float>(width);
@@ -231,7 +240,7 @@ bool RenderedExport::writePlob(
     }
     if (copyNeeded && !copy) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo plob: clone allocation failed";
-        return false;
+        return fail(tr("there is not enough memory to place the drawing"));
     }
 
     std::string text;
@@ -263,7 +272,9 @@ bool RenderedExport::writePlob(
                                      << error.what();
     }
     rvsvgcore::nsvgDeleteIfAny(copy);
-    return written && writeExportText(path, text, "writeRenderedTo plob:");
+    if (!written)
+        return fail(tr("the drawing could not be turned into plot data"));
+    return writeText(path, text, "writeRenderedTo plob:");
 }
 
 bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool identity)
@@ -271,7 +282,7 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
     std::string source = m_ties.svgText();
     if (source.empty()) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: cannot read source" << m_ties.sourceName();
-        return false;
+        return fail(tr("the drawing's file could not be read again"));
     }
     if (m_ties.rootSizeInPoints())
         source = rvsvgcore::markRootSizeAsPoints(source);
@@ -282,9 +293,9 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
             qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: no <svg> wrapper found"
                                          << " and non-identity transform requested;"
                                          << " refusing to emit silently-wrong geometry.";
-            return false;
+            return fail(tr("the drawing has no <svg> element to carry its placement"));
         }
-        return writeExportText(path, source, "writeRenderedTo svg:");
+        return writeText(path, source, "writeRenderedTo svg:");
     }
 
     if (!identity)
@@ -309,7 +320,7 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
     if (!identity)
         out += "  </g>\n";
     out += "</svg>\n";
-    return writeExportText(path, out, "writeRenderedTo svg:");
+    return writeText(path, out, "writeRenderedTo svg:");
 }
 
 void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::base::Affine &m)

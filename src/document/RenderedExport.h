@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,8 @@ struct PageSnapshot;
 // of its drawing for the pen plotters that read those. GUI thread only.
 class RenderedExport
 {
+    Q_DECLARE_TR_FUNCTIONS(svgConverter)
+
 public:
     // What an export asks of the document controller that holds it.
     struct Ties
@@ -60,6 +63,9 @@ public:
     // false, with nothing written, for another format, paper without area,
     // text that could not be rendered or a file that can't be replaced.
     bool write(const QString &path, const QString &format);
+    // Why the last write failed, a sentence for the user naming the format or
+    // the file; empty after a success.
+    const QString &lastError() const { return m_lastError; }
     // The plot-data element of a plot-object file.
     rvsvgcore::PlotData header() const;
     rvsvgcore::PlobOptions options() const;
@@ -71,10 +77,15 @@ private:
     // The placement of a root whose view box maps onto its size with a scale
     // or an offset, applied inside that mapping.
     static void compensateViewBox(const QString &rootAttributes, rv::base::Affine &placement);
+    // Keeps "Could not save <format> — <reason>" for the user and returns false.
+    bool fail(const QString &reason);
+    bool writeText(const QString &path, const std::string &text, const char *label);
 
     const rv::gcode::GCodeGenerator &m_generator;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
+    QString m_formatName;
+    QString m_lastError;
 };
 
 // The value of one attribute in the text of a start tag; empty when absent.

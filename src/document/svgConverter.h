@@ -938,6 +938,8 @@ public:
 
 public slots:
     bool writeRenderedTo(const QString &path, const QString &format);
+    // Why the last writeRenderedTo failed, in words for the user.
+    QString renderedExportError() const;
     int toolInstallationCount() const;
     QVariantList getDetailedToolList() const;
     int getUsedToolCount() const;

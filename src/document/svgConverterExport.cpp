@@ -14,4 +14,9 @@ bool svgConverter::writeRenderedTo(const QString &path, const QString &format)
     return d->renderedExport->write(path, format);
 }
 
+QString svgConverter::renderedExportError() const
+{
+    return d->renderedExport->lastError();
+}
+
 }  // namespace rv::document

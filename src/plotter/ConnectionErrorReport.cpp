@@ -8,6 +8,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "settings/JSettings.h"
 
 namespace rv::plotter {
@@ -62,16 +63,29 @@ void ConnectionErrorReport::report(int code, const QString &detail, const QStrin
         Q_EMIT changed();
     }
 
-    m_recentLines.append(QStringLiteral("%1 %2 %3 [%4] %5")
-                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), displayCode,
-                                 summary, transport, cleanDetail));
-    while (m_recentLines.size() > m_tuning.recentErrorLines)
-        m_recentLines.removeFirst();
-
-    if (m_diagnostics && m_diagnostics->isTracing())
-        m_diagnostics->trace(QStringLiteral("Transport"), QStringLiteral("connectionError"),
-            {{QStringLiteral("code"), displayCode}, {QStringLiteral("summary"), summary},
-                {QStringLiteral("transport"), transport}});
+    // A link that fails in a loop reports the same error hundreds of times a
+    // second: the log and the recent lines keep it once, with its count.
+    const QString logLine = QStringLiteral("connection error %1 %2 transport= %3 detail= %4")
+                                .arg(displayCode, summary, transport, peerTextForLog(cleanDetail));
+    const bool repeat = !m_log.warn(logLine);
+    const QString recentLine = QStringLiteral("%1 %2 %3 [%4] %5")
+                                   .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), displayCode,
+                                       summary, transport, peerTextForLog(cleanDetail));
+    if (repeat && !m_recentLines.isEmpty()) {
+        ++m_recentRepeats;
+        m_recentLines.last()
+            = m_recentRepeatedLine + QStringLiteral(" (repeated %1 more times)").arg(m_recentRepeats);
+    } else {
+        m_recentRepeats = 0;
+        m_recentRepeatedLine = recentLine;
+        m_recentLines.append(recentLine);
+        while (m_recentLines.size() > m_tuning.recentErrorLines)
+            m_recentLines.removeFirst();
+        if (m_diagnostics && m_diagnostics->isTracing())
+            m_diagnostics->trace(QStringLiteral("Transport"), QStringLiteral("connectionError"),
+                {{QStringLiteral("code"), displayCode}, {QStringLiteral("summary"), summary},
+                    {QStringLiteral("transport"), transport}});
+    }
 
     if (isAttentionCode(code)) {
         const qint64 last = m_anomalyReportMs.value(code, -1);
@@ -90,8 +104,6 @@ void ConnectionErrorReport::report(int code, const QString &detail, const QStrin
         m_lastToastMs = now;
     }
 
-    qCWarning(logNetworking).noquote() << "connection error" << displayCode << summary
-                                       << "transport=" << transport << "detail=" << cleanDetail;
     Q_EMIT occurred(code, displayCode, summary, cleanDetail, transport, toastWorthy);
 }
 
@@ -124,7 +136,7 @@ void ConnectionErrorReport::writeAnomalyReport(const QString &displayCode, const
             QTextStream out(&text);
             out << displayCode << "  " << summary << '\n'
                 << "transport: " << transport << '\n'
-                << "detail: " << redactedDetail << '\n'
+                << "detail: " << peerTextForLog(redactedDetail) << '\n'
                 << "machineStat: " << link.machineStat << '\n'
                 << "serialUSB_open: " << (link.usbOpen ? "true" : "false") << '\n'
                 << "wsConnected: " << (link.webSocketConnected ? "true" : "false") << "\n\n"

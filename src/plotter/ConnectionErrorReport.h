@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "plotter/LinkTuning.h"
+#include "plotter/RepeatedLineLog.h"
 
 namespace rv::settings {
 class JSettings;
@@ -81,6 +82,10 @@ private:
     QString m_lastSummary;
     QString m_lastTransport;
     QStringList m_recentLines;
+    RepeatedLineLog m_log;
+    // The recent line that is repeating, without its count.
+    QString m_recentRepeatedLine;
+    qint64 m_recentRepeats = 0;
     QElapsedTimer m_clock;
     int m_lastToastCode = 0;
     qint64 m_lastToastMs = -1;

@@ -15,6 +15,7 @@
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
@@ -172,7 +173,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
             timer->stop();
             timer->deleteLater();
             if (failed) {
-                qCWarning(logNetworking).noquote() << kind.networkWarning << message;
+                qCWarning(logNetworking).noquote() << kind.networkWarning << peerTextForLog(message);
                 reportFailure(failureText.arg(message));
                 return;
             }

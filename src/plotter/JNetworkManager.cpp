@@ -185,6 +185,7 @@ void JNetworkManager::wireUploads()
         d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });
+    connect(&d->transferStartTimer, &QTimer::timeout, this, [this] { d->startUsbTransfer(); });
     connect(&d->usbStatusPollTimer, &QTimer::timeout, this, [this] {
         if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
             && d->connection->serialOpen()) {
@@ -197,8 +198,8 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     d->sessions->stopTimers();
-    for (QTimer *timer :
-        {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->machinePollA, &d->machinePollB})
+    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->machinePollA,
+             &d->machinePollB, &d->transferStartTimer})
         timer->stop();
     d->linkStatusPoll->stop();
     d->receive->stopTimers();
@@ -230,7 +231,7 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::Private::configureTimers()
 {
-    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB})
+    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB, &transferStartTimer})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }

@@ -3,6 +3,7 @@
 // The link manager's own state and its side of its parts' small interfaces,
 // shared by its source files only.
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
@@ -141,6 +142,8 @@ struct JNetworkManager::Private
     // them), and the upload state they move.
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
+    void startUsbTransfer();
+    bool usbTransferStartWaits() const;
     void setUploadState(UploadState state);
     void disarmAutoPlot();
     void failUploadOnLinkLoss(const QString &reason);
@@ -245,6 +248,11 @@ struct JNetworkManager::Private
     QTimer usbStatusPollTimer;
     QTimer machinePollA;
     QTimer machinePollB;
+    // A USB transfer start waiting for the line to be free (startUsbTransfer).
+    QTimer transferStartTimer;
+    quint64 transferStartSession = 0;
+    QString transferStartCommand;
+    QElapsedTimer transferStartWaited;
 
     // The state of the upload the sessions run.
     const std::unique_ptr<UploadStatus> uploadStatus;

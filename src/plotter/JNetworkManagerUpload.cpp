@@ -73,8 +73,9 @@ public:
     }
     bool uploadIdle() const override
     {
-        return !m.d->fileTransferInProgress && !m.d->verifier->isVerifying() && !m.d->verifier->isDeferred()
-            && !m.d->wifiUpload->isPosting() && !m.d->wifiUpload->isWaitingForAdmission()
+        return !m.d->fileTransferInProgress && !m.d->usbTransferStartWaits() && !m.d->verifier->isVerifying()
+            && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
+            && !m.d->wifiUpload->isWaitingForAdmission()
             && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
     }
     QString uploadActivityText() const override
@@ -436,10 +437,47 @@ void JNetworkManager::Private::dispatchUploadSession()
     }
     const QString destRelPath = session->destRelPath;
     uploadStatus->setSdRelName(destRelPath, true);
-    const QString command = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
+    transferStartSession = session->id;
+    transferStartCommand = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
+    transferStartWaited.start();
     q.setUploadPercent(0);
     uploadStatus->announceLastError(QString());
-    q.sendUsbCommand(command, UsbTransferStart);
+    startUsbTransfer();
+}
+
+// A probe, a booting controller and the controller's closing of the previous
+// upload hold the line for a moment; the transfer start waits for them
+// rather than being dropped, which would leave its session without an end.
+void JNetworkManager::Private::startUsbTransfer()
+{
+    const UploadSessions::Session *session = sessions->current();
+    if (!session || session->id != transferStartSession
+        || session->phase != UploadSessions::Phase::Dispatched)
+        return;
+    if (!connection->serialOpen()) {
+        uploadStatus->fail(tr("USB connection lost"), true);
+        return;
+    }
+    const bool held = usb->isQueryHeld() || fileTransferInProgress || inPostTransferQuiet();
+    if (held && transferStartWaited.elapsed() < tuning.transferStartWaitMs) {
+        transferStartTimer.start(tuning.transferStartRetryMs);
+        return;
+    }
+    const bool sent = q.sendUsbCommand(transferStartCommand, UsbTransferStart);
+    const UploadSessions::Session *after = sessions->current();
+    if (sent || !after || after->id != transferStartSession)
+        return;
+    qCWarning(logNetworking).noquote()
+        << "testUploadFile: the transfer start was not sent (line held=" << held
+        << ") -- failing the session";
+    uploadStatus->fail(
+        tr("The plotter's USB line stayed busy, so the upload did not start. Try again."), true);
+}
+
+bool JNetworkManager::Private::usbTransferStartWaits() const
+{
+    const UploadSessions::Session *session = sessions->current();
+    return transferStartTimer.isActive() && session && session->id == transferStartSession;
 }
 
 void JNetworkManager::Private::setUploadState(UploadState state)

@@ -10,6 +10,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
@@ -66,7 +67,7 @@ void JNetworkManager::requestHostname()
     command.label = QStringLiteral("RequestHostname");
     command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
     command.onError = [](const QString &reason) {
-        qCWarning(logNetworking).noquote() << "requestHostname HTTP failed:" << reason;
+        qCWarning(logNetworking).noquote() << "requestHostname HTTP failed:" << peerTextForLog(reason);
     };
     d->httpQueue->enqueue(std::move(command));
 }
@@ -154,7 +155,7 @@ void JNetworkManager::requestWifiFileList()
         Q_EMIT wifiFileListReply(names);
     };
     command.onError = [this](const QString &reason) {
-        qCWarning(logNetworking).noquote() << "requestWifiFileList HTTP failed:" << reason;
+        qCWarning(logNetworking).noquote() << "requestWifiFileList HTTP failed:" << peerTextForLog(reason);
         Q_EMIT wifiFileListReply({});
     };
     d->httpQueue->enqueue(std::move(command));
@@ -172,8 +173,8 @@ void JNetworkManager::requestWifiFileContent(const QString &name)
     command.label = QStringLiteral("WifiFileContent");
     command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT wifiFileContentReply(name, body); };
     command.onError = [this, ip, name](const QString &reason) {
-        qCWarning(logNetworking).noquote()
-            << "requestWifiFileContent: /sd/" + name << " returned" << reason << "— retrying ESP3D form";
+        qCWarning(logNetworking).noquote() << "requestWifiFileContent: /sd/" + name << " returned"
+                                           << peerTextForLog(reason) << "— retrying ESP3D form";
         d->requestWifiFileContentEsp3d(ip, name);
     };
     d->httpQueue->enqueue(std::move(command));
@@ -187,8 +188,8 @@ void JNetworkManager::Private::requestWifiFileContentEsp3d(const QString &ip, co
     command.label = QStringLiteral("WifiFileContentEsp3d");
     command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT q.wifiFileContentReply(name, body); };
     command.onError = [this, name](const QString &reason) {
-        qCWarning(logNetworking).noquote()
-            << "requestWifiFileContent: both URLs failed for" << name << "— last error:" << reason;
+        qCWarning(logNetworking).noquote() << "requestWifiFileContent: both URLs failed for" << name
+                                           << "— last error:" << peerTextForLog(reason);
         Q_EMIT q.wifiFileContentReply(name, {});
     };
     httpQueue->enqueue(std::move(command));

@@ -79,9 +79,11 @@ void JUSBChannel::onPortError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    qCWarning(logNetworking) << "Serial port error occurred:"
-                             << QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)
-                             << m_port.errorString();
+    // A dead line fails every read the port tries, in a tight loop.
+    m_errorLog.warn(
+        QStringLiteral("Serial port error occurred: %1 \"%2\"")
+            .arg(QLatin1String(QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error)),
+                m_port.errorString()));
     Q_EMIT connectionError(error);
 }
 

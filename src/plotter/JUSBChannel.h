@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "plotter/IUsbTransport.h"
+#include "plotter/RepeatedLineLog.h"
 
 namespace rv::plotter {
 
@@ -60,6 +61,7 @@ private:
     QString m_serialId;
     QString m_portName;
     QSerialPort m_port;
+    RepeatedLineLog m_errorLog;
     int m_resetPulseMs = 1000;
     // Counts successful opens, so a delayed close knows whether the port it
     // meant is still the one that is open.

@@ -6,6 +6,7 @@
 
 #include "plotter/CompiledPattern.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/PeerText.h"
 
 namespace rv::plotter {
 
@@ -125,7 +126,8 @@ void JXModemManager::handleStartReply()
 {
     const QString text = QString::fromLatin1(m_receiveBuffer);
     if (text.contains(QLatin1String("error:"))) {
-        qDebug().noquote() << "JXModemManager: Received error response during XModem init:" << text;
+        qDebug().noquote() << "JXModemManager: Received error response during XModem init:"
+                           << peerTextForLog(m_receiveBuffer);
         const QRegularExpressionMatch match = errorNumberPattern().match(text);
         QString message;
         if (!match.hasMatch()) {

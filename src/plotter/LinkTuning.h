@@ -52,6 +52,9 @@ struct LinkTuning
     // Uploads.
     int usbConnectTimeoutMs = 10000;
     int postTransferQuietMs = 3000;
+    // A transfer start waits this long at most for a held USB line, asking every retry.
+    int transferStartWaitMs = 15000;
+    int transferStartRetryMs = 250;
     int deferredVerifyMs = 3500;
     int postTransferPollMs = 3500;
     int cleanDisconnectDelayMs = 100;

@@ -6,6 +6,7 @@
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/UsbCommandQueue.h"
 
@@ -68,7 +69,7 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     command.validator = nonEspDispatchValidator();
     command.onSuccess = std::move(onSuccess);
     command.onError = [failureLog, onFailure](const QString &text) {
-        qCWarning(logNetworking).noquote() << failureLog << text;
+        qCWarning(logNetworking).noquote() << failureLog << peerTextForLog(text);
         if (onFailure)
             onFailure();
     };
@@ -341,7 +342,7 @@ void MachineControl::clearAlarmState()
             return;
         QueuedCommand command = usbLineCommand("$X\n", QStringLiteral("ClearAlarm"));
         command.onError = [this](const QString &text) {
-            qCWarning(logNetworking).noquote() << "clearAlarmState USB failed:" << text;
+            qCWarning(logNetworking).noquote() << "clearAlarmState USB failed:" << peerTextForLog(text);
             m_link.reportConnectionError(int(ConnectionError::Code::UsbCommandFailed),
                 QStringLiteral("ClearAlarm: %1").arg(text), Usb);
         };
@@ -369,8 +370,9 @@ void MachineControl::checkHomed()
             return;
         QueuedCommand command = usbLineCommand("$ESP903\n", QString(), m_tuning.checkHomedTimeoutMs);
         command.onSuccess = [this](const QByteArray &reply) { applyHomedReply(reply); };
-        command.onError
-            = [](const QString &text) { qCWarning(logNetworking).noquote() << "checkHomed failed:" << text; };
+        command.onError = [](const QString &text) {
+            qCWarning(logNetworking).noquote() << "checkHomed failed:" << peerTextForLog(text);
+        };
         m_usbQueue->enqueue(std::move(command));
         return;
     }
@@ -381,7 +383,7 @@ void MachineControl::checkHomed()
     command.label = QStringLiteral("CheckHomed");
     command.onSuccess = [this](const QByteArray &reply) { applyHomedReply(reply); };
     command.onError = [](const QString &text) {
-        qCWarning(logNetworking).noquote() << "checkHomed HTTP failed:" << text;
+        qCWarning(logNetworking).noquote() << "checkHomed HTTP failed:" << peerTextForLog(text);
     };
     m_httpQueue->enqueue(std::move(command));
 }
@@ -400,7 +402,7 @@ void MachineControl::restartMachine()
             m_link.expectReboot();
         };
         command.onError = [this](const QString &text) {
-            qCWarning(logNetworking).noquote() << "restartMachine: restart not sent:" << text;
+            qCWarning(logNetworking).noquote() << "restartMachine: restart not sent:" << peerTextForLog(text);
             m_link.reportConnectionError(
                 int(ConnectionError::Code::UsbCommandFailed), QStringLiteral("Restart: %1").arg(text), Usb);
         };
@@ -417,7 +419,7 @@ void MachineControl::restartMachine()
             if (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError) {
                 qCWarning(logNetworking).noquote()
                     << "restartMachine: [ESP444]RESTART never reached the plotter (reboot did NOT happen):"
-                    << text;
+                    << peerTextForLog(text);
             }
         };
         m_httpQueue->enqueue(std::move(command));

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
@@ -92,7 +93,8 @@ void PlotStartReconciler::reconcile(bool ok)
     if (isMachineBusy(state) || (!ok && m_busyAtRequest)) {
         qCInfo(logNetworking).noquote()
             << "PlotStartReconciler: plotter busy (" << stateText
-            << ") sdField=" << (m_link ? m_link->lastStatusSdField() : QString()) << "-> Unconfirmed";
+            << ") sdField=" << peerTextForLog(m_link ? m_link->lastStatusSdField() : QString())
+            << "-> Unconfirmed";
         finishUnconfirmed(tr("The plotter was busy with another file — this plot was not confirmed. Check "
                              "the plotter before retrying."));
         return;

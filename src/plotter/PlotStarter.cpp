@@ -7,6 +7,7 @@
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdOperationOwner.h"
@@ -156,7 +157,7 @@ void PlotStarter::dispatchOverUsb(const QString &path)
             PlotStartReconciler::refusalMessage(number, QString::fromUtf8(reply), path), true);
     };
     command.onError = [this](const QString &text) {
-        qCWarning(logNetworking).noquote() << "sdRun USB failed:" << text;
+        qCWarning(logNetworking).noquote() << "sdRun USB failed:" << peerTextForLog(text);
         m_link.reportConnectionError(
             int(ConnectionError::Code::UsbCommandFailed), QStringLiteral("SD/Run: %1").arg(text), Usb);
     };
@@ -187,7 +188,7 @@ void PlotStarter::dispatchOverHttp(const QString &path, const QString &ip)
         m_link.startRunAcceptedHold();
     };
     command.onError = [this, id, rejected](const QString &text) {
-        qCWarning(logNetworking).noquote() << "sdRun HTTP failed:" << text;
+        qCWarning(logNetworking).noquote() << "sdRun HTTP failed:" << peerTextForLog(text);
         if (*rejected && isPending(id)) {
             settlePlotStart(int(PlotStartOutcome::Failed),
                 tr("Plot start was rejected by the plotter: %1").arg(text), true);
@@ -337,7 +338,8 @@ void PlotStarter::onWifiRunRefusal(const QByteArray &line)
     }
     if (!hint.isEmpty())
         m_link.dropRunAcceptedHold();
-    qCInfo(logNetworking).noquote() << "plot start: WiFi refusal hint" << text << "-> reconciling now";
+    qCInfo(logNetworking).noquote() << "plot start: WiFi refusal hint" << peerTextForLog(line)
+                                    << "-> reconciling now";
     expire(hint);
 }
 

@@ -4,6 +4,7 @@
 
 #include "plotter/CompiledPattern.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 
 namespace rv::plotter {
 
@@ -65,7 +66,6 @@ const QRegularExpression &statusReportPattern()
 
 constexpr qint64 kStatusQuietBeforeQueryMs = 1000;
 constexpr qsizetype kStatusLookBack = 64;
-constexpr int kLoggedBytes = 500;
 
 bool isTagRunChar(QChar c)
 {
@@ -118,23 +118,6 @@ qsizetype lastMatchEnd(const QRegularExpression &pattern, const QString &text, q
     while (it.hasNext())
         end = it.next().capturedEnd();
     return end;
-}
-
-// Device bytes for the log: control bytes and terminal escapes must not
-// reach it raw.
-QString escapedForLog(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes) {
-        const uchar u = uchar(byte);
-        if (u >= 0x20 && u < 0x7F)
-            text.append(QLatin1Char(byte));
-        else
-            text.append(
-                QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0')).toUpper());
-    }
-    return text;
 }
 
 }  // namespace
@@ -279,8 +262,7 @@ void ProbeFsm::finish(State outcome)
         return;
     }
     qCInfo(logNetworking).noquote() << "ProbeFsm: rejecting after" << m_bytesSeen << "bytes, reason"
-                                    << int(m_rejectReason)
-                                    << "— first 500:" << escapedForLog(m_buffer.left(kLoggedBytes));
+                                    << int(m_rejectReason) << "— first 500:" << peerTextForLog(m_buffer);
     m_state = Rejected;
     Q_EMIT stateChanged(Rejected);
     Q_EMIT rejected();

@@ -9,6 +9,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/PlotStarter.h"
 
 namespace rv::plotter {
@@ -153,7 +154,8 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
         m_link.plotStarter().onRunningAfterHoming(parsed.text);
         break;
     case FirmwareLineKind::OpenAfterHomingFailed:
-        qCWarning(logNetworking).noquote() << "firmware: " + m_link.redact(QString::fromUtf8(line));
+        qCWarning(logNetworking).noquote()
+            << "firmware: " + peerTextForLog(m_link.redact(QString::fromUtf8(line)));
         m_link.plotStarter().onCannotOpenAfterHoming(parsed.text);
         break;
     case FirmwareLineKind::FileJobSucceeded: {

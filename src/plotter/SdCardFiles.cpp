@@ -14,6 +14,7 @@
 #include "plotter/CompiledPattern.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/PlotStart.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdDeleteCommand.h"
@@ -245,7 +246,7 @@ void SdCardFiles::enqueueUsbListing(quint64 id)
         // The card is busy with a job: not again until the plotter is idle.
         const bool refused = text.contains(QLatin1String("error:120"));
         finish(id, false, refused);
-        qCWarning(logNetworking).noquote() << "sdList failed:" << text;
+        qCWarning(logNetworking).noquote() << "sdList failed:" << peerTextForLog(text);
         if (refused) {
             qCInfo(logNetworking).noquote() << "sdList: firmware refused the listing"
                                             << "(SD job active) — not retrying until Idle";
@@ -294,7 +295,7 @@ void SdCardFiles::enqueueSdMenuAttempt(const QString &ip, quint64 id)
     command.onError = [this, ip, id](const QString &text) {
         if (id == 0 || id != m_inFlightId)
             return;
-        qCWarning(logNetworking).noquote() << "sdList /sdmenu failed:" << text;
+        qCWarning(logNetworking).noquote() << "sdList /sdmenu failed:" << peerTextForLog(text);
         m_lastAutoListMs = 0;
         if (isQuietCancellation(text)) {
             finish(id, false, false);
@@ -333,7 +334,7 @@ void SdCardFiles::enqueueLegacyFallback(const QString &ip, quint64 id)
         if (id == 0 || id != m_inFlightId)
             return;
         finish(id, false, false);
-        qCWarning(logNetworking).noquote() << "sdList legacy fallback failed:" << text;
+        qCWarning(logNetworking).noquote() << "sdList legacy fallback failed:" << peerTextForLog(text);
         m_lastAutoListMs = 0;
         afterSettled();
     };

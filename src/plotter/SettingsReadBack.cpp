@@ -10,6 +10,7 @@
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "settings/JSettings.h"
 
 namespace rv::plotter {
@@ -139,7 +140,8 @@ void SettingsReadBack::requestSetting(const QString &key)
     command.onSuccess
         = [this, key](const QByteArray &body) { Q_EMIT settingReply(key, settingValue(body, key)); };
     command.onError = [this, key](const QString &error) {
-        qCWarning(logNetworking).noquote() << "requestEspSetting HTTP failed:" << redact(error);
+        qCWarning(logNetworking).noquote()
+            << "requestEspSetting HTTP failed:" << peerTextForLog(redact(error));
         Q_EMIT settingReply(key, QString());
     };
     m_httpQueue->enqueue(std::move(command));
@@ -157,7 +159,8 @@ void SettingsReadBack::requestWifiStatus()
         Q_EMIT wifiStatusReply(parseWifiStatus(QString::fromUtf8(body)));
     };
     command.onError = [this](const QString &error) {
-        qCWarning(logNetworking).noquote() << "requestEspWifiStatus HTTP failed:" << redact(error);
+        qCWarning(logNetworking).noquote()
+            << "requestEspWifiStatus HTTP failed:" << peerTextForLog(redact(error));
         Q_EMIT wifiStatusReply(QVariantMap());
     };
     m_httpQueue->enqueue(std::move(command));
@@ -182,7 +185,8 @@ void SettingsReadBack::writeConfigFilename(const QString &fileName)
             Q_EMIT settingError();
     };
     command.onError = [this](const QString &error) {
-        qCWarning(logNetworking).noquote() << "setConfigFilename HTTP failed:" << redact(error);
+        qCWarning(logNetworking).noquote()
+            << "setConfigFilename HTTP failed:" << peerTextForLog(redact(error));
         Q_EMIT settingError();
     };
     m_httpQueue->enqueue(std::move(command));

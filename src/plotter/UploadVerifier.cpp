@@ -9,6 +9,7 @@
 #include "plotter/CompiledPattern.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UsbCommandQueue.h"
@@ -175,8 +176,9 @@ void UploadVerifier::onSizeReply(const QByteArray &reply, const QString &expecte
     }
     if (m_overWifi && !text.contains(QLatin1String("[SIZE:")) && m_probeAttempts < kMaxSizeReprobes) {
         ++m_probeAttempts;
-        qCInfo(logNetworking).noquote() << "Size reply carried no [SIZE: line (" + text.trimmed()
-                + "); re-probing" << QStringLiteral("%1/%2").arg(m_probeAttempts).arg(kMaxSizeReprobes);
+        qCInfo(logNetworking).noquote()
+            << "Size reply carried no [SIZE: line (" + peerTextForLog(text.trimmed()) + "); re-probing"
+            << QStringLiteral("%1/%2").arg(m_probeAttempts).arg(kMaxSizeReprobes);
         reprobeSize(generation);
         return;
     }
@@ -185,7 +187,7 @@ void UploadVerifier::onSizeReply(const QByteArray &reply, const QString &expecte
         onSizeVerified(generation);
         return;
     }
-    qCInfo(logNetworking).noquote() << "Size reply unusable (" + text.trimmed() + ")";
+    qCInfo(logNetworking).noquote() << "Size reply unusable (" + peerTextForLog(text.trimmed()) + ")";
     concludeUnverified(QStringLiteral("size reply unusable"), generation);
 }
 

@@ -6,6 +6,7 @@
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 #include "plotter/ReplyValidators.h"
 
 namespace rv::plotter {
@@ -100,7 +101,7 @@ void WifiIdentification::onReply(const QByteArray &body, quint64 generation)
         return;
     }
     qCWarning(logNetworking).noquote()
-        << "[ESP800] firmware version not recognised:" << QString::fromUtf8(body.trimmed().left(120));
+        << "[ESP800] firmware version not recognised:" << peerTextForLog(body.trimmed(), 120);
     m_link->trace(QStringLiteral("firmwareUnrecognized"), {{QStringLiteral("via"), QStringLiteral("wifi")}});
 }
 

@@ -11,6 +11,7 @@
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PeerText.h"
 
 namespace rv::plotter {
 
@@ -185,7 +186,7 @@ void WifiUpload::onFinished(QNetworkReply *finished)
     }
     qCInfo(logNetworking).noquote() << "uploadToServer: SUCCESS status=" << status
                                     << "responseBytes=" << body.size()
-                                    << "body=" << redact(QString::fromUtf8(body.left(200)));
+                                    << "body=" << peerTextForLog(redact(QString::fromUtf8(body)), 200);
     if (status == 0 || (status >= 200 && status < 300)) {
         const QJsonDocument document = QJsonDocument::fromJson(body);
         const QJsonObject object = document.object();
@@ -250,7 +251,7 @@ void WifiUpload::noteRefusal(bool noSpace, const QString &value, qint64 sentSize
     }
     if (!m_refusal.isEmpty())
         return;
-    qCWarning(logNetworking).noquote() << "WiFi upload refused by the plotter:" << message;
+    qCWarning(logNetworking).noquote() << "WiFi upload refused by the plotter:" << peerTextForLog(message);
     m_refusal = message;
 }
 

@@ -228,6 +228,36 @@ TEST_F(GenerationRoadProgramTest, NothingToDrawLeavesTheEarlierProgramAlone)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList {"across.svg", "mine.gcode"}));
 }
 
+// The question before a save replaces a file puts its buttons in the same
+// places every time it is asked; "No" leaves the file as it was.
+TEST_F(GenerationRoadProgramTest, TheReplaceQuestionKeepsItsButtonsInPlace)
+{
+    const QString mine = folder.filePath(QStringLiteral("mine.gcode"));
+    rv::test::writeFileBytes(mine, "G0 X1 Y1\n");
+    QList<QList<qreal>> placements;
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        QObject *dialog = openSaveDialog();
+        ASSERT_TRUE(dialog);
+        answer(dialog, mine);
+        QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
+        ASSERT_TRUE(replace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("opened").toBool(); }, 15000));
+        auto *footer = replace->property("footer").value<QObject *>();
+        auto *yes = qobject_cast<QQuickItem *>(findNamed(footer, QStringLiteral("saveReplaceYesButton")));
+        auto *no = qobject_cast<QQuickItem *>(findNamed(footer, QStringLiteral("saveReplaceNoButton")));
+        ASSERT_TRUE(yes && no);
+        EXPECT_EQ(yes->property("text").toString(), QStringLiteral("Yes"));
+        EXPECT_EQ(no->property("text").toString(), QStringLiteral("No"));
+        placements.append({yes->mapToScene(QPointF()).x(), no->mapToScene(QPointF()).x()});
+        EXPECT_NE(placements.last().at(0), placements.last().at(1));
+        click(no);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !replace->property("visible").toBool(); }, 15000));
+    }
+    EXPECT_EQ(placements.at(0), placements.at(1));
+    EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n");
+}
+
 // The file a save dialog's answer names, from what it joined to its folder.
 TEST(SaveDialogPath, TypedPathsStandForThemselves)
 {

@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(supportDir.isValid());
         rv::settings::JSettings *settings = context->settings();
         settings->setShowControl(true);
-        settings->setShownFirmwareUpdateNotice(true);
+        settings->setShownFirmwareUpdateNotice(!firstRun());
         settings->setPlotterIP(QStringLiteral("0.0.0.0"));
         // The link and the discovery as the process entry wires them.
         link.setPlotterConfigManager(context->plotterConfigManager());
@@ -61,7 +61,19 @@ protected:
         root.reset();
     }
 
+    // A first run has not shown the firmware notice yet.
+    virtual bool firstRun() const { return false; }
+
     QString toastText() { return evaluate(QStringLiteral("toast.toastText.text")).toString(); }
+
+    // The simulated controller at address, and the link connected to it over Wi-Fi.
+    void connectTo(rv::plottersim::WifiController &controller, const QString &address)
+    {
+        ASSERT_TRUE(controller.listen(QHostAddress(address)));
+        context->settings()->setPlotterIP(address);
+        link.reconnectFromOffline();
+        ASSERT_TRUE(waitConnected());
+    }
 
     // The dialog's button, once the dialog is open.
     QQuickItem *dialogButton(const char *dialogName, const char *buttonName)
@@ -255,6 +267,48 @@ TEST_F(PlotterLinkProgramTest, ScanForPlottersListsTheFoundPlotterAndConnectsToT
         },
         kWaitMs));
     EXPECT_EQ(selector->property("currentText").toString(), rowText);
+}
+
+// A plotter the network names nothing but its address: the card's title
+// names the machine's model beside it, not the address twice.
+TEST_F(PlotterLinkProgramTest, TheCardTitleNamesTheModelWhereTheNetworkGivesNoName)
+{
+    rv::plottersim::WifiController controller;
+    ASSERT_NO_FATAL_FAILURE(connectTo(controller, QStringLiteral("127.0.0.216")));
+    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+    QObject *card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            card = findNamed(evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QObject *>(),
+                QStringLiteral("plotterCard"));
+            return card && !card->property("title").toString().isEmpty();
+        },
+        kWaitMs));
+    const QString model = context->plotterConfigManager()->machineName();
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_EQ(card->property("title").toString(), model + QStringLiteral(" \u2014 127.0.0.216"));
+}
+
+class PlotterLinkFirstRunTest : public PlotterLinkProgramTest
+{
+protected:
+    bool firstRun() const override { return true; }
+};
+
+// The notice about the firmware this version pairs with waits for a plotter
+// to be connected, then shows once.
+TEST_F(PlotterLinkFirstRunTest, TheFirmwareNoticeWaitsForAConnectedPlotter)
+{
+    QObject *notice = findNamed(root.get(), QStringLiteral("firmwareUpdateNoticeDialog"));
+    ASSERT_TRUE(notice);
+    QTest::qWait(1000);
+    EXPECT_FALSE(notice->property("visible").toBool()) << "no plotter is connected yet";
+    EXPECT_FALSE(context->settings()->shownFirmwareUpdateNotice());
+
+    rv::plottersim::WifiController controller;
+    ASSERT_NO_FATAL_FAILURE(connectTo(controller, QStringLiteral("127.0.0.217")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->property("opened").toBool(); }, kWaitMs));
+    EXPECT_TRUE(context->settings()->shownFirmwareUpdateNotice());
 }
 
 }  // namespace

@@ -510,7 +510,9 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
     ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
     QMetaObject::invokeMethod(replace, "close");
     QMetaObject::invokeMethod(replace, "accepted");
-    const QString reason = QStringLiteral("Could not save SVG — disk full?");
+    // The saver's reason, not a guess at a full disk.
+    const QString reason = QStringLiteral("Couldn't save \"%1\": Is a directory")
+                               .arg(out.filePath(QStringLiteral("second.svg")));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !stopped.isEmpty() && stopped.back().front() == reason; }, 60000));
     QObject *toastText = root->findChild<QObject *>(QStringLiteral("toastText"));

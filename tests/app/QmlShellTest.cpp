@@ -572,8 +572,8 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
         evaluate(QStringLiteral("generationDialogs.renderedExportDialog.selectedFile = '%1'")
                      .arg(QUrl::fromLocalFile(QStringLiteral("/proc/out.svg")).toString()));
         QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
-        EXPECT_EQ(toast(),
-            format == QLatin1String("svg") ? "Could not save SVG — disk full?"
-                                           : "Could not save Plob — disk full?");
+        // The saver's reason, not a guess at a full disk.
+        EXPECT_TRUE(toast().startsWith(QStringLiteral("Couldn't save \"/proc/out.svg\": ")))
+            << toast().toStdString();
     }
 }

@@ -190,6 +190,37 @@ protected:
         return QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000);
     }
 
+    // The open setup sheet's menu entries from the top, as "name text"; the
+    // menu is closed again.
+    QStringList setupSheetMenuEntries()
+    {
+        auto *content
+            = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
+        EXPECT_TRUE(content);
+        if (!content)
+            return {};
+        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
+        QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
+        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
+        if (!menu)
+            return {};
+        QList<QQuickItem *> entries;
+        for (int index = 0; index <= 5; ++index) {
+            if (auto *entry = qobject_cast<QQuickItem *>(findNamed(
+                    menu->property("contentItem").value<QObject *>(), QStringLiteral("action%1").arg(index))))
+                entries.append(entry);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entries.size() < 2 || entries.last()->y() > 0; }, 15000));
+        std::sort(
+            entries.begin(), entries.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QStringList listed;
+        for (QQuickItem *entry : entries)
+            listed.append(entry->objectName() + QLatin1Char(' ') + entry->property("text").toString());
+        QMetaObject::invokeMethod(menu, "close");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 15000));
+        return listed;
+    }
+
     // One page per drawing, and the batch's folder where the queue's
     // generation would point it; returns that folder.
     QString openPagesForQueueBatch(const QList<std::pair<QString, QByteArray>> &drawings)
@@ -607,6 +638,36 @@ TEST_F(QueueProgramTest, AnUnansweredReplaceQuestionFailsTheQueuedJob)
 }
 
 // The same window with no plotter on the link.
+// A plot's progress appearing on the Control view's card moves none of the
+// buttons below it: the progress has its room while the plotter is idle.
+TEST_F(QueueProgramTest, TheControlViewsButtonsStayPutWhenAPlotsProgressAppears)
+{
+    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+    QQuickItem *view = nullptr;
+    QQuickItem *home = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+            home = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("homeButton")));
+            return home && home->isVisible() && home->height() > 0;
+        },
+        5000));
+    auto *progress = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("plotProgressText")));
+    ASSERT_TRUE(progress);
+    const qreal idleY = home->mapToScene(QPointF()).y();
+
+    rv::plottersim::SimStatus running;
+    running.state = "Run";
+    running.sdPercent = "42.5";
+    running.sdFile = "/sd/job.gcode";
+    sim.send(running.frame() + "\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Plotting"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return progress->opacity() == 1.0 && progress->property("text").toString() == "43%"; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(home->mapToScene(QPointF()).y(), idleY);
+}
+
 class QueueWithoutPlotterTest : public QueueProgramTest
 {
 protected:
@@ -1131,6 +1192,43 @@ TEST_F(QueueOverWifiTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     QTest::qWait(500);
     EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(queue->failedJobs().isEmpty());
+}
+
+// "UPLOAD VIA USB" with no plotter queues the file and leaves the sheet as it
+// was: its button still says DONE, both transports keep their places in the
+// menu, a second click on the button sends nothing, and no upload starts on
+// a USB line with nothing behind it.
+TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhereTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
+    const QStringList menu = setupSheetMenuEntries();
+    ASSERT_EQ(menu,
+        QStringList({"action1 SAVE SETUP SHEET", "action3 OPEN FILE LOCATION", "action4 UPLOAD VIA USB",
+            "action5 UPLOAD VIA WIFI"}));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD VIA USB")));
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.text")).toString(),
+        QStringLiteral(
+            "No plotter connected via USB. Your file is queued and will upload when a plotter connects."));
+    QTest::qWait(500);
+    EXPECT_FALSE(link.isConnecting());
+    EXPECT_EQ(link.uploadState(), rv::plotter::JNetworkManager::UploadState::Idle);
+
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
+    auto *content
+        = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
+    auto *primary = qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("primaryActionButton")));
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("DONE"));
+    EXPECT_EQ(setupSheetMenuEntries(), menu);
+    click(primary);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_FALSE(link.isConnecting());
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ TEST_F(PlotterFileTest, ReadsKnownKeysAndSkipsOtherLines)
     EXPECT_EQ(read.qxHomd, defaults.qxHomd);
 }
 
+// A value written as text reads as the number it holds; other text as 0.
+TEST_F(PlotterFileTest, NumbersGivenAsTextKeepTheirValue)
+{
+    ASSERT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("init_plotter.txt",
+        "{\"xfr\": \"3000\", \"yjm\": \" -2.5e2 \", \"zfr\": \"fast\", \"afr\": \"12mm\"}\n"))));
+    const rv::settings::plotterCfg read = converter.plotterSettings();
+    EXPECT_EQ(read.qxVel, 3000);
+    EXPECT_EQ(read.qyAcc, -250);
+    EXPECT_EQ(read.qzVel, 0);
+    EXPECT_EQ(read.qaVel, 0);
+}
+
 TEST_F(PlotterFileTest, PolarityNeedsANonZeroInteger)
 {
     const struct
@@ -37,7 +49,7 @@ TEST_F(PlotterFileTest, PolarityNeedsANonZeroInteger)
         const char *line;
         bool polarity;
     } cases[] = {{"{\"1po\": 2}", true}, {"{\"1po\": 0.5}", false}, {"{\"1po\": 0}", false},
-        {"{\"1po\": \"1\"}", false}};
+        {"{\"1po\": \"1\"}", true}, {"{\"1po\": \"0\"}", false}, {"{\"1po\": \"on\"}", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(converter.readPlotterFile(QUrl::fromLocalFile(write("p.txt", c.line))));

@@ -116,9 +116,13 @@ TEST_F(RenderedExportTest, RefusalsWriteNoFile)
     const QString path = folder.filePath("refused.svg");
     EXPECT_FALSE(converter.writeRenderedTo(path, "SVG")) << "the format is compared case-sensitively";
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(converter.renderedExportError(), "Could not save SVG — the format SVG is not known");
     settings.setPaperX(0);
     EXPECT_FALSE(converter.writeRenderedTo(path, "svg"));
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(converter.renderedExportError(), "Could not save SVG — the paper has no size");
+    EXPECT_FALSE(converter.writeRenderedTo(path, "plob"));
+    EXPECT_EQ(converter.renderedExportError(), "Could not save Plob — the paper has no size");
 }
 
 TEST_F(RenderedExportTest, AnUnwritableTargetFailsAndKeepsNothing)
@@ -126,8 +130,15 @@ TEST_F(RenderedExportTest, AnUnwritableTargetFailsAndKeepsNothing)
     ASSERT_TRUE(open("ok.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\"><path d=\"M1 1 H50\" "
         "stroke=\"#000\"/></svg>"));
-    EXPECT_FALSE(converter.writeRenderedTo(folder.filePath("missing/folder/out.svg"), "svg"));
+    // The saver's own reason reaches the user, not a guess at a full disk.
+    const QString missing = folder.filePath("missing/folder/out.svg");
+    EXPECT_FALSE(converter.writeRenderedTo(missing, "svg"));
+    EXPECT_EQ(converter.renderedExportError(),
+        QStringLiteral("Couldn't save \"%1\": No such file or directory").arg(missing));
     EXPECT_FALSE(converter.writeRenderedTo("/proc/out.svg", "svg"));
+    EXPECT_TRUE(converter.renderedExportError().startsWith("Couldn't save \"/proc/out.svg\": "));
+    EXPECT_TRUE(converter.writeRenderedTo(folder.filePath("out.svg"), "svg"));
+    EXPECT_EQ(converter.renderedExportError(), QString());
 }
 
 TEST_F(RenderedExportTest, PortraitPaperTurnsThePlotObject)

@@ -14,6 +14,9 @@ using namespace rvsvgcore;
 
 namespace {
 
+// What extraction takes as one spot: 0.003 mm at 1000 units per millimetre.
+constexpr int64_t kCoincidence = 3;
+
 Path64 square(int64_t x, int64_t y, int64_t size)
 {
     return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
@@ -99,8 +102,8 @@ TEST(HiddenLineAgreement, GridWalkLeavesExactlyWhatTheReferenceLeaves)
         ASSERT_GE(items.size(), kGridItemCount);
         std::vector<ClipItem> reference = items;
         std::vector<ClipItem> grid = items;
-        reference::referenceRemoveHiddenWithGrid(reference);
-        removeHiddenWithGrid(grid);
+        reference::referenceRemoveHiddenWithGrid(reference, kCoincidence);
+        removeHiddenWithGrid(grid, kCoincidence);
         const auto expected = strokesLeft(reference);
         EXPECT_NE(expected, strokesLeft(items));  // the tangle does hide something
         EXPECT_EQ(strokesLeft(grid), expected);

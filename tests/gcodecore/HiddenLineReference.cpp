@@ -77,19 +77,9 @@ HashGrid buildGrid(const std::vector<ClipItem> &items)
     return grid;
 }
 
-void subtract(ClipItem &target, const ClipItem &cover)
-{
-    if (coverIsSeparable(cover))
-        subtractCovering(target, cover);
-    else if (target.isStroke)
-        clipOpenPaths(target, cover);
-    else if (target.isFill)
-        clipClosedPaths(target, cover);
-}
-
 }  // namespace
 
-void referenceRemoveHiddenWithGrid(std::vector<ClipItem> &items)
+void referenceRemoveHiddenWithGrid(std::vector<ClipItem> &items, int64_t coincidence)
 {
     HashGrid grid = buildGrid(items);
     std::vector<bool> live(items.size(), true);
@@ -104,7 +94,7 @@ void referenceRemoveHiddenWithGrid(std::vector<ClipItem> &items)
                 || !items[i].box.overlaps(items[u].box))
                 continue;
             ClipItem copy = items[u];
-            subtract(copy, items[i]);
+            subtractCover(copy, items[i], coincidence);
             grid.remove(u, items[u].box);
             live[u] = false;
             if (copy.paths.empty())

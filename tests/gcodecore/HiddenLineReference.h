@@ -8,8 +8,8 @@ namespace rvsvgcore::reference {
 
 // The grid walk written out plainly: a hash grid of cells, every cut item
 // retired and its cut copy appended and inserted again, every cover
-// subtracted from everything earlier it meets (covers included). What is left
+// subtracted (subtractCover) from everything earlier it meets (covers included). What is left
 // keeps drawing order; emptied items are dropped.
-void referenceRemoveHiddenWithGrid(std::vector<ClipItem> &items);
+void referenceRemoveHiddenWithGrid(std::vector<ClipItem> &items, int64_t coincidence);
 
 }  // namespace rvsvgcore::reference

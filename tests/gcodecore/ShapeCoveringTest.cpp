@@ -8,6 +8,9 @@ using namespace rvsvgcore;
 
 namespace {
 
+// What extraction takes as one spot: 0.003 mm at 1000 units per millimetre.
+constexpr int64_t kCoincidence = 3;
+
 Path64 square(int64_t x, int64_t y, int64_t size)
 {
     return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
@@ -90,8 +93,8 @@ TEST(SubtractCovering, KeepsOverlappingPathsOfACoverTogether)
     ClipItem inHole = item({{{40, 50}, {60, 51}}}, false);
     ClipItem underSquare = item({{{190, 210}, {230, 211}}}, false);
     const ClipItem cover = ringAmongSquares(5);
-    subtractCovering(inHole, cover);
-    subtractCovering(underSquare, cover);
+    subtractCovering(inHole, cover, 0);
+    subtractCovering(underSquare, cover, 0);
     EXPECT_EQ(inHole.paths, (Paths64 {{{40, 50}, {60, 51}}}));
     ASSERT_EQ(underSquare.paths.size(), 2u);
     EXPECT_EQ(IntBox::of(underSquare.paths).minX, 190);
@@ -144,8 +147,8 @@ TEST(RemoveHiddenParts, PairwiseAndGridRoutesAgree)
     items.back().shapeIndex = 520;
     std::vector<ClipItem> pairwise = items;
     std::vector<ClipItem> grid = items;
-    removeHiddenPairwise(pairwise);
-    removeHiddenWithGrid(grid);
+    removeHiddenPairwise(pairwise, kCoincidence);
+    removeHiddenWithGrid(grid, kCoincidence);
     EXPECT_EQ(strokeSegments(pairwise), strokeSegments(grid));
     EXPECT_NE(strokeSegments(pairwise), strokeSegments(items));
     // Drawing order survives: what is left of each stroke appears in item order.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -350,38 +349,43 @@ std::vector<ExtractedPath> copiesOnOneSpot(int copies, const CancelFlag *cancel 
         [&next](const NSVGshape *) { return next++; }, nullptr, params(true), cancel);
 }
 
-std::vector<Polyline> polylinesOfGroup(const std::vector<ExtractedPath> &paths, int32_t group)
-{
-    std::vector<ExtractedPath> ofGroup;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(ofGroup),
-        [group](const ExtractedPath &path) { return path.group == group; });
-    return extraction::polylinesOf(ofGroup);
-}
-
 }  // namespace
 
-// Every copy under the last one is left as a single later copy leaves it, and
-// the last one whole: the stack is no different from two copies, whichever
-// route (pairwise below 500 items, grid above) walks it.
-TEST(ExtractShapes, CopiesStackedOnOneSpotComeOutAsTwoCopiesDo)
+// Every copy under the last one is hidden whole, its outline included, and
+// the last one is left whole: the stack is no different from one copy,
+// whichever route (pairwise below 500 items, grid above) walks it.
+TEST(ExtractShapes, CopiesStackedOnOneSpotLeaveOnlyTheLast)
 {
-    const auto two = copiesOnOneSpot(2);
-    const std::vector<Polyline> under = polylinesOfGroup(two, 0);
-    const std::vector<Polyline> top = polylinesOfGroup(two, 1);
-    ASSERT_EQ(top.size(), 1u);
-    ASSERT_EQ(extraction::polylinesOf(two).size(), under.size() + 1);
-    for (const int copies : {200, 1000}) {
+    const auto one = copiesOnOneSpot(1);
+    ASSERT_EQ(one.size(), 1u);
+    for (const int copies : {2, 200, 1000}) {
         SCOPED_TRACE(copies);
         const auto stack = copiesOnOneSpot(copies);
-        std::size_t seen = 0;
-        for (int32_t copy = 0; copy + 1 < copies; ++copy) {
-            const std::vector<Polyline> left = polylinesOfGroup(stack, copy);
-            ASSERT_EQ(left.size(), under.size()) << "copy " << copy;
-            extraction::expectSameTraces(left, under, 0.0f);
-            seen += left.size();
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_EQ(stack.front().group, copies - 1);
+        extraction::expectSameTraces(extraction::polylinesOf(stack), extraction::polylinesOf(one), 0.0f);
+    }
+}
+
+// Copies each 0.001 mm right of and below the one before lie along the next
+// one's edge: only the last is drawn, on either route.
+TEST(ExtractShapes, CopiesEachAHairOffTheLastLeaveOnlyTheLast)
+{
+    for (const int copies : {2, 200, 1000}) {
+        SCOPED_TRACE(copies);
+        std::string body;
+        for (int k = 0; k < copies; ++k) {
+            const std::string at = std::to_string(20.0 + 0.001 * k);
+            body += "<rect x=\"" + at + "\" y=\"" + at
+                + "\" width=\"40\" height=\"40\" fill=\"red\" stroke=\"black\"/>";
         }
-        extraction::expectSameTraces(polylinesOfGroup(stack, copies - 1), top, 0.0f);
-        EXPECT_EQ(stack.size(), seen + 1);
+        const std::string last = std::to_string(20.0 + 0.001 * (copies - 1));
+        const auto lines = extraction::polylinesOf(extract(body, params(true)));
+        const auto alone = extraction::polylinesOf(extract("<rect x=\"" + last + "\" y=\"" + last
+                + "\" width=\"40\" height=\"40\" fill=\"red\" stroke=\"black\"/>",
+            params(true)));
+        ASSERT_EQ(alone.size(), 1u);
+        extraction::expectSameTraces(lines, alone, 0.0f);
     }
 }
 
@@ -398,6 +402,11 @@ TEST(ExtractShapes, FillsWithoutAreaHideNothing)
         extraction::expectSameTraces(
             extraction::polylinesOf(extract(body)), extraction::polylinesOf(extract(kStroke)), 0.0f);
     }
+    // Nor does a slanted one hide the stroke that runs along it.
+    const std::string slanted = R"(<path d="M10 10 L90 70" stroke="black" fill="none"/>)";
+    extraction::expectSameTraces(
+        extraction::polylinesOf(extract(slanted + R"(<path d="M10 10 L90 70" fill="red"/>)")),
+        extraction::polylinesOf(extract(slanted)), 0.0f);
 }
 
 TEST(ExtractShapes, ACancelledExtractionReturnsNothing)

@@ -5,6 +5,7 @@
 #include "plotter/SdDeleteCommand.h"
 #include "plottersim/HttpSim.h"
 #include "plottersim/WebSocketSim.h"
+#include "rvtest/PrivateNetwork.h"
 
 using rv::plotter::HttpGetPayload;
 using rv::plotter::JNetworkManager;
@@ -183,6 +184,8 @@ TEST(ReplyValidators, JudgeTheControllersReplies)
 TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
 {
     const QHostAddress address(QStringLiteral("127.0.0.79"));
+    if (const QString why = rv::test::fixedPortsUnavailableReason(address, {80, 81}); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     rv::plottersim::HttpSim http;
     ASSERT_TRUE(http.listen(address, 80));
     http.setLivePageId(std::nullopt);

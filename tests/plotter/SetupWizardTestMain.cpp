@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "ScriptedUsbLink.h"
@@ -24,6 +25,7 @@
 #include "plottersim/SerialSim.h"
 #include "plottersim/WifiController.h"
 #include "plottersim/XModemReceiver.h"
+#include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
 using rv::plotter::JNetworkManager;
@@ -50,6 +52,10 @@ class SetupWizardRig : public QObject
     Q_OBJECT
 
 public:
+    // Made before the application and its threads, as a network namespace
+    // is the calling thread's.
+    SetupWizardRig() { rv::test::enterPrivateNetworkIfAsked(); }
+
     // The simulated controller's network address.
     Q_INVOKABLE QString controllerAddress() const { return m_address; }
 
@@ -114,6 +120,11 @@ public slots:
             = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<rv::settings::JSettings>();
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, wizardTuning(), m_ports);
+        const QString why = rv::test::fixedPortsUnavailableReason(QHostAddress(m_address), {80, 81});
+        if (!why.isEmpty()) {
+            qWarning().noquote() << "SKIP:" << why;
+            std::exit(77);
+        }
         if (!m_pty.start() || !m_sim->open(m_pty.endB()) || !m_controller->listen(QHostAddress(m_address)))
             qFatal("the simulated controller could not start");
         resetSettings();

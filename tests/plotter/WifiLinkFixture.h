@@ -11,6 +11,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/WifiChannel.h"
 #include "plottersim/WifiController.h"
+#include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
 inline constexpr int kWifiWaitMs = 10000;
@@ -43,6 +44,16 @@ public:
 class WifiLinkFixture : public ::testing::Test
 {
 protected:
+    // The test's address is named later; any 127.0.0.N stands for whether
+    // the fixed ports can be had at all.
+    void SetUp() override
+    {
+        const QString why
+            = rv::test::fixedPortsUnavailableReason(QHostAddress(QStringLiteral("127.0.0.1")), {80, 81});
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
     void startLink(const QString &address, bool controllerUp = true)
     {
         ASSERT_TRUE(supportDir.isValid());

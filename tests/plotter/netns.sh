@@ -3,10 +3,16 @@
 # never reaches the real network: loopback up with 10.77.0.0/24 on it (every
 # 10.77.0.N is a local address), /run a fresh tmpfs. With --avahi, a private
 # system bus and mDNS daemon run there as well and are ended afterwards.
-# Usage: netns.sh [--avahi] command [args...]
+# Usage: netns.sh [--avahi] command [args...]; exit status 77 when skipped.
 set -eu
 
+# Where the system gives no namespace (no privilege, a sandbox) the test is
+# skipped with the reason: exit status 77, which ctest counts as a skip.
 if [ -z "${RV_NETNS_INSIDE:-}" ]; then
+    if ! why=$(unshare --net --mount --propagation private true 2>&1); then
+        echo "netns.sh: skipped, no private network namespace here: $why" >&2
+        exit 77
+    fi
     RV_NETNS_INSIDE=1 exec unshare --net --mount --propagation private "$0" "$@"
 fi
 

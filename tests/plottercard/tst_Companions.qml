@@ -13,6 +13,7 @@ Item {
     QtObject {
         id: fakeManager
         property var calls: []
+        property string connectionUiState: "disconnected"
         property bool isUploading: false
         property bool isVerifying: false
         property bool isConnecting: false
@@ -306,7 +307,10 @@ Item {
 
             fakeSettings.showControl = true
             fakeSettings.shownControlWarning = true
-            verify(noticeDialog.offerOnce())
+            verify(!noticeDialog.offerOnce(), "not before a plotter is connected")
+            verify(!fakeSettings.shownFirmwareUpdateNotice)
+            fakeManager.connectionUiState = "connected"
+            tryCompare(noticeDialog, "opened", true)
             verify(fakeSettings.shownFirmwareUpdateNotice)
             noticeDialog.close()
             verify(!noticeDialog.offerOnce(), "the notice shows once")
@@ -325,13 +329,18 @@ Item {
                 { "tag": "friendly name", "serial": false, "stat": "Idle", "ip": "10.0.0.5",
                   "title": "Shop <b>Plotter</b> \u2014 10.0.0.5" },
                 { "tag": "host name", "serial": false, "stat": "Idle", "ip": "10.0.0.6", "title": "attic \u2014 10.0.0.6" },
-                { "tag": "address only", "serial": false, "stat": "Idle", "ip": "10.0.0.7", "title": "10.0.0.7 \u2014 10.0.0.7" },
-                { "tag": "not discovered", "serial": false, "stat": "Idle", "ip": "10.0.0.9", "title": "10.0.0.9 \u2014 10.0.0.9" }
-            ].map(row => Object.assign(row, { "found": found }))
+                { "tag": "address only: the model", "serial": false, "stat": "Idle", "ip": "10.0.0.7",
+                  "model": "Canvero 1824", "title": "Canvero 1824 \u2014 10.0.0.7" },
+                { "tag": "not discovered: the model", "serial": false, "stat": "Idle", "ip": "10.0.0.9",
+                  "model": "Canvero 1824", "title": "Canvero 1824 \u2014 10.0.0.9" },
+                { "tag": "nothing names it", "serial": false, "stat": "Idle", "ip": "10.0.0.9", "model": "",
+                  "title": "10.0.0.9" }
+            ].map(row => Object.assign({ "model": "Canvero 1824", "found": found }, row))
         }
 
         function test_cardTitle(data) {
-            compare(CardText.cardTitle(data.serial, data.stat, data.ip, data.found, "USB Serial"), data.title)
+            compare(CardText.cardTitle(data.serial, data.stat, data.ip, data.found, "USB Serial", data.model),
+                    data.title)
         }
 
         function test_retryStatus() {

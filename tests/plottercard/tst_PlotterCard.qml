@@ -179,7 +179,7 @@ Item {
             menu.close()
             tryVerify(() => linesMatching(/^\$SD\/Run=.*job\.gcode\n$/).length === 1, 10000, "the run command")
             tryCompare(App.networkManager, "machineStat", "Plotting", 10000)
-            verify(item("plotProgressBar").visible)
+            compare(item("plotProgressBar").opacity, 1)
 
             mouseClick(button("pauseButton"))
             tryVerify(() => rig.usbLines().indexOf("!\n") >= 0, 5000, "the feed hold")

@@ -90,6 +90,8 @@ TestCase {
     QtObject {
         id: fakeLink
         property bool serialOpen: false
+        // A plotter port is listed.
+        property bool usbAvailable: false
         property int opened: 0
         function initSerialConnection() { opened++ }
     }
@@ -160,12 +162,15 @@ TestCase {
         compare(sheet.primaryAction, 0, "revealing never becomes the primary action")
         compare(fakeConverter.revealed, ["/out/job.gcode"])
         sheet.chooseAction(5)
-        compare(sheet.primaryAction, 5)
+        compare(sheet.primaryAction, 0, "nor an upload: each transport keeps its place")
+        compare(sheet.menuActions, [1, 3, 4, 5])
         compare(toastSpy.count, 1)
         compare(toastSpy.signalArguments[0][0], "WiFi is not set up")
+        sheet.chooseAction(1)
+        compare(sheet.primaryAction, 1)
+        compare(sheet.menuActions, [0, 3, 4, 5])
         fakeSettings.showControl = false
-        compare(sheet.primaryAction, 0)
-        compare(sheet.menuActions, [1, 3])
+        compare(sheet.menuActions, [0, 3])
         fakeSettings.showControl = true
     }
 
@@ -175,10 +180,17 @@ TestCase {
         fakeQueue.accepts = true
         sheet.runAction(4)
         compare(fakeQueue.completed, ["/out/job.gcode:false"])
-        compare(fakeLink.opened, 1)
+        compare(fakeLink.opened, 0, "no plotter port: no line is opened")
         compare(toastSpy.signalArguments[0][0],
                 "No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
         tryCompare(sheet, "visible", false)
+
+        fakeLink.usbAvailable = true
+        sheet = openSheet()
+        sheet.runAction(4)
+        compare(fakeLink.opened, 1, "a listed plotter port is opened")
+        tryCompare(sheet, "visible", false)
+        fakeLink.usbAvailable = false
 
         sheet = openSheet()
         fakeQueue.accepts = false

@@ -37,9 +37,9 @@ TestCase {
         compare(SheetText.menuActions(0, true, true), [1, 2, 3, 4, 5])
         compare(SheetText.menuActions(4, true, false), [0, 1, 2, 3])
         compare(SheetText.primaryAfterChoice(1, 3), 1, "revealing never becomes the primary action")
-        compare(SheetText.primaryAfterChoice(1, 5), 5)
-        compare(SheetText.primaryForControl(5, false), 0)
-        compare(SheetText.primaryForControl(1, false), 1)
+        compare(SheetText.primaryAfterChoice(1, 4), 1, "nor an upload")
+        compare(SheetText.primaryAfterChoice(1, 5), 1)
+        compare(SheetText.primaryAfterChoice(0, 2), 2)
         compare(SheetText.actionLabel(4, true), "UPLOAD ALL VIA USB")
         compare(SheetText.actionTooltip(5, false, false, "WiFi is not set up"), "WiFi is not set up")
     }

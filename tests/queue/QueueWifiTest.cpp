@@ -6,6 +6,7 @@
 #include "QueueFixture.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/WifiController.h"
+#include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
 namespace rv::test {
@@ -18,7 +19,10 @@ class QueueWifi : public QueueFixture
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(controller.listen(QHostAddress(QStringLiteral("127.0.0.171"))));
+        const QHostAddress address(QStringLiteral("127.0.0.171"));
+        if (const QString why = rv::test::fixedPortsUnavailableReason(address, {80, 81}); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(controller.listen(address));
         settings.setShowControl(true);
         settings.setVantorQueueAutoStartPlot(false);
         manager.setSettings(&settings);

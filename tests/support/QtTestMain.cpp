@@ -10,9 +10,12 @@
 #include <cstdlib>
 
 #include "rvtest/IsolatedUserFolders.h"
+#include "rvtest/PrivateNetwork.h"
 
 int main(int argc, char **argv)
 {
+    // Before any thread: a namespace is the calling thread's.
+    rv::test::enterPrivateNetworkIfAsked();
     ::testing::InitGoogleTest(&argc, argv);
     rv::test::IsolatedUserFolders::installForEachTest();
 

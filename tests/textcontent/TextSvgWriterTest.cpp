@@ -1,5 +1,7 @@
 #include "text/TextSvgWriter.h"
 
+#include "text_engine/Style.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -105,6 +107,21 @@ TEST(TextSvgWriter, FontFamiliesStayOneValue)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.family);
         EXPECT_EQ(cssFontFamily(c.family), c.css);
+    }
+}
+
+// The engine reads back every family the writer writes, escapes and all.
+TEST(TextSvgWriter, FontFamiliesReadBackByTheEngine)
+{
+    const std::string_view families[] = {"HersheySans1", "Times New Roman", "O'Brien\\",
+        "x; font-size: 900pt", "a\nb\x01", "A&B", "\xe6\x98\x8e\xe6\x9c\x9d 'q'"};
+    for (const std::string_view family : families) {
+        SCOPED_TRACE(family);
+        const text_engine::Style declared = text_engine::parseStyleText(
+            "font-size: 12pt; font-family: " + cssFontFamily(family) + "; fill: red");
+        const text_engine::Style computed = text_engine::cascadeStyle(text_engine::Style(), declared, false);
+        EXPECT_EQ(computed.fontFamily, family);
+        EXPECT_EQ(computed.fill, "red");
     }
 }
 

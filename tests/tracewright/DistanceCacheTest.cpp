@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "color/DistanceCache.h"
 
 using namespace tracewright;

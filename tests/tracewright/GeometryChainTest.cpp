@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "geometry/PolygonEraser.h"
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolygonEraser.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/geometry/PathCullingEngine.h"
 

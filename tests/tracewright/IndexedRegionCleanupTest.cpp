@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image/IndexedRegionCleanup.h"
+#include "tracewright/image/IndexedRegionCleanup.h"
 
 using namespace tracewright;
 

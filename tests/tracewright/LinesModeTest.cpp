@@ -5,7 +5,7 @@
 #include <random>
 
 #include "TestImages.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "fill/LinesMode.h"
 #include "image/BiasedPaletteLookup.h"
 

@@ -6,7 +6,7 @@
 #include "ConsoleCapture.h"
 #include "TestImages.h"
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 
 using namespace tracewright;

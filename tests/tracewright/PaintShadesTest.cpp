@@ -7,7 +7,7 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/geometry/CornerSmoothing.h"

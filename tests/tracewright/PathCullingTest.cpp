@@ -48,7 +48,9 @@ TEST(PathCulling, GridSizeIsCappedByCoarseningTheCells)
     };
     for (const Case &c :
         std::vector<Case> {{210, 297, 0.5, 594, 420, 0.5}, {6000, 3000, 0.5, 5000, 10000, 0.6},
-            {210.2, 10, 0.5, 20, 421, 0.5}, {0, 297, 0.5, 0, 0, 0.5}, {-5, 297, 0.5, 0, 0, 0.5}}) {
+            {210.2, 10, 0.5, 20, 421, 0.5}, {0, 297, 0.5, 0, 0, 0.5}, {-5, 297, 0.5, 0, 0, 0.5},
+            // The recount after coarsening comes out one over the cap: held at it.
+            {5000.8, 10, 0.5, 20, 10000, 0.50008}, {10, 1250.2, 0.1, 10000, 80, 0.12502}}) {
         const CullingGrid grid = culling_grid(c.width, c.height, c.cell);
         EXPECT_EQ(grid.rows, c.rows) << c.width;
         EXPECT_EQ(grid.columns, c.columns) << c.width;
@@ -67,6 +69,13 @@ TEST(PathCulling, GridSizeIsCappedByCoarseningTheCells)
         = PathCullingEngine::cull_for_physical_painting({line({10, 10}, {20, 10}, 0.5)}, fine, 210, 297);
     EXPECT_EQ(clamped.coverage_map.size(), cv::Size(2100, 2970));
     EXPECT_EQ(fine.cell_size, 0.01);
+
+    // A document just over the cap's width keeps its paths.
+    const auto wide
+        = PathCullingEngine::cull_for_physical_painting({line({10, 5}, {20, 5}, 0.5)}, {}, 5000.8, 10);
+    EXPECT_EQ(wide.coverage_map.size(), cv::Size(10000, 20));
+    EXPECT_EQ(wide.kept_count, 1);
+    EXPECT_EQ(wide.removed_count, 0);
 
     // Nothing in an empty grid: the path is removed and the mean is 0, not NaN.
     const auto none = PathCullingEngine::cull_for_physical_painting({line({1, 1}, {2, 1}, 0.5)}, {}, 0, 0);

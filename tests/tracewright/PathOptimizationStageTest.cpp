@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,106 @@ TEST(PathOptimizationStage, GreedyChoices)
         EXPECT_EQ(names(context.generated_paths), test.order);
         EXPECT_EQ(stage.get_stats().reversed_count, test.reversed);
     }
+}
+
+// The plain greedy tour: every unvisited path looked at in input order, the
+// nearer end of each (the end on a tie), the first nearest path taken.
+std::vector<std::pair<std::size_t, bool>> referenceTour(const std::vector<Path> &paths, const Config &config)
+{
+    std::vector<std::size_t> remaining;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        remaining.push_back(i);
+    std::vector<std::pair<std::size_t, bool>> tour;
+    Point at;
+    if (!config.start_from_origin) {
+        tour.emplace_back(0, false);
+        at = paths[0].points.back();
+        remaining.erase(remaining.begin());
+    }
+    const auto distance = [](const Point &a, const Point &b) {
+        return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    };
+    while (!remaining.empty()) {
+        std::size_t best = 0;
+        bool backwards = false;
+        double bestDistance = INFINITY;
+        for (std::size_t slot = 0; slot < remaining.size(); ++slot) {
+            const Path &path = paths[remaining[slot]];
+            const double forward = distance(at, path.points.front());
+            const double backward = config.allow_reversal ? distance(at, path.points.back()) : INFINITY;
+            if (std::min(forward, backward) < bestDistance) {
+                best = slot;
+                backwards = backward <= forward;
+                bestDistance = std::min(forward, backward);
+            }
+        }
+        const Path &path = paths[remaining[best]];
+        tour.emplace_back(remaining[best], backwards);
+        at = backwards ? path.points.front() : path.points.back();
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    return tour;
+}
+
+// Thousands of short strokes on a coarse lattice, so that many ends coincide
+// and ties decide: the bucket search takes the plain tour's every step, with
+// and without reversal, from the origin or from the first path, also with a
+// few strokes far away and with every stroke at one point.
+TEST(PathOptimizationStage, GreedyTourMatchesThePlainScanThroughTies)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cell(0, 40), step(-2, 2);
+    std::vector<Path> lattice;
+    for (int i = 0; i < 3000; ++i) {
+        const Point start {cell(random) * 0.5, cell(random) * 0.5};
+        lattice.push_back(
+            named(std::to_string(i), {start, {start.x + step(random), start.y + step(random)}}));
+    }
+    std::vector<Path> outliers = lattice;
+    for (int i = 0; i < 5; ++i)
+        outliers.push_back(
+            named("far" + std::to_string(i), {{1e6 * (i + 1), -3e5}, {1e6 * (i + 1), -3e5 + 1}}));
+    const std::vector<Path> onePoint(500, named("dot", {{7, 7}, {7, 7}}));
+
+    for (const std::vector<Path> *paths :
+        std::vector<const std::vector<Path> *> {&lattice, &outliers, &onePoint}) {
+        for (const bool fromOrigin : {true, false}) {
+            for (const bool reversal : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                    << paths->size() << " paths, from origin " << fromOrigin << ", reversal " << reversal);
+                Config config = greedy(fromOrigin);
+                config.allow_reversal = reversal;
+                std::vector<Path> ordered = *paths;
+                for (std::size_t i = 0; i < ordered.size(); ++i)
+                    ordered[i].metadata["index"] = std::to_string(i);
+                const std::vector<Path> input = ordered;
+                PathOptimizationStage::OptimizationStats stats;
+                PathOptimizationStage(config).optimize_greedy_nearest_neighbor(ordered, stats);
+                const auto tour = referenceTour(input, config);
+                ASSERT_EQ(ordered.size(), tour.size());
+                int reversed = 0;
+                for (std::size_t k = 0; k < tour.size(); ++k) {
+                    ASSERT_EQ(ordered[k].metadata.at("index"), std::to_string(tour[k].first)) << "step " << k;
+                    const Path &source = input[tour[k].first];
+                    EXPECT_EQ(ordered[k].points.front(),
+                        tour[k].second ? source.points.back() : source.points.front());
+                    reversed += tour[k].second ? 1 : 0;
+                }
+                EXPECT_EQ(stats.reversed_count, reversed);
+            }
+        }
+    }
+}
+
+// A stroke without finite coordinates can't be placed: the tour still takes
+// every path once, the others in their greedy order.
+TEST(PathOptimizationStage, GreedyTourKeepsPathsWithoutFiniteCoordinates)
+{
+    std::vector<Path> paths = {named("A", {{0, 0}, {1, 0}}), named("nan", {{NAN, 0}, {2, 0}}),
+        named("B", {{5, 0}, {6, 0}}), named("C", {{1.5, 0}, {2, 0}})};
+    PathOptimizationStage::OptimizationStats stats;
+    PathOptimizationStage(greedy()).optimize_greedy_nearest_neighbor(paths, stats);
+    EXPECT_EQ(names(paths), (std::vector<std::string> {"A", "C", "nan", "B"}));
 }
 
 TEST(PathOptimizationStage, ReversingFlipsSegmentsAndKeepsTheRest)

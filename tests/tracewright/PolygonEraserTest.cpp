@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/PolygonEraser.h"
+#include "tracewright/geometry/PolygonEraser.h"
 
 #include <cmath>
 
@@ -111,6 +111,20 @@ TEST(PolygonEraser, TouchingTheBoundarySplitsWithoutErasing)
     expectPoint(e[0].second, {10.4, 0}, "touch");
     expectPoint(e[1].first, {10.4, 0}, "touch");
     expectPoint(e[1].second, {20, 0}, "end");
+}
+
+TEST(PolygonEraser, EnteringAtAVertexErasesWhatIsInside)
+{
+    // The line's edge between samples 7 and 8 enters at the left vertex and
+    // leaves through the right side: the part between is erased.
+    const std::vector<Point> triangle {{0, 5}, {0.1, 4.9}, {0.1, 5.1}};
+    const auto out = erase_paths_with_polygon({pathOf({straight({-3, 5}, {7, 5})})}, triangle, 0.01);
+    const auto e = ends(out);
+    ASSERT_EQ(e.size(), 2u);
+    expectPoint(e[0].first, {-3, 5}, "start");
+    expectPoint(e[0].second, {0, 5}, "entry at the vertex");
+    expectPoint(e[1].first, {0.1, 5}, "exit");
+    expectPoint(e[1].second, {7, 5}, "end");
 }
 
 TEST(PolygonEraser, ASampleOnTheBoundaryLeavesNoDot)

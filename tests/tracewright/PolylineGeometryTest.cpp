@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/RegionClassifier.h"
+#include "tracewright/analysis/RegionClassifier.h"
 #include "analysis/Statistics.h"
 
 using namespace tracewright::analysis;

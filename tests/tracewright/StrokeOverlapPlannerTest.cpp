@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "PlannedStrokeFixtures.h"
@@ -156,6 +158,30 @@ TEST(StrokeOverlapPlanner, InvalidInputGivesNoSuccess)
     EXPECT_FALSE(planner.planOverlappingStrokes({0, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
     EXPECT_FALSE(planner.planOverlappingStrokes({10, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
     EXPECT_FALSE(planner.planOverlappingStrokes(shortImage, {fixtures::kRed}, config, 10, 10).success);
+    // A page without width or height gives no brush to step rows by.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto &[width, height] : std::vector<std::pair<double, double>> {
+             {0, 10}, {10, 0}, {nan, 10}, {10, nan}, {-10, 10}, {inf, 10}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        EXPECT_FALSE(planner
+                         .planOverlappingStrokes(
+                             flatImage(10, 10, fixtures::kRed), {fixtures::kRed}, config, width, height)
+                         .success);
+    }
+    // Nor does a scale of 0 or a brush of no width: no rows, rather than rows without end.
+    StrokeOverlapPlanConfig noBrush;
+    noBrush.stroke_width = 0.0f;
+    int counter = 0;
+    EXPECT_TRUE(planner
+                    .generateStrokesForColorRegion(
+                        {{20, 20}}, fixtures::kRed, {fixtures::kRed}, 0.0, 100, 100, config, counter)
+                    .empty());
+    EXPECT_TRUE(planner
+                    .generateStrokesForColorRegion(
+                        {{20, 20}}, fixtures::kRed, {fixtures::kRed}, 0.5, 100, 100, noBrush, counter)
+                    .empty());
+    EXPECT_EQ(counter, 0);
 }
 
 TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "image/VirtualPaletteMatching.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/threading/ThreadPool.h"

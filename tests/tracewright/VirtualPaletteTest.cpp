@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "image/VirtualPaletteMatching.h"
 #include "tracewright/color/ColorUtils.h"
 #include "tracewright/image/PaletteManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestImages.h"
-#include "fill/WatercolorAnalysis.h"
+#include "tracewright/fill/WatercolorAnalysis.h"
 #include "tracewright/modes/WatercolorPortraitV2.h"
 
 using namespace tracewright;

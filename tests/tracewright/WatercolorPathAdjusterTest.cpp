@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "geometry/WatercolorPathAdjuster.h"
+#include "tracewright/geometry/WatercolorPathAdjuster.h"
 
 using namespace tracewright::geometry;
 

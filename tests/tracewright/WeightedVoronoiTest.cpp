@@ -7,7 +7,7 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "image/SeedSpacing.h"
-#include "image/WeightedVoronoi.h"
+#include "tracewright/image/WeightedVoronoi.h"
 
 using namespace tracewright::image;
 using stage_test_support::printed;

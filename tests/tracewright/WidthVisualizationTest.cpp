@@ -2,7 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "analysis/WidthVisualization.h"
+#include "tracewright/analysis/WidthVisualization.h"
 
 using namespace tracewright::analysis;
 

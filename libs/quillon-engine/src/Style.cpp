@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "base/NumberText.h"
+#include "text_engine/Utf8Text.h"
 
 #include <vector>
 
@@ -44,14 +45,60 @@ constexpr std::array<StyleField, 22> kStyleFields {{
     {&Style::visibility, nullptr, Carry::Inherited},
 }};
 
-// One pair of matching outer quotes is dropped.
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// CSS string escapes: a backslash and up to six hex digits (ended by one
+// optional blank) stand for that character, an escaped line break for
+// nothing, any other escaped character for itself. The text writer escapes
+// quotes, semicolons and backslashes in family names this way.
+std::string unescapeCssString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        std::size_t digits = 0;
+        char32_t codePoint = 0;
+        while (digits < 6 && i + 1 + digits < text.size() && hexDigitValue(text[i + 1 + digits]) >= 0) {
+            codePoint = codePoint * 16 + char32_t(hexDigitValue(text[i + 1 + digits]));
+            ++digits;
+        }
+        if (digits == 0) {
+            if (text[i + 1] != '\n')
+                out += text[i + 1];
+            ++i;
+            continue;
+        }
+        i += digits;
+        if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n'))
+            ++i;
+        if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            codePoint = 0xFFFD;
+        appendUtf8(out, codePoint);
+    }
+    return out;
+}
+
+// One pair of matching outer quotes is dropped, and the escapes inside read.
 void unquoteFontFamily(Style::Value &family)
 {
     if (!family || family->size() < 2)
         return;
     const char first = family->front();
     if ((first == '\'' || first == '"') && family->back() == first)
-        *family = family->substr(1, family->size() - 2);
+        *family = unescapeCssString(std::string_view(*family).substr(1, family->size() - 2));
 }
 
 bool isWholeNumber(std::string_view text)

@@ -32,15 +32,23 @@ CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
     grid.cellHeight = (height + 2 * margin + 2) / grid.cellsPerSide + 1;
     grid.cells.resize(
         static_cast<std::size_t>(grid.cellsPerSide) * static_cast<std::size_t>(grid.cellsPerSide));
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (!items[index].isStroke)
-            continue;
-        if (grid.cellsOf(items[index].box).count() > kWideItemCells)
-            grid.wide.push_back(index);
-        else
-            grid.forEachCell(items[index].box, [&](std::size_t cell) { grid.cells[cell].push_back(index); });
-    }
+    grid.m_isFilled.assign(grid.cells.size(), false);
     return grid;
+}
+
+void CoverGrid::insert(std::size_t index, const std::vector<ClipItem> &items)
+{
+    const IntBox &box = items[index].box;
+    if (cellsOf(box).count() > kWideItemCells)
+        wide.push_back(index);
+    else
+        forEachCell(box, [&](std::size_t cell) {
+            cells[cell].push_back(index);
+            if (!m_isFilled[cell]) {
+                m_isFilled[cell] = true;
+                m_filled.push_back(cell);
+            }
+        });
 }
 
 CoverGrid::CellRange CoverGrid::cellsOf(const IntBox &box) const
@@ -63,14 +71,39 @@ template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit v
     }
 }
 
-const std::vector<std::size_t> &CoverGrid::candidates(const IntBox &box)
+template <typename Visit> void CoverGrid::forEachFilledCell(const IntBox &box, Visit visit)
+{
+    const CellRange range = cellsOf(box);
+    if (range.count() <= static_cast<int64_t>(m_filled.size())) {
+        forEachCell(box, visit);
+        return;
+    }
+    for (std::size_t k = 0; k < m_filled.size();) {
+        const std::size_t cell = m_filled[k];
+        const int64_t cx = static_cast<int64_t>(cell) / cellsPerSide;
+        const int64_t cy = static_cast<int64_t>(cell) % cellsPerSide;
+        if (range.holds(cx, cy))
+            visit(cell);
+        if (!cells[cell].empty()) {
+            ++k;
+            continue;
+        }
+        m_isFilled[cell] = false;
+        m_filled[k] = m_filled.back();
+        m_filled.pop_back();
+    }
+}
+
+const std::vector<std::size_t> &CoverGrid::candidates(const IntBox &box, const std::vector<ClipItem> &items)
 {
     m_found.clear();
     if (++m_call == 0) {
         std::fill(m_foundInCall.begin(), m_foundInCall.end(), 0);
         m_call = 1;
     }
-    forEachCell(box, [&](std::size_t cell) {
+    const auto hidden = [&](std::size_t index) { return items[index].paths.empty(); };
+    forEachFilledCell(box, [&](std::size_t cell) {
+        std::erase_if(cells[cell], hidden);
         for (const std::size_t index : cells[cell]) {
             if (m_foundInCall[index] == m_call)
                 continue;
@@ -78,6 +111,7 @@ const std::vector<std::size_t> &CoverGrid::candidates(const IntBox &box)
             m_found.push_back(index);
         }
     });
+    std::erase_if(wide, hidden);
     m_found.insert(m_found.end(), wide.begin(), wide.end());
     return m_found;
 }

@@ -1,9 +1,12 @@
 #include "gcodecore/paths/ShapeCovering.h"
 
 #include "gcodecore/paths/CoverGrid.h"
+#include "gcodecore/paths/EdgeProximity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -40,20 +43,112 @@ void clipPaths(ClipItem &target, const ClipItem &cover, bool targetIsOpen)
     target.recomputeBox();
 }
 
-void clipByTargetKind(ClipItem &target, const ClipItem &cover)
+// Segment-edge pairs the quick test of a whole stroke may weigh.
+constexpr std::size_t kQuickTestWork = 4096;
+
+std::size_t pointCount(const Paths64 &paths)
 {
+    std::size_t count = 0;
+    for (const Path64 &path : paths)
+        count += path.size();
+    return count;
+}
+
+bool boxHolds(const IntBox &outer, const IntBox &inner)
+{
+    return !inner.isEmpty() && inner.minX >= outer.minX && inner.maxX <= outer.maxX
+        && inner.minY >= outer.minY && inner.maxY <= outer.maxY;
+}
+
+// A fill no wider than the distance on average, the stray fill of an open
+// path, say, shows nothing: what runs along it is not under it.
+bool enclosesAreaBeyond(const Paths64 &rings, int64_t distance)
+{
+    double area = 0.0;
+    double perimeter = 0.0;
+    for (const Path64 &ring : rings) {
+        double twiceArea = 0.0;
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Point64 &p = ring[k];
+            const Point64 &q = ring[k + 1 < ring.size() ? k + 1 : 0];
+            const double px = static_cast<double>(p.x);
+            const double py = static_cast<double>(p.y);
+            const double qx = static_cast<double>(q.x);
+            const double qy = static_cast<double>(q.y);
+            twiceArea += px * qy - qx * py;
+            perimeter += std::hypot(qx - px, qy - py);
+        }
+        area += std::abs(twiceArea) / 2.0;
+    }
+    return area > perimeter * static_cast<double>(distance);
+}
+
+// A cover as what runs along its edge sees it: a piece of a target that
+// lies within the coincidence distance of the edge all its length is hidden
+// with what the cover hides. Only inside the cover's box grown by that
+// distance can anything run along the edge.
+class CoverEdge
+{
+public:
+    CoverEdge(const ClipItem &cover, int64_t coincidence)
+        : m_cover(cover)
+        , m_coincidence(coincidence)
+        , m_reach {cover.box.minX - coincidence, cover.box.minY - coincidence, cover.box.maxX + coincidence,
+              cover.box.maxY + coincidence}
+    { }
+
+    // The whole stroke lies under the cover or along its edge: nothing of it
+    // would be left, and the clipper need not be asked. Tried only where
+    // that costs less than the clipper would: every segment meets every edge.
+    bool hidesWholeStroke(const ClipItem &stroke)
+    {
+        return boxHolds(m_reach, stroke.box)
+            && pointCount(stroke.paths) * pointCount(m_cover.paths) <= kQuickTestWork && hasArea()
+            && std::all_of(stroke.paths.begin(), stroke.paths.end(), [&](const Path64 &path) {
+                   return liesWithinRings(path, m_cover.paths, m_cover.fillRule == kEvenOdd, m_coincidence);
+               });
+    }
+
+    // A piece the cut left outside the cover runs along its edge.
+    bool hidesPiece(const Path64 &piece, bool closed)
+    {
+        return boxHolds(m_reach, IntBox::of(piece)) && hasArea()
+            && liesAlongEdges(piece, closed, m_cover.paths, m_coincidence);
+    }
+
+private:
+    bool hasArea()
+    {
+        if (!m_hasArea)
+            m_hasArea = enclosesAreaBeyond(m_cover.paths, m_coincidence);
+        return *m_hasArea;
+    }
+
+    const ClipItem &m_cover;
+    int64_t m_coincidence;
+    IntBox m_reach;
+    std::optional<bool> m_hasArea;
+};
+
+void clipByTargetKind(ClipItem &target, const ClipItem &cover, int64_t coincidence)
+{
+    CoverEdge edge(cover, coincidence);
+    if (target.isStroke && edge.hidesWholeStroke(target)) {
+        target.paths.clear();
+        target.recomputeBox();
+        return;
+    }
     if (target.isStroke)
         clipOpenPaths(target, cover);
     else if (target.isFill)
         clipClosedPaths(target, cover);
-}
-
-void subtractCover(ClipItem &target, const ClipItem &cover)
-{
-    if (coverIsSeparable(cover))
-        subtractCovering(target, cover);
     else
-        clipByTargetKind(target, cover);
+        return;
+    const std::size_t before = target.paths.size();
+    std::erase_if(
+        target.paths, [&](const Path64 &piece) { return edge.hidesPiece(piece, !target.isStroke); });
+    if (target.paths.size() != before)
+        target.recomputeBox();
 }
 
 bool covers(const ClipItem &cover, const ClipItem &target)
@@ -205,7 +300,16 @@ bool coverIsSeparable(const ClipItem &cover)
     return static_cast<float>(overlapping) / static_cast<float>(pairs) < 0.05f && overlapping > 0;
 }
 
-void subtractCovering(ClipItem &target, const ClipItem &cover)
+void subtractCover(ClipItem &target, const ClipItem &cover, int64_t coincidence)
+{
+    // A cover of one path is its own single cluster.
+    if (cover.paths.size() > 1 && coverIsSeparable(cover))
+        subtractCovering(target, cover, coincidence);
+    else
+        clipByTargetKind(target, cover, coincidence);
+}
+
+void subtractCovering(ClipItem &target, const ClipItem &cover, int64_t coincidence)
 {
     const std::vector<IntBox> boxes = pathBoxes(cover.paths);
     for (const std::vector<std::size_t> &cluster : overlapClusters(boxes)) {
@@ -217,7 +321,7 @@ void subtractCovering(ClipItem &target, const ClipItem &cover)
             part.box.add(boxes[index]);
         }
         if (part.box.overlaps(target.box))
-            clipByTargetKind(target, part);
+            clipByTargetKind(target, part, coincidence);
     }
 }
 
@@ -231,7 +335,7 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover)
     clipPaths(target, cover, false);
 }
 
-bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel)
+bool removeHiddenPairwise(std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel)
 {
     CancelPoll cancelled(cancel);
     const std::vector<bool> hides = coversThatHide(items);
@@ -242,40 +346,45 @@ bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel
             if (cancelled())
                 return false;
             if (covers(items[i], items[j]))
-                subtractCover(items[j], items[i]);
+                subtractCover(items[j], items[i], coincidence);
         }
     }
     return true;
 }
 
-bool removeHiddenWithGrid(std::vector<ClipItem> &items, const CancelFlag *cancel)
+bool removeHiddenWithGrid(std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel)
 {
     // Items are cut in place, each cover visited once in drawing order. A
     // cover is never cut: once it has been subtracted from what lies under it,
-    // its shape matters to nothing later, and fills are never drawn.
+    // its shape matters to nothing later, and fills are never drawn. Strokes
+    // join the grid as the walk passes them, and leave it once hidden whole,
+    // so a cover meets only what is drawn before it and still shows: on a
+    // stack of copies that is the copy just under it.
     CancelPoll cancelled(cancel);
     const std::vector<bool> hides = coversThatHide(items);
     CoverGrid grid = CoverGrid::build(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ClipItem &cover = items[i];
-        if (!hides[i])
-            continue;
-        for (const std::size_t u : grid.candidates(cover.box)) {
-            if (cancelled())
-                return false;
-            if (u < i && covers(cover, items[u]))
-                subtractCover(items[u], cover);
+        if (hides[i]) {
+            for (const std::size_t u : grid.candidates(cover.box, items)) {
+                if (cancelled())
+                    return false;
+                if (covers(cover, items[u]))
+                    subtractCover(items[u], cover, coincidence);
+            }
         }
+        if (cover.isStroke)
+            grid.insert(i, items);
     }
     std::erase_if(items, [](const ClipItem &item) { return !item.isStroke || item.paths.empty(); });
     return true;
 }
 
-bool removeHiddenParts(std::vector<ClipItem> &items, const CancelFlag *cancel)
+bool removeHiddenParts(std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel)
 {
     if (items.size() < kGridItemCount)
-        return removeHiddenPairwise(items, cancel);
-    return removeHiddenWithGrid(items, cancel);
+        return removeHiddenPairwise(items, coincidence, cancel);
+    return removeHiddenWithGrid(items, coincidence, cancel);
 }
 
 }  // namespace rvsvgcore

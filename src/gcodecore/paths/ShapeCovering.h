@@ -62,26 +62,35 @@ struct ClipItem
 // subtract them a few at a time, each only where it meets the target.
 bool coverIsSeparable(const ClipItem &cover);
 
+// What the target keeps of a cover drawn over it is what lies outside the
+// cover, less the pieces that run all their length within `coincidence`
+// units of the cover's edge: a copy drawn over a shape, or one a hair's
+// breadth off, hides the whole shape, its outline included.
+void subtractCover(ClipItem &target, const ClipItem &cover, int64_t coincidence);
+
 // Subtracts the cover in clusters of paths whose boxes overlap one another
-// (a ring and its hole stay together), each cluster with the cover's fill rule.
-void subtractCovering(ClipItem &target, const ClipItem &cover);
+// (a ring and its hole stay together), each cluster with the cover's fill
+// rule, and drops what runs along a cluster's edge as subtractCover does.
+void subtractCovering(ClipItem &target, const ClipItem &cover, int64_t coincidence);
 
 // Difference of the target's paths, taken as polylines, and the cover.
 void clipOpenPaths(ClipItem &target, const ClipItem &cover);
 // Difference of the target's paths, taken as closed outlines, and the cover.
 void clipClosedPaths(ClipItem &target, const ClipItem &cover);
 
-// Removes from every item whatever a later fill item covers. Items stay in
-// drawing order; below 500 items they are changed in place (emptied ones
-// stay), from 500 on a grid finds the candidates, covers cut only strokes and
-// only the strokes with paths left are kept: what is drawn is the same.
-// A cover repeated exactly by a later one is subtracted only once, as the
-// later one. False when cancelled; the items are then half cut.
-bool removeHiddenParts(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
+// Removes from every item whatever a later fill item covers (subtractCover).
+// Items stay in drawing order; below 500 items they are changed in place
+// (emptied ones stay), from 500 on a grid finds the candidates, covers cut
+// only strokes and only the strokes with paths left are kept: what is drawn
+// is the same. A cover repeated exactly by a later one is subtracted only
+// once, as the later one. False when cancelled; the items are then half cut.
+bool removeHiddenParts(std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel = nullptr);
 
 // The two routes of removeHiddenParts, open to tests.
-bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
-bool removeHiddenWithGrid(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
+bool removeHiddenPairwise(
+    std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel = nullptr);
+bool removeHiddenWithGrid(
+    std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel = nullptr);
 
 constexpr std::size_t kGridItemCount = 500;
 

@@ -14,7 +14,8 @@ namespace {
 
 constexpr float kIdentity[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 constexpr int kFlattenDepth = 16;
-// Pieces whose ends lie this close (millimetres, as a float) touch.
+// Pieces whose ends lie this close (millimetres, as a float) touch; a stroke
+// piece this close to a later fill's edge all along is under the fill.
 constexpr float kTouchDistance = 0.003f;
 constexpr int64_t kMaskReach = 1'000'000'000'000;
 // Curves are flattened in full this far (millimetres) around the clip rectangle.
@@ -286,14 +287,14 @@ std::vector<ExtractedPath> extractShapes(const NSVGimage &image, const ShapeFilt
     if (!built.anyAccepted)
         return {};
     std::vector<ClipItem> &items = built.items;
-    if (!removeHiddenParts(items, cancel))
+    const int64_t tolerance = roundToUnit(params.scale * static_cast<double>(kTouchDistance));
+    if (!removeHiddenParts(items, tolerance, cancel))
         return {};
     if (built.mask) {
         const double cut = clipStrokesToRectangle(items, *built.mask, params);
         if (clippedLength)
             *clippedLength = cut;
     }
-    const int64_t tolerance = roundToUnit(params.scale * static_cast<double>(kTouchDistance));
     std::vector<ExtractedPath> out;
     for (ClipItem &item : items) {
         if (!item.isStroke)

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -62,6 +64,25 @@ void PtyPair::stop()
         m_process.kill();
         m_process.waitForFinished(3000);
     }
+}
+
+void PtyPair::cut(int namesLingerMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // Killed, socat can't remove its links; they lead to a node that stays
+    // until the linger is over.
+    m_process.kill();
+    m_process.waitForFinished(3000);
+    const QStringList ends {endA(), endB()};
+    for (const QString &end : ends) {
+        QFile::remove(end);
+        QFile::link(QStringLiteral("/dev/null"), end);
+    }
+    QTimer::singleShot(namesLingerMs, [ends] {
+        for (const QString &end : ends)
+            QFile::remove(end);
+    });
 }
 
 }  // namespace rv::plottersim

@@ -21,6 +21,10 @@ public:
     bool start(int timeoutMs = 5000);
     // Ends socat by its pid, which cuts the line under both ends.
     void stop();
+    // Cuts the line as a failing cable does: both ends stop carrying bytes at
+    // once, while their names still lead to a device node for namesLingerMs
+    // (a dying adapter's node goes a moment after its line).
+    void cut(int namesLingerMs);
 
     QString endA() const;
     QString endB() const;

@@ -1,4 +1,4 @@
-#include "analysis/RegionClassifier.h"
+#include "tracewright/analysis/RegionClassifier.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "analysis/RegionClassifier.h"
+#include "tracewright/analysis/RegionClassifier.h"
 #include "analysis/Skeleton.h"
 #include "analysis/Statistics.h"
 #include "support/LargestContour.h"

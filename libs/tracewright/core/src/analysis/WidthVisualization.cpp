@@ -1,4 +1,4 @@
-#include "analysis/WidthVisualization.h"
+#include "tracewright/analysis/WidthVisualization.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "color/ColorDistance.h"
 
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 
 namespace tracewright::color {

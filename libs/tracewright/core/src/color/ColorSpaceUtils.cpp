@@ -1,4 +1,4 @@
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 
 #include "color/ChannelConversions.h"
 

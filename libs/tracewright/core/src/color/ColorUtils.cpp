@@ -2,7 +2,7 @@
 
 #include "color/ChannelConversions.h"
 #include "color/ColorDistance.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "color/OklabConverter.h"
 
 #include <algorithm>

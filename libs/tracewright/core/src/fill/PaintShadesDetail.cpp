@@ -4,7 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "support/Truncation.h"
 #include "tracewright/image/Thinning.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "support/Truncation.h"
 #include "tracewright/geometry/CornerSmoothing.h"

@@ -18,7 +18,7 @@
 #include "image/GradientMaps.h"
 #include "image/StrokeAllocator.h"
 #include "image/StrokeTracer.h"
-#include "image/WeightedVoronoi.h"
+#include "tracewright/image/WeightedVoronoi.h"
 #include "threading/AlgorithmProfiler.h"
 #include "threading/ScopedTimer.h"
 #include "tracewright/image/DetailTrace.h"

@@ -6,7 +6,7 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
-#include "image/WeightedVoronoi.h"
+#include "tracewright/image/WeightedVoronoi.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/pipeline/config/PipelineConfig.h"
 

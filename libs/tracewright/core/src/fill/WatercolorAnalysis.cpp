@@ -1,11 +1,11 @@
-#include "fill/WatercolorAnalysis.h"
+#include "tracewright/fill/WatercolorAnalysis.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "svg/SvgText.h"
 #include "tracewright/modes/WatercolorPortraitV2.h"
 #include "tracewright/watercolor/ColorMixingEngine.h"

@@ -5,7 +5,7 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/PointPathSegments.h"
-#include "fill/WatercolorAnalysis.h"
+#include "tracewright/fill/WatercolorAnalysis.h"
 #include "image/CoherentLineClamp.h"
 #include "image/LightingAnalysis.h"
 #include "support/Elapsed.h"

@@ -148,8 +148,11 @@ CullingGrid culling_grid(double width_mm, double height_mm, double cell_size)
     double rows = count(height_mm, cell_size);
     if (columns > CullingGrid::kMaxCells || rows > CullingGrid::kMaxCells) {
         cell_size = std::max(width_mm / CullingGrid::kMaxCells, height_mm / CullingGrid::kMaxCells);
-        columns = count(width_mm, cell_size);
-        rows = count(height_mm, cell_size);
+        // The division can leave the side a rounding error longer than the
+        // cap's cells; the last cell takes that hair.
+        const double cap = CullingGrid::kMaxCells;
+        columns = std::min(count(width_mm, cell_size), cap);
+        rows = std::min(count(height_mm, cell_size), cap);
     }
     if (!(columns >= 1.0 && rows >= 1.0 && columns <= CullingGrid::kMaxCells
             && rows <= CullingGrid::kMaxCells))

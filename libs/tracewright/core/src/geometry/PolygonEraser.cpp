@@ -1,9 +1,10 @@
-#include "geometry/PolygonEraser.h"
+#include "tracewright/geometry/PolygonEraser.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 
 namespace tracewright {
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int kSamplesPerSegment = 24;
 constexpr double kEpsilon = 1e-12;
+// Millimetres: a crossing this close to a vertex is at the vertex.
+constexpr double kVertexHit = 1e-9;
 
 using Piece = std::vector<Point>;
 
@@ -59,14 +62,23 @@ double squaredDistance(const Point &a, const Point &b)
     return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
+double side(const Point &p1, const Point &p2, const Point &p)
+{
+    return (p2.x - p1.x) * (p.y - p1.y) - (p2.y - p1.y) * (p.x - p1.x);
+}
+
 // Where the edge p1-p2 meets the polygon's edges, nearest to p1 first. A
-// crossing exactly at a vertex is found once for each edge that meets there.
+// crossing exactly at a vertex is found once for each edge that meets there:
+// where the curve passes through the vertex (its neighbours lie on either
+// side) that is one crossing; where it only touches it, it enters and leaves
+// at once.
 std::vector<Point> crossings(const Point &p1, const Point &p2, const std::vector<Point> &polygon)
 {
-    std::vector<Point> found;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const std::size_t n = polygon.size();
+    std::vector<std::optional<Point>> atEdge(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const Point &p3 = polygon[i];
-        const Point &p4 = polygon[(i + 1) % polygon.size()];
+        const Point &p4 = polygon[(i + 1) % n];
         const double det = (p1.x - p2.x) * (p3.y - p4.y) - (p1.y - p2.y) * (p3.x - p4.x);
         if (std::abs(det) < kEpsilon)
             continue;
@@ -75,7 +87,22 @@ std::vector<Point> crossings(const Point &p1, const Point &p2, const std::vector
         const Point x {
             (a * (p3.x - p4.x) - (p1.x - p2.x) * b) / det, (a * (p3.y - p4.y) - (p1.y - p2.y) * b) / det};
         if (withinBox(x, p1, p2) && withinBox(x, p3, p4))
-            found.push_back(x);
+            atEdge[i] = x;
+    }
+    const auto atVertex = [&](const std::optional<Point> &hit, const Point &vertex) {
+        return hit && squaredDistance(*hit, vertex) < kVertexHit * kVertexHit;
+    };
+    for (std::size_t i = 0; i < n && n >= 3; ++i) {
+        std::optional<Point> &before = atEdge[(i + n - 1) % n];
+        std::optional<Point> &after = atEdge[i];
+        if (atVertex(before, polygon[i]) && atVertex(after, polygon[i])
+            && side(p1, p2, polygon[(i + n - 1) % n]) * side(p1, p2, polygon[(i + 1) % n]) < 0.0)
+            after.reset();
+    }
+    std::vector<Point> found;
+    for (const std::optional<Point> &hit : atEdge) {
+        if (hit)
+            found.push_back(*hit);
     }
     std::sort(found.begin(), found.end(),
         [&p1](const Point &l, const Point &r) { return squaredDistance(p1, l) < squaredDistance(p1, r); });

@@ -1,4 +1,4 @@
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "geometry/WatercolorPathAdjuster.h"
+#include "tracewright/geometry/WatercolorPathAdjuster.h"
 
 namespace tracewright::geometry {
 

@@ -7,7 +7,7 @@
 
 #include <opencv2/core/matx.hpp>
 
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 
 namespace tracewright::image {

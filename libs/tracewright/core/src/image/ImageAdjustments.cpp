@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright {
 

@@ -1,7 +1,7 @@
 #include "tracewright/image/ImageQuantization.h"
 
 #include "color/ColorDistance.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "color/OklabConverter.h"
 #include "console/Console.h"
 #include "image/ColorGridConversion.h"

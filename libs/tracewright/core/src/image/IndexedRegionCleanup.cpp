@@ -1,4 +1,4 @@
-#include "image/IndexedRegionCleanup.h"
+#include "tracewright/image/IndexedRegionCleanup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/Luminance.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright {
 

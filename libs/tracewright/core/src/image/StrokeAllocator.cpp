@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "console/Console.h"
 
 namespace tracewright::image {

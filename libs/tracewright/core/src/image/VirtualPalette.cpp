@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
 #include "tracewright/color/ColorUtils.h"

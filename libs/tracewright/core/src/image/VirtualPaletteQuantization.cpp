@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
-#include "color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
 #include "tracewright/image/VirtualPalette.h"

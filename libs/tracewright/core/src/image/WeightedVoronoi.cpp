@@ -1,4 +1,4 @@
-#include "image/WeightedVoronoi.h"
+#include "tracewright/image/WeightedVoronoi.h"
 
 #include <algorithm>
 #include <cmath>

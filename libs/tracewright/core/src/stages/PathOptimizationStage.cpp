@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "console/Console.h"
+#include "stages/NearestPathEnds.h"
 #include "support/Truncation.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 
@@ -30,6 +31,51 @@ void reverse_path(Path &path)
     for (BezierSegment &segment : path.segments) {
         std::swap(segment.start, segment.end);
         std::swap(segment.control1, segment.control2);
+    }
+}
+
+// The greedy tour by a scan of every unvisited path, for coordinates the
+// bucket search can't place: with a non-finite distance nothing may win, and
+// the earliest path goes next, as it is.
+template <typename Append>
+void greedy_scan(const std::vector<Point> &starts, const std::vector<Point> &ends, std::size_t first,
+    Point position, bool allowReversal, Append &&append)
+{
+    std::vector<std::size_t> remaining;
+    for (std::size_t i = first; i < starts.size(); ++i)
+        remaining.push_back(i);
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const auto distance = [](const Point &a, const Point &b) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    while (!remaining.empty()) {
+        std::size_t bestSlot = 0;
+        bool bestBackwards = false;
+        double bestDistance = infinity;
+        for (std::size_t slot = 0; slot < remaining.size(); ++slot) {
+            const std::size_t i = remaining[slot];
+            const double forward = distance(position, starts[i]);
+            const double backward = allowReversal ? distance(position, ends[i]) : infinity;
+            // Strict comparisons: the earliest candidate wins a tie, and a
+            // path as near by either end is taken backwards.
+            if (backward > forward) {
+                if (forward < bestDistance) {
+                    bestSlot = slot;
+                    bestBackwards = false;
+                    bestDistance = forward;
+                }
+            } else if (backward < bestDistance) {
+                bestSlot = slot;
+                bestBackwards = true;
+                bestDistance = backward;
+            }
+        }
+        const std::size_t chosen = remaining[bestSlot];
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(bestSlot));
+        position = bestBackwards ? starts[chosen] : ends[chosen];
+        append(chosen, bestBackwards);
     }
 }
 
@@ -122,69 +168,45 @@ void PathOptimizationStage::optimize_greedy_nearest_neighbor(
         return;
     }
 
-    // End points once, and the unvisited paths as a list kept in input order,
-    // so the quadratic scan below only reads memory and shrinks as it goes.
     std::vector<Point> starts(n), ends(n);
-    std::vector<std::size_t> remaining(n);
+    bool finite = true;
     for (std::size_t i = 0; i < n; ++i) {
         starts[i] = get_path_start(paths[i]);
         ends[i] = get_path_end(paths[i]);
-        remaining[i] = i;
+        finite = finite && std::isfinite(starts[i].x) && std::isfinite(starts[i].y)
+            && std::isfinite(ends[i].x) && std::isfinite(ends[i].y);
     }
     std::vector<Path> output;
     output.reserve(n);
-    Point position;
-    if (!config.start_from_origin) {
-        output.push_back(paths.front());
-        remaining.erase(remaining.begin());
-        position = ends[0];
-    }
-
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    const auto squared = [](const Point &a, const Point &b) {
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        return dx * dx + dy * dy;
-    };
-    while (!remaining.empty()) {
-        std::size_t bestSlot = 0;
-        bool bestBackwards = false;
-        double bestDistance = infinity;
-        double bestSquared = infinity;
-        for (std::size_t slot = 0; slot < remaining.size(); ++slot) {
-            const std::size_t i = remaining[slot];
-            const double forwardSquared = squared(position, starts[i]);
-            const double backwardSquared = config.allow_reversal ? squared(position, ends[i]) : infinity;
-            // The root is monotonic: a larger square can't give a nearer candidate.
-            if (std::min(forwardSquared, backwardSquared) > bestSquared)
-                continue;
-            const double forward = std::sqrt(forwardSquared);
-            const double backward = std::sqrt(backwardSquared);
-            // Strict comparisons: the earliest candidate wins a tie, and a
-            // path as near by either end is taken backwards.
-            if (backward > forward) {
-                if (forward < bestDistance) {
-                    bestSlot = slot;
-                    bestBackwards = false;
-                    bestDistance = forward;
-                    bestSquared = forwardSquared;
-                }
-            } else if (backward < bestDistance) {
-                bestSlot = slot;
-                bestBackwards = true;
-                bestDistance = backward;
-                bestSquared = backwardSquared;
-            }
-        }
-        // With non-finite coordinates nothing may win: the earliest path goes next, as it is.
-        Path chosen = paths[remaining[bestSlot]];
-        if (bestBackwards) {
+    const auto append = [&](std::size_t i, bool backwards) {
+        Path chosen = std::move(paths[i]);
+        if (backwards) {
             reverse_path(chosen);
             ++result.reversed_count;
         }
-        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(bestSlot));
-        position = get_path_end(chosen);
         output.push_back(std::move(chosen));
+    };
+    Point position;
+    const std::size_t first = config.start_from_origin ? 0 : 1;
+    if (!config.start_from_origin)
+        position = ends[0];
+
+    if (finite) {
+        stages::NearestPathEnds unvisited(starts, ends, config.allow_reversal);
+        if (!config.start_from_origin) {
+            unvisited.take(0);
+            append(0, false);
+        }
+        while (!unvisited.empty()) {
+            const stages::NearestPathEnds::Choice next = unvisited.nearest(position);
+            unvisited.take(next.path);
+            position = next.backwards ? starts[next.path] : ends[next.path];
+            append(next.path, next.backwards);
+        }
+    } else {
+        if (!config.start_from_origin)
+            append(0, false);
+        greedy_scan(starts, ends, first, position, config.allow_reversal, append);
     }
     paths = std::move(output);
     result.optimized_distance = travel_in_order(paths);

@@ -5,7 +5,7 @@
 #include <deque>
 #include <map>
 
-#include "geometry/PolylineGeometry.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 #include "path/StraightSegment.h"
 
 namespace tracewright {

@@ -51,6 +51,11 @@ struct RowArea
     double brush = 0.0;  // the brush width in pixels
 };
 
+bool isPositiveFinite(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
+
 // Nothing when the area is empty or narrower than the brush.
 std::optional<RowArea> rowAreaOf(const std::vector<Point> &points, double scale, double documentWidth,
     double documentHeight, const StrokeOverlapPlanConfig &config)
@@ -66,6 +71,9 @@ std::optional<RowArea> rowAreaOf(const std::vector<Point> &points, double scale,
     }
     RowArea area;
     area.brush = config.stroke_width / scale;
+    // Rows advance by a share of the brush: it must be a width to step by.
+    if (!isPositiveFinite(area.brush))
+        return std::nullopt;
     const double half = area.brush / 2.0;
     area.top = std::max(minY - half, 0.0);
     area.bottom = std::min(maxY + half, documentHeight / scale - 1.0);
@@ -188,8 +196,10 @@ StrokeOverlapPlanResult StrokeOverlapPlanner::planOverlappingStrokes(const Image
             < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
         return result;
 
-    fillVirtualPalette(result, palette);
     const double scale = std::min(documentWidth / image.width, documentHeight / image.height);
+    if (!isPositiveFinite(documentWidth) || !isPositiveFinite(documentHeight) || !isPositiveFinite(scale))
+        return result;
+    fillVirtualPalette(result, palette);
     const std::size_t keep = config.detail_level == 1 ? 15 : 30;
 
     std::vector<PlannedStroke> strokes;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/Point.h"
 
@@ -12,7 +13,7 @@ namespace tracewright {
 // split where a curve enters or leaves it. Each piece is thinned with
 // `tolerance`, drawn as straight cubics and keeps its source's colour and
 // width. Output follows input order, pieces in their order along the path.
-std::vector<Path> erase_paths_with_polygon(
+TRACEWRIGHT_API std::vector<Path> erase_paths_with_polygon(
     const std::vector<Path> &paths, const std::vector<Point> &polygon, double tolerance);
 
 }  // namespace tracewright

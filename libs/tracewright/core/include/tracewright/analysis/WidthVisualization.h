@@ -5,11 +5,12 @@
 #include <opencv2/core.hpp>
 
 #include "tracewright/analysis/WidthAnalysis.h"
+#include "tracewright/export.h"
 
 namespace tracewright::analysis {
 
 // Colour pictures of width measurements for inspection (BGR).
-class WidthVisualization
+class TRACEWRIGHT_API WidthVisualization
 {
 public:
     // The map stretched to its own range and coloured with the JET map;

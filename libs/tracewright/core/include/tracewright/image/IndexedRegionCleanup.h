@@ -5,6 +5,7 @@
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
 #include "tracewright/color/Palette.h"
+#include "tracewright/export.h"
 
 // Clean-up of a posterised image, one whose pixels already carry a few flat
 // colours. Every function works on a copy; colours compare by red, green and
@@ -47,23 +48,23 @@ enum class MorphOperation {
 };
 
 // Grey Sobel magnitude of the luminance, capped at 255; border pixels black.
-Image compute_edge_strength(const Image &image, const EdgeDetectionParams &params);
-std::vector<RegionInfo> find_color_regions(const Image &image);
+TRACEWRIGHT_API Image compute_edge_strength(const Image &image, const EdgeDetectionParams &params);
+TRACEWRIGHT_API std::vector<RegionInfo> find_color_regions(const Image &image);
 // Dissolving gives a region the colour most of its outside neighbours carry.
-Image remove_small_regions(const Image &image, int min_size);
-Image remove_narrow_regions(const Image &image, int min_width);
+TRACEWRIGHT_API Image remove_small_regions(const Image &image, int min_size);
+TRACEWRIGHT_API Image remove_narrow_regions(const Image &image, int min_width);
 // Each region absorbs its direct neighbours that differ by less than the threshold.
-Image merge_similar_regions(const Image &image, double threshold);
-Image morphological_operation(const Image &image, MorphOperation operation, int kernel_size);
-Image smooth_region_boundaries(const Image &image, int kernel_size);
+TRACEWRIGHT_API Image merge_similar_regions(const Image &image, double threshold);
+TRACEWRIGHT_API Image morphological_operation(const Image &image, MorphOperation operation, int kernel_size);
+TRACEWRIGHT_API Image smooth_region_boundaries(const Image &image, int kernel_size);
 // An inner pixel takes the colour of more than 70 % of its window.
-Image fill_gaps(const Image &image, int radius);
+TRACEWRIGHT_API Image fill_gaps(const Image &image, int radius);
 // Small regions take the colours of palette entries used fewer than min_pixels times.
-Image ensure_palette_utilization(const Image &image, const Palette &palette, int min_pixels);
-Image clean_regions_topological(
+TRACEWRIGHT_API Image ensure_palette_utilization(const Image &image, const Palette &palette, int min_pixels);
+TRACEWRIGHT_API Image clean_regions_topological(
     const Image &image, const Palette &palette, const RegionProcessingConfig &config);
 // Regions in false colours spread round the hue circle on black.
-Image create_region_visualization(
+TRACEWRIGHT_API Image create_region_visualization(
     const std::vector<RegionInfo> &regions, int width, int height);
 
 }  // namespace tracewright

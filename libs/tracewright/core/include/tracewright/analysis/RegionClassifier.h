@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "tracewright/analysis/WidthAnalysis.h"
+#include "tracewright/export.h"
 
 namespace tracewright::analysis {
 
 // The rules that turn width measurements into a class, a confidence and a
 // number of infill passes.
-class RegionClassifier
+class TRACEWRIGHT_API RegionClassifier
 {
 public:
     // Only the mean width and the brush width decide.

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "tracewright/export.h"
+
 namespace tracewright {
 
 // Conversions between 8-bit sRGB and HSL or CIELAB (D65), and the CIE76 and
 // CIEDE2000 colour differences. All in double precision.
-class ColorSpaceUtils
+class TRACEWRIGHT_API ColorSpaceUtils
 {
 public:
     // h, s and l in [0, 1].

@@ -7,6 +7,8 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
+#include "tracewright/export.h"
+
 namespace tracewright::image {
 
 struct WeightedVoronoiConfig
@@ -28,7 +30,7 @@ struct WeightedVoronoiResult
 };
 
 // Buckets of seed indices that make the nearest-seed search fast.
-struct SpatialGrid
+struct TRACEWRIGHT_API SpatialGrid
 {
     float cell_size = 1.0f;
     int32_t grid_cols = 1;
@@ -43,7 +45,7 @@ struct SpatialGrid
 // Seeds that follow a density map (CV_32FC1): rejection sampling, weighted
 // Lloyd relaxation, spacing filter. Static operations only; pixel
 // coordinates, x the column.
-class WeightedVoronoi
+class TRACEWRIGHT_API WeightedVoronoi
 {
 public:
     WeightedVoronoi() = delete;

@@ -4,6 +4,7 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
+#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/watercolor/MixingOpportunities.h"
 #include "tracewright/watercolor/PlannedStroke.h"
@@ -28,19 +29,19 @@ struct GradientRegion
 // 16 levels per channel), at most 100, most frequent first; with mixing on,
 // for each colour no palette colour matches, up to three pigment pairs whose
 // overlap comes close. Only the configuration's enable_mixing is read.
-MixingOpportunities analyzeImageForMixing(
+TRACEWRIGHT_API MixingOpportunities analyzeImageForMixing(
     const Image &image, const std::vector<Color> &palette, const WatercolorPortraitV2Config &config);
 
 // One path per stroke carrying the stroke's colour, width and opacity, with
 // its planning facts in the metadata.
-std::vector<Path> plannedStrokesToPaths(
+TRACEWRIGHT_API std::vector<Path> plannedStrokesToPaths(
     const std::vector<watercolor::PlannedStroke> &strokes);
 
 // Pixel pairs `spacing` to either side of grid points `spacing` apart whose
 // CIEDE2000 difference is above 15; none for a spacing below 1.
-std::vector<GradientRegion> detectGradients(const Image &image, int spacing);
+TRACEWRIGHT_API std::vector<GradientRegion> detectGradients(const Image &image, int spacing);
 
 // Each channel down to a multiple of 256 / levels; levels is clamped to 1 … 256.
-Color quantizeColor(const Color &color, int levels);
+TRACEWRIGHT_API Color quantizeColor(const Color &color, int levels);
 
 }  // namespace tracewright

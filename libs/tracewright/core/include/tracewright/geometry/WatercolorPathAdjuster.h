@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "tracewright/export.h"
 #include "tracewright/geometry/PolygonOffsetter.h"
 
 namespace tracewright::geometry {
 
 // Arrangements of polygonal paths for watercolour painting. Stateless.
-class WatercolorPathAdjuster
+class TRACEWRIGHT_API WatercolorPathAdjuster
 {
 public:
     // Paths as given: bleeding is not modelled yet, the two numbers are unused.
