@@ -12,6 +12,8 @@ ListView {
     property var manager: App.networkManager
     readonly property var fileModel: manager ? manager.filemodel : null
     readonly property string machineStat: manager ? manager.machineStat : "Unknown"
+    // Files of queued jobs whose upload the card did not confirm.
+    readonly property var unverifiedNames: App.vantorJobQueue ? App.vantorJobQueue.unverifiedCardNames : []
     readonly property alias fileMenu: fileMenu
     readonly property alias folderMenu: folderMenu
 
@@ -98,6 +100,14 @@ ListView {
                 font.family: Theme.descriptionText.family
                 font.pixelSize: Theme.descriptionText.pixelSize
                 font.weight: row.isDirectory ? Font.DemiBold : Font.Normal
+            }
+
+            JText {
+                objectName: "sdRowUnverified"
+                visible: !row.isDirectory && row.ListView.view.unverifiedNames.indexOf(row.fullPath) >= 0
+                text: qsTr("not verified")
+                color: Theme.toneTangerine
+                font.pixelSize: 11
             }
         }
 

@@ -147,6 +147,13 @@ JModalWindow {
         const path = manager.uploadSdRelName
         const plottable = path === "" || manager.isPlottableSdPath(path)
         const unverified = manager.uploadUnverified
+        // The card was never asked: nothing says the file is there to plot.
+        if (manager.uploadVerifyInterrupted) {
+            toastRequested(CardText.fill(qsTr("The link to the plotter was lost before the upload could be checked: "
+                                              + "%1. Check the plotter's file list before plotting it."), [fileName]))
+            visible = false
+            return
+        }
         if (settings && settings.offerPlotAfterUpload && plottable) {
             successPath = path
             successUnverified = unverified

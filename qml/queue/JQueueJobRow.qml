@@ -17,6 +17,8 @@ Rectangle {
 
     readonly property int jobState: job ? job.stateInt : -1
     readonly property string jobId: job ? job.idString : ""
+    readonly property bool checkPending: job ? job.uploadCheckPending : false
+    readonly property bool unverified: job ? job.requiresManualPlot : false
     readonly property bool cancellable: jobState !== RvVantorJobQueue.JobState.Failed
                                         && jobState !== RvVantorJobQueue.JobState.Done
                                         && jobState !== RvVantorJobQueue.JobState.Cancelled
@@ -49,9 +51,11 @@ Rectangle {
                 objectName: "queueRowState"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                color: row.jobState === RvVantorJobQueue.JobState.Failed ? Theme.toneTangerine : Theme.toneD2
+                color: row.jobState === RvVantorJobQueue.JobState.Failed
+                       || (row.jobState === RvVantorJobQueue.JobState.AwaitingPlot && row.unverified)
+                       ? Theme.toneTangerine : Theme.toneD2
                 font.pixelSize: 12
-                text: QueueText.stateLabel(row.jobState)
+                text: QueueText.stateLabel(row.jobState, row.checkPending, row.unverified)
             }
             JText {
                 objectName: "queueRowDetail"
@@ -66,6 +70,8 @@ Rectangle {
                       : row.jobState === RvVantorJobQueue.JobState.Failed ? row.job.failureReason
                       : row.jobState === RvVantorJobQueue.JobState.WaitingForPlotter
                         ? QueueText.waitingForPlotterText(row.queue !== null && row.queue.transportAvailable)
+                      : row.jobState === RvVantorJobQueue.JobState.AwaitingPlot
+                        ? QueueText.verificationText(row.checkPending, row.unverified)
                       : row.job.holdReason
             }
         }
@@ -90,7 +96,8 @@ Rectangle {
         }
         Button {
             objectName: "queueRowPlot"
-            visible: row.jobState === RvVantorJobQueue.JobState.AwaitingPlot
+            // An upload whose check is still due is not offered.
+            visible: row.jobState === RvVantorJobQueue.JobState.AwaitingPlot && !row.checkPending
             text: "Plot"
             onClicked: row.queue.plotAwaitingNow(row.jobId)
         }

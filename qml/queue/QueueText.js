@@ -2,11 +2,28 @@
 
 // Texts of the queue panel and its dialogs that are worked out from values.
 
-// A job's state as the row names it, by its JobState value.
-function stateLabel(state) {
+const awaitingPlotState = 6;
+
+// A job's state as the row names it, by its JobState value; a job waiting to
+// plot says when its upload was not verified on the card.
+function stateLabel(state, checkPending, unverified) {
+    if (state === awaitingPlotState && checkPending)
+        return "Uploaded — not checked yet";
+    if (state === awaitingPlotState && unverified)
+        return "Ready to plot — not verified";
     const labels = ["Queued", "Waiting", "Generating G-code", "Ready to upload", "Waiting for plotter",
                     "Uploading", "Ready to plot", "Plotting", "Done", "Failed", "Cancelled"];
     return state >= 0 && state < labels.length ? labels[state] : "";
+}
+
+// Why a job waiting to plot is not verified, empty when it is.
+function verificationText(checkPending, unverified) {
+    if (checkPending)
+        return "The link to the plotter was lost before the upload could be checked. It is checked on the "
+            + "plotter's card once the plotter is back, before it can be plotted.";
+    if (unverified)
+        return "The plotter's card could not confirm this upload. Press Plot to plot it anyway.";
+    return "";
 }
 
 // A UUID as text without braces, whichever form QML hands it in.

@@ -51,7 +51,8 @@ constexpr CodeSummary kSummaries[] = {
     {Code::UsbXModemFailed, QT_TRANSLATE_NOOP("ConnectionError", "USB file transfer failed")},
     {Code::UsbLivenessSilent, QT_TRANSLATE_NOOP("ConnectionError", "USB link went silent")},
     {Code::UploadChecksumMismatch,
-        QT_TRANSLATE_NOOP("ConnectionError", "Upload verification failed (checksum mismatch)")},
+        // Raised for a size mismatch as well as a checksum one: the detail says which.
+        QT_TRANSLATE_NOOP("ConnectionError", "Upload verification failed (the card's copy differs)")},
     {Code::UsbCommandDropped,
         QT_TRANSLATE_NOOP("ConnectionError", "command dropped \u2014 plotter was busy")},
     {Code::UsbCommandFailed, QT_TRANSLATE_NOOP("ConnectionError", "command failed")},

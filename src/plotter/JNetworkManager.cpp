@@ -221,7 +221,9 @@ JNetworkManager::~JNetworkManager()
     d->cardFiles.reset();
     d->provisioning.reset();
     d->readBack.reset();
+    d->cardCheck.reset();
     d->verifier.reset();
+    d->cardQueries.reset();
     d->wifiUpload.reset();
     d->controllerFiles.reset();
     d->machineControl.reset();
@@ -242,6 +244,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     d->cardFiles->setTuning(tuning);
     d->provisioning->setTuning(tuning);
     d->verifier->setTuning(tuning);
+    d->cardCheck->setTuning(tuning);
     d->wifiUpload->setTuning(tuning);
     d->controllerFiles->setTuning(tuning);
     d->machineControl->setTuning(tuning);

@@ -54,6 +54,7 @@ class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
 class UploadStatus;
+class CardQueries;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
@@ -156,6 +157,7 @@ class JNetworkManager : public QObject,
     Q_PROPERTY(QString uploadStateMessage READ uploadStateMessage NOTIFY uploadStateChanged)
     Q_PROPERTY(bool uploadSucceeded READ uploadSucceeded NOTIFY uploadStateChanged)
     Q_PROPERTY(bool uploadUnverified READ uploadUnverified NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadVerifyInterrupted READ uploadVerifyInterrupted NOTIFY uploadStateChanged)
     Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY uploadStateChanged)
     Q_PROPERTY(bool isWaitingForMachine READ isWaitingForMachine NOTIFY uploadStateChanged)
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY uploadStateChanged)
@@ -528,6 +530,8 @@ public:
     bool uploadActive() const;
     bool uploadSucceeded() const;
     bool uploadUnverified() const;
+    // The last upload's verification could not run: its link went first.
+    bool uploadVerifyInterrupted() const;
     QString uploadFile() const;
     QString lastUploadError() const;
     float uploadPercent() const;
@@ -539,6 +543,10 @@ public:
     bool fileTransferInProgress() const;
     bool uploadVerifySkippedForSize() const;
     void setAutoTriggerPlotRequested(bool requested);
+    // Checks that a file uploaded earlier is on the card as sent (an upload
+    // whose verification its link cut short); cardFileChecked gives the
+    // verdict later. 0 while another check runs.
+    quint64 checkCardFile(const QString &localPath, const QString &cardName);
 
     // Plot starts: the run command, then one attempt followed until the
     // plotter shows the file running, refuses it, or the reconciler decides.
@@ -642,6 +650,10 @@ Q_SIGNALS:
     void plotStarted(QString fileName);
     void plotEnded(QString fileName);
     void plotSucceeded(QString fileName);
+    // The verdict of checkCardFile: a CardFileCheck::Verdict.
+    void cardFileChecked(qulonglong checkId, int verdict, QString reason);
+    // The user cancels the plot that runs (or is being started) on the machine.
+    void plotCancelRequested(QString fileName);
     void busyGateDroppedCommand(int commandType, QString machineStat);
     void freshStatusReportReceived(QString status, JNetworkManager::Transport transport);
 

@@ -103,6 +103,9 @@ void JNetworkManager::fileResume()
 
 void JNetworkManager::cancelJob()
 {
+    // Said first: the pending plot start the cancel settles is then known as the user's.
+    const QString running = currentSdFile();
+    Q_EMIT plotCancelRequested(running.isEmpty() ? d->plotStarter->attempt().path : running);
     d->machineControl->cancelJob();
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "plotter/CardFileCheck.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/JMachineWatcher.h"
@@ -42,11 +43,13 @@ struct JNetworkManager::Private
 
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
+    class CardCheckLink;
     class CardFilesLink;
     class ConnectionStateLink;
     class ControllerFileLink;
     class DefaultConfigLink;
     class DetectedFirmwareLink;
+    class LinkCardQueries;
     class LinkStatusPollLink;
     class MachineControlLink;
     class PlotStarterLink;
@@ -162,7 +165,9 @@ struct JNetworkManager::Private
     void buildVerifier();
     void beginUploadVerify(const QString &sdPath, bool overWifi);
     void finishVerify(bool ok, const QString &reason);
-    void finishVerifyUnverified(const QString &reason, bool relist);
+    void finishVerifyUnverified(const QString &reason, bool relist, bool interrupted = false);
+    // The verification stops because its link went: nothing was checked.
+    void finishVerifyInterrupted(const QString &reason);
     void pollAfterUpload();
 
     JNetworkManager &q;
@@ -202,7 +207,9 @@ struct JNetworkManager::Private
     std::unique_ptr<WifiProvisioning> provisioning;
     std::unique_ptr<ReadBackLink> readBackLink;
     std::unique_ptr<SettingsReadBack> readBack;
+    std::unique_ptr<CardQueries> cardQueries;
     std::unique_ptr<UploadVerifier> verifier;
+    std::unique_ptr<CardFileCheck> cardCheck;
     std::unique_ptr<WifiUpload> wifiUpload;
     std::unique_ptr<ControllerFileUpload> controllerFiles;
     std::unique_ptr<rv::settings::toolheadModel> toolheads;

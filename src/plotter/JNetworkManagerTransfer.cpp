@@ -182,6 +182,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 
 void JNetworkManager::Private::abortTransferOnPortLoss()
 {
+    cardCheck->interrupt();
     const bool transfer = fileTransferInProgress;
     const bool active = this->transfer->senderActive();
     const bool wifiVerify = !transfer && q.uploadState() == UploadState::Verifying && verifier->overWifi();
@@ -215,8 +216,7 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        verifier->stop();
-        finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
+        finishVerifyInterrupted(QStringLiteral("USB removed during verify"));
         break;
     default: {
         const QString text = tr("USB connection lost");

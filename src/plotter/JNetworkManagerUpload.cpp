@@ -274,6 +274,11 @@ bool JNetworkManager::uploadUnverified() const
     return !d->uploadStatus->unverifiedReason().isEmpty();
 }
 
+bool JNetworkManager::uploadVerifyInterrupted() const
+{
+    return d->uploadStatus->verifyInterrupted();
+}
+
 QString JNetworkManager::lastUploadError() const
 {
     return d->uploadStatus->lastError();
@@ -424,7 +429,8 @@ void JNetworkManager::Private::dispatchUploadSession()
         }
         return;
     }
-    verifier->setSource(hex, QFileInfo(uploadFile).size());
+    verifier->setSource(
+        hex, QFileInfo(uploadFile).size(), session->replacedExisting || session->overwriteUnchecked);
     if (!usb) {
         startWifiTransfer(uploadFile, session->destRelPath);
         return;
@@ -512,12 +518,12 @@ void JNetworkManager::testUploadFile()
 
 void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
 {
+    cardCheck->interrupt();
     if (fileTransferInProgress || q.uploadState() == UploadState::Idle
         || q.uploadState() == UploadState::Error)
         return;
     if (q.uploadState() == UploadState::Verifying) {
-        verifier->stop();
-        finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
+        finishVerifyInterrupted(QStringLiteral("link lost during verify"));
         return;
     }
     abandonUploadAdmission();

@@ -15,11 +15,12 @@
 
 namespace rv::plotter {
 
-// What the verifier asks of the link.
-class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
+// What a check of a card file asks of the link, for the upload's
+// verification and the later check alike.
+class JNetworkManager::Private::LinkCardQueries final : public CardQueries
 {
 public:
-    explicit VerifierLink(JNetworkManager &manager)
+    explicit LinkCardQueries(JNetworkManager &manager)
         : m(manager)
     { }
 
@@ -30,11 +31,43 @@ public:
         return m.d->espCommandUrl(address, commandText);
     }
     bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
+
+private:
+    JNetworkManager &m;
+};
+
+// The upload's file, and its end on the verdict.
+class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
+{
+public:
+    explicit VerifierLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
     QString sourcePath() const override { return m.d->uploadFile; }
     void verifyFinished(bool ok, const QString &reason) override { m.d->finishVerify(ok, reason); }
     void verifyUnverified(const QString &reason, bool relist) override
     {
         m.d->finishVerifyUnverified(reason, relist);
+    }
+    void verifyInterrupted(const QString &reason) override { m.d->finishVerifyInterrupted(reason); }
+
+private:
+    JNetworkManager &m;
+};
+
+// The later check's line and the signal its verdict goes out on.
+class JNetworkManager::Private::CardCheckLink final : public CardFileCheck::Link
+{
+public:
+    explicit CardCheckLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    void checkFinished(quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) override
+    {
+        Q_EMIT m.cardFileChecked(checkId, int(verdict), reason);
     }
 
 private:
@@ -43,9 +76,18 @@ private:
 
 void JNetworkManager::Private::buildVerifier()
 {
+    cardQueries = std::make_unique<LinkCardQueries>(q);
     verifier = std::make_unique<UploadVerifier>(
-        std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
+        *cardQueries, std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
+    cardCheck = std::make_unique<CardFileCheck>(
+        *cardQueries, std::make_unique<Private::CardCheckLink>(q), usbQueue, httpQueue, q);
+    cardCheck->setTuning(tuning);
+}
+
+quint64 JNetworkManager::checkCardFile(const QString &localPath, const QString &cardName)
+{
+    return d->cardCheck->start(localPath, cardName);
 }
 
 QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &commandText) const
@@ -99,12 +141,19 @@ void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
     pollAfterUpload();
 }
 
-void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist)
+void JNetworkManager::Private::finishVerifyInterrupted(const QString &reason)
+{
+    verifier->stop();
+    finishVerifyUnverified(reason, false, true);
+}
+
+void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist, bool interrupted)
 {
     verifier->markFinished();
     uploadStatus->setVerified(false);
     uploadStatus->setSucceeded(true);
-    uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
+    uploadStatus->setUnverifiedReason(
+        reason.isEmpty() ? QStringLiteral("size check failed") : reason, interrupted);
     disarmAutoPlot();
     endUploadSession(UploadOutcome::Inconclusive, uploadStatus->unverifiedReason());
     setUploadState(UploadState::Completing);

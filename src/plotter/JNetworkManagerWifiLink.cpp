@@ -277,9 +277,9 @@ void JNetworkManager::disconnectWebsocket()
 {
     if (d->connection->serialOpen())
         onUsbPortRemoved(QString());
+    d->cardCheck->interrupt();
     if (uploadState() == UploadState::Verifying) {
-        d->verifier->stop();
-        d->finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
+        d->finishVerifyInterrupted(QStringLiteral("disconnected during verify"));
     }
     if (d->httpQueue)
         d->httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));

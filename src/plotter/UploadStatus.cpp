@@ -28,7 +28,7 @@ void UploadStatus::setState(State state)
     if (state != State::Completing)
         m_verified = false;
     if (state == State::Idle)
-        m_unverifiedReason.clear();
+        setUnverifiedReason(QString());
     m_link->stateLeaving(m_state, state);
     if (state == State::Completing || state == State::Error)
         setAutoUploadRequested(false);
@@ -63,6 +63,8 @@ QString UploadStatus::stateMessage() const
     case State::Completing:
         if (!m_succeeded)
             return tr("Upload cancelled");
+        if (m_verifyInterrupted)
+            return tr("Upload sent, but the link to the plotter was lost before it could be checked");
         if (!m_unverifiedReason.isEmpty())
             return tr("Upload finished but could not be verified \u2014 press Plot to start");
         return tr("Upload complete!");

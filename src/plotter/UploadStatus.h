@@ -65,9 +65,15 @@ public:
     void setSucceeded(bool succeeded) { m_succeeded = succeeded; }
     bool verified() const { return m_verified; }
     void setVerified(bool verified) { m_verified = verified; }
-    // Set when the upload ended without a verdict on the card file.
+    // Set when the upload ended without a verdict on the card file;
+    // interrupted when the link went before the card could be asked at all.
     const QString &unverifiedReason() const { return m_unverifiedReason; }
-    void setUnverifiedReason(const QString &reason) { m_unverifiedReason = reason; }
+    bool verifyInterrupted() const { return m_verifyInterrupted; }
+    void setUnverifiedReason(const QString &reason, bool interrupted = false)
+    {
+        m_unverifiedReason = reason;
+        m_verifyInterrupted = interrupted && !reason.isEmpty();
+    }
 
     const QString &lastError() const { return m_lastError; }
     // Unannounced; the caller announces once it is done.
@@ -97,6 +103,7 @@ private:
     bool m_succeeded = false;
     bool m_verified = false;
     QString m_unverifiedReason;
+    bool m_verifyInterrupted = false;
     QString m_lastError;
     float m_percent = -1.0f;
     QString m_sdRelName;

@@ -54,9 +54,10 @@ constexpr int kFileNotOnCardError = 2;
 
 }  // namespace
 
-UploadVerifier::UploadVerifier(std::unique_ptr<Link> link, UsbCommandQueue *usbQueue,
-    HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent)
+UploadVerifier::UploadVerifier(const CardQueries &queries, std::unique_ptr<Link> link,
+    UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent)
     : QObject(parent)
+    , m_queries(queries)
     , m_linkOwner(std::move(link))
     , m_link(*m_linkOwner)
     , m_usbQueue(usbQueue)
@@ -69,10 +70,11 @@ UploadVerifier::UploadVerifier(std::unique_ptr<Link> link, UsbCommandQueue *usbQ
 
 UploadVerifier::~UploadVerifier() = default;
 
-void UploadVerifier::setSource(const QByteArray &sha256Hex, qint64 size)
+void UploadVerifier::setSource(const QByteArray &sha256Hex, qint64 size, bool replacing)
 {
     m_sourceSha256 = sha256Hex;
     m_sourceSize = size;
+    m_replacing = replacing;
 }
 
 void UploadVerifier::deferUsbVerify(const QString &sdPath)
@@ -114,11 +116,11 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 {
     const QString path = m_path;
     if (m_overWifi) {
-        const QString ip = m_link.plotterAddress();
-        if (!ip.isEmpty() && m_link.wifiChannelUp())
+        const QString ip = m_queries.plotterAddress();
+        if (!ip.isEmpty() && m_queries.wifiChannelUp())
             enqueueWifiSizeProbe(ip, path, generation);
         else
-            onSizeProbeFailed(QStringLiteral("WiFi link unavailable"), generation);
+            m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
         return;
     }
     QueuedCommand command;
@@ -142,7 +144,7 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 void UploadVerifier::enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {m_link.commandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
+    command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
     command.timeoutMs = m_tuning.sizeQueryTimeoutMs;
     command.retryEnabled = true;
     command.maxRetries = 2;
@@ -161,11 +163,15 @@ void UploadVerifier::onSizeReply(const QByteArray &reply, const QString &expecte
     const QRegularExpressionMatch match = sizeAnswer().match(text);
     if (match.hasMatch() && match.captured(1).trimmed() == expectedPath) {
         const qint64 expected = m_sourceSize >= 0 ? m_sourceSize : QFileInfo(m_link.sourcePath()).size();
-        if (match.captured(2).toLongLong() == expected)
+        const qint64 stored = match.captured(2).toLongLong();
+        if (stored == expected) {
             onSizeVerified(generation);
-        else
-            m_link.verifyFinished(
-                false, tr("Upload incomplete \u2014 the stored file size does not match the source"));
+            return;
+        }
+        qCInfo(logNetworking).noquote() << "Upload verify: size mismatch -- the card holds" << stored
+                                        << "bytes, the file sent has" << expected;
+        m_link.verifyFinished(
+            false, tr("Upload incomplete \u2014 the stored file size does not match the source"));
         return;
     }
     if (m_overWifi && !text.contains(QLatin1String("[SIZE:")) && m_probeAttempts < kMaxSizeReprobes) {
@@ -246,27 +252,38 @@ void UploadVerifier::reprobeSize(quint64 generation)
 
 bool UploadVerifier::checksumStepApplies() const
 {
-    return m_checksumWanted && m_link.firmwareVerifies()
-        && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit
-        && (!m_overWifi || m_wifiChecksumSwitch);
+    return (m_checksumWanted || m_replacing) && m_queries.firmwareVerifies()
+        && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit;
 }
 
 void UploadVerifier::onSizeVerified(quint64 generation)
 {
     if (!current(generation))
         return;
-    if (checksumStepApplies())
+    if (checksumStepApplies()) {
         beginContentHashVerify(m_path, generation);
-    else
-        m_link.verifyFinished(true, QString());
+        return;
+    }
+    if (m_replacing) {
+        // An upload that never landed leaves the older file, maybe of the same size.
+        qCInfo(logNetworking).noquote() << "Upload verify: only the size matched, and a file of that name was"
+                                        << "on the card before; the file is too large to checksum";
+        concludeUnverified(QStringLiteral("size alone cannot tell it from the file it replaced"), generation);
+        return;
+    }
+    m_link.verifyFinished(true, QString());
+}
+
+void UploadVerifier::onChecksumFailed(const QString &reason, quint64 generation)
+{
+    if (current(generation))
+        concludeUnverified(reason, generation);
 }
 
 void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generation)
 {
-    const auto onFailure = [this, generation](const QString &reason) {
-        if (current(generation))
-            m_link.verifyUnverified(reason, true);
-    };
+    const auto onFailure
+        = [this, generation](const QString &reason) { onChecksumFailed(reason, generation); };
     QueuedCommand command;
     command.timeoutMs = m_tuning.checksumQueryTimeoutMs;
     command.label = QStringLiteral("checksum:") + path;
@@ -274,12 +291,12 @@ void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generat
         = [this, path, generation](const QByteArray &reply) { onChecksumReply(reply, path, generation); };
     command.onError = onFailure;
     if (m_overWifi) {
-        const QString ip = m_link.plotterAddress();
-        if (ip.isEmpty() || !m_link.wifiChannelUp()) {
-            m_link.verifyUnverified(QStringLiteral("WiFi link unavailable"), true);
+        const QString ip = m_queries.plotterAddress();
+        if (ip.isEmpty() || !m_queries.wifiChannelUp()) {
+            m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
             return;
         }
-        command.payload = HttpGetPayload {m_link.commandUrl(ip, QStringLiteral("[ESP222]") + path)};
+        command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP222]") + path)};
         command.retryEnabled = true;
         command.maxRetries = 2;
         m_httpQueue->enqueue(std::move(command));
@@ -298,13 +315,17 @@ void UploadVerifier::onChecksumReply(const QByteArray &reply, const QString &exp
         return;
     const QRegularExpressionMatch match = checksumAnswer().match(QString::fromUtf8(reply));
     if (match.hasMatch() && match.captured(1).trimmed() == expectedPath) {
-        if (match.captured(2).compare(QString::fromLatin1(m_sourceSha256), Qt::CaseInsensitive) == 0)
+        const QString stored = match.captured(2);
+        if (stored.compare(QString::fromLatin1(m_sourceSha256), Qt::CaseInsensitive) == 0) {
             m_link.verifyFinished(true, QString());
-        else
-            m_link.verifyFinished(false, tr("Upload verification failed (checksum mismatch)"));
+            return;
+        }
+        qCInfo(logNetworking).noquote() << "Upload verify: checksum mismatch -- the card's SHA-256" << stored
+                                        << "the file sent" << QString::fromLatin1(m_sourceSha256);
+        m_link.verifyFinished(false, tr("Upload verification failed (checksum mismatch)"));
         return;
     }
-    m_link.verifyUnverified(QStringLiteral("no usable checksum from the plotter"), true);
+    concludeUnverified(QStringLiteral("no usable checksum from the plotter"), generation);
 }
 
 }  // namespace rv::plotter

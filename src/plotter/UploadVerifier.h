@@ -18,6 +18,18 @@ class HttpCommandQueue;
 class SdListingSource;
 class UsbCommandQueue;
 
+// What a check of a card file asks of the link it asks over.
+class CardQueries
+{
+public:
+    virtual ~CardQueries() = default;
+    virtual QString plotterAddress() const = 0;
+    virtual bool wifiChannelUp() const = 0;
+    // A GET of a controller command at address.
+    virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
+    virtual bool firmwareVerifies() const = 0;
+};
+
 // Checks a file that reached the card: its size first, then, where the
 // firmware and the settings allow it, its SHA-256; a check that proves
 // nothing falls back on the card listing. Over USB it waits for the
@@ -27,29 +39,26 @@ class UploadVerifier : public QObject
     Q_OBJECT
 
 public:
-    // What the verifier asks of the link it checks over, and where its verdict goes.
+    // The file the verifier checks, and where its verdict goes.
     class Link
     {
     public:
         virtual ~Link() = default;
-        virtual QString plotterAddress() const = 0;
-        virtual bool wifiChannelUp() const = 0;
-        // A GET of a controller command at address.
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
-        virtual bool firmwareVerifies() const = 0;
         // The local file that was uploaded.
         virtual QString sourcePath() const = 0;
         // The verdict: ok, or the file on the card is wrong (reason says how).
         virtual void verifyFinished(bool ok, const QString &reason) = 0;
         // Nothing proved either way; relist asks for a fresh card listing.
         virtual void verifyUnverified(const QString &reason, bool relist) = 0;
+        // The check could not be made: the link to ask over is down.
+        virtual void verifyInterrupted(const QString &reason) = 0;
     };
 
     // Files up to this size are also hashed on the card.
     static constexpr qint64 kChecksumSizeLimit = 10485760;
 
-    UploadVerifier(std::unique_ptr<Link> link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue,
-        SdListingSource &listing, QObject *parent = nullptr);
+    UploadVerifier(const CardQueries &queries, std::unique_ptr<Link> link, UsbCommandQueue *usbQueue,
+        HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent = nullptr);
     ~UploadVerifier() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
@@ -57,8 +66,10 @@ public:
     void setChecksumWanted(bool wanted) { m_checksumWanted = wanted; }
     bool checksumWanted() const { return m_checksumWanted; }
 
-    // The local file's facts, taken before it is sent.
-    void setSource(const QByteArray &sha256Hex, qint64 size);
+    // The local file's facts, taken before it is sent. replacing: a file of
+    // that name was (or may have been) on the card, so its size alone proves
+    // nothing and the checksum is asked whatever the setting.
+    void setSource(const QByteArray &sha256Hex, qint64 size, bool replacing);
     qint64 sourceSize() const { return m_sourceSize; }
 
     void begin(const QString &sdPath, bool overWifi);
@@ -86,6 +97,7 @@ private:
     void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
     void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
     void onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent = false);
+    void onChecksumFailed(const QString &reason, quint64 generation);
     void concludeUnverified(const QString &reason, quint64 generation);
     void reprobeSize(quint64 generation);
     void onSizeVerified(quint64 generation);
@@ -94,6 +106,7 @@ private:
     void onChecksumReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
     static QString fileNotOnCardText();
 
+    const CardQueries &m_queries;
     const std::unique_ptr<Link> m_linkOwner;
     Link &m_link;
     UsbCommandQueue *m_usbQueue;
@@ -112,8 +125,7 @@ private:
     QByteArray m_sourceSha256;
     qint64 m_sourceSize = -1;
     bool m_checksumWanted = false;
-    // The checksum step over Wi-Fi stays off: nothing sets it.
-    bool m_wifiChecksumSwitch = false;
+    bool m_replacing = false;
 };
 
 }  // namespace rv::plotter

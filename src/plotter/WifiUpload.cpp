@@ -180,7 +180,7 @@ void WifiUpload::onFinished(QNetworkReply *finished)
         if (message.isEmpty() && error == QNetworkReply::OperationCanceledError)
             message = tr("Upload stalled — no response from the plotter");
         if (message.isEmpty())
-            message = reply->errorString();
+            message = failureText(status);
         m_link.failed(message);
         return;
     }
@@ -216,6 +216,20 @@ void WifiUpload::onFinished(QNetworkReply *finished)
     qCWarning(logNetworking).noquote()
         << "uploadToServer: non-2xx status" << status << "without a transport error; failing:" << message;
     m_link.failed(message);
+}
+
+// The transport's own text (its URL, its reply phrase) stays in the log.
+QString WifiUpload::failureText(int status)
+{
+    if (status >= 500) {
+        return tr("The plotter could not store the upload (HTTP %1). Try again; if it keeps failing, "
+                  "restart the plotter.")
+            .arg(status);
+    }
+    if (status >= 400)
+        return tr("The plotter refused the upload (HTTP %1). Try again once it is idle.").arg(status);
+    return tr("The connection to the plotter broke during the upload. Check that the plotter is on and "
+              "on the network, then try again.");
 }
 
 void WifiUpload::noteRefusal(bool noSpace, const QString &value, qint64 sentSize)

@@ -91,6 +91,8 @@ public:
         QFile *file, const QStringList &leadingNames, const QString &sizeName, const QString &fileName);
     // The controller's busy or low-memory answer in words, or empty.
     static QString busyOrLowMemoryText(int status, const QNetworkReply *reply, const QByteArray &body);
+    // What the user is told of a failed POST without a text of the plotter's own.
+    static QString failureText(int status);
 
 private:
     void onAdmitted(AdmissionOutcome outcome, AdmissionGrant grant, const QUrl &url, quint64 generation,

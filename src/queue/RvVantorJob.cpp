@@ -95,7 +95,7 @@ QJsonObject RvVantorJob::toManifestJson() const
         {"bottom", marginBottomMm},
         {"left", marginLeftMm},
     };
-    return QJsonObject {
+    QJsonObject manifest {
         {"schemaVersion", kManifestSchemaVersion},
         {"id", idString()},
         {"jobName", jobName},
@@ -122,6 +122,11 @@ QJsonObject RvVantorJob::toManifestJson() const
         {"origin", static_cast<int>(origin)},
         {"uploadOrigin", uploadOrigin},
     };
+    // Written only while set, so the manifests of every other job stay as
+    // they were and a reader that doesn't know the key loses nothing else.
+    if (uploadCheckPending)
+        manifest.insert("uploadCheckPending", true);
+    return manifest;
 }
 
 std::unique_ptr<RvVantorJob> RvVantorJob::fromManifestJson(const QJsonObject &manifest)
@@ -171,6 +176,7 @@ std::unique_ptr<RvVantorJob> RvVantorJob::fromManifestJson(const QJsonObject &ma
     job->gcodePath = manifest.value("gcodePath").toString();
     job->autoStartPlot = manifest.value("autoStartPlot").toBool(false);
     job->requiresManualPlot = manifest.value("requiresManualPlot").toBool(false);
+    job->uploadCheckPending = manifest.value("uploadCheckPending").toBool(false);
     job->awaitPlotPress = manifest.value("awaitPlotPress").toBool(false);
     job->transport = manifest.value("transport").toInt(0);
     job->origin = static_cast<Origin>(manifest.value("origin").toInt(0));

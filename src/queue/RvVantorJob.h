@@ -29,6 +29,7 @@ class RvVantorJob : public QObject
     Q_PROPERTY(int originInt READ originInt CONSTANT)
     Q_PROPERTY(
         bool requiresManualPlot READ requiresManualPlotValue WRITE setRequiresManualPlot NOTIFY metaChanged)
+    Q_PROPERTY(bool uploadCheckPending READ uploadCheckPendingValue NOTIFY metaChanged)
     Q_PROPERTY(bool canUploadUsb READ canUploadUsbValue NOTIFY transportAvailabilityChanged)
     Q_PROPERTY(bool canUploadWifi READ canUploadWifiValue NOTIFY transportAvailabilityChanged)
     Q_PROPERTY(bool waitingForTransport READ waitingForTransportValue NOTIFY transportAvailabilityChanged)
@@ -71,6 +72,9 @@ public:
     bool autoStartPlot = false;
     QDateTime plotStartedAt;
     bool requiresManualPlot = false;
+    // The upload's verification could not run (its link went first): the card
+    // is asked before the job may plot.
+    bool uploadCheckPending = false;
     bool awaitPlotPress = false;
     bool replaceConsented = false;
     int transport = 0;  // 0 USB, 1 Wi-Fi
@@ -97,6 +101,7 @@ public:
     QString failureReasonValue() const { return failureReason; }
     int transportValue() const { return transport; }
     bool requiresManualPlotValue() const { return requiresManualPlot; }
+    bool uploadCheckPendingValue() const { return uploadCheckPending; }
     bool canUploadUsbValue() const { return canUploadUsb; }
     bool canUploadWifiValue() const { return canUploadWifi; }
     bool waitingForTransportValue() const { return waitingForTransport; }

@@ -70,6 +70,7 @@ class RvVantorJobQueue : public QObject
     Q_PROPERTY(int pendingBatchCount READ pendingBatchCount NOTIFY pendingBatchChanged)
     Q_PROPERTY(QStringList pendingBatchNames READ pendingBatchNames NOTIFY pendingBatchChanged)
     Q_PROPERTY(bool canQueueUnplotted READ canQueueUnplotted NOTIFY queueUnplottedAvailabilityChanged)
+    Q_PROPERTY(QStringList unverifiedCardNames READ unverifiedCardNames NOTIFY changed)
     Q_PROPERTY(QString queueUnplottedBlockedReason READ queueUnplottedBlockedReason NOTIFY
             queueUnplottedAvailabilityChanged)
 
@@ -192,6 +193,8 @@ public:
     bool canQueueUnplotted() const;
     QString queueUnplottedBlockedReason() const;
     Q_INVOKABLE QStringList unplottedCandidateNames() const;
+    // Card files of jobs waiting to plot whose upload is not verified.
+    QStringList unverifiedCardNames() const;
     int unplottedCandidateCount() const;
 
     // The user-upload intent and the gate it shares with the jobs in flight.
@@ -335,6 +338,8 @@ private slots:
     void onPlotSucceeded(const QString &fileName);
     void onCompletionListReadyFor(qulonglong listingId, bool ok);
     void onMachineStatChanged(const QString &status);
+    void onCardFileChecked(qulonglong checkId, int verdict, const QString &reason);
+    void onPlotCancelRequested(const QString &fileName);
 
 private:
     struct Private;
@@ -363,6 +368,11 @@ private:
     void pregenerateNext();
     void pumpActiveJob();
     bool pumpPlots();
+    // An uploaded job whose verification its link cut short is checked on
+    // the card before any plot; true while that check runs.
+    bool checkPendingUpload();
+    // The local G-code a job uploads.
+    QString uploadSourcePath(const RvVantorJob *job) const;
     void updateBanner();
     void refreshHoldReasons();
     QString bannerText();

@@ -181,6 +181,13 @@ void RvVantorJobQueue::plotAwaitingNow(const QUuid &id)
     RvVantorJob *job = d->find(id);
     if (!job || job->state != JobState::AwaitingPlot)
         return;
+    if (job->uploadCheckPending) {
+        emitToast(tr("\"%1\" is checked on the plotter's card first; it can be plotted once the plotter is "
+                     "back and the check is done.")
+                      .arg(job->uploadedSdFileName),
+            ToastSeverity::Warning);
+        return;
+    }
     if (!d->activeJob && machineState() == QLatin1String("Idle")) {
         const rv::plotter::PlotStartResult result
             = requestJobPlotStart(job, rv::plotter::PlotStartOrigin::QueueImmediate);

@@ -143,6 +143,8 @@ void RvVantorJobQueue::pump()
 
 bool RvVantorJobQueue::pumpPlots()
 {
+    if (checkPendingUpload())
+        return true;
     RvVantorJob *candidate = nullptr;
     for (const auto &job : d->jobs) {
         if (job->state == JobState::AwaitingPlot && job->plotNowRequested) {

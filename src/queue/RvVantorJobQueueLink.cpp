@@ -54,6 +54,9 @@ void RvVantorJobQueue::connectLink()
         &RvVantorJobQueue::onMachineStatChanged);
     connect(
         link, &rv::plotter::JNetworkManager::plotStartSettled, this, &RvVantorJobQueue::onPlotStartSettled);
+    connect(link, &rv::plotter::JNetworkManager::cardFileChecked, this, &RvVantorJobQueue::onCardFileChecked);
+    connect(link, &rv::plotter::JNetworkManager::plotCancelRequested, this,
+        &RvVantorJobQueue::onPlotCancelRequested);
     connect(link, &rv::plotter::JNetworkManager::uploadRequestRefused, this,
         &RvVantorJobQueue::onUploadRequestRefused);
     connect(link, &rv::plotter::JNetworkManager::uploadSessionFinished, this,

@@ -140,6 +140,10 @@ struct RvVantorJobQueue::Private
     bool completionRequestInFlight = false;
     std::optional<std::pair<quint64, bool>> earlyCompletionListing;
 
+    // The card check of an upload whose verification its link cut short.
+    quint64 cardCheckId = 0;
+    QUuid cardCheckJobId;
+
     bool usbFallbackToastShown = false;
     bool wifiFallbackToastShown = false;
     bool transportAvailable = false;

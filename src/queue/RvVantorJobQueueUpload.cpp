@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "plotter/CardFileCheck.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/PlotStart.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadRequest.h"
@@ -26,6 +28,12 @@ using JobState = RvVantorJobQueue::JobState;
 const char *const kUnverifiableCompletion = QT_TRANSLATE_NOOP("rv::queue::RvVantorJobQueue",
     "Could not verify plot completion (SD card not readable). "
     "Retry if the plot did not finish.");
+
+QString unverifiedUploadText(const QString &cardName)
+{
+    return RvVantorJobQueue::tr("Upload finished but could not be verified — press Plot to start: %1")
+        .arg(cardName);
+}
 
 QString shownName(const RvVantorJob *job)
 {
@@ -86,15 +94,19 @@ void RvVantorJobQueue::uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterD
     armPlotterReadyWatchdog(job);
 }
 
+QString RvVantorJobQueue::uploadSourcePath(const RvVantorJob *job) const
+{
+    // The job's own G-code: the stored upload, or what its generation wrote.
+    return job->kind == RvVantorJob::Kind::GCodeUpload ? QDir(jobFolderPath(job->id)).filePath(job->gcodePath)
+                                                       : job->generatedGCodePath;
+}
+
 void RvVantorJobQueue::requestActiveUpload()
 {
     RvVantorJob *job = d->activeJob;
     if (!d->link || !job)
         return;
-    // The job's own G-code: the stored upload, or what its generation wrote.
-    const QString path = job->kind == RvVantorJob::Kind::GCodeUpload
-        ? QDir(jobFolderPath(job->id)).filePath(job->gcodePath)
-        : job->generatedGCodePath;
+    const QString path = uploadSourcePath(job);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         // Sending nothing would leave the job uploading for ever.
         failJob(job, tr("Upload failed"));
@@ -240,11 +252,18 @@ void RvVantorJobQueue::onUploadStateChanged()
     const QString cardName = d->link->lastCompletedUploadName();
     job->uploadedSdFileName = cardName;
     job->requiresManualPlot = unverified;
-    if (unverified) {
+    job->uploadCheckPending = unverified && d->link->uploadVerifyInterrupted();
+    if (job->uploadCheckPending) {
         emit job->metaChanged();
         setJobState(job, JobState::AwaitingPlot);
-        emitToast(tr("Upload finished but could not be verified — press Plot to start: %1").arg(cardName),
+        emitToast(tr("The link to the plotter was lost before the upload could be checked: %1. It is checked "
+                     "on the plotter's card once the plotter is back.")
+                      .arg(cardName),
             ToastSeverity::Warning);
+    } else if (unverified) {
+        emit job->metaChanged();
+        setJobState(job, JobState::AwaitingPlot);
+        emitToast(unverifiedUploadText(cardName), ToastSeverity::Warning);
     } else {
         setJobState(job, JobState::AwaitingPlot);
         if (job->origin == RvVantorJob::Origin::Interactive)
@@ -253,6 +272,85 @@ void RvVantorJobQueue::onUploadStateChanged()
     d->activeJob = nullptr;
     emit changed();
     pump();
+}
+
+bool RvVantorJobQueue::checkPendingUpload()
+{
+    if (d->cardCheckId != 0)
+        return true;
+    // The card is asked only while no upload holds the link.
+    if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive())
+        return false;
+    for (const auto &job : d->jobs) {
+        if (job->state != JobState::AwaitingPlot || !job->uploadCheckPending)
+            continue;
+        const quint64 check = d->link->checkCardFile(uploadSourcePath(job.get()), job->uploadedSdFileName);
+        if (check == 0)
+            return false;
+        qCInfo(rv::tools::logVantor).noquote()
+            << "checking the upload of job" << job->idString() << "on the card, check" << check;
+        d->cardCheckId = check;
+        d->cardCheckJobId = job->id;
+        return true;
+    }
+    return false;
+}
+
+void RvVantorJobQueue::onCardFileChecked(qulonglong checkId, int verdict, const QString &reason)
+{
+    if (checkId == 0 || checkId != d->cardCheckId)
+        return;
+    d->cardCheckId = 0;
+    RvVantorJob *job = d->find(std::exchange(d->cardCheckJobId, QUuid()));
+    using Verdict = rv::plotter::CardFileCheck::Verdict;
+    const auto said = static_cast<Verdict>(verdict);
+    if (job && job->state == JobState::AwaitingPlot && job->uploadCheckPending
+        && said != Verdict::Interrupted) {
+        qCInfo(rv::tools::logVantor).noquote()
+            << "upload check of job" << job->idString() << "verdict=" << verdict << "reason=" << reason;
+        job->uploadCheckPending = false;
+        job->requiresManualPlot = said != Verdict::Verified;
+        emit job->metaChanged();
+        persistManifest(job);
+        emit changed();
+        const QString cardName = job->uploadedSdFileName;
+        if (said == Verdict::Failed) {
+            failJob(job,
+                tr("The upload did not reach the plotter's card as it was sent. Retry to upload it "
+                   "again."));
+        } else if (said == Verdict::Verified) {
+            emitToast(tr("Upload checked on the plotter: %1").arg(cardName), ToastSeverity::Info);
+        } else {
+            emitToast(unverifiedUploadText(cardName), ToastSeverity::Warning);
+        }
+    }
+    pump();
+}
+
+void RvVantorJobQueue::onPlotCancelRequested(const QString &fileName)
+{
+    RvVantorJob *job = d->activeJob;
+    if (!job || job->state != JobState::Plotting || job->cancelRequested || fileName.isEmpty()
+        || !rv::plotter::sameSdPath(fileName, job->uploadedSdFileName))
+        return;
+    qCInfo(rv::tools::logVantor).noquote()
+        << "the plot of job" << job->idString() << "was cancelled by the user";
+    // The link settles its pending plot start itself, as the user's cancel.
+    job->cancelRequested = true;
+    job->plotAttemptId = 0;
+    setJobState(job, JobState::Cancelled);
+    removeJob(job, true);
+}
+
+QStringList RvVantorJobQueue::unverifiedCardNames() const
+{
+    QStringList names;
+    for (const auto &job : d->jobs) {
+        if (job->state == JobState::AwaitingPlot && job->requiresManualPlot
+            && !job->uploadedSdFileName.isEmpty())
+            names.append(job->uploadedSdFileName);
+    }
+    return names;
 }
 
 void RvVantorJobQueue::onAutoPlotTriggered(const QString &fileName, qulonglong attemptId)

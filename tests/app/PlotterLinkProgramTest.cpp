@@ -129,7 +129,7 @@ TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummar
     request.transport = rv::plotter::RequestedTransport::Wifi;
     request.overwrite = rv::plotter::OverwritePolicy::ReplaceAndRecord;
     link.requestUpload(request);
-    const QString mismatch = QStringLiteral("RV-306 — Upload verification failed (checksum mismatch)");
+    const QString mismatch = QStringLiteral("RV-306 — Upload verification failed (the card's copy differs)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == mismatch; }, kWaitMs))
         << toastText().toStdString();
     EXPECT_TRUE(evaluate(QStringLiteral("toast.visible")).toBool());

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
@@ -27,12 +28,15 @@
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
 #include "plottersim/CardController.h"
+#include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
+#include "plottersim/WifiController.h"
 #include "plottersim/XModemReceiver.h"
 #include "project/ProjectFileManager.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
+#include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
@@ -100,11 +104,7 @@ protected:
     {
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(context->settings());
-        rv::plotter::JNetworkManager::Tuning tuning;
-        tuning.firmwareQueryDelayMs = 600'000;
-        tuning.statusQueryDelayMs = 600'000;
-        tuning.livenessIntervalMs = 600'000;
-        link.setTuning(tuning);
+        link.setTuning(linkTuning);
         rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
         chooser->setUsbAvailabilitySource(&link);
         chooser->setWifiConfigSource(&link);
@@ -281,6 +281,60 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 15000));
     }
 
+    // The job's row on the Control view's queue page, once it shows one.
+    QQuickItem *rowOf(const RvVantorJob *job)
+    {
+        EXPECT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+        auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+        QObject *controlView = view && view->objectName() == QLatin1String("controlView")
+            ? view
+            : findNamed(view, QStringLiteral("controlView"));
+        EXPECT_TRUE(controlView);
+        auto *tab = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueTab")));
+        if (controlView && tab && controlView->property("currentPage").toInt() != 1)
+            click(tab);
+        const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item)
+                return nullptr;
+            if (item->objectName().startsWith(QLatin1String("queue")) && item->objectName().endsWith("Row")
+                && item->property("jobId").toString() == job->idString() && item->isVisible())
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *row = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (row = find(view)) != nullptr; }, 5000));
+        return row;
+    }
+
+    QString rowText(QQuickItem *row, const char *name)
+    {
+        QObject *text = findNamed(row, QLatin1String(name));
+        return text ? text->property("text").toString() : QString();
+    }
+
+    bool rowButtonShown(QQuickItem *row, const char *name)
+    {
+        auto *button = qobject_cast<QQuickItem *>(findNamed(row, QLatin1String(name)));
+        return button && button->isVisible();
+    }
+
+    QString toastText() const { return evaluate(QStringLiteral("toast.toastText.text")).toString(); }
+
+    // The shipped link's times, without its first queries of a new USB line.
+    static rv::plotter::JNetworkManager::Tuning quietTuning()
+    {
+        rv::plotter::JNetworkManager::Tuning tuning;
+        tuning.firmwareQueryDelayMs = 600'000;
+        tuning.statusQueryDelayMs = 600'000;
+        tuning.livenessIntervalMs = 600'000;
+        return tuning;
+    }
+
+    rv::plotter::JNetworkManager::Tuning linkTuning = quietTuning();
     RvVantorJobQueue::Timings timings;
     QTemporaryDir folder;
     rv::plottersim::PtyPair pty;
@@ -658,12 +712,6 @@ protected:
         return row;
     }
 
-    QString rowText(QQuickItem *row, const char *name)
-    {
-        QObject *text = findNamed(row, QLatin1String(name));
-        return text ? text->property("text").toString() : QString();
-    }
-
     QString payloadOf(const RvVantorJob *job) const
     {
         return queueRoot() + "/" + job->idString() + "/" + job->gcodePath;
@@ -745,6 +793,405 @@ TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlott
         if (job->id == regeneratedId)
             EXPECT_EQ(rv::test::readFileBytes(payloadOf(job)), fresh);
     }
+}
+
+// Uploads the card does not confirm, and plots the user stops at the
+// machine, over the USB line to the simulated controller.
+class QueueVerificationTest : public QueueProgramTest
+{
+protected:
+    QueueVerificationTest() { linkTuning.sizeQueryTimeoutMs = 300; }
+
+    void SetUp() override
+    {
+        // The one-time notices of the machine tab would cover the card.
+        context->settings()->setShownControlWarning(true);
+        context->settings()->setShownFirmwareUpdateNotice(true);
+        QueueProgramTest::SetUp();
+    }
+
+    QString sourceFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        rv::test::writeFileBytes(path, bytes);
+        return path;
+    }
+
+    // What the queue said, in order.
+    static QStringList toastsOf(const QSignalSpy &spy)
+    {
+        QStringList texts;
+        for (const QList<QVariant> &toast : spy)
+            texts.append(toast.at(0).toString());
+        return texts;
+    }
+
+    static bool anyErrorToast(const QSignalSpy &spy)
+    {
+        return std::any_of(spy.cbegin(), spy.cend(), [](const QList<QVariant> &toast) {
+            return toast.at(1).value<RvVantorJobQueue::ToastSeverity>()
+                == RvVantorJobQueue::ToastSeverity::Error;
+        });
+    }
+
+    // A line the controller received, among those from the first'th on.
+    bool serialReceived(const QByteArray &fragment, qsizetype first = 0) const
+    {
+        const QList<QByteArray> lines = sim.log().data().mid(first);
+        return std::any_of(
+            lines.cbegin(), lines.cend(), [&](const QByteArray &line) { return line.contains(fragment); });
+    }
+
+    // The machine card's Cancel, as the user presses it.
+    void pressCancelOnTheMachineCard()
+    {
+        ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+        auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+        ASSERT_NO_FATAL_FAILURE(
+            click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
+        auto *cancel = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("cancelButton")));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cancel && cancel->isVisible() && cancel->isEnabled(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(click(cancel));
+    }
+
+    rv::plottersim::MachineController machine {sim, controller};
+};
+
+// The card held an older file of the same name and size; the controller
+// acknowledges the upload but stores nothing. Only the checksum tells, and it
+// is asked whatever the setting: the job fails and is not offered for plotting.
+TEST_F(QueueVerificationTest, AnUploadLostOverAnOlderFileOfTheSameSizeFails)
+{
+    const QByteArray old("G0 X0 Y0 ; old\n");
+    const QByteArray fresh("G1 X9 Y9 ; new\n");
+    ASSERT_EQ(old.size(), fresh.size());
+    controller.card().storeFile(QStringLiteral("same.gcode"), old);
+    controller.cardChanged();
+    controller.setDropsUploads(true);
+    const QString source = sourceFile(QStringLiteral("same.gcode"), fresh);
+    for (const bool checksumSetting : {false, true}) {
+        SCOPED_TRACE(checksumSetting ? "checksum on" : "checksum off");
+        context->settings()->setVerifyUploadChecksum(checksumSetting);
+        const qsizetype linesBefore = sim.log().entries().size();
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        ASSERT_TRUE(queue->enqueueGCodeUpload(source, false, QStringLiteral("Same"), 0, 0, 2));
+        RvVantorJob *job = queue->jobs().constLast();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Failed; }, 30000));
+        EXPECT_EQ(job->failureReason, QStringLiteral("Upload verification failed (checksum mismatch)"));
+        EXPECT_TRUE(toastsOf(toasts).contains(
+            QStringLiteral("Job 'Same' failed — Upload verification failed (checksum mismatch)")));
+        EXPECT_TRUE(serialReceived("$SD/Checksum=/sd/same.gcode", linesBefore));
+        EXPECT_EQ(controller.card().fileData(QStringLiteral("same.gcode")), old);
+        QQuickItem *row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Failed"));
+        EXPECT_FALSE(rowButtonShown(row, "queueRowPlot"));
+        queue->dismissFailed(job->id);
+    }
+}
+
+// The size answer never comes: the job waits to plot, and its row and the
+// card's file list say it is not verified until the user plots it anyway.
+TEST_F(QueueVerificationTest, AnUnverifiedUploadSaysSoUntilTheUserPlotsIt)
+{
+    controller.setSizeAnswer(rv::plottersim::CardController::Answer::Silent);
+    rv::test::MessageCapture log;
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("quiet.gcode"), "G0 X1 Y1\n"), false, QStringLiteral("Quiet"), 0, 0, 2));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    EXPECT_TRUE(job->requiresManualPlot);
+    EXPECT_FALSE(job->uploadCheckPending);
+    EXPECT_TRUE(toastsOf(toasts).contains(
+        QStringLiteral("Upload finished but could not be verified — press Plot to start: quiet.gcode")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Size probe failed (timeout")));
+
+    QTest::qWait(500);  // the toast has passed; the row still says it
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot — not verified"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"),
+        QStringLiteral("The plotter's card could not confirm this upload. Press Plot to plot it anyway."));
+    EXPECT_TRUE(rowButtonShown(row, "queueRowPlot"));
+    EXPECT_EQ(queue->unverifiedCardNames(), QStringList {QStringLiteral("quiet.gcode")});
+
+    // The machine page's card list marks the file.
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
+    QObject *listed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (listed = findNamed(view, QStringLiteral("sdRow_quiet.gcode"))); }, 15000));
+    auto *mark = qobject_cast<QQuickItem *>(findNamed(listed, QStringLiteral("sdRowUnverified")));
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->property("text").toString(), QStringLiteral("not verified"));
+
+    // Plotting it knowingly.
+    machine.setRunMs(20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    row = rowOf(job);
+    ASSERT_NO_FATAL_FAILURE(
+        click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowPlot")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Plotting; }, 10000));
+    EXPECT_FALSE(job->requiresManualPlot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Run=quiet.gcode"); }, 10000));
+}
+
+// The user stops a queued plot with the machine card's Cancel: the job ends
+// as cancelled, with no error.
+TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
+{
+    controller.card().storeFile(QStringLiteral("run.gcode"), "G0 X1 Y1\n");
+    controller.cardChanged();
+    machine.setRunMs(30000);
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("run.gcode")));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(job->id);
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
+
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serialReceived(QByteArray(1, '\x18')); }, 5000))
+        << "the controller got the cancel";
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+    // The machine stops and reports it: still no failure.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile().isEmpty(); }, 15000));
+    QTest::qWait(500);
+    EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(queue->failedJobs().isEmpty());
+}
+
+// The same queue with the plotter on Wi-Fi only: its web server and status
+// channel on 127.0.0.N (each test its own address; ports 80 and 81 need the
+// private network namespace the tests run in).
+class QueueOverWifiTest : public QueueVerificationTest
+{
+protected:
+    QueueOverWifiTest()
+    {
+        linkTuning.reconnectStepMs = 300;
+        linkTuning.wifiUploadStallMs = 1500;
+    }
+
+    bool plotterAttached() const override { return false; }
+
+    void TearDown() override
+    {
+        link.disconnectWebsocket();
+        context->settings()->setPlotterIP(QStringLiteral("0.0.0.0"));
+        QueueVerificationTest::TearDown();
+    }
+
+    void connectWifi(const QString &address)
+    {
+        ASSERT_TRUE(wifi.listen(QHostAddress(address)));
+        context->settings()->setPlotterIP(address);
+        link.reconnectFromOffline();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.detectedFirmwareVersion() == "v2.11.5"; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.isTransportReadyForUpload(1); }, 15000));
+    }
+
+    // The controller sits on its answer to the POST of program, then dies:
+    // its web server hangs up and answers nothing more while the link checks
+    // the upload, then its status channel is cut.
+    void controllerDiesDuringVerification(const QByteArray &program)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QList<rv::plottersim::HttpRequest> &requests = wifi.http().requests();
+                return std::any_of(
+                    requests.cbegin(), requests.cend(), [&](const rv::plottersim::HttpRequest &r) {
+                        return r.method == "POST" && r.body.contains(program);
+                    });
+            },
+            15000));
+        wifi.http().setStalled(true);
+        wifi.http().closeConnections();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return link.uploadState() == rv::plotter::JNetworkManager::UploadState::Verifying; },
+            15000));
+        wifi.ws().setRefusing(true);
+        wifi.ws().dropClients();
+    }
+
+    void stallTheNextPost()
+    {
+        wifi.http().script().when(QStringLiteral("^POST /upload"),
+            rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
+    }
+
+    bool wifiCommandSent(const QString &fragment) const
+    {
+        const QStringList texts = wifi.commandTexts();
+        return std::any_of(
+            texts.cbegin(), texts.cend(), [&](const QString &text) { return text.contains(fragment); });
+    }
+
+    rv::plottersim::WifiController wifi;
+};
+
+// The controller sits on its answer to the upload, then goes away: the upload
+// could not be checked, so the job says so and offers no plot. Back again, the
+// card is asked first; it never got the file, so the job fails and no run
+// command is sent.
+TEST_F(QueueOverWifiTest, AnUploadWhoseLinkWentDuringVerificationIsCheckedBeforeItPlots)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.151")));
+    rv::test::MessageCapture log;
+    stallTheNextPost();
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    const QByteArray program("G0 X1 Y1\nG1 X5 Y5\n");
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("lost.gcode"), program), false, QStringLiteral("Lost"), 1, 0, 2));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_NO_FATAL_FAILURE(controllerDiesDuringVerification(program));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 15000));
+    EXPECT_TRUE(job->uploadCheckPending);
+    EXPECT_TRUE(log.contains(QStringLiteral("reason= link lost during verify")));
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral(
+        "The link to the plotter was lost before the upload could be checked: lost.gcode. It is "
+        "checked on the plotter's card once the plotter is back.")));
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Uploaded — not checked yet"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"),
+        QStringLiteral(
+            "The link to the plotter was lost before the upload could be checked. It is checked on "
+            "the plotter's card once the plotter is back, before it can be plotted."));
+    EXPECT_FALSE(rowButtonShown(row, "queueRowPlot"));
+    queue->plotAwaitingNow(job->id);
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::AwaitingPlot);
+
+    // Back, without the file.
+    wifi.http().setStalled(false);
+    wifi.ws().setRefusing(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Failed; }, 30000))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(job->failureReason,
+        QStringLiteral(
+            "The upload did not reach the plotter's card as it was sent. Retry to upload it again."));
+    EXPECT_TRUE(toastsOf(toasts).contains(
+        QStringLiteral("Job 'Lost' failed — The upload did not reach the "
+                       "plotter's card as it was sent. Retry to upload it again.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("a complete listing lacks lost.gcode")));
+    EXPECT_FALSE(wifiCommandSent(QStringLiteral("$SD/Run")));
+    row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Failed"));
+    EXPECT_TRUE(rowButtonShown(row, "queueRowRetry"));
+}
+
+TEST_F(QueueOverWifiTest, AnUploadLostOverAnOlderFileOfTheSameSizeFails)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.152")));
+    const QByteArray old("G0 X0 Y0 ; old\n");
+    const QByteArray fresh("G1 X9 Y9 ; new\n");
+    wifi.card().storeFile(QStringLiteral("same.gcode"), old);
+    wifi.cardChanged();
+    wifi.setDropsUploads(true);
+    const QString source = sourceFile(QStringLiteral("same.gcode"), fresh);
+    for (const bool checksumSetting : {false, true}) {
+        SCOPED_TRACE(checksumSetting ? "checksum on" : "checksum off");
+        context->settings()->setVerifyUploadChecksum(checksumSetting);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        const qsizetype before = wifi.commandTexts().size();
+        ASSERT_TRUE(queue->enqueueGCodeUpload(source, false, QStringLiteral("Same"), 1, 0, 2));
+        RvVantorJob *job = queue->jobs().constLast();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Failed; }, 30000));
+        EXPECT_EQ(job->failureReason, QStringLiteral("Upload verification failed (checksum mismatch)"));
+        EXPECT_TRUE(toastsOf(toasts).contains(
+            QStringLiteral("Job 'Same' failed — Upload verification failed (checksum mismatch)")));
+        EXPECT_TRUE(wifi.commandTexts().mid(before).contains(QStringLiteral("[ESP222]/sd/same.gcode")));
+        EXPECT_EQ(wifi.card().fileData(QStringLiteral("same.gcode")), old);
+        QQuickItem *row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Failed"));
+        EXPECT_FALSE(rowButtonShown(row, "queueRowPlot"));
+        queue->dismissFailed(job->id);
+    }
+}
+
+// The controller answers the upload with HTTP 500: the user reads what failed
+// and what to do; the transport's own text is in the session log only.
+TEST_F(QueueOverWifiTest, AServerErrorOnUploadIsToldInTheSystemsWords)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.153")));
+    rv::test::MessageCapture log;
+    wifi.http().script().when(
+        QStringLiteral("^POST /upload"), rv::plottersim::HttpReply {500, "Internal Server Error"});
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("err.gcode"), "G0 X1\n"), false, QStringLiteral("Err"), 1, 0, 2));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Failed; }, 30000));
+    const QString said = QStringLiteral("The plotter could not store the upload (HTTP 500). Try again; if it "
+                                        "keeps failing, restart the plotter.");
+    EXPECT_EQ(job->failureReason, said);
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'Err' failed — ") + said));
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowDetail"), said);
+    EXPECT_TRUE(log.contains(QStringLiteral("uploadToServer: FAILED status= 500")));
+    EXPECT_TRUE(log.contains(QStringLiteral("server replied: Internal Server Error")));
+}
+
+// The same from the machine card's own upload: the dialog closes saying the
+// upload could not be checked, and offers no plot of it.
+TEST_F(QueueOverWifiTest, TheUploadDialogSaysItsUploadCouldNotBeChecked)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.154")));
+    stallTheNextPost();
+    const QByteArray program("G0 X3 Y3\n");
+    const QString source = sourceFile(QStringLiteral("card.gcode"), program);
+    ASSERT_NE(evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
+                  .toULongLong(),
+        0u);
+    auto *dialog = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
+    ASSERT_TRUE(dialog);
+    QSignalSpy said(dialog, SIGNAL(toastRequested(QString)));
+    ASSERT_NO_FATAL_FAILURE(controllerDiesDuringVerification(program));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 15000));
+    EXPECT_FALSE(dialog->property("successView").toBool()) << "no Plot Now";
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(),
+        QStringLiteral(
+            "The link to the plotter was lost before the upload could be checked: card.gcode. Check "
+            "the plotter's file list before plotting it."));
+}
+
+TEST_F(QueueOverWifiTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.155")));
+    wifi.card().storeFile(QStringLiteral("run.gcode"), "G0 X1 Y1\n");
+    wifi.cardChanged();
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("run.gcode")));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(job->id);
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QStringLiteral("$SD/Run=run.gcode")); }, 10000));
+    wifi.setState("Run");
+    wifi.setRunningFile("run.gcode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
+
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QString(QChar(0x18))); }, 5000))
+        << "the controller got the cancel";
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile().isEmpty(); }, 15000));
+    QTest::qWait(500);
+    EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
 // "UPLOAD VIA USB" with no plotter queues the file and leaves the sheet as it

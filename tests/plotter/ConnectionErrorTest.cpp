@@ -52,7 +52,7 @@ TEST(ConnectionError, DescribesFirmwareErrorsAlarmsAndTableCodes)
         {999, "connection error"},
         {101, "USB port not found"},
         {203, "port set aside after failed identification \u2014 use Try Again or replug"},
-        {306, "Upload verification failed (checksum mismatch)"},
+        {306, "Upload verification failed (the card's copy differs)"},
         {307, "command dropped \u2014 plotter was busy"},
         {503, "reconnect attempts exhausted \u2014 connection is offline"},
         {705, "plotter busy: homing did not start, try again"},

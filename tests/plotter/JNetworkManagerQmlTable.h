@@ -58,6 +58,7 @@ inline constexpr QmlPropertyRow kQmlProperties[] = {
     {"uploadStateMessage", "QString", false, false, "uploadStateChanged"},
     {"uploadSucceeded", "bool", false, false, "uploadStateChanged"},
     {"uploadUnverified", "bool", false, false, "uploadStateChanged"},
+    {"uploadVerifyInterrupted", "bool", false, false, "uploadStateChanged"},
     {"isConnecting", "bool", false, false, "uploadStateChanged"},
     {"isWaitingForMachine", "bool", false, false, "uploadStateChanged"},
     {"isUploading", "bool", false, false, "uploadStateChanged"},
@@ -164,6 +165,8 @@ inline constexpr const char *kQmlSignals[] = {
     "plotStarted(QString)",
     "plotEnded(QString)",
     "plotSucceeded(QString)",
+    "cardFileChecked(qulonglong,int,QString)",
+    "plotCancelRequested(QString)",
     "busyGateDroppedCommand(int,QString)",
     "freshStatusReportReceived(QString,JNetworkManager::Transport)",
 };

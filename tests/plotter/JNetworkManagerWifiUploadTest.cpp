@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 
 #include "WifiLinkFixture.h"
+#include "plotter/CardFileCheck.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/UploadRequest.h"
@@ -273,6 +274,88 @@ TEST_F(WifiUploadFixture, AnAnswerThatProvesNothingIsSettledByTheCardListing)
         EXPECT_EQ(manager.uploadSucceeded(), c.outcome != 2);
         EXPECT_TRUE(gateIsFree());
         manager.resetUploadState();
+    }
+}
+
+// A file of that name was on the card: its size alone can't tell the new file
+// from the old one. Up to 10 MiB the checksum is asked whatever the setting;
+// above, the upload ends unverified rather than verified.
+TEST_F(WifiUploadFixture, AReplacedFileIsProvedByItsChecksumOrStaysUnverified)
+{
+    startLink(QStringLiteral("127.0.0.142"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.11.5"; }, kWifiWaitMs));
+    struct Case
+    {
+        const char *what;
+        qint64 size;
+        int outcome;
+        bool checksumAsked;
+    };
+    const Case cases[] = {
+        {"small: the checksum proves it", 64, 1, true},
+        {"above 10 MiB: only the size was asked", 10485761, 4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray content(c.size, 'x');
+        controller.card().storeFile(QStringLiteral("r.gcode"), QByteArray(c.size, 'o'));
+        controller.cardChanged();
+        const qsizetype before = controller.commandTexts().size();
+        upload(writeSource(QStringLiteral("r.gcode"), content));
+        ASSERT_TRUE(waitFinished());
+        EXPECT_EQ(finished.outcome, c.outcome) << finished.reason.toStdString();
+        EXPECT_EQ(manager.uploadUnverified(), c.outcome == 4);
+        EXPECT_EQ(controller.commandTexts().mid(before).contains(QStringLiteral("[ESP222]/sd/r.gcode")),
+            c.checksumAsked);
+        manager.resetUploadState();
+    }
+}
+
+// The later check of a card file: a fresh listing, then size and checksum
+// against the local file; one check at a time, its verdict on a later turn.
+TEST_F(WifiUploadFixture, ACardFileCheckComparesTheCardWithTheFileSent)
+{
+    startLink(QStringLiteral("127.0.0.143"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.11.5"; }, kWifiWaitMs));
+    const QByteArray sent("G0 X1 Y1\n");
+    const QString source = writeSource(QStringLiteral("k.gcode"), sent);
+    using Verdict = rv::plotter::CardFileCheck::Verdict;
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> onCard;
+        bool linkUp;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"as sent", sent, true, Verdict::Verified},
+        {"other bytes of the same size", QByteArray("G0 X2 Y2\n"), true, Verdict::Failed},
+        {"not on the card", std::nullopt, true, Verdict::Failed},
+        {"no status channel to ask over", sent, false, Verdict::Interrupted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.card().remove(QStringLiteral("k.gcode"));
+        if (c.onCard)
+            controller.card().storeFile(QStringLiteral("k.gcode"), *c.onCard);
+        controller.cardChanged();
+        if (!c.linkUp) {
+            manager.disconnectWebsocket();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return manager.wifiConnState() == JNetworkManager::WifiConnState::Disconnected; },
+                kWifiWaitMs));
+        }
+        QSignalSpy checked(&manager, &JNetworkManager::cardFileChecked);
+        const quint64 id = manager.checkCardFile(source, QStringLiteral("k.gcode"));
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(manager.checkCardFile(source, QStringLiteral("k.gcode")), 0u) << "one at a time";
+        EXPECT_EQ(checked.size(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checked.size() == 1; }, kWifiWaitMs));
+        EXPECT_EQ(checked.at(0).at(0).toULongLong(), id);
+        EXPECT_EQ(Verdict(checked.at(0).at(1).toInt()), c.verdict)
+            << checked.at(0).at(2).toString().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // themselves, the ways a plot counts as done or failed, the watchdogs that
 // guard them, and the user's controls. Link signals that only the plotter's
 // timing would bring (a settled start, a plot end) are emitted by hand.
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -149,6 +150,67 @@ TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
     QTest::qWait(800);
     EXPECT_EQ(job->state, JobState::AwaitingPlot);
     EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
+}
+
+// A job saved while its upload was still to be checked on the card (the link
+// went during the verification) is checked once the plotter is idle, before
+// it may plot: the card's answer makes it plottable or fails it.
+TEST_F(QueueUploadPlot, AnUploadWhoseCheckIsDueIsCheckedOnTheCardBeforeItPlots)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QByteArray> onCard;
+        JobState state;
+        QString toast;
+    };
+    const QString failed = QStringLiteral(
+        "Job 'p.gcode' failed — The upload did not reach the plotter's card as it was sent. Retry to upload "
+        "it again.");
+    const Case cases[] = {
+        {"as sent", QByteArray("G0 X1\n"), JobState::AwaitingPlot,
+            QStringLiteral("Upload checked on the plotter: p.gcode")},
+        {"other bytes of the same size", QByteArray("G0 X2\n"), JobState::Failed, failed},
+        {"not on the card", std::nullopt, JobState::Failed, failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        queue.reset();
+        toasts.clear();
+        QDir(root()).removeRecursively();
+        controller.card().remove(QStringLiteral("p.gcode"));
+        if (c.onCard)
+            controller.card().storeFile(QStringLiteral("p.gcode"), *c.onCard);
+        controller.cardChanged();
+        auto saved = savedJob(JobState::AwaitingPlot, Kind::GCodeUpload);
+        saved->jobName = QStringLiteral("p.gcode");
+        saved->gcodePath = QStringLiteral("p.gcode");
+        saved->uploadedSdFileName = QStringLiteral("p.gcode");
+        saved->requiresManualPlot = true;
+        saved->uploadCheckPending = true;
+        writeFolder(*saved);
+        writeIndex({saved->idString()});
+        const qsizetype linesBefore = sim.log().entries().size();
+
+        queue = makeQueue();
+        queue->setNetworkManager(&manager);
+        queue->setSettings(&settings);
+        start();
+        queue::RvVantorJob *job = queue->jobById(saved->id);
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(job->uploadCheckPending) << "kept across the restart";
+        queue->plotAwaitingNow(job->id);
+        EXPECT_EQ(job->state, JobState::AwaitingPlot) << "no plot before the check";
+        frame({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toastTexts().contains(c.toast); }, 15000))
+            << qPrintable(toastTexts().join('|'));
+        EXPECT_EQ(job->state, c.state);
+        EXPECT_FALSE(job->uploadCheckPending);
+        EXPECT_EQ(job->requiresManualPlot, c.state != JobState::AwaitingPlot);
+        const QList<QByteArray> lines = sim.log().data().mid(linesBefore);
+        EXPECT_FALSE(std::any_of(
+            lines.cbegin(), lines.cend(), [](const QByteArray &line) { return line.startsWith("$SD/Run"); }));
+    }
 }
 
 TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)

@@ -86,7 +86,8 @@ void CardController::serve()
         const QByteArray sizeLine = m_sizeAnswer == Answer::Malformed
             ? "[SIZE:" + sdPath + "]"
             : "[SIZE:" + pathFor(m_sizeAnswer, sdPath) + "|BYTES:" + QByteArray::number(size) + "]";
-        script.when(QStringLiteral("^\\$SD/Size=%1$").arg(escaped), lines({sizeLine, "ok"}, ending));
+        script.when(QStringLiteral("^\\$SD/Size=%1$").arg(escaped),
+            m_sizeAnswer == Answer::Silent ? SerialReply {} : lines({sizeLine, "ok"}, ending));
 
         const QByteArray hashed = m_checksumAnswer == Answer::WrongValue ? data + "x" : data;
         QByteArray hex = QCryptographicHash::hash(hashed, QCryptographicHash::Sha256).toHex();
@@ -95,7 +96,8 @@ void CardController::serve()
         const QByteArray sumLine = m_checksumAnswer == Answer::Malformed
             ? "[CHECKSUM:" + sdPath + "]"
             : "[CHECKSUM:" + pathFor(m_checksumAnswer, sdPath) + "|SHA256:" + hex + "]";
-        script.when(QStringLiteral("^\\$SD/Checksum=%1$").arg(escaped), lines({sumLine, "ok"}, ending));
+        script.when(QStringLiteral("^\\$SD/Checksum=%1$").arg(escaped),
+            m_checksumAnswer == Answer::Silent ? SerialReply {} : lines({sumLine, "ok"}, ending));
     }
 }
 

@@ -25,6 +25,7 @@ public:
         Malformed,  // the answer line without its value
         WrongValue,  // the size one more, the hash of other bytes
         UpperCase,  // the hash in capitals (sizes are unchanged)
+        Silent,  // no answer at all
     };
 
     CardController(SerialSim &sim, XModemReceiver &receiver, QObject *parent = nullptr);

@@ -121,7 +121,9 @@ void HttpSim::handle(QTcpSocket *socket, HttpRequest request)
     const QString key
         = QString::fromLatin1(request.method) + QLatin1Char(' ') + QUrl::fromPercentEncoding(request.target);
     HttpReply reply {200, "Error"};
-    if (pageIdAccepted(url)) {
+    if (m_stalled) {
+        reply.mode = HttpReply::Mode::Stall;
+    } else if (pageIdAccepted(url)) {
         std::optional<HttpReply> scripted = m_script.take(key);
         if (!scripted && m_handler)
             scripted = m_handler(request);

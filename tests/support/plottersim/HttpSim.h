@@ -78,6 +78,9 @@ public:
     // bytes have arrived (a controller that drops mid-upload, also when the
     // client resends); each is logged with the bytes received. -1 stops it.
     void closeDuringBody(qint64 afterBytes) { m_closeAfterBodyBytes = afterBytes; }
+    // A controller that hangs: every request is logged and none answered,
+    // script rules included, until it is set back.
+    void setStalled(bool stalled) { m_stalled = stalled; }
 
     const QList<HttpRequest> &requests() const { return m_requests; }
     bool overlapSeen() const { return m_overlapSeen; }
@@ -110,6 +113,7 @@ private:
     ReplyScript<HttpReply> m_script;
     std::function<std::optional<HttpReply>(const HttpRequest &)> m_handler;
     qint64 m_closeAfterBodyBytes = -1;
+    bool m_stalled = false;
     QList<HttpRequest> m_requests;
     QElapsedTimer m_clock;
 };

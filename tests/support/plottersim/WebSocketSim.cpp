@@ -63,6 +63,13 @@ void WebSocketSim::closeClients(QWebSocketProtocol::CloseCode code, const QStrin
         client->close(code, reason);
 }
 
+void WebSocketSim::dropClients()
+{
+    const QList<QWebSocket *> clients = m_clients;
+    for (QWebSocket *client : clients)
+        client->abort();
+}
+
 void WebSocketSim::onNewConnection()
 {
     while (QWebSocket *client = m_server.nextPendingConnection()) {

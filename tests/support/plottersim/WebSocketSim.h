@@ -40,6 +40,8 @@ public:
     void sendBinary(const QByteArray &frame);
     void closeClients(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
         const QString &reason = QString());
+    // Every client's connection is cut without a close frame, as when the controller dies.
+    void dropClients();
 
     int clientCount() const { return static_cast<int>(m_clients.size()); }
     const ReceivedLog &log() const { return m_log; }

@@ -1,5 +1,6 @@
 #include "plottersim/WifiController.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,7 +62,8 @@ void WifiController::setHomed(bool homed)
 
 QByteArray WifiController::statusFrame() const
 {
-    return "<" + m_state + "|MPos:0.000,0.000,0.000|FS:0,0>";
+    const QByteArray job = m_runningFile.isEmpty() ? QByteArray() : "|SD:50.0,/sd/" + m_runningFile;
+    return "<" + m_state + "|MPos:0.000,0.000,0.000|FS:0,0" + job + ">";
 }
 
 void WifiController::setSilent(bool silent)
@@ -134,6 +136,12 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
         return HttpReply {.body = R"({"status":"Ok"})"};
     }
     const QString command = query.queryItemValue(QStringLiteral("commandText"), QUrl::FullyDecoded);
+    if (url.path() == QLatin1String("/command") && command == QString(QChar(0x18))) {
+        // The soft reset stops the card job.
+        m_runningFile.clear();
+        m_state = "Idle";
+        return HttpReply {.body = "ok\n"};
+    }
     if (url.path() == QLatin1String("/command")) {
         if (std::optional<HttpReply> reply = answerSettingCommand(command))
             return reply;
@@ -144,6 +152,13 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
             return HttpReply {.body = "error:2\n"};
         return HttpReply {.body = "[SIZE:/sd/" + path.toUtf8()
                 + "|BYTES:" + QByteArray::number(m_card.fileData(path).size()) + "]\nok\n"};
+    }
+    if (url.path() == QLatin1String("/command") && command.startsWith(QLatin1String("[ESP222]/sd/"))) {
+        const QString path = command.mid(12);
+        if (!m_card.contains(path))
+            return HttpReply {.body = "error:2\n"};
+        const QByteArray hash = QCryptographicHash::hash(m_card.fileData(path), QCryptographicHash::Sha256);
+        return HttpReply {.body = "[CHECKSUM:/sd/" + path.toUtf8() + "|SHA256:" + hash.toHex() + "]\nok\n"};
     }
     if (url.path() == QLatin1String("/upload")
         && query.queryItemValue(QStringLiteral("action")) == QLatin1String("delete")) {

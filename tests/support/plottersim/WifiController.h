@@ -41,6 +41,9 @@ public:
     void setHomed(bool homed);
     // The state text of the status frames ("Idle", "Run", …).
     void setState(const QByteArray &state) { m_state = state; }
+    // The card file the status frames report running ("|SD:50.0,/sd/<file>");
+    // empty for none. The soft reset (0x18) clears it and the state turns Idle.
+    void setRunningFile(const QByteArray &file) { m_runningFile = file; }
     QByteArray statusFrame() const;
     // Stops the pushed reports and the answers to "?" (the link goes quiet).
     void setSilent(bool silent);
@@ -72,8 +75,9 @@ public:
     // POST "/upload": the file part lands on the card and the answer is
     // {"status":"Ok"} (script rules answer otherwise and store nothing).
     // setDropsUploads(true): the POST is answered the same but nothing is stored.
-    // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok"; the card
-    // delete form removes the file.
+    // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok",
+    // "[ESP222]/sd/<p>" "[CHECKSUM:/sd/<p>|SHA256:hex]" and "ok" (a path not
+    // on the card "error:2"); the card delete form removes the file.
 
 private:
     void onWebSocketText(const QString &frame);
@@ -86,6 +90,7 @@ private:
     SimCard m_card;
     QTimer m_reportTimer;
     QByteArray m_state = "Idle";
+    QByteArray m_runningFile;
     bool m_silent = false;
     int m_reportIntervalMs = 0;
     QHostAddress m_address;
