@@ -16,6 +16,8 @@ constexpr std::string_view kInfix = ".tmp-";
 constexpr std::size_t kRandomLength = 6;
 constexpr std::string_view kRandomAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kCreateAttempts = 100;
+// The longest file name the usual file systems (ext4, btrfs, xfs) take, in bytes.
+constexpr std::size_t kLongestFileName = 255;
 
 bool isRandomCharacter(char c)
 {
@@ -66,13 +68,34 @@ void takeTargetPermissions(const std::string &target, int fd)
         ::fchmod(fd, info.st_mode & 07777);
 }
 
+bool continuesCharacter(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// "<target>.tmp-": a target whose name leaves no room for the tail keeps
+// as much of its name as fits, cut on a UTF-8 character boundary.
+std::string temporaryStem(const std::string &target)
+{
+    const std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    const std::size_t room = kLongestFileName - kInfix.size() - kRandomLength;
+    std::size_t nameEnd = target.size();
+    if (nameEnd - nameStart > room) {
+        nameEnd = nameStart + room;
+        while (nameEnd > nameStart && continuesCharacter(target[nameEnd]))
+            --nameEnd;
+    }
+    return target.substr(0, nameEnd) + std::string(kInfix);
+}
+
 }  // namespace
 
 LockedTemporary::LockedTemporary(const std::string &target)
     : m_target(target)
 {
+    const std::string stem = temporaryStem(target);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const std::string path = target + std::string(kInfix) + randomSuffix();
+        const std::string path = stem + randomSuffix();
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             m_error = errno;
