@@ -5,60 +5,23 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "BundleFixture.h"
-#include "document/SessionCache.h"
-#include "document/svgConverter.h"
-#include "project/ProjectFileManager.h"
-#include "renderer/BezierGrouping.h"
+#include "ProjectSaveFixture.h"
 #include "rvtest/TestFiles.h"
-#include "settings/JSettings.h"
-#include "tools/RvToolLibrary.h"
-#include "tools/profiles/RvProfileManager.h"
 
 namespace {
 
-class KilledSave : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        converter.setSettings(&settings);
-        converter.setToolLibrary(&library);
-        profiles.setSettings(&settings);
-        manager.setSettings(&settings);
-        manager.setConverter(&converter);
-        manager.setToolLibrary(&library);
-        manager.setProfileManager(&profiles);
-    }
-    void TearDown() override { rv::document::SessionCache::shutdown(); }
-
-    QTemporaryDir folder;
-    rv::renderer::BezierGrouping live;
-    rv::settings::JSettings settings;
-    rv::tools::RvToolLibrary library;
-    rv::tools::RvProfileManager profiles;
-    rv::document::svgConverter converter {&live};
-    rv::project::ProjectFileManager manager;
-};
+using KilledSave = ProjectSave;
 
 TEST_F(KilledSave, LeavesTheOldOrTheCompleteNewBundle)
 {
-    const QString page = folder.filePath("big.svg");
-    rv::test::writeFileBytes(page,
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>");
-    ASSERT_TRUE(converter.loadDocument(QUrl::fromLocalFile(page).toString()));
+    const QString page = openDocument("big.svg");
     // The page's file grows to about 50 MB that deflate can't shrink, which
     // the save copies as it is: every save takes a while.
     QByteArray source(50 * 1024 * 1024, Qt::Uninitialized);
@@ -68,7 +31,7 @@ TEST_F(KilledSave, LeavesTheOldOrTheCompleteNewBundle)
     source.clear();
 
     const QString target = folder.filePath(QStringLiteral("target.rvsp"));
-    const QUrl targetUrl = QUrl::fromLocalFile(target);
+    const QUrl targetUrl = url(QStringLiteral("target.rvsp"));
     manager.setApplicationVersion(QStringLiteral("old"));
     QElapsedTimer timer;
     timer.start();
