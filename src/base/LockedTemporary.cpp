@@ -1,5 +1,7 @@
 #include "base/LockedTemporary.h"
 
+#include "base/Utf8Boundary.h"
+
 #include <cerrno>
 #include <random>
 
@@ -68,24 +70,15 @@ void takeTargetPermissions(const std::string &target, int fd)
         ::fchmod(fd, info.st_mode & 07777);
 }
 
-bool continuesCharacter(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 // "<target>.tmp-": a target whose name leaves no room for the tail keeps
 // as much of its name as fits, cut on a UTF-8 character boundary.
 std::string temporaryStem(const std::string &target)
 {
-    const std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t room = kLongestFileName - kInfix.size() - kRandomLength;
-    std::size_t nameEnd = target.size();
-    if (nameEnd - nameStart > room) {
-        nameEnd = nameStart + room;
-        while (nameEnd > nameStart && continuesCharacter(target[nameEnd]))
-            --nameEnd;
-    }
-    return target.substr(0, nameEnd) + std::string(kInfix);
+    const std::size_t nameLength = utf8Boundary(std::string_view(target).substr(nameStart), room);
+    return target.substr(0, nameStart + nameLength) + std::string(kInfix);
 }
 
 }  // namespace
