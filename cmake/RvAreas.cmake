@@ -36,7 +36,8 @@ function(rv_area_floor area out)
 endfunction()
 
 # rv_add_area(<area> SOURCES <file>... [TARGET <library>] [SHARED] [QT_FREE]
-#             [OPENCV_FREE] [QML_METATYPES] [INCLUDE_PREFIX <folder>] [USES <area>...]
+#             [OPENCV_FREE] [QML_METATYPES] [POSITION_INDEPENDENT]
+#             [INCLUDE_PREFIX <folder>] [USES <area>...]
 #             [LINKS <library>...] [PRIVATE_LINKS <library>...])
 #   Adds the area's library (rv_<area> unless TARGET names it) from sources
 #   in the calling folder and links it with the libraries of the areas it
@@ -51,9 +52,11 @@ endfunction()
 #   QML_METATYPES: the application's QML module registers classes of this
 #   library as foreign types (src/app/QmlForeignTypes.h), which needs moc's
 #   description of them; the library itself stays free of QtQml for that.
+#   POSITION_INDEPENDENT: position-independent code also in a static library
+#   (a shared one links it), with the precompiled header made so.
 #   Call it again with TARGET for a further library of the same area.
 function(rv_add_area area)
-  cmake_parse_arguments(ARG "SHARED;QT_FREE;OPENCV_FREE;QML_METATYPES" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;QT_FREE;OPENCV_FREE;QML_METATYPES;POSITION_INDEPENDENT" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET rv_${area})
   endif()
@@ -93,6 +96,9 @@ function(rv_add_area area)
   endforeach()
 
   add_library(${ARG_TARGET} ${kind} ${ARG_SOURCES})
+  if(ARG_POSITION_INDEPENDENT)
+    set_target_properties(${ARG_TARGET} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${RV_SOURCE_ROOT}/")
     target_include_directories(${ARG_TARGET} PUBLIC ${RV_SOURCE_ROOT})
   endif()

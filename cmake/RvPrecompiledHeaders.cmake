@@ -2,9 +2,10 @@
 # that nearly every file includes, parsed once instead of once per file.
 # Only system headers go in, so no change of ours ever rebuilds one. Each
 # kind of target shares one, built once: Qt code, a Qt test program, Qt-free
-# code (position-independent or not) and a Qt-free test program.
-# The compiler checks that a shared header suits the file and, where it
-# doesn't, warns (-Winvalid-pch) and reads the headers as usual.
+# code (position-independent or not) and a Qt-free test program, each with
+# hidden symbols or not. A header must suit the file in position independence
+# and visibility: GCC only warns (-Winvalid-pch) and reads the headers as
+# usual where it doesn't, but clang refuses the file.
 option(RV_PRECOMPILED_HEADERS "Precompile the common system headers" ON)
 
 set(RV_PCH_STD <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <set>
@@ -35,8 +36,11 @@ function(rv_pch_owner kind out)
     list(APPEND headers ${RV_PCH_TEST})
     target_link_libraries(${owner} PRIVATE GTest::gmock)
   endif()
-  if(kind MATCHES "-pic$")
+  if(kind MATCHES "-pic")
     set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  if(kind MATCHES "-hidden$")
+    set_target_properties(${owner} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
   set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_precompile_headers(${owner} PRIVATE ${headers})
@@ -45,7 +49,7 @@ endfunction()
 # rv_precompile(<target> [QT] [TEST]): gives a target the precompiled header
 # of its kind: Qt code (QT; Qt-free code may use Qt's keywords such as "emit"
 # as names), a test (TEST) or not. Call it once the target's libraries are
-# linked: code that links Qt is position-independent.
+# linked and its visibility set: code that links Qt is position-independent.
 function(rv_precompile target)
   cmake_parse_arguments(ARG "QT;TEST" "" "" ${ARGN})
   if(NOT RV_PRECOMPILED_HEADERS)
@@ -65,6 +69,10 @@ function(rv_precompile target)
   if(ARG_TEST)
     string(REPLACE "std" "std-test" kind ${kind})
     string(REPLACE "qt" "qt-test" kind ${kind})
+  endif()
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  if(visibility STREQUAL "hidden")
+    string(APPEND kind "-hidden")
   endif()
   rv_pch_owner(${kind} owner)
   target_precompile_headers(${target} REUSE_FROM ${owner})

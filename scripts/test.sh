@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with tests and runs every test
-# under Xvfb. Extra arguments go to ctest (e.g. -R Settings).
+# under Xvfb, then the fuzz targets briefly. Extra arguments go to ctest
+# (e.g. -R Settings), and then the fuzz targets are left out.
 # RV_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the third-party leak suppressions of tests/lsan.supp.
 set -euo pipefail
@@ -31,5 +32,14 @@ if [ "$sanitize" = ON ] && [ -e "$dri" ]; then
 fi
 # No server reset when the last client leaves: a test connecting while the
 # server resets is refused and aborts.
-exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
-  ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+  ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# The whole suite also builds the fuzz targets with clang and fuzzes each
+# for a few seconds beyond its seeds and findings (scripts/fuzz.sh); a
+# subset of the tests (extra arguments) leaves them out.
+# The sanitizer settings above are for the test build's programs, not these.
+if [ $# -eq 0 ]; then
+  env -u LD_PRELOAD -u ASAN_OPTIONS -u LSAN_OPTIONS "$root/scripts/fuzz.sh" all 20 || status=1
+fi
+exit "$status"

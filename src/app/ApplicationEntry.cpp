@@ -62,6 +62,7 @@
 #include "settings/StartupSweep.h"
 #include "settings/UiScaleStartup.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/ToolPaths.h"
 
 namespace rv::app {
 
@@ -294,7 +295,8 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     listenForSecondInstances(*server);
 
     sweepStaleMergeTempFiles(rv::document::privateTempFolder());
-    rv::settings::removeStrayTemporariesAtStartup();
+    // Tools and palettes live outside the application's own data folder.
+    rv::settings::removeStrayTemporariesAtStartup({rv::tools::ToolPaths::appDataFolder()});
 
     auto *fileOpenHandler = new FileOpenEventHandler(&app);
     app.installEventFilter(fileOpenHandler);

@@ -1,5 +1,7 @@
 #include "base/LockedTemporary.h"
 
+#include "base/Utf8Boundary.h"
+
 #include <cerrno>
 #include <random>
 
@@ -16,6 +18,8 @@ constexpr std::string_view kInfix = ".tmp-";
 constexpr std::size_t kRandomLength = 6;
 constexpr std::string_view kRandomAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kCreateAttempts = 100;
+// The longest file name the usual file systems (ext4, btrfs, xfs) take, in bytes.
+constexpr std::size_t kLongestFileName = 255;
 
 bool isRandomCharacter(char c)
 {
@@ -66,13 +70,25 @@ void takeTargetPermissions(const std::string &target, int fd)
         ::fchmod(fd, info.st_mode & 07777);
 }
 
+// "<target>.tmp-": a target whose name leaves no room for the tail keeps
+// as much of its name as fits, cut on a UTF-8 character boundary.
+std::string temporaryStem(const std::string &target)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t room = kLongestFileName - kInfix.size() - kRandomLength;
+    const std::size_t nameLength = utf8Boundary(std::string_view(target).substr(nameStart), room);
+    return target.substr(0, nameStart + nameLength) + std::string(kInfix);
+}
+
 }  // namespace
 
 LockedTemporary::LockedTemporary(const std::string &target)
     : m_target(target)
 {
+    const std::string stem = temporaryStem(target);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const std::string path = target + std::string(kInfix) + randomSuffix();
+        const std::string path = stem + randomSuffix();
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             m_error = errno;

@@ -6,8 +6,9 @@
 namespace rv::base {
 
 // A file made exclusively beside its target as "<target>.tmp-XXXXXX" (six
-// unpredictable letters and digits), to be written and then renamed over the
-// target. Its descriptor holds an advisory lock while it is open, which tells
+// unpredictable letters and digits; a target's name too long for that is cut
+// so the temporary's name keeps to 255 bytes), to be written and then renamed
+// over the target. Its descriptor holds an advisory lock while it is open, which tells
 // a sweep of stray temporaries (another instance's too) that a live process
 // still writes it; a killed writer's lock goes with it. Paths are the bytes
 // the file system knows them by.

@@ -18,10 +18,12 @@ void sweepFolder(const QString &folder, bool recursive = false)
 
 }  // namespace
 
-void removeStrayTemporariesAtStartup(const QStringList &furtherFolders)
+void removeStrayTemporariesAtStartup(const QStringList &storeFolders, const QStringList &furtherFolders)
 {
-    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
+    QStringList withSubfolders {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
+    withSubfolders += storeFolders;
+    for (const QString &folder : withSubfolders) {
         if (!folder.isEmpty())
             sweepFolder(folder, true);
     }

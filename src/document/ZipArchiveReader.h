@@ -38,6 +38,8 @@ public:
     // declaring more than entryLimitBytes are left out: extract() with that
     // limit refuses them unread. 0 when closed.
     qint64 declaredTotalSize(qint64 entryLimitBytes) const;
+    // The bytes of the archive itself, as open() read them; 0 when closed.
+    qint64 archiveSize() const { return m_data.size(); }
     void close();
 
     bool isOpen() const { return m_archive != nullptr; }

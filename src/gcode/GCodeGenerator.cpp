@@ -117,7 +117,8 @@ int GCodeGenerator::run()
         return abandonRun(kNothingToDraw);
 
     checkDrawingContent();
-    finishChecker();
+    if (!finishChecker())
+        return abandonRun(kNotRun);
     writeFooter();
     finishRunEstimate();
     writeSummaryBlocks();
@@ -223,25 +224,35 @@ void GCodeGenerator::startChecker()
     checker.emplace(machineProfileForType(settings.machineType), GCodeCheckerOptions {false});
 }
 
-void GCodeGenerator::finishChecker()
+bool GCodeGenerator::finishChecker()
 {
     finishQueuedOutput();
     if (!checker)
-        return;
+        return true;
     GCodeCheckReport report;
     {
         const PhaseTimer timer(phaseTimes.checker);
         report = checker->finish();
     }
     checker.reset();
+    // Moves past the travel are the run's flag; any other error means the
+    // machine would refuse or misread the program.
+    const auto failure = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+        [](const GCodeDiagnostic &d) { return d.severity == kGCodeError && d.ruleId != kBoundsRuleId; });
+    if (failure != report.diagnostics.end()) {
+        errorText = "The generated G-code fails its check at line " + std::to_string(failure->line) + ": "
+            + failure->message;
+        return false;
+    }
     if (report.emittedMotionLines == 0)
         resultFlags |= LittleDrawingContent;
     if (report.boundsViolations == 0)
-        return;
+        return true;
     resultFlags |= TravelLimitExceeded;
     const auto bounds = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
         [](const GCodeDiagnostic &d) { return d.ruleId == kBoundsRuleId; });
     errorText = bounds == report.diagnostics.end() ? std::string() : bounds->message;
+    return true;
 }
 
 void GCodeGenerator::computeArtworkBounds()

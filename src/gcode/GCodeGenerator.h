@@ -78,8 +78,9 @@ public:
     void startChecker();
     // Finishes the checker and keeps what the run reports of it (for a run: after
     // the operations): no motion line written, and the first travel-limit message.
+    // False when it found any other error, errorText then saying which and where.
     // The checker is gone afterwards, so the footer and summaries bypass it.
-    void finishChecker();
+    bool finishChecker();
     // A different document drops the shapes taken from the one before.
     void setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image);
 

@@ -2,6 +2,7 @@
 
 #include "base/ReplacingFile.h"
 #include "base/StrayTemporaries.h"
+#include "base/Utf8Boundary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,18 +32,6 @@ bool isReplacedInName(unsigned char c)
     default:
         return c < 0x20 || c == 0x7F;
     }
-}
-
-// The longest prefix of at most `limit` bytes that does not end inside a
-// UTF-8 character (continuation bytes are 10xxxxxx).
-std::size_t utf8Boundary(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text.size();
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
 }
 
 std::string reasonOf(int error, const char *fallback)
@@ -143,7 +132,7 @@ std::string GCodeOutputFiles::sanitizeFileName(std::string_view key)
         return "Tool";
     const std::size_t last = name.find_last_not_of(". ");
     name = name.substr(first, last - first + 1);
-    name.resize(utf8Boundary(name, kMaxNameBytes));
+    name.resize(rv::base::utf8Boundary(name, kMaxNameBytes));
     return name;
 }
 

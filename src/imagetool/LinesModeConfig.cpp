@@ -9,7 +9,7 @@ const std::vector<ModeField<LinesModeConfig>> &LinesModeConfig::fields()
     using Self = LinesModeConfig;
     static const std::vector<ModeField<Self>> table = [] {
         std::vector<ModeField<Self>> rows {
-            RV_MODE_FIELD(angleDegrees, (&within<0.0, 180.0>), lines.angle_degrees),
+            RV_MODE_FIELD(angleDegrees, within(0.0, 180.0), lines.angle_degrees),
             // Also the configuration's stroke width: applyTo writes both.
             {"brushWidthMM", &Self::brushWidthMM, &positive},
             RV_MODE_FIELD(minStrokeLengthMM, &positive, lines.min_stroke_length_mm),

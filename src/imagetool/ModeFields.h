@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,45 @@
 
 namespace rv::imagetool {
 
+// What validate accepts of a field: a closed range or a test of its own; an
+// empty check accepts anything. (A range is a value here, not template
+// arguments: clang takes no floating-point ones.)
+class FieldCheck
+{
+public:
+    constexpr FieldCheck() = default;
+    constexpr FieldCheck(std::nullptr_t) { }
+    constexpr FieldCheck(bool (*test)(double value))
+        : m_test(test)
+    { }
+    static constexpr FieldCheck range(double lo, double hi)
+    {
+        FieldCheck check;
+        check.m_ranged = true;
+        check.m_lo = lo;
+        check.m_hi = hi;
+        return check;
+    }
+
+    constexpr explicit operator bool() const { return m_ranged || m_test != nullptr; }
+    constexpr bool operator()(double value) const
+    {
+        return m_ranged ? value >= m_lo && value <= m_hi : m_test(value);
+    }
+
+private:
+    bool (*m_test)(double value) = nullptr;
+    bool m_ranged = false;
+    double m_lo = 0.0;
+    double m_hi = 0.0;
+};
+
+// Range checks of the tables; both ends are allowed values.
+constexpr FieldCheck within(double lo, double hi)
+{
+    return FieldCheck::range(lo, hi);
+}
+
 // One row of a mode's field table: its key in the map form, the member, what
 // validate accepts and where applyTo copies it.
 template <class Mode> struct ModeField
@@ -21,15 +61,9 @@ template <class Mode> struct ModeField
 
     const char *key;
     Member member;
-    bool (*check)(double value) = nullptr;  // null: validate doesn't look at the field
+    FieldCheck check;  // empty: validate doesn't look at the field
     void (*write)(tracewright::PipelineConfig &cfg, const Mode &mode) = nullptr;  // null: applyTo's own step
 };
-
-// Range checks of the tables; both ends are allowed values.
-template <double Lo, double Hi> bool within(double value)
-{
-    return value >= Lo && value <= Hi;
-}
 
 inline bool positive(double value)
 {
@@ -68,25 +102,25 @@ struct DetailTraceFields
 // The adaptive threshold needs an odd block.
 inline bool oddBlockSize(double value)
 {
-    return within<3.0, 51.0>(value) && static_cast<int>(value) % 2 == 1;
+    return within(3.0, 51.0)(value) && static_cast<int>(value) % 2 == 1;
 }
 
 template <class Mode> void appendDetailTraceFields(std::vector<ModeField<Mode>> &fields, bool checked)
 {
     using Self = Mode;
-    const auto check = [checked](bool (*f)(double)) { return checked ? f : nullptr; };
+    const auto check = [checked](FieldCheck f) { return checked ? f : FieldCheck {}; };
     fields.insert(fields.end(),
         {
             RV_MODE_FIELD(detailTraceEnabled, nullptr, detail_trace_enabled),
             RV_MODE_FIELD(detailTraceStrategy, nullptr, detail_trace.strategy),
-            RV_MODE_FIELD(detailTraceStrokeWidthMM, check(&within<0.1, 10.0>), detail_trace.stroke_width_mm),
+            RV_MODE_FIELD(detailTraceStrokeWidthMM, check(within(0.1, 10.0)), detail_trace.stroke_width_mm),
             RV_MODE_FIELD(
-                detailTraceMinPathLengthMM, check(&within<0.5, 20.0>), detail_trace.min_path_length_mm),
-            RV_MODE_FIELD(detailTraceDogSigma1, check(&within<0.5, 3.0>), detail_trace.dog_sigma1),
-            RV_MODE_FIELD(detailTraceDogSigma2, check(&within<1.0, 6.0>), detail_trace.dog_sigma2),
-            RV_MODE_FIELD(detailTraceBlockSize, check(&oddBlockSize), detail_trace.block_size),
-            RV_MODE_FIELD(detailTraceThresholdC, check(&within<-10.0, 10.0>), detail_trace.threshold_c),
-            RV_MODE_FIELD(detailTraceLineLengthPx, check(&within<5.0, 100.0>), detail_trace.line_length_px),
+                detailTraceMinPathLengthMM, check(within(0.5, 20.0)), detail_trace.min_path_length_mm),
+            RV_MODE_FIELD(detailTraceDogSigma1, check(within(0.5, 3.0)), detail_trace.dog_sigma1),
+            RV_MODE_FIELD(detailTraceDogSigma2, check(within(1.0, 6.0)), detail_trace.dog_sigma2),
+            RV_MODE_FIELD(detailTraceBlockSize, check(FieldCheck(&oddBlockSize)), detail_trace.block_size),
+            RV_MODE_FIELD(detailTraceThresholdC, check(within(-10.0, 10.0)), detail_trace.threshold_c),
+            RV_MODE_FIELD(detailTraceLineLengthPx, check(within(5.0, 100.0)), detail_trace.line_length_px),
             RV_MODE_FIELD(detailTraceSmoothingEpsilon, nullptr, detail_trace.smoothing_epsilon),
             RV_MODE_FIELD(detailTraceSmoothingIterations, nullptr, detail_trace.smoothing_iterations),
             RV_MODE_FIELD(detailTraceWhiteThreshold, nullptr, detail_trace.white_threshold),

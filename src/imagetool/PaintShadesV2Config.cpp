@@ -44,25 +44,24 @@ const std::vector<ModeField<PaintShadesV2Config>> &PaintShadesV2Config::fields()
     static const std::vector<ModeField<Self>> table = [] {
         std::vector<ModeField<Self>> rows {
             RV_MODE_FIELD(
-                voronoiRelaxationSteps, (&within<0.0, 20.0>), paint_shades_v2.voronoi_relaxation_steps),
-            RV_MODE_FIELD(baseSeedDensity, (&within<100.0, 10000.0>), paint_shades_v2.base_seed_density),
+                voronoiRelaxationSteps, within(0.0, 20.0), paint_shades_v2.voronoi_relaxation_steps),
+            RV_MODE_FIELD(baseSeedDensity, within(100.0, 10000.0), paint_shades_v2.base_seed_density),
             RV_MODE_FIELD(
-                etfSmoothingIterations, (&within<0.0, 100.0>), paint_shades_v2.etf_smoothing_iterations),
+                etfSmoothingIterations, within(0.0, 100.0), paint_shades_v2.etf_smoothing_iterations),
             RV_MODE_FIELD(etfKernelSize, nullptr, paint_shades_v2.etf_kernel_size),
-            RV_MODE_FIELD(fidelityWeight, (&within<0.0, 10.0>), paint_shades_v2.fidelity_weight),
-            RV_MODE_FIELD(saturationWeight, (&within<0.0, 10.0>), paint_shades_v2.saturation_weight),
+            RV_MODE_FIELD(fidelityWeight, within(0.0, 10.0), paint_shades_v2.fidelity_weight),
+            RV_MODE_FIELD(saturationWeight, within(0.0, 10.0), paint_shades_v2.saturation_weight),
             RV_MODE_FIELD(strokeLimitOffset, nullptr, paint_shades_v2.stroke_limit_offset),
             RV_MODE_FIELD(overLimitPenalty, nullptr, paint_shades_v2.over_limit_penalty),
             RV_MODE_FIELD(edgePenaltyDiscount, nullptr, paint_shades_v2.edge_penalty_discount),
-            RV_MODE_FIELD(minDensityThreshold, (&within<0.0, 1.0>), paint_shades_v2.min_density_threshold),
+            RV_MODE_FIELD(minDensityThreshold, within(0.0, 1.0), paint_shades_v2.min_density_threshold),
             RV_MODE_FIELD(maxStrokeSteps, nullptr, paint_shades_v2.max_stroke_steps),
             RV_MODE_FIELD(strokeStepSize, nullptr, paint_shades_v2.stroke_step_size),
-            RV_MODE_FIELD(numFillPasses, (&within<1.0, 10.0>), paint_shades_v2.num_fill_passes),
+            RV_MODE_FIELD(numFillPasses, within(1.0, 10.0), paint_shades_v2.num_fill_passes),
             RV_MODE_FIELD(enableWaterBlending, nullptr, paint_shades_v2.enable_water_blending),
-            RV_MODE_FIELD(waterStrokeOpacity, (&within<0.01, 1.0>), paint_shades_v2.water_stroke_opacity),
-            RV_MODE_FIELD(
-                waterOverlapThreshold, (&within<0.0, 1.0>), paint_shades_v2.water_overlap_threshold),
-            RV_MODE_FIELD(waterDiffusionScale, (&within<0.5, 3.0>), paint_shades_v2.water_diffusion_scale),
+            RV_MODE_FIELD(waterStrokeOpacity, within(0.01, 1.0), paint_shades_v2.water_stroke_opacity),
+            RV_MODE_FIELD(waterOverlapThreshold, within(0.0, 1.0), paint_shades_v2.water_overlap_threshold),
+            RV_MODE_FIELD(waterDiffusionScale, within(0.5, 3.0), paint_shades_v2.water_diffusion_scale),
             RV_MODE_FIELD(maxJitterPx, nullptr, paint_shades_v2.max_jitter_px),
             RV_MODE_FIELD(baseRandomSeed, nullptr, paint_shades_v2.base_random_seed),
             // These two choose the brush list together: applyTo's own step.
@@ -70,9 +69,9 @@ const std::vector<ModeField<PaintShadesV2Config>> &PaintShadesV2Config::fields()
             {"multiBrushSizes", &Self::multiBrushSizes},
             RV_MODE_FIELD(enableShadeBrushBias, nullptr, paint_shades_v2.enable_shade_brush_bias),
             RV_MODE_FIELD(
-                shadeBrushBiasStrength, (&within<0.0, 1.0>), paint_shades_v2.shade_brush_bias_strength),
+                shadeBrushBiasStrength, within(0.0, 1.0), paint_shades_v2.shade_brush_bias_strength),
             RV_MODE_FIELD(
-                shadeBiasEdgeThreshold, (&within<0.0, 1.0>), paint_shades_v2.shade_bias_edge_threshold),
+                shadeBiasEdgeThreshold, within(0.0, 1.0), paint_shades_v2.shade_bias_edge_threshold),
         };
         // This mode's validate leaves the detail-trace fields alone.
         appendDetailTraceFields(rows, false);

@@ -9,19 +9,18 @@ const std::vector<ModeField<PaintShapesConfig>> &PaintShapesConfig::fields()
     using Self = PaintShapesConfig;
     static const std::vector<ModeField<Self>> table = [] {
         std::vector<ModeField<Self>> rows {
-            RV_MODE_FIELD(minAreaMM2, (&within<1.0, 500.0>), paint_by_numbers.min_region_size_mm2),
-            RV_MODE_FIELD(minWidthMM, (&within<0.1, 10.0>), paint_by_numbers.min_width_mm),
+            RV_MODE_FIELD(minAreaMM2, within(1.0, 500.0), paint_by_numbers.min_region_size_mm2),
+            RV_MODE_FIELD(minWidthMM, within(0.1, 10.0), paint_by_numbers.min_width_mm),
             RV_MODE_FIELD(generateInfill, nullptr, paint_by_numbers.generate_infill),
             {"enableFormGeneration", &Self::enableFormGeneration},
             RV_MODE_FIELD(preserveEdges, nullptr, paint_by_numbers.preserve_edges),
             RV_MODE_FIELD(infillSpacingMM, nullptr, paint_by_numbers.infill_spacing_mm),
             RV_MODE_FIELD(smoothing, nullptr, paint_by_numbers.smoothing),
-            RV_MODE_FIELD(smoothingMultiplier, (&within<0.0, 3.0>), paint_by_numbers.smoothing_multiplier),
-            RV_MODE_FIELD(
-                cornerSmoothingRadius, (&within<0.0, 10.0>), paint_by_numbers.corner_smoothing_radius),
+            RV_MODE_FIELD(smoothingMultiplier, within(0.0, 3.0), paint_by_numbers.smoothing_multiplier),
+            RV_MODE_FIELD(cornerSmoothingRadius, within(0.0, 10.0), paint_by_numbers.corner_smoothing_radius),
             RV_MODE_FIELD(enableWaterWash, nullptr, paint_by_numbers.enable_water_washes),
             RV_MODE_FIELD(waterWashBeforeColor, nullptr, paint_by_numbers.water_wash_before_color),
-            RV_MODE_FIELD(mmcqQuality, (&within<1.0, 30.0>), paint_by_numbers.mmcq_quality),
+            RV_MODE_FIELD(mmcqQuality, within(1.0, 30.0), paint_by_numbers.mmcq_quality),
             RV_MODE_FIELD(applyHslAdjustments, nullptr, paint_by_numbers.apply_hsl_adjustments),
             RV_MODE_FIELD(saturationMultiplier, nullptr, paint_by_numbers.saturation_multiplier),
             RV_MODE_FIELD(lightnessOffset, nullptr, paint_by_numbers.lightness_offset),

@@ -129,12 +129,21 @@ bool ProjectBundleLoader::expansionWithinLimits()
         return true;
     // Entries past the snapshot limit are refused unread where they are used.
     const qint64 total = zip.declaredTotalSize(kMaxSnapshotBytes);
-    if (total <= kMaxUnpackedBytes)
+    if (total > kMaxUnpackedBytes) {
+        errors.append(QStringLiteral("The project file would unpack to %1 MB, more than the %2 MB a project "
+                                     "may hold; it was not opened.")
+                          .arg(total / kBytesPerMegabyte)
+                          .arg(kMaxUnpackedBytes / kBytesPerMegabyte));
+        return false;
+    }
+    // A small file that unpacks to a great deal is a ZIP bomb, not a project.
+    if (total <= kUnpackRatioFloorBytes || total <= kMaxUnpackRatio * zip.archiveSize())
         return true;
-    errors.append(QStringLiteral("The project file would unpack to %1 MB, more than the %2 MB a project may "
-                                 "hold; it was not opened.")
+    errors.append(QStringLiteral("The project file of %1 KB would unpack to %2 MB, more than %3 times its "
+                                 "size; it was not opened.")
+                      .arg(zip.archiveSize() / 1024)
                       .arg(total / kBytesPerMegabyte)
-                      .arg(kMaxUnpackedBytes / kBytesPerMegabyte));
+                      .arg(kMaxUnpackRatio));
     return false;
 }
 

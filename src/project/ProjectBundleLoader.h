@@ -42,6 +42,11 @@ public:
     // What a whole bundle may unpack to: a few pages at the snapshot limit,
     // far from what a ZIP bomb of many entries just under it declares.
     static constexpr qint64 kMaxUnpackedBytes = 1'073'741'824;
+    // Nor may it unpack to more than this many times its own size (pages of
+    // SVG text shrink to a tenth or so), unless it stays within the floor:
+    // any bundle may unpack to that much, metadata at its limit included.
+    static constexpr qint64 kMaxUnpackRatio = 100;
+    static constexpr qint64 kUnpackRatioFloorBytes = 67'108'864;
 
     // The device is not owned; load() opens it.
     explicit ProjectBundleLoader(QIODevice *source, QObject *parent = nullptr);

@@ -7,14 +7,14 @@
 
 namespace rv::settings {
 
-void removeStrayTemporariesAtStartup()
+void removeStrayTemporariesAtStartup(const QStringList &storeFolders)
 {
     const JSettings settings;
     QStringList folders {QFileInfo(settings.fileName()).absolutePath()};
     const QUrl exported = settings.exportFilesDialogPath();
     if (exported.isLocalFile())
         folders.append(exported.toLocalFile());
-    base::removeStrayTemporariesAtStartup(folders);
+    base::removeStrayTemporariesAtStartup(storeFolders, folders);
 }
 
 }  // namespace rv::settings

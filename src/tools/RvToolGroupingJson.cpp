@@ -7,6 +7,7 @@
 
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
+#include "tools/StoredNames.h"
 #include "tools/ToolPaths.h"
 
 namespace rv::tools {
@@ -58,7 +59,7 @@ bool RvToolGrouping::fromJson(const QJsonObject &json)
     m_toolModel.clear();
     qDeleteAll(formerMembers);
 
-    m_name = json.value(kNameKey).toString();
+    m_name = boundedStoredName(json.value(kNameKey).toString(), "Toolset");
     m_description = json.value(kDescriptionKey).toString();
     m_uuid = json.contains(kUuidKey) ? uuidFromText(json.value(kUuidKey).toString()) : QUuid::createUuid();
     m_isCustom = json.value(kIsCustomKey).toBool(false);

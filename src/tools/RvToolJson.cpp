@@ -11,6 +11,7 @@
 
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
+#include "tools/StoredNames.h"
 #include "tools/ToolPaths.h"
 
 namespace rv::tools {
@@ -305,6 +306,7 @@ bool RvTool::fromJson(const QJsonObject &json)
         if (key.reading == JsonKey::Required || key.reading == JsonKey::Always)
             key.read(m_fields, json.value(key.name));
     }
+    m_fields.name = boundedStoredName(m_fields.name, "Tool");
     m_uuid = json.contains(kUniqueIdKey) ? QUuid::fromString(json.value(kUniqueIdKey).toString())
                                          : QUuid::createUuid();
     if (!readColor(json.value(kColorKey)))

@@ -16,6 +16,7 @@
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
+#include "tools/ToolPaths.h"
 
 using namespace rv::test;
 
@@ -97,6 +98,35 @@ TEST_F(ApplicationEntryTest, FirstStartShowsItsWindowLogsTheEnvironmentAndSweeps
     EXPECT_TRUE(QFile::exists(unreadable)) << "a name without a readable stamp is kept";
 
     terminate(app);
+}
+
+// Saves of tools, palettes and toolsets cut short by a kill leave their
+// temporaries in the tool library's folders, which lie apart from the
+// application's own: the next start takes them, and leaves the files saved.
+TEST_F(ApplicationEntryTest, AStartSweepsTheToolLibrarysFoldersOfKilledSaves)
+{
+    using namespace rv::tools;
+    const QStringList folders {
+        ToolPaths::toolFolder(), ToolPaths::userPalettesFolder(), ToolPaths::toolsetFolder()};
+    QStringList strays;
+    QStringList saved;
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        strays << folder + QStringLiteral("/{5e1d0c7a-0000-4000-8000-00000000aaaa}.json.tmp-Ab3dE9");
+        saved << folder + QStringLiteral("/{5e1d0c7a-0000-4000-8000-00000000bbbb}.json.tmp-kept");
+    }
+    for (const QString &path : strays + saved)
+        writeFileBytes(path, "{\"half\": ");
+
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(app));
+    for (const QString &path : strays)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : saved)
+        EXPECT_TRUE(QFile::exists(path)) << "not a temporary: " << path.toStdString();
+    terminate(app);
+    for (const QString &path : saved)
+        QFile::remove(path);
 }
 
 // A relaunched program inherits its launcher's output pipes and outlives

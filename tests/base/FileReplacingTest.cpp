@@ -1,6 +1,7 @@
 // The one way files are replaced: whole or not at all, with the cause told.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "base/FileReplacing.h"
+#include "base/LockedTemporary.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
@@ -223,6 +225,43 @@ TEST(FileReplacing, OnlyAUsersFileSweepsItsFolder)
         EXPECT_EQ(entries(dir.path()),
             user ? QStringList {"page.bin"} : (QStringList {"old.bin.tmp-Ab3dE9", "page.bin"}));
     }
+}
+
+// A name up to the file system's 255 bytes saves: the temporary beside it
+// then carries a shortened name, still one the sweep of killed saves knows.
+TEST(FileReplacing, NamesUpToTheLongestTheFileSystemTakesSave)
+{
+    struct Case
+    {
+        const char *what;
+        QString name;
+    };
+    const QString extension = QStringLiteral(".gcode");
+    const Case cases[] = {
+        {"244 bytes", QString(244 - extension.size(), u'a') + extension},
+        {"245 bytes", QString(245 - extension.size(), u'b') + extension},
+        {"255 bytes", QString(255 - extension.size(), u'c') + extension},
+        // 84 three-byte characters and 3 bytes more: a cut in the middle of one would split it.
+        {"255 bytes of UTF-8", QString(84, QChar(0x20ac)) + QStringLiteral("x.b")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.toUtf8().size(), 255);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(rv::base::writeFileReplacing(path, [] { return QByteArray("G21\n"); }));
+        EXPECT_EQ(rv::test::readFileBytes(path), "G21\n");
+
+        rv::base::FileReplacer cutShort(path);
+        const QString temporary = cutShort.temporaryPath();
+        ASSERT_FALSE(temporary.isEmpty());
+        const QByteArray temporaryName = QFile::encodeName(QFileInfo(temporary).fileName());
+        EXPECT_LE(temporaryName.size(), 255);
+        EXPECT_TRUE(QString::fromUtf8(temporaryName).toUtf8() == temporaryName);
+        EXPECT_TRUE(rv::base::isTemporaryName(temporaryName.toStdString()));
+        EXPECT_TRUE(entries(dir.path()).contains(QFileInfo(temporary).fileName()));
+    }
+    EXPECT_EQ(entries(dir.path()).size(), int(std::size(cases)));
 }
 
 }  // namespace

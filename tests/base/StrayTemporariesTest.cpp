@@ -174,26 +174,30 @@ TEST(StrayTemporaries, TheNextWriteIntoAFolderSweepsItsOldStrays)
     writer.waitForFinished();
 }
 
-// The data and configuration folders are swept with their subfolders, a
-// further folder (the settings' own, the last export's) by itself.
+// The data and configuration folders and the store folders named are swept
+// with their subfolders, a further folder (the settings' own, the last
+// export's) by itself.
 TEST(StrayTemporaries, TheStartupSweepCoversTheDataConfigurationAndNamedFolders)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QTemporaryDir store;
     QTemporaryDir exported;
     ASSERT_TRUE(QDir().mkpath(data + "/toolsets") && QDir().mkpath(config)
-        && QDir().mkpath(exported.filePath("sub")));
+        && QDir().mkpath(store.filePath("ToolLibrary")) && QDir().mkpath(exported.filePath("sub")));
     const QStringList strays {data + "/toolsets/pens.json.tmp-Ab3dE9", config + "/profiles.json.tmp-Ab3dE9",
-        exported.filePath("card.gcode.tmp-Ab3dE9")};
+        store.filePath("ToolLibrary/{0c1d}.json.tmp-Ab3dE9"), exported.filePath("card.gcode.tmp-Ab3dE9")};
     for (const QString &path : strays)
         touch(path);
     touch(data + "/toolsets/pens.json");
+    touch(store.filePath("ToolLibrary/{0c1d}.json"));
     touch(exported.filePath("sub/deep.gcode.tmp-Ab3dE9"));
 
-    rv::base::removeStrayTemporariesAtStartup({exported.path()});
+    rv::base::removeStrayTemporariesAtStartup({store.path()}, {exported.path()});
     for (const QString &path : strays)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(data + "/toolsets/pens.json"));
+    EXPECT_TRUE(QFile::exists(store.filePath("ToolLibrary/{0c1d}.json")));
     EXPECT_TRUE(QFile::exists(exported.filePath("sub/deep.gcode.tmp-Ab3dE9")));
 }
 

@@ -9,8 +9,16 @@
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/MachineID.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolGroupingModel.h"
+#include "tools/RvToolModel.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRectF>
 #include <QThread>
@@ -18,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -436,6 +445,86 @@ TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)
     // Red shapes go to the red pen, drawn first; blue to the blue pen.
     EXPECT_THAT(s.toolGroups,
         ElementsAre(rv::gcode::ToolGroup {{0xFF0000}, 1}, rv::gcode::ToolGroup {{0x0000FF}, 2}));
+}
+
+// Every line of a program, with the first the checker refuses (empty when none).
+std::string firstRefusedLine(const std::string &program)
+{
+    rv::gcode::GCodeChecker checker(rv::gcode::machineProfileForType(1));
+    checker.process(program);
+    for (const rv::gcode::GCodeDiagnostic &d : checker.finish().diagnostics) {
+        if (d.severity == rv::gcode::kGCodeError)
+            return std::string(d.ruleId) + ": " + d.message;
+    }
+    return {};
+}
+
+std::size_t longestLine(const std::string &program)
+{
+    std::size_t longest = 0;
+    std::size_t start = 0;
+    for (std::size_t end = program.find('\n'); end != std::string::npos; end = program.find('\n', start)) {
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+// A tool name of ten thousand characters, from a toolset file or typed into
+// the editor, makes no line the machine would refuse: the file's is cut
+// where it is read, and any name is cut where it goes into a comment.
+TEST(GCodeGeneratorRun, AnOverlongToolNameMakesNoLineTheCheckerRefuses)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const QString fixtures = QString::fromStdString((folder / "toolsets").string());
+    QDir().mkpath(fixtures);
+    QJsonObject toolset = QJsonDocument::fromJson(
+        QByteArray::fromStdString(readText(RV_TEST_DATA("toolsets/driver-pens.json").toStdString())))
+                              .object();
+    QJsonArray tools = toolset.value("tools").toArray();
+    QJsonObject first = tools.at(0).toObject();
+    first.insert("name", QString(10'000, u'N'));
+    tools.replace(0, first);
+    toolset.insert("tools", tools);
+    rv::test::writeText(folder / "toolsets" / "long.json", QJsonDocument(toolset).toJson().toStdString());
+
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed into the editor" : "read from a toolset file");
+        GenerationDriver driver(1, fixtures);
+        rv::tools::RvToolGrouping *pens = driver.library->groupingModel()->getGroupingAt(0);
+        rv::tools::RvTool *named = pens->toolModel()->getTools().at(0);
+        EXPECT_EQ(named->name(), QString(200, u'N'));
+        if (typed)
+            named->setName(QString(10'000, QChar(0x20ac)));
+        ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+        const fs::path target = folder / "out.gcode";
+        ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone)
+            << driver.generator.errorText;
+        const std::string program = readText(target);
+        EXPECT_NE(program.find(typed ? "\u20ac\u20ac\u20ac" : "NNNNNNNN"), std::string::npos);
+        EXPECT_LT(longestLine(program), 255u);
+        EXPECT_EQ(firstRefusedLine(program), "");
+    }
+}
+
+// A line the checker refuses (here the controller's firmware text, far too
+// long for a line) fails the run with the checker's reason, and leaves the
+// program that stood at the output path.
+TEST(GCodeGeneratorRun, ALineTheCheckerRefusesFailsTheRunWithItsReason)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path target = folder / "out.gcode";
+    rv::test::writeText(target, "good old program\n");
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    const int result = driver.generate(target.string(),
+        [](rv::gcode::GenerationSettings &s) { s.firmwareVersion = "v" + std::string(300, '7'); });
+    EXPECT_EQ(result, rv::gcode::GCodeGenerator::kNotRun);
+    EXPECT_THAT(driver.generator.errorText,
+        testing::MatchesRegex("The generated G-code fails its check at line [0-9]+: line exceeds maximum "
+                              "length of 255 characters"));
+    EXPECT_EQ(readText(target), "good old program\n");
+    EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
 }
 
 // Many strokes in several colours, seeded: several operations, tool changes

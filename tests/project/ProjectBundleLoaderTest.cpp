@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "HandMadeBundle.h"
 #include "project/ProjectBundleLoader.h"
@@ -414,10 +416,10 @@ TEST_F(Loader, DamagedSnapshotsAreRefused)
     EXPECT_TRUE(load(good));
 }
 
-// What the directory declares is added up before anything is inflated: up
-// to the limit the load goes on (and these pages then fail, holding less than
-// they declare), past it nothing is extracted. Pages past their own limit
-// are refused unread and don't count.
+// What the directory declares is added up before anything is inflated: past
+// the limit nothing is extracted, and so small a file declaring up to the
+// limit is refused for its ratio. Pages past their own limit are refused
+// unread and don't count.
 TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
 {
     const quint32 snapshotLimit = quint32(rv::project::ProjectBundleLoader::kMaxSnapshotBytes);
@@ -439,11 +441,14 @@ TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
         QString error;
     };
     const Case cases[] = {
+        // So small a file unpacking to that much is refused for its ratio.
         {"at the limit", {snapshotLimit, snapshotLimit, rest},
-            "Could not read snapshot file from archive: files/0_page.svg"},
+            QString("The project file of %1 KB would unpack to 1024 MB, more than 100 times its size; it was "
+                    "not opened.")
+                .arg(handmade::zipBomb({snapshotLimit, snapshotLimit, rest}).size() / 1024)},
         {"one byte past", {snapshotLimit, snapshotLimit, rest + 1}, refused.arg(1024)},
         {"eight pages of 480 MB", QList<quint32>(8, 480'000'000u), refused.arg(3662)},
-        {"a page past its own limit", {0x80000000u, snapshotLimit},
+        {"a page past its own limit", {0x80000000u, 60'000'000u},
             "SVG files/0_page.svg is too large (2048 MB, max 500 MB)"},
     };
     for (const Case &c : cases) {
@@ -452,6 +457,42 @@ TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
         EXPECT_EQ(errors(), c.error);
         EXPECT_EQ(QDir(loader->extractionFolderPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             QStringList {});
+    }
+}
+
+// A page that truly unpacks to a hundred times the file's size or more is
+// refused before anything is extracted; below the floor any ratio is taken.
+TEST_F(Loader, ABundleUnpackingToAHundredTimesItsSizeIsRefusedUnread)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype pageBytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"100 MB of one character", 100 << 20, true},
+        {"60 MB of one character, within the floor", 60 << 20, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray page = "<svg>" + QByteArray(c.pageBytes, ' ') + "</svg>";
+        const QByteArray archive = handmade::zip({{"files/0_page.svg", page},
+            {"meta.json",
+                handmade::json(root9({{"snapshots", QJsonArray {snapshot("files/0_page.svg")}}}))}});
+        ASSERT_LT(archive.size(), 1 << 20);
+        EXPECT_EQ(load(archive), !c.refused) << errors().toStdString();
+        const QStringList extracted
+            = QDir(loader->extractionFolderPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        if (c.refused) {
+            EXPECT_EQ(errors(),
+                QString("The project file of %1 KB would unpack to 100 MB, more than 100 times its size; it "
+                        "was not opened.")
+                    .arg(archive.size() / 1024));
+            EXPECT_EQ(extracted, QStringList {});
+        } else {
+            EXPECT_EQ(extracted, QStringList {"0"});
+        }
     }
 }
 
@@ -502,8 +543,13 @@ TEST_F(Loader, OversizedOptionalEntriesAreSkipped)
         {"templateEntries", QJsonArray {1}},
         {"resolvedEntries", QJsonArray {QJsonObject {{"file", 1}, {"row", -1}}}},
     });
-    QByteArray archive = handmade::zip({{"merge/list.csv", "a\n1\n"}, {"flow_digest.bin", "D"},
-        {"templates/1.bin", "T"}, {"resolved/1_-1.bin", "R"}, {"meta.json", handmade::json(root)}});
+    // Data that doesn't shrink makes the file large enough for what it declares.
+    QByteArray filler(3 << 20, Qt::Uninitialized);
+    std::mt19937 random(7);
+    std::generate(filler.begin(), filler.end(), [&random] { return char(random()); });
+    QByteArray archive
+        = handmade::zip({{"merge/list.csv", "a\n1\n"}, {"flow_digest.bin", "D"}, {"templates/1.bin", "T"},
+            {"resolved/1_-1.bin", "R"}, {"filler.bin", filler}, {"meta.json", handmade::json(root)}});
     const quint32 past = quint32(rv::project::ProjectBundleLoader::kMaxJsonEntryBytes + 1);
     for (const char *name : {"merge/list.csv", "flow_digest.bin", "templates/1.bin", "resolved/1_-1.bin"})
         handmade::declareSize(archive, name, past);

@@ -12,7 +12,13 @@
 namespace rv::test {
 namespace {
 
-using KilledQueue = QueueFixture;
+class KilledQueue : public QueueFixture
+{
+protected:
+    // `takenBytes`: the queue's folder starts with that much of its disk
+    // budget taken, as a queue that has grown for a while.
+    void runKilledRounds(quint32 seed, qint64 takenBytes = 0);
+};
 
 QByteArray filled(char letter, int size)
 {
@@ -22,8 +28,16 @@ QByteArray filled(char letter, int size)
     return bytes;
 }
 
-TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
+// Forty rounds of a worker driven by the seed, each killed at a moment the
+// seed picks.
+void KilledQueue::runKilledRounds(quint32 seed, qint64 takenBytes)
 {
+    if (takenBytes > 0) {
+        // A file of that size without its blocks: the budget counts sizes.
+        QDir().mkpath(root());
+        QFile taken(root() + "/taken.bin");
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly) && taken.resize(takenBytes));
+    }
     QSet<QByteArray> csvs, gcodes;
     for (int i = 0; i < 4; ++i) {
         csvs << filled(char('a' + i), 2 * 1024 * 1024);
@@ -37,7 +51,6 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
     gcodes << replacement << "G0 X1\n";  // and what the card holders start with
     const QString sources = QFileInfo(writeSource("r.gcode", replacement)).absolutePath();
 
-    const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QRandomGenerator random(seed);
     QSet<QString> alive;
@@ -60,7 +73,8 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         QThread::msleep(delayMs);
         worker.kill();
         ASSERT_TRUE(worker.waitForFinished());
-        ASSERT_NE(worker.exitCode(), 3) << "the replace question wasn't asked";
+        ASSERT_NE(worker.exitCode(), 3)
+            << "the replace question wasn't asked: " << worker.readAllStandardError().toStdString();
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << delayMs << " ms");
 
         QSet<QString> expected = alive;
@@ -123,6 +137,20 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         alive = restored;
     }
     RecordProperty("quarantined", cutShortSeen);
+}
+
+TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
+{
+    runKilledRounds(QRandomGenerator::global()->generate());
+}
+
+// The seed under which a worker once had its replacement refused unasked: its
+// queue had grown to the disk budget, which refuses a replacement before the
+// question. The rounds start with room for one G-code job and little more,
+// as that queue stood.
+TEST_F(KilledQueue, KeepsEveryJobUnderTheSeedThatOnceWentUnasked)
+{
+    runKilledRounds(3268575657u, queue::RvVantorJobQueue::kDiskBudgetBytes - 1728 * 1024);
 }
 
 }  // namespace

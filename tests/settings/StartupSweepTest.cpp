@@ -33,7 +33,7 @@ TEST(StartupSweep, TakesTheStraysOfTheSettingsAndTheLastExportFolder)
         touch(path);
     touch(exported.filePath("card.gcode"));
 
-    rv::settings::removeStrayTemporariesAtStartup();
+    rv::settings::removeStrayTemporariesAtStartup({});
     for (const QString &path : strays)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(exported.filePath("card.gcode")));

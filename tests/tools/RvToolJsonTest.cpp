@@ -9,6 +9,7 @@
 #include "SignalRecorder.h"
 #include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
 #include "tools/ToolPaths.h"
 
 using rv::test::MessageCapture;
@@ -74,6 +75,41 @@ TEST(RvToolJson, RequiredKeysAloneGiveTheFreshDefaults)
     EXPECT_EQ(tool.refillMode(), 1);
     EXPECT_EQ(tool.color()->a(), 10.0f);
     EXPECT_FALSE(tool.isEdited());
+}
+
+// A name from a file is cut to 200 characters where it is read, a tool's and
+// a toolset's alike (its tools' too), on a character boundary, with a warning;
+// the rest of the object reads as usual.
+TEST(RvToolJson, OverlongNamesAreCutWhereTheyAreRead)
+{
+    struct Case
+    {
+        const char *what;
+        QString name;
+        QString read;
+    };
+    const QString pair = QStringLiteral("\U0001F58A");  // a pen, two UTF-16 units
+    const Case cases[] = {
+        {"ten thousand characters", QString(10'000, u'N'), QString(200, u'N')},
+        {"exactly at the bound", QString(200, u'B'), QString(200, u'B')},
+        {"a pair across the bound", QString(199, u'P') + pair + "tail", QString(199, u'P')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture messages;
+        rv::tools::RvTool tool;
+        ASSERT_TRUE(tool.fromJson(withKeys(requiredKeys(), {{"name", c.name}})));
+        EXPECT_EQ(tool.name(), c.read);
+        EXPECT_FLOAT_EQ(tool.toolWidth(), 0.5f);
+
+        rv::tools::RvToolGrouping toolset;
+        ASSERT_TRUE(toolset.fromJson(QJsonObject {
+            {"name", c.name}, {"tools", QJsonArray {withKeys(requiredKeys(), {{"name", c.name}})}}}));
+        EXPECT_EQ(toolset.name(), c.read);
+        ASSERT_EQ(toolset.toolCount(), 1);
+        EXPECT_EQ(toolset.toolModel()->getTools().at(0)->name(), c.read);
+        EXPECT_EQ(messages.contains("name of "), c.name != c.read);
+    }
 }
 
 TEST(RvToolJson, AMissingRequiredKeyLeavesTheToolUntouched)

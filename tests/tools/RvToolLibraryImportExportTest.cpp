@@ -211,6 +211,22 @@ TEST_F(ToolLibraryImportExport, AProjectToolsetEqualToABuiltInOneInstallsNothing
     EXPECT_TRUE(library->importGroupingFromProjectJson(QJsonObject()).groupingId.isEmpty());
 }
 
+// A project bundle's toolset installs with its overlong names cut, its own
+// and its tools', and the project's tool still maps to the installed one.
+TEST_F(ToolLibraryImportExport, AProjectToolsetsOverlongNamesInstallCut)
+{
+    const QJsonObject pen = toolObject(QString(10'000, u'P'));
+    const QJsonObject project = toolsetObject(QString(10'000, u'T'), QUuid::createUuid().toString(), {pen});
+    const rv::tools::GroupingImportResult installed = library->importGroupingFromProjectJson(project);
+    rv::tools::RvToolGrouping *toolset = userToolset(installed.groupingId);
+    ASSERT_TRUE(toolset);
+    EXPECT_EQ(toolset->name(), QString(200, u'T'));
+    ASSERT_EQ(toolset->toolCount(), 1);
+    EXPECT_EQ(toolset->toolModel()->getTool(0)->name(), QString(200, u'P'));
+    EXPECT_EQ(installed.toolIdMap.value(QUuid::fromString(pen.value(QStringLiteral("uniqueID")).toString())),
+        QUuid::fromString(toolset->getToolIDByIndex(0)));
+}
+
 TEST_F(ToolLibraryImportExport, ProjectToolsAreMappedByNameBeforePosition)
 {
     const QJsonObject pen = toolObject(QStringLiteral("Pen"));

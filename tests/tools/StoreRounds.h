@@ -6,8 +6,9 @@
 
 // What the store kill test and its saving child agree on: the files the
 // child saves and the name it gives them in each round. The name carries a
-// long payload made of the round number, so a save cut short can't pass for
-// a whole one.
+// payload made of the round number, so a save cut short can't pass for a
+// whole one; it stays within the 200 characters a tool's or toolset's name
+// may have when read back.
 namespace rv::test::storeRounds {
 
 inline const QString kToolID = QStringLiteral("{0000a137-0000-0000-0000-000000000001}");
@@ -17,7 +18,7 @@ inline const QString kProfileFile = QStringLiteral("KilledSave.json");
 
 inline QString roundName(int round)
 {
-    return QString::number(round) + QLatin1Char(':') + QString::number(round).repeated(400);
+    return QString::number(round) + QLatin1Char(':') + QString::number(round).repeated(40);
 }
 
 // The round a name was saved in, or -1 when the name isn't one roundName

@@ -117,7 +117,7 @@ std::string matrixText(const StripPlacement &placement, Matrix *matrixOut)
     }
     text += ')';
     if (matrixOut != nullptr)
-        *matrixOut = Matrix(parsed[0], parsed[1], parsed[2], parsed[3], parsed[4], parsed[5]);
+        *matrixOut = Matrix {parsed[0], parsed[1], parsed[2], parsed[3], parsed[4], parsed[5]};
     return text;
 }
 
