@@ -1,6 +1,7 @@
 #include "text_engine/Style.h"
 
 #include "AsciiText.h"
+#include "base/Hex.h"
 #include "base/NumberText.h"
 #include "text_engine/Utf8Text.h"
 
@@ -45,17 +46,6 @@ constexpr std::array<StyleField, 22> kStyleFields {{
     {&Style::visibility, nullptr, Carry::Inherited},
 }};
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // CSS string escapes: a backslash and up to six hex digits (ended by one
 // optional blank) stand for that character, an escaped line break for
 // nothing, any other escaped character for itself. The text writer escapes
@@ -71,8 +61,10 @@ std::string unescapeCssString(std::string_view text)
         }
         std::size_t digits = 0;
         char32_t codePoint = 0;
-        while (digits < 6 && i + 1 + digits < text.size() && hexDigitValue(text[i + 1 + digits]) >= 0) {
-            codePoint = codePoint * 16 + char32_t(hexDigitValue(text[i + 1 + digits]));
+        while (digits < 6 && i + 1 + digits < text.size()
+            && rv::base::hexDigitValue(static_cast<unsigned char>(text[i + 1 + digits])) >= 0) {
+            codePoint = codePoint * 16
+                + char32_t(rv::base::hexDigitValue(static_cast<unsigned char>(text[i + 1 + digits])));
             ++digits;
         }
         if (digits == 0) {
