@@ -17,7 +17,6 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/WifiUpload.h"
-#include "settings/JSettings.h"
 
 namespace rv::plotter {
 
@@ -100,7 +99,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
         Q_EMIT uploadCompleted(false);
         clearDisplay();
     };
-    const QString ip = rv::settings::JSettings().plotterIP();
+    const QString ip = m_link.plotterAddress();
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << kind.openWarning << path;

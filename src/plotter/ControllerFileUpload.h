@@ -28,6 +28,8 @@ public:
         virtual ~Link() = default;
         // The controller takes one file at a time.
         virtual bool transferInProgress() const = 0;
+        // The address saved in the settings the link was given.
+        virtual QString plotterAddress() const = 0;
         virtual void progress(qint64 sent, qint64 total) = 0;
         // The progress shown is cleared.
         virtual void clearProgress() = 0;

@@ -6,6 +6,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/UploadStatus.h"
+#include "settings/JSettings.h"
 
 namespace rv::plotter {
 
@@ -18,6 +19,7 @@ public:
     { }
 
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
     void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override

@@ -44,6 +44,7 @@ public:
     { }
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
     bool keepAliveHeld() const override
     {
         return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;

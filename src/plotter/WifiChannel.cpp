@@ -7,7 +7,6 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/IWebSocketChannel.h"
 #include "plotter/NetworkingLog.h"
-#include "settings/JSettings.h"
 
 namespace rv::plotter {
 
@@ -74,8 +73,7 @@ void WifiChannel::open()
 {
     if (m_link->usbOpen())
         return;
-    // A fresh store object: the address may have been saved by another one.
-    const QString address = rv::settings::JSettings().plotterIP();
+    const QString address = m_link->plotterAddress();
     const QUrl url(QStringLiteral("ws://%1:%2").arg(address).arg(m_tuning.webSocketPort));
     m_link->opening();
     openUrl(url);

@@ -34,6 +34,10 @@ public:
     public:
         virtual ~Link() = default;
         virtual bool usbOpen() const = 0;
+        // The address saved in the settings the link was given. Settings
+        // objects of one store share it, so an address another one saved is
+        // read here too.
+        virtual QString plotterAddress() const = 0;
         // A transfer or a verification keeps the controller too busy to report.
         virtual bool keepAliveHeld() const = 0;
         // An upload or plot start is busy: a channel loss waits for it.

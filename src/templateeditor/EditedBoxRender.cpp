@@ -3,6 +3,7 @@
 #include "templateeditor/BoxRenderKeys.h"
 #include "templateeditor/StrokeShapes.h"
 
+#include "base/NumberText.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "template/TemplateSvgWriter.h"
 #include "template/TextBoxWriter.h"
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <utility>
 
@@ -38,13 +38,9 @@ std::int64_t processClock()
 }
 
 // Hashed numbers are fixed with six decimals, so equal values hash alike.
-// The buffer holds the longest such text, a double's 309 integer digits.
 void addNumber(std::string &bytes, double value)
 {
-    char buffer[330];
-    const auto [end, error]
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    bytes.append(buffer, error == std::errc() ? end : buffer);
+    rv::base::appendFixedDecimals(bytes, 6, value);
     bytes += kUnit;
 }
 

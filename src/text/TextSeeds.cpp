@@ -1,11 +1,11 @@
 #include "text/TextSeeds.h"
 
+#include "base/NumberText.h"
 #include "text/EnginePaths.h"
 #include "text/FontNames.h"
 #include "text/SharedEngine.h"
 
 #include <array>
-#include <charconv>
 #include <random>
 #include <string_view>
 
@@ -16,8 +16,8 @@ namespace {
 constexpr std::int32_t kLowestSeed = 2;
 constexpr std::int32_t kHighestSeed = 2147483647;
 
-// The key text of a fingerprint. Numbers go through std::to_chars so that the
-// process locale (a decimal comma) never changes a key.
+// The key text of a fingerprint. Numbers are the program's number text so
+// that the process locale (a decimal comma) never changes a key.
 class KeyText
 {
 public:
@@ -27,19 +27,11 @@ public:
         return *this;
     }
     KeyText &add(bool value) { return add(std::string_view(value ? "1" : "0")); }
-    KeyText &add(std::int32_t value)
-    {
-        std::array<char, 16> buffer {};
-        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-        return add(std::string_view(buffer.data(), end));
-    }
+    KeyText &add(std::int32_t value) { return add(std::string_view(rv::base::formatInteger(value))); }
     KeyText &add(double value)
     {
-        std::array<char, 352> buffer {};
-        const auto end
-            = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6)
-                  .ptr;
-        return add(std::string_view(buffer.data(), end));
+        rv::base::appendFixedDecimals(text_, 6, value);
+        return *this;
     }
     template <typename T> KeyText &then(const T &value) { return add(std::string_view("|")).add(value); }
 

@@ -11,23 +11,13 @@
 #include <limits>
 
 #include "base/FileReplacing.h"
+#include "base/Lab.h"
 
 namespace rv::tools {
 
 namespace {
 
 const QString kDataSetPath = QStringLiteral(":/datasets/colordata.csv");
-
-float linearise(int channel)
-{
-    const float v = static_cast<float>(channel) / 255.0f;
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
-float labF(float t)
-{
-    return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 0.13793103f;
-}
 
 }  // namespace
 
@@ -73,17 +63,12 @@ ColorMap::LabEntry ColorMap::hexToLab(const QString &key)
     const int blue = digits.mid(4, 2).toInt(&okB, 16);
     if (!okR || !okG || !okB)
         return {};
-    const float r = linearise(red);
-    const float g = linearise(green);
-    const float b = linearise(blue);
-    const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
-    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-    const float z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
-    LabEntry lab;
-    lab.L = y > 0.008856f ? 116.0f * labF(y) - 16.0f : 903.3f * y;
-    lab.a = 500.0f * (labF(x) - labF(y));
-    lab.b = 200.0f * (labF(y) - labF(z));
-    return lab;
+    const rv::base::Lab<float> lab = rv::base::srgbToLab<float>(red, green, blue);
+    LabEntry entry;
+    entry.L = lab.L;
+    entry.a = lab.a;
+    entry.b = lab.b;
+    return entry;
 }
 
 void ColorMap::loadColorData()

@@ -553,3 +553,25 @@ TEST_F(WifiUploadFixture, AConfigurationTheControllerTookBecomesItsConfigFile)
         EXPECT_EQ(controller.settings().value(configSetting), c.taken ? QString::fromLatin1(c.file) : before);
     }
 }
+
+// The link reads the settings it was given, not the process's own store:
+// the status channel and a configuration POST both go to its address.
+TEST_F(WifiUploadFixture, TheChannelAndFilePostsGoToTheAddressOfTheSettingsGiven)
+{
+    startLink(QStringLiteral("127.0.0.241"));
+    rv::settings::JSettings own(QStringLiteral("rv-tests"), QStringLiteral("link-address-store"), 0);
+    own.setShowControl(true);
+    own.setPlotterIP(plotterAddress);
+    manager.setSettings(&own);
+    settings.setPlotterIP(QStringLiteral("0.0.0.0"));
+    connectLink();
+
+    controller.http().script().when(QStringLiteral("^POST /files"), HttpReply {.body = R"({"status":"Ok"})"});
+    QSignalSpy cfgDone(&manager, &JNetworkManager::uploadCfgCompleted);
+    manager.setConfigFile(writeSource(QStringLiteral("own.yaml"), "board: own\n"));
+    manager.uploadConfig();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cfgDone.size() == 1; }, kWifiWaitMs));
+    EXPECT_TRUE(cfgDone.at(0).at(0).toBool());
+    EXPECT_TRUE(requestTargets().contains("/files"));
+    manager.setSettings(&settings);
+}

@@ -98,6 +98,23 @@ TEST_F(ColorMapTest, ClosestColourClaimsNothing)
     EXPECT_EQ(map.getClosestColor("#FFF"), "");
 }
 
+// The darkest colours, whose lightness comes from the Lab formula's linear
+// segment, still find their neighbours.
+TEST_F(ColorMapTest, DarkColoursFindTheirNearestNames)
+{
+    const rv::tools::ColorMap map;
+    const std::pair<const char *, const char *> cases[] = {
+        {"#141414", "Black"},
+        {"#150012", "Black"},
+        {"#180B36", "Midnight blue"},
+        {"#1F0B3C", "Midnight blue"},
+        {"#2A0024", "Halay\u00e0 \u00fabe"},
+        {"#31002A", "Halay\u00e0 \u00fabe"},
+    };
+    for (const auto &[colour, name] : cases)
+        EXPECT_EQ(map.getClosestColor(colour), QString::fromUtf8(name)) << colour;
+}
+
 TEST_F(ColorMapTest, UserNamesAreSavedAndFoundByANewMap)
 {
     {

@@ -4,14 +4,7 @@
 
 namespace tracewright::color {
 
-// The sRGB transfer curve: CIELAB uses it in double precision, Oklab in single.
-template <typename Real> Real srgb_to_linear(Real encoded)
-{
-    if (encoded <= Real(0.04045))
-        return encoded / Real(12.92);
-    return std::pow((encoded + Real(0.055)) / Real(1.055), Real(2.4));
-}
-
+// The inverse of rv::base::srgbToLinear.
 template <typename Real> Real linear_to_srgb(Real linear)
 {
     if (linear <= Real(0.0031308))

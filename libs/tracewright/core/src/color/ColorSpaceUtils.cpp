@@ -1,5 +1,6 @@
 #include "tracewright/color/ColorSpaceUtils.h"
 
+#include "base/Lab.h"
 #include "color/ChannelConversions.h"
 
 #include <algorithm>
@@ -17,11 +18,6 @@ constexpr double kWhiteZ = 1.08883;
 constexpr double kEpsilon = 0.008856;
 constexpr double kKappaSlope = 7.787;
 constexpr double kOffset = 16.0 / 116.0;
-
-double labCompand(double t)
-{
-    return t > kEpsilon ? std::cbrt(t) : kKappaSlope * t + kOffset;
-}
 
 double labInverse(double f)
 {
@@ -111,18 +107,10 @@ void ColorSpaceUtils::hsl_to_rgb(double h, double s, double l, uint8_t &r, uint8
 
 void ColorSpaceUtils::rgb_to_lab(uint8_t r, uint8_t g, uint8_t b, double &L, double &a, double &b_out)
 {
-    const double red = color::srgb_to_linear(r / 255.0);
-    const double green = color::srgb_to_linear(g / 255.0);
-    const double blue = color::srgb_to_linear(b / 255.0);
-    const double x = (0.4124 * red + 0.3576 * green + 0.1805 * blue) / kWhiteX;
-    const double y = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
-    const double z = (0.0193 * red + 0.1192 * green + 0.9505 * blue) / kWhiteZ;
-    const double fx = labCompand(x);
-    const double fy = labCompand(y);
-    const double fz = labCompand(z);
-    L = 116.0 * fy - 16.0;
-    a = 500.0 * (fx - fy);
-    b_out = 200.0 * (fy - fz);
+    const rv::base::Lab<double> lab = rv::base::srgbToLab<double>(r, g, b);
+    L = lab.L;
+    a = lab.a;
+    b_out = lab.b;
 }
 
 void ColorSpaceUtils::lab_to_rgb(double L, double a, double b, uint8_t &r, uint8_t &g, uint8_t &b_out)

@@ -1,5 +1,6 @@
 #include "color/OklabConverter.h"
 
+#include "base/Lab.h"
 #include "color/ChannelConversions.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@ namespace tracewright::color {
 
 OklabColor OklabConverter::rgb_to_oklab(const Color &color)
 {
-    const float r = srgb_to_linear(color.r / 255.0f);
-    const float g = srgb_to_linear(color.g / 255.0f);
-    const float b = srgb_to_linear(color.b / 255.0f);
+    const float r = rv::base::srgbToLinear(color.r / 255.0f);
+    const float g = rv::base::srgbToLinear(color.g / 255.0f);
+    const float b = rv::base::srgbToLinear(color.b / 255.0f);
 
     const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
     const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "base/NumberText.h"
 
 // Outlines of a binary region mask (CV_8UC1, any non-zero value inside), in
 // mask pixels. Header-only: every user compiles it in.
@@ -161,9 +162,9 @@ public:
             if (i > 0) {
                 text += " L ";
             }
-            append_fixed6(text, static_cast<double>(points[i].x) * scale);
+            rv::base::appendFixedDecimals(text, 6, static_cast<double>(points[i].x) * scale);
             text += ',';
-            append_fixed6(text, static_cast<double>(points[i].y) * scale);
+            rv::base::appendFixedDecimals(text, 6, static_cast<double>(points[i].y) * scale);
         }
     }
 
@@ -171,14 +172,6 @@ private:
     static std::vector<cv::Point_<float>> to_float(const std::vector<cv::Point> &points)
     {
         return {points.begin(), points.end()};
-    }
-
-    static void append_fixed6(std::string &text, double value)
-    {
-        char buffer[400];  // room for the largest double in fixed notation
-        const auto [end, error]
-            = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-        text.append(buffer, error == std::errc() ? end : buffer);
     }
 };
 
