@@ -234,6 +234,7 @@ void svgConverter::setSettings(rv::settings::JSettings *settings)
     connect(d->settings, &rv::settings::JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(d->settings, &rv::settings::JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
+    connectPlacementSettings();
     d->bindLayoutHistoryToSettings(d->settings);
 }
 

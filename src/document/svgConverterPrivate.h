@@ -179,6 +179,9 @@ struct svgConverter::Private
 
     // Owned; destroyed in reverse order of declaration.
     rv::gcode::GCodeGenerator generator;
+    // What the margins cut of the last program's drawing where the artwork lies
+    // now; unset until the artwork or the margins move after that program.
+    std::optional<double> marginCutNow;
     std::unique_ptr<CollectionModelManager> camodel;
     std::unique_ptr<CollectionModelManager> lamodel;
     std::unique_ptr<CollectionModelManager> gamodel;
