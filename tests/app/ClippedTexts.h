@@ -10,8 +10,8 @@
 #include <QRectF>
 #include <QStringList>
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 struct ShownText
 {
@@ -69,6 +69,20 @@ inline QStringList clippedTexts(QQuickItem *within)
         }
     }
     return found;
+}
+
+// The texts drawn on screen within the subtree, whole or not.
+inline QStringList shownTexts(QQuickItem *within)
+{
+    QStringList found;
+    QList<ShownText> shown;
+    QStringList texts;
+    if (!within)
+        return texts;
+    collectClippedTexts(within, within, QRectF(-1e6, -1e6, 2e6, 2e6), found, shown);
+    for (const ShownText &text : shown)
+        texts << text.text;
+    return texts;
 }
 
 // For EXPECT_TRUE: lists what is not whole.
