@@ -71,6 +71,29 @@ inline QStringList clippedTexts(QQuickItem *within)
     return found;
 }
 
+// The elided texts within the subtree that are shortened now.
+inline void collectShortenedTexts(QQuickItem *item, QStringList &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (item->inherits("QQuickText") && item->property("elide").toInt() != 0
+        && item->property("truncated").toBool())
+        found << QStringLiteral("\"%1\" (needs %2, has %3)")
+                     .arg(item->property("text").toString())
+                     .arg(item->implicitWidth())
+                     .arg(item->width());
+    for (QQuickItem *child : item->childItems())
+        collectShortenedTexts(child, found);
+}
+
+inline QStringList shortenedTexts(QQuickItem *within)
+{
+    QStringList found;
+    if (within)
+        collectShortenedTexts(within, found);
+    return found;
+}
+
 // The texts drawn on screen within the subtree, whole or not.
 inline QStringList shownTexts(QQuickItem *within)
 {

@@ -127,6 +127,28 @@ protected:
         return listed ? list : nullptr;
     }
 
+    // The batch save, into the empty folder the picker shows (the one exports
+    // went to last) with its Open; returns once the batch sheet is open.
+    void saveBatchIntoTheFolderShown()
+    {
+        evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
+        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+        auto *pickerContent = picker->property("contentItem").value<QQuickItem *>();
+        auto *list = named(pickerContent, QStringLiteral("folderList"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 15000))
+            << "the picker shows the folder exports went to last";
+        QQuickItem *open
+            = named(picker->property("footer").value<QObject *>(), QStringLiteral("folderOpenButton"));
+        ASSERT_TRUE(open);
+        EXPECT_TRUE(open->isEnabled());
+        click(open);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 60000));
+    }
+
     QTemporaryDir folder;
     // Deep enough that the single sheet's file path is wider than the sheet.
     const QString drawings = folder.filePath(
@@ -193,22 +215,7 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
         openDrawings({QStringLiteral("a-wedding-invitation-for-the-spring-season-with-gold-borders.svg"),
             QStringLiteral("b-wedding-invitation-for-the-spring-season-with-gold-borders.svg")}));
 
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
-    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-    auto *pickerContent = picker->property("contentItem").value<QQuickItem *>();
-    auto *list = named(pickerContent, QStringLiteral("folderList"));
-    ASSERT_TRUE(list);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 15000))
-        << "the picker shows the folder exports went to last";
-    QQuickItem *open
-        = named(picker->property("footer").value<QObject *>(), QStringLiteral("folderOpenButton"));
-    ASSERT_TRUE(open);
-    EXPECT_TRUE(open->isEnabled());
-    click(open);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(saveBatchIntoTheFolderShown());
     EXPECT_TRUE(sheet()->property("batch").toBool());
     EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 2);
     QQuickItem *header = named(sheetContent(), QStringLiteral("batchFileHeader"));
@@ -221,6 +228,29 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     EXPECT_EQ(entryText(entries, 4), QStringLiteral("UPLOAD ALL VIA USB"));
     EXPECT_EQ(entryText(entries, 5), QStringLiteral("UPLOAD ALL VIA WIFI"));
     EXPECT_TRUE(allTextsWhole(entries));
+}
+
+// Realistic names on a batch sheet in a window with room: the output files
+// and the tools' colours are shown whole, not elided.
+TEST_F(ScreenTextsProgramTest, TheBatchSheetShowsRealisticNamesWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(drawings));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("New template 1.svg"), QStringLiteral("New template 2.svg")}) {
+        paths << QDir(drawings).filePath(name);
+        rv::test::writeFileBytes(paths.constLast(), lineDrawing("#191970"));
+    }
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join(QStringLiteral("','"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == paths.size(); }, 20000));
+    converter().fillUnassignedKeys(true);
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
+    ASSERT_NO_FATAL_FAILURE(saveBatchIntoTheFolderShown());
+    settle();
+    EXPECT_TRUE(shortenedTexts(sheetContent()).isEmpty())
+        << shortenedTexts(sheetContent()).join('\n').toStdString();
+    EXPECT_TRUE(allTextsWhole(sheetContent()));
 }
 
 // On Linux every shortcut the window shows, in the shortcut overview, the
