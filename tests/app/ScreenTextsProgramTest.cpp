@@ -344,6 +344,33 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
         << converter().mergeDocumentCount();
 }
 
+// With the CSV preview beside it, however wide the user dragged the preview,
+// the merge card keeps the room its texts need.
+TEST_F(ScreenTextsProgramTest, TheCsvPreviewLeavesTheMergeCardWhole)
+{
+    const QString letter = folder.filePath(QStringLiteral("letter.txt"));
+    rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
+    const QString people = folder.filePath(QStringLiteral("people.csv"));
+    rv::test::writeFileBytes(people, "name,city\nAnn,Oslo\nBo,Rome\n");
+    rv::settings::JSettings &settings = *converter().settings();
+    settings.setTextCsvFilePath(people);
+    settings.setTextDataMergeEnabled(true);
+    settings.setProperty("csvPreviewPanelWidth", 2000);
+    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+    ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
+
+    auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+    ASSERT_TRUE(panel);
+    click(named(panel, QStringLiteral("textTab_merge")));
+    settings.setProperty("csvPreviewCardOpen", true);
+    QQuickItem *card = named(panel, QStringLiteral("mergeCard"));
+    ASSERT_TRUE(card);
+    settle();
+    EXPECT_TRUE(allTextsWhole(card));
+    EXPECT_TRUE(shortenedTexts(card).isEmpty()) << shortenedTexts(card).join('\n').toStdString();
+}
+
 // File > Open offers every kind of file the window opens in its first
 // filter: pictures too.
 TEST_F(ScreenTextsProgramTest, FileOpensFirstFilterShowsPictures)
