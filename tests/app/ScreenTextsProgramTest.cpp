@@ -344,6 +344,25 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
         << converter().mergeDocumentCount();
 }
 
+// The tool assignment shows a colour's name and its tool whole.
+TEST_F(ScreenTextsProgramTest, TheToolAssignmentShowsColourAndToolNamesWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(drawings));
+    const QString path = QDir(drawings).filePath(QStringLiteral("night.svg"));
+    rv::test::writeFileBytes(path, lineDrawing("#191970"));
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 1; }, 20000));
+    converter().fillUnassignedKeys(true);
+    QQuickItem *rows = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (rows = named(root.get(), QStringLiteral("keyRows"))) && rows->isVisible(); }, 15000));
+    settle();
+    EXPECT_TRUE(shownTexts(rows).contains(QStringLiteral("Midnight blue")))
+        << shownTexts(rows).join('|').toStdString();
+    EXPECT_TRUE(shortenedTexts(rows).isEmpty()) << shortenedTexts(rows).join('\n').toStdString();
+    EXPECT_TRUE(allTextsWhole(rows));
+}
+
 // With the CSV preview beside it, however wide the user dragged the preview,
 // the merge card keeps the room its texts need.
 TEST_F(ScreenTextsProgramTest, TheCsvPreviewLeavesTheMergeCardWhole)
