@@ -149,6 +149,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 60000));
     }
 
+    // A letter with a merge field open, and the Text view's Merge tab shown.
+    void openLetterOnTheMergeTab(QQuickItem *&panel)
+    {
+        const QString letter = folder.filePath(QStringLiteral("letter.txt"));
+        rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+        ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
+        panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+        ASSERT_TRUE(panel);
+        click(named(panel, QStringLiteral("textTab_merge")));
+    }
+
     QTemporaryDir folder;
     // Deep enough that the single sheet's file path is wider than the sheet.
     const QString drawings = folder.filePath(
@@ -297,19 +310,12 @@ TEST_F(ScreenTextsProgramTest, ShortcutsNameTheKeysOfThisPlatform)
 // data rows.
 TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
 {
-    const QString letter = folder.filePath(QStringLiteral("letter.txt"));
-    rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
     // Alone in its folder: the dialog selects it as it lists the folder.
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data"))));
     const QString people = folder.filePath(QStringLiteral("data/people.csv"));
     rv::test::writeFileBytes(people, "name,city\nAnn,Oslo\nBo,Rome\n\"Cy, Jr\",Lima\nDee,Pune\n");
-    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
-    ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
-
-    auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
-    ASSERT_TRUE(panel);
-    click(named(panel, QStringLiteral("textTab_merge")));
+    QQuickItem *panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLetterOnTheMergeTab(panel));
     QQuickItem *card = named(panel, QStringLiteral("mergeCard"));
     ASSERT_TRUE(card);
     QObject *dialog = findNamed(card, QStringLiteral("csvFileDialog"));
@@ -367,21 +373,14 @@ TEST_F(ScreenTextsProgramTest, TheToolAssignmentShowsColourAndToolNamesWhole)
 // the merge card keeps the room its texts need.
 TEST_F(ScreenTextsProgramTest, TheCsvPreviewLeavesTheMergeCardWhole)
 {
-    const QString letter = folder.filePath(QStringLiteral("letter.txt"));
-    rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
     const QString people = folder.filePath(QStringLiteral("people.csv"));
     rv::test::writeFileBytes(people, "name,city\nAnn,Oslo\nBo,Rome\n");
     rv::settings::JSettings &settings = *converter().settings();
     settings.setTextCsvFilePath(people);
     settings.setTextDataMergeEnabled(true);
     settings.setProperty("csvPreviewPanelWidth", 2000);
-    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
-    ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
-
-    auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
-    ASSERT_TRUE(panel);
-    click(named(panel, QStringLiteral("textTab_merge")));
+    QQuickItem *panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLetterOnTheMergeTab(panel));
     settings.setProperty("csvPreviewCardOpen", true);
     QQuickItem *card = named(panel, QStringLiteral("mergeCard"));
     ASSERT_TRUE(card);
