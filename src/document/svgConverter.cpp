@@ -176,6 +176,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     connectConversionTrigger();
     connect(&d->matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
+    d->marginRemeasure.setSingleShot(true);
+    d->marginRemeasure.setInterval(30);
+    connect(&d->marginRemeasure, &QTimer::timeout, this, &svgConverter::remeasureMarginCut);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     connect(d->fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
     connect(d->fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);

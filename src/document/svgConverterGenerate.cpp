@@ -270,8 +270,8 @@ void svgConverter::connectPlacementSettings()
         {&JSettings::svgXoffsetChanged, &JSettings::svgYoffsetChanged, &JSettings::svgScaleChanged,
             &JSettings::xMarginChanged, &JSettings::xMarginRightChanged, &JSettings::yMarginChanged,
             &JSettings::yMarginBottomChanged, &JSettings::paperXChanged, &JSettings::paperYChanged})
-        connect(d->settings, changed, this, &svgConverter::remeasureMarginCut);
-    connect(d->settings, &JSettings::svgRotationChanged, this, &svgConverter::remeasureMarginCut);
+        connect(d->settings, changed, this, [this] { d->marginRemeasure.start(); });
+    connect(d->settings, &JSettings::svgRotationChanged, this, [this] { d->marginRemeasure.start(); });
 }
 
 void svgConverter::remeasureMarginCut()
