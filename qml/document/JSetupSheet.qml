@@ -47,7 +47,9 @@ Dialog {
 
     x: 25
     y: 15
-    width: 700
+    // Wider where the window has room, so that names and colours show whole;
+    // in a narrow window they elide.
+    width: Math.max(700, Math.min(980, (parent ? parent.width : 0) - 2 * x))
     modal: true
     closePolicy: Popup.CloseOnEscape
     padding: 16

@@ -83,7 +83,9 @@ Rectangle {
             objectName: "fitButton"
             text: "Fit"
             ToolTip.visible: hovered
-            ToolTip.text: "Fit to View (%1)".arg(ShortcutText.text("Ctrl+0"))
+            // The double click on the artwork is otherwise found only in the shortcuts help.
+            ToolTip.text: "Fit to View (%1)\nDouble-click the artwork to fit and center it on the paper".arg(
+                              ShortcutText.text("Ctrl+0"))
             onClicked: bar.view.resetView()
         }
     }

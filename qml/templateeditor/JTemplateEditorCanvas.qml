@@ -843,7 +843,8 @@ Item {
                   : "Click <b>+ New Text Box</b> on the left, or choose <b>Draw New Text Box</b> and drag on the page."
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: Theme.toneL1
+            // Dark enough to read on the white page.
+            color: Theme.toneD2
             font: Theme.descriptionText
             width: margins.width
             x: margins.x

@@ -156,6 +156,7 @@ JTextCard {
 
         JText {
             Layout.fillWidth: true
+            Layout.minimumWidth: implicitWidth
             text: "Rows"
         }
         JSpinBox {

@@ -19,7 +19,8 @@ Item {
     readonly property string currentTab: settings && settings.textPanelCurrentTab === "merge" ? "merge" : "text"
     readonly property bool previewShown: settings !== null && settings.csvPreviewCardOpen && currentTab === "merge"
     readonly property bool previewExpanded: previewShown && settings.csvPreviewPanelExpanded
-    readonly property int minimumColumnWidth: 320
+    // What the merge card needs beside the CSV preview: its row range and buttons whole.
+    readonly property int minimumColumnWidth: 380
     readonly property int minimumPreviewWidth: 200
     // The preview's width while its handle is dragged; -1 otherwise.
     property real draggedPreviewWidth: -1

@@ -75,15 +75,25 @@ QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)
         .arg(QString::fromStdString(note.detail));
 }
 
-QStringList GenerationResults::undrawnTexts(
-    const rv::gcode::GCodeGenerator &generator, const rvsvgcore::NSVGimage *image)
+QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &generator,
+    const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow)
 {
     QStringList texts;
     if (!image)
         return texts;
     // Before a program of this image, what the document itself leaves out.
-    const std::vector<rv::gcode::UndrawnNote> notes
-        = generator.document.get() == image ? generator.undrawn : rv::gcode::undrawnInDocument(*image);
+    const bool programmed = generator.document.get() == image;
+    std::vector<rv::gcode::UndrawnNote> notes
+        = programmed ? generator.undrawn : rv::gcode::undrawnInDocument(*image);
+    if (programmed && marginCutNow) {
+        std::erase_if(notes, [](const rv::gcode::UndrawnNote &note) {
+            return note.kind == rv::gcode::UndrawnKind::MarginCut;
+        });
+        // The margin cut is the first kind there is.
+        if (std::optional<rv::gcode::UndrawnNote> cut
+            = rv::gcode::GCodeGenerator::marginCutNote(*marginCutNow))
+            notes.insert(notes.begin(), std::move(*cut));
+    }
     for (const rv::gcode::UndrawnNote &note : notes)
         texts << undrawnText(note);
     return texts;

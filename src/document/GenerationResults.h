@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace rv::gcode {
@@ -71,9 +72,10 @@ public:
     // The text of one note of what a program leaves out of the drawing.
     static QString undrawnText(const rv::gcode::UndrawnNote &note);
     // What the last program of the image left out, or before one, what the
-    // document itself leaves out: the status line's first words.
-    static QStringList undrawnTexts(
-        const rv::gcode::GCodeGenerator &generator, const rvsvgcore::NSVGimage *image);
+    // document itself leaves out: the status line's first words. When the
+    // artwork moved since that program, `marginCutNow` is what the margins cut now.
+    static QStringList undrawnTexts(const rv::gcode::GCodeGenerator &generator,
+        const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow = std::nullopt);
     // The letters the text render found missing in their fonts, as the note
     // of a program says them, until a program of this image notes them
     // itself; empty for none.

@@ -176,6 +176,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     connectConversionTrigger();
     connect(&d->matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
+    d->marginRemeasure.setSingleShot(true);
+    d->marginRemeasure.setInterval(30);
+    connect(&d->marginRemeasure, &QTimer::timeout, this, &svgConverter::remeasureMarginCut);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     connect(d->fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
     connect(d->fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
@@ -234,6 +237,7 @@ void svgConverter::setSettings(rv::settings::JSettings *settings)
     connect(d->settings, &rv::settings::JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(d->settings, &rv::settings::JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
+    connectPlacementSettings();
     d->bindLayoutHistoryToSettings(d->settings);
 }
 

@@ -38,6 +38,7 @@ class VersionManager;
 
 namespace rv::gcode {
 class GCodeGenerator;
+struct GenerationSettings;
 }  // namespace rv::gcode
 namespace rv::text {
 struct MergePreflightFacts;
@@ -668,6 +669,10 @@ signals:
 private:
     friend struct ::MergeProbe;
     void connectMergeSettings();
+    // The status line's margin cut follows the artwork and the margins once a program drew it.
+    void connectPlacementSettings();
+    void remeasureMarginCut();
+    rv::gcode::GenerationSettings currentGenerationSettings() const;
     // Builds the data merge; once, after the merge rows it runs on.
     void makeDataMerge();
     // ==== end of the CSV data merge ====

@@ -45,7 +45,7 @@ bool svgConverter::canGenerate() const
 QStringList svgConverter::warningMessages() const
 {
     // What the last program of this page left out comes first: it is missing from the paper.
-    QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get());
+    QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get(), d->marginCutNow);
     const QString missingGlyphs
         = GenerationResults::missingGlyphsText(d->generator, d->image.get(), d->textRender->missingGlyphs());
     if (!missingGlyphs.isEmpty())

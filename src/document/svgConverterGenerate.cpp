@@ -159,6 +159,7 @@ int svgConverter::convertSvg()
     if (!rv::base::nativePath(d->outputFile))
         return d->failGeneration(rv::base::unrepresentableNameMessage(d->outputFile));
     const int result = d->generator.run();
+    d->marginCutNow.reset();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
     if (result == rv::gcode::GCodeGenerator::kCancelled) {
@@ -259,6 +260,30 @@ void svgConverter::refreshActiveViewAfterGeneration()
 
 void svgConverter::updateGenerationSettings()
 {
+    d->generator.settings = currentGenerationSettings();
+}
+
+void svgConverter::connectPlacementSettings()
+{
+    using rv::settings::JSettings;
+    for (const auto changed :
+        {&JSettings::svgXoffsetChanged, &JSettings::svgYoffsetChanged, &JSettings::svgScaleChanged,
+            &JSettings::xMarginChanged, &JSettings::xMarginRightChanged, &JSettings::yMarginChanged,
+            &JSettings::yMarginBottomChanged, &JSettings::paperXChanged, &JSettings::paperYChanged})
+        connect(d->settings, changed, this, [this] { d->marginRemeasure.start(); });
+    connect(d->settings, &JSettings::svgRotationChanged, this, [this] { d->marginRemeasure.start(); });
+}
+
+void svgConverter::remeasureMarginCut()
+{
+    if (!d->image || d->generator.document != d->image)
+        return;
+    d->marginCutNow = d->generator.marginCutAt(currentGenerationSettings());
+    emit warningsChanged();
+}
+
+rv::gcode::GenerationSettings svgConverter::currentGenerationSettings() const
+{
     GenerationInputs inputs;
     inputs.machine = rv::settings::savedPlotterVersion();
     const rv::tools::RvToolGrouping *toolset
@@ -278,7 +303,7 @@ void svgConverter::updateGenerationSettings()
     inputs.textDocument = d->documentText == TextDocument;
     inputs.placementCentre = d->placement->placementCentre();
     inputs.placementCentreFlag = d->placement->placementCentreFlag();
-    d->generator.settings = generationSettingsFor(inputs, d->settings);
+    return generationSettingsFor(inputs, d->settings);
 }
 
 QStringList svgConverter::getGenerationErrors() const

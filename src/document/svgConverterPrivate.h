@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <chrono>
@@ -179,6 +180,11 @@ struct svgConverter::Private
 
     // Owned; destroyed in reverse order of declaration.
     rv::gcode::GCodeGenerator generator;
+    // What the margins cut of the last program's drawing where the artwork lies
+    // now; unset until the artwork or the margins move after that program.
+    std::optional<double> marginCutNow;
+    // A drag moves the artwork many times a second: the cut is measured once it rests.
+    QTimer marginRemeasure;
     std::unique_ptr<CollectionModelManager> camodel;
     std::unique_ptr<CollectionModelManager> lamodel;
     std::unique_ptr<CollectionModelManager> gamodel;

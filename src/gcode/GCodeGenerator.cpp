@@ -77,6 +77,13 @@ void GCodeGenerator::noteUndrawn(UndrawnKind kind, std::string detail)
     resultFlags |= undrawnKindInfo(kind).flag;
 }
 
+std::optional<UndrawnNote> GCodeGenerator::marginCutNote(double length)
+{
+    if (length < kLeastClippedLength)
+        return std::nullopt;
+    return UndrawnNote {UndrawnKind::MarginCut, tenthsOfMillimetre(length)};
+}
+
 int GCodeGenerator::run()
 {
     cancelRequested = false;
@@ -106,8 +113,8 @@ int GCodeGenerator::run()
         sortShapesByHeight();
     if (generateGCode() == kCancelled)
         return abandonRun(stoppedResult());
-    if (clippedLength >= kLeastClippedLength)
-        noteUndrawn(UndrawnKind::MarginCut, tenthsOfMillimetre(clippedLength));
+    if (std::optional<UndrawnNote> cut = marginCutNote(clippedLength))
+        noteUndrawn(cut->kind, std::move(cut->detail));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
     if (!missingGlyphs.empty())
@@ -257,23 +264,27 @@ bool GCodeGenerator::finishChecker()
 
 void GCodeGenerator::computeArtworkBounds()
 {
-    const GenerationSettings &s = settings;
+    mediaBox = mediaBoxFor(settings);
+}
+
+MediaBox GCodeGenerator::mediaBoxFor(const GenerationSettings &s)
+{
     const bool quarterTurned = s.rotation == -90 || s.rotation == -270;
     const float extentX = s.artworkScale * (quarterTurned ? s.documentHeight : s.documentWidth);
     const float extentY = s.artworkScale * (quarterTurned ? s.documentWidth : s.documentHeight);
 
     const MediaBox printable {
         s.leftMargin, s.paperWidth - s.rightMargin, s.paperHeight - s.topMargin, s.bottomMargin};
-    if (!s.useDocumentBounds) {
-        mediaBox = printable;
-        return;
-    }
+    if (!s.useDocumentBounds)
+        return printable;
     const float cx = s.placementCentre.x + s.svgXoffset;
     const float cy = s.placementCentre.y + s.svgYoffset;
-    mediaBox.left = std::max(cx - extentX / 2, printable.left);
-    mediaBox.right = std::min(cx + extentX / 2, printable.right);
-    mediaBox.top = std::min(cy + extentY / 2, printable.top);
-    mediaBox.bottom = std::max(cy - extentY / 2, printable.bottom);
+    MediaBox box;
+    box.left = std::max(cx - extentX / 2, printable.left);
+    box.right = std::min(cx + extentX / 2, printable.right);
+    box.top = std::min(cy + extentY / 2, printable.top);
+    box.bottom = std::max(cy - extentY / 2, printable.bottom);
+    return box;
 }
 
 void GCodeGenerator::setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)

@@ -73,6 +73,12 @@ public:
     void emitText(std::string_view text, const std::vector<std::string> &keys);
     // The area the artwork may occupy on the machine, from the settings.
     void computeArtworkBounds();
+    static MediaBox mediaBoxFor(const GenerationSettings &s);
+    // The stroke length the margins would cut from what the last run drew, were the
+    // artwork placed as `placed` says; no program is written.
+    double marginCutAt(const GenerationSettings &placed);
+    // The note of a cut that long, or none when it is too short to tell of.
+    static std::optional<UndrawnNote> marginCutNote(double length);
     // A new checker for the settings' machine type (for a run: before the header);
     // from now on emitted text goes through it.
     void startChecker();

@@ -96,6 +96,20 @@ std::int32_t GCodeGenerator::generateGCode()
     return cancelRequested ? kCancelled : result;
 }
 
+double GCodeGenerator::marginCutAt(const GenerationSettings &placed)
+{
+    std::vector<const rvsvgcore::NSVGshape *> drawn;
+    for (const rvsvgcore::NSVGshape *shape : shapes) {
+        if (drawsShape(shape))
+            drawn.push_back(shape);
+    }
+    const MediaBox box = mediaBoxFor(placed);
+    rvsvgcore::ExtractionResult paths;
+    rvsvgcore::flattenShapes(paths, drawn, rvsvgcore::makeMachineTransform(placementOf(placed)), box.left,
+        box.right, box.bottom, box.top);
+    return paths.clippedLength;
+}
+
 std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
 {
     const std::vector<ShapeGroup> groups = groupShapesLegacy();

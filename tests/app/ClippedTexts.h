@@ -10,8 +10,8 @@
 #include <QRectF>
 #include <QStringList>
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 struct ShownText
 {
@@ -69,6 +69,43 @@ inline QStringList clippedTexts(QQuickItem *within)
         }
     }
     return found;
+}
+
+// The elided texts within the subtree that are shortened now.
+inline void collectShortenedTexts(QQuickItem *item, QStringList &found)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (item->inherits("QQuickText") && item->property("elide").toInt() != 0
+        && item->property("truncated").toBool())
+        found << QStringLiteral("\"%1\" (needs %2, has %3)")
+                     .arg(item->property("text").toString())
+                     .arg(item->implicitWidth())
+                     .arg(item->width());
+    for (QQuickItem *child : item->childItems())
+        collectShortenedTexts(child, found);
+}
+
+inline QStringList shortenedTexts(QQuickItem *within)
+{
+    QStringList found;
+    if (within)
+        collectShortenedTexts(within, found);
+    return found;
+}
+
+// The texts drawn on screen within the subtree, whole or not.
+inline QStringList shownTexts(QQuickItem *within)
+{
+    QStringList found;
+    QList<ShownText> shown;
+    QStringList texts;
+    if (!within)
+        return texts;
+    collectClippedTexts(within, within, QRectF(-1e6, -1e6, 2e6, 2e6), found, shown);
+    for (const ShownText &text : shown)
+        texts << text.text;
+    return texts;
 }
 
 // For EXPECT_TRUE: lists what is not whole.

@@ -49,6 +49,9 @@ protected:
         settings.setXMarginRight(20.0f);
         settings.setYMargin(28.0f);
         settings.setYMarginBottom(28.0f);
+        settings.setCardPaperOpen(false);
+        settings.setCardArtworkOpen(true);
+        settings.setUnitsInMM(true);
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -155,6 +158,29 @@ TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSh
     EXPECT_NEAR(trace.box.left(), 20.0, 0.01);
     EXPECT_NEAR(trace.box.right(), 190.0, 0.01);
     EXPECT_NEAR(trace.length, 170.0, 0.05);
+}
+
+// The line ends 5 mm into the right margin. Typed inside the margins, the
+// status line tells of no cut at once, without a new program; typed into the
+// left margin, it tells of the cut there.
+TEST_F(GenerationRoadProgramTest, TheMarginWarningFollowsTheArtworkAsItMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("short.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<path d=\"M30 150 H195\" stroke=\"#ff0000\" fill=\"none\"/></svg>"));
+    ASSERT_NO_FATAL_FAILURE(save(folder.filePath(QStringLiteral("short.gcode"))));
+    closeSetupSheet();
+    const QString cut = kClipWarning + QStringLiteral(" (5.0 mm)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(cut); }, 15000))
+        << statusLine().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoField(QStringLiteral("xOffset"), QStringLiteral("-5")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !statusLine().contains(kClipWarning); }, 15000))
+        << statusLine().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoField(QStringLiteral("xOffset"), QStringLiteral("-15")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(cut); }, 15000))
+        << statusLine().toStdString();
 }
 
 // A sheet whose font rule the program can't read: the rest applies (the

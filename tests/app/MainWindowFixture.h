@@ -110,6 +110,22 @@ protected:
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
+    // Types into a card's field, as the user does, and finishes the edit with Return.
+    void typeIntoField(const QString &field, const QString &text)
+    {
+        QQuickItem *input
+            = qobject_cast<QQuickItem *>(findNamed(findNamed(root.get(), field), QStringLiteral("input")));
+        ASSERT_TRUE(input) << field.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && input->width() > 0; }, 15000));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 15000)) << field.toStdString();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
     // Evaluates a QML expression in the window's context; an error fails the test.
     QVariant evaluate(const QString &expression) const
     {

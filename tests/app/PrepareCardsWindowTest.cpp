@@ -66,19 +66,7 @@ protected:
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
-    // Types into a card's field and finishes the edit with Return.
-    void type(const QString &field, const QString &text)
-    {
-        QQuickItem *input = qobject_cast<QQuickItem *>(findNamed(item(field), QStringLiteral("input")));
-        ASSERT_TRUE(input) << field.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && input->width() > 0; }, 15000));
-        click(input);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 15000)) << field.toStdString();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        for (const QChar character : text)
-            QTest::keyClick(window, character.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-    }
+    void type(const QString &field, const QString &text) { typeIntoField(field, text); }
 
     void open(const QByteArray &content)
     {

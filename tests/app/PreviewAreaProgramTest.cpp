@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClippedTexts.h"
 #include "DrawnOutput.h"
 #include "MainWindowFixture.h"
 #include "document/LayoutHistory.h"
@@ -164,6 +165,26 @@ TEST_F(PreviewAreaProgramTest, ADragMovesTheArtworkAsOneStep)
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, start);
     EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 15000))
         << history().undoText().toStdString();
+}
+
+// The fit button's tooltip tells of the double click, which shows nothing of itself.
+TEST_F(PreviewAreaProgramTest, TheFitButtonsTooltipNamesTheDoubleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    auto *button = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("fitButton")));
+    ASSERT_TRUE(button);
+    QTest::mouseMove(
+        window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    const QString told
+        = QStringLiteral("Fit to View (Ctrl+0)\nDouble-click the artwork to fit and center it on the paper");
+    QStringList shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = shownTexts(window->contentItem());
+            return shown.contains(told);
+        },
+        15000))
+        << shown.join(QLatin1Char('|')).toStdString();
 }
 
 // The strokes show inside the drawable area, and where the placement moves them.

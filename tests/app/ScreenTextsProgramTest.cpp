@@ -127,6 +127,41 @@ protected:
         return listed ? list : nullptr;
     }
 
+    // The batch save, into the empty folder the picker shows (the one exports
+    // went to last) with its Open; returns once the batch sheet is open.
+    void saveBatchIntoTheFolderShown()
+    {
+        evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
+        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+        auto *pickerContent = picker->property("contentItem").value<QQuickItem *>();
+        auto *list = named(pickerContent, QStringLiteral("folderList"));
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 15000))
+            << "the picker shows the folder exports went to last";
+        QQuickItem *open
+            = named(picker->property("footer").value<QObject *>(), QStringLiteral("folderOpenButton"));
+        ASSERT_TRUE(open);
+        EXPECT_TRUE(open->isEnabled());
+        click(open);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 60000));
+    }
+
+    // A letter with a merge field open, and the Text view's Merge tab shown.
+    void openLetterOnTheMergeTab(QQuickItem *&panel)
+    {
+        const QString letter = folder.filePath(QStringLiteral("letter.txt"));
+        rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+        ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
+        panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+        ASSERT_TRUE(panel);
+        click(named(panel, QStringLiteral("textTab_merge")));
+    }
+
     QTemporaryDir folder;
     // Deep enough that the single sheet's file path is wider than the sheet.
     const QString drawings = folder.filePath(
@@ -193,22 +228,7 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
         openDrawings({QStringLiteral("a-wedding-invitation-for-the-spring-season-with-gold-borders.svg"),
             QStringLiteral("b-wedding-invitation-for-the-spring-season-with-gold-borders.svg")}));
 
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.start()"));
-    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-    auto *pickerContent = picker->property("contentItem").value<QQuickItem *>();
-    auto *list = named(pickerContent, QStringLiteral("folderList"));
-    ASSERT_TRUE(list);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 15000))
-        << "the picker shows the folder exports went to last";
-    QQuickItem *open
-        = named(picker->property("footer").value<QObject *>(), QStringLiteral("folderOpenButton"));
-    ASSERT_TRUE(open);
-    EXPECT_TRUE(open->isEnabled());
-    click(open);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(saveBatchIntoTheFolderShown());
     EXPECT_TRUE(sheet()->property("batch").toBool());
     EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 2);
     QQuickItem *header = named(sheetContent(), QStringLiteral("batchFileHeader"));
@@ -221,6 +241,29 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     EXPECT_EQ(entryText(entries, 4), QStringLiteral("UPLOAD ALL VIA USB"));
     EXPECT_EQ(entryText(entries, 5), QStringLiteral("UPLOAD ALL VIA WIFI"));
     EXPECT_TRUE(allTextsWhole(entries));
+}
+
+// Realistic names on a batch sheet in a window with room: the output files
+// and the tools' colours are shown whole, not elided.
+TEST_F(ScreenTextsProgramTest, TheBatchSheetShowsRealisticNamesWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(drawings));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("New template 1.svg"), QStringLiteral("New template 2.svg")}) {
+        paths << QDir(drawings).filePath(name);
+        rv::test::writeFileBytes(paths.constLast(), lineDrawing("#191970"));
+    }
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join(QStringLiteral("','"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == paths.size(); }, 20000));
+    converter().fillUnassignedKeys(true);
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(out));
+    ASSERT_NO_FATAL_FAILURE(saveBatchIntoTheFolderShown());
+    settle();
+    EXPECT_TRUE(shortenedTexts(sheetContent()).isEmpty())
+        << shortenedTexts(sheetContent()).join('\n').toStdString();
+    EXPECT_TRUE(allTextsWhole(sheetContent()));
 }
 
 // On Linux every shortcut the window shows, in the shortcut overview, the
@@ -267,19 +310,12 @@ TEST_F(ScreenTextsProgramTest, ShortcutsNameTheKeysOfThisPlatform)
 // data rows.
 TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
 {
-    const QString letter = folder.filePath(QStringLiteral("letter.txt"));
-    rv::test::writeFileBytes(letter, "Dear {{name}},\nthank you.\n");
     // Alone in its folder: the dialog selects it as it lists the folder.
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data"))));
     const QString people = folder.filePath(QStringLiteral("data/people.csv"));
     rv::test::writeFileBytes(people, "name,city\nAnn,Oslo\nBo,Rome\n\"Cy, Jr\",Lima\nDee,Pune\n");
-    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
-    ASSERT_TRUE(opened.wait(30000) || opened.count() > 0);
-
-    auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
-    ASSERT_TRUE(panel);
-    click(named(panel, QStringLiteral("textTab_merge")));
+    QQuickItem *panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLetterOnTheMergeTab(panel));
     QQuickItem *card = named(panel, QStringLiteral("mergeCard"));
     ASSERT_TRUE(card);
     QObject *dialog = findNamed(card, QStringLiteral("csvFileDialog"));
@@ -312,6 +348,45 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
     EXPECT_EQ(named(card, QStringLiteral("rowEnd"))->property("value").toInt(), 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return converter().mergeDocumentCount() == 4; }, 30000))
         << converter().mergeDocumentCount();
+}
+
+// The tool assignment shows a colour's name and its tool whole.
+TEST_F(ScreenTextsProgramTest, TheToolAssignmentShowsColourAndToolNamesWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(drawings));
+    const QString path = QDir(drawings).filePath(QStringLiteral("night.svg"));
+    rv::test::writeFileBytes(path, lineDrawing("#191970"));
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 1; }, 20000));
+    converter().fillUnassignedKeys(true);
+    QQuickItem *rows = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (rows = named(root.get(), QStringLiteral("keyRows"))) && rows->isVisible(); }, 15000));
+    settle();
+    EXPECT_TRUE(shownTexts(rows).contains(QStringLiteral("Midnight blue")))
+        << shownTexts(rows).join('|').toStdString();
+    EXPECT_TRUE(shortenedTexts(rows).isEmpty()) << shortenedTexts(rows).join('\n').toStdString();
+    EXPECT_TRUE(allTextsWhole(rows));
+}
+
+// With the CSV preview beside it, however wide the user dragged the preview,
+// the merge card keeps the room its texts need.
+TEST_F(ScreenTextsProgramTest, TheCsvPreviewLeavesTheMergeCardWhole)
+{
+    const QString people = folder.filePath(QStringLiteral("people.csv"));
+    rv::test::writeFileBytes(people, "name,city\nAnn,Oslo\nBo,Rome\n");
+    rv::settings::JSettings &settings = *converter().settings();
+    settings.setTextCsvFilePath(people);
+    settings.setTextDataMergeEnabled(true);
+    settings.setProperty("csvPreviewPanelWidth", 2000);
+    QQuickItem *panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openLetterOnTheMergeTab(panel));
+    settings.setProperty("csvPreviewCardOpen", true);
+    QQuickItem *card = named(panel, QStringLiteral("mergeCard"));
+    ASSERT_TRUE(card);
+    settle();
+    EXPECT_TRUE(allTextsWhole(card));
+    EXPECT_TRUE(shortenedTexts(card).isEmpty()) << shortenedTexts(card).join('\n').toStdString();
 }
 
 // File > Open offers every kind of file the window opens in its first

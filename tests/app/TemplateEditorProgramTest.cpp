@@ -72,7 +72,25 @@ protected:
         return false;
     }
 
+    // The editor, open on a drawing of one short line on A4 and no text box.
+    void openEditorOnALine()
+    {
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+        ASSERT_TRUE(drawingFolder.isValid());
+        const QString drawing = drawingFolder.filePath(QStringLiteral("drawing.svg"));
+        rv::test::writeFileBytes(drawing,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 "
+            "297\">"
+            "<path d=\"M30 30 H60\" stroke=\"#000\" fill=\"none\"/></svg>");
+        QSignalSpy opened(context->converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
+        ASSERT_TRUE(opened.count() > 0 || opened.wait(30000));
+        evaluate(QStringLiteral("openTemplateEditor()"));
+        ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    }
+
     TemplateEditController *controller = nullptr;
+    QTemporaryDir drawingFolder;
 };
 
 // With the editor switched off nothing of it is made, and a request to open
@@ -236,6 +254,43 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         QStringLiteral("Y was limited to 34.00 mm: the box is 245.40 mm high on a page 279.40 mm high."));
 }
 
+// A drawing without a text box: the page's hint to add one reads clearly
+// against the page, as a user sees it (contrast of its darkest pixel at least 4.5).
+TEST_F(TemplateEditorHostTest, TheEmptyPageHintReadsAgainstThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(openEditorOnALine());
+    auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, kWindowWaitMs));
+    auto *hint = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("emptyPageHint")));
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible() && hint->height() > 0; }, 15000));
+    QTest::qWait(200);
+
+    const auto luminance = [](QRgb pixel) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+    };
+    const QImage shot = editor->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    // Inside the page's dashed edge, which runs along the hint's sides.
+    const QRect area = QRectF(hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height())))
+                           .toAlignedRect()
+                           .adjusted(8, 0, -8, 0);
+    double page = -1.0, darkest = 2.0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(shot.pixel(QPoint(qRound(x * ratio), qRound(y * ratio))));
+            page = std::max(page, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    EXPECT_GE((page + 0.05) / (darkest + 0.05), 4.5) << "page " << page << ", text " << darkest;
+}
+
 // A drawing's template has no margins of its own: "+ New Text Box" keeps
 // the box inside the main window's margins, where the machine draws.
 TEST_F(TemplateEditorHostTest, NewBoxStaysInsideTheMainWindowsMargins)
@@ -247,17 +302,7 @@ TEST_F(TemplateEditorHostTest, NewBoxStaysInsideTheMainWindowsMargins)
     settings.setYMargin(12.0f);
     settings.setXMarginRight(16.0f);
     settings.setYMarginBottom(20.0f);
-    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-    QTemporaryDir folder;
-    const QString drawing = folder.filePath(QStringLiteral("drawing.svg"));
-    rv::test::writeFileBytes(drawing,
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
-        "<path d=\"M30 30 H60\" stroke=\"#000\" fill=\"none\"/></svg>");
-    QSignalSpy opened(context->converter(), SIGNAL(documentOpened()));
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
-    ASSERT_TRUE(opened.count() > 0 || opened.wait(30000));
-    evaluate(QStringLiteral("openTemplateEditor()"));
-    ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openEditorOnALine());
     TemplateEditSession *session = controller->session();
     auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
     ASSERT_TRUE(editor);

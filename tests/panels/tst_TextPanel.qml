@@ -470,15 +470,15 @@ TestCase {
     // The handle sets the preview's width, kept between the minimum sizes.
     function test_csvPreviewWidthAndExpansion() {
         showTab("merge");
-        App.settings.csvPreviewPanelWidth = 220;
+        App.settings.csvPreviewPanelWidth = 200;
         App.settings.csvPreviewCardOpen = true;
         const preview = named("csvPreview");
-        tryCompare(preview, "width", 220);
+        tryCompare(preview, "width", 200);
         // Dragged in the panel's frame: the handle moves along with the pointer.
         const handle = named("csvPreviewHandle");
-        mouseDrag(panel, handle.mapToItem(panel, 3, 0).x, 100, -50, 0);
-        compare(App.settings.csvPreviewPanelWidth, 270);
-        tryCompare(preview, "width", 270);
+        mouseDrag(panel, handle.mapToItem(panel, 3, 0).x, 100, -30, 0);
+        compare(App.settings.csvPreviewPanelWidth, 230);
+        tryCompare(preview, "width", 230);
 
         App.settings.csvPreviewPanelWidth = 5000;
         tryCompare(preview, "width", panel.width - panel.minimumColumnWidth - handle.width);
