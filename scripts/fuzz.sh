@@ -32,7 +32,9 @@ seedCorpus() {
   local target="$1" corpus="$2" f
   mkdir -p "$corpus"
   while read -r f; do
-    [ -n "$f" ] && cp -n "$f" "$corpus/$(realpath --relative-to=. "$f" | tr / _)"
+    [ -n "$f" ] || continue
+    cp -n "$f" "$corpus/$(realpath --relative-to=. "$f" | tr / _)" ||
+      { echo "fuzz: $target: seed $f can't be copied" >&2; return 1; }
   done <"$dir/fuzz/seeds/$target.txt"
 }
 
@@ -44,7 +46,7 @@ checkTarget() {
   corpus="$(mktemp -d)"
   log="$dir/logs/$target.log"
   mkdir -p "$dir/findings/$target" "$dir/logs"
-  seedCorpus "$target" "$corpus"
+  seedCorpus "$target" "$corpus" || { rm -rf "$corpus"; return 1; }
   start=$(date +%s)
   "$dir/fuzz/fuzz_$target" -runs=0 -timeout=60 -artifact_prefix="$dir/findings/$target/" \
     "$corpus" >"$log" 2>&1 || status=$?

@@ -18,8 +18,6 @@ namespace {
 
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
-// Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
-constexpr double kLeastClippedLength = 0.05;  // millimetres
 // The flags of what a run left out come from their kinds' table.
 constexpr std::uint8_t undrawnFlags()
 {
@@ -79,7 +77,7 @@ void GCodeGenerator::noteUndrawn(UndrawnKind kind, std::string detail)
 
 std::optional<UndrawnNote> GCodeGenerator::marginCutNote(double length)
 {
-    if (length < kLeastClippedLength)
+    if (length < kLeastCutLength)
         return std::nullopt;
     return UndrawnNote {UndrawnKind::MarginCut, tenthsOfMillimetre(length)};
 }

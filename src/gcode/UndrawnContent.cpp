@@ -9,9 +9,6 @@ namespace rv::gcode {
 
 namespace {
 
-// Less than this cut away is the width of a clip's own rounding, not a part of the drawing.
-constexpr double kLeastCutLength = 0.05;  // millimetres
-
 std::string joined(const std::vector<std::string> &items, std::string_view fallback)
 {
     if (items.empty())

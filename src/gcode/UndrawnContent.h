@@ -55,6 +55,9 @@ struct UndrawnKindInfo
     const char *text;
 };
 
+// Less than this cut away is the width of a clip's own rounding, not a part of the drawing.
+inline constexpr double kLeastCutLength = 0.05;  // millimetres
+
 inline constexpr UndrawnKindInfo kUndrawnKinds[] = {
 #define RV_UNDRAWN_INFO(kind, flag, text) {UndrawnKind::kind, flag, text},
     RV_UNDRAWN_KINDS(RV_UNDRAWN_INFO)

@@ -51,7 +51,6 @@ public:
     quint64 start(const QString &localPath, const QString &cardName);
     // The link went: a running check ends as interrupted.
     void interrupt();
-    bool running() const { return m_id != 0; }
 
 private:
     class VerifierLink;

@@ -20,9 +20,6 @@ public:
     explicit RepeatedLineLog(QObject *parent = nullptr);
     ~RepeatedLineLog() override;
 
-    void setQuietMs(int ms) { m_quietTimer.setInterval(ms); }
-    void setCountIntervalMs(int ms) { m_countIntervalMs = ms; }
-
     // Writes text as a warning of "rivvel.networking", or counts it when it
     // repeats the line written last. True when it was written.
     bool warn(const QString &text);

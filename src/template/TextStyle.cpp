@@ -5,6 +5,7 @@
 #include "template/Importer.h"
 #include "template/Lengths.h"
 #include "template/ValueEncodings.h"
+#include "text_engine/CssEscapes.h"
 
 #include <cmath>
 #include <cstring>
@@ -149,7 +150,7 @@ std::string firstFontFamily(std::string_view value)
     if (family.size() >= 2 && (family.front() == '\'' || family.front() == '"')
         && family.back() == family.front())
         family = family.substr(1, family.size() - 2);
-    return unescapeCss(family);
+    return text_engine::unescapeCss(family);
 }
 
 Align resolveAlignment(const ResolvedTextStyle &style, bool prefersTextAlign)

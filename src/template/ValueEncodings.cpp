@@ -3,7 +3,6 @@
 #include "base/Hex.h"
 #include "template/AsciiText.h"
 
-#include "text_engine/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
@@ -136,45 +135,6 @@ std::optional<std::vector<NamedValue>> decodePairList(std::string_view text)
             return pairs;
         text.remove_prefix(amp + 1);
     }
-}
-
-std::string unescapeCss(std::string_view text)
-{
-    std::string plain;
-    plain.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\\') {
-            plain += text[at];
-            continue;
-        }
-        if (++at == text.size())
-            break;
-        if (text[at] == '\n' || text[at] == '\f')
-            continue;
-        if (text[at] == '\r') {
-            if (at + 1 < text.size() && text[at + 1] == '\n')
-                ++at;
-            continue;
-        }
-        if (hexValue(text[at]) < 0) {
-            plain += text[at];
-            continue;
-        }
-        char32_t codePoint = 0;
-        const std::size_t end = std::min(text.size(), at + 6);
-        for (; at < end && hexValue(text[at]) >= 0; ++at)
-            codePoint = codePoint * 16 + static_cast<char32_t>(hexValue(text[at]));
-        if (at < text.size() && detail::isBlank(text[at])) {
-            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-                ++at;
-        } else {
-            --at;
-        }
-        const bool stands
-            = codePoint != 0 && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-        text_engine::appendUtf8(plain, stands ? codePoint : char32_t {0xFFFD});
-    }
-    return plain;
 }
 
 std::string base64Encode(std::string_view bytes)

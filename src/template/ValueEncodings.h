@@ -32,11 +32,6 @@ std::string encodePairList(const std::vector<NamedValue> &pairs);
 // Every piece needs a "=" and a non-empty decoded name; repeated names are kept.
 std::optional<std::vector<NamedValue>> decodePairList(std::string_view text);
 
-// CSS escapes resolved: a backslash with one to six hex digits (and one blank
-// after them) is that code point, U+FFFD when it can't stand; a backslash
-// before a line break is dropped, before any other byte gives that byte.
-std::string unescapeCss(std::string_view text);
-
 // Standard padded base64 without line breaks.
 std::string base64Encode(std::string_view bytes);
 // Standard alphabet; blanks anywhere are ignored, padding only at the end.

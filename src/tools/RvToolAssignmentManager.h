@@ -162,10 +162,10 @@ private:
         }
     }
     static QList<AssignableTool> toolsFromVariants(const QVariantList &tools);
+    // Whether a colour is the paper's, which is white.
+    static bool matchesPaper(const RvColor::Lab &color);
     // The index of the tool colour nearest to the key's colour (CIEDE2000,
     // the earlier tool winning ties); -1 when no tool has a colour.
-    // The paper is white.
-    static bool matchesPaper(const RvColor::Lab &color);
     static qsizetype nearestByColour(
         const QString &key, const QList<std::optional<RvColor::Lab>> &toolColors);
 

@@ -1,6 +1,7 @@
 #include "rvtest/CommaLocale.h"
 
 #include "template/ValueEncodings.h"
+#include "text_engine/CssEscapes.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(TemplateValueEncodings, CssStrings)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.escaped);
-        EXPECT_EQ(unescapeCss(c.escaped), c.plain);
+        EXPECT_EQ(text_engine::unescapeCss(c.escaped), c.plain);
     }
 }
 

@@ -1,9 +1,8 @@
 #include "text_engine/Style.h"
 
 #include "AsciiText.h"
-#include "base/Hex.h"
 #include "base/NumberText.h"
-#include "text_engine/Utf8Text.h"
+#include "text_engine/CssEscapes.h"
 
 #include <vector>
 
@@ -46,43 +45,6 @@ constexpr std::array<StyleField, 22> kStyleFields {{
     {&Style::visibility, nullptr, Carry::Inherited},
 }};
 
-// CSS string escapes: a backslash and up to six hex digits (ended by one
-// optional blank) stand for that character, an escaped line break for
-// nothing, any other escaped character for itself. The text writer escapes
-// quotes, semicolons and backslashes in family names this way.
-std::string unescapeCssString(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        std::size_t digits = 0;
-        char32_t codePoint = 0;
-        while (digits < 6 && i + 1 + digits < text.size()
-            && rv::base::hexDigitValue(static_cast<unsigned char>(text[i + 1 + digits])) >= 0) {
-            codePoint = codePoint * 16
-                + char32_t(rv::base::hexDigitValue(static_cast<unsigned char>(text[i + 1 + digits])));
-            ++digits;
-        }
-        if (digits == 0) {
-            if (text[i + 1] != '\n')
-                out += text[i + 1];
-            ++i;
-            continue;
-        }
-        i += digits;
-        if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n'))
-            ++i;
-        if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            codePoint = 0xFFFD;
-        appendUtf8(out, codePoint);
-    }
-    return out;
-}
-
 // One pair of matching outer quotes is dropped, and the escapes inside read.
 void unquoteFontFamily(Style::Value &family)
 {
@@ -90,7 +52,7 @@ void unquoteFontFamily(Style::Value &family)
         return;
     const char first = family->front();
     if ((first == '\'' || first == '"') && family->back() == first)
-        *family = unescapeCssString(std::string_view(*family).substr(1, family->size() - 2));
+        *family = unescapeCss(std::string_view(*family).substr(1, family->size() - 2));
 }
 
 bool isWholeNumber(std::string_view text)

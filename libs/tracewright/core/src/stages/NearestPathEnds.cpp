@@ -156,18 +156,26 @@ NearestPathEnds::Choice NearestPathEnds::nearest(const Point &position)
         const std::size_t bottom = std::min(m_rows - 1, row + ring);
         const std::size_t left = column >= ring ? column - ring : 0;
         const std::size_t right = std::min(m_columns - 1, column + ring);
-        for (std::size_t y = top; y <= bottom; ++y) {
-            const bool edgeRow = y + ring == row || y == row + ring;
-            for (std::size_t x = left; x <= right; ++x) {
-                if (!edgeRow && x + ring != column && x != column + ring)
-                    continue;
-                const std::size_t cell = y * m_columns + x;
-                const Entry *const first = m_entries.data() + m_cellStart[cell];
-                for (const Entry *entry = first; entry != first + m_cellCount[cell]; ++entry) {
-                    consider(entry->path, position, best, bestDistance);
-                    found = true;
-                }
+        const auto visit = [&](std::size_t x, std::size_t y) {
+            const std::size_t cell = y * m_columns + x;
+            const Entry *const first = m_entries.data() + m_cellStart[cell];
+            for (const Entry *entry = first; entry != first + m_cellCount[cell]; ++entry) {
+                consider(entry->path, position, best, bestDistance);
+                found = true;
             }
+        };
+        // Only the ring's own cells: its top and bottom rows whole, and
+        // between them its left and right columns where the grid has them.
+        for (std::size_t y = top; y <= bottom; ++y) {
+            if (y + ring == row || y == row + ring) {
+                for (std::size_t x = left; x <= right; ++x)
+                    visit(x, y);
+                continue;
+            }
+            if (column >= ring)
+                visit(column - ring, y);
+            if (column + ring < m_columns)
+                visit(column + ring, y);
         }
         // Ends beyond this ring lie at least ring × cell size away (the
         // position clamped into the grid is no farther from any of them);
