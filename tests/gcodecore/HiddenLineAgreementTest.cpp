@@ -140,20 +140,32 @@ std::vector<std::pair<int32_t, Paths64>> strokesLeftEitherWay(const std::vector<
     return left;
 }
 
+// The items as the reference walk leaves them, and as the grid walk does.
+struct Walked
+{
+    std::vector<ClipItem> reference;
+    std::vector<ClipItem> grid;
+};
+
+Walked walkedBothWays(const std::vector<ClipItem> &items)
+{
+    Walked walked {items, items};
+    reference::referenceRemoveHiddenWithGrid(walked.reference, kCoincidence);
+    removeHiddenWithGrid(walked.grid, kCoincidence);
+    return walked;
+}
+
 TEST(HiddenLineAgreement, GridWalkLeavesExactlyWhatTheReferenceLeaves)
 {
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
         const std::vector<ClipItem> items = tangle(seed, 600 + 150 * static_cast<int>(seed));
         ASSERT_GE(items.size(), kGridItemCount);
-        std::vector<ClipItem> reference = items;
-        std::vector<ClipItem> grid = items;
-        reference::referenceRemoveHiddenWithGrid(reference, kCoincidence);
-        removeHiddenWithGrid(grid, kCoincidence);
-        const auto expected = strokesLeft(reference);
+        const Walked walked = walkedBothWays(items);
+        const auto expected = strokesLeft(walked.reference);
         EXPECT_NE(expected, strokesLeft(items));  // the tangle does hide something
-        EXPECT_EQ(strokesLeft(grid), expected);
-        EXPECT_EQ(grid.size(), expected.size());  // nothing but the strokes left
+        EXPECT_EQ(strokesLeft(walked.grid), expected);
+        EXPECT_EQ(walked.grid.size(), expected.size());  // nothing but the strokes left
     }
 }
 
@@ -166,13 +178,10 @@ TEST(HiddenLineAgreement, GridWalkLeavesWhatTheReferenceLeavesOfNearlyEqualCopie
         SCOPED_TRACE(step);
         const std::vector<ClipItem> items = nestedNearCopies(step);
         ASSERT_GE(items.size(), kGridItemCount);
-        std::vector<ClipItem> reference = items;
-        std::vector<ClipItem> grid = items;
-        reference::referenceRemoveHiddenWithGrid(reference, kCoincidence);
-        removeHiddenWithGrid(grid, kCoincidence);
-        const auto expected = strokesLeftEitherWay(reference);
+        const Walked walked = walkedBothWays(items);
+        const auto expected = strokesLeftEitherWay(walked.reference);
         EXPECT_LT(expected.size(), 320u + 64u);
-        EXPECT_EQ(strokesLeftEitherWay(grid), expected);
+        EXPECT_EQ(strokesLeftEitherWay(walked.grid), expected);
     }
 }
 
