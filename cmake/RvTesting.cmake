@@ -48,14 +48,19 @@ function(rv_add_test name)
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
-# rv_add_benchmark(<name> SOURCES ... [LIBS ...])
+# rv_add_benchmark(<name> SOURCES ... [LIBS ...] [SMOKE_FILTER <regex>])
+# SMOKE_FILTER narrows the cases the tests run once (bench/CMakeLists.txt)
+# for a benchmark whose first cases are heavy.
 function(rv_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SMOKE_FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
   # Benchmarks are measured, not debugged: no debug information to write.
   target_compile_options(${name} PRIVATE -g0)
   rv_precompile(${name})
+  if(ARG_SMOKE_FILTER)
+    set_target_properties(${name} PROPERTIES RV_SMOKE_FILTER "${ARG_SMOKE_FILTER}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY RV_BENCHMARKS ${name})
 endfunction()
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with tests and runs every test
-# under Xvfb, then the fuzz targets briefly. Extra arguments go to ctest
+# under Xvfb (each benchmark among them, once on its smallest cases), then
+# the fuzz targets briefly. Extra arguments go to ctest
 # (e.g. -R Settings), and then the fuzz targets are left out.
 # RV_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the third-party leak suppressions of tests/lsan.supp.

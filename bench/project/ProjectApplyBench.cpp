@@ -84,11 +84,15 @@ void ApplyFileBatchProject(benchmark::State &state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        if (!manager.prepareProjectLoad(QUrl::fromLocalFile(bundle.path)))
+        if (!stack.prepareLoad(QUrl::fromLocalFile(bundle.path))) {
             state.SkipWithError("prepare failed");
+            break;
+        }
         state.ResumeTiming();
-        if (!manager.applyProjectLoad(false) || converter.fileCount() != kPages)
+        if (!manager.applyProjectLoad(false) || converter.fileCount() != kPages) {
             state.SkipWithError("apply failed");
+            break;
+        }
     }
     state.counters["pages"] = kPages;
     SessionCache::shutdown();

@@ -119,9 +119,11 @@ void OpenProjectBundle(benchmark::State &state)
     const double before = docbench::residentMb();
     docbench::resetPeakResident();
     for (auto _ : state) {
-        if (!manager.prepareProjectLoad(QUrl::fromLocalFile(bundle))
-            || manager.pendingProject().snapshots.size() != kPages)
+        if (!stack.prepareLoad(QUrl::fromLocalFile(bundle))
+            || manager.pendingProject().snapshots.size() != kPages) {
             state.SkipWithError("open failed");
+            break;
+        }
         state.PauseTiming();
         manager.cancelProjectLoad();
         state.ResumeTiming();

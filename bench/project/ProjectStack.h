@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QEventLoop>
+#include <QUrl>
+
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
 #include "renderer/BezierGrouping.h"
@@ -20,6 +23,22 @@ struct ProjectStack
         manager.setConverter(&converter);
         manager.setToolLibrary(&library);
         manager.setProfileManager(&profiles);
+    }
+
+    // Starts reading the bundle and waits in the event loop for the worker's
+    // answer; true when the project is ready to apply.
+    bool prepareLoad(const QUrl &bundle)
+    {
+        if (!manager.prepareProjectLoad(bundle))
+            return false;
+        QEventLoop loop;
+        QObject::connect(&manager, &rv::project::ProjectFileManager::loadingChanged, &loop, [&] {
+            if (!manager.isLoading())
+                loop.quit();
+        });
+        if (manager.isLoading())
+            loop.exec();
+        return manager.pendingProject().exists();
     }
 
     rv::settings::JSettings settings;

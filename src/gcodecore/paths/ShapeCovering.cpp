@@ -245,6 +245,34 @@ std::vector<bool> coversThatHide(const std::vector<ClipItem> &items)
     return hides;
 }
 
+// Empties every stroke that some later cover hides whole as it was drawn.
+// Whatever earlier covers would cut from it, that cover hides the rest as
+// well, so the stroke shows nothing either way; dropped up front, it is not
+// cut piece by piece first, once per cover, on a stack of nearly equal copies.
+bool dropStrokesHiddenWhole(
+    std::vector<ClipItem> &items, const std::vector<bool> &hides, int64_t coincidence, CancelPoll &cancelled)
+{
+    CoverGrid grid = CoverGrid::build(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ClipItem &cover = items[i];
+        if (hides[i]) {
+            CoverEdge edge(cover, coincidence);
+            for (const std::size_t u : grid.candidates(cover.box, items)) {
+                if (cancelled())
+                    return false;
+                ClipItem &stroke = items[u];
+                if (covers(cover, stroke) && edge.hidesWholeStroke(stroke)) {
+                    stroke.paths.clear();
+                    stroke.recomputeBox();
+                }
+            }
+        }
+        if (cover.isStroke)
+            grid.insert(i, items);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IntBox::overlaps(const IntBox &other) const
@@ -362,6 +390,8 @@ bool removeHiddenWithGrid(std::vector<ClipItem> &items, int64_t coincidence, con
     // stack of copies that is the copy just under it.
     CancelPoll cancelled(cancel);
     const std::vector<bool> hides = coversThatHide(items);
+    if (!dropStrokesHiddenWhole(items, hides, coincidence, cancelled))
+        return false;
     CoverGrid grid = CoverGrid::build(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ClipItem &cover = items[i];

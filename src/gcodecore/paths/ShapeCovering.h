@@ -82,8 +82,10 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover);
 // Items stay in drawing order; below 500 items they are changed in place
 // (emptied ones stay), from 500 on a grid finds the candidates, covers cut
 // only strokes and only the strokes with paths left are kept: what is drawn
-// is the same. A cover repeated exactly by a later one is subtracted only
-// once, as the later one. False when cancelled; the items are then half cut.
+// is the same; there a stroke that a later cover hides whole as drawn is
+// dropped before any cover cuts it. A cover repeated exactly by a later one
+// is subtracted only once, as the later one. False when cancelled; the
+// items are then half cut.
 bool removeHiddenParts(std::vector<ClipItem> &items, int64_t coincidence, const CancelFlag *cancel = nullptr);
 
 // The two routes of removeHiddenParts, open to tests.
