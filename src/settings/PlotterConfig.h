@@ -173,6 +173,8 @@ public:
     int hostnamePrecedence = 0;  // where several models' words match, the lowest wins
     bool offersToolheads = false;
     bool hasSetupBlock = true;  // tools are installed over a setup block
+    bool drawsOnRotaryAxes = false;  // in degrees, wrapping round, about the paper's centre
+    bool penMovesVertically = false;  // straight down and up: no ramps or soft lifts
     ZFieldLabelKind zFieldLabelKind = ZFieldLabelKind::General;
     std::vector<MediaSizeFamily> mediaSizeFamilies;
     std::string motionProfileName = "canvero";  // preset of the time estimate and the checker

@@ -173,6 +173,8 @@ Ovoline_Config::Ovoline_Config()
     storedVersionNumber = 4;
     firmwareIndexName = "Ovoline";
     zFieldLabelKind = ZFieldLabelKind::Rotary;
+    drawsOnRotaryAxes = true;
+    penMovesVertically = true;
     mediaSizeFamilies = {MediaSizeFamily::Egg};
     motionProfileName = "ovoline";
     endOfJobMacroId = 1;
@@ -391,6 +393,7 @@ Aquellon_Config::Aquellon_Config()
     firmwareIndexName = "Aquellon";
     hasSetupBlock = false;
     zFieldLabelKind = ZFieldLabelKind::Watercolour;
+    penMovesVertically = true;
     mediaSizeFamilies = {MediaSizeFamily::Watercolour};
     motionProfileName = "aquellon";
     endOfJobMacroId = 1;

@@ -166,6 +166,8 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(firmwareSupported, T, T, T, T, T, T, T, T, T, T, T, F, T),
     ROW(offersToolheads, F, T, T, T, F, F, F, F, F, F, F, F, F),
     ROW(hasSetupBlock, T, T, T, T, T, T, T, F, F, F, T, F, T),
+    ROW(drawsOnRotaryAxes, F, F, F, F, T, F, F, F, F, F, F, F, F),
+    ROW(penMovesVertically, F, F, F, F, T, F, F, F, F, F, F, T, F),
 };
 
 using S = std::string;
