@@ -172,6 +172,7 @@ public:
     std::vector<std::string> hostnameWords;  // a Wi-Fi host name holding all of them names the model
     int hostnamePrecedence = 0;  // where several models' words match, the lowest wins
     bool offersToolheads = false;
+    bool selectsFirstDefaultToolset = false;  // once the built-in toolsets are loaded
     bool hasSetupBlock = true;  // tools are installed over a setup block
     bool drawsOnRotaryAxes = false;  // in degrees, wrapping round, about the paper's centre
     bool penMovesVertically = false;  // straight down and up: no ramps or soft lifts

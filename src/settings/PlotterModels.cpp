@@ -436,6 +436,7 @@ Aquellon_Config::Aquellon_Config()
     palettePreviewVerticalOffset = 5;
     defaultToolsetName = "Loaded Brush (Wet)";
     defaultToolLibrary = "aquellon";
+    selectsFirstDefaultToolset = true;
     defaultPaletteUUID = "{00000804-0000-0000-0000-000000000001}";
     // This order (not numeric) is the order the toolset list shows.
     defaultGroupingFiles = {"Default_Grouping_1.json", "Default_Grouping_3.json", "Default_Grouping_5.json",

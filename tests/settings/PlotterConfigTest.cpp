@@ -154,6 +154,7 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(canHome, T, T, T, T, F, T, T, T, T, T, F, T, F),
     ROW(enablePalettes, F, T, T, T, F, F, F, F, F, F, F, T, F),
     ROW(defaultGroupByColor, T, T, T, T, T, T, T, T, T, T, T, F, T),
+    ROW(selectsFirstDefaultToolset, F, F, F, F, F, F, F, F, F, F, F, T, F),
     ROW(useMaterialOffsets, T, T, T, T, F, T, T, T, T, T, T, T, T),
     ROW(showPreview, F, T, T, T, F, F, F, F, F, F, F, T, F),
     ROW(showPlotterOnSelect, F, F, F, F, F, F, F, F, F, F, F, T, F),
