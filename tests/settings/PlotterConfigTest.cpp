@@ -424,6 +424,24 @@ TEST(MachineCatalogue, HoldsEveryModelOnceInSelectorOrder)
     }
 }
 
+// The generator reads two facts off others: a setup block shows in the
+// summaries where tools are installed over it, and a machine that installs at
+// the pen-up height parks there too.
+TEST(MachineCatalogue, SetupBlockAndParkingFollowTheInstallFacts)
+{
+    const std::vector<int> noSetupBlockInSummary {4, 7, 8, 9, 11};
+    const std::vector<int> alwaysParksAtPenUp {4};
+    for (const auto &model : rv::settings::machineCatalogue()) {
+        SCOPED_TRACE(model->machineName);
+        const int id = model->machineType;
+        const auto listed = [id](const std::vector<int> &ids) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        EXPECT_EQ(model->hasSetupBlock && model->useInstallHeight, !listed(noSetupBlockInSummary));
+        EXPECT_EQ(!model->useInstallHeight, listed(alwaysParksAtPenUp));
+    }
+}
+
 TEST(PlotterConfigFactory, EveryCallMakesANewEqualObject)
 {
     for (int id : {-1, 0, 1, 6, 8, 10, 12, 13}) {
