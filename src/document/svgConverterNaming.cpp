@@ -11,6 +11,7 @@
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfig.h"
 #include "settings/PlotterVersion.h"
 #include "settings/RvMaterialExtentListModel.h"
 #include "settings/VersionManager.h"
@@ -101,7 +102,7 @@ QString svgConverter::formatMediaSize() const
                 return name;
         }
     }
-    if (rv::settings::savedPlotterVersion() == rv::settings::Machine::Ovoline)
+    if (rv::settings::machineFacts(rv::settings::savedPlotterVersion()).drawsOnRotaryAxes)
         return QStringLiteral("%1 × %2°").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
     const bool millimetres = !d->settings || d->settings->unitsInMM();
     const float scale = millimetres ? 1.0f : kMillimetresPerInch;

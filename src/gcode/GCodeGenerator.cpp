@@ -3,7 +3,7 @@
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
-#include "settings/MachineID.h"
+#include "settings/PlotterConfig.h"
 #include "tools/LogCategories.h"
 
 #include <QCoreApplication>
@@ -94,7 +94,7 @@ int GCodeGenerator::run()
     if (!toolLibrary)
         return abandonRun(kNotRun);
 
-    rotaryDegrees = settings.machineType == rv::settings::Machine::Ovoline;
+    rotaryDegrees = rv::settings::machineFacts(settings.machineType).drawsOnRotaryAxes;
     rotaryWrap = rotaryDegrees;
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)

@@ -1,10 +1,8 @@
 #include "gcode/MachineProfile.h"
 
-#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 
 #include <array>
-#include <memory>
 #include <string>
 
 namespace rv::gcode {
@@ -87,39 +85,13 @@ MachineProfile MachineProfile::forModel(std::string_view model)
 
 MachineProfile machineProfileForType(int machineType)
 {
-    // The three Canvero sizes share one preset and differ only in X travel.
-    constexpr std::array<double, 3> kCanveroXTravel {458, 915, 1829};
-    switch (machineType) {
-    case rv::settings::Machine::Canvero1824:
-    case rv::settings::Machine::Canvero2436:
-    case rv::settings::Machine::Canvero2472: {
-        MachineProfile profile = MachineProfile::forModel("canvero");
-        profile.x.travel
-            = kCanveroXTravel[static_cast<std::size_t>(machineType - rv::settings::Machine::Canvero1824)];
-        return profile;
-    }
-    case rv::settings::Machine::Ovoline:
-        return MachineProfile::forModel("ovoline");
-    case rv::settings::Machine::Flaskette:
-        return MachineProfile::forModel("flaskette");
-    case rv::settings::Machine::Kestra12:
-    case rv::settings::Machine::Sextine: {
-        // The Scriveno's motion in a frame of their own: the width and the pen's
-        // rise (up to the escape height) are those of their catalogue entry.
-        MachineProfile profile = MachineProfile::forModel("scriveno");
-        const std::shared_ptr<rv::settings::PlotterConfig> machine
-            = rv::settings::createPlotterConfig(machineType);
-        profile.x.travel = machine->paperXmax;
-        profile.z.travel = machine->zMax;
-        return profile;
-    }
-    case rv::settings::Machine::Scriveno85:
-        return MachineProfile::forModel("scriveno");
-    case rv::settings::Machine::Aquellon:
-        return MachineProfile::forModel("aquellon");
-    default:
-        return MachineProfile::forModel("canvero");
-    }
+    const rv::settings::PlotterConfig &machine = rv::settings::machineFacts(machineType);
+    MachineProfile profile = MachineProfile::forModel(machine.motionProfileName);
+    if (machine.motionProfileXTravel > 0.0f)
+        profile.x.travel = machine.motionProfileXTravel;
+    if (machine.motionProfileZTravel > 0.0f)
+        profile.z.travel = machine.motionProfileZTravel;
+    return profile;
 }
 
 }  // namespace rv::gcode

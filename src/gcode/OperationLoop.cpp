@@ -6,7 +6,7 @@
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
 #include "gcodecore/paths/ShapeFlattening.h"
-#include "settings/MachineID.h"
+#include "settings/PlotterConfig.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolAssignmentManager.h"
 
@@ -67,8 +67,7 @@ bool movesPenVertically(const GenerationSettings &s)
 {
     if (!s.machineConfig)
         return false;
-    const int type = s.machineConfig->machineType;
-    return type == rv::settings::Machine::Ovoline || type == rv::settings::Machine::Aquellon;
+    return rv::settings::machineFacts(s.machineConfig->machineType).penMovesVertically;
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ std::int32_t GCodeGenerator::generateGCode()
     const bool allowReverse = !settings.keepOrientation || settings.hiddenLineRemoval;
     preparation.order.mode = pathOrderMode(settings.pathReorderMode);
     preparation.order.allowReverse = allowReverse;
-    preparation.order.wrap = settings.machineType == rv::settings::Machine::Ovoline ? 1 : 0;
+    preparation.order.wrap = rv::settings::machineFacts(settings.machineType).drawsOnRotaryAxes ? 1 : 0;
     preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
     preparation.join = {kJoinTolerance, allowReverse, &cancelRequested};
     preparation.order.cancel = &cancelRequested;
@@ -273,8 +272,7 @@ rvsvgcore::ToolPassConfig GCodeGenerator::toolPassConfig() const
     config.dwellAfterPenMove = settings.penDebounce;
     config.paperWidth = settings.paperWidth;
     config.paperHeight = settings.paperHeight;
-    // The egg machine draws about the paper's centre.
-    if (settings.machineType == rv::settings::Machine::Ovoline)
+    if (rv::settings::machineFacts(settings.machineType).drawsOnRotaryAxes)
         config.drawOffset = {-0.5f * settings.paperWidth, -0.5f * settings.paperHeight};
     const rvsvgcore::XYPoint &offset = config.drawOffset;
     config.drawBounds = {mediaBox.left + offset.x, mediaBox.right + offset.x, mediaBox.top + offset.y,

@@ -3,7 +3,6 @@
 #include "gcode/GCodeGenerator.h"
 
 #include "gcodecore/gcode/CommentText.h"
-#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 
 #include <ctime>
@@ -71,8 +70,8 @@ std::string GCodeGenerator::headerLines() const
 
 std::string GCodeGenerator::mediaSizeLine() const
 {
-    const char *unit
-        = settings.machineConfig->machineType == rv::settings::Machine::Ovoline ? "degrees" : "mm";
+    const bool degrees = rv::settings::machineFacts(settings.machineConfig->machineType).drawsOnRotaryAxes;
+    const char *unit = degrees ? "degrees" : "mm";
     return "; Media Size: " + rvsvgcore::gcodeShortest(settings.paperWidth) + ' ' + unit + " x "
         + rvsvgcore::gcodeShortest(settings.paperHeight) + ' ' + unit + '\n';
 }

@@ -24,8 +24,6 @@ namespace rv::gcode {
 
 namespace {
 
-constexpr int kEggMachine = rv::settings::Machine::Ovoline;  // drawing axes in degrees
-constexpr int kWatercolourMachine = rv::settings::Machine::Aquellon;
 constexpr std::string_view kOperationMarker = ";  Begin Operation";
 constexpr std::size_t kEstimateChunkLines = 10'000;
 constexpr std::size_t kLabelWidth = 16;
@@ -89,6 +87,11 @@ int machineOf(const GenerationSettings &settings)
 {
     return settings.machineConfig ? static_cast<int>(settings.machineConfig->machineType)
                                   : settings.machineType;
+}
+
+bool inDegrees(const GenerationSettings &settings)
+{
+    return rv::settings::machineFacts(machineOf(settings)).drawsOnRotaryAxes;
 }
 
 // One tool number's entry: the first operation's values, distance and time summed.
@@ -230,7 +233,7 @@ std::string GCodeGenerator::formatMillimetres(double value)
 
 std::string GCodeGenerator::writeStatistics() const
 {
-    const bool degrees = machineOf(settings) == kEggMachine;
+    const bool degrees = inDegrees(settings);
     double drawn = 0.0;
     double time = 0.0;
     std::set<std::int32_t> tools;
@@ -262,7 +265,7 @@ std::string GCodeGenerator::writeSettingsBlock() const
 {
     const GenerationSettings &s = settings;
     const rv::settings::PlotterConfig *config = s.machineConfig.get();
-    const bool degrees = machineOf(s) == kEggMachine;
+    const bool degrees = inDegrees(s);
     const std::string unit = degrees ? " degrees" : " mm";
     // The user's quarter turns 0 to 3 are stored as -180, -270, 0 and -90 degrees.
     const int rotation = ((s.rotation + 180) % 360 + 360) % 360;
@@ -324,9 +327,10 @@ std::string GCodeGenerator::writeToolSettings() const
     }
 
     const rv::settings::PlotterConfig *config = settings.machineConfig.get();
-    const int machine = machineOf(settings);
-    const bool degrees = machine == kEggMachine;
-    const bool watercolour = machine == kWatercolourMachine;
+    const rv::settings::PlotterConfig &machine = rv::settings::machineFacts(machineOf(settings));
+    const bool degrees = machine.drawsOnRotaryAxes;
+    // A watercolour tool's summary lists the dip heights its editor shows.
+    const bool watercolour = machine.zFieldLabelKind == rv::settings::ZFieldLabelKind::Watercolour;
     const std::string feedLabel = (config ? config->axis1 + config->axis2 : std::string("XY")) + " Feedrate:";
     rv::tools::RvPaletteWrapper *palette = toolLibrary ? toolLibrary->getSelectedPalette() : nullptr;
     const QUuid paletteUuid = palette ? palette->uuid() : QUuid();

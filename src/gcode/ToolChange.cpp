@@ -4,14 +4,12 @@
 
 #include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/gcode/CommentText.h"
-#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
 
 namespace rv::gcode {
@@ -19,19 +17,6 @@ namespace rv::gcode {
 namespace {
 
 constexpr int kPrimeAction = 0;  // the action id of prime/wash among a tool's palette actions
-
-bool isMachine(int type, std::initializer_list<rv::settings::MachineID> machines)
-{
-    return std::find(machines.begin(), machines.end(), type) != machines.end();
-}
-
-// Machines whose tools sit in the holder without a setup block under them.
-bool installsWithoutSetupBlock(int toolMachineType)
-{
-    return isMachine(toolMachineType,
-        {rv::settings::Machine::Kestra12, rv::settings::Machine::Scriveno85, rv::settings::Machine::Sextine,
-            rv::settings::Machine::Aquellon});
-}
 
 // Within [0, the tool's highest Z]; NaN counts as 0.
 float clampToTool(const rv::tools::RvTool &tool, float z)
@@ -43,7 +28,7 @@ float clampToTool(const rv::tools::RvTool &tool, float z)
 
 float setupBlockOf(const rv::tools::RvTool &tool)
 {
-    return installsWithoutSetupBlock(tool.machineID()) ? 0.0f : tool.setupBlockHeight();
+    return rv::settings::machineFacts(tool.machineID()).hasSetupBlock ? tool.setupBlockHeight() : 0.0f;
 }
 
 float penUpZOf(const rv::tools::RvTool &tool)
@@ -90,8 +75,9 @@ rvsvgcore::ToolChangeInfo toolChangeInfo(const GenerationSettings &settings, con
     const float canvas = tool.userCanvasZ();
     const float penUpZ = penUpZOf(tool);
     const float setupZ = clampToTool(tool, canvas + setupBlockOf(tool));
-    const bool parkAtPenUp = tool.isBrushTool() || machine.machineType == rv::settings::Machine::Ovoline
-        || settings.parkHeightSource == 0;
+    // A machine that installs at the pen-up height has no setup height to park at.
+    const bool parkAtPenUp
+        = tool.isBrushTool() || !machine.useInstallHeight || settings.parkHeightSource == 0;
 
     rvsvgcore::ToolChangeInfo info;
     info.toolName = tool.name().toStdString();
@@ -191,9 +177,8 @@ void GCodeGenerator::beginOperation(std::string_view key, std::string_view name,
     record.hasTool = tool != nullptr;
     record.groupKey = key;
     record.zAccelConfigurable = settings.machineConfig->configurableZAccel;
-    record.setupBlockApplies = !isMachine(settings.machineType,
-        {rv::settings::Machine::Ovoline, rv::settings::Machine::Kestra12, rv::settings::Machine::Scriveno85,
-            rv::settings::Machine::Sextine, rv::settings::Machine::Aquellon});
+    const rv::settings::PlotterConfig &facts = rv::settings::machineFacts(settings.machineType);
+    record.setupBlockApplies = facts.hasSetupBlock && facts.useInstallHeight;
     if (tool)
         takeToolValues(record, *tool);
 

@@ -20,36 +20,6 @@ namespace rv::plotter {
 
 namespace {
 
-struct HostnameRule
-{
-    const char *first;
-    const char *second;  // nullptr: the first alone decides
-    int plotterVersion;
-};
-
-// First match wins: "Scriveno12" must be tested before "Scriveno".
-constexpr HostnameRule kHostnameRules[] = {
-    {"Canvero", "2436", 2},
-    {"Canvero", "1824", 1},
-    {"Scriveno12", nullptr, 7},
-    {"Scriveno", "8", 8},
-    {"Torvin", nullptr, 10},
-    {"Sextine", nullptr, 9},
-};
-
-// Provisioned plotters announce lower-case host names ("canvero-1824").
-int plotterVersionOfHostname(const QString &text)
-{
-    for (const HostnameRule &rule : kHostnameRules) {
-        if (!text.contains(QLatin1String(rule.first), Qt::CaseInsensitive))
-            continue;
-        if (rule.second && !text.contains(QLatin1String(rule.second), Qt::CaseInsensitive))
-            continue;
-        return rule.plotterVersion;
-    }
-    return 0;
-}
-
 QString encodedPath(const QString &name)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
@@ -74,7 +44,7 @@ void JNetworkManager::requestHostname()
 
 void JNetworkManager::detectHardwareFromHostname(const QByteArray &reply)
 {
-    const int version = plotterVersionOfHostname(QString::fromUtf8(reply));
+    const int version = rv::settings::plotterVersionOfHostname(QString::fromUtf8(reply));
     if (version == 0) {
         d->detectedPlotterVersion = 0;
         return;

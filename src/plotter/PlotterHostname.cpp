@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "settings/PlotterConfig.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv::plotter {
@@ -18,22 +19,11 @@ QString deriveHostname(const QString &name)
 QString defaultMdnsHostname()
 {
     const int type = rv::settings::savedPlotterVersion();
-    QString base;
-    switch (type) {
-    case 1:
-        base = QStringLiteral("Canvero 1824");
-        break;
-    case 2:
-        base = QStringLiteral("Canvero 2436");
-        break;
-    case 3:
-        base = QStringLiteral("Canvero Vistara");
-        break;
-    default:
+    QString base = QString::fromStdString(rv::settings::machineFacts(type).hostnameBase);
+    if (base.isEmpty()) {
         base = rv::settings::plotterVersionDisplayName(type);
         base.remove(QStringLiteral("Rivvel "));
         base.remove(QLatin1Char(' '));
-        break;
     }
     return deriveHostname(base);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "settings/MachineID.h"
+#include "settings/PlotterConfig.h"
 
 namespace rv::settings {
 
@@ -41,21 +42,14 @@ FirmwareConfigEntry entryFromJson(const QJsonObject &object, const QString &root
 
 int machineIdFromString(const QString &text)
 {
-    static const std::map<QString, int> table {
-        {QStringLiteral("Canvero_1824"), Machine::Canvero1824},
-        {QStringLiteral("Canvero_2436"), Machine::Canvero2436},
-        {QStringLiteral("Canvero_2472"), Machine::Canvero2472},
-        {QStringLiteral("Ovoline"), Machine::Ovoline},
-        {QStringLiteral("Flaskette"), Machine::Flaskette},
-        {QStringLiteral("Generic"), Machine::Generic},
-        {QStringLiteral("Kestra_12"), Machine::Kestra12},
-        {QStringLiteral("Scriveno_85"), Machine::Scriveno85},
-        {QStringLiteral("Sextine"), Machine::Sextine},
-        {QStringLiteral("Torvin"), Machine::Torvin},
-        {QStringLiteral("Aquellon"), Machine::Aquellon},
-        {QStringLiteral("Umbrine"), Machine::Umbrine},
-    };
-    return lookUp(table, text);
+    if (text.isEmpty())
+        return Machine::NoMachine;
+    const std::string name = text.toStdString();
+    for (const auto &model : machineCatalogue()) {
+        if (model->firmwareIndexName == name)
+            return model->machineType;
+    }
+    return Machine::NoMachine;
 }
 
 int toolheadFromString(const QString &text)

@@ -38,34 +38,32 @@ void PlotterConfig::initParamInfo()
 
 std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId)
 {
-    switch (machineId) {
-    case Machine::Canvero1824:
-        return std::make_shared<Canvero1824_Config>();
-    case Machine::Canvero2436:
-        return std::make_shared<Canvero2436_Config>();
-    case Machine::Canvero2472:
-        return std::make_shared<Canvero2472_Config>();
-    case Machine::Ovoline:
-        return std::make_shared<Ovoline_Config>();
-    case Machine::Flaskette:
-        return std::make_shared<Flaskette_Config>();
-    case Machine::Generic:
-        return std::make_shared<Generic_Config>();
-    case Machine::Kestra12:
-        return std::make_shared<Kestra12_Config>();
-    case Machine::Scriveno85:
-        return std::make_shared<Scriveno85_Config>();
-    case Machine::Sextine:
-        return std::make_shared<Sextine_Config>();
-    case Machine::Torvin:
-        return std::make_shared<Torvin_Config>();
-    case Machine::Aquellon:
-        return std::make_shared<Aquellon_Config>();
-    case Machine::Umbrine:
-        return std::make_shared<Umbrine_Config>();
-    default:
-        return std::make_shared<PlotterConfig>();
+    for (const MachineModel &model : machineModels()) {
+        if (model.id == machineId)
+            return model.make();
     }
+    return std::make_shared<PlotterConfig>();
+}
+
+const std::vector<std::shared_ptr<const PlotterConfig>> &machineCatalogue()
+{
+    static const std::vector<std::shared_ptr<const PlotterConfig>> catalogue = [] {
+        std::vector<std::shared_ptr<const PlotterConfig>> models;
+        for (const MachineModel &model : machineModels())
+            models.push_back(model.make());
+        return models;
+    }();
+    return catalogue;
+}
+
+const PlotterConfig &machineFacts(int machineId)
+{
+    for (const std::shared_ptr<const PlotterConfig> &model : machineCatalogue()) {
+        if (model->machineType == machineId)
+            return *model;
+    }
+    static const PlotterConfig plain;
+    return plain;
 }
 
 }  // namespace rv::settings

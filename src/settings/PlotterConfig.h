@@ -21,6 +21,24 @@ struct PlotterParamInfo
     bool operator==(const PlotterParamInfo &) const = default;
 };
 
+// The families of Z-field labels a machine's tools show.
+enum class ZFieldLabelKind {
+    General,  // pens and brushes over a setup block
+    Watercolour,
+    Rotary,
+    PressureDepth,
+    DesktopPen,
+};
+
+// The families of standard media sizes; each machine takes some of them.
+enum class MediaSizeFamily {
+    Watercolour,
+    Drawing,
+    UsLegal,
+    Egg,
+    Card,
+};
+
 // Smallest and largest value of one height pair.
 using PlotterHeightRange = std::pair<float, float>;
 
@@ -144,14 +162,39 @@ public:
     bool usesPressureDepth = false;
     float compiledInstallBaseZ = 0;
     float compiledEscapeMargin = 0;
+
+    // Catalogue facts: how the rest of the application tells the model apart.
+    int storedVersionNumber = 0;  // "machine_<n>" in the settings store
+    int selectorLevel = 0;  // lowest visibility level whose machine list shows the model
+    bool firmwareSupported = true;
+    std::string firmwareIndexName;  // "machine_id" of the firmware configuration index
+    std::string hostnameBase;  // of the default Wi-Fi host name; empty: the display name, joined up
+    std::vector<std::string> hostnameWords;  // a Wi-Fi host name holding all of them names the model
+    int hostnamePrecedence = 0;  // where several models' words match, the lowest wins
+    bool offersToolheads = false;
+    bool selectsFirstDefaultToolset = false;  // once the built-in toolsets are loaded
+    bool hasSetupBlock = true;  // tools are installed over a setup block
+    bool drawsOnRotaryAxes = false;  // in degrees, wrapping round, about the paper's centre
+    bool penMovesVertically = false;  // straight down and up: no ramps or soft lifts
+    ZFieldLabelKind zFieldLabelKind = ZFieldLabelKind::General;
+    std::vector<MediaSizeFamily> mediaSizeFamilies;
+    std::string motionProfileName = "canvero";  // preset of the time estimate and the checker
+    float motionProfileXTravel = 0;  // 0 keeps the preset's travel
+    float motionProfileZTravel = 0;
     std::map<std::string, PlotterParamInfo> paramInfo;
 
 private:
     void initParamInfo();
 };
 
-// A new description for every call: the model of 1-12, the plain description
-// for any other id. Never null; nothing is cached.
+// A new description for every call: the catalogue's model, the plain
+// description for any other id. Never null; nothing is cached.
 std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId);
+
+// The catalogue: one shared description per model, in the order the machine
+// selector lists them. Made once per process and never changed.
+const std::vector<std::shared_ptr<const PlotterConfig>> &machineCatalogue();
+// The catalogue's description of the model; the plain description for an id outside it.
+const PlotterConfig &machineFacts(int machineId);
 
 }  // namespace rv::settings

@@ -49,11 +49,6 @@ constexpr std::array<MarginSide, 4> kMarginSides {{
 // A margin this close to its floor counts as sitting on it.
 constexpr float kMarginTolerance = 0.001f;
 
-bool isFixedMediaMachine(int machineType)
-{
-    return machineType == Machine::Ovoline || machineType == Machine::Flaskette;
-}
-
 // NaN counts as outside.
 bool outsideLimits(float value, float minimum, float maximum)
 {
@@ -286,7 +281,7 @@ void PlotterConfigManager::applyPaperLimitsToSettings(
     settings->setPaperXmin(paperXmin);
     settings->setPaperYmin(paperYmin);
 
-    if (isFixedMediaMachine(machineType)) {
+    if (machineFacts(machineType).fixedMediaSize) {
         // The media's width is the machine's; only its height can be smaller.
         const float requestedHeight = settings->paperYuser();
         settings->setPaperXuser(paperXmax);

@@ -44,6 +44,8 @@ void setMediaLabels(PlotterConfig &cfg)
 // Everything the three Canvero frames share; they differ in width and picture.
 void setCanveroFrame(PlotterConfig &cfg)
 {
+    cfg.offersToolheads = true;
+    cfg.mediaSizeFamilies = {MediaSizeFamily::Drawing};
     cfg.endOfJobMacroId = 1;
     cfg.paperYmax = 609.7f;
     cfg.configurableZAccel = true;
@@ -75,9 +77,13 @@ void setOvolineToolsets(PlotterConfig &cfg)
     cfg.defaultToolFiles = numberedFiles("Default_", 12);
 }
 
-// Motion of the fast desktop pen plotters (Kestra 12, Sextine).
+// Motion and tools of the fast desktop pen plotters (Kestra 12, Sextine).
 void setDesktopPlotterMotion(PlotterConfig &cfg)
 {
+    cfg.selectorLevel = 2;
+    cfg.hasSetupBlock = false;
+    cfg.zFieldLabelKind = ZFieldLabelKind::DesktopPen;
+    cfg.mediaSizeFamilies = {MediaSizeFamily::Drawing};
     cfg.endOfJobMacroId = 1;
     cfg.zMax = 15;
     cfg.motionAxis1SpeedMax = 25000;
@@ -87,6 +93,10 @@ void setDesktopPlotterMotion(PlotterConfig &cfg)
     cfg.zSpeedMax = 15000;
     cfg.zAccelMax = 13000;
     cfg.installHeightOnWorkSurface = true;
+    // The Scriveno's motion in a frame of their own: their width and the pen's rise.
+    cfg.motionProfileName = "scriveno";
+    cfg.motionProfileXTravel = cfg.paperXmax;
+    cfg.motionProfileZTravel = cfg.zMax;
     setXAccelTexts(cfg, "Pen-down horizontal acceleration", kPenDownXAccelContext);
     setPenZAccelTexts(cfg);
 }
@@ -107,8 +117,15 @@ Canvero1824_Config::Canvero1824_Config()
 {
     machineName = "Rivvel Canvero 1824";
     machineType = Machine::Canvero1824;
+    // Older releases stored the 1824 and the 2436 as each other's number.
+    storedVersionNumber = 2;
+    firmwareIndexName = "Canvero_1824";
+    hostnameBase = "Canvero 1824";
+    hostnameWords = {"Canvero", "1824"};
+    hostnamePrecedence = 2;
     paperXmax = 457.3f;
     svgFile = "images/Canvero1824.svg";
+    motionProfileXTravel = 458;
     setCanveroFrame(*this);
 }
 
@@ -118,7 +135,13 @@ Canvero2436_Config::Canvero2436_Config()
 {
     machineName = "Rivvel Canvero 2436";
     machineType = Machine::Canvero2436;
+    storedVersionNumber = 1;
+    firmwareIndexName = "Canvero_2436";
+    hostnameBase = "Canvero 2436";
+    hostnameWords = {"Canvero", "2436"};
+    hostnamePrecedence = 1;
     paperXmax = 914.5f;
+    motionProfileXTravel = 915;
     svgFile = "images/Canvero2436.svg";
     svgWidth = 1212;
     setCanveroFrame(*this);
@@ -130,7 +153,11 @@ Canvero2472_Config::Canvero2472_Config()
 {
     machineName = "Rivvel Canvero Vistara";
     machineType = Machine::Canvero2472;
+    storedVersionNumber = 3;
+    firmwareIndexName = "Canvero_2472";
+    hostnameBase = "Canvero Vistara";
     paperXmax = 1828.8f;
+    motionProfileXTravel = 1829;
     svgFile = "images/Canvero2472.svg";
     svgWidth = 2424;
     leftIndent = 348;
@@ -143,6 +170,13 @@ Ovoline_Config::Ovoline_Config()
 {
     machineName = "Rivvel Ovoline";
     machineType = Machine::Ovoline;
+    storedVersionNumber = 4;
+    firmwareIndexName = "Ovoline";
+    zFieldLabelKind = ZFieldLabelKind::Rotary;
+    drawsOnRotaryAxes = true;
+    penMovesVertically = true;
+    mediaSizeFamilies = {MediaSizeFamily::Egg};
+    motionProfileName = "ovoline";
     endOfJobMacroId = 1;
     // Rotary axes: the paper is degrees of egg rotation by degrees of pen arm swing.
     axis1 = "A";
@@ -186,6 +220,10 @@ Flaskette_Config::Flaskette_Config()
 {
     machineName = "Rivvel Flaskette";
     machineType = Machine::Flaskette;
+    storedVersionNumber = 5;
+    selectorLevel = 2;
+    firmwareIndexName = "Flaskette";
+    motionProfileName = "flaskette";
     endOfJobMacroId = 1;
     paperXmax = 360;
     paperYmax = 400;
@@ -214,6 +252,10 @@ Generic_Config::Generic_Config()
 {
     machineName = "Generic / Custom Machine";
     machineType = Machine::Generic;
+    storedVersionNumber = 6;
+    selectorLevel = 2;
+    firmwareIndexName = "Generic";
+    mediaSizeFamilies = {MediaSizeFamily::Drawing};
     endOfJobMacroId = 1;
     paperXmax = 1000000;
     paperYmax = 1000000;
@@ -232,6 +274,10 @@ Kestra12_Config::Kestra12_Config()
 {
     machineName = "Kestra 12";
     machineType = Machine::Kestra12;
+    storedVersionNumber = 7;
+    firmwareIndexName = "Kestra_12";
+    hostnameWords = {"Scriveno12"};
+    hostnamePrecedence = 3;
     paperXmax = 279.5f;
     zEscapeHeight = 14.5f;
     setPressedPenDefaults(*this);
@@ -244,6 +290,14 @@ Scriveno85_Config::Scriveno85_Config()
 {
     machineName = "Rivvel Scriveno";
     machineType = Machine::Scriveno85;
+    storedVersionNumber = 8;
+    firmwareIndexName = "Scriveno_85";
+    hostnameWords = {"Scriveno", "8"};
+    hostnamePrecedence = 4;
+    hasSetupBlock = false;
+    zFieldLabelKind = ZFieldLabelKind::PressureDepth;
+    mediaSizeFamilies = {MediaSizeFamily::Drawing, MediaSizeFamily::UsLegal};
+    motionProfileName = "scriveno";
     toolChangeMacroId = 2;  // "Scriveno manual load"
     endOfJobMacroId = 1;
     paperXmin = 192;
@@ -293,6 +347,10 @@ Sextine_Config::Sextine_Config()
 {
     machineName = "Sextine";
     machineType = Machine::Sextine;
+    storedVersionNumber = 9;
+    firmwareIndexName = "Sextine";
+    hostnameWords = {"Sextine"};
+    hostnamePrecedence = 6;
     setDesktopPlotterMotion(*this);
 }
 
@@ -302,6 +360,12 @@ Torvin_Config::Torvin_Config()
 {
     machineName = "Torvin";
     machineType = Machine::Torvin;
+    storedVersionNumber = 10;
+    selectorLevel = 2;
+    firmwareIndexName = "Torvin";
+    hostnameWords = {"Torvin"};
+    hostnamePrecedence = 5;
+    mediaSizeFamilies = {MediaSizeFamily::Drawing};
     endOfJobMacroId = 1;
     writeHeight = -10;
     travelHeight = 0;
@@ -324,6 +388,14 @@ Aquellon_Config::Aquellon_Config()
 {
     machineName = "Rivvel Aquellon";
     machineType = Machine::Aquellon;
+    storedVersionNumber = 11;
+    firmwareSupported = false;
+    firmwareIndexName = "Aquellon";
+    hasSetupBlock = false;
+    zFieldLabelKind = ZFieldLabelKind::Watercolour;
+    penMovesVertically = true;
+    mediaSizeFamilies = {MediaSizeFamily::Watercolour};
+    motionProfileName = "aquellon";
     endOfJobMacroId = 1;
     paperXmax = 304.8f;
     paperYmax = 228.6f;
@@ -364,6 +436,7 @@ Aquellon_Config::Aquellon_Config()
     palettePreviewVerticalOffset = 5;
     defaultToolsetName = "Loaded Brush (Wet)";
     defaultToolLibrary = "aquellon";
+    selectsFirstDefaultToolset = true;
     defaultPaletteUUID = "{00000804-0000-0000-0000-000000000001}";
     // This order (not numeric) is the order the toolset list shows.
     defaultGroupingFiles = {"Default_Grouping_1.json", "Default_Grouping_3.json", "Default_Grouping_5.json",
@@ -383,6 +456,10 @@ Umbrine_Config::Umbrine_Config()
 {
     machineName = "Umbrine";
     machineType = Machine::Umbrine;
+    storedVersionNumber = 12;
+    selectorLevel = 1;
+    firmwareIndexName = "Umbrine";
+    mediaSizeFamilies = {MediaSizeFamily::Card};
     endOfJobMacroId = 1;
     paperXmax = 130;
     paperYmax = 178;
@@ -403,5 +480,35 @@ Umbrine_Config::Umbrine_Config()
 }
 
 Umbrine_Config::~Umbrine_Config() = default;
+
+namespace {
+
+template <typename Model> std::shared_ptr<PlotterConfig> makeModel()
+{
+    return std::make_shared<Model>();
+}
+
+// The machine selector lists the models in this order.
+constexpr MachineModel kMachineModels[] = {
+    {Machine::Canvero1824, makeModel<Canvero1824_Config>},
+    {Machine::Canvero2436, makeModel<Canvero2436_Config>},
+    {Machine::Scriveno85, makeModel<Scriveno85_Config>},
+    {Machine::Ovoline, makeModel<Ovoline_Config>},
+    {Machine::Aquellon, makeModel<Aquellon_Config>},
+    {Machine::Canvero2472, makeModel<Canvero2472_Config>},
+    {Machine::Flaskette, makeModel<Flaskette_Config>},
+    {Machine::Generic, makeModel<Generic_Config>},
+    {Machine::Kestra12, makeModel<Kestra12_Config>},
+    {Machine::Sextine, makeModel<Sextine_Config>},
+    {Machine::Torvin, makeModel<Torvin_Config>},
+    {Machine::Umbrine, makeModel<Umbrine_Config>},
+};
+
+}  // namespace
+
+std::span<const MachineModel> machineModels()
+{
+    return kMachineModels;
+}
 
 }  // namespace rv::settings

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <span>
+
 #include "settings/PlotterConfig.h"
 
 namespace rv::settings {
@@ -91,5 +94,15 @@ public:
     Umbrine_Config();
     ~Umbrine_Config() override;
 };
+
+// One model of the catalogue and the maker of its description.
+struct MachineModel
+{
+    MachineID id;
+    std::shared_ptr<PlotterConfig> (*make)();
+};
+
+// Every model, in the order the machine selector lists them.
+std::span<const MachineModel> machineModels();
 
 }  // namespace rv::settings

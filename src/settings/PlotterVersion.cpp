@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/JSettings.h"
+#include "settings/PlotterConfig.h"
 
 namespace rv::settings {
 
@@ -15,29 +16,6 @@ namespace {
 
 const QString kPlotterVersionKey = QStringLiteral("plotterVersion");
 const QString kToolheadKey = QStringLiteral("toolhead");
-
-struct PlotterVersionRow
-{
-    int storedNumber;
-    const char *displayName;
-};
-
-// Indexed by MachineID.
-constexpr std::array<PlotterVersionRow, 13> kPlotterVersions {{
-    {0, "Unknown Display Name"},
-    {2, "Rivvel Canvero 1824"},
-    {1, "Rivvel Canvero 2436"},
-    {3, "Rivvel Canvero Vistara"},
-    {4, "Rivvel Ovoline"},
-    {5, "Rivvel Flaskette"},
-    {6, "Generic / Custom Machine"},
-    {7, "Kestra 12"},
-    {8, "Rivvel Scriveno"},
-    {9, "Sextine"},
-    {10, "Torvin"},
-    {11, "Rivvel Aquellon"},
-    {12, "Umbrine"},
-}};
 
 struct ToolheadRow
 {
@@ -57,9 +35,15 @@ bool inTable(int id, std::size_t size)
     return id >= 0 && static_cast<std::size_t>(id) < size;
 }
 
+// Id 0 and the catalogue's models.
+bool isStorableVersion(int id)
+{
+    return id == Machine::NoMachine || validPlotterVersion(id) != Machine::NoMachine;
+}
+
 QString storedPlotterVersionText(int id)
 {
-    return QStringLiteral("machine_%1").arg(kPlotterVersions[id].storedNumber);
+    return QStringLiteral("machine_%1").arg(machineFacts(id).storedVersionNumber);
 }
 
 // The id in firstId..lastId whose stored value equals the one under key; 1 (the
@@ -90,7 +74,7 @@ int savedPlotterVersion()
 
 void savePlotterVersion(int id)
 {
-    if (!inTable(id, kPlotterVersions.size()))
+    if (!isStorableVersion(id))
         return;
     JSettings().setValue(kPlotterVersionKey, storedPlotterVersionText(id));
 }
@@ -102,16 +86,34 @@ int validPlotterVersion(int id)
 
 QString plotterVersionDisplayName(int id)
 {
-    if (!inTable(id, kPlotterVersions.size()))
+    if (id == Machine::NoMachine)
+        return QStringLiteral("Unknown Display Name");
+    if (validPlotterVersion(id) == Machine::NoMachine)
         return {};
-    return QString::fromUtf8(kPlotterVersions[id].displayName);
+    return QString::fromStdString(machineFacts(id).machineName);
 }
 
 bool isSupportedPlotterVersion(int id)
 {
-    constexpr unsigned kSupported = 0x17FE;  // ids 1-10 and 12
-    const auto bit = static_cast<unsigned>(id);
-    return bit < 13 && ((kSupported >> bit) & 1u) != 0;
+    return validPlotterVersion(id) != Machine::NoMachine && machineFacts(id).firmwareSupported;
+}
+
+int plotterVersionOfHostname(const QString &hostname)
+{
+    const auto named = [&hostname](const PlotterConfig &model) {
+        return std::all_of(
+            model.hostnameWords.begin(), model.hostnameWords.end(), [&](const std::string &word) {
+                return hostname.contains(QString::fromStdString(word), Qt::CaseInsensitive);
+            });
+    };
+    const PlotterConfig *found = nullptr;
+    for (const auto &model : machineCatalogue()) {
+        if (model->hostnameWords.empty() || !named(*model))
+            continue;
+        if (!found || model->hostnamePrecedence < found->hostnamePrecedence)
+            found = model.get();
+    }
+    return found ? found->machineType : Machine::NoMachine;
 }
 
 int savedToolhead()

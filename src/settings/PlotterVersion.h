@@ -10,17 +10,20 @@ namespace rv::settings {
 // top-level keys "plotterVersion" and "toolhead" of the settings store (outside
 // the "v0/" group). Every call opens its own store object; ids are plain ints.
 
-// 1-12; 1 when nothing usable is stored. Never 0.
+// A catalogue id; 1 when nothing usable is stored. Never 0.
 int savedPlotterVersion();
-// Stores the text of id 0-12. Canvero 1824 and 2436 are stored as each
-// other's number (older releases wrote them that way); both read back as themselves.
+// Stores the text of id 0 or a catalogue id: "machine_" and the model's stored
+// number (the Canvero 1824 and 2436 store each other's); both read back as themselves.
 void savePlotterVersion(int id);
-// id when it lies in 1-12, else 0.
+// id when it is a catalogue id, else 0.
 int validPlotterVersion(int id);
-// Display name of id 0-12.
+// Display name of id 0 or a catalogue id (the model's machine name).
 QString plotterVersionDisplayName(int id);
-// True for the machines the firmware supports: 1-10 and 12.
+// True for the catalogue's machines the firmware supports (all but the Aquellon).
 bool isSupportedPlotterVersion(int id);
+// The machine a Wi-Fi host name names, compared without case ("canvero-1824");
+// 0 when it names none.
+int plotterVersionOfHostname(const QString &hostname);
 
 // 1 or 2; 1 when nothing usable is stored.
 int savedToolhead();

@@ -1,16 +1,30 @@
 #include "settings/RvMaterialExtentListModel.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "settings/MachineID.h"
+#include "settings/PlotterConfig.h"
 
 namespace rv::settings {
 
 namespace {
 
-const std::vector<int> kWatercolour {Machine::Aquellon};
-const std::vector<int> kDrawingMachines {Machine::Canvero2436, Machine::Canvero1824, Machine::Canvero2472,
-    Machine::Generic, Machine::Kestra12, Machine::Scriveno85, Machine::Sextine, Machine::Torvin};
+// The catalogue's models that take the family, in catalogue order.
+std::vector<int> machinesTaking(MediaSizeFamily family)
+{
+    std::vector<int> machines;
+    for (const auto &model : machineCatalogue()) {
+        const std::vector<MediaSizeFamily> &families = model->mediaSizeFamilies;
+        if (std::find(families.begin(), families.end(), family) != families.end())
+            machines.push_back(model->machineType);
+    }
+    return machines;
+}
+
+RvMaterialExtent extentOf(float width, float height, const char *name, MediaSizeFamily family)
+{
+    return {width, height, name, machinesTaking(family)};
+}
 
 bool matches(const RvMaterialExtent &extent, float width, float height, float tolerance)
 {
@@ -25,38 +39,38 @@ const std::vector<RvMaterialExtent> &RvMaterialExtentListModel::standardExtents(
 {
     // Inch sizes are the inch figures times 25.4; the inch mark is a plain '"'.
     static const std::vector<RvMaterialExtent> extents {
-        {304.8f, 228.6f, "Arch A - 12 × 9\"", kWatercolour},
-        {279.4f, 215.9f, "ANSI A (Letter) - 11 × 8.5\"", kWatercolour},
-        {457.2f, 304.8f, "Arch B - 18 × 12\"", kWatercolour},
-        {431.8f, 279.4f, "ANSI B (Tabloid) - 17 × 11\"", kWatercolour},
-        {609.6f, 457.2f, "Arch C - 24 × 18\"", kWatercolour},
-        {558.8f, 431.8f, "ANSI C - 22 × 17\"", kWatercolour},
-        {297.f, 210.f, "ISO A4 - 297 × 210 mm", kWatercolour},
-        {420.f, 297.f, "ISO A3 - 420 × 297 mm", kWatercolour},
-        {215.9f, 279.4f, "ANSI A (Letter) - 8.5 × 11\"", kDrawingMachines},
-        {279.4f, 431.8f, "ANSI B (Tabloid) - 11 × 17\"", kDrawingMachines},
-        {431.8f, 558.8f, "ANSI C - 17 × 22\"", kDrawingMachines},
-        {558.8f, 863.6f, "ANSI D - 22 × 34\"", kDrawingMachines},
-        {228.6f, 304.8f, "Arch A - 9 × 12\"", kDrawingMachines},
-        {304.8f, 457.2f, "Arch B - 12 × 18\"", kDrawingMachines},
-        {457.2f, 609.6f, "Arch C - 18 × 24\"", kDrawingMachines},
-        {609.6f, 914.4f, "Arch D - 24 × 36\"", kDrawingMachines},
-        {762.f, 1066.8f, "Arch E - 30 × 42\"", kDrawingMachines},
-        {558.8f, 762.f, "Full Imperial - 22 × 30\"", kDrawingMachines},
-        {1828.8f, 609.6f, "Vistara max - 72 × 24\"", kDrawingMachines},
-        {210.f, 297.f, "ISO A4 - 210 × 297 mm", kDrawingMachines},
-        {297.f, 420.f, "ISO A3 - 297 × 420 mm", kDrawingMachines},
-        {420.f, 594.f, "ISO A2 - 420 × 594 mm", kDrawingMachines},
-        {594.f, 841.f, "ISO A1 - 594 × 841 mm", kDrawingMachines},
-        {841.f, 1189.f, "ISO A0 - 841 × 1189 mm", kDrawingMachines},
-        {215.9f, 355.6f, "US Legal - 8.5 × 14\"", {Machine::Scriveno85}},
-        {360.f, 90.f, "360 × 90° (Egg)", {Machine::Ovoline}},
-        {360.f, 120.f, "360 × 120° (Sphere)", {Machine::Ovoline}},
-        {360.f, 140.f, "360 × 140° (Maximum)", {Machine::Ovoline}},
-        {88.9f, 127.f, "3x5 - 3.5 × 5\"", {Machine::Umbrine}},
-        {101.6f, 152.4f, "4x6 - 4 × 6\"", {Machine::Umbrine}},
-        {127.f, 177.8f, "5x7 - 5 × 7\"", {Machine::Umbrine}},
-        {152.4f, 177.8f, "6x7 - 6 × 7\"", {Machine::Umbrine}},
+        extentOf(304.8f, 228.6f, "Arch A - 12 × 9\"", MediaSizeFamily::Watercolour),
+        extentOf(279.4f, 215.9f, "ANSI A (Letter) - 11 × 8.5\"", MediaSizeFamily::Watercolour),
+        extentOf(457.2f, 304.8f, "Arch B - 18 × 12\"", MediaSizeFamily::Watercolour),
+        extentOf(431.8f, 279.4f, "ANSI B (Tabloid) - 17 × 11\"", MediaSizeFamily::Watercolour),
+        extentOf(609.6f, 457.2f, "Arch C - 24 × 18\"", MediaSizeFamily::Watercolour),
+        extentOf(558.8f, 431.8f, "ANSI C - 22 × 17\"", MediaSizeFamily::Watercolour),
+        extentOf(297.f, 210.f, "ISO A4 - 297 × 210 mm", MediaSizeFamily::Watercolour),
+        extentOf(420.f, 297.f, "ISO A3 - 420 × 297 mm", MediaSizeFamily::Watercolour),
+        extentOf(215.9f, 279.4f, "ANSI A (Letter) - 8.5 × 11\"", MediaSizeFamily::Drawing),
+        extentOf(279.4f, 431.8f, "ANSI B (Tabloid) - 11 × 17\"", MediaSizeFamily::Drawing),
+        extentOf(431.8f, 558.8f, "ANSI C - 17 × 22\"", MediaSizeFamily::Drawing),
+        extentOf(558.8f, 863.6f, "ANSI D - 22 × 34\"", MediaSizeFamily::Drawing),
+        extentOf(228.6f, 304.8f, "Arch A - 9 × 12\"", MediaSizeFamily::Drawing),
+        extentOf(304.8f, 457.2f, "Arch B - 12 × 18\"", MediaSizeFamily::Drawing),
+        extentOf(457.2f, 609.6f, "Arch C - 18 × 24\"", MediaSizeFamily::Drawing),
+        extentOf(609.6f, 914.4f, "Arch D - 24 × 36\"", MediaSizeFamily::Drawing),
+        extentOf(762.f, 1066.8f, "Arch E - 30 × 42\"", MediaSizeFamily::Drawing),
+        extentOf(558.8f, 762.f, "Full Imperial - 22 × 30\"", MediaSizeFamily::Drawing),
+        extentOf(1828.8f, 609.6f, "Vistara max - 72 × 24\"", MediaSizeFamily::Drawing),
+        extentOf(210.f, 297.f, "ISO A4 - 210 × 297 mm", MediaSizeFamily::Drawing),
+        extentOf(297.f, 420.f, "ISO A3 - 297 × 420 mm", MediaSizeFamily::Drawing),
+        extentOf(420.f, 594.f, "ISO A2 - 420 × 594 mm", MediaSizeFamily::Drawing),
+        extentOf(594.f, 841.f, "ISO A1 - 594 × 841 mm", MediaSizeFamily::Drawing),
+        extentOf(841.f, 1189.f, "ISO A0 - 841 × 1189 mm", MediaSizeFamily::Drawing),
+        extentOf(215.9f, 355.6f, "US Legal - 8.5 × 14\"", MediaSizeFamily::UsLegal),
+        extentOf(360.f, 90.f, "360 × 90° (Egg)", MediaSizeFamily::Egg),
+        extentOf(360.f, 120.f, "360 × 120° (Sphere)", MediaSizeFamily::Egg),
+        extentOf(360.f, 140.f, "360 × 140° (Maximum)", MediaSizeFamily::Egg),
+        extentOf(88.9f, 127.f, "3x5 - 3.5 × 5\"", MediaSizeFamily::Card),
+        extentOf(101.6f, 152.4f, "4x6 - 4 × 6\"", MediaSizeFamily::Card),
+        extentOf(127.f, 177.8f, "5x7 - 5 × 7\"", MediaSizeFamily::Card),
+        extentOf(152.4f, 177.8f, "6x7 - 6 × 7\"", MediaSizeFamily::Card),
     };
     return extents;
 }

@@ -1,5 +1,6 @@
 #include "settings/ToolheadModel.h"
 
+#include "settings/PlotterConfig.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv::settings {
@@ -10,7 +11,7 @@ toolheadModel::toolheadModel(QObject *parent)
 
 int toolheadModel::rowCount(const QModelIndex &) const
 {
-    return savedPlotterVersion() < Machine::Ovoline ? 2 : 0;
+    return machineFacts(savedPlotterVersion()).offersToolheads ? 2 : 0;
 }
 
 QVariant toolheadModel::data(const QModelIndex &index, int role) const

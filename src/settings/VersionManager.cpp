@@ -1,7 +1,6 @@
 #include "settings/VersionManager.h"
 
 #include <algorithm>
-#include <array>
 
 #include "settings/MachineVersionListModel.h"
 #include "settings/PlotterVersion.h"
@@ -10,29 +9,6 @@
 namespace rv::settings {
 
 namespace {
-
-struct MachineListRow
-{
-    Machine::MachineID machineId;
-    int level;
-};
-
-// Display order. The application lists level 0 only; the others stay for
-// machines the selector leaves out.
-constexpr std::array<MachineListRow, 12> kMachineList {{
-    {Machine::Canvero1824, 0},
-    {Machine::Canvero2436, 0},
-    {Machine::Scriveno85, 0},
-    {Machine::Ovoline, 0},
-    {Machine::Aquellon, 0},
-    {Machine::Canvero2472, 0},
-    {Machine::Flaskette, 2},
-    {Machine::Generic, 2},
-    {Machine::Kestra12, 2},
-    {Machine::Sextine, 2},
-    {Machine::Torvin, 2},
-    {Machine::Umbrine, 1},
-}};
 
 bool within(float value, float minimum, float maximum)
 {
@@ -75,9 +51,11 @@ void VersionManager::buildMachineList()
 {
     m_machines.clear();
     m_index.clear();
-    for (const MachineListRow &row : kMachineList) {
-        const MachineListEntry entry {row.machineId, plotterVersionDisplayName(row.machineId), row.level,
-            static_cast<int>(m_machines.size())};
+    // The catalogue's order; the application lists level 0 only, the others
+    // stay for machines the selector leaves out.
+    for (const auto &model : machineCatalogue()) {
+        const MachineListEntry entry {model->machineType, plotterVersionDisplayName(model->machineType),
+            model->selectorLevel, static_cast<int>(m_machines.size())};
         m_machines.push_back(entry);
         m_index.insert(entry.machineId, entry);
     }

@@ -40,19 +40,18 @@ constexpr LabelRow kPenAbsolute {
 
 constexpr int kParkAtSetupHeight = 1;
 
-const LabelRow &labelRowFor(int machineType, bool isBrush, bool absoluteMode, int parkHeightSource)
+const LabelRow &labelRowFor(ZFieldLabelKind kind, bool isBrush, bool absoluteMode, int parkHeightSource)
 {
-    switch (machineType) {
-    case Machine::Aquellon:
+    switch (kind) {
+    case ZFieldLabelKind::Watercolour:
         return absoluteMode ? kAquellonAbsolute : kAquellon;
-    case Machine::Ovoline:
+    case ZFieldLabelKind::Rotary:
         return absoluteMode ? kPenDownHeightOnly : kOvoline;
-    case Machine::Scriveno85:
+    case ZFieldLabelKind::PressureDepth:
         return kPressureDepth;
-    case Machine::Kestra12:
-    case Machine::Sextine:
+    case ZFieldLabelKind::DesktopPen:
         return absoluteMode ? kPenDownHeightOnly : kDesktop;
-    default:
+    case ZFieldLabelKind::General:
         break;
     }
     if (isBrush)
@@ -114,18 +113,23 @@ bool isMachineType(int machineType)
     return machineType >= Machine::kFirstMachineId && machineType <= Machine::kLastMachineId;
 }
 
-}  // namespace
-
-ZFieldLabels zFieldLabelsFor(int machineType, bool isBrush, bool absoluteMode, int parkHeightSource)
+ZFieldLabels labelsOfKind(ZFieldLabelKind kind, bool isBrush, bool absoluteMode, int parkHeightSource)
 {
-    const LabelRow &row = labelRowFor(machineType, isBrush, absoluteMode, parkHeightSource);
+    const LabelRow &row = labelRowFor(kind, isBrush, absoluteMode, parkHeightSource);
     return {fieldLabel(row[0]), fieldLabel(row[1]), fieldLabel(row[2]), fieldLabel(row[3]),
         fieldLabel(row[4]), fieldLabel(row[5])};
 }
 
+}  // namespace
+
+ZFieldLabels zFieldLabelsFor(int machineType, bool isBrush, bool absoluteMode, int parkHeightSource)
+{
+    return labelsOfKind(machineFacts(machineType).zFieldLabelKind, isBrush, absoluteMode, parkHeightSource);
+}
+
 bool machineUsesPressureDepth(int machineType)
 {
-    return machineType == Machine::Scriveno85;
+    return machineFacts(machineType).usesPressureDepth;
 }
 
 QVariantMap zFieldLabelMapForTool(const ZFieldToolFacts &tool, bool useInches, int parkHeightSource)
@@ -160,17 +164,17 @@ int ZFieldBridge::parkHeightSource() const
 QVariantMap ZFieldBridge::getLabels(
     bool isAQN, bool isOvoline, bool isBrush, bool absoluteMode, bool isScriveno, int machineType) const
 {
-    int type = Machine::Canvero2436;
+    ZFieldLabelKind kind = ZFieldLabelKind::General;
     if (isMachineType(machineType))
-        type = machineType;
+        kind = machineFacts(machineType).zFieldLabelKind;
     else if (isAQN)
-        type = Machine::Aquellon;
+        kind = ZFieldLabelKind::Watercolour;
     else if (isOvoline)
-        type = Machine::Ovoline;
+        kind = ZFieldLabelKind::Rotary;
     else if (isScriveno)
-        type = Machine::Kestra12;  // the desktop pen labels, not the pressure-depth ones
+        kind = ZFieldLabelKind::DesktopPen;  // not the pressure-depth labels
 
-    const ZFieldLabels labels = zFieldLabelsFor(type, isBrush, absoluteMode, parkHeightSource());
+    const ZFieldLabels labels = labelsOfKind(kind, isBrush, absoluteMode, parkHeightSource());
     QVariantMap map;
     for (const ZField &field : kZFields) {
         const QString name = QString::fromLatin1(field.labelsName);

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "settings/VersionManager.h"
 #include "tools/BuiltInToolsetEdits.h"
@@ -101,7 +100,7 @@ BuiltInToolsets::Load BuiltInToolsets::fill(int machineType)
         return {};
     }
     Load load {true, false};
-    if (machineType == settings::Machine::Aquellon)
+    if (settings::machineFacts(machineType).selectsFirstDefaultToolset)
         load.selectionAnnounced = selectFirst();
     return load;
 }

@@ -12,7 +12,6 @@
 
 #include "gcodecore/gcode/ToolParams.h"
 #include "gcodecore/gcode/ZMovePlanner.h"
-#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "tools/RvToolSetters.h"
 
@@ -35,18 +34,9 @@ float clean(float value)
 
 }  // namespace
 
-// Machines whose tools are installed without a setup block.
 bool RvTool::hasSetupBlock() const
 {
-    switch (m_fields.machineID) {
-    case settings::Machine::Kestra12:
-    case settings::Machine::Scriveno85:
-    case settings::Machine::Sextine:
-    case settings::Machine::Aquellon:
-        return false;
-    default:
-        return true;
-    }
+    return settings::machineFacts(m_fields.machineID).hasSetupBlock;
 }
 
 bool RvTool::isActionActive(const MacroAction &action) const

@@ -99,6 +99,9 @@ const std::vector<Row<float>> kFloatRows {
     SAME(palettePositionXMin, 0.f),
     SAME(palettePositionYMin, 0.f),
     SAME(zMin, 0.f),
+    // Catalogue facts, from here on in every table.
+    ROW(motionProfileXTravel, 0.f, 458.f, 915.f, 1829.f, 0.f, 0.f, 0.f, 279.5f, 0.f, 99999.f, 0.f, 0.f, 0.f),
+    ROW(motionProfileZTravel, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 15.f, 0.f, 15.f, 0.f, 0.f, 0.f),
 };
 
 const std::vector<Row<double>> kDoubleRows {
@@ -129,6 +132,9 @@ const std::vector<Row<int>> kIntRows {
     ROW(defaultPathReorderMode, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 1),
     SAME(defaultMaterialExtentIndex, 0),
     SAME(nAxis, 3),
+    ROW(storedVersionNumber, 0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12),
+    ROW(selectorLevel, 0, 0, 0, 0, 0, 2, 2, 2, 0, 2, 2, 0, 1),
+    ROW(hostnamePrecedence, 0, 2, 1, 0, 0, 0, 0, 3, 4, 6, 5, 0, 0),
 };
 
 constexpr bool T = true;
@@ -148,6 +154,7 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(canHome, T, T, T, T, F, T, T, T, T, T, F, T, F),
     ROW(enablePalettes, F, T, T, T, F, F, F, F, F, F, F, T, F),
     ROW(defaultGroupByColor, T, T, T, T, T, T, T, T, T, T, T, F, T),
+    ROW(selectsFirstDefaultToolset, F, F, F, F, F, F, F, F, F, F, F, T, F),
     ROW(useMaterialOffsets, T, T, T, T, F, T, T, T, T, T, T, T, T),
     ROW(showPreview, F, T, T, T, F, F, F, F, F, F, F, T, F),
     ROW(showPlotterOnSelect, F, F, F, F, F, F, F, F, F, F, F, T, F),
@@ -157,6 +164,11 @@ const std::vector<Row<bool>> kBoolRows {
     SAME(hasAuxPosition, F),
     SAME(hasRefillPosition, F),
     SAME(penDebounce, F),
+    ROW(firmwareSupported, T, T, T, T, T, T, T, T, T, T, T, F, T),
+    ROW(offersToolheads, F, T, T, T, F, F, F, F, F, F, F, F, F),
+    ROW(hasSetupBlock, T, T, T, T, T, T, T, F, F, F, T, F, T),
+    ROW(drawsOnRotaryAxes, F, F, F, F, T, F, F, F, F, F, F, F, F),
+    ROW(penMovesVertically, F, F, F, F, T, F, F, F, F, F, F, T, F),
 };
 
 using S = std::string;
@@ -181,6 +193,12 @@ const std::vector<Row<S>> kTextRows {
     SAME(axis4, S("A")),
     SAME(axis5, S("B")),
     SAME(axis6, S("C")),
+    ROW(firmwareIndexName, "", "Canvero_1824", "Canvero_2436", "Canvero_2472", "Ovoline", "Flaskette",
+        "Generic", "Kestra_12", "Scriveno_85", "Sextine", "Torvin", "Aquellon", "Umbrine"),
+    ROW(hostnameBase, "", "Canvero 1824", "Canvero 2436", "Canvero Vistara", "", "", "", "", "", "", "", "",
+        ""),
+    ROW(motionProfileName, "canvero", "canvero", "canvero", "canvero", "ovoline", "flaskette", "canvero",
+        "scriveno", "scriveno", "scriveno", "canvero", "aquellon", "canvero"),
 };
 
 using Files = std::vector<std::string>;
@@ -204,6 +222,26 @@ const std::vector<Row<Files>> kListRows {
     ROW(defaultGroupingFiles, {}, kCanveroToolsets, kCanveroToolsets, kCanveroToolsets, kOvolineToolsets, {},
         {}, {}, kScrivenoToolsets, {}, {}, kAquellonToolsets, kOvolineToolsets),
     ROW(defaultToolFiles, {}, {}, {}, {}, kTwelveTools, {}, {}, {}, {}, {}, {}, kEightTools, kTwelveTools),
+    ROW(hostnameWords, {}, Files({"Canvero", "1824"}), Files({"Canvero", "2436"}), {}, {}, {}, {},
+        {"Scriveno12"}, Files({"Scriveno", "8"}), {"Sextine"}, {"Torvin"}, {}, {}),
+};
+
+using Kind = rv::settings::ZFieldLabelKind;
+constexpr Kind G = Kind::General;
+
+const std::vector<Row<Kind>> kLabelKindRows {
+    ROW(zFieldLabelKind, G, G, G, G, Kind::Rotary, G, G, Kind::DesktopPen, Kind::PressureDepth,
+        Kind::DesktopPen, G, Kind::Watercolour, G),
+};
+
+using Families = std::vector<rv::settings::MediaSizeFamily>;
+const Families kDrawing {rv::settings::MediaSizeFamily::Drawing};
+
+const std::vector<Row<Families>> kFamilyRows {
+    ROW(mediaSizeFamilies, {}, kDrawing, kDrawing, kDrawing, {rv::settings::MediaSizeFamily::Egg}, {},
+        kDrawing, kDrawing,
+        Families({rv::settings::MediaSizeFamily::Drawing, rv::settings::MediaSizeFamily::UsLegal}), kDrawing,
+        kDrawing, {rv::settings::MediaSizeFamily::Watercolour}, {rv::settings::MediaSizeFamily::Card}),
 };
 
 // Only the maxima differ; every minimum is 0.
@@ -350,6 +388,8 @@ TEST_P(MachineTable, MatchesEveryRowOfTheMachineTables)
     expectRows(kTextRows, *actual, expected, column);
     expectRows(kListRows, *actual, expected, column);
     expectRows(kHeightRows, *actual, expected, column);
+    expectRows(kLabelKindRows, *actual, expected, column);
+    expectRows(kFamilyRows, *actual, expected, column);
     expected.paramInfo = expectedTexts(column);
     EXPECT_EQ(actual->paramInfo.size(), 9u);
     for (const auto &[key, info] : expected.paramInfo) {
@@ -367,6 +407,40 @@ INSTANTIATE_TEST_SUITE_P(AllIds, MachineTable,
     ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1), [](const auto &info) {
         return info.param < 0 ? std::string("minus1") : "id" + std::to_string(info.param);
     });
+
+TEST(MachineCatalogue, HoldsEveryModelOnceInSelectorOrder)
+{
+    std::vector<int> ids;
+    for (const auto &model : rv::settings::machineCatalogue()) {
+        SCOPED_TRACE(model->machineName);
+        ids.push_back(model->machineType);
+        EXPECT_TRUE(*model == *rv::settings::createPlotterConfig(model->machineType));
+        EXPECT_EQ(&rv::settings::machineFacts(model->machineType), model.get());
+    }
+    EXPECT_EQ(ids, (std::vector<int> {1, 2, 8, 4, 11, 3, 5, 6, 7, 9, 10, 12}));
+    for (int outside : {-1, 0, 13}) {
+        SCOPED_TRACE(outside);
+        EXPECT_TRUE(rv::settings::machineFacts(outside) == rv::settings::PlotterConfig());
+    }
+}
+
+// The generator reads two facts off others: a setup block shows in the
+// summaries where tools are installed over it, and a machine that installs at
+// the pen-up height parks there too.
+TEST(MachineCatalogue, SetupBlockAndParkingFollowTheInstallFacts)
+{
+    const std::vector<int> noSetupBlockInSummary {4, 7, 8, 9, 11};
+    const std::vector<int> alwaysParksAtPenUp {4};
+    for (const auto &model : rv::settings::machineCatalogue()) {
+        SCOPED_TRACE(model->machineName);
+        const int id = model->machineType;
+        const auto listed = [id](const std::vector<int> &ids) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        EXPECT_EQ(model->hasSetupBlock && model->useInstallHeight, !listed(noSetupBlockInSummary));
+        EXPECT_EQ(!model->useInstallHeight, listed(alwaysParksAtPenUp));
+    }
+}
 
 TEST(PlotterConfigFactory, EveryCallMakesANewEqualObject)
 {

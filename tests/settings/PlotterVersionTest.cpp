@@ -108,6 +108,30 @@ TEST(PlotterVersionNames, SupportedVersions)
     EXPECT_FALSE(rv::settings::isSupportedPlotterVersion(INT_MIN));
 }
 
+// Where a host name holds the words of several models, the one tried first
+// wins: the 2436 before the 1824, "Scriveno12" before the Scriveno, the Torvin
+// before the Sextine.
+TEST(PlotterVersionNames, HostNamesOfSeveralModelsNameTheFirstTried)
+{
+    struct Case
+    {
+        const char *hostname;
+        int version;
+    };
+    const Case cases[] = {
+        {"canvero-1824-2436", 2},
+        {"Scriveno12-8", 7},
+        {"sextine-torvin", 10},
+        {"scriveno-8-sextine", 8},
+        {"kestra12", 0},
+        {"", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hostname);
+        EXPECT_EQ(rv::settings::plotterVersionOfHostname(QString::fromLatin1(c.hostname)), c.version);
+    }
+}
+
 TEST(FirmwareVersion, Constants)
 {
     EXPECT_EQ(rv::settings::minimumProvisioningFirmwareVersion(), QStringLiteral("v2.11.5"));
