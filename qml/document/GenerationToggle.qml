@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "../tooltips"
 
@@ -9,7 +10,7 @@ import "../tooltips"
 RowLayout {
     id: toggle
 
-    property var settings: null
+    property JSettings settings: null
     property string settingName
     property string title
     // Shows off and is disabled, leaving the stored setting as it is.

@@ -17,7 +17,7 @@ Item {
     // The job's setup sheet shows the page as this renderer has it.
     property QtObject previewRenderer: null
 
-    readonly property var vantorQueue: App.vantorJobQueue
+    readonly property RvVantorJobQueue vantorQueue: App.vantorJobQueue
     // A batch the queue asked for is the queue's: no setup sheet after it.
     property bool queueBatchRunning: false
 

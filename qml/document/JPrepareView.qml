@@ -13,8 +13,8 @@ import "../tools"
 Item {
     id: view
 
-    property var converter: App.svgConverter
-    property var settings: App.settings
+    property SvgConverter converter: App.svgConverter
+    property JSettings settings: App.settings
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     // The toolset Prepare works with, for the Tools view's "Use This Toolset".
     readonly property string toolsetID: toolSettings.selectedGroupingId
