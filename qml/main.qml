@@ -295,7 +295,7 @@ ApplicationWindow {
     // ---- end of plotter control ----
 
     // ---- Job queue: its toasts and questions, and generating for an upload ----
-    readonly property var vantorQueue: App.vantorJobQueue
+    readonly property RvVantorJobQueue vantorQueue: App.vantorJobQueue
 
     function openQueueUnplottedDialog() {
         queueDialogs.openUnplottedDialog()
