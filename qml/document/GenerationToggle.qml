@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import RivvelVantor
 import "../controls"
 import "../tooltips"
 
@@ -10,7 +9,7 @@ import "../tooltips"
 RowLayout {
     id: toggle
 
-    property JSettings settings: null
+    property var settings: null
     property string settingName
     property string title
     // Shows off and is disabled, leaving the stored setting as it is.
