@@ -118,7 +118,9 @@ foreach(name IN LISTS qml_files)
           set(kind "")
         endif()
       endforeach()
-    elseif(message MATCHES "^Binding assigned to .* but no property|^Property \"[^\"]+\" not found on type \"rv::")
+    # A member looked up on one of the application's types: its C++ classes
+    # (rv::) and its QML files (J…, PT…).
+    elseif(message MATCHES "^Binding assigned to .* but no property|^Property \"[^\"]+\" not found on type \"(rv::|J[A-Z]|PT[A-Z])")
       set(kind "missing member")
     elseif(message MATCHES "^no matching signal found for handler|^Signal handler for .* formal parameters")
       set(kind "signal handler")

@@ -5,9 +5,9 @@
 # an unused import, an unqualified name (a type or singleton used without
 # the import that brings it, or a name taken from an enclosing scope the
 # file doesn't declare), a binding to or a lookup of a member that an
-# object of the application's module doesn't have, a handler of a signal
-# that doesn't exist or with more parameters than the signal gives, and a
-# required property left unset.
+# object of the application's types (its C++ classes and QML files) doesn't
+# have, a handler of a signal that doesn't exist or with more parameters
+# than the signal gives, and a required property left unset.
 
 # qmllint's levels. Qt 6.4 files the kinds above under these seven
 # categories without regard to their names (a missing property under
