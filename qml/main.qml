@@ -403,7 +403,7 @@ ApplicationWindow {
     }
 
     readonly property Item previewView: previewHost.previewView
-    readonly property QtObject previewRenderer: previewHost.previewRenderer
+    readonly property BezierRenderer previewRenderer: previewHost.previewRenderer
     // ---- end of the preview host ----
 
     // ---- the image tool: its window, raster images opened, its drawings loaded ----

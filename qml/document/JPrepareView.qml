@@ -22,7 +22,7 @@ Item {
     readonly property alias colorSettings: colorSettings
     readonly property string currentTab: settings && settings.preparePanelCurrentTab === "generation" ? "generation" : "setup"
     // The page preview, redrawn after assignment changes; the window sets it.
-    property var previewRenderer: null
+    property BezierRenderer previewRenderer: null
     // Set by the window as it closes: toolset changes are then ignored.
     property bool shuttingDown: false
 

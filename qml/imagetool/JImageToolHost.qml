@@ -16,7 +16,7 @@ Item {
     required property var views
 
     // Null until made: see toolWindow().
-    readonly property var pictorineWindow: pictorineLoader.item
+    readonly property PictorineWindow pictorineWindow: pictorineLoader.item
 
     // The window and its backend, made on first use (the main window asks
     // once it has shown itself).
