@@ -1,6 +1,8 @@
 # Runs qmllint over every QML file below a folder with the build's QML
-# modules on the import path, and fails on an unknown type, an unused import
-# or an unqualified name, but for the exceptions the config lists. Run as
+# modules on the import path, and fails on an unknown type, an unused import,
+# an unqualified name, a missing member of one of the application's types, a
+# handler of a missing signal or an unset required property, but for the
+# exceptions the config lists. Run as
 #   cmake -DRV_QMLLINT=<qmllint> -DRV_QML_FOLDER=<folder> -DRV_ROOT=<source root>
 #         -DRV_CONFIG=<config> -DRV_IMPORT_PATHS=<folder>[,<folder>...]
 #         [-DRV_MODULE_COPIES=<source folder>=<build folder>[,...]]
@@ -116,6 +118,14 @@ foreach(name IN LISTS qml_files)
           set(kind "")
         endif()
       endforeach()
+    # A member looked up on one of the application's types: its C++ classes
+    # (rv::) and its QML files (J…, PT…).
+    elseif(message MATCHES "^Binding assigned to .* but no property|^Property \"[^\"]+\" not found on type \"(rv::|J[A-Z]|PT[A-Z])")
+      set(kind "missing member")
+    elseif(message MATCHES "^no matching signal found for handler|^Signal handler for .* formal parameters")
+      set(kind "signal handler")
+    elseif(message MATCHES "required property")
+      set(kind "required property")
     endif()
     if(kind)
       string(REPLACE ";" "," message "${message}")
@@ -135,4 +145,5 @@ if(count GREATER 0)
   message(FATAL_ERROR "${count} finding(s) in ${file_count} QML file(s); "
                       "the reasoned exceptions are in ${RV_CONFIG}.")
 endif()
-message("${file_count} QML file(s) without unknown types, unused imports or unqualified names.")
+message("${file_count} QML file(s) without unknown types, unused imports, unqualified names, "
+        "missing members, stray signal handlers or unset required properties.")

@@ -14,6 +14,7 @@ set(RV_QML_FILES
   controls/JMenu.qml
   controls/JMenuItem.qml
   controls/JMessageDialog.qml
+  controls/JQuestionDialog.qml
   controls/JSaveFileDialog.qml
   controls/JModalWindow.qml
   controls/JSizeFieldHover.qml

@@ -1,17 +1,25 @@
 # What the test Qml.LintFindsNoUnknownTypes asks of qmllint over every file
 # of qml/ (cmake/RvCheckQmlLint.cmake runs it), and the reasoned exceptions.
 #
-# It fails on three kinds of finding: a type or module that doesn't resolve,
-# an unused import, and an unqualified name (a type or singleton used
-# without the import that brings it, or a name taken from an enclosing
-# scope the file doesn't declare).
+# It fails on six kinds of finding: a type or module that doesn't resolve,
+# an unused import, an unqualified name (a type or singleton used without
+# the import that brings it, or a name taken from an enclosing scope the
+# file doesn't declare), a binding to or a lookup of a member that an
+# object of the application's types (its C++ classes and QML files) doesn't
+# have, a handler of a signal that doesn't exist or with more parameters
+# than the signal gives, and a required property left unset.
 
-# qmllint's levels. The kinds above come from these four categories; the
-# check sorts their messages and leaves the rest of "type" (property lookups
-# and type mismatches on objects qmllint can't see) unchecked for now, as it
-# does the categories switched off.
+# qmllint's levels. Qt 6.4 files the kinds above under these seven
+# categories without regard to their names (a missing property under
+# "type", a missing signal under "unqualified"), so the check sorts the
+# messages by their text and leaves the rest unchecked for now: type
+# mismatches and lookups on Qt's own types, whose qmltypes miss members,
+# as it does the categories switched off.
 set(RV_QMLLINT_LEVELS
   --import warning
+  --property warning
+  --required warning
+  --signal warning
   --type warning
   --unqualified warning
   --unused-imports warning
@@ -24,9 +32,6 @@ set(RV_QMLLINT_LEVELS
   --multiline-strings disable
   --multiple-attached-objects disable
   --plugin disable
-  --property disable
-  --required disable
-  --signal disable
   --with disable)
 
 # Every name a file reads without qualifying it must be its own: a property,
@@ -44,12 +49,18 @@ set(RV_QMLLINT_UNQUALIFIED_NAMES
 # - Qt 6.4's QtQuick.Dialogs.quickimpl (the file dialog rows import it)
 #   lists its types twice in its qmltypes;
 # - QtQuick.Dialogs' "options" flags have no type in its qmltypes;
-# - the editor items' "session" is declared as TemplateEditSession inside
-#   rv::templateeditor, a spelling qmllint doesn't match to the registered
-#   rv::templateeditor::TemplateEditSession (goes when the headers name the
-#   namespace).
+# - the editor items' "session", and the members of the tool library and
+#   the editing session whose types are spelled inside their namespace
+#   (RvToolModel, StrokeEditController, ...), name a type qmllint doesn't
+#   match to the one registered with its namespace; spelling the namespace
+#   would change those classes' QML surface (goes when the surface may);
+# - Qt 6.4's qmllint knows no "qulonglong" (the editing session's revision)
+#   and no list of objects as a property's type (the queue's jobs).
 set(RV_QMLLINT_ALLOWED_MESSAGES
   "^Ambiguous type detected\\. DialogsQuickImpl\\."
   "^Warnings occurred while importing module \"QtQuick\\.Dialogs\\.quickimpl\""
   "^No type found for property \"options\""
-  "^No type found for property \"session\"")
+  "^No type found for property \"session\""
+  "^Type \"(Rv[A-Za-z]+|StrokeEditController)\" of property \"[A-Za-z]+\" not found\\."
+  "^Type \"qulonglong\" of property \"revision\" not found\\."
+  "^Type \"QList<rv::queue::RvVantorJob\\*>\" of property \"[A-Za-z]+\" not found\\.")

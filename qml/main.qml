@@ -295,7 +295,7 @@ ApplicationWindow {
     // ---- end of plotter control ----
 
     // ---- Job queue: its toasts and questions, and generating for an upload ----
-    readonly property var vantorQueue: App.vantorJobQueue
+    readonly property RvVantorJobQueue vantorQueue: App.vantorJobQueue
 
     function openQueueUnplottedDialog() {
         queueDialogs.openUnplottedDialog()
@@ -403,7 +403,7 @@ ApplicationWindow {
     }
 
     readonly property Item previewView: previewHost.previewView
-    readonly property QtObject previewRenderer: previewHost.previewRenderer
+    readonly property BezierRenderer previewRenderer: previewHost.previewRenderer
     // ---- end of the preview host ----
 
     // ---- the image tool: its window, raster images opened, its drawings loaded ----

@@ -16,9 +16,9 @@ RowLayout {
     property real value: 0
     property string kind: "length"
     property bool positiveOnly: false
-    property var units: App.unitFormatter
-    property var settings: App.settings
-    property var machine: App.plotterConfig
+    property UnitFormatter units: App.unitFormatter
+    property JSettings settings: App.settings
+    property PlotterConfigManager machine: App.plotterConfig
     readonly property bool isLength: kind === "length"
     // Degrees are stored as they are shown, with the millimetre setting on.
     readonly property bool degrees: isLength && machine !== null && machine.unitTypeOverride === 3

@@ -1,15 +1,15 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Asked when a CSV file is opened: CSV files aren't documents, but one can
 // be the data of the text merge. "Don't show this again" answers yes from
 // then on.
-JMessageDialog {
+JQuestionDialog {
     id: dialog
 
-    property var settings: null
+    property JSettings settings: null
     property string path: ""
 
     // The user agreed (or agreed for good earlier): the CSV becomes the merge data.
@@ -21,7 +21,7 @@ JMessageDialog {
             return
         }
         path = csvPath
-        skipBox.checked = false
+        skipChecked = false
         open()
     }
 
@@ -29,27 +29,10 @@ JMessageDialog {
     title: qsTr("Use CSV for Data Merge?")
     closePolicy: Popup.CloseOnEscape
 
-    contentItem: ColumnLayout {
-        spacing: 12
-
-        JText {
-            objectName: "messageText"
-            Layout.fillWidth: true
-            Layout.preferredWidth: 440
-            wrapMode: Text.Wrap
-            elide: Text.ElideNone
-            textFormat: Text.PlainText
-            text: qsTr("\"%1\" is a CSV file. Use it as the data for the text merge?")
-                  .arg(dialog.path.substring(dialog.path.lastIndexOf("/") + 1))
-        }
-        CheckBox {
-            id: skipBox
-
-            objectName: "skipConfirmation"
-            text: qsTr("Don't show this again")
-            font: Theme.descriptionText
-        }
-    }
+    textFormat: Text.PlainText
+    text: qsTr("\"%1\" is a CSV file. Use it as the data for the text merge?")
+          .arg(dialog.path.substring(dialog.path.lastIndexOf("/") + 1))
+    skipObjectName: "skipConfirmation"
 
     footer: JDialogFooter {
         rejectName: "csvOpenCancelButton"
@@ -60,7 +43,7 @@ JMessageDialog {
     }
 
     onAccepted: {
-        if (skipBox.checked && settings)
+        if (skipChecked && settings)
             settings.skipCsvOpenConfirmation = true
         useForMerge(path)
     }

@@ -13,11 +13,11 @@ Item {
     // The window whose toasts and messages these show and whose image tool takes images.
     required property var window
     // Every open takes the window's one open route.
-    required property var openRoute
+    required property JDocumentOpenRoute openRoute
     // The views the opened document or the CSV is shown on.
-    required property var views
+    required property JMainViews views
     // Where a successful open is listed under Open Recent.
-    required property var recentFiles
+    required property RecentFilesMenu recentFiles
     // The project dialogs, whose copied project the clipboard opener refuses.
     required property var projects
 

@@ -12,10 +12,10 @@ import RivvelVantor
 Item {
     id: route
 
-    property var registry: null
-    property var projects: null
-    property var clipboardSource: null
-    property var settings: null
+    property RvModalRegistry registry: null
+    property ProjectFileManager projects: null
+    property RvClipboardOpener clipboardSource: null
+    property JSettings settings: null
     // Raster images go to the image tool first; they replace nothing yet.
     property var isImage: path => false
 

@@ -15,9 +15,9 @@ Item {
     // The room the window's toast takes below the setup sheet.
     property real toastHeight: 0
     // The job's setup sheet shows the page as this renderer has it.
-    property QtObject previewRenderer: null
+    property BezierRenderer previewRenderer: null
 
-    readonly property var vantorQueue: App.vantorJobQueue
+    readonly property RvVantorJobQueue vantorQueue: App.vantorJobQueue
     // A batch the queue asked for is the queue's: no setup sheet after it.
     property bool queueBatchRunning: false
 

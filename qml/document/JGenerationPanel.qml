@@ -10,7 +10,7 @@ import "../settings"
 ScrollView {
     id: panel
 
-    property var settings: App.settings
+    property JSettings settings: App.settings
     // The current machine (PlotterConfigManager).
     property var machine: App.plotterConfig
     property int featureLevel: FeatureLevel.current

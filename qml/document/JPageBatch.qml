@@ -12,10 +12,10 @@ Item {
     id: batch
 
     // Collaborators, the application's (App) unless a host sets them.
-    property var converter: App.svgConverter
-    property var appSettings: App.settings
-    property var progress: App.loadProgress
-    property var registry: App.modalRegistry
+    property SvgConverter converter: App.svgConverter
+    property JSettings appSettings: App.settings
+    property LoadProgressHelper progress: App.loadProgress
+    property RvModalRegistry registry: App.modalRegistry
 
     property string format: "gcode"
     readonly property bool exporting: format !== "gcode"

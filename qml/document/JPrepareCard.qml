@@ -10,7 +10,7 @@ import "../controls"
 ColumnLayout {
     id: card
 
-    property var settings: App.settings
+    property JSettings settings: App.settings
     property string title
     property string openSetting
     readonly property bool open: settings !== null && settings[openSetting] === true

@@ -13,8 +13,8 @@ import "../tools"
 Item {
     id: view
 
-    property var converter: App.svgConverter
-    property var settings: App.settings
+    property SvgConverter converter: App.svgConverter
+    property JSettings settings: App.settings
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     // The toolset Prepare works with, for the Tools view's "Use This Toolset".
     readonly property string toolsetID: toolSettings.selectedGroupingId
@@ -22,7 +22,7 @@ Item {
     readonly property alias colorSettings: colorSettings
     readonly property string currentTab: settings && settings.preparePanelCurrentTab === "generation" ? "generation" : "setup"
     // The page preview, redrawn after assignment changes; the window sets it.
-    property var previewRenderer: null
+    property BezierRenderer previewRenderer: null
     // Set by the window as it closes: toolset changes are then ignored.
     property bool shuttingDown: false
 

@@ -11,8 +11,8 @@ Rectangle {
 
     // The "PROCESS AND SAVE" action, with its tooltip.
     required property var saveAction
-    property var converter: App.svgConverter
-    property var library: App.toolLibrary
+    property SvgConverter converter: App.svgConverter
+    property RvToolLibrary library: App.toolLibrary
     readonly property var manager: library ? library.toolAssignmentManager : null
 
     readonly property string noTool: "{00000000-0000-0000-0000-000000000000}"

@@ -9,8 +9,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var converter: null
-    property var projects: null
+    property SvgConverter converter: null
+    property ProjectFileManager projects: null
     property bool allFiles: false
     property int prompt: ProjectFileManager.ReplacePrompt.None
 

@@ -18,13 +18,13 @@ Dialog {
     property var appSettings: App.settings
     property var formatter: App.unitFormatter
     property var machine: App.plotterConfig
-    property var versions: App.versionManager
-    property var tools: App.toolLibrary
+    property VersionManager versions: App.versionManager
+    property RvToolLibrary tools: App.toolLibrary
     property var transports: App.uploadTransportManager
     property var queue: App.vantorJobQueue
     property var link: App.networkManager
-    property var clipboard: App.clipboardOpener
-    property var registry: App.modalRegistry
+    property RvClipboardOpener clipboard: App.clipboardOpener
+    property RvModalRegistry registry: App.modalRegistry
     property string versionText: App.versionText
 
     // The host's toast and "No File Loaded" message.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 
 // The modal dialog that follows the load-progress object while documents
 // load, pages render and batches are generated. The user can't dismiss it.
@@ -8,7 +9,7 @@ Dialog {
     id: dialog
 
     // The LoadProgressHelper to follow.
-    property QtObject progress: null
+    property LoadProgressHelper progress: null
     // Polled while visible: the object announces the stage clock only when a stage begins.
     property real elapsedSecs: 0
     readonly property bool stageRunning: progress !== null && progress.currentStage >= 0

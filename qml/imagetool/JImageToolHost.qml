@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import RivvelVantor
 import "../controls"
 
@@ -18,7 +16,7 @@ Item {
     required property var views
 
     // Null until made: see toolWindow().
-    readonly property var pictorineWindow: pictorineLoader.item
+    readonly property PictorineWindow pictorineWindow: pictorineLoader.item
 
     // The window and its backend, made on first use (the main window asks
     // once it has shown itself).
@@ -82,7 +80,7 @@ Item {
         return true
     }
 
-    JMessageDialog {
+    JQuestionDialog {
         id: imageOpenDialog
 
         property string path: ""
@@ -93,33 +91,16 @@ Item {
                 return
             }
             path = pathOrUrl
-            imageSkipBox.checked = false
+            skipChecked = false
             open()
         }
 
         objectName: "imageOpenDialog"
         title: qsTr("Open in Image Processor?")
         onOpened: console.info("Image Processor offered:", path)
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                objectName: "messageText"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 440
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                text: qsTr("You have opened an image file with raster graphics. "
-                           + "Would you like to open it in Image Processor?")
-            }
-            CheckBox {
-                id: imageSkipBox
-
-                objectName: "skipImageOpenConfirmation"
-                text: qsTr("Don't show this again")
-                font: Theme.descriptionText
-            }
-        }
+        text: qsTr("You have opened an image file with raster graphics. "
+                   + "Would you like to open it in Image Processor?")
+        skipObjectName: "skipImageOpenConfirmation"
         footer: JDialogFooter {
             rejectName: "imageOpenCancelButton"
             rejectText: qsTr("Cancel")
@@ -128,7 +109,7 @@ Item {
             acceptText: qsTr("Open")
         }
         onAccepted: {
-            if (imageSkipBox.checked && App.settings)
+            if (imageOpenDialog.skipChecked && App.settings)
                 App.settings.skipImageOpenConfirmation = true
             host.toolWindow().openWithImage(path)
         }

@@ -17,7 +17,7 @@ Window {
     id: window
 
     // The host's settings object, when there is one.
-    readonly property var hostSettings: App.settings
+    readonly property JSettings hostSettings: App.settings
 
     property string displayUnits: hostSettings && hostSettings.unitsInMM ? "mm" : "in"
     property bool internalBuild: false

@@ -11,8 +11,8 @@ import "../tooltips"
 Rectangle {
     id: banner
 
-    property var manager: App.networkManager
-    property var clipboard: App.clipboardOpener
+    property JNetworkManager manager: App.networkManager
+    property RvClipboardOpener clipboard: App.clipboardOpener
     readonly property string bannerText: manager
         ? "RV-" + manager.lastConnectionErrorCode + " \u2014 " + manager.lastConnectionErrorSummary : ""
 

@@ -11,7 +11,7 @@ import "../queue"
 Item {
     id: view
 
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property int currentPage: 0
     readonly property int jobCount: queue ? queue.count : 0
 

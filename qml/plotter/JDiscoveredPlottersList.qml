@@ -13,7 +13,7 @@ import "PlotterEntryText.js" as PlotterEntryText
 ColumnLayout {
     id: list
 
-    readonly property var discovery: App.plotterDiscovery
+    readonly property JPlotterDiscovery discovery: App.plotterDiscovery
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
     readonly property bool discoveryMissing: discovery !== null && !discovery.available
     // Why the last scan couldn't run, when it couldn't.

@@ -11,7 +11,7 @@ import RivvelVantor
 ColumnLayout {
     id: panel
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property var host: Window.window
     readonly property bool serialOpen: manager !== null && manager.serialOpen
     readonly property bool stateUnknown: manager === null || manager.machineStat === "Unknown"

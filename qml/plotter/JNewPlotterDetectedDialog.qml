@@ -8,8 +8,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var manager: App.networkManager
-    property var machines: App.versionManager
+    property JNetworkManager manager: App.networkManager
+    property VersionManager machines: App.versionManager
     property string detectedName: ""
     property string keptName: ""
 

@@ -10,8 +10,8 @@ import "PlotterAddress.js" as PlotterAddress
 ColumnLayout {
     id: entry
 
-    property var manager: App.networkManager
-    property var settings: App.settings
+    property JNetworkManager manager: App.networkManager
+    property JSettings settings: App.settings
     readonly property string savedAddress: settings && settings.plotterIP !== "0.0.0.0" ? settings.plotterIP : ""
     readonly property string problem: PlotterAddress.problem(field.text)
     // The user has typed since the field was last filled: show what is wrong.

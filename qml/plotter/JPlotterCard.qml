@@ -14,12 +14,12 @@ import "../controls"
 RVCardView {
     id: card
 
-    property var manager: App.networkManager
-    property var queue: App.vantorJobQueue
-    property var settings: App.settings
-    property var discovery: App.plotterDiscovery
+    property JNetworkManager manager: App.networkManager
+    property RvVantorJobQueue queue: App.vantorJobQueue
+    property JSettings settings: App.settings
+    property JPlotterDiscovery discovery: App.plotterDiscovery
     // Names the plotter in the title when the network does not.
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     // From the main window.
     property bool machineCanHome: false
     // The file model's sort modes by number, as the stored setting keeps them.
@@ -32,7 +32,7 @@ RVCardView {
     readonly property string machineStat: manager ? manager.machineStat : "Unknown"
     readonly property bool known: machineStat !== "Unknown"
     readonly property bool idle: machineStat === "Idle"
-    readonly property var fileModel: manager ? manager.filemodel : null
+    readonly property SdFilesModel fileModel: manager ? manager.filemodel : null
     readonly property bool deleteBusy: manager !== null && manager.sdDeleteBatch.busy
     readonly property int selectionCount: fileModel ? fileModel.selectionCount : 0
     readonly property bool atTopLevel: !fileModel || fileModel.currentPath === ""

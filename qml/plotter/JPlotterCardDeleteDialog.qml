@@ -10,9 +10,9 @@ import "JPlotterCardText.js" as CardText
 JMessageDialog {
     id: dialog
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property var queue: App.vantorJobQueue
-    property var settings: App.settings
+    property JSettings settings: App.settings
     property var paths: []
     property bool isFolder: false
     readonly property alias dontAskAgain: dontAsk

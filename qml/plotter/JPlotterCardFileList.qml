@@ -9,8 +9,8 @@ import "../controls"
 ListView {
     id: list
 
-    property var manager: App.networkManager
-    readonly property var fileModel: manager ? manager.filemodel : null
+    property JNetworkManager manager: App.networkManager
+    readonly property SdFilesModel fileModel: manager ? manager.filemodel : null
     readonly property string machineStat: manager ? manager.machineStat : "Unknown"
     // Files of queued jobs whose upload the card did not confirm.
     readonly property var unverifiedNames: App.vantorJobQueue ? App.vantorJobQueue.unverifiedCardNames : []

@@ -14,9 +14,9 @@ import "PlotterEntryText.js" as PlotterEntryText
 JMessageDialog {
     id: popup
 
-    property var discovery: App.plotterDiscovery
-    property var manager: App.networkManager
-    property var settings: App.settings
+    property JPlotterDiscovery discovery: App.plotterDiscovery
+    property JNetworkManager manager: App.networkManager
+    property JSettings settings: App.settings
     readonly property int scanTimeoutMs: 10000
     readonly property bool scanning: discovery !== null && discovery.scanning
     readonly property var entries: discovery ? discovery.discoveredPlotters : []

@@ -9,8 +9,8 @@ import "PlotterEntryText.js" as PlotterEntryText
 ComboBox {
     id: selector
 
-    property var discovery: App.plotterDiscovery
-    property var settings: App.settings
+    property JPlotterDiscovery discovery: App.plotterDiscovery
+    property JSettings settings: App.settings
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
     readonly property string savedAddress: settings ? settings.plotterIP : ""
 

@@ -25,9 +25,9 @@ JWizardDialog {
         Error
     }
 
-    property QtObject manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property QtObject discovery: App.plotterDiscovery
-    property QtObject settings: App.settings
+    property JSettings settings: App.settings
     property QtObject opener: App.urlOpener
 
     property int searchRetryIntervalMs: 3000

@@ -13,7 +13,7 @@ JModalWindow {
 
     property var manager: App.networkManager
     property var settings: App.settings
-    property var registry: App.modalRegistry
+    property RvModalRegistry registry: App.modalRegistry
 
     property string fileName: ""
     property bool isWifiUpload: false

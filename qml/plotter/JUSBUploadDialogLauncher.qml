@@ -11,9 +11,9 @@ import "../shell"
 Item {
     id: launcher
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property var queue: App.vantorJobQueue
-    property var registry: App.modalRegistry
+    property RvModalRegistry registry: App.modalRegistry
     // Read by the plotter card: select the uploaded file after the next listing.
     property bool selectUploadAfterListing: false
     readonly property alias picker: picker

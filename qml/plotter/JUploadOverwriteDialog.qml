@@ -11,8 +11,8 @@ import "../controls"
 JModalWindow {
     id: dialog
 
-    property var manager: App.networkManager
-    property var registry: App.modalRegistry
+    property JNetworkManager manager: App.networkManager
+    property RvModalRegistry registry: App.modalRegistry
 
     // The upload session the open question belongs to; 0 once answered.
     property var sessionId: 0

@@ -8,8 +8,8 @@ import "../controls"
 JMessageDialog {
     id: dialog
 
-    property var manager: App.networkManager
-    property var settings: App.settings
+    property JNetworkManager manager: App.networkManager
+    property JSettings settings: App.settings
     property string savedAddress: ""
     property string newAddress: ""
 

@@ -10,7 +10,7 @@ import RivvelVantor
 QtObject {
     id: starter
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
 
     readonly property int probeAvailable: 2
     readonly property int channelDisconnected: 0

@@ -18,12 +18,12 @@ FocusScope {
     id: area
 
     // Collaborators; tests may hand in their own.
-    property var converter: App.svgConverter
-    property var settings: App.settings
-    property var plotter: App.plotterConfig
-    property var history: App.layoutHistory
-    property var grouping: App.bezierGrouping
-    property var library: App.toolLibrary
+    property SvgConverter converter: App.svgConverter
+    property JSettings settings: App.settings
+    property PlotterConfigManager plotter: App.plotterConfig
+    property LayoutHistory history: App.layoutHistory
+    property BezierGrouping grouping: App.bezierGrouping
+    property RvToolLibrary library: App.toolLibrary
     // The main window's render timer, restarted by every layout change.
     property Timer renderTimer: null
     // The main window's "PROCESS AND SAVE" action; its button shows in a popped-out view.

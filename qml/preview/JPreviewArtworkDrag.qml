@@ -1,4 +1,5 @@
 import QtQuick
+import RivvelVantor
 import "PreviewViewMath.js" as ViewMath
 
 // The surface over the paper that moves the artwork. It lives inside the
@@ -9,9 +10,9 @@ import "PreviewViewMath.js" as ViewMath
 MouseArea {
     id: surface
 
-    property var converter: null
-    property var settings: null
-    property var history: null
+    property SvgConverter converter: null
+    property JSettings settings: null
+    property LayoutHistory history: null
     // View pixels per millimetre at zoom 1.
     property real pxPerMM: 1
     // Movements shorter than this don't start a drag.

@@ -10,7 +10,7 @@ Item {
     // Where the inline preview sits.
     required property Item column
     // The active page's curves, which the preview draws.
-    required property QtObject pageGrouping
+    required property BezierGrouping pageGrouping
     // The "PROCESS AND SAVE" action whose button a popped-out preview shows.
     required property var saveAction
     // The views whose Prepare view redraws the page preview.
@@ -19,7 +19,7 @@ Item {
     // "inline" or "window".
     readonly property string previewState: previewLoader.state
     readonly property Item previewView: previewLoader.item
-    readonly property QtObject previewRenderer: previewView ? previewView.renderer : null
+    readonly property BezierRenderer previewRenderer: previewView ? previewView.renderer : null
     readonly property alias resizeTimer: resizeTimer
     readonly property alias previewWindow: previewWindow
 

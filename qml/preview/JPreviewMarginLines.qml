@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import RivvelVantor
 import "PreviewViewMath.js" as ViewMath
 
 // The four margin lines over the paper, each draggable along its axis, and
@@ -10,10 +11,10 @@ import "PreviewViewMath.js" as ViewMath
 Item {
     id: lines
 
-    property var settings: null
-    property var plotter: null
-    property var history: null
-    property var converter: null
+    property JSettings settings: null
+    property PlotterConfigManager plotter: null
+    property LayoutHistory history: null
+    property SvgConverter converter: null
     // View pixels per millimetre at zoom 1.
     property real pxPerMM: 1
     property real viewScale: 1

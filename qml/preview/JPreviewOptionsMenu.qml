@@ -11,9 +11,9 @@ JMenu {
     // The preview area whose options these are.
     required property var view
 
-    readonly property var settings: view.settings
-    readonly property var converter: view.converter
-    readonly property var grouping: view.grouping
+    readonly property JSettings settings: view.settings
+    readonly property SvgConverter converter: view.converter
+    readonly property BezierGrouping grouping: view.grouping
     readonly property bool fileLoaded: view.fileLoaded
     readonly property bool rerollShown: converter !== null && converter.hasRenderableText
     readonly property bool flowDocument: converter !== null

@@ -12,7 +12,7 @@ Rectangle {
     id: row
 
     required property var job
-    property var queue: null
+    property RvVantorJobQueue queue: null
     property bool active: false
 
     readonly property int jobState: job ? job.stateInt : -1

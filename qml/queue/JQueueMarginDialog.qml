@@ -13,7 +13,7 @@ JMessageDialog {
     id: dialog
 
     property var queue: App.vantorJobQueue
-    property var registry: App.modalRegistry
+    property RvModalRegistry registry: App.modalRegistry
     property var jobId: null
     property bool answered: true
 

@@ -12,7 +12,7 @@ import "../controls"
 ScrollView {
     id: panel
 
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
 
     readonly property var activeJob: queue ? queue.activeJob : null
     // A failed active job is listed with the failed ones only.

@@ -10,7 +10,7 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property var batchId: null
     readonly property int fileCount: queue ? queue.pendingBatchCount : 0
 

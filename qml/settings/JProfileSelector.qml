@@ -11,7 +11,7 @@ import "../controls"
 RowLayout {
     id: row
 
-    property var manager: App.profileManager
+    property RvProfileManager manager: App.profileManager
     property int featureLevel: FeatureLevel.current
     readonly property alias combo: combo
     readonly property alias menu: menu

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Asks before another profile replaces the current settings: what would
@@ -8,7 +9,7 @@ import "../controls"
 Dialog {
     id: dialog
 
-    property var manager: null
+    property RvProfileManager manager: null
     property string targetUuid
     property string targetName
     property var summary: []

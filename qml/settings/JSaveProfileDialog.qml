@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // Saves the current settings as a new profile for the current machine.
 Dialog {
     id: dialog
 
-    property var manager: null
+    property RvProfileManager manager: null
     readonly property string trimmedName: nameField.text.trim()
     property bool failed: false
 

@@ -12,11 +12,11 @@ ScrollView {
     id: panel
 
     property var settings: App.settings
-    property var machines: App.versionManager
-    property var machine: App.plotterConfig
-    property var library: App.toolLibrary
+    property VersionManager machines: App.versionManager
+    property PlotterConfigManager machine: App.plotterConfig
+    property RvToolLibrary library: App.toolLibrary
     property var updater: App.versionUpdater
-    property var transports: App.uploadTransportManager
+    property RvUploadTransportManager transports: App.uploadTransportManager
     property var jobQueue: App.vantorJobQueue
     // The link's firmware and configuration read-back; a link manager that
     // doesn't offer it yet counts as no link.

@@ -20,7 +20,7 @@ MenuBar {
     required property var plotter
     required property var openRoute
     // The list Open Recent shows.
-    required property var recentFiles
+    required property RecentFilesMenu recentFiles
     // The window's actions the menus share with its buttons and shortcuts.
     required property Action saveAction
     required property Action uploadAction

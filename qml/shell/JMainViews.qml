@@ -12,7 +12,7 @@ import "../controls"
 Item {
     id: mainViews
 
-    property var settings: App.settings
+    property JSettings settings: App.settings
     // The view on screen, by id.
     property string currentView: "prepare"
     // The toolset the Prepare view uses ("" for "Ungrouped Tools"); its tool

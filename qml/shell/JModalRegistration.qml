@@ -5,7 +5,7 @@ import RivvelVantor
 // back the opens that arrive meanwhile and closes the dialog when it must.
 Connections {
     // The window's registry; a host that has its own (a test's) hands it over.
-    property var registry: App.modalRegistry
+    property RvModalRegistry registry: App.modalRegistry
     property int kind: RvModalRegistry.ModalKind.UserReview
     // Logged when the dialog shows; the program tests wait for some of these lines.
     property string shownLine: ""

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
+import RivvelVantor
 
 // Shows the answer of the version check; it opens itself when a newer
 // version is found and offers a new check.
@@ -9,8 +10,8 @@ Window {
     id: updateWindow
 
     // The JVersionUpdater to follow and the URL opener for its links.
-    property QtObject updater: null
-    property QtObject opener: null
+    property JVersionUpdater updater: null
+    property JUrlOpener opener: null
     property string status: ""
     property bool newVersionAvailable: false
 

@@ -13,8 +13,8 @@ import "../controls"
 Item {
     id: canvas
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     // 0 select, 1 draw a text box.
     property int tool: 0
     property var escapeLadder: null

@@ -12,7 +12,7 @@ Item {
     // Whether this build offers the template editor.
     property bool available: false
 
-    readonly property var editorWindow: templateEditorLoader.item
+    readonly property JTemplateEditorWindow editorWindow: templateEditorLoader.item
 
     // Opens the editor on the active document, or says why it can't. A
     // refused open loads nothing and never touches the page preview.

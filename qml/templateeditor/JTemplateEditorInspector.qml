@@ -13,8 +13,8 @@ import "TemplateSizeFieldEscape.js" as SizeFieldEscape
 Rectangle {
     id: inspector
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     property var canvas: null
     property bool unitsMm: false
 

@@ -11,8 +11,8 @@ import "TemplateSizeFieldEscape.js" as TemplateSizeFieldEscape
 Item {
     id: panel
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     property var canvas: null
     property bool unitsMm: false
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // One row under the canvas: the first status line (the rest in its tooltip)
@@ -8,8 +9,8 @@ import "../controls"
 Item {
     id: strip
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     property bool unitsMm: false
 
     property var lines: []

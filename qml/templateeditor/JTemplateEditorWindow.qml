@@ -12,8 +12,8 @@ import "../controls"
 JModalWindow {
     id: window
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     property bool quitInProgress: false
     property string documentLabel: ""
     property bool unitsMm: false

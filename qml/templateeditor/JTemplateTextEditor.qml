@@ -13,7 +13,7 @@ import "../controls"
 Item {
     id: editor
 
-    property var session: null
+    property TemplateEditSession session: null
     property string boxId: ""
     property real pxPerMm: 1
 

@@ -16,8 +16,8 @@ import "../text"
 ColumnLayout {
     id: formatting
 
-    property var session: null
-    property var support: null
+    property TemplateEditSession session: null
+    property TemplateEditorSupport support: null
     property var canvas: null
 
     readonly property bool editing: !!canvas && canvas.editing

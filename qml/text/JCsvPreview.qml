@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The CSV preview beside the Text view's cards: the merge CSV's rows as the
@@ -13,7 +14,7 @@ Rectangle {
     id: preview
 
     property var converter: null
-    property var settings: null
+    property JSettings settings: null
     readonly property var columns: converter ? converter.csvPreviewColumns : []
     readonly property var rows: converter ? converter.csvPreviewRows : []
     readonly property int firstRow: converter ? converter.csvPreviewFirstRowIndex : 1

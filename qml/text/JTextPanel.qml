@@ -15,7 +15,7 @@ Item {
     id: panel
 
     property var converter: App.svgConverter
-    property var settings: App.settings
+    property JSettings settings: App.settings
     readonly property string currentTab: settings && settings.textPanelCurrentTab === "merge" ? "merge" : "text"
     readonly property bool previewShown: settings !== null && settings.csvPreviewCardOpen && currentTab === "merge"
     readonly property bool previewExpanded: previewShown && settings.csvPreviewPanelExpanded

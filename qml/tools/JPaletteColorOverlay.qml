@@ -11,7 +11,7 @@ Item {
     id: overlay
 
     property var paletteObject: null
-    property var library: App.toolLibrary
+    property RvToolLibrary library: App.toolLibrary
     property var selectedTool: null
     // The part of this item the picture covers.
     property rect pictureArea: Qt.rect(0, 0, width, height)

@@ -10,7 +10,7 @@ import "../tooltips"
 ColumnLayout {
     id: editor
 
-    property var library: App.toolLibrary
+    property RvToolLibrary library: App.toolLibrary
     readonly property var paletteObject: library ? library.selectedPalette : null
     readonly property var toolset: library ? library.selectedGrouping : null
     readonly property string toolsetName: toolset ? toolset.name : "no toolset selected"

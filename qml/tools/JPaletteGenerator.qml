@@ -13,7 +13,7 @@ Item {
 
     // Not "palette": every item has a colour palette of that name.
     property var paletteObject: null
-    property var library: App.toolLibrary
+    property RvToolLibrary library: App.toolLibrary
     property bool interactive: false
     property var selectedTool: null
     // The palette under which the selected tool's wells are edited.

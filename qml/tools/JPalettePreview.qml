@@ -8,7 +8,7 @@ Item {
     id: preview
 
     property var paletteObject: null
-    property var library: App.toolLibrary
+    property RvToolLibrary library: App.toolLibrary
     property var selectedTool: null
     property bool forceGenerated: false
 

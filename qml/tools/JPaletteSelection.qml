@@ -12,7 +12,7 @@ import "../tooltips"
 ColumnLayout {
     id: selection
 
-    property var library: App.toolLibrary
+    property RvToolLibrary library: App.toolLibrary
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property int userPaletteCount: userRows.count
 

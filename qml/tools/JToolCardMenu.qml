@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import RivvelVantor
 import "../controls"
 
 // The menu of one tool in the Tools view: duplicate, copy, move, export and
@@ -14,7 +15,7 @@ Item {
     // The Tools view and its toolset operations (toolset lookups, messages).
     required property var host
     required property var toolsets
-    readonly property var library: host.library
+    readonly property RvToolLibrary library: host.library
     property var tool: null
     // The card of the tool: {"id", "name", "tools"}; "" is "Ungrouped Tools".
     property var card: null

@@ -14,10 +14,10 @@ import "JToolEditorMath.js" as ToolMath
 ColumnLayout {
     id: editor
 
-    property var settings: App.settings
-    property var library: App.toolLibrary
-    property var machine: App.plotterConfig
-    property var zBridge: App.zFieldBridge
+    property JSettings settings: App.settings
+    property RvToolLibrary library: App.toolLibrary
+    property PlotterConfigManager machine: App.plotterConfig
+    property ZFieldBridge zBridge: App.zFieldBridge
 
     readonly property bool unitsInMM: settings ? settings.unitsInMM : true
     readonly property int machineType: machine ? machine.machineType : 0

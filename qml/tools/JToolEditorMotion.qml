@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "JToolEditorMath.js" as ToolMath
 
@@ -10,7 +11,7 @@ ColumnLayout {
 
     required property var editor
     readonly property var tool: editor.copy
-    readonly property var machine: editor.machine
+    readonly property PlotterConfigManager machine: editor.machine
     readonly property int machineType: editor.machineType
     readonly property var bounds: ToolMath.motionBounds(machine)
     readonly property bool toolsetMode: editor.mode === "toolset" && editor.grouping !== null

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 import "JToolEditorMath.js" as ToolMath
 
@@ -13,7 +14,7 @@ ColumnLayout {
 
     required property var editor
     readonly property var tool: editor.copy
-    readonly property var machine: editor.machine
+    readonly property PlotterConfigManager machine: editor.machine
     readonly property int refillMode: tool ? tool.refillMode : 0
     readonly property var modes: ["No Refills", "By Distance", "By Stroke"]
     readonly property var sources: [["Water", 1], ["Paint", 2], ["Other", 0]]

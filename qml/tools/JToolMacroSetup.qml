@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import "../controls"
 
 // The wells of the selected palette that the tool visits: click a well to
@@ -13,7 +14,7 @@ ColumnLayout {
 
     required property var editor
     readonly property var tool: editor.copy
-    readonly property var library: editor.library
+    readonly property RvToolLibrary library: editor.library
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property var paletteObject: library ? library.selectedPalette : null
     readonly property string paletteUuid: paletteObject ? "" + paletteObject.uuid() : ""

@@ -18,8 +18,8 @@ JPrepareCard {
     title: "TOOLS"
     openSetting: "cardToolsOpen"
 
-    property var library: App.toolLibrary
-    property var machine: App.plotterConfig
+    property RvToolLibrary library: App.toolLibrary
+    property PlotterConfigManager machine: App.plotterConfig
     property var converter: App.svgConverter
 
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"

@@ -16,9 +16,9 @@ import "../controls"
 ScrollView {
     id: view
 
-    property var settings: App.settings
-    property var library: App.toolLibrary
-    property var machine: App.plotterConfig
+    property JSettings settings: App.settings
+    property RvToolLibrary library: App.toolLibrary
+    property PlotterConfigManager machine: App.plotterConfig
     // The toolset the Prepare view uses ("" for "Ungrouped Tools").
     property string prepareToolsetID: ""
     readonly property int machineType: machine ? machine.machineType : 0

@@ -15,7 +15,7 @@ Item {
 
     // The Tools view: its cards, message dialog and toolset-mode request.
     required property var host
-    readonly property var library: host.library
+    readonly property RvToolLibrary library: host.library
     // The card the menu is open for: {"id", "name", "tools"}; "" is
     // "Ungrouped Tools".
     property var card: null

@@ -10,7 +10,8 @@ namespace rv::app {
 class JUrlOpener : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the application (App)")
 
 public:
     explicit JUrlOpener(QObject *parent = nullptr);

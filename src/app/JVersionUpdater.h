@@ -16,7 +16,8 @@ namespace rv::app {
 class JVersionUpdater : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the application (App)")
     Q_MOC_INCLUDE(<QNetworkReply>)
     Q_PROPERTY(
         QString releaseNotesUrl READ releaseNotesUrl WRITE setReleaseNotesUrl NOTIFY releaseNotesUrlChanged)

@@ -16,8 +16,10 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "plotter/SdDeleteBatch.h"
 #include "plotter/SdFilesModel.h"
 #include "project/ProjectFileManager.h"
+#include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRenderer.h"
@@ -120,8 +122,8 @@ struct PictorineBackendForeign
     QML_NAMED_ELEMENT(PictorineBackend)
 };
 
-// The plotter link: its card files, and its enumerations for QML
-// ("UploadState.Verifying").
+// The plotter link: its card files, and the link itself, whose type carries
+// its enumerations for QML ("JNetworkManager.Verifying").
 struct SdFilesModelForeign
 {
     Q_GADGET
@@ -130,12 +132,12 @@ struct SdFilesModelForeign
     QML_UNCREATABLE("SdFilesModel is provided by the backend (App.networkManager.filemodel)")
 };
 
-struct UploadStateForeign
+struct JNetworkManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::plotter::JNetworkManager)
-    QML_NAMED_ELEMENT(UploadState)
-    QML_UNCREATABLE("UploadState is a namespace; cannot be instantiated from QML")
+    QML_NAMED_ELEMENT(JNetworkManager)
+    QML_UNCREATABLE("The plotter link is provided by the application (App.networkManager)")
 };
 
 // The document controller, the job queue and the project.
@@ -215,103 +217,133 @@ QML_FOREIGN_NAMESPACE(rv::settings::Machine)
 QML_NAMED_ELEMENT(Machine)
 }  // namespace MachineForeign
 
-// The objects QML reaches only through App's properties: known to QML (and
-// to qmllint) by their members, never named or made in QML.
+// The objects QML reaches only through App's properties: named so that a
+// property can hold one as its type, never made in QML.
 struct JSettingsForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::settings::JSettings)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(JSettings)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct UnitFormatterForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::settings::UnitFormatter)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(UnitFormatter)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct ZFieldBridgeForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::settings::ZFieldBridge)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ZFieldBridge)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct VersionManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::settings::VersionManager)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(VersionManager)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct PlotterConfigManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::settings::PlotterConfigManager)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(PlotterConfigManager)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct ColorMapForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::tools::ColorMap)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ColorMap)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct RvProfileManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::tools::RvProfileManager)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(RvProfileManager)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct BezierGroupingForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::renderer::BezierGrouping)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(BezierGrouping)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct LayoutHistoryForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::document::LayoutHistory)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(LayoutHistory)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct LayoutEditsForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::document::LayoutEdits)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(LayoutEdits)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct LoadProgressHelperForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::document::LoadProgressHelper)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(LoadProgressHelper)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct RvUploadTransportManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::plotter::RvUploadTransportManager)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(RvUploadTransportManager)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct JPlotterDiscoveryForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::plotter::JPlotterDiscovery)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(JPlotterDiscovery)
+    QML_UNCREATABLE("Provided by the application (App)")
 };
 
 struct TemplateEditorSupportForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::templateeditor::TemplateEditorSupport)
+    QML_NAMED_ELEMENT(TemplateEditorSupport)
+    QML_UNCREATABLE("Provided by the application (App)")
+};
+
+// Objects QML only reads through other objects' properties: known to
+// qmllint by their members, never named in QML.
+struct SdDeleteBatchForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::plotter::SdDeleteBatch)
+    QML_ANONYMOUS
+};
+
+struct RvVantorJobForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::queue::RvVantorJob)
     QML_ANONYMOUS
 };
 

@@ -42,7 +42,8 @@ bool looksLikeSvgMarkup(const QString &text);
 class RvClipboardOpener : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the application (App)")
 
 public:
     explicit RvClipboardOpener(QObject *parent = nullptr);
