@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <opencv2/core.hpp>
@@ -151,4 +153,74 @@ TEST(WeightedVoronoi, NoStepsStillFiltersBySpacing)
     for (size_t i = 0; i < result.seeds.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             EXPECT_GE(cv::norm(result.seeds[i] - result.seeds[j]), 2.0);
+}
+
+namespace {
+
+// The nearest-seed search pixel by pixel: the rings around the pixel's cell
+// until one holds a seed, every seed of it tested in cell order.
+cv::Mat labelsPixelByPixel(const std::vector<cv::Point2f> &seeds, int width, int height)
+{
+    cv::Mat labels(height, width, CV_32SC1, cv::Scalar(-1));
+    SpatialGrid grid;
+    grid.build(seeds, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const int gx = grid.col_of(fx), gy = grid.row_of(fy);
+            float best = 0.0f;
+            int label = -1;
+            for (int k = 1; k <= std::max(grid.grid_rows, grid.grid_cols) && label < 0; ++k) {
+                for (int cy = gy - k; cy <= gy + k; ++cy) {
+                    for (int cx = gx - k; cx <= gx + k; ++cx) {
+                        const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
+                        if ((k > 1 && !border) || cx < 0 || cy < 0 || cx >= grid.grid_cols
+                            || cy >= grid.grid_rows)
+                            continue;
+                        for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)]) {
+                            const float dx = fx - seeds[i].x, dy = fy - seeds[i].y;
+                            const float d2 = dx * dx + dy * dy;
+                            if (label < 0 || d2 < best) {
+                                best = d2;
+                                label = i;
+                            }
+                        }
+                    }
+                }
+            }
+            labels.at<int>(y, x) = label;
+        }
+    }
+    return labels;
+}
+
+}  // namespace
+
+TEST(WeightedVoronoi, DiagramGivesThePixelByPixelRingSearch)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    struct Case
+    {
+        const char *name;
+        int width, height;
+        std::vector<cv::Point2f> seeds;
+    };
+    std::vector<Case> cases {{"scattered", 120, 90, {}}, {"one dense cluster", 200, 150, {}},
+        {"whole-pixel seeds with equal distances", 64, 64, {}}, {"one row", 300, 1, {}}};
+    for (int i = 0; i < 400; ++i)
+        cases[0].seeds.emplace_back(unit(random) * 120, unit(random) * 90);
+    // Most of the picture far from any seed: wide rings full of seeds.
+    for (int i = 0; i < 600; ++i)
+        cases[1].seeds.emplace_back(150 + unit(random) * 20, 20 + unit(random) * 15);
+    for (int i = 0; i < 40; ++i)
+        cases[2].seeds.emplace_back(std::floor(unit(random) * 16) * 4, std::floor(unit(random) * 16) * 4);
+    cases[2].seeds.push_back(cases[2].seeds.front());
+    for (int i = 0; i < 30; ++i)
+        cases[3].seeds.emplace_back(unit(random) * 300, 0.0f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Mat labels = WeightedVoronoi::compute_diagram(c.seeds, c.width, c.height);
+        EXPECT_EQ(cv::countNonZero(labels != labelsPixelByPixel(c.seeds, c.width, c.height)), 0);
+    }
 }

@@ -57,6 +57,51 @@ std::vector<Candidate> ring_candidates(
     return found;
 }
 
+// Pixels in runs that share a grid column (or row), one run per grid column.
+struct Run
+{
+    int from, to, cell;
+};
+
+template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
+{
+    std::vector<Run> runs;
+    for (int i = 0; i < length; ++i) {
+        const int cell = cell_of(static_cast<float>(i));
+        if (runs.empty() || runs.back().cell != cell)
+            runs.push_back({i, i, cell});
+        runs.back().to = i + 1;
+    }
+    return runs;
+}
+
+// Leaves out the candidates that no pixel of the block [x0, x1) × [y0, y1)
+// can take: those farther from every pixel of it than the candidate whose
+// farthest pixel is nearest. The margin covers the rounding of the
+// single-precision distances the pixels compare, so what is left out could
+// never have won or tied; the rest keep their order, and with it the ties.
+void keep_reachable(std::vector<Candidate> &list, const Run &columns, const Run &rows)
+{
+    if (list.size() < 2)
+        return;
+    const double x0 = columns.from, x1 = columns.to - 1, y0 = rows.from, y1 = rows.to - 1;
+    const auto nearest2 = [&](const Candidate &c) {
+        const double dx = std::max({0.0, x0 - c.x, c.x - x1});
+        const double dy = std::max({0.0, y0 - c.y, c.y - y1});
+        return dx * dx + dy * dy;
+    };
+    const auto farthest2 = [&](const Candidate &c) {
+        const double dx = std::max(std::abs(c.x - x0), std::abs(c.x - x1));
+        const double dy = std::max(std::abs(c.y - y0), std::abs(c.y - y1));
+        return dx * dx + dy * dy;
+    };
+    double bound = farthest2(list.front());
+    for (const Candidate &c : list)
+        bound = std::min(bound, farthest2(c));
+    const double limit = bound * (1.0 + 1e-5) + 1e-6;
+    std::erase_if(list, [&](const Candidate &c) { return nearest2(c) > limit; });
+}
+
 // Label of every pixel: index of its nearest seed among its cell's candidates;
 // among equals the first tested wins.
 void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
@@ -66,32 +111,28 @@ void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
         return;
     SpatialGrid grid;
     grid.build(seeds, labels.cols, labels.rows);
-    // Every pixel of one grid cell searches the same rings: gather them once.
+    const std::vector<Run> columns = runs_of(labels.cols, [&](float x) { return grid.col_of(x); });
+    const std::vector<Run> rows = runs_of(labels.rows, [&](float y) { return grid.row_of(y); });
+    // Every pixel of one grid cell searches the same rings: gather them once,
+    // with only the candidates some pixel of the cell can take.
     std::vector<std::vector<Candidate>> candidates(static_cast<size_t>(grid.grid_cols) * grid.grid_rows);
-    for (int gy = 0; gy < grid.grid_rows; ++gy)
-        for (int gx = 0; gx < grid.grid_cols; ++gx)
-            candidates[static_cast<size_t>(gx + grid.grid_cols * gy)] = ring_candidates(grid, seeds, gx, gy);
-    // Pixels in runs that share a grid column, so one candidate list serves a
-    // run; candidates outer, pixels inner, in test order, so ties still go to
-    // the first candidate tested.
-    struct Run
-    {
-        int x0, x1, gx;
-    };
-    std::vector<Run> runs;
-    for (int x = 0; x < labels.cols; ++x) {
-        const int gx = grid.col_of(static_cast<float>(x));
-        if (runs.empty() || runs.back().gx != gx)
-            runs.push_back({x, x, gx});
-        runs.back().x1 = x + 1;
+    for (const Run &row : rows) {
+        for (const Run &column : columns) {
+            std::vector<Candidate> &list
+                = candidates[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)];
+            list = ring_candidates(grid, seeds, column.cell, row.cell);
+            keep_reachable(list, column, row);
+        }
     }
+    // One candidate list serves a run; candidates outer, pixels inner, in
+    // test order, so ties still go to the first candidate tested.
     std::vector<float> best_d2(static_cast<size_t>(labels.cols));
     for (int y = 0; y < labels.rows; ++y) {
         int *row = labels.ptr<int>(y);
         const auto fy = static_cast<float>(y);
         const size_t row_offset = static_cast<size_t>(grid.grid_cols) * grid.row_of(fy);
-        for (const Run &run : runs) {
-            const std::vector<Candidate> &list = candidates[row_offset + run.gx];
+        for (const Run &run : columns) {
+            const std::vector<Candidate> &list = candidates[row_offset + run.cell];
             if (list.empty())
                 continue;
             const auto distance2 = [&](const Candidate &c, int x) {
@@ -99,13 +140,13 @@ void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
                 const float dy = fy - c.y;
                 return dx * dx + dy * dy;
             };
-            for (int x = run.x0; x < run.x1; ++x) {
+            for (int x = run.from; x < run.to; ++x) {
                 best_d2[x] = distance2(list.front(), x);
                 row[x] = list.front().index;
             }
             for (size_t k = 1; k < list.size(); ++k) {
                 const Candidate &c = list[k];
-                for (int x = run.x0; x < run.x1; ++x) {
+                for (int x = run.from; x < run.to; ++x) {
                     const float d2 = distance2(c, x);
                     if (d2 < best_d2[x]) {
                         best_d2[x] = d2;
