@@ -6,7 +6,8 @@
 // Counters: paths (generated paths), peak_rss_MB (the process's peak so far,
 // so run one case per process to read a case's own peak, e.g. with
 // --benchmark_filter), paths_print (an order-free fingerprint of the path set:
-// equal prints mean the same drawing).
+// equal prints mean the same drawing). With RV_BENCH_STAGES set, each
+// pipeline stage's own seconds are counters too.
 //
 // RV_BENCH_PATHS_OUT=<folder> writes each case's paths there as text, one
 // path a line, for comparing two builds with diff.
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,19 +154,21 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
     metadata.width_mm = image.width;
     metadata.height_mm = image.height;
     const PipelineConfig config = configFor(mode, image);
-    std::vector<std::string> lines;
+    std::vector<Path> paths;
+    std::map<std::string, double> stageMilliseconds;
     for (auto _ : state) {
         ProcessingPipeline pipeline = PipelineBuilder::build_from_config(config, image, metadata, kPalette);
         if (!pipeline.run()) {
             state.SkipWithError("the pipeline failed");
             return;
         }
-        const std::vector<Path> &paths = pipeline.get_context().generated_paths;
-        lines.clear();
-        lines.reserve(paths.size());
-        for (const Path &path : paths)
-            lines.push_back(pathLine(path));
+        stageMilliseconds = pipeline.get_context().stage_timings;
+        paths = std::move(pipeline.get_context().generated_paths);
     }
+    std::vector<std::string> lines;
+    lines.reserve(paths.size());
+    for (const Path &path : paths)
+        lines.push_back(pathLine(path));
     std::sort(lines.begin(), lines.end());
     size_t print = lines.size();
     for (const std::string &line : lines)
@@ -172,6 +176,10 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
     state.counters["paths"] = static_cast<double>(lines.size());
     state.counters["paths_print"] = static_cast<double>(print % 1000000007u);
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    if (std::getenv("RV_BENCH_STAGES") != nullptr) {
+        for (const auto &[stage, ms] : stageMilliseconds)
+            state.counters[stage] = ms / 1000.0;
+    }
     if (const char *folder = std::getenv("RV_BENCH_PATHS_OUT")) {
         std::ofstream out(std::string(folder) + "/" + name + ".txt");
         for (const std::string &line : lines)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include <opencv2/core.hpp>
@@ -223,4 +224,60 @@ TEST(WeightedVoronoi, DiagramGivesThePixelByPixelRingSearch)
         const cv::Mat labels = WeightedVoronoi::compute_diagram(c.seeds, c.width, c.height);
         EXPECT_EQ(cv::countNonZero(labels != labelsPixelByPixel(c.seeds, c.width, c.height)), 0);
     }
+}
+
+TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
+{
+    // Mostly empty, with one dense corner, a NaN and an infinite cell.
+    cv::Mat density = cv::Mat::zeros(70, 90, CV_32FC1);
+    density(cv::Rect(60, 40, 25, 20)).setTo(0.8f);
+    density.at<float>(45, 70) = 3.0f;
+    density.at<float>(10, 10) = std::numeric_limits<float>::quiet_NaN();
+    density.at<float>(20, 20) = 0.3f;
+    double largest = 0.0;
+    cv::minMaxLoc(density, nullptr, &largest);
+    for (const int count : {1, 50, 400}) {
+        SCOPED_TRACE(count);
+        std::mt19937 fast(11), plain(11);
+        const std::vector<cv::Point2f> seeds
+            = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, fast);
+        std::vector<cv::Point2f> expected;
+        std::uniform_real_distribution<float> along_x(0.0f, 90.0f), along_y(0.0f, 70.0f), unit(0.0f, 1.0f);
+        for (int a = 0; a < count * 1000 && static_cast<int>(expected.size()) < count; ++a) {
+            const float x = along_x(plain), y = along_y(plain);
+            const float u = unit(plain);
+            if (density.at<float>(std::clamp(int(y), 0, 69), std::clamp(int(x), 0, 89)) / largest > u)
+                expected.emplace_back(x, y);
+        }
+        EXPECT_EQ(seeds, expected);
+        EXPECT_EQ(fast(), plain()) << "the engine is left where the loop leaves it";
+    }
+}
+
+TEST(WeightedVoronoi, SpacingKeepsWhatComparingWithEveryKeptSeedKeeps)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<cv::Point2f> seeds;
+    for (int i = 0; i < 3000; ++i)
+        seeds.emplace_back(unit(random) * 200, unit(random) * 120);
+    // Pairs exactly at the spacing and a hair inside it.
+    seeds.emplace_back(50.0f, 50.0f);
+    seeds.emplace_back(53.0f, 50.0f);
+    seeds.emplace_back(50.0f, std::nextafter(53.0f, 0.0f));
+    const auto everyKept = [](const std::vector<cv::Point2f> &all, float spacing) {
+        std::vector<cv::Point2f> kept;
+        for (const cv::Point2f &s : all) {
+            if (std::all_of(kept.begin(), kept.end(), [&](const cv::Point2f &k) {
+                    const float dx = s.x - k.x, dy = s.y - k.y;
+                    return dx * dx + dy * dy >= spacing * spacing;
+                }))
+                kept.push_back(s);
+        }
+        return kept;
+    };
+    for (const float spacing : {0.5f, 3.0f, 7.5f})
+        EXPECT_EQ(keep_spaced(seeds, spacing), everyKept(seeds, spacing)) << spacing;
+    seeds.emplace_back(std::numeric_limits<float>::quiet_NaN(), 1.0f);
+    EXPECT_EQ(keep_spaced(seeds, 3.0f).size(), everyKept(seeds, 3.0f).size());
 }

@@ -46,14 +46,17 @@ std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
         cells = 1;
     const int radius = cells / 2;
 
+    std::vector<std::pair<int32_t, int32_t>> disc;
+    for (int oy = -radius; oy <= radius; ++oy) {
+        for (int ox = -radius; ox <= radius; ++ox) {
+            if (ox * ox + oy * oy <= radius * radius)
+                disc.emplace_back(ox, oy);
+        }
+    }
     std::vector<std::pair<int32_t, int32_t>> covered;
     const auto stamp = [&](int x, int y) {
-        for (int oy = -radius; oy <= radius; ++oy) {
-            for (int ox = -radius; ox <= radius; ++ox) {
-                if (ox * ox + oy * oy <= radius * radius)
-                    covered.emplace_back(x + ox, y + oy);
-            }
-        }
+        for (const auto &[ox, oy] : disc)
+            covered.emplace_back(x + ox, y + oy);
     };
     for (const BezierSegment &segment : path.segments) {
         int x = truncate_to_int32(segment.start.x / document_width * width);

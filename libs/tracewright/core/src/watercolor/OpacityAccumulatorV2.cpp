@@ -62,7 +62,10 @@ void OpacityAccumulatorV2::accumulateStroke(
         if (!admits(x, y, stroke.color, stroke.opacity))
             continue;
         PaintState &cell = grid[y][x];
+        // The mix reads no stroke list: keep the cell's out of its copy.
+        std::vector<int32_t> ids = std::move(cell.stroke_ids);
         cell = mixStroke(cell, stroke);
+        cell.stroke_ids = std::move(ids);
         cell.stroke_ids.push_back(stroke.stroke_id);
         ++cell.layer_count;
         cell.is_wet = true;
