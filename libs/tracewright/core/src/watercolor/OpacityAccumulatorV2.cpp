@@ -57,8 +57,14 @@ void OpacityAccumulatorV2::accumulateStroke(
         applyWaterStroke(stroke.path, stroke.width, document_width, document_height);
         return;
     }
+    const int width = opacity_map.width;
+    const int height = opacity_map.height;
     for (const auto &[x, y] :
         opacity_map.rasterizePath(stroke.path, stroke.width, document_width, document_height)) {
+        // A brush lists most cells many times over and most of those listings
+        // find the cell full: that refusal first, without the other tests.
+        if (x < 0 || x >= width || y < 0 || y >= height || grid[y][x].layer_count >= config.max_layers)
+            continue;
         if (!admits(x, y, stroke.color, stroke.opacity))
             continue;
         PaintState &cell = grid[y][x];
