@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "QuietConsole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "console/Console.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
 
@@ -38,18 +38,6 @@ using namespace tracewright;
 namespace {
 
 const char *const kPhotoPath = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
-
-class QuietConsole : public console::Sink
-{
-public:
-    void write_line(console::Stream, std::string_view) override { }
-};
-
-void quiet()
-{
-    static QuietConsole sink;
-    console::set_sink(&sink);
-}
 
 Image fromBgr(const cv::Mat &bgr)
 {
@@ -149,7 +137,7 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
                 .c_str());
         return;
     }
-    quiet();
+    quietConsole();
     DocumentMetadata metadata;
     metadata.width_mm = image.width;
     metadata.height_mm = image.height;
