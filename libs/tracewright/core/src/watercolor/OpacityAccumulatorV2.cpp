@@ -59,8 +59,8 @@ void OpacityAccumulatorV2::accumulateStroke(
     }
     const int width = opacity_map.width;
     const int height = opacity_map.height;
-    for (const auto &[x, y] :
-        opacity_map.rasterizePath(stroke.path, stroke.width, document_width, document_height)) {
+    opacity_map.rasterizePath(stroke.path, stroke.width, document_width, document_height, covered);
+    for (const auto &[x, y] : covered) {
         // A brush lists most cells many times over and most of those listings
         // find the cell full: that refusal first, without the other tests.
         if (x < 0 || x >= width || y < 0 || y >= height || grid[y][x].layer_count >= config.max_layers)
