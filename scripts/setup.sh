@@ -34,6 +34,8 @@ PACKAGES=(
   avahi-daemon avahi-utils dbus iproute2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the image-mode benchmarks' photo (data/astronaut.png)
+  python3-skimage
   # independent checks of the project bundles (Info-ZIP)
   zip unzip
   xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils

@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "QuietConsole.h"
 #include "SyntheticImage.h"
 
 #include <cmath>
 #include <vector>
 
-#include "console/Console.h"
 #include "image/FeatureImportance.h"
 #include "image/HertzmannRenderer.h"
 #include "tracewright/fill/IFillAlgorithm.h"
@@ -15,19 +15,6 @@
 using namespace tracewright;
 
 namespace {
-
-// Keeps the progress lines out of the timings' output.
-class QuietConsole : public console::Sink
-{
-public:
-    void write_line(console::Stream, std::string_view) override { }
-};
-
-void quiet()
-{
-    static QuietConsole sink;
-    console::set_sink(&sink);
-}
 
 const std::vector<Color> kPalette {{230, 60, 40, 255}, {40, 90, 200, 255}, {240, 200, 40, 255},
     {30, 140, 70, 255}, {30, 30, 30, 255}, {150, 80, 160, 255}};
@@ -64,7 +51,7 @@ cv::Mat sixtyFourLabels()
 // The fill on the megapixel picture, 300 mm square.
 void runPaintShades(benchmark::State &state, const PipelineConfig &config)
 {
-    quiet();
+    quietConsole();
     DocumentMetadata metadata;
     metadata.width_mm = 300;
     metadata.height_mm = 300;
@@ -92,7 +79,7 @@ void BM_PaintShadesBaseLayers(benchmark::State &state)
 
 void BM_FeatureImportance64Labels(benchmark::State &state)
 {
-    quiet();
+    quietConsole();
     const cv::Mat labels = sixtyFourLabels();
     image::FeatureImportanceResult result;
     for (auto _ : state) {
@@ -113,7 +100,7 @@ void BM_PaintShadesDefault(benchmark::State &state)
 // One 1000 × 1000 region at the fill's settings (3 mm brush at 0.3 mm per pixel).
 void BM_HertzmannRegion(benchmark::State &state)
 {
-    quiet();
+    quietConsole();
     const cv::Mat mask(1000, 1000, CV_8UC1, cv::Scalar(255));
     image::HertzmannConfig settings;
     image::HertzmannResult result;

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "QuietConsole.h"
 #include "SyntheticImage.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "console/Console.h"
 #include "fill/PaintShadesV2Algorithm.h"
 #include "tracewright/image/WeightedVoronoi.h"
 #include "tracewright/pipeline/config/RenderContext.h"
@@ -18,20 +18,6 @@
 using namespace tracewright;
 
 namespace {
-
-// Keeps the algorithms' progress lines out of the timings' output.
-class QuietConsole : public console::Sink
-{
-public:
-    void write_line(console::Stream, std::string_view) override { }
-};
-
-QuietConsole &quiet()
-{
-    static QuietConsole sink;
-    console::set_sink(&sink);
-    return sink;
-}
 
 // 800 × 600 of two soft blobs over a faint ramp.
 cv::Mat blobDensity()
@@ -50,7 +36,7 @@ cv::Mat blobDensity()
 
 void BM_VoronoiTenThousandSeedsThirtySteps(benchmark::State &state)
 {
-    quiet();
+    quietConsole();
     const cv::Mat density = blobDensity();
     image::WeightedVoronoiConfig config;
     config.max_iterations = 30;
@@ -97,7 +83,7 @@ size_t fingerprint(const std::vector<Path> &paths)
 // Args: brush count (1 or 3), pool workers.
 void BM_PaintShadesV2Megapixel(benchmark::State &state)
 {
-    quiet();
+    quietConsole();
     const int brushes = static_cast<int>(state.range(0));
     threading::ThreadPool pool(static_cast<size_t>(state.range(1)));
     DocumentMetadata metadata;

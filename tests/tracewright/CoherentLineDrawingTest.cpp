@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ConsoleCapture.h"
@@ -174,4 +175,93 @@ TEST(CoherentLinesForm, RecordsCountAndAverageLength)
         "Generated " + std::to_string(context.generated_paths.size())
             + summary.substr(summary.find(" coherent")));
     EXPECT_EQ(console.out.back(), "[Form Generation (Coherent Lines)] " + summary);
+}
+
+namespace {
+
+// The smoothing pass written out pixel by pixel, each neighbour's weight
+// worked out where it is used.
+void smoothPixelByPixel(image::EdgeTangentField &etf, int iterations, int kernel)
+{
+    const int h = kernel / 2;
+    for (int pass = 0; pass < iterations; ++pass) {
+        cv::Mat nx = etf.tangent_x.clone(), ny = etf.tangent_y.clone();
+        for (int y = h; y < etf.height - h; ++y) {
+            for (int x = h; x < etf.width - h; ++x) {
+                const float t0x = etf.tangent_x.at<float>(y, x), t0y = etf.tangent_y.at<float>(y, x);
+                const float m0 = etf.magnitude.at<float>(y, x);
+                double sx = 0.0, sy = 0.0, ws = 0.0;
+                for (int dy = -h; dy <= h; ++dy) {
+                    for (int dx = -h; dx <= h; ++dx) {
+                        if (dx == 0 && dy == 0)
+                            continue;
+                        double tx = etf.tangent_x.at<float>(y + dy, x + dx);
+                        double ty = etf.tangent_y.at<float>(y + dy, x + dx);
+                        const double m = etf.magnitude.at<float>(y + dy, x + dx);
+                        if (t0x * tx + t0y * ty < 0.0) {
+                            tx = -tx;
+                            ty = -ty;
+                        }
+                        const double w = std::exp(-2.0 * std::fabs(m - m0))
+                            / (std::sqrt(double(dx * dx + dy * dy)) + 1.0);
+                        ws += w;
+                        sx += w * tx;
+                        sy += w * ty;
+                    }
+                }
+                if (!(ws > 1e-6))
+                    continue;
+                double vx = sx / ws, vy = sy / ws;
+                const double length = std::hypot(vx, vy);
+                if (length > 1e-6) {
+                    vx /= length;
+                    vy /= length;
+                }
+                nx.at<float>(y, x) = static_cast<float>(vx);
+                ny.at<float>(y, x) = static_cast<float>(vy);
+            }
+        }
+        etf.tangent_x = nx;
+        etf.tangent_y = ny;
+    }
+}
+
+image::EdgeTangentField randomField(int width, int height, unsigned seed)
+{
+    image::EdgeTangentField etf = flatField(width, height, 0, 0, 0);
+    cv::RNG random(seed);
+    random.fill(etf.tangent_x, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(etf.tangent_y, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(etf.magnitude, cv::RNG::UNIFORM, 0.0, 1.0);
+    // Flat patches and zero tangents, where sums and signs meet their edge cases.
+    etf.magnitude(cv::Rect(0, 0, width / 2, height / 2)).setTo(0.25f);
+    etf.tangent_x(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
+    etf.tangent_y(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
+    return etf;
+}
+
+}  // namespace
+
+TEST(CoherentLineDrawing, SmoothingGivesThePixelByPixelFieldBitForBit)
+{
+    struct Case
+    {
+        int width, height, kernel, iterations;
+    };
+    // The last case is wide enough that the pair weights are held a strip
+    // of rows at a time and made again in every pass.
+    const std::vector<Case> cases {
+        {37, 29, 5, 3}, {23, 31, 3, 2}, {19, 17, 7, 2}, {5, 40, 5, 2}, {4, 4, 5, 1}, {30000, 18, 15, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.width << " × " << c.height << ", kernel " << c.kernel << ", " << c.iterations << " passes");
+        image::EdgeTangentField fast = randomField(c.width, c.height, static_cast<unsigned>(c.width));
+        image::EdgeTangentField expected = fast;
+        expected.tangent_x = fast.tangent_x.clone();
+        expected.tangent_y = fast.tangent_y.clone();
+        CoherentLineDrawing::smooth_etf(fast, c.iterations, c.kernel);
+        smoothPixelByPixel(expected, c.iterations, c.kernel);
+        EXPECT_EQ(cv::norm(fast.tangent_x, expected.tangent_x, cv::NORM_INF), 0.0);
+        EXPECT_EQ(cv::norm(fast.tangent_y, expected.tangent_y, cv::NORM_INF), 0.0);
+    }
 }

@@ -72,6 +72,19 @@ bool closes(const Path &path)
     return !path.segments.empty() && path.segments.back().end == path.segments.front().start;
 }
 
+// One phase of region 0 painted with a preparation of its own.
+void tonalLevels(PaintShadesRun &run, int &region_paths)
+{
+    RegionReference reference;
+    append_tonal_levels(run, 0, region_paths, reference);
+}
+
+void hertzmannBase(PaintShadesRun &run, int &region_paths)
+{
+    RegionReference reference;
+    append_hertzmann_base(run, 0, region_paths, reference);
+}
+
 }  // namespace
 
 TEST(PaintShadesLayers, LevelOpacityCurvesAndSoftEdgeKernel)
@@ -128,7 +141,7 @@ TEST(PaintShadesLayers, LevelsFollowThresholdsBelowTheMean)
     ASSERT_EQ(run.subdivision_budget, 2);
     ConsoleCapture console;
     int region_paths = 0;
-    append_tonal_levels(run, 0, region_paths);
+    tonalLevels(run, region_paths);
     EXPECT_EQ(run.subdivisions, 1);
     EXPECT_EQ(run.budget_limits_hit, 0);
     ASSERT_EQ(run.output.size(), 2u);
@@ -190,7 +203,7 @@ TEST(PaintShadesLayers, SubdivisionNeedsDeviationOrRangeAndStaysWithinTheBudget)
         fixture.config.paint_shades.use_tonal_range = c.tonal_range;
         PaintShadesRun run = fixture.run(flatish);
         int region_paths = c.paths_before;
-        append_tonal_levels(run, 0, region_paths);
+        tonalLevels(run, region_paths);
         EXPECT_EQ(run.subdivisions, c.subdivisions);
         if (c.limits_hit >= 0)
             EXPECT_EQ(run.budget_limits_hit, c.limits_hit);
@@ -202,10 +215,10 @@ TEST(PaintShadesLayers, SubdivisionNeedsDeviationOrRangeAndStaysWithinTheBudget)
     // Without labels or grey image nothing runs.
     PaintShadesRun run = fixture.run(cv::Mat());
     int region_paths = 0;
-    append_tonal_levels(run, 0, region_paths);
+    tonalLevels(run, region_paths);
     EXPECT_EQ(run.subdivisions, 0);
     run.base.label_image = cv::Mat();
-    append_hertzmann_base(run, 0, region_paths);
+    hertzmannBase(run, region_paths);
     EXPECT_TRUE(run.output.empty());
 }
 
@@ -220,7 +233,7 @@ TEST(PaintShadesLayers, DarkLevelsAreFilledAndCrossHatchedOnlyWithoutHertzmann)
         PaintShadesRun run = fixture.run(grey);
         ConsoleCapture console;
         int region_paths = 0;
-        append_tonal_levels(run, 0, region_paths);
+        tonalLevels(run, region_paths);
         ASSERT_EQ(run.subdivisions, 1);
         const auto logged = [&](const char *text) {
             return std::any_of(console.out.begin(), console.out.end(),
@@ -257,8 +270,8 @@ TEST(PaintShadesLayers, JitterShiftsEachLayerPathAsAWhole)
     PaintShadesRun shaken = fixture.run(fixture.ramp(180, 2));
     ConsoleCapture console;
     int a = 0, b = 0;
-    append_tonal_levels(still, 0, a);
-    append_tonal_levels(shaken, 0, b);
+    tonalLevels(still, a);
+    tonalLevels(shaken, b);
     ASSERT_EQ(still.output.size(), shaken.output.size());
     ASSERT_FALSE(still.output.empty());
     for (size_t i = 0; i < still.output.size(); ++i) {
@@ -281,7 +294,7 @@ TEST(PaintShadesLayers, HertzmannBaseStrokesCoverTheRegionInImageCoordinates)
     PaintShadesRun run = fixture.run(cv::Mat());
     ConsoleCapture console;
     int region_paths = 1;
-    append_hertzmann_base(run, 0, region_paths);
+    hertzmannBase(run, region_paths);
     ASSERT_FALSE(run.output.empty());
     EXPECT_EQ(region_paths, 1 + static_cast<int>(run.output.size()));
     EXPECT_THAT(console.out,
@@ -304,7 +317,7 @@ TEST(PaintShadesLayers, HertzmannBaseStrokesCoverTheRegionInImageCoordinates)
         fixture.config.paint_shades.use_hertzmann_mode = hertzmann;
         fixture.config.paint_shades.generate_infill = !hertzmann;
         PaintShadesRun off = fixture.run(cv::Mat());
-        append_hertzmann_base(off, 0, region_paths);
+        hertzmannBase(off, region_paths);
         EXPECT_TRUE(off.output.empty());
     }
 }

@@ -6,6 +6,7 @@
 #include "tracewright/pipeline/config/RenderContext.h"
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace tracewright;
@@ -284,4 +285,52 @@ TEST(WaterStrokeGenerationStage, VerboseLinesNameThePairs)
         "[Water Stroke Generation] Added 1 water strokes, Total strokes: 3",
     };
     EXPECT_EQ(console.out, expected);
+}
+
+TEST(WaterStrokeGenerationStage, BoundaryWaterPairsEveryQualifyingPairInOrder)
+{
+    // Scattered short strokes in strongly different colours, a few at the
+    // very distance limit, a repeated stroke id and one stroke without points.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> across(0.0, 120.0);
+    const std::vector<Color> colors {kBlack, kWaterStrokeGenerationStageWhite, {200, 30, 30, 255}};
+    std::vector<PlannedStroke> plan;
+    for (int i = 0; i < 300; ++i) {
+        const double x = across(random), y = across(random);
+        PlannedStroke stroke = rowStroke(y, colors[i % 3], i % 250, i);
+        stroke.path.points = {{x, y}, {x + 1.0, y}};
+        plan.push_back(stroke);
+    }
+    plan[7].path.points
+        = {{plan[6].path.points[0].x + 10.0, plan[6].path.points[0].y}, plan[6].path.points[1]};
+    plan[7].path.points[1].x += 10.0;
+    plan[9].path.points.clear();
+    WaterStrokeGenerationStage::Config config;
+    config.max_water_strokes = 100000;
+    const WaterStrokeGenerationStage stage(config);
+
+    std::vector<std::vector<int32_t>> expected;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        for (std::size_t j = i + 1; j < plan.size(); ++j)
+            if (stage.should_add_water_between(plan[i], plan[j]))
+                expected.push_back({plan[i].stroke_id, plan[j].stroke_id});
+    ASSERT_GT(expected.size(), 100u);
+
+    RenderContext context = a4Context();
+    context.planned_strokes = plan;
+    ConsoleCapture console;
+    ASSERT_TRUE(stage.process(context));
+    std::vector<std::vector<int32_t>> pairs;
+    for (std::size_t i = plan.size(); i < context.planned_strokes.size(); ++i) {
+        const PlannedStroke &water = context.planned_strokes[i];
+        if (water.affected_strokes.empty())
+            continue;  // the planner's own
+        pairs.push_back(water.affected_strokes);
+        EXPECT_EQ(water.stroke_id,
+            WaterStrokeGenerationStage::kFirstBoundaryId + static_cast<int>(pairs.size()) - 1);
+        // Painted right after the first stroke holding the pair's first id.
+        const int32_t first = water.affected_strokes.front();
+        EXPECT_EQ(water.sequence_order, first + 1);
+    }
+    EXPECT_EQ(pairs, expected);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include <opencv2/core.hpp>
@@ -151,4 +154,130 @@ TEST(WeightedVoronoi, NoStepsStillFiltersBySpacing)
     for (size_t i = 0; i < result.seeds.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             EXPECT_GE(cv::norm(result.seeds[i] - result.seeds[j]), 2.0);
+}
+
+namespace {
+
+// The nearest-seed search pixel by pixel: the rings around the pixel's cell
+// until one holds a seed, every seed of it tested in cell order.
+cv::Mat labelsPixelByPixel(const std::vector<cv::Point2f> &seeds, int width, int height)
+{
+    cv::Mat labels(height, width, CV_32SC1, cv::Scalar(-1));
+    SpatialGrid grid;
+    grid.build(seeds, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const int gx = grid.col_of(fx), gy = grid.row_of(fy);
+            float best = 0.0f;
+            int label = -1;
+            for (int k = 1; k <= std::max(grid.grid_rows, grid.grid_cols) && label < 0; ++k) {
+                for (int cy = gy - k; cy <= gy + k; ++cy) {
+                    for (int cx = gx - k; cx <= gx + k; ++cx) {
+                        const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
+                        if ((k > 1 && !border) || cx < 0 || cy < 0 || cx >= grid.grid_cols
+                            || cy >= grid.grid_rows)
+                            continue;
+                        for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)]) {
+                            const float dx = fx - seeds[i].x, dy = fy - seeds[i].y;
+                            const float d2 = dx * dx + dy * dy;
+                            if (label < 0 || d2 < best) {
+                                best = d2;
+                                label = i;
+                            }
+                        }
+                    }
+                }
+            }
+            labels.at<int>(y, x) = label;
+        }
+    }
+    return labels;
+}
+
+}  // namespace
+
+TEST(WeightedVoronoi, DiagramGivesThePixelByPixelRingSearch)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    struct Case
+    {
+        const char *name;
+        int width, height;
+        std::vector<cv::Point2f> seeds;
+    };
+    std::vector<Case> cases {{"scattered", 120, 90, {}}, {"one dense cluster", 200, 150, {}},
+        {"whole-pixel seeds with equal distances", 64, 64, {}}, {"one row", 300, 1, {}}};
+    for (int i = 0; i < 400; ++i)
+        cases[0].seeds.emplace_back(unit(random) * 120, unit(random) * 90);
+    // Most of the picture far from any seed: wide rings full of seeds.
+    for (int i = 0; i < 600; ++i)
+        cases[1].seeds.emplace_back(150 + unit(random) * 20, 20 + unit(random) * 15);
+    for (int i = 0; i < 40; ++i)
+        cases[2].seeds.emplace_back(std::floor(unit(random) * 16) * 4, std::floor(unit(random) * 16) * 4);
+    cases[2].seeds.push_back(cases[2].seeds.front());
+    for (int i = 0; i < 30; ++i)
+        cases[3].seeds.emplace_back(unit(random) * 300, 0.0f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Mat labels = WeightedVoronoi::compute_diagram(c.seeds, c.width, c.height);
+        EXPECT_EQ(cv::countNonZero(labels != labelsPixelByPixel(c.seeds, c.width, c.height)), 0);
+    }
+}
+
+TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
+{
+    // Mostly empty, with one dense corner, a NaN and an infinite cell.
+    cv::Mat density = cv::Mat::zeros(70, 90, CV_32FC1);
+    density(cv::Rect(60, 40, 25, 20)).setTo(0.8f);
+    density.at<float>(45, 70) = 3.0f;
+    density.at<float>(10, 10) = std::numeric_limits<float>::quiet_NaN();
+    density.at<float>(20, 20) = 0.3f;
+    double largest = 0.0;
+    cv::minMaxLoc(density, nullptr, &largest);
+    for (const int count : {1, 50, 400}) {
+        SCOPED_TRACE(count);
+        std::mt19937 fast(11), plain(11);
+        const std::vector<cv::Point2f> seeds
+            = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, fast);
+        std::vector<cv::Point2f> expected;
+        std::uniform_real_distribution<float> along_x(0.0f, 90.0f), along_y(0.0f, 70.0f), unit(0.0f, 1.0f);
+        for (int a = 0; a < count * 1000 && static_cast<int>(expected.size()) < count; ++a) {
+            const float x = along_x(plain), y = along_y(plain);
+            const float u = unit(plain);
+            if (density.at<float>(std::clamp(int(y), 0, 69), std::clamp(int(x), 0, 89)) / largest > u)
+                expected.emplace_back(x, y);
+        }
+        EXPECT_EQ(seeds, expected);
+        EXPECT_EQ(fast(), plain()) << "the engine is left where the loop leaves it";
+    }
+}
+
+TEST(WeightedVoronoi, SpacingKeepsWhatComparingWithEveryKeptSeedKeeps)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<cv::Point2f> seeds;
+    for (int i = 0; i < 3000; ++i)
+        seeds.emplace_back(unit(random) * 200, unit(random) * 120);
+    // Pairs exactly at the spacing and a hair inside it.
+    seeds.emplace_back(50.0f, 50.0f);
+    seeds.emplace_back(53.0f, 50.0f);
+    seeds.emplace_back(50.0f, std::nextafter(53.0f, 0.0f));
+    const auto everyKept = [](const std::vector<cv::Point2f> &all, float spacing) {
+        std::vector<cv::Point2f> kept;
+        for (const cv::Point2f &s : all) {
+            if (std::all_of(kept.begin(), kept.end(), [&](const cv::Point2f &k) {
+                    const float dx = s.x - k.x, dy = s.y - k.y;
+                    return dx * dx + dy * dy >= spacing * spacing;
+                }))
+                kept.push_back(s);
+        }
+        return kept;
+    };
+    for (const float spacing : {0.5f, 3.0f, 7.5f})
+        EXPECT_EQ(keep_spaced(seeds, spacing), everyKept(seeds, spacing)) << spacing;
+    seeds.emplace_back(std::numeric_limits<float>::quiet_NaN(), 1.0f);
+    EXPECT_EQ(keep_spaced(seeds, 3.0f).size(), everyKept(seeds, 3.0f).size());
 }

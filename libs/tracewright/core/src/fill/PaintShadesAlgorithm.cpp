@@ -157,8 +157,9 @@ void paint_regions(PaintShadesRun &run)
         if (region.contours.empty() || skips_color(run, region_color(run, region.label)))
             continue;
         int region_paths = append_region_outlines(run, region);
-        append_hertzmann_base(run, region.label, region_paths);
-        append_tonal_levels(run, region.label, region_paths);
+        RegionReference reference;
+        append_hertzmann_base(run, region.label, region_paths, reference);
+        append_tonal_levels(run, region.label, region_paths, reference);
     }
 }
 

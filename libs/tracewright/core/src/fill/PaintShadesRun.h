@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "image/HertzmannRenderer.h"
 #include "tracewright/color/Image.h"
 #include "tracewright/modes/PaintByNumbersV5.h"
 #include "tracewright/path/Path.h"
@@ -137,12 +139,17 @@ cv::Mat region_mask(const cv::Mat &labels, int color_index);
 // The image pixels inside `box`; transparent black where it leaves the image.
 Image sub_image(const Image &image, const cv::Rect &box);
 
+// The painterly renderer's preparation of one region's picture, made when the
+// region's base strokes or tonal levels first need it and shared by both.
+using RegionReference = std::optional<image::HertzmannReference>;
+
 // Painterly strokes over one region in place of its base infill. Each paint
 // phase of a region adds the paths it appends to `region_paths`.
-void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_paths);
+void append_hertzmann_base(
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference);
 // The darker parts of one region painted again, level by level, within the
 // stroke budget.
-void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths);
+void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference);
 // Opacity of level `level` of `levels` on the configured curve; a single
 // level paints at the layer opacity.
 float tonal_level_opacity(

@@ -233,7 +233,19 @@ int soft_edge_kernel_size(double radius_mm, double mm_per_pixel)
     return support::truncate_to_int32(2.0 * radius_mm / mm_per_pixel) | 1;
 }
 
-void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_paths)
+// Every phase of a region paints over the same picture, so its pyramid and
+// orientation fields are made once.
+const image::HertzmannReference &prepared_reference(
+    const PaintShadesRun &run, const cv::Rect &box, RegionReference &reference)
+{
+    if (!reference)
+        reference
+            = image::HertzmannRenderer::prepare_reference(sub_image(run.image, box), hertzmann_settings(run));
+    return *reference;
+}
+
+void append_hertzmann_base(
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     if (!s.use_hertzmann_mode || !s.generate_infill || run.base.label_image.empty())
@@ -241,8 +253,9 @@ void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_pat
     const Region region = region_of(run, color_index);
     if (region.box.empty())
         return;
-    const image::HertzmannResult strokes = image::HertzmannRenderer::generate_strokes(
-        sub_image(run.image, region.box), region.mask(region.box), run.mm_per_pixel, hertzmann_settings(run));
+    const image::HertzmannResult strokes
+        = image::HertzmannRenderer::generate_strokes(prepared_reference(run, region.box, reference),
+            region.mask(region.box), run.mm_per_pixel, hertzmann_settings(run));
     paint_shades_log("Hertzmann base infill for region " + rv::base::formatInteger(color_index) + ": "
         + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes)) + " strokes");
     const cv::Point2f origin(region.box.tl());
@@ -257,7 +270,7 @@ void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_pat
     }
 }
 
-void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths)
+void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     if (!s.enable_tonal_subdivision || run.base.label_image.empty() || run.grey.empty())
@@ -284,10 +297,6 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
     const int levels = std::min(run.subdivision_levels, run.subdivision_budget);
     const int kernel = soft_edge_kernel_size(s.soft_edge_blur_radius_mm, run.mm_per_pixel);
     const bool soft = s.enable_soft_edges && s.soft_edge_blur_radius_mm > 0.0f && kernel >= 3;
-    // Every level paints over the same picture: its pyramid and orientation
-    // fields are made once, when the first level needs them.
-    std::optional<image::HertzmannReference> prepared;
-
     for (int level = 1; level <= levels; ++level) {
         if (region_paths > run.subdivision_budget) {
             ++run.budget_limits_hit;
@@ -312,10 +321,9 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
         } else {
             image::InfillResult infill;
             if (s.use_hertzmann_mode) {
-                if (!prepared)
-                    prepared = image::HertzmannRenderer::prepare_reference(part, hertzmann_settings(run));
-                const image::HertzmannResult strokes = image::HertzmannRenderer::generate_strokes(
-                    *prepared, layer, run.mm_per_pixel, hertzmann_settings(run));
+                const image::HertzmannResult strokes
+                    = image::HertzmannRenderer::generate_strokes(prepared_reference(run, box, reference),
+                        layer, run.mm_per_pixel, hertzmann_settings(run));
                 infill = image::HertzmannRenderer::to_infill_result(strokes);
                 paint_shades_log(
                     "Hertzmann mode: " + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes))

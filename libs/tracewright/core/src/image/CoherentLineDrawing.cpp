@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "console/Console.h"
@@ -84,6 +85,154 @@ double polyline_length(const std::vector<cv::Point2f> &points)
     return total;
 }
 
+// The neighbours of a smoothing window in reading order, centre left out.
+// The second half mirrors the first: offset j and offset count - 1 - j are
+// opposite.
+struct SmoothingWindow
+{
+    explicit SmoothingWindow(int h)
+    {
+        for (int dy = -h; dy <= h; ++dy)
+            for (int dx = -h; dx <= h; ++dx)
+                if (dx != 0 || dy != 0)
+                    offsets.emplace_back(dx, dy);
+        for (const cv::Point &o : offsets)
+            distance_terms.push_back(std::sqrt(double(o.x * o.x + o.y * o.y)) + 1.0);
+    }
+    std::vector<cv::Point> offsets;
+    std::vector<double> distance_terms;
+};
+
+// The weight of a pixel pair depends only on the magnitudes, which smoothing
+// never changes, and is the same seen from either pixel: each pair's weight is
+// worked out once, for the offsets of the window's second half, and read by
+// both pixels in every pass. Held for a strip of rows; a field small enough
+// is one strip, filled once for all passes.
+class PairWeights
+{
+public:
+    PairWeights(const cv::Mat &magnitude, const SmoothingWindow &window)
+        : magnitude(magnitude)
+        , window(window)
+        , half(window.offsets.size() / 2)
+        , h(window.offsets.back().y)
+    {
+        const size_t row_doubles = half * static_cast<size_t>(magnitude.cols);
+        const auto budget_rows = static_cast<int>(kBudgetDoubles / std::max<size_t>(row_doubles, 1));
+        strip = std::max(1, std::min(magnitude.rows - 2 * h, budget_rows - h));
+        table.resize(row_doubles * static_cast<size_t>(strip + h));
+    }
+
+    int strip_rows() const { return strip; }
+
+    // Makes the weights of the output rows [y0, y1) readable.
+    void cover(int y0, int y1)
+    {
+        if (y0 == first_row + h && y1 <= first_row + h + strip)
+            return;
+        first_row = y0 - h;
+        cv::parallel_for_(cv::Range(first_row, y1), [this](const cv::Range &rows) {
+            for (int r = rows.start; r < rows.end; ++r)
+                for (size_t f = 0; f < half; ++f)
+                    fill(r, f);
+        });
+    }
+
+    // Weights of the output row y with the window's offset j, indexed by column.
+    const double *of(int y, size_t j) const
+    {
+        if (j >= half)
+            return row(y, j - half);
+        // Seen from the other pixel of the pair, which lies at the offset.
+        const cv::Point o = window.offsets[j];
+        return row(y + o.y, half - 1 - j) + o.x;
+    }
+
+private:
+    static constexpr size_t kBudgetDoubles = size_t(32) << 20;  // 256 MB
+
+    const double *row(int r, size_t f) const
+    {
+        return table.data() + (static_cast<size_t>(r - first_row) * half + f) * magnitude.cols;
+    }
+
+    // Pairs of row r with their neighbour at second-half offset f.
+    void fill(int r, size_t f)
+    {
+        const cv::Point o = window.offsets[half + f];
+        const double denominator = window.distance_terms[half + f];
+        double *out = table.data() + (static_cast<size_t>(r - first_row) * half + f) * magnitude.cols;
+        const float *m0 = magnitude.ptr<float>(r);
+        const float *m = magnitude.ptr<float>(r + o.y) + o.x;
+        const int from = std::max(0, -o.x);
+        const int to = std::min(magnitude.cols, magnitude.cols - o.x);
+        for (int x = from; x < to; ++x)
+            out[x] = std::exp(-2.0 * std::fabs(double(m[x]) - m0[x])) / denominator;
+    }
+
+    const cv::Mat &magnitude;
+    const SmoothingWindow &window;
+    size_t half;
+    int h;
+    int strip = 1;
+    int first_row = -1;
+    std::vector<double> table;
+};
+
+// One output row of a smoothing pass.
+class SmoothedRow
+{
+public:
+    explicit SmoothedRow(int width)
+        : sum_x(static_cast<size_t>(width))
+        , sum_y(sum_x.size())
+        , weight_sum(sum_x.size())
+    { }
+
+    void smooth(const EdgeTangentField &etf, const SmoothingWindow &window, const PairWeights &weights, int y,
+        float *out_x, float *out_y)
+    {
+        const int h = window.offsets.back().y;
+        std::fill(sum_x.begin(), sum_x.end(), 0.0);
+        std::fill(sum_y.begin(), sum_y.end(), 0.0);
+        std::fill(weight_sum.begin(), weight_sum.end(), 0.0);
+        const float *t0x = etf.tangent_x.ptr<float>(y);
+        const float *t0y = etf.tangent_y.ptr<float>(y);
+        // Offsets outer, pixels inner: each pixel still adds its neighbours
+        // in window order.
+        for (size_t j = 0; j < window.offsets.size(); ++j) {
+            const cv::Point o = window.offsets[j];
+            const float *tx = etf.tangent_x.ptr<float>(y + o.y) + o.x;
+            const float *ty = etf.tangent_y.ptr<float>(y + o.y) + o.x;
+            const double *w = weights.of(y, j);
+            for (int x = h; x < etf.width - h; ++x) {
+                const double vx = tx[x];
+                const double vy = ty[x];
+                // A neighbour pointing the other way counts turned round.
+                const double sign = t0x[x] * vx + t0y[x] * vy < 0.0 ? -1.0 : 1.0;
+                weight_sum[x] += w[x];
+                sum_x[x] += w[x] * (sign * vx);
+                sum_y[x] += w[x] * (sign * vy);
+            }
+        }
+        for (int x = h; x < etf.width - h; ++x) {
+            if (!(weight_sum[x] > kTiny))
+                continue;
+            double vx = sum_x[x] / weight_sum[x], vy = sum_y[x] / weight_sum[x];
+            const double length = std::hypot(vx, vy);
+            if (length > kTiny) {
+                vx /= length;
+                vy /= length;
+            }
+            out_x[x] = static_cast<float>(vx);
+            out_y[x] = static_cast<float>(vy);
+        }
+    }
+
+private:
+    std::vector<double> sum_x, sum_y, weight_sum;
+};
+
 }  // namespace
 
 void clamp_coherent_line_config(CoherentLineDrawingConfig &c)
@@ -148,45 +297,23 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
     if (iterations < 1)
         return;
     const int h = kernel_size / 2;
+    const SmoothingWindow window(h);
+    if (window.offsets.empty() || etf.width <= 2 * h || etf.height <= 2 * h)
+        return;
+    PairWeights weights(etf.magnitude, window);
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
         cv::Mat nx = etf.tangent_x.clone();
         cv::Mat ny = etf.tangent_y.clone();
-        for (int y = h; y < etf.height - h; ++y) {
-            for (int x = h; x < etf.width - h; ++x) {
-                const float t0x = etf.tangent_x.at<float>(y, x);
-                const float t0y = etf.tangent_y.at<float>(y, x);
-                const float m0 = etf.magnitude.at<float>(y, x);
-                double sumX = 0.0, sumY = 0.0, weights = 0.0;
-                for (int dy = -h; dy <= h; ++dy) {
-                    for (int dx = -h; dx <= h; ++dx) {
-                        if (dx == 0 && dy == 0)
-                            continue;
-                        double tx = etf.tangent_x.at<float>(y + dy, x + dx);
-                        double ty = etf.tangent_y.at<float>(y + dy, x + dx);
-                        const double m = etf.magnitude.at<float>(y + dy, x + dx);
-                        if (t0x * tx + t0y * ty < 0.0) {
-                            tx = -tx;
-                            ty = -ty;
-                        }
-                        const double w = std::exp(-2.0 * std::fabs(m - m0))
-                            / (std::sqrt(double(dx * dx + dy * dy)) + 1.0);
-                        weights += w;
-                        sumX += w * tx;
-                        sumY += w * ty;
-                    }
-                }
-                if (!(weights > kTiny))
-                    continue;
-                double vx = sumX / weights, vy = sumY / weights;
-                const double length = std::hypot(vx, vy);
-                if (length > kTiny) {
-                    vx /= length;
-                    vy /= length;
-                }
-                nx.at<float>(y, x) = static_cast<float>(vx);
-                ny.at<float>(y, x) = static_cast<float>(vy);
-            }
+        for (int y0 = h; y0 < etf.height - h; y0 += weights.strip_rows()) {
+            const int y1 = std::min(etf.height - h, y0 + weights.strip_rows());
+            weights.cover(y0, y1);
+            // Rows are independent within a pass.
+            cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range &rows) {
+                SmoothedRow row(etf.width);
+                for (int y = rows.start; y < rows.end; ++y)
+                    row.smooth(etf, window, weights, y, nx.ptr<float>(y), ny.ptr<float>(y));
+            });
         }
         etf.tangent_x = nx;
         etf.tangent_y = ny;

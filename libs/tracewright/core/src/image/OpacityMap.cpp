@@ -40,20 +40,31 @@ void OpacityMap::accumulatePath(
 std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
     const Path &path, double brush_width, double document_width, double document_height) const
 {
+    std::vector<std::pair<int32_t, int32_t>> covered;
+    rasterizePath(path, brush_width, document_width, document_height, covered);
+    return covered;
+}
+
+void OpacityMap::rasterizePath(const Path &path, double brush_width, double document_width,
+    double document_height, std::vector<std::pair<int32_t, int32_t>> &covered) const
+{
     // A cell size that isn't positive can't scale the brush: draw one-cell lines.
     int cells = cell_size > 0.0 ? truncate_to_int32(brush_width / cell_size) : 1;
     if (cells < 2)
         cells = 1;
     const int radius = cells / 2;
 
-    std::vector<std::pair<int32_t, int32_t>> covered;
-    const auto stamp = [&](int x, int y) {
-        for (int oy = -radius; oy <= radius; ++oy) {
-            for (int ox = -radius; ox <= radius; ++ox) {
-                if (ox * ox + oy * oy <= radius * radius)
-                    covered.emplace_back(x + ox, y + oy);
-            }
+    std::vector<std::pair<int32_t, int32_t>> disc;
+    for (int oy = -radius; oy <= radius; ++oy) {
+        for (int ox = -radius; ox <= radius; ++ox) {
+            if (ox * ox + oy * oy <= radius * radius)
+                disc.emplace_back(ox, oy);
         }
+    }
+    covered.clear();
+    const auto stamp = [&](int x, int y) {
+        for (const auto &[ox, oy] : disc)
+            covered.emplace_back(x + ox, y + oy);
     };
     for (const BezierSegment &segment : path.segments) {
         int x = truncate_to_int32(segment.start.x / document_width * width);
@@ -80,7 +91,6 @@ std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
             }
         }
     }
-    return covered;
 }
 
 float OpacityMap::getOpacity(int x, int y) const

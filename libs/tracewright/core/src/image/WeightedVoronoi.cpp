@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -38,10 +42,10 @@ struct Candidate
 // The seeds a pixel of grid cell (gx, gy) is compared with: those of the first
 // ring around the cell that holds any, in test order (cells row by row, seeds
 // in cell order). Ring 1 is the whole 3 × 3 block; later rings only its border.
-std::vector<Candidate> ring_candidates(
-    const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy)
+void ring_candidates(const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy,
+    std::vector<Candidate> &found)
 {
-    std::vector<Candidate> found;
+    found.clear();
     const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
     for (int k = 1; k <= max_ring && found.empty(); ++k) {
         for (int cy = std::max(gy - k, 0); cy <= std::min(gy + k, grid.grid_rows - 1); ++cy) {
@@ -54,65 +58,157 @@ std::vector<Candidate> ring_candidates(
             }
         }
     }
-    return found;
+}
+
+// Pixels in runs that share a grid column (or row), one run per grid column.
+struct Run
+{
+    int from, to, cell;
+};
+
+template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
+{
+    std::vector<Run> runs;
+    for (int i = 0; i < length; ++i) {
+        const int cell = cell_of(static_cast<float>(i));
+        if (runs.empty() || runs.back().cell != cell)
+            runs.push_back({i, i, cell});
+        runs.back().to = i + 1;
+    }
+    return runs;
+}
+
+// The candidates, in order, that some pixel of the block [columns) × [rows)
+// can take: all but those farther from every pixel of it than the candidate
+// whose farthest pixel is nearest. The margin covers the rounding of the
+// single-precision distances the pixels compare, so what is left out could
+// never have won or tied; what is kept keeps its order, and with it the ties.
+void keep_reachable(
+    const std::vector<Candidate> &list, const Run &columns, const Run &rows, std::vector<Candidate> &kept)
+{
+    const double x0 = columns.from, x1 = columns.to - 1, y0 = rows.from, y1 = rows.to - 1;
+    const auto farthest2 = [&](const Candidate &c) {
+        const double dx = std::max(std::abs(c.x - x0), std::abs(c.x - x1));
+        const double dy = std::max(std::abs(c.y - y0), std::abs(c.y - y1));
+        return dx * dx + dy * dy;
+    };
+    double bound = std::numeric_limits<double>::infinity();
+    for (const Candidate &c : list)
+        bound = std::min(bound, farthest2(c));
+    const double limit = bound * (1.0 + 1e-5) + 1e-6;
+    kept.clear();
+    for (const Candidate &c : list) {
+        const double dx = std::max({0.0, x0 - c.x, c.x - x1});
+        const double dy = std::max({0.0, y0 - c.y, c.y - y1});
+        if (!(dx * dx + dy * dy > limit))
+            kept.push_back(c);
+    }
+}
+
+// The pixels of one block take the nearest of `list`; candidates outer, pixels
+// inner, in test order, so ties still go to the first candidate tested.
+void label_block(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
+    std::vector<float> &best_d2)
+{
+    const int from = columns.from;
+    const int width = columns.to - columns.from;
+    for (int y = rows.from; y < rows.to; ++y) {
+        int *row = labels.ptr<int>(y) + from;
+        const auto fy = static_cast<float>(y);
+        const auto distance2 = [&](const Candidate &c, int i) {
+            const float dx = static_cast<float>(from + i) - c.x;
+            const float dy = fy - c.y;
+            return dx * dx + dy * dy;
+        };
+        for (int i = 0; i < width; ++i) {
+            best_d2[i] = distance2(list.front(), i);
+            row[i] = list.front().index;
+        }
+        for (size_t k = 1; k < list.size(); ++k) {
+            const Candidate &c = list[k];
+            for (int i = 0; i < width; ++i) {
+                const float d2 = distance2(c, i);
+                const bool closer = d2 < best_d2[i];
+                best_d2[i] = closer ? d2 : best_d2[i];
+                row[i] = closer ? c.index : row[i];
+            }
+        }
+    }
+}
+
+constexpr size_t kFewCandidates = 6;
+
+// Labels the block [columns) × [rows) from the candidates of its grid cell,
+// halving it while that leaves out candidates. Each depth of the halving has
+// its own list in `lists`, which holds enough for any block (each depth
+// halves one side).
+void label_region(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
+    std::vector<float> &best_d2, std::vector<std::vector<Candidate>> &lists, size_t depth)
+{
+    std::vector<Candidate> &near = lists[depth];
+    keep_reachable(list, columns, rows, near);
+    if (near.empty())
+        return;
+    const int width = columns.to - columns.from;
+    const int height = rows.to - rows.from;
+    if (near.size() <= kFewCandidates || (width <= 8 && height <= 8)) {
+        label_block(near, columns, rows, labels, best_d2);
+        return;
+    }
+    if (width >= height) {
+        const int middle = columns.from + width / 2;
+        label_region(near, {columns.from, middle, columns.cell}, rows, labels, best_d2, lists, depth + 1);
+        label_region(near, {middle, columns.to, columns.cell}, rows, labels, best_d2, lists, depth + 1);
+    } else {
+        const int middle = rows.from + height / 2;
+        label_region(near, columns, {rows.from, middle, rows.cell}, labels, best_d2, lists, depth + 1);
+        label_region(near, columns, {middle, rows.to, rows.cell}, labels, best_d2, lists, depth + 1);
+    }
+}
+
+// Whether any pixel of each grid cell has a weight other than zero.
+std::vector<char> weighted_cells(
+    const cv::Mat &weights, const SpatialGrid &grid, const std::vector<Run> &columns)
+{
+    std::vector<char> weighted(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 0);
+    for (int y = 0; y < weights.rows; ++y) {
+        const float *w = weights.ptr<float>(y);
+        char *cells
+            = weighted.data() + static_cast<size_t>(grid.grid_cols) * grid.row_of(static_cast<float>(y));
+        for (const Run &run : columns)
+            for (int x = run.from; x < run.to && !cells[run.cell]; ++x)
+                cells[run.cell] = w[x] != 0.0f;
+    }
+    return weighted;
 }
 
 // Label of every pixel: index of its nearest seed among its cell's candidates;
-// among equals the first tested wins.
-void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
+// among equals the first tested wins. With weights, only the cells holding a
+// pixel of nonzero weight are labelled (the rest stay -1): pixels of zero
+// weight add nothing to a centroid.
+void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels, const cv::Mat *weights = nullptr)
 {
     labels.setTo(-1);
     if (seeds.empty())
         return;
     SpatialGrid grid;
     grid.build(seeds, labels.cols, labels.rows);
-    // Every pixel of one grid cell searches the same rings: gather them once.
-    std::vector<std::vector<Candidate>> candidates(static_cast<size_t>(grid.grid_cols) * grid.grid_rows);
-    for (int gy = 0; gy < grid.grid_rows; ++gy)
-        for (int gx = 0; gx < grid.grid_cols; ++gx)
-            candidates[static_cast<size_t>(gx + grid.grid_cols * gy)] = ring_candidates(grid, seeds, gx, gy);
-    // Pixels in runs that share a grid column, so one candidate list serves a
-    // run; candidates outer, pixels inner, in test order, so ties still go to
-    // the first candidate tested.
-    struct Run
-    {
-        int x0, x1, gx;
-    };
-    std::vector<Run> runs;
-    for (int x = 0; x < labels.cols; ++x) {
-        const int gx = grid.col_of(static_cast<float>(x));
-        if (runs.empty() || runs.back().gx != gx)
-            runs.push_back({x, x, gx});
-        runs.back().x1 = x + 1;
-    }
+    const std::vector<Run> columns = runs_of(labels.cols, [&](float x) { return grid.col_of(x); });
+    const std::vector<Run> rows = runs_of(labels.rows, [&](float y) { return grid.row_of(y); });
+    const std::vector<char> wanted = weights != nullptr
+        ? weighted_cells(*weights, grid, columns)
+        : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+    // Every pixel of one grid cell searches the same rings: gather them once
+    // per cell, then narrow them down block by block.
     std::vector<float> best_d2(static_cast<size_t>(labels.cols));
-    for (int y = 0; y < labels.rows; ++y) {
-        int *row = labels.ptr<int>(y);
-        const auto fy = static_cast<float>(y);
-        const size_t row_offset = static_cast<size_t>(grid.grid_cols) * grid.row_of(fy);
-        for (const Run &run : runs) {
-            const std::vector<Candidate> &list = candidates[row_offset + run.gx];
-            if (list.empty())
+    std::vector<std::vector<Candidate>> lists(64);
+    std::vector<Candidate> ring;
+    for (const Run &row : rows) {
+        for (const Run &column : columns) {
+            if (!wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)])
                 continue;
-            const auto distance2 = [&](const Candidate &c, int x) {
-                const float dx = static_cast<float>(x) - c.x;
-                const float dy = fy - c.y;
-                return dx * dx + dy * dy;
-            };
-            for (int x = run.x0; x < run.x1; ++x) {
-                best_d2[x] = distance2(list.front(), x);
-                row[x] = list.front().index;
-            }
-            for (size_t k = 1; k < list.size(); ++k) {
-                const Candidate &c = list[k];
-                for (int x = run.x0; x < run.x1; ++x) {
-                    const float d2 = distance2(c, x);
-                    if (d2 < best_d2[x]) {
-                        best_d2[x] = d2;
-                        row[x] = c.index;
-                    }
-                }
-            }
+            ring_candidates(grid, seeds, column.cell, row.cell, ring);
+            label_region(ring, column, row, labels, best_d2, lists, 0);
         }
     }
 }
@@ -152,21 +248,114 @@ void report_stopped(const WeightedVoronoiConfig &config, const WeightedVoronoiRe
         + " iterations (max movement: " + rv::base::formatGeneral(6, result.final_movement) + ")");
 }
 
+// One Lloyd step; with `weighted_only` the labels are left out where the
+// density is zero, which moves no seed differently.
+float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels, bool weighted_only)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    if (labels.size() != density.size() || labels.type() != CV_32SC1)
+        labels.create(density.size(), CV_32SC1);
+    label_pixels(seeds, labels, weighted_only ? &density : nullptr);
+    const size_t n = seeds.size();
+    std::vector<float> sx(n, 0.0f), sy(n, 0.0f), sw(n, 0.0f);
+    for (int i = 0; i < density.rows; ++i) {
+        const float *d = density.ptr<float>(i);
+        const int *l = labels.ptr<int>(i);
+        for (int j = 0; j < density.cols; ++j) {
+            const int label = l[j];
+            if (label < 0 || static_cast<size_t>(label) >= n)
+                continue;
+            const float w = d[j];
+            sx[label] += static_cast<float>(j) * w;
+            sy[label] += static_cast<float>(i) * w;
+            sw[label] += w;
+        }
+    }
+    const auto last_x = static_cast<float>(density.cols - 1);
+    const auto last_y = static_cast<float>(density.rows - 1);
+    float largest = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        if (!(sw[k] > 1e-6f))
+            continue;
+        const cv::Point2f moved(
+            std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
+        const float dx = moved.x - seeds[k].x;
+        const float dy = moved.y - seeds[k].y;
+        largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
+        seeds[k] = moved;
+    }
+    return largest;
+}
+
+// The largest density of each 16 × 16 block of a map (NaN counts as none).
+class BlockMaxima
+{
+public:
+    explicit BlockMaxima(const cv::Mat &density)
+        : columns((density.cols + kSide - 1) / kSide)
+        , maxima(static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide),
+              -std::numeric_limits<float>::infinity())
+    {
+        for (int y = 0; y < density.rows; ++y) {
+            const float *row = density.ptr<float>(y);
+            float *block = maxima.data() + static_cast<size_t>(y / kSide) * columns;
+            for (int x = 0; x < density.cols; ++x)
+                if (row[x] > block[x / kSide])
+                    block[x / kSide] = row[x];
+        }
+    }
+
+    float at(int x, int y) const { return maxima[static_cast<size_t>(y / kSide) * columns + x / kSide]; }
+
+private:
+    static constexpr int kSide = 16;
+    int columns;
+    std::vector<float> maxima;
+};
+
 }  // namespace
 
 std::vector<cv::Point2f> keep_spaced(const std::vector<cv::Point2f> &seeds, float min_spacing)
 {
     const float limit = min_spacing * min_spacing;
+    const auto clear_of = [limit](const cv::Point2f &s, const cv::Point2f &k) {
+        const float dx = s.x - k.x;
+        const float dy = s.y - k.y;
+        return dx * dx + dy * dy >= limit;
+    };
     std::vector<cv::Point2f> kept;
     kept.reserve(seeds.size());
+    // Kept seeds by cells a little wider than the spacing, so that rounding of
+    // the distance can't hide a close one; without finite positions or
+    // spacing, every kept seed is compared.
+    const double cell = static_cast<double>(std::abs(min_spacing)) * 1.001 + 1e-6;
+    const auto placeable
+        = [cell](const cv::Point2f &s) { return std::abs(s.x / cell) < 1e15 && std::abs(s.y / cell) < 1e15; };
+    if (!std::isfinite(limit) || !std::all_of(seeds.begin(), seeds.end(), placeable)) {
+        for (const cv::Point2f &s : seeds)
+            if (std::all_of(kept.begin(), kept.end(), [&](const cv::Point2f &k) { return clear_of(s, k); }))
+                kept.push_back(s);
+        return kept;
+    }
+    std::unordered_map<int64_t, std::vector<cv::Point2f>> cells;
+    const auto cell_of = [cell](float v) { return static_cast<int64_t>(std::floor(v / cell)); };
+    const auto key = [](int64_t x, int64_t y) { return x * 1000003 + y; };
     for (const cv::Point2f &s : seeds) {
-        const bool clear = std::all_of(kept.begin(), kept.end(), [&](const cv::Point2f &k) {
-            const float dx = s.x - k.x;
-            const float dy = s.y - k.y;
-            return dx * dx + dy * dy >= limit;
-        });
-        if (clear)
-            kept.push_back(s);
+        const int64_t cx = cell_of(s.x), cy = cell_of(s.y);
+        bool clear = true;
+        for (int64_t y = cy - 1; y <= cy + 1 && clear; ++y) {
+            for (int64_t x = cx - 1; x <= cx + 1 && clear; ++x) {
+                const auto it = cells.find(key(x, y));
+                if (it != cells.end())
+                    clear = std::all_of(it->second.begin(), it->second.end(),
+                        [&](const cv::Point2f &k) { return clear_of(s, k); });
+            }
+        }
+        if (!clear)
+            continue;
+        kept.push_back(s);
+        cells[key(cx, cy)].push_back(s);
     }
     return kept;
 }
@@ -213,6 +402,7 @@ std::vector<cv::Point2f> WeightedVoronoi::initial_seeds_rejection_sampling(
         m = 1.0;
     const int w = density.cols;
     const int h = density.rows;
+    const BlockMaxima blocks(density);
     std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
     std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -223,7 +413,9 @@ std::vector<cv::Point2f> WeightedVoronoi::initial_seeds_rejection_sampling(
         const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
         const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
         const float u = unit(engine);
-        if (density.at<float>(cy, cx) / m > u)
+        // Most draws are turned down by their block's largest density alone,
+        // without reaching into the whole map.
+        if (blocks.at(cx, cy) / m > u && density.at<float>(cy, cx) / m > u)
             seeds.emplace_back(x, y);
     }
     return seeds;
@@ -247,40 +439,7 @@ float WeightedVoronoi::lloyd_step(std::vector<cv::Point2f> &seeds, const cv::Mat
 float WeightedVoronoi::lloyd_step_reuse(
     std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
 {
-    if (seeds.empty() || density.empty())
-        return 0.0f;
-    if (labels.size() != density.size() || labels.type() != CV_32SC1)
-        labels.create(density.size(), CV_32SC1);
-    label_pixels(seeds, labels);
-    const size_t n = seeds.size();
-    std::vector<float> sx(n, 0.0f), sy(n, 0.0f), sw(n, 0.0f);
-    for (int i = 0; i < density.rows; ++i) {
-        const float *d = density.ptr<float>(i);
-        const int *l = labels.ptr<int>(i);
-        for (int j = 0; j < density.cols; ++j) {
-            const int label = l[j];
-            if (label < 0 || static_cast<size_t>(label) >= n)
-                continue;
-            const float w = d[j];
-            sx[label] += static_cast<float>(j) * w;
-            sy[label] += static_cast<float>(i) * w;
-            sw[label] += w;
-        }
-    }
-    const auto last_x = static_cast<float>(density.cols - 1);
-    const auto last_y = static_cast<float>(density.rows - 1);
-    float largest = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
-        if (!(sw[k] > 1e-6f))
-            continue;
-        const cv::Point2f moved(
-            std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
-        const float dx = moved.x - seeds[k].x;
-        const float dy = moved.y - seeds[k].y;
-        largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
-        seeds[k] = moved;
-    }
-    return largest;
+    return relax(seeds, density, labels, false);
 }
 
 void WeightedVoronoi::apply_edge_barriers(cv::Mat &density, const cv::Mat &edge_map, float strength)
@@ -317,7 +476,7 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
     say("  Initial: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
     cv::Mat labels(density.size(), CV_32SC1);
     for (int j = 1; j <= config.max_iterations; ++j) {
-        const float movement = lloyd_step_reuse(result.seeds, density, labels);
+        const float movement = relax(result.seeds, density, labels, true);
         result.iterations = j;
         result.final_movement = movement;
         if (movement < config.convergence_threshold) {
@@ -374,7 +533,7 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     say("  Starting Lloyd relaxation with barrier density...");
     cv::Mat labels(barrier_density.size(), CV_32SC1);
     for (int c = 1; c <= config.max_iterations; ++c) {
-        const float movement = lloyd_step_reuse(result.seeds, barrier_density, labels);
+        const float movement = relax(result.seeds, barrier_density, labels, true);
         result.iterations = c;
         result.final_movement = movement;
         if (c <= 5 || c % 10 == 0)

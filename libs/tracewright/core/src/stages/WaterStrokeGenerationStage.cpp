@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tracewright {
@@ -38,6 +39,68 @@ float centre_distance(const std::optional<Point> &a, const std::optional<Point> 
         return std::numeric_limits<float>::infinity();
     return static_cast<float>(std::hypot(a->x - b->x, a->y - b->y));
 }
+
+// The partners j > i of each stroke i whose centre may lie within `reach` of
+// its own, in increasing j: the strokes of the neighbouring cells of a grid
+// whose cells are a little wider than the reach, so that rounding of the
+// distance can't hide a partner. Without a finite reach, or with a centre
+// that no grid holds, every later stroke is a partner.
+class NearbyCentres
+{
+public:
+    NearbyCentres(const std::vector<std::optional<Point>> &centres, float reach)
+        : centres(centres)
+        , bounded(std::isfinite(reach) && reach >= 0.0f)
+        , cell(static_cast<double>(reach) * 1.001 + 1e-9)
+    {
+        const auto placeable = [this](const std::optional<Point> &c) {
+            return !c || (std::abs(c->x / cell) < 1e15 && std::abs(c->y / cell) < 1e15);
+        };
+        bounded = bounded && std::all_of(centres.begin(), centres.end(), placeable);
+        if (!bounded)
+            return;
+        for (std::size_t i = 0; i < centres.size(); ++i)
+            if (centres[i])
+                cells[key(cell_of(centres[i]->x), cell_of(centres[i]->y))].push_back(i);
+    }
+
+    const std::vector<std::size_t> &partners(std::size_t i)
+    {
+        found.clear();
+        if (!bounded) {
+            for (std::size_t j = i + 1; j < centres.size(); ++j)
+                found.push_back(j);
+            return found;
+        }
+        // A stroke without a centre is farther than any reach from every other.
+        if (!centres[i])
+            return found;
+        const int64_t cx = cell_of(centres[i]->x), cy = cell_of(centres[i]->y);
+        for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+            for (int64_t x = cx - 1; x <= cx + 1; ++x) {
+                const auto it = cells.find(key(x, y));
+                if (it == cells.end())
+                    continue;
+                for (const std::size_t j : it->second)
+                    if (j > i)
+                        found.push_back(j);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    int64_t cell_of(double v) const { return static_cast<int64_t>(std::floor(v / cell)); }
+    static int64_t key(int64_t x, int64_t y) { return x * 1000003 + y; }
+
+    const std::vector<std::optional<Point>> &centres;
+    bool bounded;
+    double cell;
+    std::unordered_map<int64_t, std::vector<std::size_t>> cells;
+    std::vector<std::size_t> found;
+};
 
 }  // namespace
 
@@ -171,11 +234,12 @@ bool WaterStrokeGenerationStage::process(RenderContext &context) const
         centres.reserve(planned.size());
         for (const PlannedStroke &stroke : planned)
             centres.push_back(centre_of(stroke));
+        NearbyCentres nearby(centres, config.max_boundary_distance);
         int32_t id = kFirstBoundaryId;
         std::vector<PlannedStroke> boundary;
         bool full = false;
         for (std::size_t i = 0; i < planned.size() && !full; ++i) {
-            for (std::size_t j = i + 1; j < planned.size(); ++j) {
+            for (const std::size_t j : nearby.partners(i)) {
                 const PlannedStroke &a = planned[i];
                 const PlannedStroke &b = planned[j];
                 if (a.is_water_stroke || b.is_water_stroke)
@@ -197,17 +261,19 @@ bool WaterStrokeGenerationStage::process(RenderContext &context) const
             water.end(), std::make_move_iterator(boundary.begin()), std::make_move_iterator(boundary.end()));
     }
 
-    // Painting positions replace those the planner gave its water strokes.
+    // Painting positions replace those the planner gave its water strokes;
+    // a stroke id names the first stroke that has it.
     const auto total = static_cast<int32_t>(water.size() + planned.size());
+    std::unordered_map<int32_t, int32_t> order_of_id;
+    for (const PlannedStroke &p : planned)
+        order_of_id.emplace(p.stroke_id, p.sequence_order);
     for (PlannedStroke &stroke : water) {
         if (stroke.affected_strokes.empty()) {
             stroke.sequence_order = total;
             continue;
         }
-        const int32_t first = stroke.affected_strokes.front();
-        const auto owner = std::find_if(
-            planned.begin(), planned.end(), [first](const PlannedStroke &p) { return p.stroke_id == first; });
-        stroke.sequence_order = owner != planned.end() ? owner->sequence_order + 1 : 0;
+        const auto owner = order_of_id.find(stroke.affected_strokes.front());
+        stroke.sequence_order = owner != order_of_id.end() ? owner->second + 1 : 0;
     }
     const std::size_t added = water.size();
     planned.insert(

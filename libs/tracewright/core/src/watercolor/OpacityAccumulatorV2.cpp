@@ -57,12 +57,21 @@ void OpacityAccumulatorV2::accumulateStroke(
         applyWaterStroke(stroke.path, stroke.width, document_width, document_height);
         return;
     }
-    for (const auto &[x, y] :
-        opacity_map.rasterizePath(stroke.path, stroke.width, document_width, document_height)) {
+    const int width = opacity_map.width;
+    const int height = opacity_map.height;
+    opacity_map.rasterizePath(stroke.path, stroke.width, document_width, document_height, covered);
+    for (const auto &[x, y] : covered) {
+        // A brush lists most cells many times over and most of those listings
+        // find the cell full: that refusal first, without the other tests.
+        if (x < 0 || x >= width || y < 0 || y >= height || grid[y][x].layer_count >= config.max_layers)
+            continue;
         if (!admits(x, y, stroke.color, stroke.opacity))
             continue;
         PaintState &cell = grid[y][x];
+        // The mix reads no stroke list: keep the cell's out of its copy.
+        std::vector<int32_t> ids = std::move(cell.stroke_ids);
         cell = mixStroke(cell, stroke);
+        cell.stroke_ids = std::move(ids);
         cell.stroke_ids.push_back(stroke.stroke_id);
         ++cell.layer_count;
         cell.is_wet = true;

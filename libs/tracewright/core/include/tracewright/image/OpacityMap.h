@@ -30,6 +30,10 @@ public:
     // disc stamped at every step: repeated, and not clipped to the grid.
     std::vector<std::pair<int32_t, int32_t>> rasterizePath(
         const Path &path, double brush_width, double document_width, double document_height) const;
+    // The same into `covered`, whose room is reused (a caller rasterising
+    // stroke after stroke allocates once).
+    void rasterizePath(const Path &path, double brush_width, double document_width, double document_height,
+        std::vector<std::pair<int32_t, int32_t>> &covered) const;
     float getOpacity(int x, int y) const;
     // Mean opacity of the cells of the rectangle that lie inside the grid.
     float getRegionCoverage(int x, int y, int region_width, int region_height) const;

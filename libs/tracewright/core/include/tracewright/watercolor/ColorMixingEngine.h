@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "tracewright/color/Color.h"
@@ -80,7 +81,7 @@ public:
     void clearCache();
 
 private:
-    mutable std::map<uint64_t, MixResult> mix_cache;
+    mutable std::unordered_map<uint64_t, MixResult> mix_cache;
 };
 
 }  // namespace tracewright::watercolor

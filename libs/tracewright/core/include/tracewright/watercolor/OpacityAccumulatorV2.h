@@ -78,6 +78,8 @@ private:
     Config config;
     std::vector<std::vector<PaintState>> grid;
     std::unique_ptr<ColorMixingEngine> mixing_engine;
+    // The cells of the stroke being accumulated, kept for the next stroke's room.
+    std::vector<std::pair<int32_t, int32_t>> covered;
 };
 
 }  // namespace tracewright::watercolor
