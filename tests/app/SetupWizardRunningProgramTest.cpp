@@ -1,6 +1,7 @@
 // The plotter setup wizard in the real program on a desktop with a window
 // manager, which frames and maps its windows itself: opened from the
-// Plotter menu with the keyboard, it shows its first page, start after start.
+// Plotter menu with the keyboard, it shows its first page, start after start,
+// on the screen itself: what lies at its place is read, not its own pixels.
 #include <QImage>
 #include <QProcess>
 
@@ -79,7 +80,8 @@ TEST_F(SetupWizardRunningProgramTest, TheWizardPaintsUnderAWindowManager)
         }
         ASSERT_FALSE(wizard.isEmpty()) << sessionLog().toStdString();
         double share = 0.0;
-        EXPECT_TRUE(waitFor([&] { return (share = paintedShare(xServer.grabWindow(wizard))) > 0.5; }, 15000))
+        EXPECT_TRUE(
+            waitFor([&] { return (share = paintedShare(xServer.grabScreenAt(wizard))) > 0.5; }, 15000))
             << "painted share " << share;
         terminate(program);
     }
