@@ -94,8 +94,9 @@ TEST_F(SetupWizardRunningProgramTest, AClickOnAMenuTitleOpensItsMenu)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram(program, {}));
     const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
-    // Below the File title, where its menu opens.
-    const QRect menuArea(0, 40, 300, 200);
+    // The view tabs below the File title, which its open menu covers: the
+    // views below them still change while they are made after the first frame.
+    const QRect menuArea(0, 44, 300, 30);
     const auto shown = [&] { return xServer.grabScreenAt(window).copy(menuArea); };
     // The closed look, once the window has settled after start.
     QImage closed;
