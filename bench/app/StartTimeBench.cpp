@@ -303,7 +303,10 @@ StartTimes startOnce(const Launch &launch)
             failure = "the program ended before its window was shown";
             break;
         }
-        if (!mapped && watch.mainWindowMapped(child, 2)) {
+        // Waits a little each round: a client asking for pixels without
+        // pause would hold up the X server the program draws through.
+        const bool mappedNow = watch.mainWindowMapped(child, 2);
+        if (!mapped && mappedNow) {
             mapped = true;
             times.mappedMs = since();
         }
