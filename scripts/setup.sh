@@ -41,6 +41,8 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
   # a window manager on the test's X server, as the user's desktop has one
   openbox
+  # the start-up benchmark's yardstick: a bare window shown by Qt's qml tool
+  qml-qt6
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
   # the image tool's symbols ("↻", "⚠", "×")

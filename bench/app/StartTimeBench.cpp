@@ -4,12 +4,16 @@
 // and until its first frame has been drawn ("first_frame_ms", which on a
 // software renderer adds the driver's compiling of its shaders); then it is
 // ended with SIGTERM and reaped. The median over the repetitions is the
-// figure to read.
+// figure to read. A frame counts as drawn once the window's middle pixel is
+// no longer the black an undrawn window shows.
 //
-// The X server is the one named by RV_BENCH_DISPLAY (e.g. ":99"), else a
-// private Xvfb this benchmark starts. RV_BENCH_REFERENCE_PROGRAM names a
-// second build of the program (e.g. one of main) measured beside this one in
-// the same run.
+// The yardstick, "BM_AppStart/bare_qt_quick", is an empty Qt Quick window of
+// the same title and size, shown by Debian's qml tool (RV_BENCH_QML_TOOL
+// names another) in the same conditions; it is left out where the tool is
+// missing. The X server is the one named by RV_BENCH_DISPLAY (e.g. ":99"),
+// else a private Xvfb this benchmark starts. RV_BENCH_REFERENCE_PROGRAM names
+// a second build of the program (e.g. one of main) measured beside this one
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
@@ -26,7 +30,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,10 +43,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char *const kProgram = RV_APP_PROGRAM;
+const char *const kDebianQmlTool = "/usr/lib/qt6/bin/qml";
 const std::string kWindowTitle = "Rivvel Vantor";
-// The program logs this once its window has swapped its first frame.
-const std::string kFirstFrameLine = "First frame shown";
 constexpr auto kDeadline = std::chrono::seconds(60);
+
+// The yardstick's window: nothing in it but the default white.
+const char *const kBareWindowQml = R"(import QtQuick
+Window {
+    title: "Rivvel Vantor"
+    width: 1280
+    height: 800
+    visible: true
+}
+)";
 
 pid_t spawn(
     const std::vector<std::string> &arguments, const std::vector<std::string> &environment, int stdoutTo = -1)
@@ -161,16 +173,36 @@ public:
     {
         pollfd descriptor {xcb_get_file_descriptor(m_connection), POLLIN, 0};
         poll(&descriptor, 1, timeoutMs);
-        bool mapped = false;
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                mapped
-                    = mapped || (windowPid(map->window) == pid && windowTitle(map->window) == kWindowTitle);
+                if (m_mainWindow == XCB_NONE && windowPid(map->window) == pid
+                    && windowTitle(map->window) == kWindowTitle)
+                    m_mainWindow = map->window;
             }
             std::free(event);
         }
-        return mapped;
+        return m_mainWindow != XCB_NONE;
+    }
+
+    // Whether the mapped main window's middle pixel has been drawn.
+    bool mainWindowDrawn()
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_mainWindow), nullptr),
+            &std::free);
+        if (!geometry)
+            return false;
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> pixel(
+            xcb_get_image_reply(m_connection,
+                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_mainWindow,
+                    int16_t(geometry->width / 2), int16_t(geometry->height / 2), 1, 1, ~0u),
+                nullptr),
+            &std::free);
+        if (!pixel || xcb_get_image_data_length(pixel.get()) < 3)
+            return false;
+        const uint8_t *rgb = xcb_get_image_data(pixel.get());
+        return (rgb[0] | rgb[1] | rgb[2]) != 0;
     }
 
 private:
@@ -210,14 +242,15 @@ private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
+    xcb_window_t m_mainWindow = XCB_NONE;
 };
 
-bool fileContains(const fs::path &path, const std::string &text)
+// What is started: the program, or the qml tool showing the bare window.
+struct Launch
 {
-    std::ifstream file(path);
-    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return contents.find(text) != std::string::npos;
-}
+    std::string program;
+    bool bareWindow = false;
+};
 
 struct StartTimes
 {
@@ -225,8 +258,8 @@ struct StartTimes
     double firstFrameMs = 0;
 };
 
-// One start of the program in a home folder of its own, removed afterwards.
-StartTimes startOnce(const std::string &program)
+// One start in a home folder of its own, removed afterwards.
+StartTimes startOnce(const Launch &launch)
 {
     char pattern[] = "/tmp/rv-start-bench-XXXXXX";
     if (!mkdtemp(pattern))
@@ -235,7 +268,12 @@ StartTimes startOnce(const std::string &program)
     for (const char *sub : {".config", ".local/share", ".cache", "runtime"})
         fs::create_directories(home / sub);
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    const fs::path log = home / ".local/share/Rivvel/Rivvel Vantor/support/session-log.txt";
+    std::vector<std::string> command {launch.program};
+    if (launch.bareWindow) {
+        const fs::path qml = home / "window.qml";
+        std::ofstream(qml) << kBareWindowQml;
+        command.push_back(qml.string());
+    }
 
     std::vector<std::string> environment = environmentWithout({"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
         "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY", "QT_QPA_PLATFORM", "RV_SETTINGS_INIFORMAT"});
@@ -249,7 +287,7 @@ StartTimes startOnce(const std::string &program)
 
     MapWatch watch(xServer().display());
     const Clock::time_point launched = Clock::now();
-    const pid_t child = spawn({program}, environment);
+    const pid_t child = spawn(command, environment);
     const auto since
         = [launched] { return std::chrono::duration<double, std::milli>(Clock::now() - launched).count(); };
     StartTimes times;
@@ -265,11 +303,14 @@ StartTimes startOnce(const std::string &program)
             failure = "the program ended before its window was shown";
             break;
         }
-        if (!mapped && watch.mainWindowMapped(child, 2)) {
+        // Waits a little each round: a client asking for pixels without
+        // pause would hold up the X server the program draws through.
+        const bool mappedNow = watch.mainWindowMapped(child, 2);
+        if (!mapped && mappedNow) {
             mapped = true;
             times.mappedMs = since();
         }
-        if (mapped && !drawn && fileContains(log, kFirstFrameLine)) {
+        if (mapped && !drawn && watch.mainWindowDrawn()) {
             drawn = true;
             times.firstFrameMs = since();
         }
@@ -280,18 +321,18 @@ StartTimes startOnce(const std::string &program)
     }
     fs::remove_all(home);
     if (!failure.empty())
-        throw std::runtime_error(program + ": " + failure);
+        throw std::runtime_error(launch.program + ": " + failure);
     return times;
 }
 
-void measureStart(benchmark::State &state, const std::string &program)
+void measureStart(benchmark::State &state, const Launch &launch)
 {
     double mapped = 0;
     double firstFrame = 0;
     for (auto _ : state) {
         StartTimes times;
         try {
-            times = startOnce(program);
+            times = startOnce(launch);
         } catch (const std::exception &error) {
             state.SkipWithError(error.what());
             return;
@@ -306,18 +347,21 @@ void measureStart(benchmark::State &state, const std::string &program)
 
 void registerStarts()
 {
-    const auto add = [](const char *name, const std::string &program) {
-        benchmark::RegisterBenchmark(
-            name, [program](benchmark::State &state) { measureStart(state, program); })
+    const auto add = [](const char *name, const Launch &launch) {
+        benchmark::RegisterBenchmark(name, [launch](benchmark::State &state) { measureStart(state, launch); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(10)
             ->ReportAggregatesOnly(true);
     };
+    const char *qmlTool = std::getenv("RV_BENCH_QML_TOOL");
+    qmlTool = qmlTool && *qmlTool ? qmlTool : kDebianQmlTool;
+    if (access(qmlTool, X_OK) == 0)
+        add("BM_AppStart/bare_qt_quick", {qmlTool, true});
     if (const char *reference = std::getenv("RV_BENCH_REFERENCE_PROGRAM"); reference && *reference)
-        add("BM_AppStart/reference", reference);
-    add("BM_AppStart", kProgram);
+        add("BM_AppStart/reference", {reference});
+    add("BM_AppStart", {kProgram});
 }
 
 const bool kRegistered = (registerStarts(), true);

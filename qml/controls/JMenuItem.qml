@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import RivvelVantor
 
 // A menu entry that shows its action's key on the right, as the platform
-// writes it ("Ctrl+O"): the stock entry shows none.
+// writes it ("Ctrl+O"): the stock entry shows none. A submenu's title shows
+// without its mnemonic mark ("Open &Recent" reads "Open Recent").
 MenuItem {
     id: item
 
@@ -12,8 +13,9 @@ MenuItem {
         spacing: 32
 
         Label {
+            objectName: "nameText"
             leftPadding: item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
-            text: item.text
+            text: item.text.replace(/&(.)/g, "$1")
             font: item.font
             color: item.palette.windowText
             opacity: item.enabled ? 1 : 0.5

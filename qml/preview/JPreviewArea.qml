@@ -719,15 +719,33 @@ FocusScope {
                     }
                 }
 
-                JEggPreview3D {
-                    objectName: "eggPreview3D"
+                // Given by its file: the 3D module loads only once the
+                // egg view is first on, not with the window.
+                Loader {
+                    id: eggLoader
+
                     anchors.top: eggHeader.bottom
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    textureSource: paper
-                    shape: area.settings.eggPreviewShape
-                    canvasHeightDeg: area.settings.paperY
+                    Component.onCompleted: setSource("JEggPreview3D.qml", {
+                        "objectName": "eggPreview3D",
+                        "textureSource": paper
+                    })
+
+                    Binding {
+                        target: eggLoader.item
+                        property: "shape"
+                        value: area.settings.eggPreviewShape
+                        when: eggLoader.item !== null
+                    }
+
+                    Binding {
+                        target: eggLoader.item
+                        property: "canvasHeightDeg"
+                        value: area.settings.paperY
+                        when: eggLoader.item !== null
+                    }
                 }
             }
         }

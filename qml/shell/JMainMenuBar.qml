@@ -34,6 +34,33 @@ MenuBar {
     readonly property alias recentMenu: recentMenu
     readonly property alias openFromClipboardAction: openFromClipboardAction
 
+    // Escape closes the open menu through the bar, as a click on its title
+    // does: closed under the pointer by the menu itself, Qt's bar stays in
+    // its open mode, and the next click on a title only ended that mode.
+    // An open submenu closes by itself first.
+    delegate: MenuBarItem {
+        id: barItem
+
+        Binding {
+            target: barItem.menu
+            property: "closePolicy"
+            value: Popup.CloseOnPressOutside
+            when: barItem.menu !== null
+        }
+
+        Shortcut {
+            sequence: "Escape"
+            enabled: {
+                const menu = barItem.menu
+                if (!menu || !menu.visible)
+                    return false
+                const current = menu.itemAt(menu.currentIndex)
+                return !(current && current.subMenu && current.subMenu.visible)
+            }
+            onActivated: barItem.triggered()
+        }
+    }
+
     JMenu {
         id: fileMenu
         title: qsTr("&File")

@@ -267,9 +267,12 @@ TEST_F(OpenRoutesWindowTest, TheDesktopsConventionsHold)
     QObject *fileMenu = evaluate("mainMenuBar.fileMenu").value<QObject *>();
     ASSERT_TRUE(fileMenu);
     QMap<QString, QString> shown;
+    QStringList names;
     const int count = fileMenu->property("count").toInt();
     for (int i = 0; i < count; ++i) {
         QObject *item = evaluate(QStringLiteral("mainMenuBar.fileMenu.itemAt(%1)").arg(i)).value<QObject *>();
+        if (QObject *name = findNamed(item, "nameText"))
+            names.append(name->property("text").toString());
         if (QObject *key = findNamed(item, "shortcutText"))
             shown.insert(item->property("text").toString(), key->property("text").toString());
     }
@@ -279,6 +282,8 @@ TEST_F(OpenRoutesWindowTest, TheDesktopsConventionsHold)
     EXPECT_EQ(shown.value("Save Project As…"), "Ctrl+Shift+S");
     EXPECT_EQ(shown.value("Quit"), "Ctrl+Q");
     EXPECT_EQ(shown.value("Open Project…"), "") << "an entry without a key shows none";
+    EXPECT_TRUE(names.contains("Open Recent"))
+        << "a submenu's mnemonic mark is not shown: " << names.join(", ").toStdString();
     // A standard key, as Edit's Undo has it, shows the platform's binding.
     QObject *undo = evaluate("mainMenuBar.menuAt(1).itemAt(0)").value<QObject *>();
     ASSERT_TRUE(undo);

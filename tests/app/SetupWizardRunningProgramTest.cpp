@@ -1,8 +1,12 @@
-// The plotter setup wizard in the real program on a desktop with a window
-// manager, which frames and maps its windows itself: opened from the
-// Plotter menu with the keyboard, it shows its first page, start after start.
+// The real program on a desktop with a window manager, which frames and maps
+// its windows itself. The plotter setup wizard, opened from the Plotter menu
+// with the keyboard, shows its first page, start after start, on the screen
+// itself: what lies at its place is read, not its own pixels. The menu bar
+// opens a menu on the first click, also after Escape closed one under the
+// pointer.
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 
 #include "RunningProgramFixture.h"
 
@@ -79,10 +83,50 @@ TEST_F(SetupWizardRunningProgramTest, TheWizardPaintsUnderAWindowManager)
         }
         ASSERT_FALSE(wizard.isEmpty()) << sessionLog().toStdString();
         double share = 0.0;
-        EXPECT_TRUE(waitFor([&] { return (share = paintedShare(xServer.grabWindow(wizard))) > 0.5; }, 15000))
+        EXPECT_TRUE(
+            waitFor([&] { return (share = paintedShare(xServer.grabScreenAt(wizard))) > 0.5; }, 15000))
             << "painted share " << share;
         terminate(program);
     }
+}
+
+TEST_F(SetupWizardRunningProgramTest, AClickOnAMenuTitleOpensItsMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram(program, {}));
+    const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
+    // The view tabs below the File title, which its open menu covers: the
+    // views below them still change while they are made after the first frame.
+    const QRect menuArea(0, 44, 300, 30);
+    const auto shown = [&] { return xServer.grabScreenAt(window).copy(menuArea); };
+    // The closed look, once the window has settled after start.
+    QImage closed;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage before = shown();
+            QThread::msleep(1000);
+            return !before.isNull() && (closed = shown()) == before;
+        },
+        30000));
+    const auto menuOpen = [&] { return shown() != closed; };
+    const QPoint fileTitle(24, 18);
+
+    // The first click comes once the window takes input.
+    ASSERT_TRUE(clickUntil(fileTitle.x(), fileTitle.y(), menuOpen));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // Escape with the pointer still on the title, then one click.
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(waitFor([&] { return !menuOpen(); }, 6000));
+        clickAt(fileTitle.x(), fileTitle.y());
+        EXPECT_TRUE(waitFor(menuOpen, 6000)) << "one click after Escape opens the menu";
+        // A click on the open menu's title closes it, the next opens it.
+        clickAt(fileTitle.x(), fileTitle.y());
+        EXPECT_TRUE(waitFor([&] { return !menuOpen(); }, 6000));
+        clickAt(fileTitle.x(), fileTitle.y());
+        EXPECT_TRUE(waitFor(menuOpen, 6000));
+    }
+    xdotool({"key", "Escape"});
+    terminate(program);
 }
 
 }  // namespace

@@ -139,16 +139,26 @@ QImage imageFromXwd(const QByteArray &dump)
     return image;
 }
 
+QImage xwdImage(const QProcessEnvironment &environment, const QStringList &arguments)
+{
+    QProcess xwd;
+    xwd.setProcessEnvironment(environment);
+    xwd.start(QStringLiteral("xwd"), QStringList {QStringLiteral("-silent")} + arguments);
+    if (!xwd.waitForFinished(15000) || xwd.exitCode() != 0)
+        return {};
+    return imageFromXwd(xwd.readAllStandardOutput());
+}
+
 }  // namespace
 
 QImage PrivateXServer::grabWindow(const QString &window) const
 {
-    QProcess xwd;
-    xwd.setProcessEnvironment(environment());
-    xwd.start(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window});
-    if (!xwd.waitForFinished(15000) || xwd.exitCode() != 0)
-        return {};
-    return imageFromXwd(xwd.readAllStandardOutput());
+    return xwdImage(environment(), {QStringLiteral("-id"), window});
+}
+
+QImage PrivateXServer::grabScreenAt(const QString &window) const
+{
+    return xwdImage(environment(), {QStringLiteral("-screen"), QStringLiteral("-id"), window});
 }
 
 QStringList PrivateXServer::windowsNamed(const QString &titlePattern) const

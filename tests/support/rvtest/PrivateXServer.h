@@ -43,6 +43,12 @@ public:
     QString focusWindowOf(qint64 pid, const QString &titlePattern) const;
     // What the window shows, as xwd dumps it; null when it can't be read.
     QImage grabWindow(const QString &window) const;
+    // What the screen shows where the window lies, windows over it included.
+    // A whole-screen xwd dump is no witness here: it composes windows of a
+    // visual other than the screen's own (Qt's GL windows) by itself and
+    // shows a window lying inside another of that visual as black, though
+    // the screen holds its pixels.
+    QImage grabScreenAt(const QString &window) const;
 
 private:
     // Starts the server and returns its display, or empty.
