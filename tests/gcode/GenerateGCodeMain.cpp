@@ -3,6 +3,7 @@
 // Exits 0 only for a program without result flags; 1 when the run failed or
 // flagged its program, 2 for bad arguments, the reason on standard error.
 #include "StandaloneGeneration.h"
+#include "app/AppIdentity.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/MachineID.h"
 #include "text_engine/MissingGlyphs.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdint>
@@ -84,6 +86,10 @@ int main(int argc, char **argv)
     // The library loads and may write user files: keep them away from the real ones.
     rv::test::IsolatedUserFolders::installForProcess();
     QCoreApplication app(argc, argv);
+    // Standard error tells what went wrong with the program, not how the library loaded.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    // The header names the version the window names.
+    QCoreApplication::setApplicationVersion(QLatin1String(rv::app::kBareVersion));
     QStringList args = QCoreApplication::arguments().mid(1);
     int machine = 1;
     bool split = false;

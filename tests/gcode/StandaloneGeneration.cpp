@@ -31,6 +31,8 @@ StandaloneGeneration::StandaloneGeneration(int machineType, const QString &tools
     QDir(rv::tools::ToolPaths::appDataFolder()).removeRecursively();
     QDir(rv::tools::ToolPaths::toolsetFolder()).removeRecursively();
     settings.clear();
+    versionManager.setVisibilityLevel(0);
+    versionManager.setSettings(&settings);
     versionManager.setSelectedMachine(rv::settings::Machine::MachineID(machineType));
     if (!toolsetFixtures.isEmpty())
         copyFixtures(toolsetFixtures, rv::tools::ToolPaths::toolsetFolder());
@@ -38,12 +40,18 @@ StandaloneGeneration::StandaloneGeneration(int machineType, const QString &tools
     library = std::make_unique<rv::tools::RvToolLibrary>();
     library->setVersionManager(&versionManager);
     library->setSettings(&settings);
+    library->ensureCustomToolsGrouping();
     library->loadMachineDefaults(machineType);
+    profiles.setSettings(&settings);
+    profiles.setVersionManager(&versionManager);
+    profiles.loadProfiles();
+    profiles.setMachineType(machineType);
     rv::tools::RvToolGroupingModel *toolsets
         = toolsetFixtures.isEmpty() ? library->defaultGroupingModel() : library->groupingModel();
     if (toolsets->numGroupings() > 0)
         library->setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
     generator.toolLibrary = library.get();
+    generator.colorMap = &colorMap;
 }
 
 bool StandaloneGeneration::loadSvgText(std::string text)

@@ -4,7 +4,9 @@
 #include "gcode/GenerationJob.h"
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
+#include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/profiles/RvProfileManager.h"
 
 #include <QString>
 
@@ -16,10 +18,11 @@
 namespace rv::test {
 
 // What a window just started makes of a drawing, without the window: the
-// user's settings at their defaults, the machine's library with its first
-// toolset selected (or the toolsets of a folder), the drawing's colours
-// assigned to its tools in order of first appearance, and the one generation
-// entry. The developer command, tests and benchmarks share it; they state
+// user's settings at their defaults with the machine's and its profile's
+// applied as the window's start applies them, the machine's library with its
+// first toolset selected (or the toolsets of a folder), the colour names, the
+// drawing's colours assigned to its tools in order of first appearance, and
+// the one generation entry. The developer command, tests and benchmarks share it; they state
 // every option they depend on in `settings`.
 class StandaloneGeneration
 {
@@ -45,6 +48,8 @@ public:
     rv::settings::JSettings settings;
     rv::settings::VersionManager versionManager;
     std::unique_ptr<rv::tools::RvToolLibrary> library;
+    rv::tools::RvProfileManager profiles;
+    rv::tools::ColorMap colorMap;
     gcode::GCodeGenerator generator;
     std::shared_ptr<rvsvgcore::NSVGimage> document;
     // What the drawing's text render drew with a font's missing glyph.

@@ -108,6 +108,9 @@ protected:
         driver.settings.setNoRapids(false);
         driver.settings.setNoRapidsZ(false);
         driver.settings.setUseDocumentBounds(true);
+        driver.settings.setParkHeightSource(0);
+        driver.settings.setPrecision(0.05f);
+        driver.generator.colorMap = nullptr;  // colours named by their hex value
     }
 
     int generate(bool split)
