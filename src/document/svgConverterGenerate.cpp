@@ -1,11 +1,6 @@
 // The document controller's side of G-code generation: the guard against
-// unmerged content, the inputs the settings record is built from, the key
-// groups of the current grouping, the run and its published results.
-#include <QFileInfo>
-
-#include <algorithm>
-
-#include "base/NativePath.h"
+// unmerged content, the job the generation entry runs for the window's
+// state, and the run's published results.
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
@@ -21,8 +16,6 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
-#include "tools/RvTool.h"
-#include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 
 namespace rv::document {

@@ -87,6 +87,8 @@ TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
 {
     const fs::path folder = rv::test::freshTestFolder();
     StandaloneGeneration driver(1);
+    // Strokes keep their direction, as in the cancel case below.
+    driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
     const fs::path output = folder / "out.gcode";
 
@@ -110,6 +112,8 @@ TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithout
 {
     const fs::path folder = rv::test::freshTestFolder();
     StandaloneGeneration driver(1);
+    // Strokes keep their direction: ordering a group of 10^5 ends in one spot stays short.
+    driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kMillionStrokes));
     CancellingLibrary library(*driver.library, driver.generator);
     const fs::path output = folder / "out.gcode";
