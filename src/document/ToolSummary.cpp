@@ -244,13 +244,13 @@ int ToolSummary::usedToolCount(
         } else if (group == 2) {
             bool ok = false;
             const int number = key.toInt(&ok);
-            id = manager->toolIdForKey(ok ? number : 0);
+            id = manager->toolIdForKey(group, ok ? number : 0);
         } else {
             bool ok = false;
             const qulonglong colour = key.toULongLong(&ok, 16);
             if (!ok || colour > 0xFFFFFFFFull)
                 continue;
-            id = manager->toolIdForKey(static_cast<std::int32_t>(colour));
+            id = manager->toolIdForKey(group, static_cast<std::int32_t>(colour));
         }
         if (rv::tools::RvTool *tool = m_toolLibrary->getToolByID(id.toString()))
             used.insert(tool->uniqueID());

@@ -44,7 +44,8 @@ namespace rv::gcode {
 
 // Turns the parsed document, the tool assignments and the settings into the
 // main G-code program and its split files. Owned by value by the document
-// controller, which fills the inputs and runs it on the GUI thread.
+// controller, which runs it on the GUI thread through the one generation
+// entry (GenerationJob.h), as the developer command does.
 class GCodeGenerator
 {
 public:

@@ -138,9 +138,7 @@ std::vector<ToolGroup> toolGroupsFor(const GenerationJob &job)
     std::vector<ToolGroup> groups;
     std::vector<QString> groupToolIds;
     for (const std::int32_t key : job.keys) {
-        const QUuid toolId = job.grouping == rv::tools::RvToolAssignmentManager::Layers
-            ? manager->getToolAssignment(manager->keyText(job.grouping, key))
-            : manager->toolIdForKey(key);
+        const QUuid toolId = manager->toolIdForKey(job.grouping, key);
         const rv::tools::RvTool *tool
             = toolId.isNull() ? nullptr : job.toolLibrary->getToolByID(toolId.toString());
         if (!tool)

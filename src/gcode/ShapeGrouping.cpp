@@ -251,8 +251,7 @@ void GCodeGenerator::assignToolsToShapes()
     const std::size_t count = manager ? keyOrder->size() : 0;
     for (std::size_t row = 0; row < count; ++row) {
         const std::int32_t key = (*keyOrder)[row];
-        const QUuid id = grouping == kLayers ? manager->getToolAssignment(manager->keyText(kLayers, key))
-                                             : manager->toolIdForKey(key);
+        const QUuid id = manager->toolIdForKey(grouping, key);
         if (const rv::tools::RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID(), static_cast<std::int32_t>(row));
     }

@@ -514,8 +514,10 @@ QUuid RvToolAssignmentManager::toolIdForConstShape(const rvsvgcore::NSVGshape *s
     return getToolAssignment(groupingKeyOf(shape, m_strategy));
 }
 
-QUuid RvToolAssignmentManager::toolIdForKey(std::int32_t key)
+QUuid RvToolAssignmentManager::toolIdForKey(int grouping, std::int32_t key)
 {
+    if (grouping == Layers)
+        return getToolAssignment(keyText(Layers, key));
     if (m_strategy != Colors && m_strategy != Groups)
         return {};
     return getToolAssignment(keyText(m_strategy, key));

@@ -114,8 +114,9 @@ public:
     // the generator forms itself, and for a null shape.
     QUuid toolIdForShape(rvsvgcore::NSVGshape *shape);
     QUuid toolIdForConstShape(const rvsvgcore::NSVGshape *shape);
-    // The same for a key's number read under the manager's strategy.
-    QUuid toolIdForKey(std::int32_t key);
+    // The tool of a key's number under a grouping: a layer's by its key text,
+    // a colour's or group's as its shapes find it.
+    QUuid toolIdForKey(int grouping, std::int32_t key);
 
     // The project block under "toolAssignments".
     QJsonObject toJson() const;

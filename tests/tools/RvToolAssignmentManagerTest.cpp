@@ -364,10 +364,9 @@ TEST(RvToolAssignmentManager, ToolOfAKeyNumberIsTheToolOfItsShapes)
         manager.setGroupingStrategy(c.strategy);
         const QUuid pen = QUuid::createUuid();
         manager.createToolAssignment(QString::fromLatin1(c.text), pen);
-        // Layer keys are looked up by their text; a number alone names no layer's tool.
-        EXPECT_EQ(manager.toolIdForKey(c.key), c.strategy == Manager::Layers ? QUuid() : pen);
+        EXPECT_EQ(manager.toolIdForKey(c.strategy, c.key), pen);
         manager.skipKey(QString::fromLatin1(c.text));
-        EXPECT_TRUE(manager.toolIdForKey(c.key).isNull());
+        EXPECT_TRUE(manager.toolIdForKey(c.strategy, c.key).isNull());
     }
 }
 
