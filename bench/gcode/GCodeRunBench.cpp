@@ -3,7 +3,7 @@
 // and of the time estimate, on a coloured mesh and on 10k to 1M random strokes;
 // then the estimator alone on the written program; and a generation with
 // hidden-line removal of copies of one shape stacked on one spot.
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
 #include "tools/RvTool.h"
@@ -181,7 +181,7 @@ public:
         m_previous = qInstallMessageHandler(dropMessages);
         const QString fixtures = m_folder.path() + QStringLiteral("/fixtures");
         writeToolset(fixtures);
-        driver = std::make_unique<rv::test::GenerationDriver>(kMachine, fixtures);
+        driver = std::make_unique<rv::test::StandaloneGeneration>(kMachine, fixtures);
         outputPath = (m_folder.path() + QStringLiteral("/bench.gcode")).toStdString();
     }
 
@@ -210,16 +210,18 @@ public:
     // The drawing on the machine's full paper, without margins.
     int generate(bool hiddenLineRemoval = false)
     {
-        return driver->generate(outputPath, [hiddenLineRemoval](rv::gcode::GenerationSettings &s) {
-            s.paperWidth = 914.4f;
-            s.paperHeight = 609.6f;
-            s.leftMargin = s.rightMargin = s.topMargin = s.bottomMargin = 0.0f;
-            s.updateDrawableSize();
-            s.hiddenLineRemoval = hiddenLineRemoval;
-        });
+        rv::settings::JSettings &s = driver->settings;
+        s.setPaperX(914.4f);
+        s.setPaperY(609.6f);
+        s.setXMargin(0.0f);
+        s.setXMarginRight(0.0f);
+        s.setYMargin(0.0f);
+        s.setYMarginBottom(0.0f);
+        s.setHiddenLineRemoval(hiddenLineRemoval);
+        return driver->generate(outputPath);
     }
 
-    std::unique_ptr<rv::test::GenerationDriver> driver;
+    std::unique_ptr<rv::test::StandaloneGeneration> driver;
     std::string outputPath;
 
 private:

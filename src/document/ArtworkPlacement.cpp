@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "gcode/GenerationJob.h"
 #include "settings/JSettings.h"
 
 namespace rv::document {
@@ -74,12 +75,7 @@ void ArtworkPlacement::emitOffsets()
 
 std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
 {
-    rv::settings::JSettings *const k = settings();
-    const float s = k ? k->svgScale() : 1.0f;
-    const bool odd = k && (k->svgRotation() % 2) != 0;
-    const double halfW = s * loadedWidth() / 2.0;
-    const double halfH = s * loadedHeight() / 2.0;
-    return {odd ? QPointF(halfH, halfW) : QPointF(halfW, halfH), false};
+    return {rv::gcode::unmovedPlacementCentre(settings(), loadedWidth(), loadedHeight()), false};
 }
 
 void ArtworkPlacement::calculateTargetCenter()

@@ -74,14 +74,4 @@ void CollectionModelManager::clearKeys()
     endResetModel();
 }
 
-int CollectionModelManager::keyCount() const
-{
-    return rowCount();
-}
-
-std::string CollectionModelManager::keyAt(int row) const
-{
-    return m_keys.value(row).toStdString();
-}
-
 }  // namespace rv::document

@@ -3,14 +3,12 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
-#include "gcode/IKeyOrderModel.h"
-
 namespace rv::document {
 
 // The colour, layer or group keys of the active page, one per row, in the
 // order they are drawn and assigned to tools; QML reorders them by drag and
 // drop and the generator reads that order.
-class CollectionModelManager : public QAbstractListModel, public rv::gcode::IKeyOrderModel
+class CollectionModelManager : public QAbstractListModel
 {
     Q_OBJECT
 
@@ -33,9 +31,6 @@ public:
     void appendKey(const QString &key);
     void clearKeys();
     const QStringList &keys() const { return m_keys; }
-
-    int keyCount() const override;
-    std::string keyAt(int row) const override;
 
 private:
     QStringList m_keys;

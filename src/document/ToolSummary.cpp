@@ -241,20 +241,16 @@ int ToolSummary::usedToolCount(
         QUuid id;
         if (group == 1) {
             id = manager->getToolAssignment(key);
+        } else if (group == 2) {
+            bool ok = false;
+            const int number = key.toInt(&ok);
+            id = manager->toolIdForKey(group, ok ? number : 0);
         } else {
-            rvsvgcore::NSVGshape shape {};
-            if (group == 2) {
-                bool ok = false;
-                const int number = key.toInt(&ok);
-                shape.groupNumber = ok ? number : 0;
-            } else {
-                bool ok = false;
-                const qulonglong colour = key.toULongLong(&ok, 16);
-                if (!ok || colour > 0xFFFFFFFFull)
-                    continue;
-                shape.stroke.color = static_cast<unsigned int>(colour);
-            }
-            id = manager->toolIdForShape(&shape);
+            bool ok = false;
+            const qulonglong colour = key.toULongLong(&ok, 16);
+            if (!ok || colour > 0xFFFFFFFFull)
+                continue;
+            id = manager->toolIdForKey(group, static_cast<std::int32_t>(colour));
         }
         if (rv::tools::RvTool *tool = m_toolLibrary->getToolByID(id.toString()))
             used.insert(tool->uniqueID());

@@ -38,6 +38,7 @@ class VersionManager;
 
 namespace rv::gcode {
 class GCodeGenerator;
+struct GenerationJob;
 struct GenerationSettings;
 }  // namespace rv::gcode
 namespace rv::text {
@@ -673,6 +674,8 @@ private:
     void connectPlacementSettings();
     void remeasureMarginCut();
     rv::gcode::GenerationSettings currentGenerationSettings() const;
+    // The generation the window's state asks for now.
+    rv::gcode::GenerationJob generationJob() const;
     // Builds the data merge; once, after the merge rows it runs on.
     void makeDataMerge();
     // ==== end of the CSV data merge ====

@@ -1,16 +1,10 @@
 // The document controller's side of G-code generation: the guard against
-// unmerged content, the inputs the settings record is built from, the key
-// groups of the current grouping, the run and its published results.
-#include <QFileInfo>
-
-#include <algorithm>
-
-#include "base/NativePath.h"
+// unmerged content, the job the generation entry runs for the window's
+// state, and the run's published results.
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
 #include "document/GenerationGuard.h"
-#include "document/GenerationInputs.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
@@ -18,24 +12,15 @@
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
 #include "document/svgConverterPrivate.h"
+#include "gcode/GenerationJob.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
-#include "tools/RvTool.h"
-#include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 
 namespace rv::document {
 
 namespace {
-
-const char *const kGenerationFailed = QT_TRANSLATE_NOOP("svgConverter", "G-code generation failed.");
-const char *const kNothingToDraw = QT_TRANSLATE_NOOP("svgConverter",
-    "Nothing to draw: no color, layer or group of the document has a tool, so nothing was saved. "
-    "Choose a toolset and tools in Prepare, then save again.");
-const char *const kAllInTheMargins = QT_TRANSLATE_NOOP("svgConverter",
-    "Nothing to draw: all of the drawing lies in the margins (%1 mm), so nothing was saved. "
-    "Move it onto the drawable area, then save again.");
 
 // The numeric form of a key as the generator compares it with its shapes.
 std::optional<std::int32_t> parseKey(const QString &key, int grouping)
@@ -48,11 +33,6 @@ std::optional<std::int32_t> parseKey(const QString &key, int grouping)
     const std::uint32_t value
         = key.toUInt(&ok, grouping == rv::tools::RvToolAssignmentManager::Colors ? 16 : 10);
     return ok ? std::optional(static_cast<std::int32_t>(value)) : std::nullopt;
-}
-
-std::string nativeOrEmpty(const QString &path)
-{
-    return rv::base::nativePath(path).value_or(std::string());
 }
 
 }  // namespace
@@ -92,92 +72,47 @@ int svgConverter::convertSvg()
         }
     }
 
-    d->generator.reset();
     if (d->group != rv::tools::RvToolAssignmentManager::Colors
         && d->group != rv::tools::RvToolAssignmentManager::Layers
         && d->group != rv::tools::RvToolAssignmentManager::Groups) {
+        d->generator.reset();
         qCWarning(rvsvgcore::logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
         d->trigger->setForExportPending(false);
-        return d->failGeneration(tr(kGenerationFailed));
+        return d->failGeneration(rv::gcode::generationFailedMessage());
     }
 
-    // Key groups: one per tool in order of first appearance in the key list.
-    CollectionModelManager *model = activeCollectionModel();
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
-    std::vector<rv::gcode::ToolGroup> groups;
-    std::vector<QString> groupToolIds;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString keyText = model->getCollectionString(row);
-        const std::optional<std::int32_t> key = parseKey(keyText, d->group);
-        if (!key) {
-            qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
-            continue;
-        }
-        if (!manager)
-            continue;
-        QUuid toolId;
-        if (d->group == rv::tools::RvToolAssignmentManager::Layers) {
-            toolId = manager->getToolAssignment(keyText);
-        } else {
-            rvsvgcore::NSVGshape probe {};
-            if (d->group == rv::tools::RvToolAssignmentManager::Colors)
-                probe.stroke.color = static_cast<std::uint32_t>(*key);
-            else
-                probe.groupNumber = *key;
-            toolId = manager->toolIdForShape(&probe);
-        }
-        rv::tools::RvTool *tool = toolId.isNull() ? nullptr : d->toolLibrary->getToolByID(toolId.toString());
-        if (!tool)
-            continue;
-        const QString unique = tool->uniqueID();
-        const auto found = std::find(groupToolIds.begin(), groupToolIds.end(), unique);
-        if (found != groupToolIds.end()) {
-            groups[std::size_t(found - groupToolIds.begin())].keys.push_back(*key);
-            continue;
-        }
-        groupToolIds.push_back(unique);
-        groups.push_back({{*key}, static_cast<std::int32_t>(groups.size() + 1)});
-    }
-    d->results->setToolCount(static_cast<int>(groups.size()));
-    emit lastNumPensChanged();
-
-    updateGenerationSettings();
-    d->generator.settings.toolGroups = std::move(groups);
-    d->generator.missingGlyphs.clear();
-    for (const QString &text : d->textRender->missingGlyphs())
-        d->generator.missingGlyphs.push_back(text.toStdString());
-    d->generator.keyModel = model;
-
+    const rv::gcode::GenerationJob job = generationJob();
     if (forExport) {
+        d->results->setToolCount(rv::gcode::prepareGeneration(d->generator, job));
+        emit lastNumPensChanged();
         d->trigger->setForExportPending(false);
         emit renderedForExport();
         emit canExportChanged();
         return 0;
     }
 
-    if (!rv::base::nativePath(d->outputFile))
-        return d->failGeneration(rv::base::unrepresentableNameMessage(d->outputFile));
-    const int result = d->generator.run();
+    const rv::gcode::GenerationOutcome outcome = rv::gcode::runGeneration(d->generator, job);
+    d->results->setToolCount(outcome.toolCount);
+    emit lastNumPensChanged();
+    if (outcome.result == rv::gcode::GenerationResult::NotStarted)
+        return d->failGeneration(outcome.message);
     d->marginCutNow.reset();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
-    if (result == rv::gcode::GCodeGenerator::kCancelled) {
+    switch (outcome.result) {
+    case rv::gcode::GenerationResult::Cancelled:
         emit generationCancelled();
         emit canExportChanged();
         return 1;
-    }
-    if (result == rv::gcode::GCodeGenerator::kNothingToDraw) {
+    case rv::gcode::GenerationResult::NothingToDraw:
         d->results->setDrewNothing(true);
-        if (d->generator.resultFlags & rv::gcode::DrawingClipped)
-            return d->failGeneration(
-                tr(kAllInTheMargins).arg(QString::number(d->generator.clippedLength, 'f', 1)));
-        return d->failGeneration(tr(kNothingToDraw));
-    }
-    if (result != rv::gcode::GCodeGenerator::kDone) {
+        return d->failGeneration(outcome.message);
+    case rv::gcode::GenerationResult::Done:
+        break;
+    default:
         // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
-        const QString reason = QString::fromStdString(d->generator.errorText);
-        return d->failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);
+        return d->failGeneration(outcome.message);
     }
     d->publishGenerationResults();
     return 0;
@@ -284,26 +219,37 @@ void svgConverter::remeasureMarginCut()
 
 rv::gcode::GenerationSettings svgConverter::currentGenerationSettings() const
 {
-    GenerationInputs inputs;
-    inputs.machine = rv::settings::savedPlotterVersion();
-    const rv::tools::RvToolGrouping *toolset
-        = d->toolLibrary ? d->toolLibrary->getSelectedGrouping() : nullptr;
-    inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
-                                                               : std::string("Ungrouped Tools");
-    inputs.mediaSizeText = formatMediaSize().toStdString();
-    inputs.firmwareVersion = rv::settings::minimumProvisioningFirmwareVersion().toStdString();
-    inputs.inputPath = nativeOrEmpty(d->inputFile);
-    inputs.outputPath = nativeOrEmpty(d->outputFile);
-    // Split files go next to the main program.
-    inputs.splitFolder = nativeOrEmpty(QFileInfo(d->outputFile).absolutePath());
-    inputs.groupingMode = d->group;
-    inputs.renderSeed = static_cast<std::uint32_t>(d->renderSeed);
-    inputs.documentWidth = d->loadedFileWidth;
-    inputs.documentHeight = d->loadedFileHeight;
-    inputs.textDocument = d->documentText == TextDocument;
-    inputs.placementCentre = d->placement->placementCentre();
-    inputs.placementCentreFlag = d->placement->placementCentreFlag();
-    return generationSettingsFor(inputs, d->settings);
+    return rv::gcode::generationSettingsFor(generationJob());
+}
+
+rv::gcode::GenerationJob svgConverter::generationJob() const
+{
+    rv::gcode::GenerationJob job;
+    job.machine = rv::settings::savedPlotterVersion();
+    job.settings = d->settings;
+    job.versionManager = d->versionManager;
+    job.toolLibrary = d->toolLibrary;
+    job.grouping = d->group;
+    // The one place the key list's texts become the numbers the generator compares.
+    const CollectionModelManager *model = activeCollectionModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString keyText = model->getCollectionString(row);
+        if (const std::optional<std::int32_t> key = parseKey(keyText, d->group))
+            job.keys.push_back(*key);
+        else
+            qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
+    }
+    job.inputFile = d->inputFile;
+    job.outputFile = d->outputFile;
+    job.documentWidth = d->loadedFileWidth;
+    job.documentHeight = d->loadedFileHeight;
+    job.textDocument = d->documentText == TextDocument;
+    job.placementCentre = d->placement->placementCentre();
+    job.placementCentreFlag = d->placement->placementCentreFlag();
+    job.renderSeed = static_cast<std::uint32_t>(d->renderSeed);
+    for (const QString &text : d->textRender->missingGlyphs())
+        job.missingGlyphs.push_back(text.toStdString());
+    return job;
 }
 
 QStringList svgConverter::getGenerationErrors() const

@@ -10,17 +10,12 @@
 #include "document/OutputNaming.h"
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/JSettings.h"
-#include "settings/PlotterConfig.h"
+#include "settings/MediaSizeText.h"
 #include "settings/PlotterVersion.h"
-#include "settings/RvMaterialExtentListModel.h"
-#include "settings/VersionManager.h"
 
 namespace rv::document {
 
 namespace {
-
-constexpr float kMillimetresPerInch = 25.4f;
 
 std::optional<QByteArray> readResource(const QString &qrcPath)
 {
@@ -92,25 +87,7 @@ QString svgConverter::exportFileSuffix(const QString &format)
 
 QString svgConverter::formatMediaSize() const
 {
-    const float width = d->settings ? d->settings->paperX() : 0.0f;
-    const float height = d->settings ? d->settings->paperY() : 0.0f;
-    if (d->versionManager) {
-        if (const auto *sizes = qobject_cast<const rv::settings::RvMaterialExtentListModel *>(
-                d->versionManager->materialExtentModel())) {
-            const QString name = sizes->findStandardSizeName(width, height, 0.1f);
-            if (!name.isEmpty())
-                return name;
-        }
-    }
-    if (rv::settings::machineFacts(rv::settings::savedPlotterVersion()).drawsOnRotaryAxes)
-        return QStringLiteral("%1 × %2°").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
-    const bool millimetres = !d->settings || d->settings->unitsInMM();
-    const float scale = millimetres ? 1.0f : kMillimetresPerInch;
-    return QStringLiteral("%1 × %2%3%4")
-        .arg(width / scale, 0, 'f', 1)
-        .arg(height / scale, 0, 'f', 1)
-        .arg(millimetres ? QStringLiteral(" mm") : QStringLiteral("\""))
-        .arg(width > height ? QStringLiteral(" (Landscape)") : QStringLiteral(" (Portrait)"));
+    return rv::settings::mediaSizeText(d->settings, d->versionManager, rv::settings::savedPlotterVersion());
 }
 
 bool svgConverter::fileExists(const QString &path)

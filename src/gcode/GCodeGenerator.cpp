@@ -292,6 +292,14 @@ void GCodeGenerator::setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
     document = std::move(image);
 }
 
+void GCodeGenerator::takeDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
+{
+    shapes.clear();
+    for (rvsvgcore::NSVGshape *shape = image ? image->shapes : nullptr; shape; shape = shape->next)
+        shapes.push_back(shape);
+    document = std::move(image);
+}
+
 // Nothing of a run that did not finish may stand at the output paths.
 int GCodeGenerator::abandonRun(int result)
 {

@@ -42,11 +42,10 @@ class RvToolAssignmentManager;
 
 namespace rv::gcode {
 
-class IKeyOrderModel;
-
 // Turns the parsed document, the tool assignments and the settings into the
 // main G-code program and its split files. Owned by value by the document
-// controller, which fills the inputs and runs it on the GUI thread.
+// controller, which runs it on the GUI thread through the one generation
+// entry (GenerationJob.h), as the developer command does.
 class GCodeGenerator
 {
 public:
@@ -89,6 +88,8 @@ public:
     bool finishChecker();
     // A different document drops the shapes taken from the one before.
     void setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image);
+    // The document with all of its shapes to draw, in document order.
+    void takeDocument(std::shared_ptr<rvsvgcore::NSVGimage> image);
 
     // ---- Which tool draws what, in which order, and the operation loop ----
     // (ShapeGrouping.cpp, HiddenLineGrouping.cpp, OperationLoop.cpp)
@@ -148,7 +149,8 @@ public:
     GCodeOutputFiles outputFiles;
     std::optional<GCodeChecker> checker;
     rv::tools::ColorMap *colorMap = nullptr;
-    const IKeyOrderModel *keyModel = nullptr;
+    // The keys of the settings' grouping in the user's order; none: ordered by tool.
+    std::optional<std::vector<std::int32_t>> keyOrder;
     const std::int32_t subdivisionCount = 18;
     std::uint8_t resultFlags = 0;
     std::string errorText;

@@ -44,6 +44,7 @@ struct ShapeKind
 {
     rv::tools::RvTool *tool = nullptr;  // owned by the tool library
     QString key;  // under the settings' grouping
+    std::int32_t keyValue = 0;  // the key's number
 };
 
 // Both parts of a ShapeKind follow from the shape's stroke colour, layer and

@@ -1,6 +1,5 @@
 #include "gcode/GCodeGenerator.h"
 
-#include "gcode/IKeyOrderModel.h"
 #include "gcodecore/GCodeNumbers.h"
 #include "tools/ColorMap.h"
 #include "tools/IRvToolLibrary.h"
@@ -46,35 +45,29 @@ void stableSortByRank(std::vector<rvsvgcore::NSVGshape *> &shapes, const std::ve
 }
 
 // The row of every key of the user's list; a repeated key keeps its last row.
-std::unordered_map<std::string, std::int32_t> keyRows(const IKeyOrderModel &model)
+template <typename Key> std::unordered_map<Key, std::int32_t> keyRows(const std::vector<Key> &keys)
 {
-    std::unordered_map<std::string, std::int32_t> rows;
-    const int count = model.keyCount();
-    for (int row = 0; row < count; ++row)
-        rows[model.keyAt(row)] = row;
+    std::unordered_map<Key, std::int32_t> rows;
+    for (std::size_t row = 0; row < keys.size(); ++row)
+        rows[keys[row]] = static_cast<std::int32_t>(row);
     return rows;
 }
 
-std::int32_t rowOf(
-    const std::unordered_map<std::string, std::int32_t> &rows, const QString &key, std::int32_t none)
+template <typename Key>
+std::int32_t rowOf(const std::unordered_map<Key, std::int32_t> &rows, const Key &key, std::int32_t none)
 {
-    const auto found = rows.find(key.toStdString());
+    const auto found = rows.find(key);
     return found == rows.end() ? none : found->second;
 }
 
-// A shape that carries nothing but the key, to ask the manager for its tool.
-rvsvgcore::NSVGshape blankShapeForKey(const QString &key, std::int32_t grouping)
+// The number a shape is grouped under; colours for any grouping but layers and groups.
+std::int32_t keyValueOf(const rvsvgcore::NSVGshape *shape, std::int32_t grouping)
 {
-    rvsvgcore::NSVGshape blank {};
-    bool ok = false;
-    if (grouping == kColors) {
-        const uint value = key.toUInt(&ok, 16);
-        blank.stroke.color = ok ? value : 0u;
-    } else if (grouping == kGroups) {
-        const int value = key.toInt(&ok, 10);
-        blank.groupNumber = ok ? value : 0;
-    }
-    return blank;
+    if (grouping == kLayers)
+        return shape->layerId;
+    if (grouping == kGroups)
+        return shape->groupNumber;
+    return rgbOf(shape);
 }
 
 float firstPointY(const rvsvgcore::NSVGshape *shape)
@@ -108,20 +101,10 @@ QUuid GCodeGenerator::toolAssignmentForShape(
 
 std::int32_t GCodeGenerator::groupIndexOfShape(const rvsvgcore::NSVGshape *shape) const
 {
-    std::int32_t value = 0;
-    switch (settings.groupingMode) {
-    case kColors:
-        value = rgbOf(shape);
-        break;
-    case kLayers:
-        value = shape->layerId;
-        break;
-    case kGroups:
-        value = shape->groupNumber;
-        break;
-    default:
+    const std::int32_t grouping = settings.groupingMode;
+    if (grouping != kColors && grouping != kLayers && grouping != kGroups)
         return -1;
-    }
+    const std::int32_t value = keyValueOf(shape, grouping);
     for (const ToolGroup &pen : settings.toolGroups) {
         if (std::find(pen.keys.begin(), pen.keys.end(), value) != pen.keys.end())
             return pen.penNumber;
@@ -208,6 +191,7 @@ const ShapeKind &GCodeGenerator::kindOfShape(const rvsvgcore::NSVGshape *shape, 
             kinds.tools.insert(id, kind.tool);
     }
     kind.key = rv::tools::RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
+    kind.keyValue = keyValueOf(shape, settings.groupingMode);
     return kinds.add(shape, std::move(kind));
 }
 
@@ -215,7 +199,7 @@ void GCodeGenerator::assignToolsToShapes()
 {
     // A cancelled ranking leaves the shapes as they were.
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
-    if (!keyModel) {
+    if (!keyOrder) {
         // Shapes with a tool first, grouped by the tool's id text. The few
         // tools are ranked by their id text once; the shapes by that rank.
         std::vector<const rv::tools::RvTool *> toolOfEach;
@@ -246,7 +230,7 @@ void GCodeGenerator::assignToolsToShapes()
     }
 
     const std::int32_t grouping = settings.groupingMode;
-    const auto rows = keyRows(*keyModel);
+    const auto rows = keyRows(*keyOrder);
     std::vector<std::pair<std::int32_t, std::int32_t>> ranks;
     ranks.reserve(shapes.size());
     ShapeKinds kinds;
@@ -254,7 +238,7 @@ void GCodeGenerator::assignToolsToShapes()
         for (const rvsvgcore::NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
-            ranks.emplace_back(rowOf(rows, kindOfShape(shape, kinds).key, kUnlistedRow), 0);
+            ranks.emplace_back(rowOf(rows, kindOfShape(shape, kinds).keyValue, kUnlistedRow), 0);
         }
         stableSortByRank(shapes, ranks);
         return;
@@ -263,22 +247,20 @@ void GCodeGenerator::assignToolsToShapes()
     // Every tool is ranked by the first row that uses it, so its keys follow one another.
     rv::tools::RvToolAssignmentManager *manager
         = toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
-    std::unordered_map<std::string, std::int32_t> toolRows;
-    const int count = manager ? keyModel->keyCount() : 0;
-    for (int row = 0; row < count; ++row) {
-        const QString key = QString::fromStdString(keyModel->keyAt(row));
-        rvsvgcore::NSVGshape blank = blankShapeForKey(key, grouping);
-        const QUuid id
-            = grouping == kLayers ? manager->getToolAssignment(key) : manager->toolIdForShape(&blank);
+    std::unordered_map<QString, std::int32_t> toolRows;
+    const std::size_t count = manager ? keyOrder->size() : 0;
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::int32_t key = (*keyOrder)[row];
+        const QUuid id = manager->toolIdForKey(grouping, key);
         if (const rv::tools::RvTool *tool = toolById(id))
-            toolRows.try_emplace(tool->uniqueID().toStdString(), row);
+            toolRows.try_emplace(tool->uniqueID(), static_cast<std::int32_t>(row));
     }
     for (const rvsvgcore::NSVGshape *shape : shapes) {
         if (cancelled())
             return;
         const ShapeKind &kind = kindOfShape(shape, kinds);
         const std::int32_t toolRow = kind.tool ? rowOf(toolRows, kind.tool->uniqueID(), kNoRow) : kNoRow;
-        ranks.emplace_back(toolRow, rowOf(rows, kind.key, kNoRow));
+        ranks.emplace_back(toolRow, rowOf(rows, kind.keyValue, kNoRow));
     }
     stableSortByRank(shapes, ranks);
 }

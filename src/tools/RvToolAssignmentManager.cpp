@@ -494,10 +494,17 @@ QUuid RvToolAssignmentManager::toolIdForShape(rvsvgcore::NSVGshape *shape)
 QString RvToolAssignmentManager::groupingKeyOf(const rvsvgcore::NSVGshape *shape, int strategy)
 {
     if (strategy == Layers)
-        return QString::number(shape->layerId);
+        return keyText(strategy, shape->layerId);
     if (strategy == Groups)
-        return QString::number(shape->groupNumber);
-    return QStringLiteral("%1").arg(shape->stroke.color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+        return keyText(strategy, shape->groupNumber);
+    return keyText(strategy, static_cast<std::int32_t>(shape->stroke.color));
+}
+
+QString RvToolAssignmentManager::keyText(int strategy, std::int32_t key)
+{
+    if (strategy == Layers || strategy == Groups)
+        return QString::number(key);
+    return QStringLiteral("%1").arg(std::uint32_t(key) & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
 }
 
 QUuid RvToolAssignmentManager::toolIdForConstShape(const rvsvgcore::NSVGshape *shape)
@@ -505,6 +512,15 @@ QUuid RvToolAssignmentManager::toolIdForConstShape(const rvsvgcore::NSVGshape *s
     if (!shape || (m_strategy != Colors && m_strategy != Groups))
         return {};
     return getToolAssignment(groupingKeyOf(shape, m_strategy));
+}
+
+QUuid RvToolAssignmentManager::toolIdForKey(int grouping, std::int32_t key)
+{
+    if (grouping == Layers)
+        return getToolAssignment(keyText(Layers, key));
+    if (m_strategy != Colors && m_strategy != Groups)
+        return {};
+    return getToolAssignment(keyText(m_strategy, key));
 }
 
 QJsonObject RvToolAssignmentManager::toJson() const

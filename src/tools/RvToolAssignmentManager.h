@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "gcodecore/svg/SvgImage.h"
@@ -105,11 +106,17 @@ public:
     // group number under groups, else its stroke colour as six upper-case
     // hexadecimal digits (alpha dropped).
     static QString groupingKeyOf(const rvsvgcore::NSVGshape *shape, int strategy);
+    // The text a key's number is stored under: decimal under layers and
+    // groups, else the low 24 bits as six upper-case hexadecimal digits.
+    static QString keyText(int strategy, std::int32_t key);
     // The tool of a parsed shape: its stroke colour (alpha dropped) under
     // colours, its group number under groups; null under layers, whose keys
     // the generator forms itself, and for a null shape.
     QUuid toolIdForShape(rvsvgcore::NSVGshape *shape);
     QUuid toolIdForConstShape(const rvsvgcore::NSVGshape *shape);
+    // The tool of a key's number under a grouping: a layer's by its key text,
+    // a colour's or group's as its shapes find it.
+    QUuid toolIdForKey(int grouping, std::int32_t key);
 
     // The project block under "toolAssignments".
     QJsonObject toJson() const;

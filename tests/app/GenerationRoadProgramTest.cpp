@@ -3,6 +3,7 @@
 // typed, and a run that draws nothing never takes the place of a good file.
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
 
 using rv::document::CollectionModelManager;
 using rv::document::svgConverter;
@@ -37,6 +39,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        writeSettings();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+        ASSERT_NO_FATAL_FAILURE(open());
+    }
+
+    // The paper, margins and placement the cases below are worked out on.
+    virtual void writeSettings()
+    {
         rv::settings::JSettings settings;
         settings.setLinkMargins(false);
         settings.setSvgXoffset(0);
@@ -52,11 +65,6 @@ protected:
         settings.setCardPaperOpen(false);
         settings.setCardArtworkOpen(true);
         settings.setUnitsInMM(true);
-        MainWindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-        ASSERT_NO_FATAL_FAILURE(open());
     }
 
     svgConverter &converter() const { return *context->converter(); }
@@ -318,6 +326,81 @@ TEST_F(GenerationRoadProgramTest, TheReplaceQuestionKeepsItsButtonsInPlace)
     }
     EXPECT_EQ(placements.at(0), placements.at(1));
     EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n");
+}
+
+// A window just started and the developer command, on the same drawing and
+// machine: the command makes the window's program, byte for byte but for
+// the date of the run.
+class WindowAndCommandProgramTest : public GenerationRoadProgramTest
+{
+protected:
+    void writeSettings() override { }
+
+    // The program the command writes under that name into its own folder.
+    QByteArray commandProgram(const QString &drawing, const QString &name)
+    {
+        const QString output = folder.filePath(QStringLiteral("command/") + name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(output).absolutePath()));
+        QProcess command;
+        command.start(QStringLiteral(RV_GCODE_GENERATE),
+            {QStringLiteral("--machine"), QString::number(rv::settings::savedPlotterVersion()), drawing,
+                output});
+        EXPECT_TRUE(command.waitForFinished(120000));
+        EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+        return rv::test::readFileBytes(output);
+    }
+};
+
+QByteArray withoutDateLine(QByteArray program)
+{
+    const qsizetype start = program.indexOf("\n; Date: ");
+    const qsizetype end = start < 0 ? -1 : program.indexOf('\n', start + 1);
+    return end < 0 ? program : program.remove(start, end - start);
+}
+
+TEST_F(WindowAndCommandProgramTest, TheCommandMakesTheWindowsProgram)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray svg;
+    };
+    const Case cases[] = {
+        {"plain",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120mm\" height=\"80mm\" viewBox=\"0 0 120 "
+            "80\">"
+            "<path d=\"M10 10 H110 M110 70 L10 20\" stroke=\"#000000\" fill=\"none\"/></svg>"},
+        {"colours",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"150mm\" height=\"100mm\" viewBox=\"0 0 150 "
+            "100\">"
+            "<path d=\"M60 10 H10 V40\" stroke=\"#ff0000\" fill=\"none\"/>"
+            "<circle cx=\"90\" cy=\"50\" r=\"20\" stroke=\"#0000ff\" fill=\"none\"/>"
+            "<path d=\"M10 90 C40 60 80 120 140 90\" stroke=\"#00a000\" fill=\"none\"/>"
+            "<path d=\"M140 10 L100 30\" stroke=\"#ff0000\" fill=\"none\"/></svg>"},
+        // The window lists the colours of the drawing before those of the text
+        // it sets; here they come in that order in the file too.
+        {"text",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160mm\" height=\"60mm\" viewBox=\"0 0 160 "
+            "60\">"
+            "<path d=\"M10 45 H150\" stroke=\"#ff0000\" fill=\"none\"/>"
+            "<text x=\"10\" y=\"35\" font-size=\"16\">Hello road</text></svg>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString drawing = folder.filePath(name + QStringLiteral(".svg"));
+        ASSERT_NO_FATAL_FAILURE(open(name + QStringLiteral(".svg"), c.svg));
+        const QString output = folder.filePath(QStringLiteral("window/") + name + QStringLiteral(".gcode"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(output).absolutePath()));
+        ASSERT_NO_FATAL_FAILURE(save(output));
+        closeSetupSheet();
+
+        const QByteArray window = rv::test::readFileBytes(output);
+        ASSERT_TRUE(window.contains("\n; Date: "));
+        EXPECT_GE(penDownMoveCount(window), 2);
+        EXPECT_EQ(withoutDateLine(commandProgram(drawing, name + QStringLiteral(".gcode"))).toStdString(),
+            withoutDateLine(window).toStdString());
+    }
 }
 
 // The file a save dialog's answer names, from what it joined to its folder.

@@ -31,8 +31,7 @@ TEST(CollectionModelManager, RolesGiveTheKeyText)
     EXPECT_FALSE(model.data(second, 1).isValid());
     EXPECT_FALSE(model.data(QModelIndex(), 0).isValid());
     EXPECT_EQ(model.getCollectionString(0), QStringLiteral("FF0000"));
-    EXPECT_EQ(model.keyCount(), 2);
-    EXPECT_EQ(model.keyAt(1), "00FF00");
+    EXPECT_EQ(model.keys(), (QStringList {QStringLiteral("FF0000"), QStringLiteral("00FF00")}));
 }
 
 TEST(CollectionModelManager, MoveRowMovesOneKeyOrRefusesWithTheCounts)

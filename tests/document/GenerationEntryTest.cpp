@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include "GenerationDriver.h"
 #include "GenerationFixture.h"
+#include "StandaloneGeneration.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SetupSheet.h"
 #include "rvtest/MessageCapture.h"
@@ -263,9 +263,9 @@ TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
     }
 }
 
-TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheGenerationDriver)
+TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheStandaloneGeneration)
 {
-    rv::test::GenerationDriver driver(kMachine);
+    rv::test::StandaloneGeneration driver(kMachine);
     for (rv::settings::JSettings *target : {&settings, &driver.settings}) {
         target->setPaperX(300.0f);
         target->setPaperY(210.0f);

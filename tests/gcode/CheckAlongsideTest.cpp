@@ -3,7 +3,7 @@
 // report and estimate as on one thread, and failures and cancels that end the
 // run as they do there.
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
 #include "gcodecore/gcode/ToolPass.h"
 #include "rvtest/FileSizeLimit.h"
 #include "tools/IRvToolLibrary.h"
@@ -22,8 +22,8 @@
 
 namespace fs = std::filesystem;
 using rv::test::folderEntries;
-using rv::test::GenerationDriver;
 using rv::test::readText;
+using rv::test::StandaloneGeneration;
 using testing::ElementsAre;
 
 namespace {
@@ -138,7 +138,7 @@ protected:
         return outcome;
     }
 
-    GenerationDriver driver {2};
+    StandaloneGeneration driver {2};
 };
 
 TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
@@ -202,10 +202,7 @@ TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
             generator.shapesPreparedAhead = 0;
             generator.toolLibrary
                 = cancel ? static_cast<rv::tools::IRvToolLibrary *>(&cancelling) : driver.library.get();
-            generator.setDocument(driver.document);
-            generator.shapes.clear();
-            for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
-                generator.shapes.push_back(shape);
+            generator.takeDocument(driver.document);
 
             std::optional<rv::test::FileSizeLimit> fullDisk;
             if (!cancel)

@@ -2,7 +2,7 @@
 // on coordinates far beyond the page, taken through the real parse and the
 // whole generation and read back from the program.
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
 #include "rvtest/PenDownMoves.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <QString>
 
 namespace fs = std::filesystem;
-using rv::test::GenerationDriver;
+using rv::test::StandaloneGeneration;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Drawn
 
 // Generates the fixture on machine 2 and checks what the pen draws.
 void expectDrawn(
-    GenerationDriver &driver, const QString &fixture, const Drawn &expected, double tolerance = 1e-3)
+    StandaloneGeneration &driver, const QString &fixture, const Drawn &expected, double tolerance = 1e-3)
 {
     SCOPED_TRACE(fixture.toStdString());
     ASSERT_TRUE(driver.loadSvgFile(QStringLiteral(RV_TEST_DATA_DIR "/") + fixture));
@@ -56,7 +56,7 @@ TEST(DrawingFidelity, TheRootViewBoxKeepsItsProportionsUnlessToldNot)
         {"none.svg", {400.0, {0, 0, 100, 50}}},
     };
     for (const Case &c : cases) {
-        GenerationDriver driver(2);
+        StandaloneGeneration driver(2);
         expectDrawn(driver, QStringLiteral("root-aspect/") + c.file, c.drawn);
     }
 }
@@ -66,7 +66,7 @@ TEST(DrawingFidelity, TheRootViewBoxKeepsItsProportionsUnlessToldNot)
 // hidden by class and one hidden by id are not drawn.
 TEST(DrawingFidelity, TheStyleSheetGivesPaintToolsAndVisibility)
 {
-    GenerationDriver driver(2);
+    StandaloneGeneration driver(2);
     expectDrawn(driver, QStringLiteral("style-sheets/classes-and-ids.svg"), {120.0, {10, 50, 90, 90}});
     ASSERT_TRUE(driver.document);
     EXPECT_EQ(driver.document->strokeColors->size(), 2u);
@@ -90,7 +90,7 @@ TEST(DrawingFidelity, HugeCoordinatesAreCutAtThePageEdge)
         {"curve-1e9.svg", {100.0, {0, 70, 100, 70}}},
     };
     for (const Case &c : cases) {
-        GenerationDriver driver(2);
+        StandaloneGeneration driver(2);
         expectDrawn(driver, QStringLiteral("huge-coordinates/") + c.file, c.drawn, 0.01);
     }
 }

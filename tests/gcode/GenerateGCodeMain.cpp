@@ -1,7 +1,9 @@
-// Developer command: generate G-code for an SVG file with the current generator.
+// Developer command: generate G-code for an SVG file as a window just started
+// makes it, through the same generation entry with the same default settings.
 // Exits 0 only for a program without result flags; 1 when the run failed or
 // flagged its program, 2 for bad arguments, the reason on standard error.
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
+#include "app/AppIdentity.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/MachineID.h"
 #include "text_engine/MissingGlyphs.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdint>
@@ -28,6 +31,7 @@ const char kHelp[] = "Generates the program for a drawing and checks it.\n"
                      "  --toolsets FOLDER  the toolsets of a folder instead of the machine's own\n"
                      "  --font NAME        the built-in font the drawing's text is set in\n"
                      "                     (default PlumoSpeculation)\n"
+                     "Every other option is the one a window just started has.\n"
                      "\n"
                      "Prints \"run: R, result flags: F\". Exits 0 when a program was written and F is 0,\n"
                      "1 when none was written or F is not 0, 2 for bad arguments. F adds up:\n"
@@ -60,6 +64,21 @@ std::string renderedDrawing(const QString &path, const std::string &font, std::v
     }
 }
 
+// The number "run: R" prints, as the generator's run gives it.
+int runCode(rv::gcode::GenerationResult result)
+{
+    switch (result) {
+    case rv::gcode::GenerationResult::Done:
+        return rv::gcode::GCodeGenerator::kDone;
+    case rv::gcode::GenerationResult::Cancelled:
+        return rv::gcode::GCodeGenerator::kCancelled;
+    case rv::gcode::GenerationResult::NothingToDraw:
+        return rv::gcode::GCodeGenerator::kNothingToDraw;
+    default:
+        return rv::gcode::GCodeGenerator::kNotRun;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +86,10 @@ int main(int argc, char **argv)
     // The library loads and may write user files: keep them away from the real ones.
     rv::test::IsolatedUserFolders::installForProcess();
     QCoreApplication app(argc, argv);
+    // Standard error tells what went wrong with the program, not how the library loaded.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    // The header names the version the window names.
+    QCoreApplication::setApplicationVersion(QLatin1String(rv::app::kBareVersion));
     QStringList args = QCoreApplication::arguments().mid(1);
     int machine = 1;
     bool split = false;
@@ -102,31 +125,30 @@ int main(int argc, char **argv)
             rv::settings::Machine::kFirstMachineId, rv::settings::Machine::kLastMachineId);
         return 2;
     }
-    rv::test::GenerationDriver driver(machine, toolsets);
-    if (!driver.library->getSelectedGrouping()) {
+    rv::test::StandaloneGeneration generation(machine, toolsets);
+    if (!generation.library->getSelectedGrouping()) {
         std::fprintf(stderr, "machine %d has no built-in toolset: give one with --toolsets\n", machine);
         return 1;
     }
     std::vector<std::string> missingGlyphs;
     const std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
-    if (drawing.empty() || !driver.loadSvgText(drawing)) {
+    if (drawing.empty() || !generation.loadSvgText(drawing)) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }
-    driver.generator.missingGlyphs = std::move(missingGlyphs);
-    const int result = driver.generate(args[1], [&](rv::gcode::GenerationSettings &s) {
-        s.splitByToolset = split;
-        s.hiddenLineRemoval = hiddenLines;
-    });
-    if (!driver.generator.errorText.empty())
-        std::fprintf(stderr, "%s\n", driver.generator.errorText.c_str());
-    const std::uint8_t flags = driver.generator.resultFlags;
-    std::printf("run: %d, result flags: %d\n", result, flags);
-    if (result != rv::gcode::GCodeGenerator::kDone) {
-        if (driver.generator.errorText.empty())
-            std::fputs("no program: nothing to draw\n", stderr);
+    generation.missingGlyphs = std::move(missingGlyphs);
+    generation.settings.setSplitColorFiles(split);
+    generation.settings.setHiddenLineRemoval(hiddenLines);
+    const rv::gcode::GenerationOutcome outcome = generation.generate(args[1]);
+    const rv::gcode::GCodeGenerator &generator = generation.generator;
+    const std::uint8_t flags = generator.resultFlags;
+    std::printf("run: %d, result flags: %d\n", runCode(outcome.result), flags);
+    if (outcome.result != rv::gcode::GenerationResult::Done) {
+        std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
         return 1;
     }
+    if (!generator.errorText.empty())
+        std::fprintf(stderr, "%s\n", generator.errorText.c_str());
     // The program was written, but one the machine can't or shouldn't run is no success.
     if (flags & rv::gcode::TravelLimitExceeded)
         std::fputs("a move exceeds the machine's travel limits\n", stderr);
@@ -134,7 +156,7 @@ int main(int argc, char **argv)
         std::fputs("a macro leaves the machine's travel area\n", stderr);
     if (flags & rv::gcode::LittleDrawingContent)
         std::fputs("the program draws little or nothing\n", stderr);
-    for (const rv::gcode::UndrawnNote &note : driver.generator.undrawn)
+    for (const rv::gcode::UndrawnNote &note : generator.undrawn)
         std::fprintf(stderr, "%s\n", rv::gcode::undrawnText(note).c_str());
     return flags == 0 ? 0 : 1;
 }

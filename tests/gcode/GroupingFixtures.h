@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gcode/IKeyOrderModel.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvTool.h"
@@ -15,27 +14,6 @@
 #include <vector>
 
 namespace rv::test {
-
-// The user's key list as a fixed list; `onRead` runs whenever a key is read.
-class FixedKeyOrder : public gcode::IKeyOrderModel
-{
-public:
-    explicit FixedKeyOrder(std::vector<std::string> keys, std::function<void()> onRead = {})
-        : m_keys(std::move(keys))
-        , m_onRead(std::move(onRead))
-    { }
-    int keyCount() const override { return static_cast<int>(m_keys.size()); }
-    std::string keyAt(int row) const override
-    {
-        if (m_onRead)
-            m_onRead();
-        return m_keys.at(static_cast<std::size_t>(row));
-    }
-
-private:
-    std::vector<std::string> m_keys;
-    std::function<void()> m_onRead;
-};
 
 // A tool library of a few named tools and an assignment manager; `onLookup`
 // runs whenever a tool is looked up.

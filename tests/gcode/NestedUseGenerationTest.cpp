@@ -1,7 +1,7 @@
 // Small documents whose nested symbols expand to a great many crowded strokes,
 // taken through the real parse and the whole generation.
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
 #include "gcodecore/svg/DocumentParse.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using rv::test::GenerationDriver;
+using rv::test::StandaloneGeneration;
 
 namespace {
 
@@ -86,7 +86,9 @@ TEST(NestedUseGeneration, AMillionNestedCopiesParseWithinTheBudgetAndOneMoreUseH
 TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
+    // Strokes keep their direction, as in the cancel case below.
+    driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
     const fs::path output = folder / "out.gcode";
 
@@ -109,7 +111,9 @@ TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
 TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithoutOutput)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
+    // Strokes keep their direction: ordering a group of 10^5 ends in one spot stays short.
+    driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kMillionStrokes));
     CancellingLibrary library(*driver.library, driver.generator);
     const fs::path output = folder / "out.gcode";
@@ -119,9 +123,6 @@ TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithout
     driver.generator.settings = driver.makeSettings(output.string());
     driver.generator.settings.connectNearbyEnds = true;
     driver.generator.toolLibrary = &library;
-    driver.generator.setDocument(driver.document);
-    for (rvsvgcore::NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
-        driver.generator.shapes.push_back(shape);
 
     EXPECT_EQ(driver.generator.run(), rv::gcode::GCodeGenerator::kCancelled);
     // The first group of 10^5 strokes of 20 mm was open and stopped short of its end.

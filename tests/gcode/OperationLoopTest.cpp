@@ -1,7 +1,7 @@
 #include "DrawingFixtures.h"
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
 #include "GroupingFixtures.h"
+#include "StandaloneGeneration.h"
 #include "tools/RvTool.h"
 
 #include <gmock/gmock.h>
@@ -15,8 +15,7 @@
 
 namespace fs = std::filesystem;
 using rv::test::FakeToolLibrary;
-using rv::test::FixedKeyOrder;
-using rv::test::GenerationDriver;
+using rv::test::StandaloneGeneration;
 using rv::test::TestDrawing;
 using testing::ElementsAre;
 
@@ -39,6 +38,13 @@ std::vector<std::string> travelMoves(const std::string &program)
     return moves;
 }
 
+// Travel as the rapid moves travelMoves reads.
+void allowRapids(StandaloneGeneration &driver)
+{
+    driver.settings.setNoRapids(false);
+    driver.settings.setNoRapidsZ(false);
+}
+
 void drawInDocumentOrder(rv::gcode::GenerationSettings &s)
 {
     rv::test::placeOnPaper(s);
@@ -50,10 +56,10 @@ void drawInDocumentOrder(rv::gcode::GenerationSettings &s)
 TEST(OperationLoop, DrawsGroupByGroupInTheUsersKeyOrderIntoMainAndSplitFiles)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(kRedBlueRed));
-    const FixedKeyOrder keys({"0000FF", "FF0000"});
-    driver.generator.keyModel = &keys;
+    driver.keyOrder = {0x0000FF, 0xFF0000};
+    allowRapids(driver);
 
     ASSERT_EQ(driver.generate((folder / "out.gcode").string(),
                   [&](rv::gcode::GenerationSettings &s) {
@@ -89,11 +95,14 @@ TEST(OperationLoop, DrawsGroupByGroupInTheUsersKeyOrderIntoMainAndSplitFiles)
 TEST(OperationLoop, CancellationBeforeAGroupEndsTheRunWithoutOutput)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(kRedBlueRed));
-    // The controller's cancel arrives while the run orders the shapes.
-    const FixedKeyOrder keys({"FF0000", "0000FF"}, [&driver] { driver.generator.cancelRequested = true; });
-    driver.generator.keyModel = &keys;
+    driver.keyOrder = {0xFF0000, 0x0000FF};
+    // The controller's cancel arrives after the header, before the run orders the shapes.
+    driver.generator.wallClock = [&driver] {
+        driver.generator.cancelRequested = true;
+        return std::time_t(0);
+    };
 
     EXPECT_EQ(driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper),
         rv::gcode::GCodeGenerator::kCancelled);
@@ -111,7 +120,7 @@ TEST(OperationLoop, CancellationBeforeAGroupEndsTheRunWithoutOutput)
 TEST(OperationLoop, HiddenLineRemovalDrawsOnePassPerPenInPenOrder)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(R"(<path d="M10 10 H60" stroke="#ff0000" fill="none"/>
  <path d="M10 20 H60" stroke="#ff0000" fill="none"/>
  <path d="M10 25 H60" stroke="#ff0000" fill="none"/>
@@ -149,7 +158,7 @@ TEST(OperationLoop, HiddenLineRemovalDrawsOnePassPerPenInPenOrder)
 TEST(OperationLoop, HiddenLineRemovalPlacesATurnedDrawingLikeTheNormalPath)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(
         rv::test::drawingSvg(R"(<path d="M10 10 H60 V30" stroke="#ff0000" fill="none"/>)")));
     const auto drawnPoints = [&](bool hiddenLineRemoval) {
@@ -180,9 +189,10 @@ TEST(OperationLoop, HiddenLineRemovalPlacesATurnedDrawingLikeTheNormalPath)
 TEST(OperationLoop, PathsAreReversedOnlyWhenOrientationIsFreeOrLinesAreHidden)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(R"(<path d="M10 10 H60" stroke="#ff0000" fill="none"/>
  <path d="M10 20 H60" stroke="#ff0000" fill="none"/>)")));
+    allowRapids(driver);
     struct Case
     {
         bool keepOrientation;
@@ -207,7 +217,7 @@ TEST(OperationLoop, PathsAreReversedOnlyWhenOrientationIsFreeOrLinesAreHidden)
 TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     // The header's start time would differ between runs a second apart.
     driver.generator.wallClock = [] { return std::time_t(1700000000); };
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(R"(<path d="M10 40 H20" stroke="#ff0000" fill="none"/>
@@ -235,10 +245,11 @@ TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
 TEST(OperationLoop, EveryGroupMovesClosedPathStartsWithTheSameSeed)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
+    StandaloneGeneration driver(1);
     ASSERT_TRUE(driver.loadSvgText(
         rv::test::drawingSvg(R"(<path d="M10 10 H20 V20 H10 Z" stroke="#ff0000" fill="none"/>
  <path d="M50 10 H60 V20 H50 Z" stroke="#0000ff" fill="none"/>)")));
+    allowRapids(driver);
     const auto starts = [&](std::uint64_t seed) {
         driver.generate((folder / "out.gcode").string(), [seed](rv::gcode::GenerationSettings &s) {
             drawInDocumentOrder(s);

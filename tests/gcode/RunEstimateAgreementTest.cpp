@@ -5,7 +5,7 @@
 
 #include "DrawingFixtures.h"
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
+#include "StandaloneGeneration.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +199,7 @@ TEST(RunEstimateAgreement, AGeneratedProgramsEstimateIsTheReadBackOne)
                 + R"(" cy="25" r="3"/>)";
     }
     const std::filesystem::path target = rv::test::freshTestFolder() / "out.gcode";
-    rv::test::GenerationDriver driver(rv::settings::Machine::Canvero2436);
+    rv::test::StandaloneGeneration driver(rv::settings::Machine::Canvero2436);
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(elements)));
     ASSERT_EQ(driver.generate(target.string()), rv::gcode::GCodeGenerator::kDone);
     rv::gcode::GCodeGenerator &generator = driver.generator;

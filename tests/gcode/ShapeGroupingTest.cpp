@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using rv::test::FakeToolLibrary;
-using rv::test::FixedKeyOrder;
 using rv::test::TestDrawing;
 using testing::ElementsAre;
 
@@ -189,8 +188,11 @@ TEST_F(ShapeGrouping, MinimisingToolChangesKeepsEachToolsKeysTogether)
             byKey.push_back(shapesOf.add(rgb, key.toInt(), key.toInt()));
         }
         rvsvgcore::NSVGshape *toolless = shapesOf.add(0x123456, 99, 99);
-        const FixedKeyOrder order({c.keys[0], c.keys[1], c.keys[2]});
-        g.keyModel = &order;
+        const auto keyValue = [&](int i) {
+            const QString key = QString::fromStdString(c.keys[std::size_t(i)]);
+            return c.grouping == kColours ? std::int32_t(key.toUInt(nullptr, 16)) : key.toInt();
+        };
+        g.keyOrder = {keyValue(0), keyValue(1), keyValue(2)};
         // Listed in the document as: unlisted, toolless, C, B, A.
         const std::vector<rvsvgcore::NSVGshape *> documentOrder {
             byKey[3], toolless, byKey[2], byKey[1], byKey[0]};
@@ -214,8 +216,7 @@ TEST_F(ShapeGrouping, ARepeatedKeyRanksByItsLastRowAndEqualRanksKeepTheirOrder)
     rvsvgcore::NSVGshape *a1 = drawing.add(0xAA0000);
     rvsvgcore::NSVGshape *b = drawing.add(0xBB0000);
     rvsvgcore::NSVGshape *a2 = drawing.add(0xAA0000);
-    const FixedKeyOrder order({"AA0000", "BB0000", "AA0000"});
-    generator.keyModel = &order;
+    generator.keyOrder = {0xAA0000, 0xBB0000, 0xAA0000};
     takeShapes({a1, b, a2});
     generator.assignToolsToShapes();
     EXPECT_THAT(generator.shapes, ElementsAre(b, a1, a2));

@@ -2,8 +2,8 @@
 // other clones, taken through the real parse and the whole generation and
 // read back from the program.
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
 #include "GeneratorFixture.h"
+#include "StandaloneGeneration.h"
 #include "rvtest/PenDownMoves.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <QString>
 
 namespace fs = std::filesystem;
-using rv::test::GenerationDriver;
+using rv::test::StandaloneGeneration;
 
 TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
 {
@@ -33,7 +33,7 @@ TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
     const fs::path folder = rv::test::freshTestFolder();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        GenerationDriver driver(2);
+        StandaloneGeneration driver(2);
         ASSERT_TRUE(driver.loadSvgFile(QStringLiteral(RV_TEST_DATA_DIR "/use-copies/") + c.file));
         const fs::path output = folder / "out.gcode";
         ASSERT_EQ(driver.generate(output.string()), rv::gcode::GCodeGenerator::kDone);

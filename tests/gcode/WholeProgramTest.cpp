@@ -2,8 +2,8 @@
 // refills, end of job. The expected program was worked out by hand.
 
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
 #include "GeneratorFixture.h"
+#include "StandaloneGeneration.h"
 #include "rvtest/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using rv::test::GenerationDriver;
 using rv::test::splitLines;
+using rv::test::StandaloneGeneration;
 
 namespace {
 
@@ -101,6 +101,16 @@ protected:
         driver.library->setSelectedPaletteID(QString::fromLatin1(kEightPanPalette));
         driver.generator.versionText = "1.2.3";
         driver.generator.wallClock = [] { return std::time_t(1700000000); };
+        // The options the program was written with, where a fresh window's differ.
+        driver.settings.setKeepOrientation(true);
+        driver.settings.setGroupByColor(true);
+        driver.settings.setSplitCommands(true);
+        driver.settings.setNoRapids(false);
+        driver.settings.setNoRapidsZ(false);
+        driver.settings.setUseDocumentBounds(true);
+        driver.settings.setParkHeightSource(0);
+        driver.settings.setPrecision(0.05f);
+        driver.generator.colorMap = nullptr;  // colours named by their hex value
     }
 
     int generate(bool split)
@@ -114,11 +124,12 @@ protected:
             s.paletteYoffset = 30.0f;
             s.pathReorderMode = 0;  // strokes in document order
             s.splitByToolset = split;
+            s.mediaSizeText.clear();  // the paper as its size, not its name
         });
     }
 
     const fs::path output = rv::test::freshTestFolder() / "two-layers.gcode";
-    GenerationDriver driver {2, RV_TEST_DATA("program")};
+    StandaloneGeneration driver {2, RV_TEST_DATA("program")};
 };
 
 TEST_F(WholeProgram, TwoLayersWithAPenAndARefillingBrush)

@@ -341,6 +341,35 @@ TEST(RvToolAssignmentManager, ToolOfAShapeFollowsTheStrategy)
     EXPECT_TRUE(manager.toolIdForConstShape(&grouped).isNull());
 }
 
+// A key's number finds the tool its shapes find: the stored key text is the
+// one a shape's key gives, under the manager's own strategy.
+TEST(RvToolAssignmentManager, ToolOfAKeyNumberIsTheToolOfItsShapes)
+{
+    struct Case
+    {
+        Manager::GROUPING strategy;
+        std::int32_t key;
+        const char *text;
+    };
+    const Case cases[] = {
+        {Manager::Colors, 0x00FF80, "00FF80"},
+        {Manager::Colors, std::int32_t(0xFF0000FFu), "0000FF"},  // alpha dropped
+        {Manager::Groups, -3, "-3"},
+        {Manager::Layers, 12, "12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Manager::keyText(c.strategy, c.key), QString::fromLatin1(c.text));
+        Manager manager;
+        manager.setGroupingStrategy(c.strategy);
+        const QUuid pen = QUuid::createUuid();
+        manager.createToolAssignment(QString::fromLatin1(c.text), pen);
+        EXPECT_EQ(manager.toolIdForKey(c.strategy, c.key), pen);
+        manager.skipKey(QString::fromLatin1(c.text));
+        EXPECT_TRUE(manager.toolIdForKey(c.strategy, c.key).isNull());
+    }
+}
+
 TEST(RvToolAssignmentManager, PaletteAndModelFlags)
 {
     Manager manager;
