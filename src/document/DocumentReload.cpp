@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
@@ -442,7 +443,7 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
         page->image.reset();
     }
     if (page->docId.isEmpty())
-        page->docId = svgConverter::newDocumentId();
+        page->docId = DocumentPages::newDocumentId();
     m_store->setCurrentDocId(page->docId);
     const bool hadEffective = m_store->inputSources().hasEffective(m_store->currentDocId());
     m_store->inputSources().clearEffective(m_store->currentDocId());

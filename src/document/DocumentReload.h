@@ -32,6 +32,7 @@ class LayoutHistory;
 class LoadTransaction;
 class SnapshotCache;
 struct FlowDocumentEntry;
+class DocumentPages;
 struct PageSnapshot;
 
 // Reading open documents again from their files, in place: every check runs
@@ -61,7 +62,7 @@ public:
         virtual int currentDocumentKind() const = 0;
         virtual const QSet<QString> &docIdsWithoutOriginal() const = 0;
         virtual QString templateTargetDocId(int fileIndex) const = 0;
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
+        virtual DocumentPages &pages() = 0;
         virtual PageSnapshot *pageAt(int index) const = 0;
         virtual bool pageKeysKnown(int index) const = 0;
         virtual int activeIndex() const = 0;

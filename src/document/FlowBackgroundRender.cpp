@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -145,7 +146,7 @@ void FlowBackgroundRender::deletePages(int first, int count)
 {
     if (count <= 0)
         return;
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     QSet<int> contextIds;
     for (int cell = first; cell < first + count; ++cell)
         contextIds.insert(pages[std::size_t(cell)]->contextId);
@@ -203,7 +204,7 @@ bool FlowBackgroundRender::insertPageIntoDocument(int doc, int page, std::unique
         return false;
     FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     pages.insert(pages.begin() + cell, std::move(snapshot));
     ++entry.pageCount;
     m_matrix.shiftLaterDocuments(doc, 1);
@@ -238,7 +239,7 @@ void FlowBackgroundRender::buildMergeMatrix()
 
         m_store->ensureRenderSeed();
         const int previousMode = m_store->documentMode();
-        std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+        DocumentPages &pages = m_store->pages();
         m_store->setBatchLoadInProgress(true);
         m_store->dropLiveImage();
         m_store->clearLiveGeometry();

@@ -20,6 +20,7 @@ class FlowTexts;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct MergePreflightFacts;
+class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
 
@@ -66,7 +67,7 @@ public:
         virtual void inLoadTransaction(const std::function<void()> &build) = 0;
 
         // ---- Pages ----
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
+        virtual DocumentPages &pages() = 0;
         virtual PageSnapshot *pageAt(int cell) const = 0;
         virtual int activeCell() const = 0;
         // The index alone; nothing is activated or announced.

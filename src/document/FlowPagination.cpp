@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/MergeFacts.h"
@@ -263,7 +264,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     bool unmergedPreview = false;
     m_texts.lookup(doc, resolved, unmergedPreview);
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     const std::size_t pagesBefore = pages.size();
     const auto announceGrowth = [&] {
         if (pages.size() > pagesBefore)
@@ -359,7 +360,7 @@ void FlowPagination::activateAndRestore(int cell)
 
 void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
 {
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     snapshot->state = PageSnapshot::Active;
     if (std::size_t(page) >= pages.size()) {
         while (pages.size() < std::size_t(page))
@@ -395,7 +396,7 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     m_texts.lookup(0, resolved, unmergedPreview);
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     m_matrix.holdDisplayedFileCount(int(pages.size()));
     m_store->dropAllPages();
     m_store->setActiveCell(-1);
@@ -540,7 +541,7 @@ bool FlowPagination::activatePage(int index)
         m_matrix.renderErrorCells().insert(index);
         return false;
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    DocumentPages &pages = m_store->pages();
     FlowDocumentEntry &table = m_matrix.documents()[std::size_t(doc)];
     checkPinnedTotal(table, total, startWord);
     made->mergeRowNumber = table.row;

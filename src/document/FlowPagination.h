@@ -33,6 +33,7 @@ class FlowTexts;
 class SnapshotCache;
 struct CachedMergeFacts;
 struct MergePreflightFacts;
+class DocumentPages;
 struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
@@ -83,7 +84,7 @@ public:
         // The rendered SVG parsed and shown as the live document, captured as
         // a page; nullptr when it did not parse.
         virtual std::unique_ptr<PageSnapshot> showRendered(const std::string &svg) = 0;
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
+        virtual DocumentPages &pages() = 0;
         virtual PageSnapshot *pageAt(int cell) const = 0;
         virtual int activeCell() const = 0;
         // The index alone; nothing is activated or announced.

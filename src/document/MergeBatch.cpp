@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -61,7 +62,7 @@ void MergeBatch::expand()
     std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
     live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
     store.releaseImage();
-    store.pages() = std::move(pages);
+    store.pages().replaceAll(std::move(pages));
     store.pages()[std::size_t(newIndex)] = std::move(live);
     store.adoptPageAsLive(newIndex);
     store.becomeMergeBatch();
@@ -109,7 +110,7 @@ void MergeBatch::load()
         return;
     }
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
+    DocumentPages &pages = store.pages();
     if (store.mergeBatch() && !pages.empty()) {
         const QByteArray expected = m_rows.expectedCsvHash();
         const bool stale = std::any_of(pages.cbegin(), pages.cend(),
@@ -242,7 +243,7 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
             store.setStepSize(step, true);
         return;
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
+    DocumentPages &pages = store.pages();
     const PageSnapshot *front = pages.empty() ? nullptr : pages.front().get();
     if (int(pages.size()) == count && store.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))

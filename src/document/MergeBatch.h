@@ -19,6 +19,7 @@ namespace rv::document {
 class FlowMatrix;
 class LayoutHistory;
 class MergeRows;
+class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
 
@@ -61,7 +62,7 @@ public:
         virtual FlowMatrix &matrix() = 0;
 
         // ---- Pages ----
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
+        virtual DocumentPages &pages() = 0;
         virtual PageSnapshot *pageAt(int index) const = 0;
         virtual int activeIndex() const = 0;
         // Sets the active index without switching pages.

@@ -94,7 +94,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
             else if (textTemplate)
                 info->sourceKind = 2;
             else
-                info->sourceKind = m_ties.isTextDocumentFile(readPath) ? 0 : 1;
+                info->sourceKind = isTextDocumentFile(readPath) ? 0 : 1;
             info->unliftableTextCount = unliftableTextIn(model);
         }
         return std::optional(std::move(model));

@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +68,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     , d(std::make_unique<Private>(*this))
 {
     d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
-        [this] { return d->activeFileIndex; },
-        [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
+        [this] { return d->pages.activeIndex(); },
+        [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
         [this] { return d->matrix->hasTable(); },
         [this](int index) {
             const int doc = d->matrix->docIndexForCell(index);
@@ -133,7 +132,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
+            [this] { return d->documentMode == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
@@ -290,12 +289,12 @@ void svgConverter::setPlotterConfigManager(rv::settings::PlotterConfigManager *m
 
 void svgConverter::clearDocumentStore()
 {
-    if (d->activationInProgress)
+    if (d->pages.activationInProgress())
         return;
     ++d->documentTeardownCount;
 
-    if (d->activeFileIndex >= 0 && static_cast<std::size_t>(d->activeFileIndex) < d->pages.size()) {
-        PageSnapshot *active = d->pages[static_cast<std::size_t>(d->activeFileIndex)].get();
+    if (d->pages.activeIndex() >= 0 && static_cast<std::size_t>(d->pages.activeIndex()) < d->pages.size()) {
+        PageSnapshot *active = d->pages[static_cast<std::size_t>(d->pages.activeIndex())].get();
         // The live geometry goes back into its page before the page goes.
         if (active && active->grouping)
             d->grouping->swapContents(*active->grouping);
@@ -305,7 +304,7 @@ void svgConverter::clearDocumentStore()
     }
     while (!d->pages.empty())
         d->pages.pop_back();
-    d->activeFileIndex = -1;
+    d->pages.setActiveIndex(-1);
 
     d->currentDocId.clear();
     d->currentDocumentKind = 0;
@@ -350,7 +349,7 @@ void svgConverter::resetInputSources()
     d->inputSources.clearAll();
     d->templates->clear();
     d->templates->refreshActiveHasTemplate();
-    d->docIdsWithoutOriginal.clear();
+    d->pages.forgetNoOriginals();
     d->storedOriginalPath.clear();
 }
 
@@ -358,11 +357,6 @@ QString svgConverter::Private::sessionSourcesPath()
 {
     const QString session = SessionCache::currentPath();
     return session.isEmpty() ? QString() : session + QStringLiteral("/sources");
-}
-
-QString svgConverter::newDocumentId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void svgConverter::waitWithEventLoop(int ms)
@@ -527,7 +521,7 @@ int svgConverter::fileCount() const
 
 int svgConverter::activeFileIndex() const
 {
-    return d->activeFileIndex;
+    return d->pages.activeIndex();
 }
 
 int svgConverter::documentMode() const
@@ -567,7 +561,7 @@ SnapshotCache &svgConverter::snapshotCache()
 
 const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
 {
-    return d->pages;
+    return d->pages.list();
 }
 
 rv::settings::JSettings *svgConverter::settings() const
@@ -607,7 +601,7 @@ std::int32_t svgConverter::knownMachineType() const
 
 bool svgConverter::activationInProgress() const
 {
-    return d->activationInProgress;
+    return d->pages.activationInProgress();
 }
 
 void svgConverter::setLimitWaitSlices(int slices)
@@ -677,7 +671,7 @@ bool svgConverter::illustratorRescaleApplied() const
 
 void svgConverter::setBatchLoadInProgress(bool inProgress)
 {
-    d->batchLoadInProgress = inProgress;
+    d->pages.setBatchLoadInProgress(inProgress);
 }
 
 QString svgConverter::currentDocId() const
@@ -697,7 +691,7 @@ quint64 svgConverter::documentTeardownCount() const
 
 void svgConverter::setProjectFileLoadInProgress(bool inProgress)
 {
-    d->projectFileLoadInProgress = inProgress;
+    d->pages.setProjectLoadInProgress(inProgress);
 }
 
 svgConverter::DocumentText svgConverter::documentTextKind() const
@@ -717,7 +711,7 @@ bool svgConverter::hasRenderableText() const
 
 int svgConverter::currentPage() const
 {
-    return d->activeFileIndex + 1;
+    return d->pages.activeIndex() + 1;
 }
 
 void svgConverter::setHasLayers(bool hasLayers)
@@ -727,7 +721,7 @@ void svgConverter::setHasLayers(bool hasLayers)
 
 const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 {
-    return d->docIdsWithoutOriginal;
+    return d->pages.idsWithoutOriginal();
 }
 
 QString svgConverter::inputFileName() const

@@ -181,7 +181,6 @@ public:
 
     // ---- Store and files ----
     void resetInputSources();
-    static QString newDocumentId();
     // Runs a local event loop for ms milliseconds: painting, timers and
     // queued calls go on meanwhile.
     static void waitWithEventLoop(int ms);

@@ -28,7 +28,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
         return false;
     signature->refresh();
 
-    const PageSnapshot *page = pageAt(activeFileIndex);
+    const PageSnapshot *page = pages.at(pages.activeIndex());
     if (inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
@@ -47,8 +47,9 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (documentText == TextDocument && textRender->document() && !q.hasEffectiveSource(activeFileIndex)) {
-        const int slot = documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
+    if (documentText == TextDocument && textRender->document()
+        && !q.hasEffectiveSource(pages.activeIndex())) {
+        const int slot = documentMode == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
         const ResolvedContent resolved = content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << "Export: resolve failed, refusing to write"
@@ -78,8 +79,8 @@ bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
 {
     const bool previousMark = matrixCompletionActive;
     matrixCompletionActive = true;
-    const int doc = matrix->docIndexForCell(activeFileIndex);
-    const int pageInDoc = matrix->docPageForCell(activeFileIndex);
+    const int doc = matrix->docIndexForCell(pages.activeIndex());
+    const int pageInDoc = matrix->docPageForCell(pages.activeIndex());
     matrixCompletionActive = previousMark;
 
     bool digestAvailable = false;

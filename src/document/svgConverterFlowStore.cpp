@@ -116,10 +116,10 @@ public:
         c.d->placement->recomputePlacement();
         return c.d->pageFromCurrentDocument();
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
-    int activeCell() const override { return c.d->activeFileIndex; }
-    void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
+    DocumentPages &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int cell) const override { return c.d->pages.at(cell); }
+    int activeCell() const override { return c.d->pages.activeIndex(); }
+    void setActiveCell(int cell) override { c.d->pages.setActiveIndex(cell); }
     SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray expectedCsvHash() const override { return c.d->merge->expectedCsvHash(); }
@@ -146,7 +146,7 @@ public:
     }
     void showNoPages() override
     {
-        c.d->activeFileIndex = -1;
+        c.d->pages.setActiveIndex(-1);
         c.setDocumentMode(SingleFile);
         c.d->hasContent = false;
         emit c.contentStateChanged();
@@ -175,7 +175,7 @@ public:
 
     // ---- Announcements ----
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->pages.activeIndex()); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
     void blockingErrorChanged() override { emit c.blockingErrorChanged(); }
     void toast(const QString &text) override { emit c.requestToast(text); }
@@ -199,9 +199,10 @@ public:
     bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool busy() const override
     {
-        return c.d->render->inProgress() || c.d->activationInProgress || c.d->batchLoadInProgress;
+        return c.d->render->inProgress() || c.d->pages.activationInProgress()
+            || c.d->pages.batchLoadInProgress();
     }
-    void setBatchLoadInProgress(bool on) override { c.d->batchLoadInProgress = on; }
+    void setBatchLoadInProgress(bool on) override { c.d->pages.setBatchLoadInProgress(on); }
     bool &matrixCompletionActive() override { return c.d->matrixCompletionActive; }
     void setMergedForOutput(bool merged) override { c.d->guard->setMergedForOutput(merged); }
     void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
@@ -229,10 +230,10 @@ public:
     }
 
     // ---- Pages ----
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
-    int activeCell() const override { return c.d->activeFileIndex; }
-    void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
+    DocumentPages &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int cell) const override { return c.d->pages.at(cell); }
+    int activeCell() const override { return c.d->pages.activeIndex(); }
+    void setActiveCell(int cell) override { c.d->pages.setActiveIndex(cell); }
     std::unique_ptr<PageSnapshot> newDocumentPage() const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -253,7 +254,7 @@ public:
     void detachActivePage() override
     {
         // Only a page still shown has geometry in the preview: detaching twice moves nothing.
-        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pages.at(c.d->pages.activeIndex());
         if (page && c.d->image && c.d->image == page->image) {
             if (!page->grouping)
                 page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
@@ -263,7 +264,7 @@ public:
     }
     void reattachActivePage() override
     {
-        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pages.at(c.d->pages.activeIndex());
         if (c.d->image || !page || !page->grouping || !page->image)
             return;
         c.d->grouping->swapContents(*page->grouping);
@@ -297,7 +298,7 @@ public:
     void waitWithEventLoop(int ms) override { svgConverter::waitWithEventLoop(ms); }
     void cellRenderStateChanged(int cell) override { emit c.cellRenderStateChanged(cell); }
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->pages.activeIndex()); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
     void contentStateChanged() override { emit c.contentStateChanged(); }
     void matrixNavStateChanged() override { emit c.matrixNavStateChanged(); }

@@ -51,7 +51,7 @@ public:
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    bool activationInProgress() const override { return c.d->activationInProgress; }
+    bool activationInProgress() const override { return c.d->pages.activationInProgress(); }
     int stepSize() const override { return c.d->stepSize; }
     void setStepSize(int step, bool announce) override
     {
@@ -63,10 +63,10 @@ public:
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     FlowMatrix &matrix() override { return *c.d->matrix; }
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
-    int activeIndex() const override { return c.d->activeFileIndex; }
-    void setActiveIndexOnly(int index) override { c.d->activeFileIndex = index; }
+    DocumentPages &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int index) const override { return c.d->pages.at(index); }
+    int activeIndex() const override { return c.d->pages.activeIndex(); }
+    void setActiveIndexOnly(int index) override { c.d->pages.setActiveIndex(index); }
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -96,7 +96,7 @@ public:
         c.d->image = page.image;
         c.d->grouping->swapContents(*page.grouping);
         c.applySkipMasks();
-        c.d->activeFileIndex = index;
+        c.d->pages.setActiveIndex(index);
     }
     void releaseImage() override { c.d->image.reset(); }
     void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
@@ -114,7 +114,7 @@ public:
     void keepOnlyCurrentDocument() override
     {
         if (c.d->currentDocId.isEmpty())
-            c.d->currentDocId = newDocumentId();
+            c.d->currentDocId = DocumentPages::newDocumentId();
         const QString docId = c.d->currentDocId;
         const std::int32_t docKind = c.d->currentDocumentKind;
         c.clearDocumentStore();
@@ -124,14 +124,14 @@ public:
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
         c.d->templates->refreshActiveHasTemplate();
-        const bool keptWithoutOriginal = c.d->docIdsWithoutOriginal.contains(docId);
-        c.d->docIdsWithoutOriginal.clear();
+        const bool keptWithoutOriginal = c.d->pages.hasNoOriginal(docId);
+        c.d->pages.forgetNoOriginals();
         if (keptWithoutOriginal)
-            c.d->docIdsWithoutOriginal.insert(docId);
+            c.d->pages.markNoOriginal(docId);
         c.d->storedOriginalPath.clear();
         c.d->snapshotCache.initStore();
     }
-    void setBatchLoadInProgress(bool inProgress) override { c.d->batchLoadInProgress = inProgress; }
+    void setBatchLoadInProgress(bool inProgress) override { c.d->pages.setBatchLoadInProgress(inProgress); }
     bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
     {
         return c.loadDocumentInternal(path, row, seed, false, rescale, false);
@@ -183,12 +183,12 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 
 void svgConverter::Private::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = pageAt(index);
+    PageSnapshot *old = pages.at(index);
     if (!old)
         return;
     const QString keptOutput = outputFile;
     if (old->docId.isEmpty())
-        old->docId = newDocumentId();
+        old->docId = DocumentPages::newDocumentId();
     currentDocId = old->docId;
     if (old->image) {
         // The page's shapes point into the image about to go.
@@ -196,19 +196,19 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         old->image.reset();
         image.reset();
     }
-    const bool progressWasActive = loadProgress && !batchLoadInProgress && loadProgress->active();
+    const bool progressWasActive = loadProgress && !pages.batchLoadInProgress() && loadProgress->active();
 
-    pageRerenderInProgress = true;
+    pages.setPageRerenderInProgress(true);
     const bool loaded = q.loadDocumentInternal(
         old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
-    pageRerenderInProgress = false;
+    pages.setPageRerenderInProgress(false);
     if (outputFile != keptOutput) {
         outputFile = keptOutput;
         emit q.outputFileChanged(outputFile);
     }
 
     if (loaded) {
-        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pageAt(index));
+        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pages.at(index));
         pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
@@ -244,7 +244,7 @@ void svgConverter::rerollCurrentSeed()
         return;
     }
     std::int32_t seed = rv::text::newRandomSeed();
-    if (PageSnapshot *active = d->pageAt(d->activeFileIndex)) {
+    if (PageSnapshot *active = d->pages.at(d->pages.activeIndex())) {
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
     } else {
@@ -281,7 +281,7 @@ void svgConverter::rerollAllSeeds()
 void svgConverter::onMarginsOrPaperChanged()
 {
     if (d->documentText == TextDocument) {
-        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+        const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
         d->render->render(false, active ? active->randSeed : d->renderSeed);
         d->pageSwitch->markActiveChanged();
     } else if (d->settings) {

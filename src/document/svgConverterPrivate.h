@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
@@ -53,10 +54,6 @@ struct svgConverter::Private
     // The batch's view of the page store, the single open and the placement.
     class BatchStore;
 
-    // The page at that index, or null outside the store.
-    PageSnapshot *pageAt(int index) const;
-    // The page of that identity, or null when it is gone.
-    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
     bool inFlowMode() const;
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
@@ -66,7 +63,6 @@ struct svgConverter::Private
     static QString sessionSourcesPath();
     // The text after the last "/"; all of it without one.
     static QString fileNameOf(const QString &path);
-    static bool isTextDocumentFile(const QString &path);
     // Removes the session's input source folder and forgets the stored original.
     void clearInputFileStore();
     void clearFlowDigestAndSeedBase();
@@ -192,14 +188,12 @@ struct svgConverter::Private
     SnapshotCache snapshotCache;
     QDir outputDir;
 
-    // The page store and the current document.
-    std::vector<std::unique_ptr<PageSnapshot>> pages;
+    // The pages, the shown one and the load under way; then the current document.
+    DocumentPages pages;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    std::int32_t activeFileIndex = -1;
     std::int32_t documentMode = SingleFile;
     QString currentDocId;
     std::int32_t currentDocumentKind = 0;
-    QSet<QString> docIdsWithoutOriginal;
     QString storedOriginalPath;
     std::int32_t renderSeed = 0;
     quint64 documentStoreGeneration = 0;
@@ -219,12 +213,7 @@ struct svgConverter::Private
     std::int32_t stepSize = 1;
     std::int32_t illustratorRescaleState = 0;
 
-    // Load and activity flags.
-    bool batchLoadInProgress = false;
-    bool pageRerenderInProgress = false;
-    bool activationInProgress = false;
-    bool replacingDocuments = false;
-    bool projectFileLoadInProgress = false;
+    // Load and activity flags beyond the page store's.
     bool flowModeSettingsApply = false;
     bool requestIllustratorRescale = false;
     bool originalMissing = false;

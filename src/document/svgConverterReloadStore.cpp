@@ -32,15 +32,15 @@ public:
     QString currentDocId() const override { return c.d->currentDocId; }
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
     int currentDocumentKind() const override { return c.d->currentDocumentKind; }
-    const QSet<QString> &docIdsWithoutOriginal() const override { return c.d->docIdsWithoutOriginal; }
+    const QSet<QString> &docIdsWithoutOriginal() const override { return c.d->pages.idsWithoutOriginal(); }
     QString templateTargetDocId(int fileIndex) const override
     {
         return c.d->templates->targetDocId(fileIndex);
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
+    DocumentPages &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int index) const override { return c.d->pages.at(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
-    int activeIndex() const override { return c.d->activeFileIndex; }
+    int activeIndex() const override { return c.d->pages.activeIndex(); }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
     const rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
@@ -55,12 +55,12 @@ public:
     }
     bool artWasJustCentered() const override { return c.d->artWasJustCentered; }
     void setArtWasJustCentered(bool centered) override { c.setArtWasJustCentered(centered); }
-    bool replacingDocuments() const override { return c.d->replacingDocuments; }
-    void setReplacingDocuments(bool replacing) override { c.d->replacingDocuments = replacing; }
-    bool projectFileLoadInProgress() const override { return c.d->projectFileLoadInProgress; }
+    bool replacingDocuments() const override { return c.d->pages.replacingDocuments(); }
+    void setReplacingDocuments(bool replacing) override { c.d->pages.setReplacingDocuments(replacing); }
+    bool projectFileLoadInProgress() const override { return c.d->pages.projectLoadInProgress(); }
     void setProjectFileLoadInProgress(bool inProgress) override
     {
-        c.d->projectFileLoadInProgress = inProgress;
+        c.d->pages.setProjectLoadInProgress(inProgress);
     }
     void setFlowModeSettingsApply(bool applying) override { c.d->flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
@@ -154,7 +154,7 @@ void svgConverter::buildReload()
         [this] { return d->assignmentManager(); },
         [this] { return fileCount(); },
         [this](int index) { return d->pages[std::size_t(index)].get(); },
-        [this] { return d->activeFileIndex; },
+        [this] { return d->pages.activeIndex(); },
         [this](int index) { return pageKeysKnown(index); },
         [this](int index, int kind) { return collectionKeysForPage(index, kind); },
         [this](int kind) {

@@ -61,7 +61,7 @@ public:
     int documentText() const override { return c.d->documentText; }
     bool matrixCompletionActive() const override { return c.d->matrixCompletionActive; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
-    PageSnapshot *activePage() const override { return c.d->pageAt(c.d->activeFileIndex); }
+    PageSnapshot *activePage() const override { return c.d->pages.at(c.d->pages.activeIndex()); }
     std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 

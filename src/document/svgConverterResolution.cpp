@@ -27,16 +27,16 @@ namespace rv::document {
 
 int svgConverter::Private::documentSlot() const
 {
-    return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
+    return documentMode == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
 }
 
 rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
-    const bool validActive = activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size();
-    const int activeRow = validActive ? pages[std::size_t(activeFileIndex)]->mergeRowNumber : -1;
+    const bool validActive = pages.activeIndex() >= 0 && std::size_t(pages.activeIndex()) < pages.size();
+    const int activeRow = validActive ? pages[std::size_t(pages.activeIndex())]->mergeRowNumber : -1;
     switch (documentMode) {
     case FileBatch:
-        return content->effectiveRowSeed(std::max(activeFileIndex, 0), activeRow, 0);
+        return content->effectiveRowSeed(std::max(pages.activeIndex(), 0), activeRow, 0);
     case FlowDocument:
         return content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
@@ -147,7 +147,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             }
             return pages;
         },
-        [this] { return d->pageRerenderInProgress; },
+        [this] { return d->pages.pageRerenderInProgress(); },
         [this](
             const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },

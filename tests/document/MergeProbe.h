@@ -51,7 +51,7 @@ struct MergeProbe
     }
     static void setActive(rv::document::svgConverter &converter, int index)
     {
-        converter.d->activeFileIndex = index;
+        converter.d->pages.setActiveIndex(index);
     }
     static void setHasContent(rv::document::svgConverter &converter, bool hasContent)
     {
