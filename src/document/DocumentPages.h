@@ -90,6 +90,9 @@ public:
     // The open documents are being replaced by a reload.
     bool replacingDocuments() const { return m_replacingDocuments; }
     void setReplacingDocuments(bool on) { m_replacingDocuments = on; }
+    // Every page is being completed for a generation or an export.
+    bool completingAllPages() const { return m_completingAll; }
+    void setCompletingAllPages(bool on) { m_completingAll = on; }
     // A project file is being opened.
     bool projectLoadInProgress() const { return m_projectLoad; }
     void setProjectLoadInProgress(bool on) { m_projectLoad = on; }
@@ -103,6 +106,7 @@ private:
     bool m_activation = false;
     bool m_replacingDocuments = false;
     bool m_projectLoad = false;
+    bool m_completingAll = false;
 };
 
 }  // namespace rv::document

@@ -9,6 +9,7 @@
 
 #include "base/LocalPathFromUrl.h"
 #include "document/ContentResolution.h"
+#include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/OpenableType.h"
@@ -196,7 +197,7 @@ FileBatch::Outcome FileBatch::openBatch(
         page->randSeed = seed != 0 ? seed : rv::text::newRandomSeed();
         page->seedValidationToken = m_textRender.rerollToken();
         page->illustratorRescaleRequested = request.rescaleRequests.value(i, false);
-        page->documentKind = fromTemplate ? 2 : 0;
+        page->documentKind = fromTemplate ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile;
         m_pages.push_back(std::move(page));
         inputIndexOfPage.append(i);
     }
@@ -323,7 +324,9 @@ int FileBatch::extractKeys(int index, bool *ok)
             << where << "could not read the" << what + ":" << QString::fromStdString(read.error);
         return kNothingApplied;
     }
-    page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
+    page->documentKind = read.isTextDocument
+        ? DocumentKinds::TextDocumentFile
+        : (hasEffective ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile);
 
     rv::settings::JSettings *settings = m_store->settings();
     std::string svg;

@@ -14,6 +14,7 @@
 #include "document/FlowTexts.h"
 #include "document/MergeFacts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -41,8 +42,12 @@ QString tr(const char *text)
 
 }  // namespace
 
-FlowPagination::FlowPagination(std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts)
+FlowPagination::FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+    PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts)
     : m_store(std::move(store))
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
     , m_texts(texts)
 { }
@@ -264,7 +269,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     bool unmergedPreview = false;
     m_texts.lookup(doc, resolved, unmergedPreview);
 
-    DocumentPages &pages = m_store->pages();
+    DocumentPages &pages = m_pages;
     const std::size_t pagesBefore = pages.size();
     const auto announceGrowth = [&] {
         if (pages.size() > pagesBefore)
@@ -274,7 +279,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     int startWord = 0;
     if (from > 0) {
         const PageSnapshot *existing
-            = from < entry->pageCount ? m_store->pageAt(entry->firstCell + from) : nullptr;
+            = from < entry->pageCount ? m_pages.at(entry->firstCell + from) : nullptr;
         startWord = existing ? existing->flowStartWord : entry->nextStartWord;
     }
     const int lastPage = std::min(last, FlowMatrix::kPageCap - 1);
@@ -293,7 +298,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         checkPinnedTotal(*entry, total, startWord);
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
-        const QString found = m_store->snapshotCache().findFlowMergeCache(std::max(entry->row, 0), p,
+        const QString found = m_cache.findFlowMergeCache(std::max(entry->row, 0), p,
             m_store->contentDigestFor(m_store->currentDocId()), m_store->expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
@@ -310,12 +315,12 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
             pages.insert(pages.begin() + cell, std::move(page));
             ++entry->pageCount;
             m_matrix.shiftLaterDocuments(doc, 1);
-            if (m_store->activeCell() >= cell)
-                m_store->setActiveCell(m_store->activeCell() + 1);
+            if (m_pages.activeIndex() >= cell)
+                m_pages.setActiveIndex(m_pages.activeIndex() + 1);
         }
         m_matrix.renderErrorCells().erase(cell);
         if (cell != m_keptLiveCell)
-            m_store->parkSnapshot(cell, p);
+            m_pageSwitch.park(cell, p);
 
         entry = &m_matrix.documents()[std::size_t(doc)];
         entry->nextStartWord = next;
@@ -338,7 +343,7 @@ void FlowPagination::discoverUpToStartWord(int doc, int startWord)
         if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
             return;
         if (entry.pageCount > 0) {
-            const PageSnapshot *lastPage = m_store->pageAt(entry.firstCell + entry.pageCount - 1);
+            const PageSnapshot *lastPage = m_pages.at(entry.firstCell + entry.pageCount - 1);
             if (!lastPage || lastPage->flowStartWord >= startWord)
                 return;
         }
@@ -349,18 +354,18 @@ void FlowPagination::discoverUpToStartWord(int doc, int startWord)
 
 void FlowPagination::activateAndRestore(int cell)
 {
-    m_store->setActiveCell(m_store->pageAt(cell) ? cell : -1);
-    if (m_store->activeCell() < 0)
+    m_pages.setActiveIndex(m_pages.at(cell) ? cell : -1);
+    if (m_pages.activeIndex() < 0)
         return;
-    m_store->activateSnapshot(m_store->activeCell());
-    m_store->restoreFromSnapshot(m_store->activeCell());
+    m_pageSwitch.activate(m_pages.activeIndex());
+    m_pageSwitch.restore(m_pages.activeIndex());
 }
 
 // ---- The single flow document ----
 
 void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
 {
-    DocumentPages &pages = m_store->pages();
+    DocumentPages &pages = m_pages;
     snapshot->state = PageSnapshot::Active;
     if (std::size_t(page) >= pages.size()) {
         while (pages.size() < std::size_t(page))
@@ -396,15 +401,15 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     m_texts.lookup(0, resolved, unmergedPreview);
 
-    DocumentPages &pages = m_store->pages();
+    DocumentPages &pages = m_pages;
     m_matrix.holdDisplayedFileCount(int(pages.size()));
     m_store->dropAllPages();
-    m_store->setActiveCell(-1);
+    m_pages.setActiveIndex(-1);
     m_matrix.renderErrorCells().clear();
     m_matrix.clearNavFillPending();
     m_matrix.invalidateTotalPageEstimate();
-    m_store->snapshotCache().ensureStore();
-    m_store->snapshotCache().pruneMergeCaches(0);
+    m_cache.ensureStore();
+    m_cache.pruneMergeCaches(0);
     m_keptLiveCell = keepCell;
 
     if (keepCell < FlowMatrix::kPageCap) {
@@ -430,9 +435,9 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     }
     m_matrix.documents().front().pageCount = int(pages.size());
     m_store->setFlowDocumentMode();
-    m_store->setActiveCell(std::min(int(pages.size()) - 1, keepCell));
-    m_store->activateSnapshot(m_store->activeCell());
-    m_store->restoreFromSnapshot(m_store->activeCell());
+    m_pages.setActiveIndex(std::min(int(pages.size()) - 1, keepCell));
+    m_pageSwitch.activate(m_pages.activeIndex());
+    m_pageSwitch.restore(m_pages.activeIndex());
     m_keptLiveCell = -1;
     m_store->fileCountChanged();
     m_store->activeFileIndexChanged();
@@ -441,17 +446,17 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
 
 void FlowPagination::repaginateDocument()
 {
-    const PageSnapshot *active = m_store->pageAt(m_store->activeCell());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int readingWord = active ? std::max(active->flowStartWord, 0) : 0;
     ensureContentLive();
     rebuildDocumentTable(0, 0);
-    if (m_store->pages().empty()) {
+    if (m_pages.empty()) {
         m_store->showNoPages();
         return;
     }
     // Page 0 goes back into its record so that discovery can render others.
     m_store->parkLiveInFirstPage();
-    m_store->setActiveCell(0);
+    m_pages.setActiveIndex(0);
 
     discoverUpToStartWord(0, readingWord);
     const int target = m_matrix.nearestPageToWord(0, readingWord);
@@ -502,9 +507,9 @@ bool FlowPagination::activatePage(int index)
         return false;
     }
     const int pageInDoc = m_matrix.docPageForCell(index);
-    PageSnapshot *page = m_store->pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     const FlowDocumentEntry entry = m_matrix.documents()[std::size_t(doc)];
-    SnapshotCache &cache = m_store->snapshotCache();
+    SnapshotCache &cache = m_cache;
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
             m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
@@ -541,7 +546,7 @@ bool FlowPagination::activatePage(int index)
         m_matrix.renderErrorCells().insert(index);
         return false;
     }
-    DocumentPages &pages = m_store->pages();
+    DocumentPages &pages = m_pages;
     FlowDocumentEntry &table = m_matrix.documents()[std::size_t(doc)];
     checkPinnedTotal(table, total, startWord);
     made->mergeRowNumber = table.row;
@@ -560,8 +565,8 @@ bool FlowPagination::activatePage(int index)
 
 void FlowPagination::rebuildEmptyCell(int index)
 {
-    const PageSnapshot *old = m_store->pageAt(index);
-    if (index != m_store->activeCell() || !old || old->placeholder || old->flowStartWord < 0
+    const PageSnapshot *old = m_pages.at(index);
+    if (index != m_pages.activeIndex() || !old || old->placeholder || old->flowStartWord < 0
         || !m_store->liveGeometryEmpty() || m_matrix.renderErrorCells().contains(index))
         return;
     const int doc = m_matrix.docIndexForCell(index);

@@ -15,6 +15,8 @@
 #include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
+#include "document/SnapshotCache.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextEngineExecutor.h"
@@ -24,8 +26,13 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
+MergeBatch::MergeBatch(const MergeRows &rows, DocumentPages &pages, SnapshotCache &cache,
+    PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store)
     : m_rows(rows)
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
+    , m_matrix(matrix)
     , m_store(std::move(store))
 { }
 
@@ -46,7 +53,7 @@ void MergeBatch::expand()
     m_rows.clampRange(first, last);
     const int count = std::max((last - first + 1) / step, 1);
 
-    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int currentRow = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
     int newIndex = 0;
     std::vector<std::unique_ptr<PageSnapshot>> pages;
@@ -62,13 +69,13 @@ void MergeBatch::expand()
     std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
     live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
     store.releaseImage();
-    store.pages().replaceAll(std::move(pages));
-    store.pages()[std::size_t(newIndex)] = std::move(live);
+    m_pages.replaceAll(std::move(pages));
+    m_pages[std::size_t(newIndex)] = std::move(live);
     store.adoptPageAsLive(newIndex);
     store.becomeMergeBatch();
-    store.initSnapshotStore();
+    m_cache.initStore();
     store.fileCountChanged();
-    store.activeIndexChanged(store.activeIndex());
+    store.activeIndexChanged(m_pages.activeIndex());
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();
 }
@@ -76,11 +83,11 @@ void MergeBatch::expand()
 void MergeBatch::collapse()
 {
     Store &store = *m_store;
-    FlowMatrix &matrix = store.matrix();
+    FlowMatrix &matrix = m_matrix;
     // The count shown must not drop while a flow rebuild makes the pages again.
     matrix.displayedFileCountLatch()
-        = std::max(matrix.displayedFileCountLatch(), static_cast<std::int32_t>(store.pages().size()));
-    store.pages().clear();
+        = std::max(matrix.displayedFileCountLatch(), static_cast<std::int32_t>(m_pages.size()));
+    m_pages.clear();
     matrix.documents().clear();
     matrix.renderErrorCells().clear();
     store.clearNavFillPending();
@@ -88,14 +95,14 @@ void MergeBatch::collapse()
         history->dropAllPageSteps();
 
     if (store.hasLoadedFile()) {
-        store.pages().push_back(store.pageFromCurrentDocument());
+        m_pages.push_back(store.pageFromCurrentDocument());
         store.adoptPageAsLive(0);
     } else {
-        store.setActiveIndexOnly(-1);
+        m_pages.setActiveIndex(-1);
     }
     store.becomeSingleFile();
     store.fileCountChanged();
-    store.activeIndexChanged(store.activeIndex());
+    store.activeIndexChanged(m_pages.activeIndex());
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();
 }
@@ -110,13 +117,13 @@ void MergeBatch::load()
         return;
     }
 
-    DocumentPages &pages = store.pages();
+    DocumentPages &pages = m_pages;
     if (store.mergeBatch() && !pages.empty()) {
         const QByteArray expected = m_rows.expectedCsvHash();
         const bool stale = std::any_of(pages.cbegin(), pages.cend(),
             [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
         if (stale)
-            store.invalidateParkedSnapshots();
+            m_pageSwitch.invalidateParked();
         transaction->commit();
         return;
     }
@@ -167,7 +174,7 @@ void MergeBatch::load()
     if (settings)
         settings->setTextPreviewMerge(true);
     const QString inputPath = store.inputFile();
-    store.setBatchLoadInProgress(true);
+    m_pages.setBatchLoadInProgress(true);
     store.keepOnlyCurrentDocument();
     const QString docId = store.currentDocId();
 
@@ -204,7 +211,7 @@ void MergeBatch::load()
     }
     pages.front() = std::move(live);
 
-    store.setBatchLoadInProgress(false);
+    m_pages.setBatchLoadInProgress(false);
     if (progress) {
         progress->finish();
         store.waitWithEventLoop(16);
@@ -212,8 +219,8 @@ void MergeBatch::load()
     if (settings)
         settings->setTextPreviewMerge(previewWas);
     store.becomeMergeBatch();
-    store.setActiveIndexOnly(0);
-    store.restoreFromSnapshot(0);
+    m_pages.setActiveIndex(0);
+    m_pageSwitch.restore(0);
     store.activeIndexChanged(0);
     store.newDocumentOpened();
     if (LayoutHistory *history = store.layoutHistory())
@@ -226,7 +233,7 @@ void MergeBatch::load()
 void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
 {
     Store &store = *m_store;
-    if (store.activationInProgress() || !m_rows.facts().hasRun)
+    if (m_pages.activationInProgress() || !m_rows.facts().hasRun)
         return;
     int start = startRow;
     int end = endRow;
@@ -243,7 +250,7 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
             store.setStepSize(step, true);
         return;
     }
-    DocumentPages &pages = store.pages();
+    DocumentPages &pages = m_pages;
     const PageSnapshot *front = pages.empty() ? nullptr : pages.front().get();
     if (int(pages.size()) == count && store.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
@@ -251,9 +258,9 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
 
     const bool rebuildWas = m_rowRangeRebuildActive;
     m_rowRangeRebuildActive = true;
-    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int anchor = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
-    store.releasePagesKeepingCacheFiles();
+    m_pageSwitch.releasePagesKeepingCacheFiles();
 
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
@@ -265,11 +272,11 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
             nearest = i;
     }
     store.setStepSize(step, false);
-    store.setActiveIndexOnly(nearest);
+    m_pages.setActiveIndex(nearest);
     store.fileCountChanged();
     store.activeIndexChanged(nearest);
-    store.activateSnapshot(nearest);
-    store.restoreFromSnapshot(nearest);
+    m_pageSwitch.activate(nearest);
+    m_pageSwitch.restore(nearest);
     m_rowRangeRebuildActive = rebuildWas;
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();

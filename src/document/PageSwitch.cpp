@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/PageSnapshot.h"
@@ -232,7 +233,7 @@ void PageSwitch::restore(int index)
     s.showPage(*page);
 
     // A text page drawn under other settings, seed or merge data is drawn again.
-    if (page->documentText != kNoText && !page->contentDigest.isEmpty()) {
+    if (page->documentText != DocumentKinds::NoText && !page->contentDigest.isEmpty()) {
         bool stale = false;
         const int flowDoc = s.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
         if (s.inFlowMode()) {
@@ -253,15 +254,15 @@ void PageSwitch::restore(int index)
                 return;
             stale = page->csvHash != s.csvHash();
         }
-        if (stale && s.documentMode() == kFlowMergeMode) {
+        if (stale && s.documentMode() == DocumentKinds::FlowMerge) {
             s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
             return;
         }
-        if (stale && s.documentMode() == kFlowDocumentMode) {
+        if (stale && s.documentMode() == DocumentKinds::FlowDocument) {
             s.repaginateFlowDocument();
             return;
         }
-        if (stale && page->documentText == kTextDocument) {
+        if (stale && page->documentText == DocumentKinds::TextDocument) {
             s.rerenderPageInPlace(index);
             return;
         }

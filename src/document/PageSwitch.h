@@ -92,12 +92,6 @@ public:
         virtual void pageStateChanged() = 0;
     };
 
-    // The document modes this class tells apart.
-    static constexpr int kFlowDocumentMode = 3;
-    static constexpr int kFlowMergeMode = 4;
-    static constexpr int kNoText = 0;
-    static constexpr int kTextDocument = 2;
-
     // The pages are switched in place, parked in the cache and, when flowed,
     // checked against their flow document in the matrix.
     PageSwitch(DocumentPages &pages, SnapshotCache &cache, FlowMatrix &matrix, std::unique_ptr<Store> store);

@@ -121,6 +121,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->signature = std::make_unique<SignatureFile>();
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
+    // Flowed pages are switched by the page switch: it comes first.
+    d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
     d->pagination = d->makeFlowPagination();
     d->background = d->makeFlowBackground();
@@ -146,7 +148,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->pageSwitch = d->makePageSwitch();
     d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
@@ -307,7 +308,7 @@ void svgConverter::clearDocumentStore()
     d->pages.setActiveIndex(-1);
 
     d->currentDocId.clear();
-    d->currentDocumentKind = 0;
+    d->currentDocumentKind = SvgFile;
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
     d->jobSummaries->clear();
@@ -746,7 +747,7 @@ void svgConverter::clearFlowModeSettingsLatch()
 
 bool svgConverter::matrixCompletionActive() const
 {
-    return d->matrixCompletionActive;
+    return d->pages.completingAllPages();
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

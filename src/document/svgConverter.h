@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentKinds.h"
 #include "document/LayoutState.h"
 #include "settings/PlotterCfgGadget.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -158,13 +159,8 @@ class svgConverter : public QObject, public ILayoutState
     Q_PROPERTY(QStringList warningMessages READ warningMessages NOTIFY warningsChanged)
 
 public:
-    enum DocumentMode : std::int32_t {
-        SingleFile = 0,
-        FileBatch = 1,
-        MergeBatch = 2,
-        FlowDocument = 3,
-        FlowMerge = 4,
-    };
+    using DocumentMode = DocumentKinds::DocumentMode;
+    using enum DocumentKinds::DocumentMode;
     using GROUPING = rv::tools::RvToolAssignmentManager::GROUPING;
 
     explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
@@ -232,7 +228,9 @@ public:
     void releaseStageLockAfter(std::chrono::steady_clock::time_point start);
 
     // ==== Opening one document ====
-    enum DocumentTextKind : std::int32_t { NoText = 0, SvgWithText = 1, TextDocument = 2 };
+    using DocumentTextKind = DocumentKinds::DocumentTextKind;
+    using enum DocumentKinds::DocumentTextKind;
+    using enum DocumentKinds::DocumentSource;
     // Refusal codes of documentOpenRefusal.
     enum OpenRefusal : int { MayOpen = 0, ProjectRefused = 2, CsvRefused = 3 };
     // The most keys of one kind a page keeps when the user asks for all.

@@ -139,7 +139,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!d->settings)
         return refuse(tr("Settings are not available."));
-    if (d->render->inProgress() || d->matrixCompletionActive || d->svgReloadInProgress
+    if (d->render->inProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
         || d->pages.activationInProgress())
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
@@ -229,7 +229,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
         d->documentText = textKind;
-        d->currentDocumentKind = 2;
+        d->currentDocumentKind = ComposedSource;
         d->requestIllustratorRescale = false;
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
@@ -250,7 +250,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         }
         d->keepArtworkOnPaper();
         if (PageSnapshot *page = d->pages.at(d->pages.activeIndex()); page && page->docId == docId) {
-            page->documentKind = 2;
+            page->documentKind = ComposedSource;
             page->documentText = d->documentText;
             page->textBodyString.clear();
             page->illustratorRescaleRequested = d->requestIllustratorRescale;

@@ -77,11 +77,11 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
 
 bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
 {
-    const bool previousMark = matrixCompletionActive;
-    matrixCompletionActive = true;
+    const bool previousMark = pages.completingAllPages();
+    pages.setCompletingAllPages(true);
     const int doc = matrix->docIndexForCell(pages.activeIndex());
     const int pageInDoc = matrix->docPageForCell(pages.activeIndex());
-    matrixCompletionActive = previousMark;
+    pages.setCompletingAllPages(previousMark);
 
     bool digestAvailable = false;
     bool literalTemplate = false;

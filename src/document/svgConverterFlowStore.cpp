@@ -31,9 +31,6 @@
 
 namespace rv::document {
 
-static_assert(FlowBackgroundRender::kFlowDocumentMode == svgConverter::FlowDocument);
-static_assert(FlowBackgroundRender::kFlowMergeMode == svgConverter::FlowMerge);
-
 class svgConverter::Private::FlowStore final : public FlowPagination::Store
 {
 public:
@@ -116,17 +113,9 @@ public:
         c.d->placement->recomputePlacement();
         return c.d->pageFromCurrentDocument();
     }
-    DocumentPages &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pages.at(cell); }
-    int activeCell() const override { return c.d->pages.activeIndex(); }
-    void setActiveCell(int cell) override { c.d->pages.setActiveIndex(cell); }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray expectedCsvHash() const override { return c.d->merge->expectedCsvHash(); }
     QByteArray csvHashForSnapshot() const override { return c.csvHashForSnapshot(); }
-    void parkSnapshot(int cell, int pageInDoc) override { c.d->pageSwitch->park(cell, pageInDoc); }
-    void activateSnapshot(int cell) override { c.d->pageSwitch->activate(cell); }
-    void restoreFromSnapshot(int cell) override { c.d->pageSwitch->restore(cell); }
     void dropAllPages() override
     {
         c.d->image.reset();
@@ -202,8 +191,6 @@ public:
         return c.d->render->inProgress() || c.d->pages.activationInProgress()
             || c.d->pages.batchLoadInProgress();
     }
-    void setBatchLoadInProgress(bool on) override { c.d->pages.setBatchLoadInProgress(on); }
-    bool &matrixCompletionActive() override { return c.d->matrixCompletionActive; }
     void setMergedForOutput(bool merged) override { c.d->guard->setMergedForOutput(merged); }
     void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
     void showFlowMergeMode() override { c.setDocumentMode(FlowMerge); }
@@ -230,10 +217,6 @@ public:
     }
 
     // ---- Pages ----
-    DocumentPages &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pages.at(cell); }
-    int activeCell() const override { return c.d->pages.activeIndex(); }
-    void setActiveCell(int cell) override { c.d->pages.setActiveIndex(cell); }
     std::unique_ptr<PageSnapshot> newDocumentPage() const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -246,11 +229,6 @@ public:
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
     }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
-    void resetSnapshotStore() override { c.d->snapshotCache.initStore(); }
-    void releasePagesKeepingCacheFiles() override { c.d->pageSwitch->releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int cell) override { c.d->pageSwitch->activate(cell); }
-    void restoreFromSnapshot(int cell) override { c.d->pageSwitch->restore(cell); }
     void detachActivePage() override
     {
         // Only a page still shown has geometry in the preview: detaching twice moves nothing.
@@ -312,7 +290,8 @@ private:
 
 std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
-    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(q), *matrix, *texts);
+    return std::make_unique<FlowPagination>(
+        std::make_unique<Private::FlowStore>(q), pages, snapshotCache, *pageSwitch, *matrix, *texts);
 }
 
 FlowPagination &svgConverter::flowPagination() const
@@ -327,8 +306,8 @@ FlowTexts &svgConverter::flowTexts() const
 
 std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
-    return std::make_unique<FlowBackgroundRender>(
-        std::make_unique<Private::BackgroundStore>(q), *matrix, *texts, *pagination);
+    return std::make_unique<FlowBackgroundRender>(std::make_unique<Private::BackgroundStore>(q), pages,
+        snapshotCache, *pageSwitch, *matrix, *texts, *pagination);
 }
 
 FlowBackgroundRender &svgConverter::flowBackground() const

@@ -435,7 +435,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     std::string svg;
     bool resolveFailed = false;
     if (read.isTextDocument) {
-        d->currentDocumentKind = fromEffective ? 2 : 1;
+        d->currentDocumentKind = fromEffective ? ComposedSource : TextDocumentFile;
         if (d->settings)
             d->settings->setTextRenderingEnabled(true);
         if (!d->importTextDocument(read, adoptFontSize))
@@ -443,7 +443,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         svg = d->content->svgForRender(
             d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
-        d->currentDocumentKind = fromEffective ? 2 : 0;
+        d->currentDocumentKind = fromEffective ? ComposedSource : SvgFile;
         svg = std::move(read.text);
         d->guard->forgetTextContent();
     }

@@ -51,7 +51,6 @@ public:
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    bool activationInProgress() const override { return c.d->pages.activationInProgress(); }
     int stepSize() const override { return c.d->stepSize; }
     void setStepSize(int step, bool announce) override
     {
@@ -61,12 +60,7 @@ public:
     }
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
-    FlowMatrix &matrix() override { return *c.d->matrix; }
 
-    DocumentPages &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pages.at(index); }
-    int activeIndex() const override { return c.d->pages.activeIndex(); }
-    void setActiveIndexOnly(int index) override { c.d->pages.setActiveIndex(index); }
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -101,11 +95,6 @@ public:
     void releaseImage() override { c.d->image.reset(); }
     void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
     void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
-    void initSnapshotStore() override { c.d->snapshotCache.initStore(); }
-    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
-    void releasePagesKeepingCacheFiles() override { c.d->pageSwitch->releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int index) override { c.d->pageSwitch->activate(index); }
-    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
     void clearNavFillPending() override { c.d->matrix->clearNavFillPending(); }
     void rebuildFlowMergeRows(int start, int count, int step) override
     {
@@ -131,7 +120,6 @@ public:
         c.d->storedOriginalPath.clear();
         c.d->snapshotCache.initStore();
     }
-    void setBatchLoadInProgress(bool inProgress) override { c.d->pages.setBatchLoadInProgress(inProgress); }
     bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
     {
         return c.loadDocumentInternal(path, row, seed, false, rescale, false);
@@ -162,8 +150,8 @@ private:
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch
-        = std::make_unique<document::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
+    mergeBatch = std::make_unique<document::MergeBatch>(
+        *merge, pages, snapshotCache, *pageSwitch, *matrix, std::make_unique<Private::MergeBatchStore>(q));
 }
 
 document::MergeBatch &svgConverter::mergeBatch() const

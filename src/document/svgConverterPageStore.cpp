@@ -26,11 +26,6 @@
 
 namespace rv::document {
 
-static_assert(PageSwitch::kFlowDocumentMode == svgConverter::FlowDocument);
-static_assert(PageSwitch::kFlowMergeMode == svgConverter::FlowMerge);
-static_assert(PageSwitch::kNoText == svgConverter::NoText);
-static_assert(PageSwitch::kTextDocument == svgConverter::TextDocument);
-
 class svgConverter::Private::PageStore final : public PageSwitch::Store
 {
 public:

@@ -161,7 +161,6 @@ struct svgConverter::Private
 
     // The render of the active page's source and its reports.
     std::unique_ptr<ActivePageRender> render;
-    bool matrixCompletionActive = false;
 
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;

@@ -32,21 +32,14 @@ public:
     QString currentDocId() const override { return c.d->currentDocId; }
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
     int currentDocumentKind() const override { return c.d->currentDocumentKind; }
-    const QSet<QString> &docIdsWithoutOriginal() const override { return c.d->pages.idsWithoutOriginal(); }
     QString templateTargetDocId(int fileIndex) const override
     {
         return c.d->templates->targetDocId(fileIndex);
     }
-    DocumentPages &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pages.at(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
-    int activeIndex() const override { return c.d->pages.activeIndex(); }
-    void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
     const rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
-    InputSourceStore &inputSources() override { return c.d->inputSources; }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
 
     bool illustratorRescaleRequested() const override { return c.d->requestIllustratorRescale; }
     void setIllustratorRescaleRequested(bool requested) override
@@ -55,13 +48,6 @@ public:
     }
     bool artWasJustCentered() const override { return c.d->artWasJustCentered; }
     void setArtWasJustCentered(bool centered) override { c.setArtWasJustCentered(centered); }
-    bool replacingDocuments() const override { return c.d->pages.replacingDocuments(); }
-    void setReplacingDocuments(bool replacing) override { c.d->pages.setReplacingDocuments(replacing); }
-    bool projectFileLoadInProgress() const override { return c.d->pages.projectLoadInProgress(); }
-    void setProjectFileLoadInProgress(bool inProgress) override
-    {
-        c.d->pages.setProjectLoadInProgress(inProgress);
-    }
     void setFlowModeSettingsApply(bool applying) override { c.d->flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
     const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override
@@ -102,21 +88,8 @@ public:
         c.loadDocuments(paths, rescale, docIds, nullptr, nullptr, &seeds, dropped);
     }
     void loadDocumentsFromMerge() override { c.loadDocumentsFromMerge(); }
-    void syncActiveGroupingOrderToSnapshot() override { c.syncActiveGroupingOrderToSnapshot(); }
     void releaseImage() override { c.d->image.reset(); }
     void snapshotCurrentDocument() override { c.snapshotCurrentDocument(); }
-    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
-    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
-    void clearFlowDocumentCache() override { c.d->texts->cache().clear(); }
-    void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) override
-    {
-        c.setSnapshotDimensions(index, scale, x, y, rotation);
-    }
-    void setSnapshotExtendedState(int index, int row, int seed, int token, const QString &textBody,
-        double fontSize, int flowStartWord) override
-    {
-        c.setSnapshotExtendedState(index, row, seed, token, textBody, fontSize, flowStartWord);
-    }
     void eraseAppliedTemplate(const QString &docId) override { c.d->templates->erase(docId); }
     void dropAppliedTemplate(const QString &docId) override { c.d->templates->drop(docId); }
     void refreshActiveDocumentHasTemplate() override { c.d->templates->refreshActiveHasTemplate(); }
@@ -132,10 +105,6 @@ public:
     }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
-    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.d->matrix->documents(); }
-    bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
-    int documentCount() const override { return c.documentCount(); }
-    int docIndexForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
     void navGoToDocument(int docNumber) override { c.navGoToDocument(docNumber); }
     void navGoTo(int doc, int page) override { c.d->matrix->navGoTo(doc, page); }
     void renderDocumentUpToStartWord(int doc, int startWord) override
@@ -166,7 +135,8 @@ void svgConverter::buildReload()
         },
         [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
-    d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this));
+    d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this), d->pages,
+        d->snapshotCache, *d->pageSwitch, d->inputSources, *d->matrix, *d->texts);
 }
 
 DocumentReload &svgConverter::documentReload() const
