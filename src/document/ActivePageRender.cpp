@@ -195,7 +195,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         // The preview never shows what the document no longer holds.
         s.grouping()->clearContents();
         const bool textOff = !settings || !settings->textRenderingEnabled();
-        const int mode = s.documentMode();
+        const int mode = m_pages.mode();
         if (textOff
             && (mode == DocumentKinds::MergeBatch || mode == DocumentKinds::FlowDocument
                 || mode == DocumentKinds::FlowMerge))
@@ -225,7 +225,7 @@ void ActivePageRender::decidePaging()
     rv::settings::JSettings *settings = s.settings();
     if (!settings)
         return;
-    const int mode = s.documentMode();
+    const int mode = m_pages.mode();
     const bool textOn = settings->textRenderingEnabled();
     // Flowed pages are laid out by the flow builders, never expanded by rows.
     const bool flow = textOn && mode != DocumentKinds::FileBatch
@@ -238,9 +238,9 @@ void ActivePageRender::decidePaging()
         return;
     }
     const bool mergeOn = settings->textDataMergeEnabled();
-    const bool rowsChanged = s.documentMode() == DocumentKinds::MergeBatch && mergeOn
+    const bool rowsChanged = m_pages.mode() == DocumentKinds::MergeBatch && mergeOn
         && !s.rowRangeRebuildActive() && s.mergeDocumentCount() != m_pages.count();
-    if (s.documentMode() == DocumentKinds::FlowDocument || s.documentMode() == DocumentKinds::FlowMerge
+    if (m_pages.mode() == DocumentKinds::FlowDocument || m_pages.mode() == DocumentKinds::FlowMerge
         || rowsChanged)
         s.collapseToSinglePage();
     s.expandToMergeBatch();

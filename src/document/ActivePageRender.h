@@ -53,7 +53,6 @@ public:
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
-        virtual int documentMode() const = 0;
         virtual int documentText() const = 0;
         virtual bool flowModeSettingsApply() const = 0;
         virtual std::int32_t renderSeed() const = 0;

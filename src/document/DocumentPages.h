@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/DocumentKinds.h"
+
 namespace rv::document {
 
 struct PageSnapshot;
@@ -64,6 +66,15 @@ public:
     // The page of that identity, or null when it is gone.
     PageSnapshot *withContextId(std::int32_t contextId) const;
 
+    // ---- How the pages are laid out ----
+    // Set by the controller, which announces the change.
+    DocumentKinds::DocumentMode mode() const { return m_mode; }
+    void setMode(DocumentKinds::DocumentMode mode) { m_mode = mode; }
+    bool inFlowMode() const
+    {
+        return m_mode == DocumentKinds::FlowDocument || m_mode == DocumentKinds::FlowMerge;
+    }
+
     // ---- Documents opened from their composed source alone ----
     bool hasNoOriginal(const QString &docId) const { return m_withoutOriginal.contains(docId); }
     void markNoOriginal(const QString &docId) { m_withoutOriginal.insert(docId); }
@@ -99,6 +110,7 @@ public:
 
 private:
     List m_list;
+    DocumentKinds::DocumentMode m_mode = DocumentKinds::SingleFile;
     QSet<QString> m_withoutOriginal;
     int m_activeIndex = -1;
     bool m_batchLoad = false;

@@ -77,9 +77,9 @@ std::optional<QString> DocumentReload::missingOriginalFor(int fileIndex) const
 
 QString DocumentReload::firstMissingOriginal() const
 {
-    if (m_store->documentMode() == svgConverter::MergeBatch)
+    if (m_pages.mode() == DocumentKinds::MergeBatch)
         return {};
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         const QString docId = m_store->currentDocId();
         const QString loaded = m_store->loadedFile();
         const bool noOriginal = !docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId);
@@ -96,9 +96,9 @@ QString DocumentReload::firstMissingOriginal() const
 
 bool DocumentReload::canReloadAll() const
 {
-    const int mode = m_store->documentMode();
+    const int mode = m_pages.mode();
     return !m_store->loadedFile().isEmpty()
-        && (mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+        && (mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         && firstMissingOriginal().isEmpty();
 }
 
@@ -106,7 +106,7 @@ QString DocumentReload::sourcePathForDocument(int fileIndex) const
 {
     const auto &pages = m_pages;
     const bool valid = fileIndex >= 0 && fileIndex < pageCount() && pages[std::size_t(fileIndex)];
-    if (m_store->documentMode() == svgConverter::FileBatch)
+    if (m_pages.mode() == DocumentKinds::FileBatch)
         return valid ? pages[std::size_t(fileIndex)]->inputFile : QString();
     if ((pages.empty() && fileIndex == 0) || (!pages.empty() && valid))
         return unassignedToEmpty(m_store->inputFile());
@@ -136,7 +136,7 @@ void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
         m_store->loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
         return;
     }
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         replace({{0, loaded, requestIllustratorRescale}});
         return;
     }
@@ -154,11 +154,11 @@ void DocumentReload::reloadAll()
         m_store->loadError(svgConverter::originalMissingMessage(missing));
         return;
     }
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         replace({{0, m_store->loadedFile(), false}});
         return;
     }
-    if (m_store->documentMode() != svgConverter::FileBatch)
+    if (m_pages.mode() != DocumentKinds::FileBatch)
         return;
     QList<Entry> entries;
     for (int i = 0; i < pageCount(); ++i) {
@@ -188,7 +188,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         bad = bad || entry.fileIndex < 0 || entry.fileIndex >= pageCount() || seen.contains(entry.fileIndex);
         seen.insert(entry.fileIndex);
     }
-    if (n != 1 && (n != pageCount() - placeholders || m_store->documentMode() >= svgConverter::MergeBatch))
+    if (n != 1 && (n != pageCount() - placeholders || m_pages.mode() >= DocumentKinds::MergeBatch))
         bad = true;
     if (bad)
         return decline(mismatch);
@@ -256,7 +256,7 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.mergeRowNumber = page.mergeRowNumber;
     state.flowStartWord = page.flowStartWord;
     state.contextId = page.contextId;
-    state.illustratorRescaleRequested = m_store->documentMode() == svgConverter::SingleFile
+    state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
         ? m_store->illustratorRescaleRequested()
         : page.illustratorRescaleRequested;
     state.keysKnown = m_store->pageKeysKnown(fileIndex);
@@ -318,8 +318,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         return outcome;
     }
 
-    if (m_store->documentMode() == svgConverter::SingleFile
-        || m_store->documentMode() == svgConverter::FileBatch) {
+    if (m_pages.mode() == DocumentKinds::SingleFile || m_pages.mode() == DocumentKinds::FileBatch) {
         const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
         if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_pages.activeIndex())
             m_pageSwitch.setActiveIndex(wasActive);
@@ -349,7 +348,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
 QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QList<KeptPageState> &kept)
 {
     QList<std::int32_t> failed;
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         // A copy: the open clears the controller's id before it takes this one.
         const QString docId = m_store->currentDocId();
         m_sources.clearEffective(docId);
@@ -358,13 +357,13 @@ QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QLi
             failed << 0;
         return failed;
     }
-    if (m_store->documentMode() == svgConverter::MergeBatch) {
+    if (m_pages.mode() == DocumentKinds::MergeBatch) {
         if (!reloadMergeBatch(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
             failed << 0;
         return failed;
     }
-    if (const int mode = m_store->documentMode();
-        mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge) {
+    if (const int mode = m_pages.mode();
+        mode == DocumentKinds::FlowDocument || mode == DocumentKinds::FlowMerge) {
         if (!reloadFlowDocument(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
             failed << 0;
         return failed;
@@ -510,8 +509,8 @@ void DocumentReload::applyIllustratorRescale(bool available)
 {
     if (!available)
         return;
-    if (const int mode = m_store->documentMode();
-        mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+    if (const int mode = m_pages.mode();
+        mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         reloadCurrent(true);
     else
         applyIllustratorRescaleToPages();
@@ -586,7 +585,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
     m_store->setReloadRowSeeds(&rowSeeds);
     m_store->loadDocumentsFromMerge();
     m_store->setReloadRowSeeds(previousSeeds);
-    if (m_store->documentMode() != svgConverter::MergeBatch)
+    if (m_pages.mode() != DocumentKinds::MergeBatch)
         return false;
 
     int target = -1;
@@ -617,7 +616,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 
 bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
 {
-    const int mode = m_store->documentMode();
+    const int mode = m_pages.mode();
     const std::int32_t renderSeed = m_store->renderSeed();
     // The open starts the seed base afresh; the flowed pages are drawn from it.
     const std::int32_t seedBase = m_store->rowSeedBase();
@@ -653,7 +652,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     if (!m_matrix.hasTable())
         return true;
     int doc = 0;
-    if (mode == svgConverter::FlowMerge) {
+    if (mode == DocumentKinds::FlowMerge) {
         m_store->navGoToDocument(docNumber);
         doc = m_matrix.docIndexForCell(m_pages.activeIndex());
         if (doc < 0)

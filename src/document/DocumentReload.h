@@ -57,7 +57,6 @@ public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        virtual int documentMode() const = 0;
         virtual QString loadedFile() const = 0;
         virtual QString inputFile() const = 0;
         virtual QString currentDocId() const = 0;

@@ -111,7 +111,7 @@ bool FlowBackgroundRender::rerenderKeepingState(int doc, int page)
 
 bool FlowBackgroundRender::step()
 {
-    if (!m_store->inFlowMode())
+    if (!m_pages.inFlowMode())
         return false;
     if (m_store->busy()) {
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
@@ -122,7 +122,7 @@ bool FlowBackgroundRender::step()
     bool discovery = false;
     if (!m_matrix.findBackgroundWork(doc, page, discovery))
         return false;
-    if (m_store->documentMode() == DocumentKinds::FlowMerge && discovery && !m_matrix.fitsCellBudget(doc)) {
+    if (m_pages.mode() == DocumentKinds::FlowMerge && discovery && !m_matrix.fitsCellBudget(doc)) {
         enforceCellBudget(doc);
         return false;
     }
@@ -260,7 +260,7 @@ void FlowBackgroundRender::buildMergeMatrix()
         const int count = std::max((end - start + 1) / step, 1);
 
         m_store->ensureRenderSeed();
-        const int previousMode = m_store->documentMode();
+        const int previousMode = m_pages.mode();
         DocumentPages &pages = m_pages;
         m_pages.setBatchLoadInProgress(true);
         m_store->dropLiveImage();
@@ -389,7 +389,7 @@ bool FlowBackgroundRender::completeForGenerate()
     const bool mergeOn = settings && settings->textDataMergeEnabled();
     const bool previewMerge = settings && settings->textPreviewMerge();
     const bool unmergedPreview = mergeOn && !previewMerge;
-    const int mode = m_store->documentMode();
+    const int mode = m_pages.mode();
     const bool needed
         = mode == DocumentKinds::FlowMerge || (mode == DocumentKinds::FlowDocument && unmergedPreview);
     if (!needed)
@@ -446,7 +446,7 @@ bool FlowBackgroundRender::completeForGenerate()
                 progress->setBatchIndex(g);
             }
             m_store->waitWithEventLoop(kRepaintPauseMs);
-            if (m_store->documentMode() == DocumentKinds::FlowMerge && !m_matrix.fitsCellBudget(g)) {
+            if (m_pages.mode() == DocumentKinds::FlowMerge && !m_matrix.fitsCellBudget(g)) {
                 enforceCellBudget(g);
                 break;
             }
@@ -502,16 +502,16 @@ bool FlowBackgroundRender::completeForGenerate()
 void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
 {
     if (!mergeMany) {
-        if (m_store->documentMode() == DocumentKinds::FlowMerge)
+        if (m_pages.mode() == DocumentKinds::FlowMerge)
             m_store->collapseToSinglePage();
-        if (m_store->documentMode() == DocumentKinds::FlowDocument)
+        if (m_pages.mode() == DocumentKinds::FlowDocument)
             m_pagination.repaginateDocument();
         else
             m_pagination.rebuildDocumentTable(0, 0);
         return;
     }
-    if (m_store->documentMode() != DocumentKinds::FlowMerge) {
-        if (m_store->documentMode() == DocumentKinds::FlowDocument)
+    if (m_pages.mode() != DocumentKinds::FlowMerge) {
+        if (m_pages.mode() == DocumentKinds::FlowDocument)
             m_store->collapseToSinglePage();
         buildMergeMatrix();
         return;

@@ -44,8 +44,6 @@ public:
         virtual LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----
-        virtual int documentMode() const = 0;
-        virtual bool inFlowMode() const = 0;
         // A render, an activation or a batch load is under way.
         virtual bool busy() const = 0;
         virtual void setMergedForOutput(bool merged) = 0;

@@ -44,8 +44,8 @@ void MergeBatch::expand()
     const MergePreflightFacts &facts = m_rows.facts();
     rv::settings::JSettings *settings = store.settings();
     // Only merge fields make pages: a document without them stays one page.
-    if (!store.singleFile() || !store.hasText() || !facts.hasRun || facts.fieldNames.isEmpty()
-        || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
+    if (m_pages.mode() != DocumentKinds::SingleFile || !store.hasText() || !facts.hasRun
+        || facts.fieldNames.isEmpty() || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
         return;
     const int step = facts.maxFutureOffset + 1;
     int first = settings->textDataRowStart();
@@ -118,7 +118,7 @@ void MergeBatch::load()
     }
 
     DocumentPages &pages = m_pages;
-    if (store.mergeBatch() && !pages.empty()) {
+    if (m_pages.mode() == DocumentKinds::MergeBatch && !pages.empty()) {
         const QByteArray expected = m_rows.expectedCsvHash();
         const bool stale = std::any_of(pages.cbegin(), pages.cend(),
             [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
@@ -166,7 +166,7 @@ void MergeBatch::load()
     end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
     const int first = std::min(start, facts.csvRowCount);
     end = std::min(end, facts.csvRowCount);
-    const int span = store.fileBatch() ? 1 : end - first + 1;
+    const int span = m_pages.mode() == DocumentKinds::FileBatch ? 1 : end - first + 1;
     const int count = std::max(span / step, 1);
 
     const bool previewWas = settings && settings->textPreviewMerge();
@@ -241,11 +241,11 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     const int step = m_rows.facts().maxFutureOffset + 1;
     const int count = std::max(1, (end - start + 1) / step);
 
-    if (store.flowMerge()) {
+    if (m_pages.mode() == DocumentKinds::FlowMerge) {
         store.rebuildFlowMergeRows(start, count, step);
         return;
     }
-    if (!store.mergeBatch()) {
+    if (m_pages.mode() != DocumentKinds::MergeBatch) {
         if (store.stepSize() != step)
             store.setStepSize(step, true);
         return;

@@ -39,12 +39,6 @@ public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        // True when the open document is a plain single file, a merge batch
-        // or a flow merge.
-        virtual bool singleFile() const = 0;
-        virtual bool mergeBatch() const = 0;
-        virtual bool flowMerge() const = 0;
-        virtual bool fileBatch() const = 0;
         virtual bool hasText() const = 0;
         virtual bool hasLoadedFile() const = 0;
         virtual QString inputFile() const = 0;

@@ -60,7 +60,7 @@ PageSwitch::~PageSwitch() = default;
 void PageSwitch::noteUserInteraction()
 {
     // User activity keeps the idle background renderer of flowed pages waiting.
-    if (m_store->inFlowMode())
+    if (m_pages.inFlowMode())
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
@@ -120,7 +120,7 @@ void PageSwitch::park(int index, int pageInDoc)
         page->state = PageSnapshot::Parked;
         return;
     }
-    if (!m_cache.write(*page, index, m_store->documentMode(), pageInDoc))
+    if (!m_cache.write(*page, index, m_pages.mode(), pageInDoc))
         qCWarning(rvsvgcore::logSvg) << "Failed to serialize snapshot" << index
                                      << "; leaving as Active for retry";
 }
@@ -139,7 +139,7 @@ void PageSwitch::activate(int index)
     if (page->state == PageSnapshot::Active && !page->image)
         emptyPage(*page);
     // A flowed page drawn before its document's seeds were rerolled is laid out again.
-    if (const int doc = s.inFlowMode() ? m_matrix.docIndexForCell(index) : -1; doc >= 0
+    if (const int doc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1; doc >= 0
         && page->state == PageSnapshot::Parked
         && page->seedValidationToken != m_matrix.documents()[std::size_t(doc)].rerollToken)
         emptyPage(*page);
@@ -167,7 +167,7 @@ void PageSwitch::activate(int index)
     }
     if (page->state != PageSnapshot::Empty)
         return;
-    if (s.inFlowMode()) {
+    if (m_pages.inFlowMode()) {
         s.activateFlowPage(index);
         return;
     }
@@ -235,8 +235,8 @@ void PageSwitch::restore(int index)
     // A text page drawn under other settings, seed or merge data is drawn again.
     if (page->documentText != DocumentKinds::NoText && !page->contentDigest.isEmpty()) {
         bool stale = false;
-        const int flowDoc = s.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
-        if (s.inFlowMode()) {
+        const int flowDoc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
+        if (m_pages.inFlowMode()) {
             const std::int32_t token
                 = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken : s.rerollToken();
             stale = page->seedValidationToken != token;
@@ -254,11 +254,11 @@ void PageSwitch::restore(int index)
                 return;
             stale = page->csvHash != s.csvHash();
         }
-        if (stale && s.documentMode() == DocumentKinds::FlowMerge) {
+        if (stale && m_pages.mode() == DocumentKinds::FlowMerge) {
             s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
             return;
         }
-        if (stale && s.documentMode() == DocumentKinds::FlowDocument) {
+        if (stale && m_pages.mode() == DocumentKinds::FlowDocument) {
             s.repaginateFlowDocument();
             return;
         }
@@ -287,7 +287,7 @@ void PageSwitch::restore(int index)
     s.pageStateChanged();
     qCInfo(rvsvgcore::logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
                               << clock.elapsed() - calcStart << "ms";
-    if (s.inFlowMode())
+    if (m_pages.inFlowMode())
         s.rebuildEmptyFlowCell(index);
 }
 

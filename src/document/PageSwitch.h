@@ -46,8 +46,6 @@ public:
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
-        virtual int documentMode() const = 0;
-        virtual bool inFlowMode() const = 0;
         virtual bool hasText() const = 0;
         virtual std::int32_t rerollToken() const = 0;
 

@@ -84,7 +84,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->results = std::make_unique<GenerationResults>();
     d->naming = std::make_unique<OutputNaming>(OutputNaming::Ties {
         [this] {
-            switch (d->documentMode) {
+            switch (d->pages.mode()) {
             case MergeBatch:
                 return OutputNaming::Layout::MergeBatch;
             case FlowDocument:
@@ -112,7 +112,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->lamodel = std::make_unique<CollectionModelManager>();
     d->gamodel = std::make_unique<CollectionModelManager>();
     d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
-        [this] { return d->documentMode == FileBatch; },
+        [this] { return d->pages.mode() == FileBatch; },
         [this] { return d->documentSlot(); },
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
@@ -134,7 +134,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->documentMode == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
+            [this] { return d->pages.mode() == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
@@ -325,8 +325,8 @@ void svgConverter::clearDocumentStore()
         emit loadedFileWidthChanged(0.0f);
         emit loadedFileHeightChanged(0.0f);
     }
-    if (d->documentMode != SingleFile) {
-        d->documentMode = SingleFile;
+    if (d->pages.mode() != SingleFile) {
+        d->pages.setMode(SingleFile);
         emit documentModeChanged();
     }
     emit fileCountChanged(0);
@@ -400,15 +400,15 @@ void svgConverter::setGroupingInt(int group)
 
 void svgConverter::setDocumentMode(DocumentMode mode)
 {
-    if (mode == d->documentMode)
+    if (mode == d->pages.mode())
         return;
-    d->documentMode = mode;
+    d->pages.setMode(mode);
     emit documentModeChanged();
 }
 
 bool svgConverter::isMergeOrFlowMode() const
 {
-    return d->documentMode == MergeBatch || d->documentMode == FlowDocument || d->documentMode == FlowMerge;
+    return d->pages.mode() == MergeBatch || d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
 }
 
 void svgConverter::setArtWasJustCentered(bool centered)
@@ -527,7 +527,7 @@ int svgConverter::activeFileIndex() const
 
 int svgConverter::documentMode() const
 {
-    return d->documentMode;
+    return d->pages.mode();
 }
 
 bool svgConverter::artWasJustCentered() const

@@ -42,7 +42,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     const auto storeKept = [&] { return d->documentTeardownCount == teardownsBefore; };
 
     bool allWritten = true;
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
             const int cell = d->matrix->documents()[doc].firstCell;
             const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pages.at(cell) : nullptr;
@@ -80,7 +80,7 @@ bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, con
     const PageSnapshot *page = pages.at(index);
     if (!page)
         return false;
-    if (documentMode == FileBatch) {
+    if (pages.mode() == FileBatch) {
         // The capture waits in a nested event loop, where a document may be
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
@@ -91,7 +91,7 @@ bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, con
     }
     toolSummary->setSheetSource(&page->operations, &page->warnings);
 
-    const QVariantMap summary = inFlowMode()
+    const QVariantMap summary = pages.inFlowMode()
         ? jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
         : QVariantMap();
     QString outputPath;

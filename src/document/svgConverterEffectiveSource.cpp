@@ -50,7 +50,7 @@ void svgConverter::buildTemplates()
         DocumentTemplates::Ties {
             [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
             [this] { return d->currentDocId; },
-            [this] { return d->documentMode == FileBatch; },
+            [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
     d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
@@ -58,7 +58,7 @@ void svgConverter::buildTemplates()
             [this] { return d->pages.activeIndex(); },
             [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
             [this] { return d->renderSeed; },
-            [this] { return d->documentMode == FileBatch; },
+            [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
@@ -157,7 +157,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     } else if (fileIndex != 0) {
         return refuse(noDocument);
     }
-    const bool batch = d->documentMode == FileBatch;
+    const bool batch = d->pages.mode() == FileBatch;
     const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->currentDocId;
     const bool active = !batch || fileIndex == d->pages.activeIndex();
     if (docId.isEmpty())

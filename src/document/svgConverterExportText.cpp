@@ -29,7 +29,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
     signature->refresh();
 
     const PageSnapshot *page = pages.at(pages.activeIndex());
-    if (inFlowMode() && page && page->flowStartWord >= 0)
+    if (pages.inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
     std::string source = q.getCurrentSvgSource();
@@ -49,7 +49,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
 
     if (documentText == TextDocument && textRender->document()
         && !q.hasEffectiveSource(pages.activeIndex())) {
-        const int slot = documentMode == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
+        const int slot = pages.mode() == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
         const ResolvedContent resolved = content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << "Export: resolve failed, refusing to write"

@@ -17,7 +17,7 @@ static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderSta
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
     return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
-        [this] { return d->inFlowMode(); },
+        [this] { return d->pages.inFlowMode(); },
         [this] { return d->pages.activeIndex(); },
         [this] { return fileCount(); },
         [this](int cell) -> const PageSnapshot * { return d->pages.at(cell); },

@@ -184,8 +184,6 @@ public:
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----
-    int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool busy() const override
     {
         return c.d->render->inProgress() || c.d->pages.activationInProgress()

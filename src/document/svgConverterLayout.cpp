@@ -42,7 +42,7 @@ LayoutState svgConverter::captureState() const
     if (!d->settings)
         return s;
     const rv::settings::JSettings &k = *d->settings;
-    s.multipageFlow = k.textRenderingEnabled() && d->documentMode != FileBatch && s.isTextDocument
+    s.multipageFlow = k.textRenderingEnabled() && d->pages.mode() != FileBatch && s.isTextDocument
         && k.textOverflow() == kOverflowMultiplePages;
     s.scale = k.svgScale();
     s.xOffset = k.svgXoffset();

@@ -38,10 +38,6 @@ public:
         : c(converter)
     { }
 
-    bool singleFile() const override { return c.d->documentMode == SingleFile; }
-    bool mergeBatch() const override { return c.d->documentMode == MergeBatch; }
-    bool flowMerge() const override { return c.d->documentMode == FlowMerge; }
-    bool fileBatch() const override { return c.d->documentMode == FileBatch; }
     bool hasText() const override { return c.d->documentText != NoText; }
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
     QString inputFile() const override { return c.d->inputFile; }
@@ -213,13 +209,13 @@ void svgConverter::rerollCurrentSeed()
         return;
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
-    if (d->documentMode == FlowDocument) {
+    if (d->pages.mode() == FlowDocument) {
         d->textRender->drawRerollToken();
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         if (d->matrix->documents().empty())
             return;
         const int doc = d->matrix->activeDocIndex();
@@ -247,12 +243,12 @@ void svgConverter::rerollAllSeeds()
     d->content->resolvedTexts().clear();
     d->texts->cache().clear();
     d->textRender->drawRerollToken();
-    if (d->documentMode == FlowDocument) {
+    if (d->pages.mode() == FlowDocument) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         for (FlowDocumentEntry &entry : d->matrix->documents()) {
             if (!entry.seedOverridden)
@@ -290,7 +286,7 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
     emit matrixNavStateChanged();
     if (!enabled) {
         d->guard->clearMergeError();
-        if (d->documentMode == MergeBatch) {
+        if (d->pages.mode() == MergeBatch) {
             const QString docId = d->currentDocId;
             const std::int32_t kind = d->currentDocumentKind;
             clearDocumentStore();
@@ -308,7 +304,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
     if (d->mergeBatch->previewMergeGuarded())
         return;
     d->pageSwitch->invalidateParked();
-    if (d->documentMode == FlowMerge)
+    if (d->pages.mode() == FlowMerge)
         d->guard->requestMatrixRebuild();
     onRenderOptionsChanged();
 }

@@ -40,8 +40,6 @@ public:
     }
 
     // ---- Modes and seeds ----
-    int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool hasText() const override { return c.d->documentText != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
 
@@ -203,11 +201,6 @@ std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 }
 
 // ---- The page list ----
-
-bool svgConverter::Private::inFlowMode() const
-{
-    return documentMode == FlowDocument || documentMode == FlowMerge;
-}
 
 QByteArray svgConverter::csvHashForSnapshot() const
 {

@@ -54,7 +54,6 @@ struct svgConverter::Private
     // The batch's view of the page store, the single open and the placement.
     class BatchStore;
 
-    bool inFlowMode() const;
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
     static bool isWellFormedXml(const std::string &text);
@@ -190,7 +189,6 @@ struct svgConverter::Private
     // The pages, the shown one and the load under way; then the current document.
     DocumentPages pages;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    std::int32_t documentMode = SingleFile;
     QString currentDocId;
     std::int32_t currentDocumentKind = 0;
     QString storedOriginalPath;

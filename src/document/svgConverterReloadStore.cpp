@@ -26,7 +26,6 @@ public:
         : c(converter)
     { }
 
-    int documentMode() const override { return c.d->documentMode; }
     QString loadedFile() const override { return c.d->loadedFileString; }
     QString inputFile() const override { return c.d->inputFile; }
     QString currentDocId() const override { return c.d->currentDocId; }

@@ -50,7 +50,6 @@ public:
     }
 
     // ---- What is open ----
-    int documentMode() const override { return c.d->documentMode; }
     int documentText() const override { return c.d->documentText; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
     std::int32_t renderSeed() const override { return c.d->renderSeed; }

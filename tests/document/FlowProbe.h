@@ -32,7 +32,7 @@ struct FlowProbe
                 c.d->pages.push_back(std::make_unique<rv::document::PageSnapshot>());
             cell += pageCounts[i];
         }
-        c.d->documentMode = mode;
+        c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
     static rv::document::FlowDocumentEntry &entry(rv::document::svgConverter &c, int doc)
     {

@@ -42,7 +42,10 @@ struct SvgConverterGenerationProbe
     {
         c.d->group = static_cast<rv::document::svgConverter::GROUPING>(group);
     }
-    static void setMode(rv::document::svgConverter &c, int mode) { c.d->documentMode = mode; }
+    static void setMode(rv::document::svgConverter &c, int mode)
+    {
+        c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
+    }
     static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->documentText = kind; }
     static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
     static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }

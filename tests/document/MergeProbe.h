@@ -35,7 +35,7 @@ struct MergeProbe
     }
     static void setMode(rv::document::svgConverter &converter, rv::document::svgConverter::DocumentMode mode)
     {
-        converter.d->documentMode = mode;
+        converter.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
     static void setDocumentText(rv::document::svgConverter &converter, int kind)
     {

@@ -42,7 +42,10 @@ struct SvgConverterProbe
         converter.d->loadedFileWidth = width;
         converter.d->loadedFileHeight = height;
     }
-    static void setMode(svgConverter &converter, int mode) { converter.d->documentMode = mode; }
+    static void setMode(svgConverter &converter, int mode)
+    {
+        converter.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
+    }
     static void setActivation(svgConverter &converter, bool running)
     {
         converter.d->pages.setActivationInProgress(running);
