@@ -168,11 +168,10 @@ void FlowBackgroundRender::deletePages(int first, int count)
 {
     if (count <= 0)
         return;
-    DocumentPages &pages = m_pages;
     QSet<int> contextIds;
     for (int cell = first; cell < first + count; ++cell)
-        contextIds.insert(pages[std::size_t(cell)]->contextId);
-    pages.erase(pages.begin() + first, pages.begin() + first + count);
+        contextIds.insert(m_pages[std::size_t(cell)]->contextId);
+    m_pages.erase(m_pages.begin() + first, m_pages.begin() + first + count);
     m_store->dropPageSteps(contextIds);
 }
 
@@ -226,8 +225,7 @@ bool FlowBackgroundRender::insertPageIntoDocument(int doc, int page, std::unique
         return false;
     FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
-    DocumentPages &pages = m_pages;
-    pages.insert(pages.begin() + cell, std::move(snapshot));
+    m_pages.insert(m_pages.begin() + cell, std::move(snapshot));
     ++entry.pageCount;
     m_matrix.shiftLaterDocuments(doc, 1);
     if (m_pages.activeIndex() >= cell)
@@ -261,11 +259,10 @@ void FlowBackgroundRender::buildMergeMatrix()
 
         m_store->ensureRenderSeed();
         const int previousMode = m_pages.mode();
-        DocumentPages &pages = m_pages;
         m_pages.setBatchLoadInProgress(true);
         m_store->dropLiveImage();
         m_store->clearLiveGeometry();
-        pages.clear();
+        m_pages.clear();
         m_store->dropAllPageSteps();
         m_matrix.documents().clear();
         clearRenderErrorCells();
@@ -286,8 +283,8 @@ void FlowBackgroundRender::buildMergeMatrix()
         if (built) {
             for (int m = 1; m < count; ++m) {
                 FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(m)];
-                entry.firstCell = int(pages.size());
-                pages.push_back(emptyPage(entry));
+                entry.firstCell = int(m_pages.size());
+                m_pages.push_back(emptyPage(entry));
                 entry.pageCount = 1;
             }
         }
@@ -300,7 +297,7 @@ void FlowBackgroundRender::buildMergeMatrix()
 
         if (!built) {
             m_store->dropLiveImage();
-            pages.clear();
+            m_pages.clear();
             m_store->dropAllPageSteps();
             m_matrix.documents().clear();
             clearRenderErrorCells();

@@ -269,10 +269,9 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     bool unmergedPreview = false;
     m_texts.lookup(doc, resolved, unmergedPreview);
 
-    DocumentPages &pages = m_pages;
-    const std::size_t pagesBefore = pages.size();
+    const std::size_t pagesBefore = m_pages.size();
     const auto announceGrowth = [&] {
-        if (pages.size() > pagesBefore)
+        if (m_pages.size() > pagesBefore)
             m_store->fileCountChanged();
     };
     FlowDocumentEntry *entry = &m_matrix.documents()[std::size_t(doc)];
@@ -308,11 +307,11 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         int cell = 0;
         if (!newlyDiscovered) {
             cell = entry->firstCell + p;
-            page->contextId = pages[std::size_t(cell)]->contextId;
-            pages[std::size_t(cell)] = std::move(page);
+            page->contextId = m_pages[std::size_t(cell)]->contextId;
+            m_pages[std::size_t(cell)] = std::move(page);
         } else {
             cell = entry->firstCell + std::min(p, entry->pageCount);
-            pages.insert(pages.begin() + cell, std::move(page));
+            m_pages.insert(m_pages.begin() + cell, std::move(page));
             ++entry->pageCount;
             m_matrix.shiftLaterDocuments(doc, 1);
             if (m_pages.activeIndex() >= cell)
@@ -365,17 +364,16 @@ void FlowPagination::activateAndRestore(int cell)
 
 void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
 {
-    DocumentPages &pages = m_pages;
     snapshot->state = PageSnapshot::Active;
-    if (std::size_t(page) >= pages.size()) {
-        while (pages.size() < std::size_t(page))
-            pages.push_back(std::make_unique<PageSnapshot>());
-        pages.push_back(std::move(snapshot));
+    if (std::size_t(page) >= m_pages.size()) {
+        while (m_pages.size() < std::size_t(page))
+            m_pages.push_back(std::make_unique<PageSnapshot>());
+        m_pages.push_back(std::move(snapshot));
         return;
     }
-    if (pages[std::size_t(page)])
-        snapshot->contextId = pages[std::size_t(page)]->contextId;
-    pages[std::size_t(page)] = std::move(snapshot);
+    if (m_pages[std::size_t(page)])
+        snapshot->contextId = m_pages[std::size_t(page)]->contextId;
+    m_pages[std::size_t(page)] = std::move(snapshot);
 }
 
 void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
@@ -401,8 +399,7 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     m_texts.lookup(0, resolved, unmergedPreview);
 
-    DocumentPages &pages = m_pages;
-    m_matrix.holdDisplayedFileCount(int(pages.size()));
+    m_matrix.holdDisplayedFileCount(int(m_pages.size()));
     m_store->dropAllPages();
     m_pages.setActiveIndex(-1);
     m_matrix.renderErrorCells().clear();
@@ -428,14 +425,14 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
         }
     }
     m_store->finishLoadProgress();
-    if (pages.empty()) {
+    if (m_pages.empty()) {
         m_matrix.documents().clear();
         m_keptLiveCell = -1;
         return;
     }
-    m_matrix.documents().front().pageCount = int(pages.size());
+    m_matrix.documents().front().pageCount = int(m_pages.size());
     m_store->setFlowDocumentMode();
-    m_pages.setActiveIndex(std::min(int(pages.size()) - 1, keepCell));
+    m_pages.setActiveIndex(std::min(int(m_pages.size()) - 1, keepCell));
     m_pageSwitch.activate(m_pages.activeIndex());
     m_pageSwitch.restore(m_pages.activeIndex());
     m_keptLiveCell = -1;
@@ -546,15 +543,14 @@ bool FlowPagination::activatePage(int index)
         m_matrix.renderErrorCells().insert(index);
         return false;
     }
-    DocumentPages &pages = m_pages;
     FlowDocumentEntry &table = m_matrix.documents()[std::size_t(doc)];
     checkPinnedTotal(table, total, startWord);
     made->mergeRowNumber = table.row;
     made->seedValidationToken = table.rerollToken;
     made->state = PageSnapshot::Active;
     made->changed = true;
-    made->contextId = pages[std::size_t(index)]->contextId;
-    pages[std::size_t(index)] = std::move(made);
+    made->contextId = m_pages[std::size_t(index)]->contextId;
+    m_pages[std::size_t(index)] = std::move(made);
     m_matrix.renderErrorCells().erase(index);
     if (table.pageCount == pageInDoc + 1) {
         table.nextStartWord = next;

@@ -117,10 +117,9 @@ void MergeBatch::load()
         return;
     }
 
-    DocumentPages &pages = m_pages;
-    if (m_pages.mode() == DocumentKinds::MergeBatch && !pages.empty()) {
+    if (m_pages.mode() == DocumentKinds::MergeBatch && !m_pages.empty()) {
         const QByteArray expected = m_rows.expectedCsvHash();
-        const bool stale = std::any_of(pages.cbegin(), pages.cend(),
+        const bool stale = std::any_of(m_pages.cbegin(), m_pages.cend(),
             [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
         if (stale)
             m_pageSwitch.invalidateParked();
@@ -186,11 +185,11 @@ void MergeBatch::load()
         page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
                                                                              : rv::text::newRandomSeed();
         page->seedValidationToken = store.rerollToken();
-        pages.push_back(std::move(page));
+        m_pages.push_back(std::move(page));
     }
     store.fileCountChanged();
 
-    PageSnapshot &firstPage = *pages.front();
+    PageSnapshot &firstPage = *m_pages.front();
     LoadProgressHelper *progress = store.loadProgress();
     if (progress)
         progress->setHeading(
@@ -203,13 +202,13 @@ void MergeBatch::load()
     live->contextId = firstPage.contextId;
     live->randSeed = firstPage.randSeed;
     // The other rows are placed as the first row's page was on loading.
-    for (const std::unique_ptr<PageSnapshot> &page : pages) {
+    for (const std::unique_ptr<PageSnapshot> &page : m_pages) {
         page->scale = live->scale;
         page->xOffset = live->xOffset;
         page->yOffset = live->yOffset;
         page->rotation = live->rotation;
     }
-    pages.front() = std::move(live);
+    m_pages.front() = std::move(live);
 
     m_pages.setBatchLoadInProgress(false);
     if (progress) {
@@ -250,9 +249,8 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
             store.setStepSize(step, true);
         return;
     }
-    DocumentPages &pages = m_pages;
-    const PageSnapshot *front = pages.empty() ? nullptr : pages.front().get();
-    if (int(pages.size()) == count && store.stepSize() == step
+    const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
+    if (int(m_pages.size()) == count && store.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
         return;
 
@@ -267,8 +265,8 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
         const int row = start + i * step;
         std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
         page->randSeed = 0;
-        pages.push_back(std::move(page));
-        if (std::abs(row - anchor) < std::abs(pages[std::size_t(nearest)]->mergeRowNumber - anchor))
+        m_pages.push_back(std::move(page));
+        if (std::abs(row - anchor) < std::abs(m_pages[std::size_t(nearest)]->mergeRowNumber - anchor))
             nearest = i;
     }
     store.setStepSize(step, false);

@@ -541,7 +541,12 @@ public:
     Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
 
 public:
-    enum class DocumentText : std::int32_t { None = 0, SVGWithText = 1, TextDocument = 2 };
+    // The text kinds as QML names them.
+    enum class DocumentText : std::int32_t {
+        None = DocumentKinds::NoText,
+        SVGWithText = DocumentKinds::SvgWithText,
+        TextDocument = DocumentKinds::TextDocument,
+    };
     Q_ENUM(DocumentText)
     enum class CellRenderState : std::int32_t {
         NeverRendered = 0,
