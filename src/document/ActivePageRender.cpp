@@ -9,9 +9,12 @@
 #include <exception>
 #include <utility>
 
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/MergeFacts.h"
 #include "document/MergeTexts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -30,8 +33,10 @@ constexpr int kOverflowMultiplePages = 4;
 
 }  // namespace
 
-ActivePageRender::ActivePageRender(std::unique_ptr<Store> store)
+ActivePageRender::ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, PageSwitch &pageSwitch)
     : m_store(std::move(store))
+    , m_pages(pages)
+    , m_pageSwitch(pageSwitch)
 { }
 
 ActivePageRender::~ActivePageRender() = default;
@@ -81,13 +86,13 @@ void ActivePageRender::reportEngineFailure(const QString &error, bool signatureB
 void ActivePageRender::onRenderOptionsChanged()
 {
     Store &s = *m_store;
-    if (!s.flowModeSettingsApply() && s.documentText() != kNoText) {
-        const PageSnapshot *active = s.activePage();
+    if (!s.flowModeSettingsApply() && s.documentText() != DocumentKinds::NoText) {
+        const PageSnapshot *active = m_pages.active();
         const std::int32_t seed = active ? active->randSeed : s.renderSeed();
         s.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
         if (rv::tools::RvToolAssignmentManager *manager = s.assignmentManager())
             manager->notifyAssignmentsRestored();
-        s.markActiveSnapshotChanged();
+        m_pageSwitch.markActiveChanged();
     }
     s.templateEditContextChanged();
     s.resyncLayoutBaseline();
@@ -97,7 +102,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     const rv::text::TextRenderResult *preparedResult)
 {
     Store &s = *m_store;
-    if (s.matrixCompletionActive())
+    if (m_pages.completingAllPages())
         return;
     // However the render ends, the flag is put back and the page count announced.
     struct RenderScope
@@ -121,7 +126,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     s.clearWarnings();
 
     const int documentText = s.documentText();
-    if (documentText != kNoText) {
+    if (documentText != DocumentKinds::NoText) {
         if (s.fontSelectionUnavailable()) {
             s.grouping()->clearContents();
             s.setHasContent(false);
@@ -132,15 +137,15 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         if (preparedResult) {
             result = *preparedResult;
         } else {
-            const PageSnapshot *active = s.activePage();
+            const PageSnapshot *active = m_pages.active();
             const std::int32_t row = active ? active->mergeRowNumber : -1;
-            if (documentText == kTextDocument && !s.hasEffectiveSource())
+            if (documentText == DocumentKinds::TextDocument && !s.hasEffectiveSource())
                 svg = s.textDocumentSvgForRender(row, svg, &resolveFailed);
             result = s.renderThroughEngine(svg, seed, row);
         }
         s.setRenderSeed(seed);
         const bool signatureBlocked = s.signatureBlockedBy(result);
-        if (documentText == kTextDocument && result.serviceCount > 0)
+        if (documentText == DocumentKinds::TextDocument && result.serviceCount > 0)
             qCWarning(rvsvgcore::logSvg)
                 << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
         s.applyRenderMergeFacts(result);
@@ -157,7 +162,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
 
     std::shared_ptr<rvsvgcore::NSVGimage> &image = s.liveImage();
     // The page's shapes point into the image about to go.
-    if (PageSnapshot *active = s.activePage(); active && active->image == image) {
+    if (PageSnapshot *active = m_pages.active(); active && active->image == image) {
         active->shapes.clear();
         active->image.reset();
     }
@@ -190,8 +195,10 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         // The preview never shows what the document no longer holds.
         s.grouping()->clearContents();
         const bool textOff = !settings || !settings->textRenderingEnabled();
-        const int mode = s.documentMode();
-        if (textOff && (mode == kMergeBatchMode || mode == kFlowDocumentMode || mode == kFlowMergeMode))
+        const int mode = m_pages.mode();
+        if (textOff
+            && (mode == DocumentKinds::MergeBatch || mode == DocumentKinds::FlowDocument
+                || mode == DocumentKinds::FlowMerge))
             s.collapseToSinglePage();
         return;
     }
@@ -199,14 +206,14 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     s.recomputePlacement();
     decidePaging();
 
-    if (PageSnapshot *active = s.activePage()) {
+    if (PageSnapshot *active = m_pages.active()) {
         const std::shared_ptr<rvsvgcore::NSVGimage> &shown = s.liveImage();
         active->image = shown;
         active->groupNames = s.layerNameHash();
         active->shapes.clear();
         for (rvsvgcore::NSVGshape *shape = shown->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
-        if (s.documentText() == kTextDocument && !s.hasFlowDocumentTable())
+        if (s.documentText() == DocumentKinds::TextDocument && !s.hasFlowDocumentTable())
             active->resolved = s.lastTextContentResolved();
     }
 }
@@ -218,10 +225,11 @@ void ActivePageRender::decidePaging()
     rv::settings::JSettings *settings = s.settings();
     if (!settings)
         return;
-    const int mode = s.documentMode();
+    const int mode = m_pages.mode();
     const bool textOn = settings->textRenderingEnabled();
     // Flowed pages are laid out by the flow builders, never expanded by rows.
-    const bool flow = textOn && mode != kFileBatchMode && s.documentText() == kTextDocument
+    const bool flow = textOn && mode != DocumentKinds::FileBatch
+        && s.documentText() == DocumentKinds::TextDocument
         && settings->textOverflow() == kOverflowMultiplePages;
     if (flow) {
         const bool mergeMany = settings->textDataMergeEnabled() && s.mergePreflight().hasRun
@@ -230,9 +238,10 @@ void ActivePageRender::decidePaging()
         return;
     }
     const bool mergeOn = settings->textDataMergeEnabled();
-    const bool rowsChanged = s.documentMode() == kMergeBatchMode && mergeOn && !s.rowRangeRebuildActive()
-        && s.mergeDocumentCount() != s.fileCount();
-    if (s.documentMode() == kFlowDocumentMode || s.documentMode() == kFlowMergeMode || rowsChanged)
+    const bool rowsChanged = m_pages.mode() == DocumentKinds::MergeBatch && mergeOn
+        && !s.rowRangeRebuildActive() && s.mergeDocumentCount() != m_pages.count();
+    if (m_pages.mode() == DocumentKinds::FlowDocument || m_pages.mode() == DocumentKinds::FlowMerge
+        || rowsChanged)
         s.collapseToSinglePage();
     s.expandToMergeBatch();
 }

@@ -29,6 +29,8 @@ class JSettings;
 
 namespace rv::document {
 
+class DocumentPages;
+class PageSwitch;
 struct MergePreflightFacts;
 struct PageSnapshot;
 
@@ -51,12 +53,8 @@ public:
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
-        virtual int documentMode() const = 0;
         virtual int documentText() const = 0;
-        // Set while every flowed page is completed for a generation.
-        virtual bool matrixCompletionActive() const = 0;
         virtual bool flowModeSettingsApply() const = 0;
-        virtual PageSnapshot *activePage() const = 0;
         virtual std::int32_t renderSeed() const = 0;
         virtual bool hasFlowDocumentTable() const = 0;
 
@@ -95,14 +93,12 @@ public:
         virtual void processShapes(bool freshLoad) = 0;
         virtual void recomputePlacement() = 0;
         virtual QHash<int, QString> layerNameHash() const = 0;
-        virtual void markActiveSnapshotChanged() = 0;
         virtual void resyncLayoutBaseline() = 0;
 
         // ---- Paging ----
         virtual bool takeMatrixRebuildRequest() = 0;
         virtual const MergePreflightFacts &mergePreflight() const = 0;
         virtual int mergeDocumentCount() const = 0;
-        virtual int fileCount() const = 0;
         virtual bool rowRangeRebuildActive() const = 0;
         virtual void decideFlowPaging(bool mergeMany, bool rebuildRequested) = 0;
         virtual void collapseToSinglePage() = 0;
@@ -116,14 +112,6 @@ public:
         virtual void templateEditContextChanged() = 0;
     };
 
-    // The document modes and text kinds this class tells apart.
-    static constexpr int kFileBatchMode = 1;
-    static constexpr int kMergeBatchMode = 2;
-    static constexpr int kFlowDocumentMode = 3;
-    static constexpr int kFlowMergeMode = 4;
-    static constexpr int kNoText = 0;
-    static constexpr int kTextDocument = 2;
-
     // A render done ahead by the caller: the SVG it was made from, the
     // settings and the engine's result.
     struct PreparedRender
@@ -133,7 +121,7 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    explicit ActivePageRender(std::unique_ptr<Store> store);
+    ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, PageSwitch &pageSwitch);
     ~ActivePageRender();
 
     // The render of the active page; preparedSvg and preparedResult, when
@@ -160,6 +148,8 @@ private:
     void decidePaging();
 
     const std::unique_ptr<Store> m_store;
+    DocumentPages &m_pages;
+    PageSwitch &m_pageSwitch;
     bool m_inProgress = false;
 };
 

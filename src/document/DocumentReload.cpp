@@ -11,13 +11,17 @@
 
 #include <pugixml.hpp>
 
+#include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadTransaction.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -39,25 +43,32 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(std::unique_ptr<Store> store)
+DocumentReload::DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+    PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix, FlowTexts &texts)
     : m_store(std::move(store))
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
+    , m_sources(sources)
+    , m_matrix(matrix)
+    , m_texts(texts)
 { }
 
 DocumentReload::~DocumentReload() = default;
 
 int DocumentReload::pageCount() const
 {
-    return static_cast<int>(m_store->pages().size());
+    return static_cast<int>(m_pages.size());
 }
 
 std::optional<QString> DocumentReload::missingOriginalFor(int fileIndex) const
 {
-    const PageSnapshot *page = m_store->pageAt(fileIndex);
+    const PageSnapshot *page = m_pages.at(fileIndex);
     const QString candidate = sourcePathForDocument(fileIndex);
     if (page && page->placeholder)
         return candidate.isEmpty() ? page->inputFile : candidate;
     const QString docId = m_store->templateTargetDocId(fileIndex);
-    if (!docId.isEmpty() && m_store->docIdsWithoutOriginal().contains(docId))
+    if (!docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId))
         return candidate;
     if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
         return candidate;
@@ -66,18 +77,18 @@ std::optional<QString> DocumentReload::missingOriginalFor(int fileIndex) const
 
 QString DocumentReload::firstMissingOriginal() const
 {
-    if (m_store->documentMode() == svgConverter::MergeBatch)
+    if (m_pages.mode() == DocumentKinds::MergeBatch)
         return {};
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         const QString docId = m_store->currentDocId();
         const QString loaded = m_store->loadedFile();
-        const bool noOriginal = !docId.isEmpty() && m_store->docIdsWithoutOriginal().contains(docId);
+        const bool noOriginal = !docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId);
         return noOriginal || !QFileInfo(loaded).isFile() ? loaded : QString();
     }
-    for (const auto &page : m_store->pages()) {
+    for (const auto &page : m_pages) {
         if (!page || page->placeholder || page->inputFile.isEmpty())
             continue;
-        if (m_store->docIdsWithoutOriginal().contains(page->docId) || !QFileInfo(page->inputFile).isFile())
+        if (m_pages.idsWithoutOriginal().contains(page->docId) || !QFileInfo(page->inputFile).isFile())
             return page->inputFile;
     }
     return {};
@@ -85,17 +96,17 @@ QString DocumentReload::firstMissingOriginal() const
 
 bool DocumentReload::canReloadAll() const
 {
-    const int mode = m_store->documentMode();
+    const int mode = m_pages.mode();
     return !m_store->loadedFile().isEmpty()
-        && (mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+        && (mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         && firstMissingOriginal().isEmpty();
 }
 
 QString DocumentReload::sourcePathForDocument(int fileIndex) const
 {
-    const auto &pages = m_store->pages();
+    const auto &pages = m_pages;
     const bool valid = fileIndex >= 0 && fileIndex < pageCount() && pages[std::size_t(fileIndex)];
-    if (m_store->documentMode() == svgConverter::FileBatch)
+    if (m_pages.mode() == DocumentKinds::FileBatch)
         return valid ? pages[std::size_t(fileIndex)]->inputFile : QString();
     if ((pages.empty() && fileIndex == 0) || (!pages.empty() && valid))
         return unassignedToEmpty(m_store->inputFile());
@@ -106,7 +117,7 @@ void DocumentReload::reportRefusal(bool allFiles)
 {
     if (m_store->loadedFile().isEmpty())
         return;
-    const int active = m_store->activeIndex();
+    const int active = m_pages.activeIndex();
     QString path;
     if (allFiles)
         path = firstMissingOriginal();
@@ -120,16 +131,16 @@ void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
     if (m_store->loadedFile().isEmpty())
         return;
     const QString loaded = m_store->loadedFile();
-    const int active = m_store->activeIndex();
+    const int active = m_pages.activeIndex();
     if (const std::optional<QString> missing = missingOriginalFor(active)) {
         m_store->loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
         return;
     }
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         replace({{0, loaded, requestIllustratorRescale}});
         return;
     }
-    const PageSnapshot *page = m_store->pageAt(active);
+    const PageSnapshot *page = m_pages.at(active);
     if (!page)
         return;
     replace({{active, page->inputFile, requestIllustratorRescale}});
@@ -143,15 +154,15 @@ void DocumentReload::reloadAll()
         m_store->loadError(svgConverter::originalMissingMessage(missing));
         return;
     }
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         replace({{0, m_store->loadedFile(), false}});
         return;
     }
-    if (m_store->documentMode() != svgConverter::FileBatch)
+    if (m_pages.mode() != DocumentKinds::FileBatch)
         return;
     QList<Entry> entries;
     for (int i = 0; i < pageCount(); ++i) {
-        const PageSnapshot *page = m_store->pageAt(i);
+        const PageSnapshot *page = m_pages.at(i);
         if (page && !page->placeholder)
             entries.append({i, page->inputFile, false});
     }
@@ -164,12 +175,12 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         m_store->loadError(message);
         return Outcome {false, message, failed};
     };
-    if (m_store->loadedFile().isEmpty() || m_store->pages().empty())
+    if (m_store->loadedFile().isEmpty() || m_pages.empty())
         return decline(tr("There is no document to reload."));
 
     const QString mismatch = tr("The documents to reload do not match the pages that are open.");
-    const int placeholders = static_cast<int>(std::count_if(m_store->pages().begin(), m_store->pages().end(),
-        [](const auto &page) { return page && page->placeholder; }));
+    const int placeholders = static_cast<int>(std::count_if(
+        m_pages.begin(), m_pages.end(), [](const auto &page) { return page && page->placeholder; }));
     const int n = static_cast<int>(entries.size());
     QSet<std::int32_t> seen;
     bool bad = entries.isEmpty();
@@ -177,7 +188,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         bad = bad || entry.fileIndex < 0 || entry.fileIndex >= pageCount() || seen.contains(entry.fileIndex);
         seen.insert(entry.fileIndex);
     }
-    if (n != 1 && (n != pageCount() - placeholders || m_store->documentMode() >= svgConverter::MergeBatch))
+    if (n != 1 && (n != pageCount() - placeholders || m_pages.mode() >= DocumentKinds::MergeBatch))
         bad = true;
     if (bad)
         return decline(mismatch);
@@ -227,14 +238,14 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
 
 KeptPageState DocumentReload::capturePageState(int fileIndex) const
 {
-    const PageSnapshot &page = *m_store->pages()[std::size_t(fileIndex)];
+    const PageSnapshot &page = *m_pages[std::size_t(fileIndex)];
     KeptPageState state;
     state.fileIndex = fileIndex;
     state.scale = page.scale;
     state.xOffset = page.xOffset;
     state.yOffset = page.yOffset;
     state.rotation = page.rotation;
-    if (fileIndex == m_store->activeIndex() && m_store->settings()) {
+    if (fileIndex == m_pages.activeIndex() && m_store->settings()) {
         state.scale = m_store->settings()->svgScale();
         state.xOffset = m_store->settings()->svgXoffset();
         state.yOffset = m_store->settings()->svgYoffset();
@@ -245,7 +256,7 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.mergeRowNumber = page.mergeRowNumber;
     state.flowStartWord = page.flowStartWord;
     state.contextId = page.contextId;
-    state.illustratorRescaleRequested = m_store->documentMode() == svgConverter::SingleFile
+    state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
         ? m_store->illustratorRescaleRequested()
         : page.illustratorRescaleRequested;
     state.keysKnown = m_store->pageKeysKnown(fileIndex);
@@ -262,9 +273,9 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         return *refused;
 
     const std::unique_ptr<LoadTransaction> transaction = m_store->openLoadTransaction();
-    const bool wasReplacing = m_store->replacingDocuments();
-    m_store->setReplacingDocuments(true);
-    m_store->syncActiveGroupingOrderToSnapshot();
+    const bool wasReplacing = m_pages.replacingDocuments();
+    m_pages.setReplacingDocuments(true);
+    m_pageSwitch.syncActiveGroupingOrder();
     rv::tools::RvToolAssignmentManager *manager = m_store->assignments();
     std::optional<std::array<QStringList, 3>> orders;
     if (manager)
@@ -282,7 +293,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
             = sorted[i].requestIllustratorRescale || kept[i].illustratorRescaleRequested;
 
     const bool wasCentered = m_store->artWasJustCentered();
-    const int wasActive = m_store->activeIndex();
+    const int wasActive = m_pages.activeIndex();
     int reported = 0;
     const QMetaObject::Connection counter = m_store->onLoadError([&reported] { ++reported; });
     QList<std::int32_t> failed = reread(sorted, kept);
@@ -303,15 +314,14 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
             for (int s = 0; s < 3; ++s)
                 manager->setGroupingOrder(s, (*orders)[std::size_t(s)]);
         outcome.failedEntries = failed;
-        m_store->setReplacingDocuments(wasReplacing);
+        m_pages.setReplacingDocuments(wasReplacing);
         return outcome;
     }
 
-    if (m_store->documentMode() == svgConverter::SingleFile
-        || m_store->documentMode() == svgConverter::FileBatch) {
+    if (m_pages.mode() == DocumentKinds::SingleFile || m_pages.mode() == DocumentKinds::FileBatch) {
         const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
-        if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_store->activeIndex())
-            m_store->setActiveIndex(wasActive);
+        if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_pages.activeIndex())
+            m_pageSwitch.setActiveIndex(wasActive);
         m_store->setArtWasJustCentered(wasCentered);
         if (m_store->layoutHistory()) {
             m_store->layoutHistory()->dropPageSteps(contexts);
@@ -323,14 +333,14 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         m_store->setArtWasJustCentered(wasCentered);
         if (m_store->layoutHistory())
             m_store->layoutHistory()->activeContextChanged();
-        if (m_store->activeIndex() >= 0) {
+        if (m_pages.activeIndex() >= 0) {
             KeptPageState first = kept.front();
-            first.fileIndex = m_store->activeIndex();
+            first.fileIndex = m_pages.activeIndex();
             m_store->setKeyRenames({first});
         }
     }
     transaction->commit();
-    m_store->setReplacingDocuments(wasReplacing);
+    m_pages.setReplacingDocuments(wasReplacing);
     outcome.ok = true;
     return outcome;
 }
@@ -338,34 +348,34 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
 QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QList<KeptPageState> &kept)
 {
     QList<std::int32_t> failed;
-    if (m_store->documentMode() == svgConverter::SingleFile) {
+    if (m_pages.mode() == DocumentKinds::SingleFile) {
         // A copy: the open clears the controller's id before it takes this one.
         const QString docId = m_store->currentDocId();
-        m_store->inputSources().clearEffective(docId);
+        m_sources.clearEffective(docId);
         if (!m_store->loadDocumentSeeded(
                 sorted.front().path, sorted.front().requestIllustratorRescale, docId, kept.front().randSeed))
             failed << 0;
         return failed;
     }
-    if (m_store->documentMode() == svgConverter::MergeBatch) {
+    if (m_pages.mode() == DocumentKinds::MergeBatch) {
         if (!reloadMergeBatch(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
             failed << 0;
         return failed;
     }
-    if (const int mode = m_store->documentMode();
-        mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge) {
+    if (const int mode = m_pages.mode();
+        mode == DocumentKinds::FlowDocument || mode == DocumentKinds::FlowMerge) {
         if (!reloadFlowDocument(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
             failed << 0;
         return failed;
     }
-    const bool placeholders = std::any_of(m_store->pages().begin(), m_store->pages().end(),
-        [](const auto &page) { return page && page->placeholder; });
+    const bool placeholders = std::any_of(
+        m_pages.begin(), m_pages.end(), [](const auto &page) { return page && page->placeholder; });
     if (sorted.size() >= 2 && !placeholders)
         return rereadWholeBatch(sorted, kept);
     for (int i = 0; i < sorted.size(); ++i) {
-        if (sorted[i].fileIndex != m_store->activeIndex())
-            m_store->setActiveIndex(sorted[i].fileIndex);
-        if (sorted[i].fileIndex != m_store->activeIndex()
+        if (sorted[i].fileIndex != m_pages.activeIndex())
+            m_pageSwitch.setActiveIndex(sorted[i].fileIndex);
+        if (sorted[i].fileIndex != m_pages.activeIndex()
             || !reloadActiveBatchPage(sorted[i].path, sorted[i].requestIllustratorRescale))
             failed << i;
     }
@@ -379,21 +389,21 @@ QList<std::int32_t> DocumentReload::rereadWholeBatch(
     QList<bool> rescale;
     QList<int> seeds;
     for (int i = 0; i < sorted.size(); ++i) {
-        const QString docId = m_store->pages()[std::size_t(sorted[i].fileIndex)]->docId;
+        const QString docId = m_pages[std::size_t(sorted[i].fileIndex)]->docId;
         paths << sorted[i].path;
         ids << docId;
         rescale << sorted[i].requestIllustratorRescale;
         seeds << kept[i].randSeed;
-        m_store->inputSources().clearEffective(docId);
+        m_sources.clearEffective(docId);
         m_store->eraseAppliedTemplate(docId);
     }
     m_store->refreshActiveDocumentHasTemplate();
     const int pagesBefore = pageCount();
-    const bool wasProjectLoad = m_store->projectFileLoadInProgress();
-    m_store->setProjectFileLoadInProgress(true);
+    const bool wasProjectLoad = m_pages.projectLoadInProgress();
+    m_pages.setProjectLoadInProgress(true);
     QList<int> dropped;
     m_store->loadDocuments(paths, rescale, ids, seeds, &dropped);
-    m_store->setProjectFileLoadInProgress(wasProjectLoad);
+    m_pages.setProjectLoadInProgress(wasProjectLoad);
     QList<std::int32_t> failed(dropped.begin(), dropped.end());
     if (failed.isEmpty() && pageCount() != pagesBefore) {
         failed.resize(sorted.size());
@@ -408,7 +418,7 @@ QSet<std::int32_t> DocumentReload::restoreKeptPages(
     QSet<std::int32_t> contexts;
     for (int i = 0; i < kept.size(); ++i) {
         const KeptPageState &state = kept[i];
-        PageSnapshot *page = m_store->pageAt(state.fileIndex);
+        PageSnapshot *page = m_pages.at(state.fileIndex);
         if (!page)
             continue;
         page->randSeed = state.randSeed;
@@ -417,7 +427,7 @@ QSet<std::int32_t> DocumentReload::restoreKeptPages(
         page->flowStartWord = state.flowStartWord;
         page->contextId = state.contextId;
         page->illustratorRescaleRequested = sorted[i].requestIllustratorRescale;
-        m_store->setSnapshotDimensions(
+        m_pageSwitch.setDimensions(
             state.fileIndex, state.scale, state.xOffset, state.yOffset, state.rotation);
         contexts.insert(state.contextId);
     }
@@ -426,8 +436,8 @@ QSet<std::int32_t> DocumentReload::restoreKeptPages(
 
 bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
 {
-    auto &pages = m_store->pages();
-    const int activeIndex = m_store->activeIndex();
+    auto &pages = m_pages;
+    const int activeIndex = m_pages.activeIndex();
     if (activeIndex < 0 || activeIndex >= pageCount() || !pages[std::size_t(activeIndex)])
         return false;
     const std::size_t active = std::size_t(activeIndex);
@@ -442,10 +452,10 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
         page->image.reset();
     }
     if (page->docId.isEmpty())
-        page->docId = svgConverter::newDocumentId();
+        page->docId = DocumentPages::newDocumentId();
     m_store->setCurrentDocId(page->docId);
-    const bool hadEffective = m_store->inputSources().hasEffective(m_store->currentDocId());
-    m_store->inputSources().clearEffective(m_store->currentDocId());
+    const bool hadEffective = m_sources.hasEffective(m_store->currentDocId());
+    m_sources.clearEffective(m_store->currentDocId());
     m_store->dropAppliedTemplate(m_store->currentDocId());
 
     const bool ok = m_store->loadDocumentInternal(path, row, seed, keptRescale);
@@ -463,11 +473,11 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     fresh.mergeRowNumber = row;
     if (hadEffective) {
         invalidateDocumentPages(
-            m_store->currentDocId(), m_store->activeIndex(), m_store->currentDocumentKind());
-        m_store->invalidateParkedSnapshots();
-        m_store->clearFlowDocumentCache();
+            m_store->currentDocId(), m_pages.activeIndex(), m_store->currentDocumentKind());
+        m_pageSwitch.invalidateParked();
+        m_texts.cache().clear();
     }
-    m_store->restoreFromSnapshot(m_store->activeIndex());
+    m_pageSwitch.restore(m_pages.activeIndex());
     return ok;
 }
 
@@ -476,7 +486,7 @@ QSet<std::int32_t> DocumentReload::invalidateDocumentPages(
 {
     QSet<std::int32_t> contexts;
     for (int i = 0; i < pageCount(); ++i) {
-        PageSnapshot *page = m_store->pageAt(i);
+        PageSnapshot *page = m_pages.at(i);
         if (!page || page->docId != docId)
             continue;
         contexts.insert(page->contextId);
@@ -499,8 +509,8 @@ void DocumentReload::applyIllustratorRescale(bool available)
 {
     if (!available)
         return;
-    if (const int mode = m_store->documentMode();
-        mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+    if (const int mode = m_pages.mode();
+        mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         reloadCurrent(true);
     else
         applyIllustratorRescaleToPages();
@@ -511,21 +521,21 @@ void DocumentReload::applyIllustratorRescale(bool available)
 void DocumentReload::applyIllustratorRescaleToPages()
 {
     m_store->setIllustratorRescaleRequested(true);
-    m_store->snapshotCache().removeMergeCaches();
+    m_cache.removeMergeCaches();
     const auto empty = [](PageSnapshot &page) {
         page.releaseLoadedContent();
         page.state = PageSnapshot::Empty;
         page.cacheFilePath.clear();
     };
-    for (const auto &page : m_store->pages())
+    for (const auto &page : m_pages)
         if (page && page->state == PageSnapshot::Parked)
             empty(*page);
     for (int i = 0; i < pageCount(); ++i) {
-        PageSnapshot *page = m_store->pageAt(i);
+        PageSnapshot *page = m_pages.at(i);
         if (!page)
             continue;
         page->illustratorRescaleRequested = true;
-        if (i != m_store->activeIndex() && page->state != PageSnapshot::Empty)
+        if (i != m_pages.activeIndex() && page->state != PageSnapshot::Empty)
             empty(*page);
     }
     m_store->onRenderOptionsChanged();
@@ -543,7 +553,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
     QHash<std::int32_t, std::int32_t> rowSeeds;
     std::optional<std::int32_t> firstRow;
     for (int i = 0; i < pageCount(); ++i) {
-        const PageSnapshot *page = m_store->pageAt(i);
+        const PageSnapshot *page = m_pages.at(i);
         if (!page || page->mergeRowNumber < 0)
             continue;
         const KeptPageState state = capturePageState(i);
@@ -554,10 +564,10 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         if (!firstRow)
             firstRow = page->mergeRowNumber;
     }
-    const QString docId = m_store->pages()[std::size_t(kept.fileIndex)]->docId;
-    m_store->invalidateParkedSnapshots();
-    m_store->clearFlowDocumentCache();
-    m_store->inputSources().clearEffective(docId);
+    const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
+    m_pageSwitch.invalidateParked();
+    m_texts.cache().clear();
+    m_sources.clearEffective(docId);
     m_store->dropAppliedTemplate(docId);
 
     const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
@@ -569,19 +579,19 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         return false;
     if (firstRow) {
         const RowEntry first = rows.value(*firstRow);
-        m_store->setSnapshotDimensions(0, first.scale, first.x, first.y, first.rotation);
+        m_pageSwitch.setDimensions(0, first.scale, first.x, first.y, first.rotation);
     }
     const QHash<std::int32_t, std::int32_t> *previousSeeds = m_store->reloadRowSeeds();
     m_store->setReloadRowSeeds(&rowSeeds);
     m_store->loadDocumentsFromMerge();
     m_store->setReloadRowSeeds(previousSeeds);
-    if (m_store->documentMode() != svgConverter::MergeBatch)
+    if (m_pages.mode() != DocumentKinds::MergeBatch)
         return false;
 
     int target = -1;
     QSet<std::int32_t> contexts;
     for (int i = 0; i < pageCount(); ++i) {
-        PageSnapshot *page = m_store->pageAt(i);
+        PageSnapshot *page = m_pages.at(i);
         if (!page)
             continue;
         if (target < 0 && page->mergeRowNumber == kept.mergeRowNumber)
@@ -589,16 +599,16 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         const auto entry = rows.constFind(page->mergeRowNumber);
         if (entry == rows.cend())
             continue;
-        m_store->setSnapshotExtendedState(i, page->mergeRowNumber, entry->seed, entry->token,
+        m_pageSwitch.setExtendedState(i, page->mergeRowNumber, entry->seed, entry->token,
             QString::fromUtf8(page->textBodyString), page->textDocumentFontSize, -1);
         page->contextId = entry->contextId;
         contexts.insert(entry->contextId);
-        m_store->setSnapshotDimensions(i, entry->scale, entry->x, entry->y, entry->rotation);
+        m_pageSwitch.setDimensions(i, entry->scale, entry->x, entry->y, entry->rotation);
     }
     if (target < 0)
         target = std::clamp(kept.fileIndex, 0, std::max(pageCount() - 1, 0));
-    if (target != m_store->activeIndex())
-        m_store->setActiveIndex(target);
+    if (target != m_pages.activeIndex())
+        m_pageSwitch.setActiveIndex(target);
     if (m_store->layoutHistory())
         m_store->layoutHistory()->dropPageSteps(contexts);
     return true;
@@ -606,20 +616,20 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 
 bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
 {
-    const int mode = m_store->documentMode();
+    const int mode = m_pages.mode();
     const std::int32_t renderSeed = m_store->renderSeed();
     // The open starts the seed base afresh; the flowed pages are drawn from it.
     const std::int32_t seedBase = m_store->rowSeedBase();
     const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
     std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
-    for (const FlowDocumentEntry &entry : m_store->flowDocuments())
+    for (const FlowDocumentEntry &entry : m_matrix.documents())
         if (entry.seedOverridden || entry.seed != rv::text::rowSeed(seedBase, entry.row))
             customSeeds.emplace_back(entry.row, entry.seed);
-    const int docNumber = std::max(m_store->docIndexForCell(kept.fileIndex), 0) + 1;
+    const int docNumber = std::max(m_matrix.docIndexForCell(kept.fileIndex), 0) + 1;
     const int startWord = kept.flowStartWord;
 
-    const QString docId = m_store->pages()[std::size_t(kept.fileIndex)]->docId;
-    m_store->inputSources().clearEffective(docId);
+    const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
+    m_sources.clearEffective(docId);
     m_store->dropAppliedTemplate(docId);
 
     // The open must not lay out the text on its own: the table is rebuilt below.
@@ -639,23 +649,23 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     m_store->endFlowModeSettingsApply();
     m_store->onRenderOptionsChanged();
 
-    if (!m_store->hasFlowDocumentTable())
+    if (!m_matrix.hasTable())
         return true;
     int doc = 0;
-    if (mode == svgConverter::FlowMerge) {
+    if (mode == DocumentKinds::FlowMerge) {
         m_store->navGoToDocument(docNumber);
-        doc = m_store->docIndexForCell(m_store->activeIndex());
+        doc = m_matrix.docIndexForCell(m_pages.activeIndex());
         if (doc < 0)
             return true;
     }
-    if (doc >= m_store->documentCount())
+    if (doc >= m_matrix.documentCount())
         return true;
     const int word = std::max(startWord, 0);
     m_store->renderDocumentUpToStartWord(doc, word);
-    const FlowDocumentEntry &entry = m_store->flowDocuments()[std::size_t(doc)];
+    const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     int page = 0;
     for (int p = 0; p < entry.pageCount; ++p) {
-        const PageSnapshot *snapshot = m_store->pageAt(entry.firstCell + p);
+        const PageSnapshot *snapshot = m_pages.at(entry.firstCell + p);
         if (snapshot && snapshot->flowStartWord >= 0 && snapshot->flowStartWord <= word)
             page = p;
     }

@@ -27,18 +27,22 @@ class JSettings;
 
 namespace rv::document {
 
+class FlowMatrix;
+class FlowTexts;
 class InputSourceStore;
 class LayoutHistory;
+class PageSwitch;
 class LoadTransaction;
 class SnapshotCache;
 struct FlowDocumentEntry;
+class DocumentPages;
 struct PageSnapshot;
 
 // Reading open documents again from their files, in place: every check runs
 // before anything changes, and each page keeps its id, index, placement, seed
 // and context. Single documents, file batch pages, merge batches and flowed
 // documents each have their own way back; the 72 DPI rescale reads them again
-// too. The pages live in the controller's store, reached through Store.
+// too. The opens stay with the document controller, reached through Store.
 // GUI thread only.
 class DocumentReload
 {
@@ -46,41 +50,29 @@ class DocumentReload
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    // The page store and the opens a reload drives.
+    // The opens a reload drives and the live document's facts.
     class Store
     {
     public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        virtual int documentMode() const = 0;
         virtual QString loadedFile() const = 0;
         virtual QString inputFile() const = 0;
         virtual QString currentDocId() const = 0;
         virtual void setCurrentDocId(const QString &docId) = 0;
         virtual int currentDocumentKind() const = 0;
-        virtual const QSet<QString> &docIdsWithoutOriginal() const = 0;
         virtual QString templateTargetDocId(int fileIndex) const = 0;
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
-        virtual PageSnapshot *pageAt(int index) const = 0;
         virtual bool pageKeysKnown(int index) const = 0;
-        virtual int activeIndex() const = 0;
-        virtual void setActiveIndex(int index) = 0;
         virtual const rv::settings::JSettings *settings() const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
-        virtual InputSourceStore &inputSources() = 0;
-        virtual SnapshotCache &snapshotCache() = 0;
 
         // ---- Flags the opens read ----
         virtual bool illustratorRescaleRequested() const = 0;
         virtual void setIllustratorRescaleRequested(bool requested) = 0;
         virtual bool artWasJustCentered() const = 0;
         virtual void setArtWasJustCentered(bool centered) = 0;
-        virtual bool replacingDocuments() const = 0;
-        virtual void setReplacingDocuments(bool replacing) = 0;
-        virtual bool projectFileLoadInProgress() const = 0;
-        virtual void setProjectFileLoadInProgress(bool inProgress) = 0;
         // Set while an open must not lay out or render text on its own.
         virtual void setFlowModeSettingsApply(bool applying) = 0;
         virtual void endFlowModeSettingsApply() = 0;
@@ -107,16 +99,8 @@ public:
             const QStringList &docIds, const QList<int> &seeds, QList<int> *dropped)
             = 0;
         virtual void loadDocumentsFromMerge() = 0;
-        virtual void syncActiveGroupingOrderToSnapshot() = 0;
         virtual void releaseImage() = 0;
         virtual void snapshotCurrentDocument() = 0;
-        virtual void restoreFromSnapshot(int index) = 0;
-        virtual void invalidateParkedSnapshots() = 0;
-        virtual void clearFlowDocumentCache() = 0;
-        virtual void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) = 0;
-        virtual void setSnapshotExtendedState(int index, int row, int seed, int token,
-            const QString &textBody, double fontSize, int flowStartWord)
-            = 0;
         virtual void eraseAppliedTemplate(const QString &docId) = 0;
         virtual void dropAppliedTemplate(const QString &docId) = 0;
         virtual void refreshActiveDocumentHasTemplate() = 0;
@@ -130,10 +114,6 @@ public:
         virtual const std::map<std::int32_t, std::int32_t> &seedOverrides() const = 0;
         virtual void clearDocumentSeedOverrides() = 0;
         virtual void setDocumentSeedOverride(int row, int seed) = 0;
-        virtual const std::vector<FlowDocumentEntry> &flowDocuments() const = 0;
-        virtual bool hasFlowDocumentTable() const = 0;
-        virtual int documentCount() const = 0;
-        virtual int docIndexForCell(int cell) const = 0;
         virtual void navGoToDocument(int docNumber) = 0;
         virtual void navGoTo(int doc, int page) = 0;
         virtual void renderDocumentUpToStartWord(int doc, int startWord) = 0;
@@ -153,7 +133,10 @@ public:
         QList<std::int32_t> failedEntries;
     };
 
-    explicit DocumentReload(std::unique_ptr<Store> store);
+    // Pages are read again in place and switched by pageSwitch; their sources
+    // live in sources, flowed documents in matrix and texts.
+    DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+        PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix, FlowTexts &texts);
     ~DocumentReload();
 
     // The path concerned when the document at fileIndex can't be read again from disk.
@@ -196,6 +179,12 @@ private:
     int pageCount() const;
 
     const std::unique_ptr<Store> m_store;
+    DocumentPages &m_pages;
+    SnapshotCache &m_cache;
+    PageSwitch &m_pageSwitch;
+    InputSourceStore &m_sources;
+    FlowMatrix &m_matrix;
+    FlowTexts &m_texts;
 };
 
 }  // namespace rv::document

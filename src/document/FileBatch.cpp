@@ -1,14 +1,20 @@
 #include "document/FileBatch.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cmath>
 #include <exception>
 #include <vector>
 
 #include "base/LocalPathFromUrl.h"
+#include "document/ContentResolution.h"
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
+#include "document/InputSourceStore.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
+#include "document/TextDocumentRender.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -78,8 +84,14 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
 
 }  // namespace
 
-FileBatch::FileBatch(std::unique_ptr<Store> store, int keyCap)
-    : m_store(std::move(store))
+FileBatch::FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
+    ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap)
+    : m_pages(pages)
+    , m_sources(sources)
+    , m_textRender(textRender)
+    , m_content(content)
+    , m_store(std::move(store))
+    , m_announce(std::move(announcements))
     , m_keyCap(keyCap)
 { }
 
@@ -110,7 +122,7 @@ FileBatch::Outcome FileBatch::open(const Request &request)
         return openBatch(request, paths, noOriginal);
 
     const QStringList &docIds = request.docIds;
-    const QString docId = docIds.value(0).isEmpty() ? m_store->newDocumentId() : docIds.value(0);
+    const QString docId = docIds.value(0).isEmpty() ? DocumentPages::newDocumentId() : docIds.value(0);
     const bool hasComposed = request.seeds && request.seeds->contains(docId);
     const QString composed = hasComposed ? request.seeds->value(docId) : QString();
     const std::int32_t seed = request.randSeeds ? request.randSeeds->value(0, 0) : 0;
@@ -141,8 +153,10 @@ FileBatch::Outcome FileBatch::openBatch(
     QList<int> inputIndexOfPage;
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
-        m_store->setLoadHeading(
-            tr("Scanning file %1 of %2: \"%3\"").arg(i + 1).arg(paths.size()).arg(m_store->fileNameOf(path)));
+        m_store->setLoadHeading(tr("Scanning file %1 of %2: \"%3\"")
+                                    .arg(i + 1)
+                                    .arg(paths.size())
+                                    .arg(QFileInfo(path).fileName()));
         TextDocumentLoadResult read;
         if (noOriginal[i])
             read.error = tr("The document has no original file.").toStdString();
@@ -152,7 +166,7 @@ FileBatch::Outcome FileBatch::openBatch(
         const QString givenId = request.docIds.value(i);
         bool fromTemplate = false;
         if (seeds && !givenId.isEmpty() && seeds->contains(givenId)) {
-            fromTemplate = m_store->storeComposed(givenId, seeds->value(givenId).toUtf8());
+            fromTemplate = m_sources.setEffective(givenId, seeds->value(givenId).toUtf8());
             if (!fromTemplate)
                 qCWarning(rvsvgcore::logSvg).noquote()
                     << "loadDocumentsSeeded: could not store the template for" << givenId;
@@ -165,7 +179,7 @@ FileBatch::Outcome FileBatch::openBatch(
         }
 
         auto page = std::make_unique<PageSnapshot>();
-        page->docId = givenId.isEmpty() ? m_store->newDocumentId() : givenId;
+        page->docId = givenId.isEmpty() ? DocumentPages::newDocumentId() : givenId;
         page->inputFile = path;
         page->loadedFileString = path;
         if (read.ok) {
@@ -174,31 +188,31 @@ FileBatch::Outcome FileBatch::openBatch(
         } else {
             qCWarning(rvsvgcore::logSvg).noquote()
                 << "Original missing; loading" << page->docId << "from its template:" << path;
-            missingOriginals.push_back({m_store->pageCount(), path});
+            missingOriginals.push_back({m_pages.count(), path});
         }
         page->scale = 1.0f;
         page->mergeRowNumber = -1;
         page->state = PageSnapshot::Empty;
         const std::int32_t seed = request.randSeeds ? request.randSeeds->value(i, 0) : 0;
         page->randSeed = seed != 0 ? seed : rv::text::newRandomSeed();
-        page->seedValidationToken = m_store->rerollToken();
+        page->seedValidationToken = m_textRender.rerollToken();
         page->illustratorRescaleRequested = request.rescaleRequests.value(i, false);
-        page->documentKind = fromTemplate ? 2 : 0;
-        m_store->appendPage(std::move(page));
+        page->documentKind = fromTemplate ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile;
+        m_pages.push_back(std::move(page));
         inputIndexOfPage.append(i);
     }
 
-    if (m_store->pageCount() == 0) {
+    if (m_pages.count() == 0) {
         m_store->abandonBatch(previousDocumentText, tr("None of the selected files could be opened."));
         return {};
     }
 
-    if (!m_store->projectLoadInProgress())
+    if (!m_pages.projectLoadInProgress())
         leaveMultiplePagesForText();
-    m_store->fileCountChanged();
+    m_announce.fileCountChanged();
 
-    const PageSnapshot &first = *m_store->pageAt(0);
-    m_store->setLoadHeading(tr("Rendering \"%1\"...").arg(m_store->fileNameOf(first.inputFile)));
+    const PageSnapshot &first = *m_pages.at(0);
+    m_store->setLoadHeading(tr("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
     if (!m_store->loadLive(first))
         appendOnce(request.droppedEntries, inputIndexOfPage[0]);
     std::unique_ptr<PageSnapshot> live = m_store->captureLive();
@@ -206,33 +220,33 @@ FileBatch::Outcome FileBatch::openBatch(
     live->seedValidationToken = first.seedValidationToken;
     live->state = PageSnapshot::Active;
     live->changed = true;
-    m_store->replacePage(0, std::move(live));
+    m_pages[0] = std::move(live);
 
     int rescaledUnasked = 0;
-    const PageSnapshot &shown = *m_store->pageAt(0);
+    const PageSnapshot &shown = *m_pages.at(0);
     if (shown.illustratorScaling == rvsvgcore::kRootSizeRewritten && !shown.illustratorRescaleRequested)
         ++rescaledUnasked;
     m_store->endLoading();
     for (const MissingOriginal &missing : missingOriginals)
-        m_store->originalSourceMissing(missing.pageIndex, missing.path);
+        m_announce.originalSourceMissing(missing.pageIndex, missing.path);
 
-    for (int j = 1; j < m_store->pageCount(); ++j) {
+    for (int j = 1; j < m_pages.count(); ++j) {
         bool ok = false;
         const int result = extractKeys(j, &ok);
         if (!ok)
             appendOnce(request.droppedEntries, inputIndexOfPage[j]);
-        if (result == rvsvgcore::kRootSizeRewritten && !m_store->pageAt(j)->illustratorRescaleRequested)
+        if (result == rvsvgcore::kRootSizeRewritten && !m_pages.at(j)->illustratorRescaleRequested)
             ++rescaledUnasked;
     }
     if (rescaledUnasked == 1)
-        m_store->toast(
+        m_announce.toast(
             tr("1 document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
     else if (rescaledUnasked > 1)
-        m_store->toast(
+        m_announce.toast(
             tr("%1 documents rescaled from 72 DPI. This can be turned off in Settings under Program Options.")
                 .arg(rescaledUnasked));
 
-    if (!m_store->projectLoadInProgress())
+    if (!m_pages.projectLoadInProgress())
         placePages();
     m_store->showBatch(previousDocumentText);
     return {true, true};
@@ -240,11 +254,11 @@ FileBatch::Outcome FileBatch::openBatch(
 
 void FileBatch::placePages()
 {
-    const int count = m_store->pageCount();
+    const int count = m_pages.count();
     const PageSnapshot *reference = nullptr;
     bool mixed = false;
     for (int j = 0; j < count; ++j) {
-        const PageSnapshot &page = *m_store->pageAt(j);
+        const PageSnapshot &page = *m_pages.at(j);
         if (!hasSize(page))
             continue;
         if (!reference) {
@@ -257,15 +271,15 @@ void FileBatch::placePages()
     }
     if (mixed && count >= 2) {
         for (int j = 0; j < count; ++j)
-            m_store->fitToPaper(*m_store->pageAt(j));
-        m_store->mixedFileSizesDetected();
+            m_store->fitToPaper(*m_pages.at(j));
+        m_announce.mixedFileSizesDetected();
         return;
     }
     const rv::settings::JSettings *settings = m_store->settings();
     if (!settings)
         return;
     for (int j = 0; j < count; ++j) {
-        PageSnapshot &page = *m_store->pageAt(j);
+        PageSnapshot &page = *m_pages.at(j);
         page.scale = settings->svgScale();
         page.xOffset = settings->svgXoffset();
         page.yOffset = settings->svgYoffset();
@@ -278,12 +292,12 @@ void FileBatch::leaveMultiplePagesForText()
     rv::settings::JSettings *settings = m_store->settings();
     if (!settings || settings->textOverflow() != kOverflowMultiplePages)
         return;
-    for (int j = 0; j < m_store->pageCount(); ++j) {
-        const PageSnapshot &page = *m_store->pageAt(j);
-        if (m_store->hasNoOriginal(page.docId) || !m_store->isTextDocumentFile(page.inputFile))
+    for (int j = 0; j < m_pages.count(); ++j) {
+        const PageSnapshot &page = *m_pages.at(j);
+        if (m_pages.hasNoOriginal(page.docId) || !isTextDocumentFile(page.inputFile))
             continue;
         settings->setTextOverflow(kOverflowScaleDownOnly);
-        m_store->toast(tr("Opened file batch. Text overflow is set to: Scale text down only."));
+        m_announce.toast(tr("Opened file batch. Text overflow is set to: Scale text down only."));
         return;
     }
 }
@@ -293,11 +307,11 @@ int FileBatch::extractKeys(int index, bool *ok)
     constexpr int kNothingApplied = 1;
     if (ok)
         *ok = false;
-    PageSnapshot *page = m_store->pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page || page->state != PageSnapshot::Empty)
         return kNothingApplied;
     const QString where = QStringLiteral("extractKeysForSnapshot(%1):").arg(index);
-    const bool hasEffective = m_store->hasComposed(page->docId);
+    const bool hasEffective = m_sources.hasEffective(page->docId);
     if (page->originalPath.isEmpty() && !hasEffective) {
         qCWarning(rvsvgcore::logSvg).noquote() << where << "empty tempFile, cannot parse";
         return kNothingApplied;
@@ -310,28 +324,32 @@ int FileBatch::extractKeys(int index, bool *ok)
             << where << "could not read the" << what + ":" << QString::fromStdString(read.error);
         return kNothingApplied;
     }
-    page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
+    page->documentKind = read.isTextDocument
+        ? DocumentKinds::TextDocumentFile
+        : (hasEffective ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile);
 
     rv::settings::JSettings *settings = m_store->settings();
     std::string svg;
     if (!read.isTextDocument) {
-        const rv::text::TextRenderResult rendered = m_store->renderTemplate(read.text);
+        const rv::text::TextRenderResult rendered
+            = m_textRender.render(read.text, rv::text::textRenderRequestFrom(m_textRender.settings()));
         if (!rendered.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "text-engine failed, skipping key extraction";
             return kNothingApplied;
         }
         svg = rendered.svg;
     } else {
-        if (!m_store->hasTextHandler()) {
+        if (!m_textRender.document()) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "no text handler available";
             return kNothingApplied;
         }
         rv::text::TextDocumentHandler scratch(settings);
-        if (!scratch.load(QByteArray::fromStdString(read.text), m_store->textKindFor(read.type), false)) {
+        if (!scratch.load(
+                QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false)) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "scratch text import failed";
             return kNothingApplied;
         }
-        m_store->keepTextTemplate(index, scratch.content());
+        m_content.templates().set(index, scratch.content());
         svg = scratch.generateSvg();
     }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,28 +15,28 @@ namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
 
-namespace rv::text {
-struct TextRenderResult;
-struct TextContent;
-enum class TextDocumentKind;
-}  // namespace rv::text
+namespace rv::text { }  // namespace rv::text
 
 namespace rv::document {
 
+class ContentResolution;
+class DocumentPages;
+class InputSourceStore;
+class TextDocumentRender;
 struct PageSnapshot;
 struct TextDocumentLoadResult;
-enum class OpenableType : int;
 
 // Several files opened as one batch, one page per file. Only the first page
 // is loaded; the others are parsed once for their keys and sizes so tool
 // assignment covers the whole batch, then placed: pages of one size share the
 // live placement, pages of different sizes each get their own fit to the
-// paper. The page store, the single open and the placement stay with the
+// paper. The single open, the live document and the placement stay with the
 // document controller, reached through Store. GUI thread only.
 class FileBatch
 {
 public:
-    // What a batch asks of the document controller that holds its pages.
+    // What a batch asks of the document controller: the single open, the
+    // live document and the placement the batch borrows.
     class Store
     {
     public:
@@ -45,9 +46,6 @@ public:
         // ---- Opening ----
         // True when the paths may not be opened together; the refusal is reported.
         virtual bool refuseOpen(const QStringList &paths) = 0;
-        virtual QString newDocumentId() const = 0;
-        virtual QString fileNameOf(const QString &path) const = 0;
-        virtual bool isTextDocumentFile(const QString &path) const = 0;
         virtual bool openSingle(const QString &path, bool rescaleRequested, const QString &docId,
             const QString *composed, bool hasOriginal, std::int32_t seed)
             = 0;
@@ -58,12 +56,9 @@ public:
             const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)
             = 0;
         virtual void setLoadHeading(const QString &heading) = 0;
-        virtual bool storeComposed(const QString &docId, const QByteArray &source) = 0;
         // Returns the stored copy's path.
         virtual QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source)
             = 0;
-        virtual std::int32_t rerollToken() const = 0;
-        virtual bool projectLoadInProgress() const = 0;
         // Nothing could be opened: the load is wound down and the error shown.
         virtual void abandonBatch(std::int32_t previousDocumentText, const QString &error) = 0;
         // Loads the page as the live document; false when it did not load.
@@ -74,29 +69,19 @@ public:
         virtual void endLoading() = 0;
         // Shows page 0 and announces the open batch.
         virtual void showBatch(std::int32_t previousDocumentText) = 0;
-
-        // ---- Pages ----
-        virtual int pageCount() const = 0;
-        virtual PageSnapshot *pageAt(int index) const = 0;
-        virtual void appendPage(std::unique_ptr<PageSnapshot> page) = 0;
-        virtual void replacePage(int index, std::unique_ptr<PageSnapshot> page) = 0;
-        virtual bool hasNoOriginal(const QString &docId) const = 0;
         // Fits the page to the paper as if it were shown, leaving the live placement as it was.
         virtual void fitToPaper(PageSnapshot &page) = 0;
-
-        // ---- Key extraction ----
-        virtual bool hasComposed(const QString &docId) const = 0;
+        // A page's source: its composed source where it has one, else its stored original.
         virtual TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
-        virtual rv::text::TextRenderResult renderTemplate(const std::string &svg) = 0;
-        virtual bool hasTextHandler() const = 0;
-        virtual rv::text::TextDocumentKind textKindFor(OpenableType type) const = 0;
-        virtual void keepTextTemplate(int index, const rv::text::TextContent &content) = 0;
+    };
 
-        // ---- Announcements ----
-        virtual void fileCountChanged() = 0;
-        virtual void originalSourceMissing(int pageIndex, const QString &path) = 0;
-        virtual void toast(const QString &text) = 0;
-        virtual void mixedFileSizesDetected() = 0;
+    // What a batch tells: the controller passes it on.
+    struct Announcements
+    {
+        std::function<void()> fileCountChanged;
+        std::function<void(int pageIndex, const QString &path)> originalSourceMissing;
+        std::function<void(const QString &text)> toast;
+        std::function<void()> mixedFileSizesDetected;
     };
 
     struct Request
@@ -118,7 +103,10 @@ public:
     };
 
     // keyCap: at most this many keys of each kind are taken from a page not shown.
-    FileBatch(std::unique_ptr<Store> store, int keyCap);
+    // The batch fills pages, stores the composed sources, renders text with
+    // the controller's text render and keeps a text page's template in content.
+    FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
+        ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap);
     ~FileBatch();
 
     // With one path the single open.
@@ -137,7 +125,12 @@ public:
 private:
     Outcome openBatch(const Request &request, const QStringList &paths, const QList<bool> &noOriginal);
 
+    DocumentPages &m_pages;
+    InputSourceStore &m_sources;
+    TextDocumentRender &m_textRender;
+    ContentResolution &m_content;
     const std::unique_ptr<Store> m_store;
+    const Announcements m_announce;
     const int m_keyCap;
 };
 

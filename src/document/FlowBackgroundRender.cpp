@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -16,6 +18,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/MergeFacts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -50,11 +53,31 @@ struct FlagRestore
     FlagRestore &operator=(const FlagRestore &) = delete;
 };
 
+// Marks every page being completed, and puts the mark back however the scope ends.
+struct CompletionMark
+{
+    DocumentPages &pages;
+    bool saved;
+    explicit CompletionMark(DocumentPages &p)
+        : pages(p)
+        , saved(p.completingAllPages())
+    {
+        pages.setCompletingAllPages(true);
+    }
+    ~CompletionMark() { pages.setCompletingAllPages(saved); }
+    CompletionMark(const CompletionMark &) = delete;
+    CompletionMark &operator=(const CompletionMark &) = delete;
+};
+
 }  // namespace
 
-FlowBackgroundRender::FlowBackgroundRender(
-    std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination)
+FlowBackgroundRender::FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages,
+    SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts,
+    FlowPagination &pagination)
     : m_store(std::move(store))
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
     , m_texts(texts)
     , m_pagination(pagination)
@@ -88,7 +111,7 @@ bool FlowBackgroundRender::rerenderKeepingState(int doc, int page)
 
 bool FlowBackgroundRender::step()
 {
-    if (!m_store->inFlowMode())
+    if (!m_pages.inFlowMode())
         return false;
     if (m_store->busy()) {
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
@@ -99,7 +122,7 @@ bool FlowBackgroundRender::step()
     bool discovery = false;
     if (!m_matrix.findBackgroundWork(doc, page, discovery))
         return false;
-    if (m_store->documentMode() == kFlowMergeMode && discovery && !m_matrix.fitsCellBudget(doc)) {
+    if (m_pages.mode() == DocumentKinds::FlowMerge && discovery && !m_matrix.fitsCellBudget(doc)) {
         enforceCellBudget(doc);
         return false;
     }
@@ -145,11 +168,10 @@ void FlowBackgroundRender::deletePages(int first, int count)
 {
     if (count <= 0)
         return;
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
     QSet<int> contextIds;
     for (int cell = first; cell < first + count; ++cell)
-        contextIds.insert(pages[std::size_t(cell)]->contextId);
-    pages.erase(pages.begin() + first, pages.begin() + first + count);
+        contextIds.insert(m_pages[std::size_t(cell)]->contextId);
+    m_pages.erase(m_pages.begin() + first, m_pages.begin() + first + count);
     m_store->dropPageSteps(contextIds);
 }
 
@@ -159,18 +181,18 @@ void FlowBackgroundRender::enforceCellBudget(int doc)
         return;
     const int contextBefore = m_store->activeContextId();
     const int firstDropped = m_matrix.documents()[std::size_t(doc)].firstCell;
-    if (m_store->activeCell() >= firstDropped)
+    if (m_pages.activeIndex() >= firstDropped)
         m_store->detachActivePage();
-    deletePages(firstDropped, int(m_store->pages().size()) - firstDropped);
+    deletePages(firstDropped, int(m_pages.size()) - firstDropped);
     m_matrix.documents().resize(std::size_t(doc));
     std::set<int> &errorCells = m_matrix.renderErrorCells();
     errorCells.erase(errorCells.lower_bound(firstDropped), errorCells.end());
     if (m_matrix.pendingNavDocument() >= doc)
         m_matrix.clearNavFillPending();
-    const int pageCount = int(m_store->pages().size());
-    if (m_store->activeCell() >= pageCount) {
-        m_store->setActiveCell(pageCount - 1);
-        m_pagination.activateAndRestore(m_store->activeCell());
+    const int pageCount = int(m_pages.size());
+    if (m_pages.activeIndex() >= pageCount) {
+        m_pages.setActiveIndex(pageCount - 1);
+        m_pagination.activateAndRestore(m_pages.activeIndex());
     }
     qCWarning(rvsvgcore::logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget
                                  << "reached -- built" << doc << "documents";
@@ -203,12 +225,11 @@ bool FlowBackgroundRender::insertPageIntoDocument(int doc, int page, std::unique
         return false;
     FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
-    pages.insert(pages.begin() + cell, std::move(snapshot));
+    m_pages.insert(m_pages.begin() + cell, std::move(snapshot));
     ++entry.pageCount;
     m_matrix.shiftLaterDocuments(doc, 1);
-    if (m_store->activeCell() >= cell)
-        m_store->setActiveCell(m_store->activeCell() + 1);
+    if (m_pages.activeIndex() >= cell)
+        m_pages.setActiveIndex(m_pages.activeIndex() + 1);
     return true;
 }
 
@@ -217,7 +238,7 @@ void FlowBackgroundRender::clearRenderErrorCells()
     m_matrix.renderErrorCells().clear();
     m_pagination.resetPageCapNotice();
     m_store->blockingErrorChanged();
-    m_store->setActiveCell(-1);
+    m_pages.setActiveIndex(-1);
 }
 
 void FlowBackgroundRender::buildMergeMatrix()
@@ -237,20 +258,19 @@ void FlowBackgroundRender::buildMergeMatrix()
         const int count = std::max((end - start + 1) / step, 1);
 
         m_store->ensureRenderSeed();
-        const int previousMode = m_store->documentMode();
-        std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
-        m_store->setBatchLoadInProgress(true);
+        const int previousMode = m_pages.mode();
+        m_pages.setBatchLoadInProgress(true);
         m_store->dropLiveImage();
         m_store->clearLiveGeometry();
-        pages.clear();
+        m_pages.clear();
         m_store->dropAllPageSteps();
         m_matrix.documents().clear();
         clearRenderErrorCells();
         m_store->setStepSize(step);
         m_matrix.clearNavFillPending();
         m_matrix.invalidateTotalPageEstimate();
-        if (previousMode != kFlowDocumentMode && previousMode != kFlowMergeMode)
-            m_store->resetSnapshotStore();
+        if (previousMode != DocumentKinds::FlowDocument && previousMode != DocumentKinds::FlowMerge)
+            m_cache.initStore();
 
         for (int m = 0; m < count; ++m) {
             FlowDocumentEntry entry = m_pagination.seedForRow(start + m * step);
@@ -263,13 +283,13 @@ void FlowBackgroundRender::buildMergeMatrix()
         if (built) {
             for (int m = 1; m < count; ++m) {
                 FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(m)];
-                entry.firstCell = int(pages.size());
-                pages.push_back(emptyPage(entry));
+                entry.firstCell = int(m_pages.size());
+                m_pages.push_back(emptyPage(entry));
                 entry.pageCount = 1;
             }
         }
         m_pagination.setKeptLiveCell(-1);
-        m_store->setBatchLoadInProgress(false);
+        m_pages.setBatchLoadInProgress(false);
         if (LoadProgressHelper *progress = m_store->loadProgress()) {
             progress->finish();
             m_store->waitWithEventLoop(kRepaintPauseMs);
@@ -277,7 +297,7 @@ void FlowBackgroundRender::buildMergeMatrix()
 
         if (!built) {
             m_store->dropLiveImage();
-            pages.clear();
+            m_pages.clear();
             m_store->dropAllPageSteps();
             m_matrix.documents().clear();
             clearRenderErrorCells();
@@ -308,24 +328,24 @@ void FlowBackgroundRender::repaginateDocument(int doc)
     m_matrix.clearNavFillPending();
     m_store->detachActivePage();
 
-    const bool activeHere = m_matrix.docIndexForCell(m_store->activeCell()) == doc;
-    const PageSnapshot *active = m_store->pageAt(m_store->activeCell());
+    const bool activeHere = m_matrix.docIndexForCell(m_pages.activeIndex()) == doc;
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int readingWord = activeHere && active ? std::max(active->flowStartWord, 0) : 0;
 
     FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
-    m_store->snapshotCache().pruneMergeCaches(std::max(entry.row, 0));
+    m_cache.pruneMergeCaches(std::max(entry.row, 0));
     m_texts.cache().erase(doc);
     const int contextBefore = m_store->activeContextId();
 
     const int removed = entry.pageCount;
     if (removed > 0) {
-        const bool activeAfter = m_store->activeCell() >= entry.firstCell + removed;
+        const bool activeAfter = m_pages.activeIndex() >= entry.firstCell + removed;
         deletePages(entry.firstCell, removed);
         m_matrix.shiftLaterDocuments(doc, -removed);
         if (activeAfter)
-            m_store->setActiveCell(m_store->activeCell() - removed);
+            m_pages.setActiveIndex(m_pages.activeIndex() - removed);
         else if (activeHere)
-            m_store->setActiveCell(-1);
+            m_pages.setActiveIndex(-1);
         std::set<int> &errorCells = m_matrix.renderErrorCells();
         for (auto cell = errorCells.lower_bound(entry.firstCell); cell != errorCells.end();)
             cell = errorCells.erase(cell);
@@ -366,28 +386,29 @@ bool FlowBackgroundRender::completeForGenerate()
     const bool mergeOn = settings && settings->textDataMergeEnabled();
     const bool previewMerge = settings && settings->textPreviewMerge();
     const bool unmergedPreview = mergeOn && !previewMerge;
-    const int mode = m_store->documentMode();
-    const bool needed = mode == kFlowMergeMode || (mode == kFlowDocumentMode && unmergedPreview);
+    const int mode = m_pages.mode();
+    const bool needed
+        = mode == DocumentKinds::FlowMerge || (mode == DocumentKinds::FlowDocument && unmergedPreview);
     if (!needed)
         return true;
-    if (m_store->busy() || m_store->matrixCompletionActive()) {
+    if (m_store->busy() || m_pages.completingAllPages()) {
         qCWarning(rvsvgcore::logSvg) << "completeMatrixForGenerate: declined (busy)";
         return false;
     }
     if (m_matrix.documents().empty())
-        return mode == kFlowDocumentMode;
+        return mode == DocumentKinds::FlowDocument;
 
     LoadProgressHelper *progress = m_store->loadProgress();
     const int startCount = m_matrix.documentCount();
     if (progress)
         progress->configureBatch(startCount);
     m_matrix.backgroundTimer().stop();
-    const int rememberedDoc = m_matrix.docIndexForCell(m_store->activeCell());
-    const int rememberedPage = std::max(m_matrix.docPageForCell(m_store->activeCell()), 0);
+    const int rememberedDoc = m_matrix.docIndexForCell(m_pages.activeIndex());
+    const int rememberedPage = std::max(m_matrix.docPageForCell(m_pages.activeIndex()), 0);
     m_store->detachActivePage();
     bool result = true;
     {
-        const FlagRestore completing(m_store->matrixCompletionActive(), true);
+        const CompletionMark completing(m_pages);
         const FlagRestore finalRender(m_pagination.finalRenderActive(), true);
 
         const auto settle = [this] {
@@ -409,7 +430,7 @@ bool FlowBackgroundRender::completeForGenerate()
             const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(g)];
             if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
                 return true;
-            const PageSnapshot *first = m_store->pageAt(entry.firstCell);
+            const PageSnapshot *first = m_pages.at(entry.firstCell);
             const bool emptyFirst
                 = first && first->state == PageSnapshot::Empty && first->cacheFilePath.isEmpty();
             const int from = emptyFirst ? 0 : entry.pageCount;
@@ -422,7 +443,7 @@ bool FlowBackgroundRender::completeForGenerate()
                 progress->setBatchIndex(g);
             }
             m_store->waitWithEventLoop(kRepaintPauseMs);
-            if (m_store->documentMode() == kFlowMergeMode && !m_matrix.fitsCellBudget(g)) {
+            if (m_pages.mode() == DocumentKinds::FlowMerge && !m_matrix.fitsCellBudget(g)) {
                 enforceCellBudget(g);
                 break;
             }
@@ -457,7 +478,7 @@ bool FlowBackgroundRender::completeForGenerate()
         const int page = std::min(
             rememberedPage, std::max(m_matrix.documents()[std::size_t(rememberedDoc)].pageCount - 1, 0));
         const int cell = m_matrix.cellForDocPage(rememberedDoc, page);
-        if (cell == m_store->activeCell())
+        if (cell == m_pages.activeIndex())
             m_pagination.activateAndRestore(cell);
         else {
             m_store->reattachActivePage();
@@ -478,16 +499,16 @@ bool FlowBackgroundRender::completeForGenerate()
 void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
 {
     if (!mergeMany) {
-        if (m_store->documentMode() == kFlowMergeMode)
+        if (m_pages.mode() == DocumentKinds::FlowMerge)
             m_store->collapseToSinglePage();
-        if (m_store->documentMode() == kFlowDocumentMode)
+        if (m_pages.mode() == DocumentKinds::FlowDocument)
             m_pagination.repaginateDocument();
         else
             m_pagination.rebuildDocumentTable(0, 0);
         return;
     }
-    if (m_store->documentMode() != kFlowMergeMode) {
-        if (m_store->documentMode() == kFlowDocumentMode)
+    if (m_pages.mode() != DocumentKinds::FlowMerge) {
+        if (m_pages.mode() == DocumentKinds::FlowDocument)
             m_store->collapseToSinglePage();
         buildMergeMatrix();
         return;
@@ -503,7 +524,7 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
         return;
     }
     const int doc = m_matrix.activeDocIndex();
-    const int page = std::max(m_matrix.docPageForCell(m_store->activeCell()), 0);
+    const int page = std::max(m_matrix.docPageForCell(m_pages.activeIndex()), 0);
     m_texts.cache().clear();
     for (int g = 0; g < m_matrix.documentCount(); ++g)
         repaginateDocument(g);
@@ -517,7 +538,7 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
     }
     const int targetPage = std::min(std::max(m_matrix.documents()[std::size_t(doc)].pageCount - 1, 0), page);
     const int cell = m_matrix.cellForDocPage(doc, targetPage);
-    if (cell >= 0 && cell == m_store->activeCell())
+    if (cell >= 0 && cell == m_pages.activeIndex())
         m_pagination.activateAndRestore(cell);
     else
         m_matrix.navGoTo(doc, targetPage);
@@ -528,31 +549,31 @@ void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
     const FlowDocumentEntry *first = m_matrix.documents().empty() ? nullptr : &m_matrix.documents().front();
     if (m_matrix.documentCount() == count && m_store->stepSize() == step && (!first || first->row == start))
         return;
-    const int activeDoc = m_matrix.docIndexForCell(m_store->activeCell());
+    const int activeDoc = m_matrix.docIndexForCell(m_pages.activeIndex());
     const int anchor = activeDoc >= 0 ? m_matrix.documents()[std::size_t(activeDoc)].row : start;
-    m_store->releasePagesKeepingCacheFiles();
+    m_pageSwitch.releasePagesKeepingCacheFiles();
     m_store->dropAllPageSteps();
     m_matrix.documents().clear();
     m_matrix.renderErrorCells().clear();
     m_texts.cache().clear();
-    m_store->setActiveCell(-1);
+    m_pages.setActiveIndex(-1);
     m_store->setStepSize(step);
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
         FlowDocumentEntry entry = m_pagination.seedForRow(start + i * step);
-        entry.firstCell = int(m_store->pages().size());
+        entry.firstCell = int(m_pages.size());
         m_matrix.documents().push_back(entry);
         std::unique_ptr<PageSnapshot> page = emptyPage(entry);
         insertPageIntoDocument(i, 0, page);
         if (std::abs(entry.row - anchor) < std::abs(m_matrix.documents()[std::size_t(nearest)].row - anchor))
             nearest = i;
     }
-    m_store->setActiveCell(m_matrix.cellForDocPage(nearest, 0));
+    m_pages.setActiveIndex(m_matrix.cellForDocPage(nearest, 0));
     m_store->fileCountChanged();
     m_store->activeFileIndexChanged();
-    if (m_store->activeCell() >= 0) {
-        m_store->activateSnapshot(m_store->activeCell());
-        m_store->restoreFromSnapshot(m_store->activeCell());
+    if (m_pages.activeIndex() >= 0) {
+        m_pageSwitch.activate(m_pages.activeIndex());
+        m_pageSwitch.restore(m_pages.activeIndex());
     }
 }
 

@@ -17,9 +17,11 @@ namespace rv::document {
 class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
+class PageSwitch;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct MergePreflightFacts;
+class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
 
@@ -27,8 +29,8 @@ class LoadProgressHelper;
 // first; the flow-merge matrix of one document per CSV row group with its cell
 // budget; the re-pagination of one of its documents; the paging decision when
 // a flowed text is rendered; and the completion of every page before a
-// generation. Pages are laid out by flow pagination; the page list and the
-// live document stay with the document controller, reached through Store.
+// generation. Pages are laid out by flow pagination; the live document stays
+// with the document controller, reached through Store.
 // GUI thread only.
 class FlowBackgroundRender
 {
@@ -42,13 +44,8 @@ public:
         virtual LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----
-        virtual int documentMode() const = 0;
-        virtual bool inFlowMode() const = 0;
         // A render, an activation or a batch load is under way.
         virtual bool busy() const = 0;
-        virtual void setBatchLoadInProgress(bool on) = 0;
-        // Set while every page is completed for a generation.
-        virtual bool &matrixCompletionActive() = 0;
         virtual void setMergedForOutput(bool merged) = 0;
         virtual void showSingleFileMode() = 0;
         virtual void showFlowMergeMode() = 0;
@@ -66,18 +63,8 @@ public:
         virtual void inLoadTransaction(const std::function<void()> &build) = 0;
 
         // ---- Pages ----
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
-        virtual PageSnapshot *pageAt(int cell) const = 0;
-        virtual int activeCell() const = 0;
-        // The index alone; nothing is activated or announced.
-        virtual void setActiveCell(int cell) = 0;
         // A new empty page of the current document.
         virtual std::unique_ptr<PageSnapshot> newDocumentPage() const = 0;
-        virtual SnapshotCache &snapshotCache() = 0;
-        virtual void resetSnapshotStore() = 0;
-        virtual void releasePagesKeepingCacheFiles() = 0;
-        virtual void activateSnapshot(int cell) = 0;
-        virtual void restoreFromSnapshot(int cell) = 0;
         // The live geometry into the active page's record and back.
         virtual void detachActivePage() = 0;
         virtual void reattachActivePage() = 0;
@@ -105,12 +92,8 @@ public:
         virtual void toast(const QString &text) = 0;
     };
 
-    // The document modes of the flowed documents.
-    static constexpr int kFlowDocumentMode = 3;
-    static constexpr int kFlowMergeMode = 4;
-
-    FlowBackgroundRender(
-        std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination);
+    FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+        PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination);
     ~FlowBackgroundRender();
 
     // ---- The idle schedule ----
@@ -151,6 +134,9 @@ private:
     std::unique_ptr<PageSnapshot> emptyPage(const FlowDocumentEntry &entry) const;
 
     const std::unique_ptr<Store> m_store;
+    DocumentPages &m_pages;
+    SnapshotCache &m_cache;
+    PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;
     FlowTexts &m_texts;
     FlowPagination &m_pagination;

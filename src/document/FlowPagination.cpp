@@ -9,10 +9,12 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/MergeFacts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -40,8 +42,12 @@ QString tr(const char *text)
 
 }  // namespace
 
-FlowPagination::FlowPagination(std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts)
+FlowPagination::FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+    PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts)
     : m_store(std::move(store))
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
     , m_texts(texts)
 { }
@@ -263,17 +269,16 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     bool unmergedPreview = false;
     m_texts.lookup(doc, resolved, unmergedPreview);
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
-    const std::size_t pagesBefore = pages.size();
+    const std::size_t pagesBefore = m_pages.size();
     const auto announceGrowth = [&] {
-        if (pages.size() > pagesBefore)
+        if (m_pages.size() > pagesBefore)
             m_store->fileCountChanged();
     };
     FlowDocumentEntry *entry = &m_matrix.documents()[std::size_t(doc)];
     int startWord = 0;
     if (from > 0) {
         const PageSnapshot *existing
-            = from < entry->pageCount ? m_store->pageAt(entry->firstCell + from) : nullptr;
+            = from < entry->pageCount ? m_pages.at(entry->firstCell + from) : nullptr;
         startWord = existing ? existing->flowStartWord : entry->nextStartWord;
     }
     const int lastPage = std::min(last, FlowMatrix::kPageCap - 1);
@@ -292,7 +297,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         checkPinnedTotal(*entry, total, startWord);
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
-        const QString found = m_store->snapshotCache().findFlowMergeCache(std::max(entry->row, 0), p,
+        const QString found = m_cache.findFlowMergeCache(std::max(entry->row, 0), p,
             m_store->contentDigestFor(m_store->currentDocId()), m_store->expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
@@ -302,19 +307,19 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         int cell = 0;
         if (!newlyDiscovered) {
             cell = entry->firstCell + p;
-            page->contextId = pages[std::size_t(cell)]->contextId;
-            pages[std::size_t(cell)] = std::move(page);
+            page->contextId = m_pages[std::size_t(cell)]->contextId;
+            m_pages[std::size_t(cell)] = std::move(page);
         } else {
             cell = entry->firstCell + std::min(p, entry->pageCount);
-            pages.insert(pages.begin() + cell, std::move(page));
+            m_pages.insert(m_pages.begin() + cell, std::move(page));
             ++entry->pageCount;
             m_matrix.shiftLaterDocuments(doc, 1);
-            if (m_store->activeCell() >= cell)
-                m_store->setActiveCell(m_store->activeCell() + 1);
+            if (m_pages.activeIndex() >= cell)
+                m_pages.setActiveIndex(m_pages.activeIndex() + 1);
         }
         m_matrix.renderErrorCells().erase(cell);
         if (cell != m_keptLiveCell)
-            m_store->parkSnapshot(cell, p);
+            m_pageSwitch.park(cell, p);
 
         entry = &m_matrix.documents()[std::size_t(doc)];
         entry->nextStartWord = next;
@@ -337,7 +342,7 @@ void FlowPagination::discoverUpToStartWord(int doc, int startWord)
         if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
             return;
         if (entry.pageCount > 0) {
-            const PageSnapshot *lastPage = m_store->pageAt(entry.firstCell + entry.pageCount - 1);
+            const PageSnapshot *lastPage = m_pages.at(entry.firstCell + entry.pageCount - 1);
             if (!lastPage || lastPage->flowStartWord >= startWord)
                 return;
         }
@@ -348,28 +353,27 @@ void FlowPagination::discoverUpToStartWord(int doc, int startWord)
 
 void FlowPagination::activateAndRestore(int cell)
 {
-    m_store->setActiveCell(m_store->pageAt(cell) ? cell : -1);
-    if (m_store->activeCell() < 0)
+    m_pages.setActiveIndex(m_pages.at(cell) ? cell : -1);
+    if (m_pages.activeIndex() < 0)
         return;
-    m_store->activateSnapshot(m_store->activeCell());
-    m_store->restoreFromSnapshot(m_store->activeCell());
+    m_pageSwitch.activate(m_pages.activeIndex());
+    m_pageSwitch.restore(m_pages.activeIndex());
 }
 
 // ---- The single flow document ----
 
 void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
 {
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
     snapshot->state = PageSnapshot::Active;
-    if (std::size_t(page) >= pages.size()) {
-        while (pages.size() < std::size_t(page))
-            pages.push_back(std::make_unique<PageSnapshot>());
-        pages.push_back(std::move(snapshot));
+    if (std::size_t(page) >= m_pages.size()) {
+        while (m_pages.size() < std::size_t(page))
+            m_pages.push_back(std::make_unique<PageSnapshot>());
+        m_pages.push_back(std::move(snapshot));
         return;
     }
-    if (pages[std::size_t(page)])
-        snapshot->contextId = pages[std::size_t(page)]->contextId;
-    pages[std::size_t(page)] = std::move(snapshot);
+    if (m_pages[std::size_t(page)])
+        snapshot->contextId = m_pages[std::size_t(page)]->contextId;
+    m_pages[std::size_t(page)] = std::move(snapshot);
 }
 
 void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
@@ -395,15 +399,14 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     m_texts.lookup(0, resolved, unmergedPreview);
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
-    m_matrix.holdDisplayedFileCount(int(pages.size()));
+    m_matrix.holdDisplayedFileCount(int(m_pages.size()));
     m_store->dropAllPages();
-    m_store->setActiveCell(-1);
+    m_pages.setActiveIndex(-1);
     m_matrix.renderErrorCells().clear();
     m_matrix.clearNavFillPending();
     m_matrix.invalidateTotalPageEstimate();
-    m_store->snapshotCache().ensureStore();
-    m_store->snapshotCache().pruneMergeCaches(0);
+    m_cache.ensureStore();
+    m_cache.pruneMergeCaches(0);
     m_keptLiveCell = keepCell;
 
     if (keepCell < FlowMatrix::kPageCap) {
@@ -422,16 +425,16 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
         }
     }
     m_store->finishLoadProgress();
-    if (pages.empty()) {
+    if (m_pages.empty()) {
         m_matrix.documents().clear();
         m_keptLiveCell = -1;
         return;
     }
-    m_matrix.documents().front().pageCount = int(pages.size());
+    m_matrix.documents().front().pageCount = int(m_pages.size());
     m_store->setFlowDocumentMode();
-    m_store->setActiveCell(std::min(int(pages.size()) - 1, keepCell));
-    m_store->activateSnapshot(m_store->activeCell());
-    m_store->restoreFromSnapshot(m_store->activeCell());
+    m_pages.setActiveIndex(std::min(int(m_pages.size()) - 1, keepCell));
+    m_pageSwitch.activate(m_pages.activeIndex());
+    m_pageSwitch.restore(m_pages.activeIndex());
     m_keptLiveCell = -1;
     m_store->fileCountChanged();
     m_store->activeFileIndexChanged();
@@ -440,17 +443,17 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
 
 void FlowPagination::repaginateDocument()
 {
-    const PageSnapshot *active = m_store->pageAt(m_store->activeCell());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int readingWord = active ? std::max(active->flowStartWord, 0) : 0;
     ensureContentLive();
     rebuildDocumentTable(0, 0);
-    if (m_store->pages().empty()) {
+    if (m_pages.empty()) {
         m_store->showNoPages();
         return;
     }
     // Page 0 goes back into its record so that discovery can render others.
     m_store->parkLiveInFirstPage();
-    m_store->setActiveCell(0);
+    m_pages.setActiveIndex(0);
 
     discoverUpToStartWord(0, readingWord);
     const int target = m_matrix.nearestPageToWord(0, readingWord);
@@ -501,9 +504,9 @@ bool FlowPagination::activatePage(int index)
         return false;
     }
     const int pageInDoc = m_matrix.docPageForCell(index);
-    PageSnapshot *page = m_store->pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     const FlowDocumentEntry entry = m_matrix.documents()[std::size_t(doc)];
-    SnapshotCache &cache = m_store->snapshotCache();
+    SnapshotCache &cache = m_cache;
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
             m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
@@ -540,15 +543,14 @@ bool FlowPagination::activatePage(int index)
         m_matrix.renderErrorCells().insert(index);
         return false;
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
     FlowDocumentEntry &table = m_matrix.documents()[std::size_t(doc)];
     checkPinnedTotal(table, total, startWord);
     made->mergeRowNumber = table.row;
     made->seedValidationToken = table.rerollToken;
     made->state = PageSnapshot::Active;
     made->changed = true;
-    made->contextId = pages[std::size_t(index)]->contextId;
-    pages[std::size_t(index)] = std::move(made);
+    made->contextId = m_pages[std::size_t(index)]->contextId;
+    m_pages[std::size_t(index)] = std::move(made);
     m_matrix.renderErrorCells().erase(index);
     if (table.pageCount == pageInDoc + 1) {
         table.nextStartWord = next;
@@ -559,8 +561,8 @@ bool FlowPagination::activatePage(int index)
 
 void FlowPagination::rebuildEmptyCell(int index)
 {
-    const PageSnapshot *old = m_store->pageAt(index);
-    if (index != m_store->activeCell() || !old || old->placeholder || old->flowStartWord < 0
+    const PageSnapshot *old = m_pages.at(index);
+    if (index != m_pages.activeIndex() || !old || old->placeholder || old->flowStartWord < 0
         || !m_store->liveGeometryEmpty() || m_matrix.renderErrorCells().contains(index))
         return;
     const int doc = m_matrix.docIndexForCell(index);

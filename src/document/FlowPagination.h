@@ -30,17 +30,19 @@ namespace rv::document {
 
 class FlowMatrix;
 class FlowTexts;
+class PageSwitch;
 class SnapshotCache;
 struct CachedMergeFacts;
 struct MergePreflightFacts;
+class DocumentPages;
 struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
 // from (resolved, cached and kept alive through the flow digest), one page
 // rendered from a start word, the discovery of further pages, the single flow
 // document with its re-pagination, and the reports when a document is cut
-// short. The page list, the live document and the text resolution stay with
-// the document controller, reached through Store; which cells belong to which
+// short. The live document and the text resolution stay with the document
+// controller, reached through Store; which cells belong to which
 // document is kept by the flow matrix. GUI thread only.
 class FlowPagination
 {
@@ -83,18 +85,9 @@ public:
         // The rendered SVG parsed and shown as the live document, captured as
         // a page; nullptr when it did not parse.
         virtual std::unique_ptr<PageSnapshot> showRendered(const std::string &svg) = 0;
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
-        virtual PageSnapshot *pageAt(int cell) const = 0;
-        virtual int activeCell() const = 0;
-        // The index alone; nothing is activated or announced.
-        virtual void setActiveCell(int cell) = 0;
-        virtual SnapshotCache &snapshotCache() = 0;
         virtual QByteArray contentDigestFor(const QString &docId) = 0;
         virtual QByteArray expectedCsvHash() const = 0;
         virtual QByteArray csvHashForSnapshot() const = 0;
-        virtual void parkSnapshot(int cell, int pageInDoc) = 0;
-        virtual void activateSnapshot(int cell) = 0;
-        virtual void restoreFromSnapshot(int cell) = 0;
         // The live document, every page and their layout steps are gone.
         virtual void dropAllPages() = 0;
         // The live geometry goes back into page 0's record.
@@ -115,7 +108,8 @@ public:
         virtual void toast(const QString &text) = 0;
     };
 
-    FlowPagination(std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts);
+    FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
+        PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts);
     ~FlowPagination();
 
     // ---- Texts ----
@@ -172,6 +166,9 @@ private:
     void placePage(int page, std::unique_ptr<PageSnapshot> snapshot);
 
     const std::unique_ptr<Store> m_store;
+    DocumentPages &m_pages;
+    SnapshotCache &m_cache;
+    PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;
     FlowTexts &m_texts;
     std::int32_t m_keptLiveCell = -1;

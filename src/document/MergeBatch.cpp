@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
+#include "document/SnapshotCache.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextEngineExecutor.h"
@@ -23,8 +26,13 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
+MergeBatch::MergeBatch(const MergeRows &rows, DocumentPages &pages, SnapshotCache &cache,
+    PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store)
     : m_rows(rows)
+    , m_pages(pages)
+    , m_cache(cache)
+    , m_pageSwitch(pageSwitch)
+    , m_matrix(matrix)
     , m_store(std::move(store))
 { }
 
@@ -36,8 +44,8 @@ void MergeBatch::expand()
     const MergePreflightFacts &facts = m_rows.facts();
     rv::settings::JSettings *settings = store.settings();
     // Only merge fields make pages: a document without them stays one page.
-    if (!store.singleFile() || !store.hasText() || !facts.hasRun || facts.fieldNames.isEmpty()
-        || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
+    if (m_pages.mode() != DocumentKinds::SingleFile || !store.hasText() || !facts.hasRun
+        || facts.fieldNames.isEmpty() || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
         return;
     const int step = facts.maxFutureOffset + 1;
     int first = settings->textDataRowStart();
@@ -45,7 +53,7 @@ void MergeBatch::expand()
     m_rows.clampRange(first, last);
     const int count = std::max((last - first + 1) / step, 1);
 
-    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int currentRow = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
     int newIndex = 0;
     std::vector<std::unique_ptr<PageSnapshot>> pages;
@@ -61,13 +69,13 @@ void MergeBatch::expand()
     std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
     live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
     store.releaseImage();
-    store.pages() = std::move(pages);
-    store.pages()[std::size_t(newIndex)] = std::move(live);
+    m_pages.replaceAll(std::move(pages));
+    m_pages[std::size_t(newIndex)] = std::move(live);
     store.adoptPageAsLive(newIndex);
     store.becomeMergeBatch();
-    store.initSnapshotStore();
+    m_cache.initStore();
     store.fileCountChanged();
-    store.activeIndexChanged(store.activeIndex());
+    store.activeIndexChanged(m_pages.activeIndex());
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();
 }
@@ -75,11 +83,11 @@ void MergeBatch::expand()
 void MergeBatch::collapse()
 {
     Store &store = *m_store;
-    FlowMatrix &matrix = store.matrix();
+    FlowMatrix &matrix = m_matrix;
     // The count shown must not drop while a flow rebuild makes the pages again.
     matrix.displayedFileCountLatch()
-        = std::max(matrix.displayedFileCountLatch(), static_cast<std::int32_t>(store.pages().size()));
-    store.pages().clear();
+        = std::max(matrix.displayedFileCountLatch(), static_cast<std::int32_t>(m_pages.size()));
+    m_pages.clear();
     matrix.documents().clear();
     matrix.renderErrorCells().clear();
     store.clearNavFillPending();
@@ -87,14 +95,14 @@ void MergeBatch::collapse()
         history->dropAllPageSteps();
 
     if (store.hasLoadedFile()) {
-        store.pages().push_back(store.pageFromCurrentDocument());
+        m_pages.push_back(store.pageFromCurrentDocument());
         store.adoptPageAsLive(0);
     } else {
-        store.setActiveIndexOnly(-1);
+        m_pages.setActiveIndex(-1);
     }
     store.becomeSingleFile();
     store.fileCountChanged();
-    store.activeIndexChanged(store.activeIndex());
+    store.activeIndexChanged(m_pages.activeIndex());
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();
 }
@@ -109,13 +117,12 @@ void MergeBatch::load()
         return;
     }
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
-    if (store.mergeBatch() && !pages.empty()) {
+    if (m_pages.mode() == DocumentKinds::MergeBatch && !m_pages.empty()) {
         const QByteArray expected = m_rows.expectedCsvHash();
-        const bool stale = std::any_of(pages.cbegin(), pages.cend(),
+        const bool stale = std::any_of(m_pages.cbegin(), m_pages.cend(),
             [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
         if (stale)
-            store.invalidateParkedSnapshots();
+            m_pageSwitch.invalidateParked();
         transaction->commit();
         return;
     }
@@ -158,7 +165,7 @@ void MergeBatch::load()
     end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
     const int first = std::min(start, facts.csvRowCount);
     end = std::min(end, facts.csvRowCount);
-    const int span = store.fileBatch() ? 1 : end - first + 1;
+    const int span = m_pages.mode() == DocumentKinds::FileBatch ? 1 : end - first + 1;
     const int count = std::max(span / step, 1);
 
     const bool previewWas = settings && settings->textPreviewMerge();
@@ -166,7 +173,7 @@ void MergeBatch::load()
     if (settings)
         settings->setTextPreviewMerge(true);
     const QString inputPath = store.inputFile();
-    store.setBatchLoadInProgress(true);
+    m_pages.setBatchLoadInProgress(true);
     store.keepOnlyCurrentDocument();
     const QString docId = store.currentDocId();
 
@@ -178,11 +185,11 @@ void MergeBatch::load()
         page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
                                                                              : rv::text::newRandomSeed();
         page->seedValidationToken = store.rerollToken();
-        pages.push_back(std::move(page));
+        m_pages.push_back(std::move(page));
     }
     store.fileCountChanged();
 
-    PageSnapshot &firstPage = *pages.front();
+    PageSnapshot &firstPage = *m_pages.front();
     LoadProgressHelper *progress = store.loadProgress();
     if (progress)
         progress->setHeading(
@@ -195,15 +202,15 @@ void MergeBatch::load()
     live->contextId = firstPage.contextId;
     live->randSeed = firstPage.randSeed;
     // The other rows are placed as the first row's page was on loading.
-    for (const std::unique_ptr<PageSnapshot> &page : pages) {
+    for (const std::unique_ptr<PageSnapshot> &page : m_pages) {
         page->scale = live->scale;
         page->xOffset = live->xOffset;
         page->yOffset = live->yOffset;
         page->rotation = live->rotation;
     }
-    pages.front() = std::move(live);
+    m_pages.front() = std::move(live);
 
-    store.setBatchLoadInProgress(false);
+    m_pages.setBatchLoadInProgress(false);
     if (progress) {
         progress->finish();
         store.waitWithEventLoop(16);
@@ -211,8 +218,8 @@ void MergeBatch::load()
     if (settings)
         settings->setTextPreviewMerge(previewWas);
     store.becomeMergeBatch();
-    store.setActiveIndexOnly(0);
-    store.restoreFromSnapshot(0);
+    m_pages.setActiveIndex(0);
+    m_pageSwitch.restore(0);
     store.activeIndexChanged(0);
     store.newDocumentOpened();
     if (LayoutHistory *history = store.layoutHistory())
@@ -225,7 +232,7 @@ void MergeBatch::load()
 void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
 {
     Store &store = *m_store;
-    if (store.activationInProgress() || !m_rows.facts().hasRun)
+    if (m_pages.activationInProgress() || !m_rows.facts().hasRun)
         return;
     int start = startRow;
     int end = endRow;
@@ -233,42 +240,41 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     const int step = m_rows.facts().maxFutureOffset + 1;
     const int count = std::max(1, (end - start + 1) / step);
 
-    if (store.flowMerge()) {
+    if (m_pages.mode() == DocumentKinds::FlowMerge) {
         store.rebuildFlowMergeRows(start, count, step);
         return;
     }
-    if (!store.mergeBatch()) {
+    if (m_pages.mode() != DocumentKinds::MergeBatch) {
         if (store.stepSize() != step)
             store.setStepSize(step, true);
         return;
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
-    const PageSnapshot *front = pages.empty() ? nullptr : pages.front().get();
-    if (int(pages.size()) == count && store.stepSize() == step
+    const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
+    if (int(m_pages.size()) == count && store.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
         return;
 
     const bool rebuildWas = m_rowRangeRebuildActive;
     m_rowRangeRebuildActive = true;
-    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
     const int anchor = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
-    store.releasePagesKeepingCacheFiles();
+    m_pageSwitch.releasePagesKeepingCacheFiles();
 
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
         const int row = start + i * step;
         std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
         page->randSeed = 0;
-        pages.push_back(std::move(page));
-        if (std::abs(row - anchor) < std::abs(pages[std::size_t(nearest)]->mergeRowNumber - anchor))
+        m_pages.push_back(std::move(page));
+        if (std::abs(row - anchor) < std::abs(m_pages[std::size_t(nearest)]->mergeRowNumber - anchor))
             nearest = i;
     }
     store.setStepSize(step, false);
-    store.setActiveIndexOnly(nearest);
+    m_pages.setActiveIndex(nearest);
     store.fileCountChanged();
     store.activeIndexChanged(nearest);
-    store.activateSnapshot(nearest);
-    store.restoreFromSnapshot(nearest);
+    m_pageSwitch.activate(nearest);
+    m_pageSwitch.restore(nearest);
     m_rowRangeRebuildActive = rebuildWas;
     if (LayoutHistory *history = store.layoutHistory())
         history->dropAllPageSteps();

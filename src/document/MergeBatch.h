@@ -19,6 +19,9 @@ namespace rv::document {
 class FlowMatrix;
 class LayoutHistory;
 class MergeRows;
+class PageSwitch;
+class SnapshotCache;
+class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
 
@@ -29,19 +32,13 @@ class LoadProgressHelper;
 class MergeBatch
 {
 public:
-    // The page store and what building pages asks of the document controller.
+    // What building pages asks of the document controller.
     class Store
     {
     public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        // True when the open document is a plain single file, a merge batch
-        // or a flow merge.
-        virtual bool singleFile() const = 0;
-        virtual bool mergeBatch() const = 0;
-        virtual bool flowMerge() const = 0;
-        virtual bool fileBatch() const = 0;
         virtual bool hasText() const = 0;
         virtual bool hasLoadedFile() const = 0;
         virtual QString inputFile() const = 0;
@@ -52,20 +49,13 @@ public:
         // The source text a merge works on, or why there is none.
         virtual std::optional<std::string> sourceText(QString *error) = 0;
         virtual std::int32_t rerollToken() const = 0;
-        virtual bool activationInProgress() const = 0;
         virtual int stepSize() const = 0;
         // The step pages are counted in; announce tells the interface.
         virtual void setStepSize(int step, bool announce) = 0;
         virtual LoadProgressHelper *loadProgress() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
-        virtual FlowMatrix &matrix() = 0;
 
         // ---- Pages ----
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
-        virtual PageSnapshot *pageAt(int index) const = 0;
-        virtual int activeIndex() const = 0;
-        // Sets the active index without switching pages.
-        virtual void setActiveIndexOnly(int index) = 0;
         // An empty page of the open document for a merge row.
         virtual std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const = 0;
         virtual std::unique_ptr<PageSnapshot> pageFromCurrentDocument() = 0;
@@ -74,17 +64,11 @@ public:
         virtual void releaseImage() = 0;
         virtual void becomeSingleFile() = 0;
         virtual void becomeMergeBatch() = 0;
-        virtual void initSnapshotStore() = 0;
-        virtual void invalidateParkedSnapshots() = 0;
-        virtual void releasePagesKeepingCacheFiles() = 0;
-        virtual void activateSnapshot(int index) = 0;
-        virtual void restoreFromSnapshot(int index) = 0;
         virtual void clearNavFillPending() = 0;
         virtual void rebuildFlowMergeRows(int start, int count, int step) = 0;
         // Forgets every document but the open one, which keeps its id (drawn
         // now when it has none) and kind.
         virtual void keepOnlyCurrentDocument() = 0;
-        virtual void setBatchLoadInProgress(bool inProgress) = 0;
         virtual bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) = 0;
 
         // ---- Loads and the interface ----
@@ -103,7 +87,9 @@ public:
         virtual void waitWithEventLoop(int ms) = 0;
     };
 
-    MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store);
+    // The rows' pages fill pages, switched by pageSwitch; a flow merge's rows are kept by matrix.
+    MergeBatch(const MergeRows &rows, DocumentPages &pages, SnapshotCache &cache, PageSwitch &pageSwitch,
+        FlowMatrix &matrix, std::unique_ptr<Store> store);
     ~MergeBatch();
 
     // A merge batch from the live document: empty pages for the row groups,
@@ -126,6 +112,10 @@ public:
 
 private:
     const MergeRows &m_rows;
+    DocumentPages &m_pages;
+    SnapshotCache &m_cache;
+    PageSwitch &m_pageSwitch;
+    FlowMatrix &m_matrix;
     const std::unique_ptr<Store> m_store;
     bool m_rowRangeRebuildActive = false;
     bool m_previewMergeGuard = false;

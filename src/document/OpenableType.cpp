@@ -169,6 +169,17 @@ OpenableType sniffTextDocumentType(const QString &path, const std::string &bytes
     return OpenableType::Unknown;
 }
 
+bool isTextDocumentFile(const QString &path)
+{
+    // The start of the file is enough to tell the kinds apart.
+    constexpr qint64 kSniffBytes = 4096;
+    QFile file(path);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly))
+        head = file.read(kSniffBytes);
+    return isTextDocumentType(sniffTextDocumentType(path, head.toStdString()));
+}
+
 bool validateUtf8(const std::string &bytes, std::string &error)
 {
     for (std::size_t i = 0; i < bytes.size();) {

@@ -29,6 +29,8 @@ OpenableType openableTypeForPath(const QString &path);
 // The lower-case suffixes that classify as `type`, without the dot.
 QStringList openableSuffixes(OpenableType type);
 bool isTextDocumentType(OpenableType type);
+// Reads the file's start to tell a text document from an SVG.
+bool isTextDocumentFile(const QString &path);
 OpenBucket openBucketOf(OpenableType type);
 OpenCategory openCategoryOf(OpenableType type);
 

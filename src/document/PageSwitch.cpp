@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
+#include "document/FlowMatrix.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -22,18 +25,18 @@ namespace rv::document {
 
 namespace {
 
-// Clears the flag however the switch ends.
-struct FlagScope
+// Clears the activation mark however the switch ends.
+struct ActivationScope
 {
-    bool &flag;
-    explicit FlagScope(bool &f)
-        : flag(f)
+    DocumentPages &pages;
+    explicit ActivationScope(DocumentPages &p)
+        : pages(p)
     {
-        flag = true;
+        pages.setActivationInProgress(true);
     }
-    ~FlagScope() { flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
+    ~ActivationScope() { pages.setActivationInProgress(false); }
+    ActivationScope(const ActivationScope &) = delete;
+    ActivationScope &operator=(const ActivationScope &) = delete;
 };
 
 QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
@@ -44,48 +47,44 @@ QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 
 }  // namespace
 
-PageSwitch::PageSwitch(std::unique_ptr<Store> store)
-    : m_store(std::move(store))
+PageSwitch::PageSwitch(
+    DocumentPages &pages, SnapshotCache &cache, FlowMatrix &matrix, std::unique_ptr<Store> store)
+    : m_pages(pages)
+    , m_cache(cache)
+    , m_matrix(matrix)
+    , m_store(std::move(store))
 { }
 
 PageSwitch::~PageSwitch() = default;
 
-PageSnapshot *PageSwitch::pageAt(int index) const
-{
-    const auto &pages = m_store->pages();
-    if (index < 0 || std::size_t(index) >= pages.size())
-        return nullptr;
-    return pages[std::size_t(index)].get();
-}
-
 void PageSwitch::noteUserInteraction()
 {
     // User activity keeps the idle background renderer of flowed pages waiting.
-    if (m_store->inFlowMode())
-        m_store->holdBackgroundRender();
+    if (m_pages.inFlowMode())
+        m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void PageSwitch::setActiveIndex(int index)
 {
     noteUserInteraction();
     Store &s = *m_store;
-    if (!pageAt(index) || index == s.activeIndex())
+    if (!m_pages.at(index) || index == m_pages.activeIndex())
         return;
-    if (s.activationInProgress()) {
+    if (m_pages.activationInProgress()) {
         qCWarning(rvsvgcore::logSvg) << "setActiveFileIndex(" << index
-                                     << ") dropped: activation in progress (current:" << s.activeIndex()
+                                     << ") dropped: activation in progress (current:" << m_pages.activeIndex()
                                      << ")";
         return;
     }
 
     s.inRenderTransaction([&] {
         {
-            FlagScope activating(s.activationInProgress());
+            ActivationScope activating(m_pages);
             QElapsedTimer clock;
             clock.start();
 
-            const int oldIndex = s.activeIndex();
-            if (PageSnapshot *outgoing = pageAt(oldIndex)) {
+            const int oldIndex = m_pages.activeIndex();
+            if (PageSnapshot *outgoing = m_pages.at(oldIndex)) {
                 syncActivePositioning();
                 syncActiveGroupingOrder();
                 if (outgoing->grouping)
@@ -96,7 +95,7 @@ void PageSwitch::setActiveIndex(int index)
                 s.dropLiveImage();
             }
             const qint64 outgoingMs = clock.elapsed();
-            s.setActiveIndex(index);
+            m_pages.setActiveIndex(index);
             activate(index);
             const qint64 activatedMs = clock.elapsed();
             restore(index);
@@ -113,7 +112,7 @@ void PageSwitch::setActiveIndex(int index)
 
 void PageSwitch::park(int index, int pageInDoc)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page || page->state != PageSnapshot::Active)
         return;
     if (!page->changed && !page->cacheFilePath.isEmpty() && QFileInfo::exists(page->cacheFilePath)) {
@@ -121,18 +120,18 @@ void PageSwitch::park(int index, int pageInDoc)
         page->state = PageSnapshot::Parked;
         return;
     }
-    if (!m_store->snapshotCache().write(*page, index, m_store->documentMode(), pageInDoc))
+    if (!m_cache.write(*page, index, m_pages.mode(), pageInDoc))
         qCWarning(rvsvgcore::logSvg) << "Failed to serialize snapshot" << index
                                      << "; leaving as Active for retry";
 }
 
 void PageSwitch::activate(int index)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page || page->placeholder)
         return;
     Store &s = *m_store;
-    SnapshotCache &cache = s.snapshotCache();
+    SnapshotCache &cache = m_cache;
     const auto emptyPage = [](PageSnapshot &p) {
         p.state = PageSnapshot::Empty;
         p.cacheFilePath.clear();
@@ -140,8 +139,9 @@ void PageSwitch::activate(int index)
     if (page->state == PageSnapshot::Active && !page->image)
         emptyPage(*page);
     // A flowed page drawn before its document's seeds were rerolled is laid out again.
-    if (const int doc = s.inFlowMode() ? s.flowDocForCell(index) : -1; doc >= 0
-        && page->state == PageSnapshot::Parked && page->seedValidationToken != s.flowRerollToken(doc))
+    if (const int doc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1; doc >= 0
+        && page->state == PageSnapshot::Parked
+        && page->seedValidationToken != m_matrix.documents()[std::size_t(doc)].rerollToken)
         emptyPage(*page);
 
     if (page->state == PageSnapshot::Parked) {
@@ -167,7 +167,7 @@ void PageSwitch::activate(int index)
     }
     if (page->state != PageSnapshot::Empty)
         return;
-    if (s.inFlowMode()) {
+    if (m_pages.inFlowMode()) {
         s.activateFlowPage(index);
         return;
     }
@@ -189,14 +189,14 @@ void PageSwitch::activate(int index)
 
 void PageSwitch::rerenderEmptyPage(int index)
 {
-    auto &pages = m_store->pages();
+    auto &pages = m_pages;
     PageSnapshot &old = *pages[std::size_t(index)];
     if (old.seedValidationToken != m_store->rerollToken()) {
         old.randSeed = rv::text::newRandomSeed();
         old.seedValidationToken = m_store->rerollToken();
     }
     if (old.docId.isEmpty())
-        old.docId = m_store->newDocumentId();
+        old.docId = DocumentPages::newDocumentId();
     m_store->loadPageSource(old);
 
     pages[std::size_t(index)] = pageReplacing(old);
@@ -224,7 +224,7 @@ std::unique_ptr<PageSnapshot> PageSwitch::pageReplacing(const PageSnapshot &old)
 
 void PageSwitch::restore(int index)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page)
         return;
     Store &s = *m_store;
@@ -233,11 +233,12 @@ void PageSwitch::restore(int index)
     s.showPage(*page);
 
     // A text page drawn under other settings, seed or merge data is drawn again.
-    if (page->documentText != kNoText && !page->contentDigest.isEmpty()) {
+    if (page->documentText != DocumentKinds::NoText && !page->contentDigest.isEmpty()) {
         bool stale = false;
-        const int flowDoc = s.inFlowMode() ? s.flowDocForCell(index) : -1;
-        if (s.inFlowMode()) {
-            const std::int32_t token = flowDoc >= 0 ? s.flowRerollToken(flowDoc) : s.rerollToken();
+        const int flowDoc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
+        if (m_pages.inFlowMode()) {
+            const std::int32_t token
+                = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken : s.rerollToken();
             stale = page->seedValidationToken != token;
         } else if (page->seedValidationToken != s.rerollToken()) {
             page->randSeed = rv::text::newRandomSeed();
@@ -248,27 +249,27 @@ void PageSwitch::restore(int index)
         stale = stale || page->contentDigest != digest;
         if (!stale && !page->csvHash.isEmpty()) {
             s.ensureMergePreflight();
-            page = pageAt(index);
+            page = m_pages.at(index);
             if (!page)
                 return;
             stale = page->csvHash != s.csvHash();
         }
-        if (stale && s.documentMode() == kFlowMergeMode) {
-            s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : s.activeFlowDoc());
+        if (stale && m_pages.mode() == DocumentKinds::FlowMerge) {
+            s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
             return;
         }
-        if (stale && s.documentMode() == kFlowDocumentMode) {
+        if (stale && m_pages.mode() == DocumentKinds::FlowDocument) {
             s.repaginateFlowDocument();
             return;
         }
-        if (stale && page->documentText == kTextDocument) {
+        if (stale && page->documentText == DocumentKinds::TextDocument) {
             s.rerenderPageInPlace(index);
             return;
         }
         if (stale) {
             const int contextId = page->contextId;
             s.renderActivePage(page->randSeed);
-            page = pageAt(index);
+            page = m_pages.at(index);
             if (!page || page->contextId != contextId)
                 return;
             page->contentDigest = s.contentDigestFor(s.currentDocId());
@@ -286,7 +287,7 @@ void PageSwitch::restore(int index)
     s.pageStateChanged();
     qCInfo(rvsvgcore::logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
                               << clock.elapsed() - calcStart << "ms";
-    if (s.inFlowMode())
+    if (m_pages.inFlowMode())
         s.rebuildEmptyFlowCell(index);
 }
 
@@ -308,7 +309,7 @@ void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int r
 
 void PageSwitch::syncActivePositioning()
 {
-    PageSnapshot *page = pageAt(m_store->activeIndex());
+    PageSnapshot *page = m_pages.at(m_pages.activeIndex());
     rv::settings::JSettings *settings = m_store->settings();
     if (!page || !settings)
         return;
@@ -321,7 +322,7 @@ void PageSwitch::syncActivePositioning()
 
 void PageSwitch::syncActiveGroupingOrder()
 {
-    PageSnapshot *page = pageAt(m_store->activeIndex());
+    PageSnapshot *page = m_pages.at(m_pages.activeIndex());
     if (!page)
         return;
     page->colorOrder = m_store->colorKeys();
@@ -331,7 +332,7 @@ void PageSwitch::syncActiveGroupingOrder()
 
 void PageSwitch::markActiveChanged()
 {
-    PageSnapshot *page = pageAt(m_store->activeIndex());
+    PageSnapshot *page = m_pages.at(m_pages.activeIndex());
     if (!page)
         return;
     page->changed = true;
@@ -343,13 +344,13 @@ void PageSwitch::markActiveChanged()
 
 int PageSwitch::snapshotIdAt(int index) const
 {
-    const PageSnapshot *page = pageAt(index);
+    const PageSnapshot *page = m_pages.at(index);
     return page ? page->contextId : -1;
 }
 
 void PageSwitch::evictParked(int index)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page || page->state != PageSnapshot::Parked)
         return;
     if (!page->cacheFilePath.isEmpty() && QFileInfo::exists(page->cacheFilePath)
@@ -362,15 +363,15 @@ void PageSwitch::evictParked(int index)
 
 void PageSwitch::releasePagesKeepingCacheFiles()
 {
-    const int active = m_store->activeIndex();
-    if (PageSnapshot *outgoing = pageAt(active)) {
+    const int active = m_pages.activeIndex();
+    if (PageSnapshot *outgoing = m_pages.at(active)) {
         if (outgoing->grouping)
             outgoing->grouping->swapContents(m_store->liveGrouping());
         park(active, -1);
     }
     m_store->dropLiveImage();
     // Emptied paths keep the page destructor from removing the files.
-    auto &pages = m_store->pages();
+    auto &pages = m_pages;
     for (const std::unique_ptr<PageSnapshot> &page : pages)
         page->cacheFilePath.clear();
     pages.clear();
@@ -378,8 +379,8 @@ void PageSwitch::releasePagesKeepingCacheFiles()
 
 void PageSwitch::invalidateParked()
 {
-    m_store->snapshotCache().removeMergeCaches();
-    for (const std::unique_ptr<PageSnapshot> &page : m_store->pages()) {
+    m_cache.removeMergeCaches();
+    for (const std::unique_ptr<PageSnapshot> &page : m_pages) {
         if (page && page->state == PageSnapshot::Parked) {
             page->state = PageSnapshot::Empty;
             page->cacheFilePath.clear();

@@ -23,15 +23,17 @@ class JSettings;
 
 namespace rv::document {
 
+class FlowMatrix;
 class SnapshotCache;
+class DocumentPages;
 struct PageSnapshot;
 
 // The page switch: the live page parked in its cache file, another read back
 // or rendered again from its source and shown, and the edits of page records
 // that are not shown (placeholders, stored state, the active page's keys or
 // placement copied to every page). Exactly one page holds geometry at a time.
-// The page list and the live document stay with the document controller,
-// reached through Store. GUI thread only.
+// The live document stays with the document controller, reached through
+// Store. GUI thread only.
 class PageSwitch
 {
 public:
@@ -44,25 +46,10 @@ public:
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
-        virtual int documentMode() const = 0;
-        virtual bool inFlowMode() const = 0;
         virtual bool hasText() const = 0;
         virtual std::int32_t rerollToken() const = 0;
-        // The flow document of a page, or -1; and that document's reroll token.
-        virtual int flowDocForCell(int cell) const = 0;
-        virtual int activeFlowDoc() const = 0;
-        virtual std::int32_t flowRerollToken(int doc) const = 0;
-        // Keeps the idle background renderer of flowed pages waiting.
-        virtual void holdBackgroundRender() = 0;
 
         // ---- Pages ----
-        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
-        virtual int activeIndex() const = 0;
-        // The index alone; nothing is activated or announced.
-        virtual void setActiveIndex(int index) = 0;
-        virtual bool &activationInProgress() = 0;
-        virtual SnapshotCache &snapshotCache() = 0;
-        virtual QString newDocumentId() const = 0;
         virtual QString currentDocId() const = 0;
         virtual QByteArray contentDigestFor(const QString &docId) = 0;
         virtual QByteArray csvHash() const = 0;
@@ -103,13 +90,9 @@ public:
         virtual void pageStateChanged() = 0;
     };
 
-    // The document modes this class tells apart.
-    static constexpr int kFlowDocumentMode = 3;
-    static constexpr int kFlowMergeMode = 4;
-    static constexpr int kNoText = 0;
-    static constexpr int kTextDocument = 2;
-
-    explicit PageSwitch(std::unique_ptr<Store> store);
+    // The pages are switched in place, parked in the cache and, when flowed,
+    // checked against their flow document in the matrix.
+    PageSwitch(DocumentPages &pages, SnapshotCache &cache, FlowMatrix &matrix, std::unique_ptr<Store> store);
     ~PageSwitch();
 
     // ---- The switch ----
@@ -143,13 +126,15 @@ public:
         const QString &textBodyString, double textDocumentFontSize, int flowStartWord);
 
 private:
-    PageSnapshot *pageAt(int index) const;
     // Loads an empty page's source and replaces the page by a record of the
     // result that keeps its identity and placement.
     void rerenderEmptyPage(int index);
     // The placement into the settings, quietly, then announced once.
     void applyPlacement(float scale, float xOffset, float yOffset, int rotation);
 
+    DocumentPages &m_pages;
+    SnapshotCache &m_cache;
+    FlowMatrix &m_matrix;
     const std::unique_ptr<Store> m_store;
 };
 

@@ -2,6 +2,7 @@
 // copied to every page, and the pages the project loader sets up.
 #include <cmath>
 
+#include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -31,9 +32,9 @@ QStringList orderAfter(const QStringList &active, const QStringList &own)
 
 void PageSwitch::applyAssignmentsToAllPages()
 {
-    const int activeIndex = m_store->activeIndex();
-    PageSnapshot *active = pageAt(activeIndex);
-    auto &pages = m_store->pages();
+    const int activeIndex = m_pages.activeIndex();
+    PageSnapshot *active = m_pages.at(activeIndex);
+    auto &pages = m_pages;
     if (!active || pages.size() < 2)
         return;
     const int count = int(pages.size());
@@ -75,9 +76,9 @@ void PageSwitch::applyAssignmentsToAllPages()
 
 void PageSwitch::applyDimensionsToAllPages()
 {
-    const int activeIndex = m_store->activeIndex();
-    PageSnapshot *active = pageAt(activeIndex);
-    auto &pages = m_store->pages();
+    const int activeIndex = m_pages.activeIndex();
+    PageSnapshot *active = m_pages.at(activeIndex);
+    auto &pages = m_pages;
     rv::settings::JSettings *settings = m_store->settings();
     if (!active || pages.size() < 2 || !settings)
         return;
@@ -101,14 +102,14 @@ void PageSwitch::applyDimensionsToAllPages()
 
 void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOffset, int rotation)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page)
         return;
     page->scale = scale;
     page->xOffset = xOffset;
     page->yOffset = yOffset;
     page->rotation = rotation;
-    if (index != m_store->activeIndex()) {
+    if (index != m_pages.activeIndex()) {
         evictParked(index);
         return;
     }
@@ -119,13 +120,13 @@ void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOff
 
 bool PageSwitch::isPlaceholder(int index) const
 {
-    const PageSnapshot *page = pageAt(index);
+    const PageSnapshot *page = m_pages.at(index);
     return page && page->placeholder;
 }
 
 void PageSwitch::setPlaceholder(int index, bool isPlaceholder)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page) {
         qCWarning(rvsvgcore::logSvg) << "setSnapshotPlaceholder: index out of range:" << index;
         return;
@@ -135,7 +136,7 @@ void PageSwitch::setPlaceholder(int index, bool isPlaceholder)
 
 void PageSwitch::insertPlaceholder(int index, const QString &docId)
 {
-    auto &pages = m_store->pages();
+    auto &pages = m_pages;
     if (index < 0 || index > int(pages.size())) {
         qCWarning(rvsvgcore::logSvg) << "insertPlaceholderSnapshot: index out of range:" << index;
         return;
@@ -145,11 +146,11 @@ void PageSwitch::insertPlaceholder(int index, const QString &docId)
     page->scale = 1.0f;
     page->mergeRowNumber = -1;
     page->flowStartWord = -1;
-    page->docId = docId.isEmpty() ? m_store->newDocumentId() : docId;
+    page->docId = docId.isEmpty() ? DocumentPages::newDocumentId() : docId;
     pages.insert(pages.begin() + index, std::move(page));
     // The live page moves along with the pages after it.
-    if (const int active = m_store->activeIndex(); active >= index) {
-        m_store->setActiveIndex(active + 1);
+    if (const int active = m_pages.activeIndex(); active >= index) {
+        m_pages.setActiveIndex(active + 1);
         m_store->activeFileIndexChanged();
     }
 }
@@ -157,7 +158,7 @@ void PageSwitch::insertPlaceholder(int index, const QString &docId)
 void PageSwitch::setExtendedState(int index, int mergeRowNumber, int randSeed, int seedValidationToken,
     const QString &textBodyString, double textDocumentFontSize, int flowStartWord)
 {
-    PageSnapshot *page = pageAt(index);
+    PageSnapshot *page = m_pages.at(index);
     if (!page) {
         qCWarning(rvsvgcore::logSvg) << "setSnapshotExtendedState: index out of range:" << index;
         return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/DocumentKinds.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSnapshotCodec.h"
 #include "document/SessionCache.h"
@@ -100,7 +101,7 @@ bool SnapshotCache::write(PageSnapshot &page, int pageIndex, int documentMode, i
     if (flowPage >= 0)
         name
             = flowMergeFileName(std::max(page.mergeRowNumber, 0), flowPage, page.contentDigest, page.csvHash);
-    else if (documentMode != 2 || page.mergeRowNumber < 0)
+    else if (documentMode != DocumentKinds::MergeBatch || page.mergeRowNumber < 0)
         name = snapshotFileName(page.contextId);
     else
         name = mergeFileName(page.mergeRowNumber, page.contentDigest, page.csvHash);

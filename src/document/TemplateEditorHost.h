@@ -60,7 +60,6 @@ public:
         std::function<std::int32_t()> currentDocumentKind;
         std::function<int()> illustratorRescaleState;
         std::function<const rv::text::TextContent *(int slot)> textTemplate;
-        std::function<bool(const QString &path)> isTextDocumentFile;
         std::function<rv::text::TextDocumentKind(OpenableType type)> textDocumentKindFor;
         std::function<bool(const QString &docId)> withoutOriginal;
         std::function<QByteArray()> csvHash;

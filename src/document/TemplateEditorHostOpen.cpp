@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/DocumentKinds.h"
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
 #include "document/OpenableType.h"
@@ -84,7 +85,8 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
-    const rv::text::TextContent *textTemplate = documentKind == 1 ? m_ties.textTemplate(textSlot) : nullptr;
+    const rv::text::TextContent *textTemplate
+        = documentKind == DocumentKinds::TextDocumentFile ? m_ties.textTemplate(textSlot) : nullptr;
     const bool withoutOriginal = m_ties.withoutOriginal(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {
@@ -94,7 +96,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
             else if (textTemplate)
                 info->sourceKind = 2;
             else
-                info->sourceKind = m_ties.isTextDocumentFile(readPath) ? 0 : 1;
+                info->sourceKind = isTextDocumentFile(readPath) ? 0 : 1;
             info->unliftableTextCount = unliftableTextIn(model);
         }
         return std::optional(std::move(model));

@@ -2,7 +2,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +68,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     , d(std::make_unique<Private>(*this))
 {
     d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
-        [this] { return d->activeFileIndex; },
-        [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
+        [this] { return d->pages.activeIndex(); },
+        [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
         [this] { return d->matrix->hasTable(); },
         [this](int index) {
             const int doc = d->matrix->docIndexForCell(index);
@@ -85,7 +84,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->results = std::make_unique<GenerationResults>();
     d->naming = std::make_unique<OutputNaming>(OutputNaming::Ties {
         [this] {
-            switch (d->documentMode) {
+            switch (d->pages.mode()) {
             case MergeBatch:
                 return OutputNaming::Layout::MergeBatch;
             case FlowDocument:
@@ -113,7 +112,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->lamodel = std::make_unique<CollectionModelManager>();
     d->gamodel = std::make_unique<CollectionModelManager>();
     d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
-        [this] { return d->documentMode == FileBatch; },
+        [this] { return d->pages.mode() == FileBatch; },
         [this] { return d->documentSlot(); },
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
@@ -122,6 +121,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->signature = std::make_unique<SignatureFile>();
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
+    // Flowed pages are switched by the page switch: it comes first.
+    d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
     d->pagination = d->makeFlowPagination();
     d->background = d->makeFlowBackground();
@@ -133,7 +134,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
+            [this] { return d->pages.mode() == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
@@ -147,7 +148,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->pageSwitch = d->makePageSwitch();
     d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
@@ -290,12 +290,12 @@ void svgConverter::setPlotterConfigManager(rv::settings::PlotterConfigManager *m
 
 void svgConverter::clearDocumentStore()
 {
-    if (d->activationInProgress)
+    if (d->pages.activationInProgress())
         return;
     ++d->documentTeardownCount;
 
-    if (d->activeFileIndex >= 0 && static_cast<std::size_t>(d->activeFileIndex) < d->pages.size()) {
-        PageSnapshot *active = d->pages[static_cast<std::size_t>(d->activeFileIndex)].get();
+    if (d->pages.activeIndex() >= 0 && static_cast<std::size_t>(d->pages.activeIndex()) < d->pages.size()) {
+        PageSnapshot *active = d->pages[static_cast<std::size_t>(d->pages.activeIndex())].get();
         // The live geometry goes back into its page before the page goes.
         if (active && active->grouping)
             d->grouping->swapContents(*active->grouping);
@@ -305,10 +305,10 @@ void svgConverter::clearDocumentStore()
     }
     while (!d->pages.empty())
         d->pages.pop_back();
-    d->activeFileIndex = -1;
+    d->pages.setActiveIndex(-1);
 
     d->currentDocId.clear();
-    d->currentDocumentKind = 0;
+    d->currentDocumentKind = SvgFile;
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
     d->jobSummaries->clear();
@@ -325,8 +325,8 @@ void svgConverter::clearDocumentStore()
         emit loadedFileWidthChanged(0.0f);
         emit loadedFileHeightChanged(0.0f);
     }
-    if (d->documentMode != SingleFile) {
-        d->documentMode = SingleFile;
+    if (d->pages.mode() != SingleFile) {
+        d->pages.setMode(SingleFile);
         emit documentModeChanged();
     }
     emit fileCountChanged(0);
@@ -350,7 +350,7 @@ void svgConverter::resetInputSources()
     d->inputSources.clearAll();
     d->templates->clear();
     d->templates->refreshActiveHasTemplate();
-    d->docIdsWithoutOriginal.clear();
+    d->pages.forgetNoOriginals();
     d->storedOriginalPath.clear();
 }
 
@@ -358,11 +358,6 @@ QString svgConverter::Private::sessionSourcesPath()
 {
     const QString session = SessionCache::currentPath();
     return session.isEmpty() ? QString() : session + QStringLiteral("/sources");
-}
-
-QString svgConverter::newDocumentId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void svgConverter::waitWithEventLoop(int ms)
@@ -405,15 +400,15 @@ void svgConverter::setGroupingInt(int group)
 
 void svgConverter::setDocumentMode(DocumentMode mode)
 {
-    if (mode == d->documentMode)
+    if (mode == d->pages.mode())
         return;
-    d->documentMode = mode;
+    d->pages.setMode(mode);
     emit documentModeChanged();
 }
 
 bool svgConverter::isMergeOrFlowMode() const
 {
-    return d->documentMode == MergeBatch || d->documentMode == FlowDocument || d->documentMode == FlowMerge;
+    return d->pages.mode() == MergeBatch || d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
 }
 
 void svgConverter::setArtWasJustCentered(bool centered)
@@ -527,12 +522,12 @@ int svgConverter::fileCount() const
 
 int svgConverter::activeFileIndex() const
 {
-    return d->activeFileIndex;
+    return d->pages.activeIndex();
 }
 
 int svgConverter::documentMode() const
 {
-    return d->documentMode;
+    return d->pages.mode();
 }
 
 bool svgConverter::artWasJustCentered() const
@@ -567,7 +562,7 @@ SnapshotCache &svgConverter::snapshotCache()
 
 const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
 {
-    return d->pages;
+    return d->pages.list();
 }
 
 rv::settings::JSettings *svgConverter::settings() const
@@ -607,7 +602,7 @@ std::int32_t svgConverter::knownMachineType() const
 
 bool svgConverter::activationInProgress() const
 {
-    return d->activationInProgress;
+    return d->pages.activationInProgress();
 }
 
 void svgConverter::setLimitWaitSlices(int slices)
@@ -677,7 +672,7 @@ bool svgConverter::illustratorRescaleApplied() const
 
 void svgConverter::setBatchLoadInProgress(bool inProgress)
 {
-    d->batchLoadInProgress = inProgress;
+    d->pages.setBatchLoadInProgress(inProgress);
 }
 
 QString svgConverter::currentDocId() const
@@ -697,7 +692,7 @@ quint64 svgConverter::documentTeardownCount() const
 
 void svgConverter::setProjectFileLoadInProgress(bool inProgress)
 {
-    d->projectFileLoadInProgress = inProgress;
+    d->pages.setProjectLoadInProgress(inProgress);
 }
 
 svgConverter::DocumentText svgConverter::documentTextKind() const
@@ -717,7 +712,7 @@ bool svgConverter::hasRenderableText() const
 
 int svgConverter::currentPage() const
 {
-    return d->activeFileIndex + 1;
+    return d->pages.activeIndex() + 1;
 }
 
 void svgConverter::setHasLayers(bool hasLayers)
@@ -727,7 +722,7 @@ void svgConverter::setHasLayers(bool hasLayers)
 
 const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 {
-    return d->docIdsWithoutOriginal;
+    return d->pages.idsWithoutOriginal();
 }
 
 QString svgConverter::inputFileName() const
@@ -752,7 +747,7 @@ void svgConverter::clearFlowModeSettingsLatch()
 
 bool svgConverter::matrixCompletionActive() const
 {
-    return d->matrixCompletionActive;
+    return d->pages.completingAllPages();
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

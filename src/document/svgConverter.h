@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentKinds.h"
 #include "document/LayoutState.h"
 #include "settings/PlotterCfgGadget.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -159,13 +160,8 @@ class svgConverter : public QObject, public ILayoutState
     Q_PROPERTY(QStringList warningMessages READ warningMessages NOTIFY warningsChanged)
 
 public:
-    enum DocumentMode : std::int32_t {
-        SingleFile = 0,
-        FileBatch = 1,
-        MergeBatch = 2,
-        FlowDocument = 3,
-        FlowMerge = 4,
-    };
+    using DocumentMode = DocumentKinds::DocumentMode;
+    using enum DocumentKinds::DocumentMode;
     using GROUPING = rv::tools::RvToolAssignmentManager::GROUPING;
 
     explicit svgConverter(rv::renderer::BezierGrouping *grouping, QObject *parent = nullptr);
@@ -182,7 +178,6 @@ public:
 
     // ---- Store and files ----
     void resetInputSources();
-    static QString newDocumentId();
     // Runs a local event loop for ms milliseconds: painting, timers and
     // queued calls go on meanwhile.
     static void waitWithEventLoop(int ms);
@@ -234,7 +229,9 @@ public:
     void releaseStageLockAfter(std::chrono::steady_clock::time_point start);
 
     // ==== Opening one document ====
-    enum DocumentTextKind : std::int32_t { NoText = 0, SvgWithText = 1, TextDocument = 2 };
+    using DocumentTextKind = DocumentKinds::DocumentTextKind;
+    using enum DocumentKinds::DocumentTextKind;
+    using enum DocumentKinds::DocumentSource;
     // Refusal codes of documentOpenRefusal.
     enum OpenRefusal : int { MayOpen = 0, ProjectRefused = 2, CsvRefused = 3 };
     // The most keys of one kind a page keeps when the user asks for all.
@@ -545,7 +542,12 @@ public:
     Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
 
 public:
-    enum class DocumentText : std::int32_t { None = 0, SVGWithText = 1, TextDocument = 2 };
+    // The text kinds as QML names them.
+    enum class DocumentText : std::int32_t {
+        None = DocumentKinds::NoText,
+        SVGWithText = DocumentKinds::SvgWithText,
+        TextDocument = DocumentKinds::TextDocument,
+    };
     Q_ENUM(DocumentText)
     enum class CellRenderState : std::int32_t {
         NeverRendered = 0,

@@ -37,9 +37,6 @@ public:
         c.reportOpenRefusal(refusal);
         return true;
     }
-    QString newDocumentId() const override { return svgConverter::newDocumentId(); }
-    QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
-    bool isTextDocumentFile(const QString &path) const override { return Private::isTextDocumentFile(path); }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
     {
@@ -51,7 +48,7 @@ public:
         const std::int32_t previousDocumentText = c.d->documentText;
         c.d->documentText = NoText;
         c.endFlowModeSettingsApply();
-        c.d->batchLoadInProgress = true;
+        c.d->pages.setBatchLoadInProgress(true);
         c.clearDocumentStore();
         c.d->clearFlowDigestAndSeedBase();
         // Documents opened from their composed sources keep their applied templates.
@@ -66,7 +63,7 @@ public:
         if (!retained.empty())
             c.d->templates->replace(std::move(retained));
         for (const QString &id : noOriginalIds)
-            c.d->docIdsWithoutOriginal.insert(id);
+            c.d->pages.markNoOriginal(id);
         c.d->snapshotCache.initStore();
         c.setArtWasJustCentered(c.d->settings && c.d->settings->centerOnMaterial());
         return previousDocumentText;
@@ -76,20 +73,14 @@ public:
         if (c.d->loadProgress)
             c.d->loadProgress->setHeading(heading);
     }
-    bool storeComposed(const QString &docId, const QByteArray &source) override
-    {
-        return c.d->inputSources.setEffective(docId, source);
-    }
     QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source) override
     {
         c.d->storedOriginalPath = c.d->inputSources.storeOriginal(docId, path, source);
         return c.d->storedOriginalPath;
     }
-    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    bool projectLoadInProgress() const override { return c.d->projectFileLoadInProgress; }
     void abandonBatch(std::int32_t previousDocumentText, const QString &error) override
     {
-        c.d->batchLoadInProgress = false;
+        c.d->pages.setBatchLoadInProgress(false);
         if (c.d->loadProgress)
             c.d->loadProgress->finish();
         announceDocumentText(previousDocumentText);
@@ -106,7 +97,7 @@ public:
     std::unique_ptr<PageSnapshot> captureLive() override { return c.d->pageFromCurrentDocument(); }
     void endLoading() override
     {
-        c.d->batchLoadInProgress = false;
+        c.d->pages.setBatchLoadInProgress(false);
         if (c.d->loadProgress) {
             c.d->loadProgress->finish();
             waitWithEventLoop(16);
@@ -114,7 +105,7 @@ public:
     }
     void showBatch(std::int32_t previousDocumentText) override
     {
-        c.d->activeFileIndex = 0;
+        c.d->pages.setActiveIndex(0);
         c.d->pageSwitch->restore(0);
         emit c.activeFileIndexChanged(0);
         c.setDocumentMode(FileBatch);
@@ -122,49 +113,16 @@ public:
         emit c.newSvgOpened();
         if (c.d->layoutHistory)
             c.d->layoutHistory->clearAll();
-        if (!c.d->replacingDocuments)
+        if (!c.d->pages.replacingDocuments())
             c.d->loader->noteDocumentOpened();
     }
 
-    int pageCount() const override { return c.fileCount(); }
-    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
-    void appendPage(std::unique_ptr<PageSnapshot> page) override { c.d->pages.push_back(std::move(page)); }
-    void replacePage(int index, std::unique_ptr<PageSnapshot> page) override
-    {
-        c.d->pages[std::size_t(index)] = std::move(page);
-    }
-    bool hasNoOriginal(const QString &docId) const override
-    {
-        return c.d->docIdsWithoutOriginal.contains(docId);
-    }
     void fitToPaper(PageSnapshot &page) override;
 
-    bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
     TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
         return c.d->loadSourceFor(docId, path);
     }
-    rv::text::TextRenderResult renderTemplate(const std::string &svg) override
-    {
-        return c.d->textRender->render(svg, rv::text::textRenderRequestFrom(c.d->textRender->settings()));
-    }
-    bool hasTextHandler() const override { return bool(c.d->textRender->document()); }
-    rv::text::TextDocumentKind textKindFor(OpenableType type) const override
-    {
-        return ContentResolution::documentKindFor(type);
-    }
-    void keepTextTemplate(int index, const rv::text::TextContent &content) override
-    {
-        c.d->content->templates().set(index, content);
-    }
-
-    void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void originalSourceMissing(int pageIndex, const QString &path) override
-    {
-        emit c.originalSourceMissing(pageIndex, path);
-    }
-    void toast(const QString &text) override { emit c.requestToast(text); }
-    void mixedFileSizesDetected() override { emit c.mixedFileSizesDetected(); }
 
 private:
     void announceDocumentText(std::int32_t previous)
@@ -234,7 +192,14 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 
 void svgConverter::Private::makeFileBatch()
 {
-    fileBatch = std::make_unique<document::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
+    document::FileBatch::Announcements announce {
+        [this] { emit q.fileCountChanged(q.fileCount()); },
+        [this](int pageIndex, const QString &path) { emit q.originalSourceMissing(pageIndex, path); },
+        [this](const QString &text) { emit q.requestToast(text); },
+        [this] { emit q.mixedFileSizesDetected(); },
+    };
+    fileBatch = std::make_unique<document::FileBatch>(pages, inputSources, *textRender, *content,
+        std::make_unique<Private::BatchStore>(q), std::move(announce), kSoftKeyCap);
 }
 
 document::FileBatch &svgConverter::fileBatch()

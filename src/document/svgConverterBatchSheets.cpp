@@ -34,7 +34,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     // Preview captures spin nested event loops: queued text jobs wait until the end.
     const rv::text::TextEngineExecutor::SuspendScope suspend;
     const QString folder = rv::base::localPathFromUrlString(folderUrl);
-    const int activeBefore = d->activeFileIndex;
+    const int activeBefore = d->pages.activeIndex();
     const QString outputBefore = d->outputFile;
     const GenerationResults::SheetFigures figuresBefore = d->results->sheetFigures();
     // A document opened during a capture empties the store: the sheets stop there.
@@ -42,10 +42,10 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     const auto storeKept = [&] { return d->documentTeardownCount == teardownsBefore; };
 
     bool allWritten = true;
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
             const int cell = d->matrix->documents()[doc].firstCell;
-            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pageAt(cell) : nullptr;
+            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pages.at(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;
             allWritten = d->savePerFilePdf(folder, cell, QLatin1Char('_') + d->naming->documentNameTag(doc))
@@ -53,7 +53,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
         }
     } else {
         for (int i = 0; i < fileCount() && storeKept(); ++i) {
-            const PageSnapshot *page = d->pageAt(i);
+            const PageSnapshot *page = d->pages.at(i);
             if (!page || page->placeholder)
                 continue;
             allWritten = d->savePerFilePdf(folder, i, batchPageSuffix(i)) && allWritten;
@@ -77,21 +77,21 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, const QString &suffix)
 {
     q.setActiveFileIndex(index);
-    const PageSnapshot *page = pageAt(index);
+    const PageSnapshot *page = pages.at(index);
     if (!page)
         return false;
-    if (documentMode == FileBatch) {
+    if (pages.mode() == FileBatch) {
         // The capture waits in a nested event loop, where a document may be
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
         preview->capture(2000);
-        page = pageWithContextId(contextId);
+        page = pages.withContextId(contextId);
         if (!page)
             return false;
     }
     toolSummary->setSheetSource(&page->operations, &page->warnings);
 
-    const QVariantMap summary = inFlowMode()
+    const QVariantMap summary = pages.inFlowMode()
         ? jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
         : QVariantMap();
     QString outputPath;

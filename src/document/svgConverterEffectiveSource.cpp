@@ -48,26 +48,25 @@ void svgConverter::buildTemplates()
 {
     d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
         DocumentTemplates::Ties {
-            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages; },
+            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
             [this] { return d->currentDocId; },
-            [this] { return d->documentMode == FileBatch; },
+            [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
     d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
         TemplateEditorHost::Ties {
-            [this] { return d->activeFileIndex; },
-            [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
+            [this] { return d->pages.activeIndex(); },
+            [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
             [this] { return d->renderSeed; },
-            [this] { return d->documentMode == FileBatch; },
+            [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
             [this] { return d->currentDocumentKind; },
             [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
-            [](const QString &path) { return Private::isTextDocumentFile(path); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this](const QString &docId) { return d->docIdsWithoutOriginal.contains(docId); },
+            [this](const QString &docId) { return d->pages.hasNoOriginal(docId); },
             [this] { return d->merge->facts().csvHash; },
             [this] { d->signature->refresh(); },
             [this] { return d->textRender->settings(); },
@@ -121,7 +120,7 @@ bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
 }
 QString svgConverter::templateSvgFileName() const
 {
-    return d->templateHost->svgFileNameFor(d->activeFileIndex);
+    return d->templateHost->svgFileNameFor(d->pages.activeIndex());
 }
 bool svgConverter::loadBlankTemplate()
 {
@@ -140,8 +139,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!d->settings)
         return refuse(tr("Settings are not available."));
-    if (d->render->inProgress() || d->matrixCompletionActive || d->svgReloadInProgress
-        || d->activationInProgress)
+    if (d->render->inProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
+        || d->pages.activationInProgress())
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
     if (d->inputFile.isEmpty() || d->inputFile == QLatin1String("Unassigned")) {
@@ -158,9 +157,9 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     } else if (fileIndex != 0) {
         return refuse(noDocument);
     }
-    const bool batch = d->documentMode == FileBatch;
+    const bool batch = d->pages.mode() == FileBatch;
     const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->currentDocId;
-    const bool active = !batch || fileIndex == d->activeFileIndex;
+    const bool active = !batch || fileIndex == d->pages.activeIndex();
     if (docId.isEmpty())
         return refuse(tr("The document has no identity to apply a template to."));
     if (const QString refusal = DocumentTemplates::textRefusal(svg); !refusal.isEmpty())
@@ -168,7 +167,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
 
     // Rendered ahead, so the page is drawn from this very result.
     d->signature->refresh();
-    const PageSnapshot *target = batch ? d->pageAt(fileIndex) : d->pageAt(d->activeFileIndex);
+    const PageSnapshot *target = batch ? d->pages.at(fileIndex) : d->pages.at(d->pages.activeIndex());
     const std::int32_t seed = target ? target->randSeed : d->templateHost->activeSeed();
     ActivePageRender::PreparedRender prepared;
     prepared.svg = svg.toStdString();
@@ -208,7 +207,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     if (!d->inputSources.setEffective(docId, svg.toUtf8()))
         return refuse(tr("The template could not be saved."));
 
-    const int keepIndex = active ? d->activeFileIndex : -1;
+    const int keepIndex = active ? d->pages.activeIndex() : -1;
     const QSet<std::int32_t> contexts = d->reload->invalidateDocumentPages(docId, keepIndex, 2);
     for (const auto &page : d->pages) {
         if (!page || page->docId != docId)
@@ -230,7 +229,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
         d->documentText = textKind;
-        d->currentDocumentKind = 2;
+        d->currentDocumentKind = ComposedSource;
         d->requestIllustratorRescale = false;
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
@@ -250,8 +249,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             transaction.commit();
         }
         d->keepArtworkOnPaper();
-        if (PageSnapshot *page = d->pageAt(d->activeFileIndex); page && page->docId == docId) {
-            page->documentKind = 2;
+        if (PageSnapshot *page = d->pages.at(d->pages.activeIndex()); page && page->docId == docId) {
+            page->documentKind = ComposedSource;
             page->documentText = d->documentText;
             page->textBodyString.clear();
             page->illustratorRescaleRequested = d->requestIllustratorRescale;

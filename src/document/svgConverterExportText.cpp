@@ -28,8 +28,8 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
         return false;
     signature->refresh();
 
-    const PageSnapshot *page = pageAt(activeFileIndex);
-    if (inFlowMode() && page && page->flowStartWord >= 0)
+    const PageSnapshot *page = pages.at(pages.activeIndex());
+    if (pages.inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
     std::string source = q.getCurrentSvgSource();
@@ -47,8 +47,9 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (documentText == TextDocument && textRender->document() && !q.hasEffectiveSource(activeFileIndex)) {
-        const int slot = documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
+    if (documentText == TextDocument && textRender->document()
+        && !q.hasEffectiveSource(pages.activeIndex())) {
+        const int slot = pages.mode() == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
         const ResolvedContent resolved = content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << "Export: resolve failed, refusing to write"
@@ -76,11 +77,11 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
 
 bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
 {
-    const bool previousMark = matrixCompletionActive;
-    matrixCompletionActive = true;
-    const int doc = matrix->docIndexForCell(activeFileIndex);
-    const int pageInDoc = matrix->docPageForCell(activeFileIndex);
-    matrixCompletionActive = previousMark;
+    const bool previousMark = pages.completingAllPages();
+    pages.setCompletingAllPages(true);
+    const int doc = matrix->docIndexForCell(pages.activeIndex());
+    const int pageInDoc = matrix->docPageForCell(pages.activeIndex());
+    pages.setCompletingAllPages(previousMark);
 
     bool digestAvailable = false;
     bool literalTemplate = false;

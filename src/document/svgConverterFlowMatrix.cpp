@@ -17,10 +17,10 @@ static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderSta
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
     return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
-        [this] { return d->inFlowMode(); },
-        [this] { return d->activeFileIndex; },
+        [this] { return d->pages.inFlowMode(); },
+        [this] { return d->pages.activeIndex(); },
         [this] { return fileCount(); },
-        [this](int cell) -> const PageSnapshot * { return d->pageAt(cell); },
+        [this](int cell) -> const PageSnapshot * { return d->pages.at(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
         [this] { return d->render->inProgress(); },

@@ -31,9 +31,6 @@
 
 namespace rv::document {
 
-static_assert(FlowBackgroundRender::kFlowDocumentMode == svgConverter::FlowDocument);
-static_assert(FlowBackgroundRender::kFlowMergeMode == svgConverter::FlowMerge);
-
 class svgConverter::Private::FlowStore final : public FlowPagination::Store
 {
 public:
@@ -116,17 +113,9 @@ public:
         c.d->placement->recomputePlacement();
         return c.d->pageFromCurrentDocument();
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
-    int activeCell() const override { return c.d->activeFileIndex; }
-    void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray expectedCsvHash() const override { return c.d->merge->expectedCsvHash(); }
     QByteArray csvHashForSnapshot() const override { return c.csvHashForSnapshot(); }
-    void parkSnapshot(int cell, int pageInDoc) override { c.d->pageSwitch->park(cell, pageInDoc); }
-    void activateSnapshot(int cell) override { c.d->pageSwitch->activate(cell); }
-    void restoreFromSnapshot(int cell) override { c.d->pageSwitch->restore(cell); }
     void dropAllPages() override
     {
         c.d->image.reset();
@@ -146,7 +135,7 @@ public:
     }
     void showNoPages() override
     {
-        c.d->activeFileIndex = -1;
+        c.d->pages.setActiveIndex(-1);
         c.setDocumentMode(SingleFile);
         c.d->hasContent = false;
         emit c.contentStateChanged();
@@ -175,7 +164,7 @@ public:
 
     // ---- Announcements ----
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->pages.activeIndex()); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
     void blockingErrorChanged() override { emit c.blockingErrorChanged(); }
     void toast(const QString &text) override { emit c.requestToast(text); }
@@ -195,14 +184,11 @@ public:
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----
-    int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool busy() const override
     {
-        return c.d->render->inProgress() || c.d->activationInProgress || c.d->batchLoadInProgress;
+        return c.d->render->inProgress() || c.d->pages.activationInProgress()
+            || c.d->pages.batchLoadInProgress();
     }
-    void setBatchLoadInProgress(bool on) override { c.d->batchLoadInProgress = on; }
-    bool &matrixCompletionActive() override { return c.d->matrixCompletionActive; }
     void setMergedForOutput(bool merged) override { c.d->guard->setMergedForOutput(merged); }
     void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
     void showFlowMergeMode() override { c.setDocumentMode(FlowMerge); }
@@ -229,10 +215,6 @@ public:
     }
 
     // ---- Pages ----
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
-    int activeCell() const override { return c.d->activeFileIndex; }
-    void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
     std::unique_ptr<PageSnapshot> newDocumentPage() const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -245,15 +227,10 @@ public:
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
     }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
-    void resetSnapshotStore() override { c.d->snapshotCache.initStore(); }
-    void releasePagesKeepingCacheFiles() override { c.d->pageSwitch->releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int cell) override { c.d->pageSwitch->activate(cell); }
-    void restoreFromSnapshot(int cell) override { c.d->pageSwitch->restore(cell); }
     void detachActivePage() override
     {
         // Only a page still shown has geometry in the preview: detaching twice moves nothing.
-        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pages.at(c.d->pages.activeIndex());
         if (page && c.d->image && c.d->image == page->image) {
             if (!page->grouping)
                 page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
@@ -263,7 +240,7 @@ public:
     }
     void reattachActivePage() override
     {
-        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pages.at(c.d->pages.activeIndex());
         if (c.d->image || !page || !page->grouping || !page->image)
             return;
         c.d->grouping->swapContents(*page->grouping);
@@ -297,7 +274,7 @@ public:
     void waitWithEventLoop(int ms) override { svgConverter::waitWithEventLoop(ms); }
     void cellRenderStateChanged(int cell) override { emit c.cellRenderStateChanged(cell); }
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->pages.activeIndex()); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
     void contentStateChanged() override { emit c.contentStateChanged(); }
     void matrixNavStateChanged() override { emit c.matrixNavStateChanged(); }
@@ -311,7 +288,8 @@ private:
 
 std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
-    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(q), *matrix, *texts);
+    return std::make_unique<FlowPagination>(
+        std::make_unique<Private::FlowStore>(q), pages, snapshotCache, *pageSwitch, *matrix, *texts);
 }
 
 FlowPagination &svgConverter::flowPagination() const
@@ -326,8 +304,8 @@ FlowTexts &svgConverter::flowTexts() const
 
 std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
-    return std::make_unique<FlowBackgroundRender>(
-        std::make_unique<Private::BackgroundStore>(q), *matrix, *texts, *pagination);
+    return std::make_unique<FlowBackgroundRender>(std::make_unique<Private::BackgroundStore>(q), pages,
+        snapshotCache, *pageSwitch, *matrix, *texts, *pagination);
 }
 
 FlowBackgroundRender &svgConverter::flowBackground() const

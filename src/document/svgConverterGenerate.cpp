@@ -134,9 +134,9 @@ void svgConverter::Private::publishGenerationResults()
     emit q.lastGCodeWriteDistanceChanged();
 
     const QStringList warnings = q.getGenerationErrors();
-    if (activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size()
-        && pages[std::size_t(activeFileIndex)]) {
-        PageSnapshot &page = *pages[std::size_t(activeFileIndex)];
+    if (pages.activeIndex() >= 0 && std::size_t(pages.activeIndex()) < pages.size()
+        && pages[std::size_t(pages.activeIndex())]) {
+        PageSnapshot &page = *pages[std::size_t(pages.activeIndex())];
         page.drawDistanceMM = drawn;
         page.penUpDistanceMM = results->penUpDistanceMM();
         page.warnings = warnings;
@@ -148,7 +148,7 @@ void svgConverter::Private::publishGenerationResults()
         // the per-file sheets, the upload list and the next visit of the page.
         page.outputFile = outputFile;
         // Page 0 starts a new batch pass.
-        if (activeFileIndex == 0)
+        if (pages.activeIndex() == 0)
             jobSummaries->clear();
         jobSummaries->add(page, outputFile);
     }
@@ -168,8 +168,8 @@ void svgConverter::Private::publishGenerationResults()
 
 void svgConverter::refreshActiveViewAfterGeneration()
 {
-    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size()
-        || !d->pages[std::size_t(d->activeFileIndex)] || !d->settings)
+    if (d->pages.activeIndex() < 0 || std::size_t(d->pages.activeIndex()) >= d->pages.size()
+        || !d->pages[std::size_t(d->pages.activeIndex())] || !d->settings)
         return;
     if (d->matrix->hasTable() && d->guard->takeMergedForOutput()) {
         if (d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge()) {
@@ -180,7 +180,7 @@ void svgConverter::refreshActiveViewAfterGeneration()
     }
     if (!d->settings->textDataMergeEnabled() || d->settings->textPreviewMerge())
         return;
-    PageSnapshot &page = *d->pages[std::size_t(d->activeFileIndex)];
+    PageSnapshot &page = *d->pages[std::size_t(d->pages.activeIndex())];
     const bool textPage = page.documentText == TextDocument && page.resolved;
     const bool svgTextPage = page.documentText == SvgWithText && d->guard->resolvedForGeneration();
     if (!textPage && !svgTextPage)
@@ -188,8 +188,8 @@ void svgConverter::refreshActiveViewAfterGeneration()
     // The view showed merged content for the output: draw the preview again.
     d->pageSwitch->invalidateParked();
     onRenderOptionsChanged();
-    if (textPage && d->pageAt(d->activeFileIndex))
-        d->pageAt(d->activeFileIndex)->resolved = d->guard->state().lastTextContentResolved;
+    if (textPage && d->pages.at(d->pages.activeIndex()))
+        d->pages.at(d->pages.activeIndex())->resolved = d->guard->state().lastTextContentResolved;
     d->guard->clearResolvedForGeneration();
 }
 

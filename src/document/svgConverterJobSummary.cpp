@@ -16,7 +16,7 @@ QVariantList svgConverter::batchSummaries() const
 
 QVariantList svgConverter::getBatchSummaryData() const
 {
-    return d->jobSummaries->batchData(d->pages);
+    return d->jobSummaries->batchData(d->pages.list());
 }
 
 QStringList svgConverter::getBatchWarnings() const
@@ -26,7 +26,7 @@ QStringList svgConverter::getBatchWarnings() const
 
 QVariantList svgConverter::getBatchOutputFilesForUpload() const
 {
-    return d->jobSummaries->uploadList(d->pages);
+    return d->jobSummaries->uploadList(d->pages.list());
 }
 
 }  // namespace rv::document

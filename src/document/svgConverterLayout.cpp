@@ -22,14 +22,14 @@ constexpr int kOverflowMultiplePages = 4;
 
 std::int32_t svgConverter::activeContextId() const
 {
-    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
+    const PageSnapshot *page = d->pages.at(d->pages.activeIndex());
     return page ? page->contextId : -1;
 }
 
 bool svgConverter::isLayoutBusy() const
 {
-    return d->svgReloadInProgress || d->batchLoadInProgress || d->projectFileLoadInProgress
-        || d->activationInProgress || d->render->inProgress() || d->matrixCompletionActive
+    return d->svgReloadInProgress || d->pages.batchLoadInProgress() || d->pages.projectLoadInProgress()
+        || d->pages.activationInProgress() || d->render->inProgress() || d->pages.completingAllPages()
         || d->flowModeSettingsApply;
 }
 
@@ -42,7 +42,7 @@ LayoutState svgConverter::captureState() const
     if (!d->settings)
         return s;
     const rv::settings::JSettings &k = *d->settings;
-    s.multipageFlow = k.textRenderingEnabled() && d->documentMode != FileBatch && s.isTextDocument
+    s.multipageFlow = k.textRenderingEnabled() && d->pages.mode() != FileBatch && s.isTextDocument
         && k.textOverflow() == kOverflowMultiplePages;
     s.scale = k.svgScale();
     s.xOffset = k.svgXoffset();
@@ -137,7 +137,7 @@ bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, st
         q.setArtWasJustCentered(state.artWasJustCentered);
     placement->calculateTargetCenter();
     emitPlacementUpdated();
-    if (PageSnapshot *page = pageAt(activeFileIndex)) {
+    if (PageSnapshot *page = pages.at(pages.activeIndex())) {
         page->scale = k.svgScale();
         page->xOffset = k.svgXoffset();
         page->yOffset = k.svgYoffset();
@@ -187,7 +187,7 @@ void svgConverter::Private::emitPlacementUpdated()
 void svgConverter::Private::relayoutForPaperOrMargins()
 {
     if (documentText == TextDocument) {
-        const PageSnapshot *active = pageAt(activeFileIndex);
+        const PageSnapshot *active = pages.at(pages.activeIndex());
         render->render(false, active ? active->randSeed : renderSeed);
         pageSwitch->markActiveChanged();
         return;

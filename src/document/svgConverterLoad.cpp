@@ -45,7 +45,6 @@ namespace {
 // Files up to this size load with the stages locked, so a small document
 // doesn't flash through the progress stages.
 constexpr qint64 kSmallFileBytes = 0x9FFFFF;
-constexpr qint64 kTextSniffBytes = 4096;
 
 const QString kFileScheme = QStringLiteral("file://");
 
@@ -117,15 +116,6 @@ void svgConverter::reportOpenRefusal(int code)
             tr("CSV files cannot be opened as documents. Use the Text Panel to load CSV data for merge."));
     else if (code == ProjectRefused)
         emit loadError(tr("Project files are opened with File > Open Project, not as documents."));
-}
-
-bool svgConverter::Private::isTextDocumentFile(const QString &path)
-{
-    QFile file(path);
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(kTextSniffBytes);
-    return isTextDocumentType(sniffTextDocumentType(path, head.toStdString()));
 }
 
 QString svgConverter::originalMissingMessage(const QString &path)
@@ -221,7 +211,7 @@ std::optional<QByteArray> svgConverter::Private::readSourceFor(
         if (std::optional<QByteArray> effective = inputSources.readEffective(docId))
             return effective;
     }
-    if (docIdsWithoutOriginal.contains(docId))
+    if (pages.hasNoOriginal(docId))
         return std::nullopt;
     QString readPath = path;
     if (!docId.isEmpty() && !path.isEmpty()) {
@@ -254,7 +244,7 @@ TextDocumentLoadResult svgConverter::Private::loadSourceFor(
         qCWarning(rvsvgcore::logSvg) << "loadSourceFor: effective source unreadable for" << docId
                                      << "- using the original";
     }
-    if (!docId.isEmpty() && docIdsWithoutOriginal.contains(docId)) {
+    if (!docId.isEmpty() && pages.hasNoOriginal(docId)) {
         TextDocumentLoadResult result;
         result.error = tr("The document has no original file.").toStdString();
         return result;
@@ -294,12 +284,12 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     if (composedSvg && !docId.isEmpty())
         retained = d->templates->retained({{docId, *composedSvg}});
     resetInputSources();
-    d->currentDocId = docId.isEmpty() ? newDocumentId() : docId;
+    d->currentDocId = docId.isEmpty() ? DocumentPages::newDocumentId() : docId;
     if (!retained.empty())
         d->templates->replace(std::move(retained));
     if (composedSvg) {
         if (noOriginal)
-            d->docIdsWithoutOriginal.insert(d->currentDocId);
+            d->pages.markNoOriginal(d->currentDocId);
         if (!d->inputSources.setEffective(d->currentDocId, composedSvg->toUtf8()))
             qCWarning(rvsvgcore::logSvg).noquote()
                 << "loadDocumentSeeded: could not store the template for" << d->currentDocId
@@ -315,7 +305,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
 
     if (!d->loadedFileString.isEmpty() && d->pages.empty()) {
         snapshotCurrentDocument();
-        d->activeFileIndex = 0;
+        d->pages.setActiveIndex(0);
         PageSnapshot &page = *d->pages.front();
         d->image = page.image;
         d->grouping->swapContents(*page.grouping);
@@ -341,7 +331,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     if (d->layoutHistory)
         d->layoutHistory->clearAll();
     if (ok) {
-        if (!d->replacingDocuments && !d->loadedFileString.isEmpty())
+        if (!d->pages.replacingDocuments() && !d->loadedFileString.isEmpty())
             d->loader->noteDocumentOpened();
         transaction.commit();
     }
@@ -389,8 +379,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit svgReloadInProgressChanged(true);
 
     const QString localPath = rv::base::localPathFromUrlString(path);
-    const bool noOriginal = !d->currentDocId.isEmpty() && d->docIdsWithoutOriginal.contains(d->currentDocId);
-    if (d->loadProgress && !noOriginal && !d->batchLoadInProgress
+    const bool noOriginal = !d->currentDocId.isEmpty() && d->pages.hasNoOriginal(d->currentDocId);
+    if (d->loadProgress && !noOriginal && !d->pages.batchLoadInProgress()
         && QFileInfo(localPath).size() <= kSmallFileBytes)
         d->loadProgress->lockStages();
     d->configureLoadProgress(path);
@@ -445,7 +435,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     std::string svg;
     bool resolveFailed = false;
     if (read.isTextDocument) {
-        d->currentDocumentKind = fromEffective ? 2 : 1;
+        d->currentDocumentKind = fromEffective ? ComposedSource : TextDocumentFile;
         if (d->settings)
             d->settings->setTextRenderingEnabled(true);
         if (!d->importTextDocument(read, adoptFontSize))
@@ -453,7 +443,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         svg = d->content->svgForRender(
             d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
-        d->currentDocumentKind = fromEffective ? 2 : 0;
+        d->currentDocumentKind = fromEffective ? ComposedSource : SvgFile;
         svg = std::move(read.text);
         d->guard->forgetTextContent();
     }
@@ -467,7 +457,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     // A text document is kept as its styled text, not as a stored original.
     if (d->documentText != TextDocument && d->currentDocId.isEmpty())
-        d->currentDocId = newDocumentId();
+        d->currentDocId = DocumentPages::newDocumentId();
     if (d->documentText != TextDocument && !d->originalMissing)
         d->storedOriginalPath = d->inputSources.storeOriginal(d->currentDocId, d->inputFile, originalBytes);
     else
@@ -485,9 +475,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->beginLoadStage(2, tr("Parsing SVG..."), start);
 
     d->image.reset();
-    if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
-        && d->pages[std::size_t(d->activeFileIndex)])
-        d->pages[std::size_t(d->activeFileIndex)]->image.reset();
+    if (d->pages.activeIndex() >= 0 && std::size_t(d->pages.activeIndex()) < d->pages.size()
+        && d->pages[std::size_t(d->pages.activeIndex())])
+        d->pages[std::size_t(d->pages.activeIndex())]->image.reset();
 
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = d->settings ? d->settings->illustratorDpiMode() : 0;
@@ -526,7 +516,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     processShapes(d->image, true);
     d->beginLoadStage(5, tr("Preparing display..."), start);
 
-    if (!d->batchLoadInProgress) {
+    if (!d->pages.batchLoadInProgress()) {
         if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
@@ -542,20 +532,20 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         d->placement->emitOffsets();
     }
     // A page drawn again keeps its own placement; an opened document is seen.
-    if (!d->batchLoadInProgress && !d->pageRerenderInProgress)
+    if (!d->pages.batchLoadInProgress() && !d->pages.pageRerenderInProgress())
         d->keepArtworkOnPaper();
 
     d->svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);
     if (d->documentText != prevDocText)
         emit documentTextChanged(d->documentText);
-    if (d->loadProgress && !d->batchLoadInProgress && !d->pageRerenderInProgress) {
+    if (d->loadProgress && !d->pages.batchLoadInProgress() && !d->pages.pageRerenderInProgress()) {
         const bool locked = d->loadProgress->stagesLocked();
         d->loadProgress->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
-    if (!d->batchLoadInProgress)
+    if (!d->pages.batchLoadInProgress())
         emit newSvgOpened();
     return true;
 }
@@ -701,7 +691,7 @@ void svgConverter::Private::beginLoadStage(
 
 void svgConverter::Private::endLoadProgress()
 {
-    if (loadProgress && !batchLoadInProgress && !pageRerenderInProgress) {
+    if (loadProgress && !pages.batchLoadInProgress() && !pages.pageRerenderInProgress()) {
         const bool locked = loadProgress->stagesLocked();
         loadProgress->finish();
         if (!locked)

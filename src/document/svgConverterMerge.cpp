@@ -35,7 +35,7 @@ void svgConverter::makeDataMerge()
             },
             [this] { return d->documentText != NoText; },
             [this](QString *error) { return d->mergeSourceText(error); },
-            [this] { return d->documentMode == MergeBatch || d->documentMode == FlowMerge; },
+            [this] { return d->pages.mode() == MergeBatch || d->pages.mode() == FlowMerge; },
             [this] {
                 d->texts->cache().clear();
                 d->pageSwitch->invalidateParked();

@@ -38,10 +38,6 @@ public:
         : c(converter)
     { }
 
-    bool singleFile() const override { return c.d->documentMode == SingleFile; }
-    bool mergeBatch() const override { return c.d->documentMode == MergeBatch; }
-    bool flowMerge() const override { return c.d->documentMode == FlowMerge; }
-    bool fileBatch() const override { return c.d->documentMode == FileBatch; }
     bool hasText() const override { return c.d->documentText != NoText; }
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
     QString inputFile() const override { return c.d->inputFile; }
@@ -51,7 +47,6 @@ public:
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    bool activationInProgress() const override { return c.d->activationInProgress; }
     int stepSize() const override { return c.d->stepSize; }
     void setStepSize(int step, bool announce) override
     {
@@ -61,12 +56,7 @@ public:
     }
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
-    FlowMatrix &matrix() override { return *c.d->matrix; }
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
-    int activeIndex() const override { return c.d->activeFileIndex; }
-    void setActiveIndexOnly(int index) override { c.d->activeFileIndex = index; }
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
     {
         auto page = std::make_unique<PageSnapshot>();
@@ -96,16 +86,11 @@ public:
         c.d->image = page.image;
         c.d->grouping->swapContents(*page.grouping);
         c.applySkipMasks();
-        c.d->activeFileIndex = index;
+        c.d->pages.setActiveIndex(index);
     }
     void releaseImage() override { c.d->image.reset(); }
     void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
     void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
-    void initSnapshotStore() override { c.d->snapshotCache.initStore(); }
-    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
-    void releasePagesKeepingCacheFiles() override { c.d->pageSwitch->releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int index) override { c.d->pageSwitch->activate(index); }
-    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
     void clearNavFillPending() override { c.d->matrix->clearNavFillPending(); }
     void rebuildFlowMergeRows(int start, int count, int step) override
     {
@@ -114,7 +99,7 @@ public:
     void keepOnlyCurrentDocument() override
     {
         if (c.d->currentDocId.isEmpty())
-            c.d->currentDocId = newDocumentId();
+            c.d->currentDocId = DocumentPages::newDocumentId();
         const QString docId = c.d->currentDocId;
         const std::int32_t docKind = c.d->currentDocumentKind;
         c.clearDocumentStore();
@@ -124,14 +109,13 @@ public:
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
         c.d->templates->refreshActiveHasTemplate();
-        const bool keptWithoutOriginal = c.d->docIdsWithoutOriginal.contains(docId);
-        c.d->docIdsWithoutOriginal.clear();
+        const bool keptWithoutOriginal = c.d->pages.hasNoOriginal(docId);
+        c.d->pages.forgetNoOriginals();
         if (keptWithoutOriginal)
-            c.d->docIdsWithoutOriginal.insert(docId);
+            c.d->pages.markNoOriginal(docId);
         c.d->storedOriginalPath.clear();
         c.d->snapshotCache.initStore();
     }
-    void setBatchLoadInProgress(bool inProgress) override { c.d->batchLoadInProgress = inProgress; }
     bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
     {
         return c.loadDocumentInternal(path, row, seed, false, rescale, false);
@@ -162,8 +146,8 @@ private:
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch
-        = std::make_unique<document::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
+    mergeBatch = std::make_unique<document::MergeBatch>(
+        *merge, pages, snapshotCache, *pageSwitch, *matrix, std::make_unique<Private::MergeBatchStore>(q));
 }
 
 document::MergeBatch &svgConverter::mergeBatch() const
@@ -183,12 +167,12 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 
 void svgConverter::Private::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = pageAt(index);
+    PageSnapshot *old = pages.at(index);
     if (!old)
         return;
     const QString keptOutput = outputFile;
     if (old->docId.isEmpty())
-        old->docId = newDocumentId();
+        old->docId = DocumentPages::newDocumentId();
     currentDocId = old->docId;
     if (old->image) {
         // The page's shapes point into the image about to go.
@@ -196,19 +180,19 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         old->image.reset();
         image.reset();
     }
-    const bool progressWasActive = loadProgress && !batchLoadInProgress && loadProgress->active();
+    const bool progressWasActive = loadProgress && !pages.batchLoadInProgress() && loadProgress->active();
 
-    pageRerenderInProgress = true;
+    pages.setPageRerenderInProgress(true);
     const bool loaded = q.loadDocumentInternal(
         old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
-    pageRerenderInProgress = false;
+    pages.setPageRerenderInProgress(false);
     if (outputFile != keptOutput) {
         outputFile = keptOutput;
         emit q.outputFileChanged(outputFile);
     }
 
     if (loaded) {
-        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pageAt(index));
+        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pages.at(index));
         pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
@@ -225,13 +209,13 @@ void svgConverter::rerollCurrentSeed()
         return;
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
-    if (d->documentMode == FlowDocument) {
+    if (d->pages.mode() == FlowDocument) {
         d->textRender->drawRerollToken();
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         if (d->matrix->documents().empty())
             return;
         const int doc = d->matrix->activeDocIndex();
@@ -244,7 +228,7 @@ void svgConverter::rerollCurrentSeed()
         return;
     }
     std::int32_t seed = rv::text::newRandomSeed();
-    if (PageSnapshot *active = d->pageAt(d->activeFileIndex)) {
+    if (PageSnapshot *active = d->pages.at(d->pages.activeIndex())) {
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
     } else {
@@ -259,12 +243,12 @@ void svgConverter::rerollAllSeeds()
     d->content->resolvedTexts().clear();
     d->texts->cache().clear();
     d->textRender->drawRerollToken();
-    if (d->documentMode == FlowDocument) {
+    if (d->pages.mode() == FlowDocument) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
     }
-    if (d->documentMode == FlowMerge) {
+    if (d->pages.mode() == FlowMerge) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         for (FlowDocumentEntry &entry : d->matrix->documents()) {
             if (!entry.seedOverridden)
@@ -281,7 +265,7 @@ void svgConverter::rerollAllSeeds()
 void svgConverter::onMarginsOrPaperChanged()
 {
     if (d->documentText == TextDocument) {
-        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+        const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
         d->render->render(false, active ? active->randSeed : d->renderSeed);
         d->pageSwitch->markActiveChanged();
     } else if (d->settings) {
@@ -302,7 +286,7 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
     emit matrixNavStateChanged();
     if (!enabled) {
         d->guard->clearMergeError();
-        if (d->documentMode == MergeBatch) {
+        if (d->pages.mode() == MergeBatch) {
             const QString docId = d->currentDocId;
             const std::int32_t kind = d->currentDocumentKind;
             clearDocumentStore();
@@ -320,7 +304,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
     if (d->mergeBatch->previewMergeGuarded())
         return;
     d->pageSwitch->invalidateParked();
-    if (d->documentMode == FlowMerge)
+    if (d->pages.mode() == FlowMerge)
         d->guard->requestMatrixRebuild();
     onRenderOptionsChanged();
 }

@@ -26,11 +26,6 @@
 
 namespace rv::document {
 
-static_assert(PageSwitch::kFlowDocumentMode == svgConverter::FlowDocument);
-static_assert(PageSwitch::kFlowMergeMode == svgConverter::FlowMerge);
-static_assert(PageSwitch::kNoText == svgConverter::NoText);
-static_assert(PageSwitch::kTextDocument == svgConverter::TextDocument);
-
 class svgConverter::Private::PageStore final : public PageSwitch::Store
 {
 public:
@@ -45,25 +40,10 @@ public:
     }
 
     // ---- Modes and seeds ----
-    int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool hasText() const override { return c.d->documentText != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    int flowDocForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
-    int activeFlowDoc() const override { return c.d->matrix->activeDocIndex(); }
-    std::int32_t flowRerollToken(int doc) const override
-    {
-        return c.d->matrix->documents()[std::size_t(doc)].rerollToken;
-    }
-    void holdBackgroundRender() override { c.d->matrix->backgroundTimer().start(600); }
 
     // ---- Pages ----
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    int activeIndex() const override { return c.d->activeFileIndex; }
-    void setActiveIndex(int index) override { c.d->activeFileIndex = index; }
-    bool &activationInProgress() override { return c.d->activationInProgress; }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
-    QString newDocumentId() const override { return svgConverter::newDocumentId(); }
     QString currentDocId() const override { return c.d->currentDocId; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray csvHash() const override { return c.csvHashForSnapshot(); }
@@ -114,7 +94,7 @@ public:
     void renderActivePage(std::int32_t seed) override { c.d->render->render(false, seed); }
 
     // ---- Announcements ----
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->pages.activeIndex()); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
 
 private:
@@ -216,29 +196,11 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
 
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
-    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(q));
+    return std::make_unique<PageSwitch>(
+        pages, snapshotCache, *matrix, std::make_unique<Private::PageStore>(q));
 }
 
 // ---- The page list ----
-
-PageSnapshot *svgConverter::Private::pageAt(int index) const
-{
-    if (index < 0 || std::size_t(index) >= pages.size())
-        return nullptr;
-    return pages[std::size_t(index)].get();
-}
-
-PageSnapshot *svgConverter::Private::pageWithContextId(std::int32_t contextId) const
-{
-    const auto found = std::find_if(pages.begin(), pages.end(),
-        [contextId](const auto &page) { return page && page->contextId == contextId; });
-    return found != pages.end() ? found->get() : nullptr;
-}
-
-bool svgConverter::Private::inFlowMode() const
-{
-    return documentMode == FlowDocument || documentMode == FlowMerge;
-}
 
 QByteArray svgConverter::csvHashForSnapshot() const
 {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
@@ -53,11 +54,6 @@ struct svgConverter::Private
     // The batch's view of the page store, the single open and the placement.
     class BatchStore;
 
-    // The page at that index, or null outside the store.
-    PageSnapshot *pageAt(int index) const;
-    // The page of that identity, or null when it is gone.
-    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
-    bool inFlowMode() const;
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
     static bool isWellFormedXml(const std::string &text);
@@ -66,7 +62,6 @@ struct svgConverter::Private
     static QString sessionSourcesPath();
     // The text after the last "/"; all of it without one.
     static QString fileNameOf(const QString &path);
-    static bool isTextDocumentFile(const QString &path);
     // Removes the session's input source folder and forgets the stored original.
     void clearInputFileStore();
     void clearFlowDigestAndSeedBase();
@@ -165,7 +160,6 @@ struct svgConverter::Private
 
     // The render of the active page's source and its reports.
     std::unique_ptr<ActivePageRender> render;
-    bool matrixCompletionActive = false;
 
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;
@@ -192,14 +186,11 @@ struct svgConverter::Private
     SnapshotCache snapshotCache;
     QDir outputDir;
 
-    // The page store and the current document.
-    std::vector<std::unique_ptr<PageSnapshot>> pages;
+    // The pages, the shown one and the load under way; then the current document.
+    DocumentPages pages;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    std::int32_t activeFileIndex = -1;
-    std::int32_t documentMode = SingleFile;
     QString currentDocId;
     std::int32_t currentDocumentKind = 0;
-    QSet<QString> docIdsWithoutOriginal;
     QString storedOriginalPath;
     std::int32_t renderSeed = 0;
     quint64 documentStoreGeneration = 0;
@@ -219,12 +210,7 @@ struct svgConverter::Private
     std::int32_t stepSize = 1;
     std::int32_t illustratorRescaleState = 0;
 
-    // Load and activity flags.
-    bool batchLoadInProgress = false;
-    bool pageRerenderInProgress = false;
-    bool activationInProgress = false;
-    bool replacingDocuments = false;
-    bool projectFileLoadInProgress = false;
+    // Load and activity flags beyond the page store's.
     bool flowModeSettingsApply = false;
     bool requestIllustratorRescale = false;
     bool originalMissing = false;

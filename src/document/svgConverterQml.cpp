@@ -46,14 +46,14 @@ void svgConverter::beginBatchSummaryPass()
 
 bool svgConverter::hasNoOriginal(const QString &docId) const
 {
-    return !docId.isEmpty() && d->docIdsWithoutOriginal.contains(docId);
+    return !docId.isEmpty() && d->pages.hasNoOriginal(docId);
 }
 
 int svgConverter::displayRow() const
 {
-    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size())
+    if (d->pages.activeIndex() < 0 || std::size_t(d->pages.activeIndex()) >= d->pages.size())
         return 1;
-    const std::int32_t row = d->pages[std::size_t(d->activeFileIndex)]->mergeRowNumber;
+    const std::int32_t row = d->pages[std::size_t(d->pages.activeIndex())]->mergeRowNumber;
     return row > 0 ? row : 1;
 }
 

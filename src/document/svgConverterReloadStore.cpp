@@ -26,27 +26,19 @@ public:
         : c(converter)
     { }
 
-    int documentMode() const override { return c.d->documentMode; }
     QString loadedFile() const override { return c.d->loadedFileString; }
     QString inputFile() const override { return c.d->inputFile; }
     QString currentDocId() const override { return c.d->currentDocId; }
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
     int currentDocumentKind() const override { return c.d->currentDocumentKind; }
-    const QSet<QString> &docIdsWithoutOriginal() const override { return c.d->docIdsWithoutOriginal; }
     QString templateTargetDocId(int fileIndex) const override
     {
         return c.d->templates->targetDocId(fileIndex);
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
-    int activeIndex() const override { return c.d->activeFileIndex; }
-    void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
     const rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
-    InputSourceStore &inputSources() override { return c.d->inputSources; }
-    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
 
     bool illustratorRescaleRequested() const override { return c.d->requestIllustratorRescale; }
     void setIllustratorRescaleRequested(bool requested) override
@@ -55,13 +47,6 @@ public:
     }
     bool artWasJustCentered() const override { return c.d->artWasJustCentered; }
     void setArtWasJustCentered(bool centered) override { c.setArtWasJustCentered(centered); }
-    bool replacingDocuments() const override { return c.d->replacingDocuments; }
-    void setReplacingDocuments(bool replacing) override { c.d->replacingDocuments = replacing; }
-    bool projectFileLoadInProgress() const override { return c.d->projectFileLoadInProgress; }
-    void setProjectFileLoadInProgress(bool inProgress) override
-    {
-        c.d->projectFileLoadInProgress = inProgress;
-    }
     void setFlowModeSettingsApply(bool applying) override { c.d->flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
     const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override
@@ -102,21 +87,8 @@ public:
         c.loadDocuments(paths, rescale, docIds, nullptr, nullptr, &seeds, dropped);
     }
     void loadDocumentsFromMerge() override { c.loadDocumentsFromMerge(); }
-    void syncActiveGroupingOrderToSnapshot() override { c.syncActiveGroupingOrderToSnapshot(); }
     void releaseImage() override { c.d->image.reset(); }
     void snapshotCurrentDocument() override { c.snapshotCurrentDocument(); }
-    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
-    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
-    void clearFlowDocumentCache() override { c.d->texts->cache().clear(); }
-    void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) override
-    {
-        c.setSnapshotDimensions(index, scale, x, y, rotation);
-    }
-    void setSnapshotExtendedState(int index, int row, int seed, int token, const QString &textBody,
-        double fontSize, int flowStartWord) override
-    {
-        c.setSnapshotExtendedState(index, row, seed, token, textBody, fontSize, flowStartWord);
-    }
     void eraseAppliedTemplate(const QString &docId) override { c.d->templates->erase(docId); }
     void dropAppliedTemplate(const QString &docId) override { c.d->templates->drop(docId); }
     void refreshActiveDocumentHasTemplate() override { c.d->templates->refreshActiveHasTemplate(); }
@@ -132,10 +104,6 @@ public:
     }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
-    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.d->matrix->documents(); }
-    bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
-    int documentCount() const override { return c.documentCount(); }
-    int docIndexForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
     void navGoToDocument(int docNumber) override { c.navGoToDocument(docNumber); }
     void navGoTo(int doc, int page) override { c.d->matrix->navGoTo(doc, page); }
     void renderDocumentUpToStartWord(int doc, int startWord) override
@@ -154,7 +122,7 @@ void svgConverter::buildReload()
         [this] { return d->assignmentManager(); },
         [this] { return fileCount(); },
         [this](int index) { return d->pages[std::size_t(index)].get(); },
-        [this] { return d->activeFileIndex; },
+        [this] { return d->pages.activeIndex(); },
         [this](int index) { return pageKeysKnown(index); },
         [this](int index, int kind) { return collectionKeysForPage(index, kind); },
         [this](int kind) {
@@ -166,7 +134,8 @@ void svgConverter::buildReload()
         },
         [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
-    d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this));
+    d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this), d->pages,
+        d->snapshotCache, *d->pageSwitch, d->inputSources, *d->matrix, *d->texts);
 }
 
 DocumentReload &svgConverter::documentReload() const

@@ -21,13 +21,6 @@
 
 namespace rv::document {
 
-static_assert(ActivePageRender::kFileBatchMode == svgConverter::FileBatch);
-static_assert(ActivePageRender::kMergeBatchMode == svgConverter::MergeBatch);
-static_assert(ActivePageRender::kFlowDocumentMode == svgConverter::FlowDocument);
-static_assert(ActivePageRender::kFlowMergeMode == svgConverter::FlowMerge);
-static_assert(ActivePageRender::kNoText == svgConverter::NoText);
-static_assert(ActivePageRender::kTextDocument == svgConverter::TextDocument);
-
 namespace {
 
 QHash<int, QString> toLayerNameHash(const rv::renderer::BezierGrouping *grouping)
@@ -57,11 +50,8 @@ public:
     }
 
     // ---- What is open ----
-    int documentMode() const override { return c.d->documentMode; }
     int documentText() const override { return c.d->documentText; }
-    bool matrixCompletionActive() const override { return c.d->matrixCompletionActive; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
-    PageSnapshot *activePage() const override { return c.d->pageAt(c.d->activeFileIndex); }
     std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 
@@ -125,7 +115,6 @@ public:
     void processShapes(bool freshLoad) override { c.processShapes(c.d->image, freshLoad); }
     void recomputePlacement() override { c.d->placement->recomputePlacement(); }
     QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.d->grouping); }
-    void markActiveSnapshotChanged() override { c.d->pageSwitch->markActiveChanged(); }
     void resyncLayoutBaseline() override
     {
         if (c.d->layoutHistory)
@@ -136,7 +125,6 @@ public:
     bool takeMatrixRebuildRequest() override { return c.d->guard->takeMatrixRebuildRequest(); }
     const MergePreflightFacts &mergePreflight() const override { return c.d->merge->facts(); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
-    int fileCount() const override { return c.fileCount(); }
     bool rowRangeRebuildActive() const override { return c.d->mergeBatch->rowRangeRebuildActive(); }
     void decideFlowPaging(bool mergeMany, bool rebuildRequested) override
     {
@@ -162,7 +150,7 @@ private:
 
 std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q));
+    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q), pages, *pageSwitch);
 }
 
 ActivePageRender &svgConverter::activePageRender() const

@@ -27,16 +27,16 @@ namespace rv::document {
 
 int svgConverter::Private::documentSlot() const
 {
-    return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
+    return pages.mode() == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
 }
 
 rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
-    const bool validActive = activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size();
-    const int activeRow = validActive ? pages[std::size_t(activeFileIndex)]->mergeRowNumber : -1;
-    switch (documentMode) {
+    const bool validActive = pages.activeIndex() >= 0 && std::size_t(pages.activeIndex()) < pages.size();
+    const int activeRow = validActive ? pages[std::size_t(pages.activeIndex())]->mergeRowNumber : -1;
+    switch (pages.mode()) {
     case FileBatch:
-        return content->effectiveRowSeed(std::max(activeFileIndex, 0), activeRow, 0);
+        return content->effectiveRowSeed(std::max(pages.activeIndex(), 0), activeRow, 0);
     case FlowDocument:
         return content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
@@ -124,7 +124,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
         [this]() -> const MergePreflightFacts & { return d->merge->facts(); },
         [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
-                = d->documentMode == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
+                = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
             const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->inputFile;
             const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->currentDocId;
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
@@ -133,8 +133,8 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
         },
         [this] {
             ContentResolution::Pages pages;
-            pages.flowed = d->documentMode == FlowDocument || d->documentMode == FlowMerge;
-            pages.fileBatch = d->documentMode == FileBatch;
+            pages.flowed = d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
+            pages.fileBatch = d->pages.mode() == FileBatch;
             pages.currentKind = d->currentDocumentKind;
             if (pages.flowed) {
                 for (const FlowDocumentEntry &entry : d->matrix->documents())
@@ -147,7 +147,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             }
             return pages;
         },
-        [this] { return d->pageRerenderInProgress; },
+        [this] { return d->pages.pageRerenderInProgress(); },
         [this](
             const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },

@@ -63,10 +63,10 @@ bool svgConverter::projectNeedsTextRerender() const
 
 bool svgConverter::activeContentDigestStale()
 {
-    if (d->documentText == NoText || d->activeFileIndex < 0
-        || std::size_t(d->activeFileIndex) >= d->pages.size())
+    if (d->documentText == NoText || d->pages.activeIndex() < 0
+        || std::size_t(d->pages.activeIndex()) >= d->pages.size())
         return false;
-    const QByteArray &digest = d->pages[std::size_t(d->activeFileIndex)]->contentDigest;
+    const QByteArray &digest = d->pages[std::size_t(d->pages.activeIndex())]->contentDigest;
     return !digest.isEmpty() && digest != contentDigestFor(d->currentDocId);
 }
 

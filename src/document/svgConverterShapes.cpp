@@ -229,7 +229,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     int cap = 0;
     if (!freshLoad) {
         cap = d->capApplied ? d->appliedCap : 0;
-    } else if (!d->batchLoadInProgress && currentCount > kSoftKeyCap) {
+    } else if (!d->pages.batchLoadInProgress() && currentCount > kSoftKeyCap) {
         d->limitAnswered = false;
         d->limitLoadAll = false;
         emit groupingLimitReached(currentCount, kTypeNames[current]);
@@ -334,7 +334,7 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= d->pages.size() || !d->pages[std::size_t(index)])
         return {};
-    if (index == d->activeFileIndex) {
+    if (index == d->pages.activeIndex()) {
         const CollectionModelManager *model
             = kind == 1 ? d->lamodel.get() : (kind == 2 ? d->gamodel.get() : d->camodel.get());
         return model ? model->keys() : QStringList();
@@ -346,7 +346,7 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
     rv::tools::RvToolAssignmentManager *manager = assignmentManager();
-    if (!manager || activeFileIndex < 0 || static_cast<std::size_t>(activeFileIndex) >= pages.size())
+    if (!manager || pages.activeIndex() < 0 || static_cast<std::size_t>(pages.activeIndex()) >= pages.size())
         return;
     CollectionModelManager *models[3] = {camodel.get(), lamodel.get(), gamodel.get()};
     bool modelChanged[3] = {false, false, false};
@@ -355,7 +355,7 @@ void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3
             PageSnapshot *page = pages[i].get();
             if (!page)
                 continue;
-            const bool active = int(i) == activeFileIndex;
+            const bool active = int(i) == pages.activeIndex();
             const bool hasKeys
                 = !page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty();
             if (!active && (page->placeholder || (page->state == PageSnapshot::Empty && !hasKeys)))

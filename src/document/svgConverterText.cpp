@@ -30,7 +30,7 @@ std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
     return std::make_unique<TextDocumentRender>(*d->signature, *d->fonts, *d->merge, *d->dataMerge,
         TextDocumentRender::Ties {
             [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
-            [this] { return d->activeFileIndex; },
+            [this] { return d->pages.activeIndex(); },
             [this] { return d->guard->state().lastTextContentSource; },
             [this](const rv::text::TextRenderResult &result, bool fromTextContent) {
                 setStepSizeFromRender(result, fromTextContent);

@@ -41,13 +41,13 @@ QStringList svgConverter::knownKeysForFill() const
     };
     const int strategy = d->group;
     const bool live = strategy >= 0 && strategy <= 2;
-    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size()) {
+    if (d->pages.activeIndex() < 0 || std::size_t(d->pages.activeIndex()) >= d->pages.size()) {
         if (live)
             add(activeCollectionModel()->keys());
         return keys;
     }
     for (int i = 0; i < fileCount(); ++i) {
-        if (i == d->activeFileIndex) {
+        if (i == d->pages.activeIndex()) {
             if (live)
                 add(activeCollectionModel()->keys());
         } else if (keysKnown(d->pages[std::size_t(i)].get())) {
@@ -152,7 +152,7 @@ void svgConverter::reinitRender()
     if (d->inputFile == QLatin1String("Unassigned"))
         return;
     // The page is drawn again, so the preview takes the current tool colours.
-    const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+    const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
     d->render->render(false, active ? active->randSeed : d->renderSeed);
     if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
         manager->notifyAssignmentsRestored();

@@ -35,7 +35,7 @@ int svgConverter::getUsedToolCount() const
 
 QVariantList svgConverter::getBatchToolSummary()
 {
-    return d->toolSummary->batchToolSummary(d->pages);
+    return d->toolSummary->batchToolSummary(d->pages.list());
 }
 
 }  // namespace rv::document

@@ -1,60 +1,33 @@
 #pragma once
 
+#include "settings/TextRenderSettings.h"
 #include "text_engine/TextPlacement.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace rv::settings {
-struct TextRenderSettings;
-}  // namespace rv::settings
-
 namespace rv::text {
 
 // One render of document text: the text settings of the moment plus what the
 // document controller adds per call (seed, merge page, cached merge facts).
 // Strings are UTF-8.
-struct TextRenderRequest
+struct TextRenderRequest : rv::settings::TextRenderLook
 {
-    bool enabled = true;
-    // An offered font name or the path of a font file.
-    std::string fontSelection = "PlumoSpeculation";
-    std::string additionalFontsPath;
-    std::int32_t letterSpacing = 100;
-    std::int32_t wordSpacing = 100;
-    std::int32_t overflow = 0;
-    std::int32_t breakPolicy = 0;
-    bool defectsEnabled = false;
-    std::int32_t defectLeading = 20;
-    std::int32_t defectBaseline = 20;
-    std::int32_t defectIndent = 20;
-    std::int32_t defectKerning = 20;
-    std::int32_t defectLetterSize = 20;
-    std::int32_t defectScrunch = 20;
     std::int32_t seed = 0;
-    std::int32_t flowStartWord = 0;
-    bool dataMergeEnabled = false;
-    bool previewMerge = false;
     std::string csvPath;
     std::int32_t rowStart = 1;
     std::int32_t rowEnd = 1;
     // 1-based merge page to show.
     std::int32_t previewPage = 1;
-    bool csvPreviewCardOpen = false;
     // CSV rows before rowStart and after rowEnd that the CSV check returns.
     std::int32_t csvPreviewMargin = 25;
-    bool stripWhitespace = true;
-    // 0 document render (merging allowed), 1 flow page, 2 layout without merging.
-    std::int32_t renderMode = 0;
     bool cachedHasFields = false;
     // At least 1 whenever useCachedMergeFacts is set.
     std::int32_t cachedRowsPerPage = 0;
     bool useCachedMergeFacts = false;
     // The user's signature drawing; empty when none.
     std::string signature;
-    double signatureAspect = 0.0;
-    double signatureScale = 1.5;
     // Signature fields may be filled; also makes a render look for "{{" when
     // the merge is off.
     bool signatureFieldsAllowed = true;

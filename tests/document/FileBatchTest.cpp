@@ -239,7 +239,7 @@ TEST_F(FileBatchTest, KeysOfUnopenedPagesStopAtOneHundred)
 
 TEST_F(FileBatchTest, EntryWithoutOriginalOpensFromItsComposedSource)
 {
-    const QString id = svgConverter::newDocumentId();
+    const QString id = rv::document::DocumentPages::newDocumentId();
     const QHash<QString, QString> seeds {{id, QString::fromUtf8(svgDrawing(80, 40, "#0000ff"))}};
     const QSet<QString> withoutOriginal {id};
     EXPECT_TRUE(FileBatch::entryHasNoOriginal(1, {QString(), id}, &seeds, &withoutOriginal));

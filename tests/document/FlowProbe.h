@@ -32,7 +32,7 @@ struct FlowProbe
                 c.d->pages.push_back(std::make_unique<rv::document::PageSnapshot>());
             cell += pageCounts[i];
         }
-        c.d->documentMode = mode;
+        c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
     static rv::document::FlowDocumentEntry &entry(rv::document::svgConverter &c, int doc)
     {
@@ -42,7 +42,7 @@ struct FlowProbe
     {
         return *c.d->pages[std::size_t(cell)];
     }
-    static void setActive(rv::document::svgConverter &c, int cell) { c.d->activeFileIndex = cell; }
+    static void setActive(rv::document::svgConverter &c, int cell) { c.d->pages.setActiveIndex(cell); }
     static void setRenderingCell(rv::document::svgConverter &c, int cell)
     {
         c.d->matrix->setRenderingCell(cell);
@@ -51,7 +51,10 @@ struct FlowProbe
     {
         c.d->matrix->renderErrorCells().insert(cell);
     }
-    static void setActivating(rv::document::svgConverter &c, bool on) { c.d->activationInProgress = on; }
+    static void setActivating(rv::document::svgConverter &c, bool on)
+    {
+        c.d->pages.setActivationInProgress(on);
+    }
     static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
     static void setFlowDigestPath(rv::document::svgConverter &c, const QString &path)
     {

@@ -42,10 +42,13 @@ struct SvgConverterGenerationProbe
     {
         c.d->group = static_cast<rv::document::svgConverter::GROUPING>(group);
     }
-    static void setMode(rv::document::svgConverter &c, int mode) { c.d->documentMode = mode; }
+    static void setMode(rv::document::svgConverter &c, int mode)
+    {
+        c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
+    }
     static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->documentText = kind; }
     static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
-    static void setActive(rv::document::svgConverter &c, int index) { c.d->activeFileIndex = index; }
+    static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }
     static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }
     static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
     // The last generation's results as the setup sheet of one job shows them.

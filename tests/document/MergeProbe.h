@@ -35,7 +35,7 @@ struct MergeProbe
     }
     static void setMode(rv::document::svgConverter &converter, rv::document::svgConverter::DocumentMode mode)
     {
-        converter.d->documentMode = mode;
+        converter.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
     static void setDocumentText(rv::document::svgConverter &converter, int kind)
     {
@@ -51,7 +51,7 @@ struct MergeProbe
     }
     static void setActive(rv::document::svgConverter &converter, int index)
     {
-        converter.d->activeFileIndex = index;
+        converter.d->pages.setActiveIndex(index);
     }
     static void setHasContent(rv::document::svgConverter &converter, bool hasContent)
     {

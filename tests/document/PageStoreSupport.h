@@ -12,13 +12,16 @@
 struct PageStoreProbe
 {
     static void setDocId(rv::document::svgConverter &c, const QString &id) { c.d->currentDocId = id; }
-    static void setActivating(rv::document::svgConverter &c, bool on) { c.d->activationInProgress = on; }
+    static void setActivating(rv::document::svgConverter &c, bool on)
+    {
+        c.d->pages.setActivationInProgress(on);
+    }
 };
 
 inline void buildPageStore(rv::document::svgConverter &converter, const QStringList &paths)
 {
     for (const QString &path : paths) {
-        PageStoreProbe::setDocId(converter, rv::document::svgConverter::newDocumentId());
+        PageStoreProbe::setDocId(converter, rv::document::DocumentPages::newDocumentId());
         ASSERT_TRUE(converter.loadDocumentInternal(path, -1, 7, false, false, false)) << path.toStdString();
         converter.snapshotCurrentDocument();
     }

@@ -36,16 +36,19 @@ struct SvgConverterProbe
         converter.d->pages.push_back(std::move(page));
         return *converter.d->pages.back();
     }
-    static void setActive(svgConverter &converter, int index) { converter.d->activeFileIndex = index; }
+    static void setActive(svgConverter &converter, int index) { converter.d->pages.setActiveIndex(index); }
     static void setSize(svgConverter &converter, float width, float height)
     {
         converter.d->loadedFileWidth = width;
         converter.d->loadedFileHeight = height;
     }
-    static void setMode(svgConverter &converter, int mode) { converter.d->documentMode = mode; }
+    static void setMode(svgConverter &converter, int mode)
+    {
+        converter.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
+    }
     static void setActivation(svgConverter &converter, bool running)
     {
-        converter.d->activationInProgress = running;
+        converter.d->pages.setActivationInProgress(running);
     }
     static void setDocument(svgConverter &converter, const QString &docId)
     {
@@ -298,10 +301,10 @@ TEST_F(SvgConverterTest, WiringReachesTheGenerator)
     EXPECT_EQ(converter.generator().versionText, "4.1.91 \xc3\xa9");
     EXPECT_EQ(converter.generator().colorMap, nullptr);
 
-    const QString first = svgConverter::newDocumentId();
+    const QString first = rv::document::DocumentPages::newDocumentId();
     EXPECT_EQ(first.size(), 36);
     EXPECT_FALSE(first.contains(QLatin1Char('{')));
-    EXPECT_NE(first, svgConverter::newDocumentId());
+    EXPECT_NE(first, rv::document::DocumentPages::newDocumentId());
 }
 
 }  // namespace
