@@ -46,8 +46,9 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , plotStarter(makePlotStarter())
     , firmware(makeDetectedFirmware())
     , linkStatusPoll(makeLinkStatusPoll())
-    , uploadStatus(makeUploadStatus())
-{ }
+{
+    wireUploadStatus();
+}
 
 JNetworkManager::Private::~Private() = default;
 
@@ -180,8 +181,8 @@ void JNetworkManager::wireUploads()
         }
         qCDebug(logNetworking) << "Connection timeout - no matching USB device found within"
                                << d->tuning.usbConnectTimeoutMs << "ms";
-        d->uploadStatus->setLastError(tr("No plotter detected on USB."));
-        d->uploadStatus->setSucceeded(false);
+        d->uploadStatus.setLastError(tr("No plotter detected on USB."));
+        d->uploadStatus.setSucceeded(false);
         d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });

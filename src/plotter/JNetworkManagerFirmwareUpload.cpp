@@ -24,11 +24,11 @@ public:
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override
     {
-        m.d->uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
+        m.d->uploadStatus.setLastError(JNetworkManager::tr("Malformed response from plotter"));
         m.d->setUploadState(UploadState::Error);
         Q_EMIT m.uploadErrorChanged();
         Q_EMIT m.uploadCompleted(false);
-        return m.d->uploadStatus->lastError();
+        return m.d->uploadStatus.lastError();
     }
     void configUploaded(const QString &fileName) override { m.setConfigFilename(fileName); }
 

@@ -104,10 +104,10 @@ void JNetworkManager::Private::checkAutoPlot()
         return;
     if (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing)
         return;
-    if (fileTransferInProgress || uploadStatus->cardName().isEmpty() || !uploadStatus->verified())
+    if (fileTransferInProgress || uploadStatus.cardName().isEmpty() || !uploadStatus.verified())
         return;
     q.setAutoTriggerPlotRequested(false);
-    sessions->armAutoPlotKick(uploadStatus->cardName());
+    sessions->armAutoPlotKick(uploadStatus.cardName());
 }
 
 void JNetworkManager::onAutoPlotKickFire()

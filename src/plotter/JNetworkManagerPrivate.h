@@ -59,7 +59,6 @@ struct JNetworkManager::Private
     class ReceiveLink;
     class SetupReadinessLink;
     class UploadSessionsLink;
-    class UploadStatusLink;
     class UsbLineLink;
     class VerifierLink;
     class WifiChannelLink;
@@ -77,7 +76,6 @@ struct JNetworkManager::Private
     std::unique_ptr<PlotStarter> makePlotStarter();
     std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
     std::unique_ptr<LinkStatusPoll> makeLinkStatusPoll();
-    std::unique_ptr<UploadStatus> makeUploadStatus();
 
     // What the link does on its own state, grouped by the concern it serves.
     QString redact(const QString &text) const;
@@ -145,6 +143,8 @@ struct JNetworkManager::Private
     void startUsbTransfer();
     bool usbTransferStartWaits() const;
     void setUploadState(UploadState state);
+    // Its changes drive the link's timers and signals.
+    void wireUploadStatus();
     void disarmAutoPlot();
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
@@ -255,7 +255,7 @@ struct JNetworkManager::Private
     QElapsedTimer transferStartWaited;
 
     // The state of the upload the sessions run.
-    const std::unique_ptr<UploadStatus> uploadStatus;
+    UploadStatus uploadStatus;
 
     // A transfer holds the line, over USB or Wi-Fi.
     bool fileTransferInProgress = false;
@@ -310,7 +310,7 @@ public:
     {
         m.d->uploadFile = request.sourcePath;
         Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        m.d->uploadStatus->setAutoUploadRequested(true, false);
+        m.d->uploadStatus.setAutoUploadRequested(true, false);
         m.requestUpload(request);
     }
 

@@ -119,7 +119,7 @@ public:
     void machineLeftIdle() override
     {
         if (m.uploadState() == UploadState::Connecting) {
-            m.d->uploadStatus->setLastError(m.uploadBlockedReason());
+            m.d->uploadStatus.setLastError(m.uploadBlockedReason());
             m.d->setUploadState(UploadState::WaitingForMachine);
         }
     }
@@ -133,7 +133,7 @@ public:
         const bool resumable = waiting || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::Resetting;
         if (resumable && !m.d->fileTransferInProgress && !m.d->uploadFile.isEmpty()
-            && (m.d->uploadStatus->autoUploadRequested() || waiting))
+            && (m.d->uploadStatus.autoUploadRequested() || waiting))
             QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
         m.d->checkAutoPlot();
     }

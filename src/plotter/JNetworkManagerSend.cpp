@@ -58,7 +58,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
-            d->uploadStatus->fail(QStringLiteral("Cannot start transfer: ") + reason, true);
+            d->uploadStatus.fail(QStringLiteral("Cannot start transfer: ") + reason, true);
             return false;
         }
         qCInfo(logNetworking).noquote()
@@ -66,7 +66,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             << "machineStatus=" << machineStat() << "fileTransferInProgress=" << d->fileTransferInProgress;
         QString whyNot;
         if (!d->sessions->takeSdGate(&whyNot)) {
-            d->uploadStatus->fail(whyNot, true);
+            d->uploadStatus.fail(whyNot, true);
             return false;
         }
         Q_EMIT initFileTransfer(command, d->uploadFile);

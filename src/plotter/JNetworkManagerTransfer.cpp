@@ -109,26 +109,26 @@ bool JNetworkManager::Private::inPostTransferQuiet() const
 void JNetworkManager::Private::onTransferComplete()
 {
     markTransferEnded();
-    uploadStatus->setSucceeded(true);
+    uploadStatus.setSucceeded(true);
     setUploadState(UploadState::Verifying);
     q.setUploadPercent(100);
     transfer->releaseLine();
     disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
     connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
     receive->dropPartialUsbLine();
-    uploadStatus->setCardName(q.lastCompletedUploadName());
+    uploadStatus.setCardName(q.lastCompletedUploadName());
     if (!firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus->cardName());
+    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus.cardName());
 }
 
 void JNetworkManager::Private::onTransferCancelled()
 {
     markTransferEnded();
-    uploadStatus->setSucceeded(false);
-    if (!uploadStatus->lastError().isEmpty()) {
+    uploadStatus.setSucceeded(false);
+    if (!uploadStatus.lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
@@ -142,7 +142,7 @@ void JNetworkManager::Private::onTransferCancelled()
 
 void JNetworkManager::Private::onXModemError(const QString &message)
 {
-    uploadStatus->setLastError(message);
+    uploadStatus.setLastError(message);
     q.reportConnectionError(int(ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT q.uploadError(message);
     Q_EMIT q.uploadErrorChanged();
@@ -192,17 +192,17 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        uploadStatus->setLastError(text);
+        uploadStatus.setLastError(text);
         this->transfer->silenceErrors();
         this->transfer->sender().forceAbortTransfer();
         if (fileTransferInProgress) {
             fileTransferInProgress = false;
-            uploadStatus->setSucceeded(false);
+            uploadStatus.setSucceeded(false);
             setUploadState(UploadState::Error);
             q.setUploadPercent(-1);
             Q_EMIT q.uploadCompleted(false);
         } else {
-            uploadStatus->setSucceeded(false);
+            uploadStatus.setSucceeded(false);
         }
         Q_EMIT q.uploadError(text);
         Q_EMIT q.uploadErrorChanged();
@@ -220,7 +220,7 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
         break;
     default: {
         const QString text = tr("USB connection lost");
-        uploadStatus->setLastError(text);
+        uploadStatus.setLastError(text);
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadError(text);
         Q_EMIT q.uploadErrorChanged();

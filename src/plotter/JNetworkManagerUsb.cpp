@@ -347,8 +347,8 @@ void JNetworkManager::initSerialConnection()
     const bool forUpload = !d->uploadFile.isEmpty() && d->uploadWaitsForLink();
     if (forUpload && !autoTriggerPlotRequested() && uploadState() != UploadState::Completing)
         d->setUploadState(UploadState::Connecting);
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->announceLastError(QString());
+    d->uploadStatus.setSucceeded(false);
+    d->uploadStatus.announceLastError(QString());
     if (d->connection->serialOpen() && d->usbChannel.isOpen() && forUpload) {
         d->connection->announceSerialOpen();
         QTimer::singleShot(d->tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);

@@ -110,7 +110,7 @@ void JNetworkManager::startDeferredVerify()
 
 void JNetworkManager::Private::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    uploadStatus->setUnverifiedReason(QString());
+    uploadStatus.setUnverifiedReason(QString());
     verifier->begin(sdPath, overWifi);
 }
 
@@ -118,18 +118,18 @@ void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
 {
     verifier->markFinished();
     if (!ok) {
-        uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
-        uploadStatus->setSucceeded(false);
-        q.reportConnectionError(int(ConnectionError::Code::UploadChecksumMismatch), uploadStatus->lastError(),
+        uploadStatus.setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        uploadStatus.setSucceeded(false);
+        q.reportConnectionError(int(ConnectionError::Code::UploadChecksumMismatch), uploadStatus.lastError(),
             transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadErrorChanged();
         Q_EMIT q.uploadCompleted(false);
         return;
     }
-    uploadStatus->setVerified(true);
-    uploadStatus->setSucceeded(true);
-    uploadStatus->setUnverifiedReason(QString());
+    uploadStatus.setVerified(true);
+    uploadStatus.setSucceeded(true);
+    uploadStatus.setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
     Q_EMIT q.uploadCompleted(true);
     if (q.autoTriggerPlotRequested()) {
@@ -150,12 +150,12 @@ void JNetworkManager::Private::finishVerifyInterrupted(const QString &reason)
 void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist, bool interrupted)
 {
     verifier->markFinished();
-    uploadStatus->setVerified(false);
-    uploadStatus->setSucceeded(true);
-    uploadStatus->setUnverifiedReason(
+    uploadStatus.setVerified(false);
+    uploadStatus.setSucceeded(true);
+    uploadStatus.setUnverifiedReason(
         reason.isEmpty() ? QStringLiteral("size check failed") : reason, interrupted);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, uploadStatus->unverifiedReason());
+    endUploadSession(UploadOutcome::Inconclusive, uploadStatus.unverifiedReason());
     setUploadState(UploadState::Completing);
     Q_EMIT q.uploadCompleted(true);
     if (relist)

@@ -45,7 +45,7 @@ public:
     void failed(const QString &message) override { m.d->failWifiUpload(message); }
     void succeeded() override
     {
-        m.d->uploadStatus->setSucceeded(true);
+        m.d->uploadStatus.setSucceeded(true);
         m.d->verifyWifiUpload();
     }
 
@@ -62,8 +62,8 @@ void JNetworkManager::Private::buildWifiUpload()
 
 void JNetworkManager::Private::failWifiUpload(const QString &message)
 {
-    uploadStatus->setSucceeded(false);
-    uploadStatus->setLastError(message);
+    uploadStatus.setSucceeded(false);
+    uploadStatus.setLastError(message);
     setUploadState(UploadState::Error);
     Q_EMIT q.uploadErrorChanged();
     Q_EMIT q.uploadCompleted(false);
@@ -71,13 +71,13 @@ void JNetworkManager::Private::failWifiUpload(const QString &message)
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
 {
-    d->uploadStatus->setTargetRelDir(dir);
+    d->uploadStatus.setTargetRelDir(dir);
 }
 
 void JNetworkManager::uploadToServer(const QString &filePath)
 {
     const QString destination
-        = sdFilesModel::joinPath(d->uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
+        = sdFilesModel::joinPath(d->uploadStatus.targetRelDir(), QFileInfo(filePath).fileName());
     d->startWifiTransfer(filePath, destination);
 }
 
@@ -102,7 +102,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
     }
     q.setUploadPercent(0);
     wifiUpload->prepare();
-    uploadStatus->setSdRelName(destination, true);
+    uploadStatus.setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
@@ -135,10 +135,10 @@ void JNetworkManager::Private::runDeferredFirmwareRequest()
 
 void JNetworkManager::Private::verifyWifiUpload()
 {
-    uploadStatus->setCardName(q.lastCompletedUploadName());
+    uploadStatus.setCardName(q.lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
     if (wifiUpload->verifySupported() || firmware->supportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus->cardName(), true);
+        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus.cardName(), true);
     else
         finishVerify(true, QString());
 }
@@ -156,7 +156,7 @@ void JNetworkManager::Private::onFirmwareUploadEnd()
     wifiUpload->abortReply();
     fileTransferInProgress = false;
     runDeferredFirmwareRequest();
-    uploadStatus->setSucceeded(true);
+    uploadStatus.setSucceeded(true);
     verifyWifiUpload();
 }
 
@@ -197,10 +197,10 @@ void JNetworkManager::cancelWifiUpload()
     d->fileTransferInProgress = false;
     d->runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->setLastError(tr("Upload cancelled"));
-    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-    d->failWifiUpload(d->uploadStatus->lastError());
+    d->uploadStatus.setSucceeded(false);
+    d->uploadStatus.setLastError(tr("Upload cancelled"));
+    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
+    d->failWifiUpload(d->uploadStatus.lastError());
 }
 
 void JNetworkManager::Private::abortWifiUploadForAddressChange()
@@ -217,18 +217,18 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
     }
     fileTransferInProgress = false;
     q.setAutoUploadRequested(false);
-    uploadStatus->setSucceeded(false);
-    uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
+    uploadStatus.setSucceeded(false);
+    uploadStatus.setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
                                   "partial file may remain on the previous plotter."));
-    endUploadSession(UploadOutcome::Cancelled, uploadStatus->lastError());
-    failWifiUpload(uploadStatus->lastError());
+    endUploadSession(UploadOutcome::Cancelled, uploadStatus.lastError());
+    failWifiUpload(uploadStatus.lastError());
 }
 
 void JNetworkManager::startWifiUpload()
 {
     UploadRequest request;
     request.sourcePath = d->uploadFile;
-    request.destRelDir = d->uploadStatus->targetRelDir();
+    request.destRelDir = d->uploadStatus.targetRelDir();
     request.transport = RequestedTransport::Wifi;
     request.origin = UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();
