@@ -7,7 +7,6 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/DetectedFirmware.h"
-#include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/LinkStatusPoll.h"
 #include "plotter/MachineControl.h"
@@ -436,17 +435,6 @@ MachineState JNetworkManager::parseMachineState(const QString &text)
 QString JNetworkManager::transportText(Transport transport)
 {
     return transport == WiFi ? QStringLiteral("wifi") : QStringLiteral("usb");
-}
-
-QString JNetworkManager::Private::redact(const QString &text) const
-{
-    return diagnostics ? diagnostics->redact(text) : text;
-}
-
-void JNetworkManager::Private::trace(const QString &category, const QString &event, const QVariantMap &fields)
-{
-    if (diagnostics && diagnostics->isTracing())
-        diagnostics->trace(category, event, fields);
 }
 
 qint64 JNetworkManager::nowMs() const

@@ -19,7 +19,7 @@ void JNetworkManager::relayConnectionErrors()
 
 void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 {
-    d->diagnostics = diagnostics;
+    d->diagnostics.setDiagnostics(diagnostics);
     d->errors->setDiagnostics(diagnostics);
     d->provisioning->setDiagnostics(diagnostics);
     d->readBack->setDiagnostics(diagnostics);

@@ -18,6 +18,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotStart.h"
 #include "plotter/PlotterHttpAdmission.h"
@@ -48,7 +49,6 @@ struct JNetworkManager::Private
     class ConnectionStateLink;
     class ControllerFileLink;
     class DefaultConfigLink;
-    class DetectedFirmwareLink;
     class LinkCardQueries;
     class LinkStatusPollLink;
     class MachineControlLink;
@@ -78,8 +78,6 @@ struct JNetworkManager::Private
     std::unique_ptr<LinkStatusPoll> makeLinkStatusPoll();
 
     // What the link does on its own state, grouped by the concern it serves.
-    QString redact(const QString &text) const;
-    void trace(const QString &category, const QString &event, const QVariantMap &fields);
     void configureTimers();
     void applyTimerIntervals();
     QString plotterIp() const;
@@ -181,7 +179,7 @@ struct JNetworkManager::Private
     Tuning tuning;
     QPointer<rv::settings::JSettings> settings;
     QMetaObject::Connection showControlConnection;
-    ILinkDiagnostics *diagnostics = nullptr;
+    LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
     SdReservationSource sdReservations;
     std::function<qint64()> nowMs;

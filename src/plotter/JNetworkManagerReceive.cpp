@@ -27,10 +27,10 @@ public:
     { }
 
     qint64 nowMs() const override { return m.nowMs(); }
-    QString redact(const QString &text) const override { return m.d->redact(text); }
+    QString redact(const QString &text) const override { return m.d->diagnostics.redact(text); }
     void trace(const QString &category, const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(category, event, fields);
+        m.d->diagnostics.trace(category, event, fields);
     }
     MachineState parseMachineState(const QString &text) const override
     {

@@ -133,7 +133,8 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
-    reportConnectionError(code, QStringLiteral("%1 — %2").arg(d->redact(url), detail), transportText(WiFi));
+    reportConnectionError(
+        code, QStringLiteral("%1 — %2").arg(d->diagnostics.redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
         d->wifiChannel->noteLoss(d->connection->generation());

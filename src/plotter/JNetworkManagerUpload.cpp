@@ -152,7 +152,7 @@ void JNetworkManager::Private::wireUploadStatus()
         sessions->uploadStateEntered(sessionEntry(state));
     });
     QObject::connect(status, &UploadStatus::stateLeaving, &q, [this](UploadState from, UploadState to) {
-        trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
+        diagnostics.trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
             {{QStringLiteral("from"), enumKey(from)}, {QStringLiteral("to"), enumKey(to)}});
         switch (to) {
         case UploadState::Connecting:

@@ -62,7 +62,7 @@ public:
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -161,7 +161,7 @@ public:
     void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {

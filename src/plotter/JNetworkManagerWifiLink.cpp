@@ -53,7 +53,7 @@ public:
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -61,7 +61,7 @@ public:
     }
     void stateChanged(WifiChannel::State from, WifiChannel::State to) override
     {
-        m.d->trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+        m.d->diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
             {{QStringLiteral("from"), connStateName(WifiConnState(from))},
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
@@ -149,7 +149,7 @@ public:
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
 
 private:

@@ -109,7 +109,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
         = WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
     QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
-    qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
+    qCInfo(logNetworking).noquote() << "uploadToServer: POST" << diagnostics.redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
     wifiUpload->post(url, form, destination);
@@ -219,7 +219,7 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
     q.setAutoUploadRequested(false);
     uploadStatus.setSucceeded(false);
     uploadStatus.setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
-                                  "partial file may remain on the previous plotter."));
+                                 "partial file may remain on the previous plotter."));
     endUploadSession(UploadOutcome::Cancelled, uploadStatus.lastError());
     failWifiUpload(uploadStatus.lastError());
 }
