@@ -86,6 +86,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildWifiProbe();
     d->buildWifiIdentification();
     d->buildUsbLink();
+    d->connection->watch(*d->receive, *d->usb);
     d->buildPortQuarantine();
     d->buildSetupReadiness();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();

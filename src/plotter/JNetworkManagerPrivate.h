@@ -46,7 +46,6 @@ struct JNetworkManager::Private
     // defined beside the behaviour it serves.
     class CardCheckLink;
     class CardFilesLink;
-    class ConnectionStateLink;
     class ControllerFileLink;
     class DefaultConfigLink;
     class LinkCardQueries;
