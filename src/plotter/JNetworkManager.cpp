@@ -44,7 +44,6 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , defaultConfig(makeDefaultConfigChoice())
     , plotStarter(makePlotStarter())
     , firmware(makeDetectedFirmware())
-    , linkStatusPoll(makeLinkStatusPoll())
 {
     wireUploadStatus();
 }
@@ -84,6 +83,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildControllerFileUpload();
     buildMachineControl();
     d->buildWifiProbe();
+    d->linkStatusPoll = std::make_unique<LinkStatusPoll>(
+        d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
     d->buildUsbLink();
     d->connection->watch(*d->receive, *d->usb);

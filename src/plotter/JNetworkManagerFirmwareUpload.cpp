@@ -19,7 +19,7 @@ public:
     { }
 
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override

@@ -24,7 +24,7 @@ public:
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool addressSet() const override { return m.d->settings; }
+    bool addressSet() const override { return m.d->settings.given(); }
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }

@@ -18,6 +18,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotStart.h"
@@ -49,7 +50,6 @@ struct JNetworkManager::Private
     class ControllerFileLink;
     class DefaultConfigLink;
     class LinkCardQueries;
-    class LinkStatusPollLink;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
@@ -74,7 +74,6 @@ struct JNetworkManager::Private
     std::unique_ptr<DefaultConfigChoice> makeDefaultConfigChoice();
     std::unique_ptr<PlotStarter> makePlotStarter();
     std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
-    std::unique_ptr<LinkStatusPoll> makeLinkStatusPoll();
 
     // What the link does on its own state, grouped by the concern it serves.
     void configureTimers();
@@ -176,7 +175,7 @@ struct JNetworkManager::Private
     const std::unique_ptr<UploadSessions> sessions;
 
     Tuning tuning;
-    QPointer<rv::settings::JSettings> settings;
+    LinkSettings settings;
     QMetaObject::Connection showControlConnection;
     LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
@@ -236,7 +235,7 @@ struct JNetworkManager::Private
     std::unique_ptr<UsbSetupReadiness> setupReadiness;
 
     const std::unique_ptr<DetectedFirmware> firmware;
-    const std::unique_ptr<LinkStatusPoll> linkStatusPoll;
+    std::unique_ptr<LinkStatusPoll> linkStatusPoll;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
@@ -273,7 +272,7 @@ public:
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QString listingAddress() const override { return m.d->plotterIp(); }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     QString urlPrefix() const override { return m.d->urlPrefix; }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool autoListingHeld() const override

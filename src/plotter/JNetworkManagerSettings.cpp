@@ -18,17 +18,11 @@
 
 namespace rv::plotter {
 
-namespace {
-
-const QString kNoPlotterAddress = QStringLiteral("0.0.0.0");
-
-}  // namespace
-
 void JNetworkManager::setSettings(rv::settings::JSettings *settings)
 {
     disconnect(d->plotterAddressConnection);
     disconnect(d->showControlConnection);
-    d->settings = settings;
+    d->settings.set(settings);
     d->errors->setSettings(settings);
     d->provisioning->setSettings(settings);
     d->readBack->setSettings(settings);
@@ -96,33 +90,6 @@ void JNetworkManager::onPlotterAddressChanged()
 }
 
 // What the link status poll reads of the link and asks of it.
-class JNetworkManager::Private::LinkStatusPollLink final : public LinkStatusPoll::Link
-{
-public:
-    explicit LinkStatusPollLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    bool controlShown() const override { return !m.d->settings || m.d->settings->showControl(); }
-    bool channelConnected() const override
-    {
-        return m.d->webSocket->state() == QAbstractSocket::ConnectedState;
-    }
-    bool wifiLinkConnected() const override { return m.wifiConnState() == WifiConnState::Connected; }
-    bool machineBusy() const override { return isMachineBusy(m.machineState()); }
-    void probeWifi() override { m.probeWifi(true); }
-    void markWifiAvailable() override { m.d->wifiProbe->setState(WifiProbe::State::Available); }
-
-private:
-    JNetworkManager &m;
-};
-
-std::unique_ptr<LinkStatusPoll> JNetworkManager::Private::makeLinkStatusPoll()
-{
-    return std::make_unique<LinkStatusPoll>(std::make_unique<Private::LinkStatusPollLink>(q));
-}
-
 LinkStatusPoll &JNetworkManager::linkStatusPoll() const
 {
     return *d->linkStatusPoll;
@@ -142,15 +109,12 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
 
 QString JNetworkManager::Private::plotterIp() const
 {
-    return q.isWifiConfigured() ? settings->plotterIP() : QString();
+    return settings.wifiConfigured() ? settings.plotterAddress() : QString();
 }
 
 bool JNetworkManager::isWifiConfigured() const
 {
-    if (!d->settings)
-        return false;
-    const QString address = d->settings->plotterIP();
-    return !address.isEmpty() && address != kNoPlotterAddress;
+    return d->settings.wifiConfigured();
 }
 
 int JNetworkManager::wifiAvailability() const

@@ -78,7 +78,7 @@ public:
     QString runningCardFile() const override { return m.currentSdFile(); }
     void recoverUnresponsive() override
     {
-        if (m.d->settings && m.d->settings->autoRecoverUnresponsiveMachine())
+        if (m.d->settings.given() && m.d->settings.get()->autoRecoverUnresponsiveMachine())
             m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
         else
             m.d->machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
@@ -153,10 +153,7 @@ public:
     QString currentPort() const override { return m.d->usb->port(); }
     ProbeFsm &probe() const override { return *m.d->probe; }
     bool resetSpent() const override { return m.d->usb->resetSpent(); }
-    bool autoConnectAllowed() const override
-    {
-        return !m.d->settings || (m.d->settings->autoConnectUsb() && m.d->settings->showControl());
-    }
+    bool autoConnectAllowed() const override { return m.d->settings.usbAutoConnect(); }
     bool heldForFirmwareUpdate() const override { return m.d->setupReadiness->held(); }
     void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
@@ -232,7 +229,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
         return;
     if (d->usb->autoConnectSuppressed())
         return;
-    if (d->settings && (!d->settings->autoConnectUsb() || !d->settings->showControl()))
+    if (!d->settings.usbAutoConnect())
         return;
     if (d->quarantine->isSetAside(port) || d->probe->state() != ProbeFsm::Idle)
         return;

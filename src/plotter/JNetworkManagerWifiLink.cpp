@@ -44,7 +44,7 @@ public:
     { }
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool keepAliveHeld() const override
     {
         return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
@@ -99,10 +99,10 @@ public:
         : m(manager)
     { }
 
-    bool hasSettings() const override { return m.d->settings; }
+    bool hasSettings() const override { return m.d->settings.given(); }
     bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    QString plotterAddress() const override { return m.d->settings->plotterIP(); }
-    QString savedHostname() const override { return m.d->settings->plotterHostname(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
+    QString savedHostname() const override { return m.d->settings.get()->plotterHostname(); }
     QString urlPrefix() const override { return m.d->urlPrefix; }
     IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
     void stateChanged(WifiProbe::State state) override
@@ -131,7 +131,7 @@ public:
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool channelUp() const override { return m.d->isWebSocketConnected(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }

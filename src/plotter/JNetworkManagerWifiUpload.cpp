@@ -88,7 +88,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
         failWifiUpload(refusal);
         return;
     }
-    if (!settings) {
+    if (!settings.given()) {
         fileTransferInProgress = false;
         failWifiUpload(QStringLiteral("uploadToServer: settings null"));
         return;
@@ -107,7 +107,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
+    QUrl url(urlPrefix + settings.plotterAddress() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << diagnostics.redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
