@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "base/LocalPathFromUrl.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/NetworkingLog.h"
@@ -44,12 +45,11 @@ constexpr ControllerFileKind kConfigKind {"/files",
 }  // namespace
 
 ControllerFileUpload::ControllerFileUpload(
-    std::unique_ptr<Link> link, INetworkAccessor *accessor, const QString &urlPrefix, QObject *parent)
+    std::unique_ptr<Link> link, INetworkAccessor *accessor, QObject *parent)
     : QObject(parent)
     , m_linkOwner(std::move(link))
     , m_link(*m_linkOwner)
     , m_accessor(accessor)
-    , m_urlPrefix(urlPrefix)
 { }
 
 ControllerFileUpload::~ControllerFileUpload() = default;
@@ -117,7 +117,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
         ? WifiUpload::buildForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
         : WifiUpload::buildForm(
             file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
-    const QUrl url(m_urlPrefix + ip + QLatin1String(kind.urlPath));
+    const QUrl url(controllerUrlPrefix() + ip + QLatin1String(kind.urlPath));
     QNetworkRequest request(url);
     const int timeoutMs = firmware ? m_tuning.firmwareUploadTimeoutMs : m_tuning.configUploadTimeoutMs;
     request.setTransferTimeout(timeoutMs);

@@ -40,8 +40,7 @@ public:
         virtual void configUploaded(const QString &fileName) = 0;
     };
 
-    ControllerFileUpload(std::unique_ptr<Link> link, INetworkAccessor *accessor, const QString &urlPrefix,
-        QObject *parent = nullptr);
+    ControllerFileUpload(std::unique_ptr<Link> link, INetworkAccessor *accessor, QObject *parent = nullptr);
     ~ControllerFileUpload() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
@@ -76,7 +75,6 @@ private:
     const std::unique_ptr<Link> m_linkOwner;
     Link &m_link;
     INetworkAccessor *m_accessor;
-    const QString m_urlPrefix;
     LinkTuning m_tuning;
     ILinkDiagnostics *m_diagnostics = nullptr;
     QString m_firmwareBinary;

@@ -324,11 +324,6 @@ std::shared_ptr<PlotterHttpAdmission> JNetworkManager::httpAdmission() const
     return d->httpAdmission;
 }
 
-QString JNetworkManager::urlPrefix() const
-{
-    return d->urlPrefix;
-}
-
 rv::settings::toolheadModel *JNetworkManager::toolheadmodel() const
 {
     return d->toolheads.get();

@@ -384,7 +384,6 @@ public:
     IWebSocketChannel *webSocket() const;
     HttpCommandQueue *httpQueue() const;
     std::shared_ptr<PlotterHttpAdmission> httpAdmission() const;
-    QString urlPrefix() const;
     // The WebSocket status channel with its reconnection.
     WifiChannel &wifiChannel() const;
 

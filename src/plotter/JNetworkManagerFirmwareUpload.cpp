@@ -39,7 +39,7 @@ private:
 void JNetworkManager::buildControllerFileUpload()
 {
     d->controllerFiles = std::make_unique<ControllerFileUpload>(
-        std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor, d->urlPrefix);
+        std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor);
     d->controllerFiles->setTuning(d->tuning);
     const ControllerFileUpload *files = d->controllerFiles.get();
     connect(files, &ControllerFileUpload::fwBinaryChanged, this, &JNetworkManager::fwBinaryChanged);

@@ -31,7 +31,6 @@ public:
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool addressSet() const override { return m.d->settings.given(); }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.d->receive->statusPinQ(); }

@@ -79,8 +79,6 @@ struct JNetworkManager::Private
     void configureTimers();
     void applyTimerIntervals();
     QString plotterIp() const;
-    // GET of a controller command over HTTP.
-    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
 
     // Plot starts and machine control.
     void checkAutoPlot();
@@ -186,8 +184,6 @@ struct JNetworkManager::Private
 
     IWebSocketChannel *webSocket;
     INetworkAccessor *networkAccessor;
-    // Request URLs are this prefix, the plotter address and a path.
-    const QString urlPrefix = QStringLiteral("http://");
     QString uploadFile;
     SdOperationOwner sdOperationOwner;
     JMachineWatcher machineWatcher;
@@ -273,7 +269,6 @@ public:
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QString listingAddress() const override { return m.d->plotterIp(); }
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool autoListingHeld() const override
     {
@@ -298,10 +293,6 @@ public:
     bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
     QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
     void uploadSetupFile(const UploadRequest &request) override
     {
         m.d->uploadFile = request.sourcePath;
@@ -322,10 +313,6 @@ public:
         : m(manager)
     { }
 
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
 

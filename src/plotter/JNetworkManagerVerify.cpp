@@ -26,10 +26,6 @@ public:
 
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
     bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
 
 private:
@@ -88,12 +84,6 @@ void JNetworkManager::Private::buildVerifier()
 quint64 JNetworkManager::checkCardFile(const QString &localPath, const QString &cardName)
 {
     return d->cardCheck->start(localPath, cardName);
-}
-
-QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &commandText) const
-{
-    return QUrl(urlPrefix + ip + QStringLiteral("/command?commandText=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
 bool JNetworkManager::uploadVerifySkippedForSize() const

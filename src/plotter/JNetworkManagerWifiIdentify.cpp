@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -63,7 +64,7 @@ void JNetworkManager::requestHostname()
         return;
     QueuedCommand command;
     command.payload
-        = HttpGetPayload {d->espCommandUrl(d->settings.plotterAddress(), QStringLiteral("[ESP112]"))};
+        = HttpGetPayload {controllerCommandUrl(d->settings.plotterAddress(), QStringLiteral("[ESP112]"))};
     command.label = QStringLiteral("RequestHostname");
     command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
     command.onError = [](const QString &reason) {
@@ -137,7 +138,7 @@ void JNetworkManager::requestWifiFileList()
     }
     QueuedCommand command;
     command.payload = HttpGetPayload {
-        QUrl(d->urlPrefix + d->settings.plotterAddress() + QStringLiteral("/upload?path=%2F"))};
+        QUrl(controllerUrlPrefix() + d->settings.plotterAddress() + QStringLiteral("/upload?path=%2F"))};
     command.label = QStringLiteral("WifiFileList");
     command.validator = [](int, const QByteArray &body, QString &detail) {
         const QJsonDocument document = QJsonDocument::fromJson(body);

@@ -103,7 +103,6 @@ public:
     bool wifiConfigured() const override { return m.isWifiConfigured(); }
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     QString savedHostname() const override { return m.d->settings.get()->plotterHostname(); }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
     IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
     void stateChanged(WifiProbe::State state) override
     {
@@ -138,10 +137,6 @@ public:
     bool firmwareKnownOverUsb() const override
     {
         return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
-    }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
     }
     void firmwareDetected(const QString &version) override
     {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -107,7 +108,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(urlPrefix + settings.plotterAddress() + QStringLiteral("/upload"));
+    QUrl url(controllerUrlPrefix() + settings.plotterAddress() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << diagnostics.redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";

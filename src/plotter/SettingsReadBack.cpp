@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
@@ -115,7 +116,7 @@ bool SettingsReadBack::hasAddress() const
 
 QUrl SettingsReadBack::commandUrl(const QString &commandText) const
 {
-    return m_link.commandUrl(m_settings->plotterIP(), commandText);
+    return controllerCommandUrl(m_settings->plotterIP(), commandText);
 }
 
 QString SettingsReadBack::redact(const QString &text) const

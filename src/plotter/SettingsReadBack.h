@@ -29,8 +29,6 @@ public:
     {
     public:
         virtual ~Link() = default;
-        // A GET of a controller command at address.
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
         virtual bool wifiChannelUp() const = 0;
         virtual bool transferInProgress() const = 0;
     };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "plotter/CompiledPattern.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
@@ -144,7 +145,7 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 void UploadVerifier::enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
+    command.payload = HttpGetPayload {controllerCommandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
     command.timeoutMs = m_tuning.sizeQueryTimeoutMs;
     command.retryEnabled = true;
     command.maxRetries = 2;
@@ -296,7 +297,7 @@ void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generat
             m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
             return;
         }
-        command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP222]") + path)};
+        command.payload = HttpGetPayload {controllerCommandUrl(ip, QStringLiteral("[ESP222]") + path)};
         command.retryEnabled = true;
         command.maxRetries = 2;
         m_httpQueue->enqueue(std::move(command));

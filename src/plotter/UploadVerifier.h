@@ -25,8 +25,6 @@ public:
     virtual ~CardQueries() = default;
     virtual QString plotterAddress() const = 0;
     virtual bool wifiChannelUp() const = 0;
-    // A GET of a controller command at address.
-    virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
     virtual bool firmwareVerifies() const = 0;
 };
 

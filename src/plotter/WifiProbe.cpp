@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/NetworkingLog.h"
@@ -66,7 +67,7 @@ void WifiProbe::probe(bool quiet)
         return;
     if (!quiet)
         setStateDirect(State::Probing);
-    const QUrl url(m_link->urlPrefix() + m_link->plotterAddress() + QStringLiteral("/files"));
+    const QUrl url(controllerUrlPrefix() + m_link->plotterAddress() + QStringLiteral("/files"));
     const quint64 generation = ++m_generation;
     m_waiting = true;
     m_ticket = m_admission->requestTicket(

@@ -39,7 +39,6 @@ public:
         virtual bool wifiConfigured() const = 0;
         virtual QString plotterAddress() const = 0;
         virtual QString savedHostname() const = 0;
-        virtual QString urlPrefix() const = 0;
         virtual IPlotterDiscovery *discovery() const = 0;
         virtual void stateChanged(State state) = 0;
         // The plotter answers again: the link may leave Offline.

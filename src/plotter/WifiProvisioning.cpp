@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/FileReplacing.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
@@ -182,7 +183,7 @@ void WifiProvisioning::writeSetting(int row, const QString &value, SettingDone d
     } else {
         const QString address = m_settings ? m_settings->plotterIP() : QString();
         command.payload
-            = HttpGetPayload {m_link.commandUrl(address, QString::fromLatin1(setting.httpPrefix) + value)};
+            = HttpGetPayload {controllerCommandUrl(address, QString::fromLatin1(setting.httpPrefix) + value)};
         command.timeoutMs = kHttpSettingTimeoutMs;
         command.retryEnabled = true;
         command.maxRetries = 2;

@@ -39,8 +39,6 @@ public:
         virtual bool firmwareTooOld() const = 0;
         virtual QString minFirmwareVersion() const = 0;
         virtual bool usbOpen() const = 0;
-        // A GET of a controller command at address.
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
         // Sends the setup file to the card as an upload of the link's own.
         virtual void uploadSetupFile(const UploadRequest &request) = 0;
     };
