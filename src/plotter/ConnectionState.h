@@ -10,7 +10,8 @@ class UsbLink;
 
 // What the interface shows of being connected: whether the USB line is open,
 // whether a Wi-Fi connection is being tried, the connection state the
-// plotter card shows ("connecting", "connected" or "disconnected"), and the
+// plotter card shows ("connecting", "connected" or "disconnected"), whether a
+// file transfer holds the line, and the
 // generation that every change of connection counts up, so work begun on an
 // earlier connection can tell it is stale.
 class ConnectionState : public QObject
@@ -52,6 +53,10 @@ public:
     // Announces the current state if it differs from the last announced.
     void updateUiState();
 
+    // A file transfer holds the line, over USB or Wi-Fi.
+    bool transferInProgress() const { return m_transferInProgress; }
+    void setTransferInProgress(bool inProgress) { m_transferInProgress = inProgress; }
+
     quint64 generation() const { return m_generation; }
     void bumpGeneration();
 
@@ -68,6 +73,7 @@ private:
     bool m_serialOpen = false;
     bool m_tryingToConnect = false;
     QString m_uiState;
+    bool m_transferInProgress = false;
     quint64 m_generation = 0;
 };
 

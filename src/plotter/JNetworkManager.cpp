@@ -71,12 +71,12 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
-    d->provisioningLink = std::make_unique<Private::ProvisioningLink>(*this);
-    d->provisioning = std::make_unique<WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
+    d->provisioning = std::make_unique<WifiProvisioning>(
+        d->settings, d->diagnostics, *d->firmware, *d->connection, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
     relayProvisioning();
-    d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
-    d->readBack = std::make_unique<SettingsReadBack>(*d->readBackLink, d->httpQueue);
+    d->readBack = std::make_unique<SettingsReadBack>(
+        d->settings, d->diagnostics, *d->connection, *d->webSocket, d->httpQueue);
     relayReadBack();
     d->buildVerifier();
     d->buildWifiUpload();
@@ -108,7 +108,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     d->usbQueue->sendGate = [this] { return d->sendGateBypass || !plotterBusy(); };
     // Commands wait while XModem owns the line.
-    d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->fileTransferInProgress; };
+    d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->connection->transferInProgress(); };
     d->httpQueue->setAdmission(d->httpAdmission);
 
     wireCardModelPreferences();
@@ -366,7 +366,7 @@ QString JNetworkManager::uploadFile() const
 
 bool JNetworkManager::fileTransferInProgress() const
 {
-    return d->fileTransferInProgress;
+    return d->connection->transferInProgress();
 }
 
 bool JNetworkManager::isExpectingReboot() const

@@ -21,8 +21,6 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 {
     d->diagnostics.setDiagnostics(diagnostics);
     d->errors->setDiagnostics(diagnostics);
-    d->provisioning->setDiagnostics(diagnostics);
-    d->readBack->setDiagnostics(diagnostics);
     d->wifiUpload->setDiagnostics(diagnostics);
     d->controllerFiles->setDiagnostics(diagnostics);
 }

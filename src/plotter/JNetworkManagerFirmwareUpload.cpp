@@ -18,7 +18,7 @@ public:
         : m(manager)
     { }
 
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
     void clearProgress() override { m.setUploadPercent(-1); }

@@ -31,7 +31,7 @@ public:
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool addressSet() const override { return m.d->settings.given(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
     MachineState machineState() const override { return m.machineState(); }
@@ -125,7 +125,7 @@ MachineControl &JNetworkManager::machineControl() const
 
 void JNetworkManager::Private::sendWebSocketLine(const QString &text)
 {
-    if (fileTransferInProgress || !webSocket->isValid())
+    if (connection->transferInProgress() || !webSocket->isValid())
         return;
     webSocket->sendTextMessage(text + QLatin1Char('\n'));
 }

@@ -53,8 +53,6 @@ struct JNetworkManager::Private
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
-    class ProvisioningLink;
-    class ReadBackLink;
     class ReceiveLink;
     class SetupReadinessLink;
     class UploadSessionsLink;
@@ -195,9 +193,7 @@ struct JNetworkManager::Private
     ProbeFsm *probe = nullptr;
     std::unique_ptr<CardFilesLink> cardFilesLink;
     std::unique_ptr<SdCardFiles> cardFiles;
-    std::unique_ptr<ProvisioningLink> provisioningLink;
     std::unique_ptr<WifiProvisioning> provisioning;
-    std::unique_ptr<ReadBackLink> readBackLink;
     std::unique_ptr<SettingsReadBack> readBack;
     std::unique_ptr<CardQueries> cardQueries;
     std::unique_ptr<UploadVerifier> verifier;
@@ -248,9 +244,6 @@ struct JNetworkManager::Private
 
     // The state of the upload the sessions run.
     UploadStatus uploadStatus;
-
-    // A transfer holds the line, over USB or Wi-Fi.
-    bool fileTransferInProgress = false;
 };
 
 // What the card listing reads of the link.
@@ -269,52 +262,14 @@ public:
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QString listingAddress() const override { return m.d->plotterIp(); }
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool autoListingHeld() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Connecting
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
             || m.d->usb->reprobePending();
     }
     bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
-
-private:
-    const JNetworkManager &m;
-};
-
-// What Wi-Fi provisioning asks of the link.
-class JNetworkManager::Private::ProvisioningLink final : public WifiProvisioning::Link
-{
-public:
-    explicit ProvisioningLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
-    QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    void uploadSetupFile(const UploadRequest &request) override
-    {
-        m.d->uploadFile = request.sourcePath;
-        Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        m.d->uploadStatus.setAutoUploadRequested(true, false);
-        m.requestUpload(request);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
-// What the settings read-back asks of the link.
-class JNetworkManager::Private::ReadBackLink final : public SettingsReadBack::Link
-{
-public:
-    explicit ReadBackLink(const JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
 
 private:
     const JNetworkManager &m;

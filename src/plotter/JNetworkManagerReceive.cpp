@@ -108,7 +108,7 @@ public:
     void cardJobEnded() override
     {
         m.d->cardFiles->relistAfterSdJob();
-        if (m.uploadState() == UploadState::Completing && !m.d->fileTransferInProgress)
+        if (m.uploadState() == UploadState::Completing && !m.d->connection->transferInProgress())
             m.d->setUploadState(UploadState::Idle);
     }
     void busyStateReported() override
@@ -132,7 +132,7 @@ public:
         const bool waiting = m.uploadState() == UploadState::WaitingForMachine;
         const bool resumable = waiting || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::Resetting;
-        if (resumable && !m.d->fileTransferInProgress && !m.d->uploadFile.isEmpty()
+        if (resumable && !m.d->connection->transferInProgress() && !m.d->uploadFile.isEmpty()
             && (m.d->uploadStatus.autoUploadRequested() || waiting))
             QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
         m.d->checkAutoPlot();

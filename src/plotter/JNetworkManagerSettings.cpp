@@ -24,8 +24,6 @@ void JNetworkManager::setSettings(rv::settings::JSettings *settings)
     disconnect(d->showControlConnection);
     d->settings.set(settings);
     d->errors->setSettings(settings);
-    d->provisioning->setSettings(settings);
-    d->readBack->setSettings(settings);
     if (settings) {
         d->verifier->setChecksumWanted(settings->verifyUploadChecksum());
         connect(settings, &rv::settings::JSettings::verifyUploadChecksumChanged, this,

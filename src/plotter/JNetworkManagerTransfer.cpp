@@ -29,7 +29,7 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     void transferStarted() override
     {
-        m.d->fileTransferInProgress = true;
+        m.d->connection->setTransferInProgress(true);
         m.d->setUploadState(UploadState::Uploading);
     }
     void stopReadingLines() override
@@ -93,7 +93,7 @@ void JNetworkManager::Private::dropUsbLinkWiring()
 
 void JNetworkManager::Private::markTransferEnded()
 {
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     transfer->noteEnded();
     runDeferredFirmwareRequest();
     Q_EMIT q.canStartPlotChanged();
@@ -160,7 +160,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         return;
     const bool deviceGone = error == QSerialPort::ResourceError || !d->usbDeviceStillPresent();
     const QString port = d->usb->port().isEmpty() ? d->usbChannel.portName() : d->usb->port();
-    if (d->fileTransferInProgress) {
+    if (d->connection->transferInProgress()) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging
             // it, which the port watcher reports only later.
@@ -183,7 +183,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 void JNetworkManager::Private::abortTransferOnPortLoss()
 {
     cardCheck->interrupt();
-    const bool transfer = fileTransferInProgress;
+    const bool transfer = connection->transferInProgress();
     const bool active = this->transfer->senderActive();
     const bool wifiVerify = !transfer && q.uploadState() == UploadState::Verifying && verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
@@ -195,8 +195,8 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
         uploadStatus.setLastError(text);
         this->transfer->silenceErrors();
         this->transfer->sender().forceAbortTransfer();
-        if (fileTransferInProgress) {
-            fileTransferInProgress = false;
+        if (connection->transferInProgress()) {
+            connection->setTransferInProgress(false);
             uploadStatus.setSucceeded(false);
             setUploadState(UploadState::Error);
             q.setUploadPercent(-1);
@@ -231,7 +231,7 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
 
 void JNetworkManager::cancelUSBUpload()
 {
-    if (d->fileTransferInProgress)
+    if (d->connection->transferInProgress())
         d->transfer->sender().cancelTransfer();
 }
 

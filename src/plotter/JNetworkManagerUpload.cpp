@@ -73,8 +73,8 @@ public:
     }
     bool uploadIdle() const override
     {
-        return !m.d->fileTransferInProgress && !m.d->usbTransferStartWaits() && !m.d->verifier->isVerifying()
-            && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
+        return !m.d->connection->transferInProgress() && !m.d->usbTransferStartWaits()
+            && !m.d->verifier->isVerifying() && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
             && !m.d->wifiUpload->isWaitingForAdmission()
             && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
     }
@@ -82,7 +82,7 @@ public:
     {
         return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
             .arg(enumKey(m.uploadState()),
-                m.d->fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
+                m.d->connection->transferInProgress() ? QStringLiteral("true") : QStringLiteral("false"),
                 m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
     bool uploadSucceeded() const override { return m.d->uploadStatus.succeeded(); }
@@ -436,7 +436,7 @@ void JNetworkManager::Private::startUsbTransfer()
         uploadStatus.fail(tr("USB connection lost"), true);
         return;
     }
-    const bool held = usb->isQueryHeld() || fileTransferInProgress || inPostTransferQuiet();
+    const bool held = usb->isQueryHeld() || connection->transferInProgress() || inPostTransferQuiet();
     if (held && transferStartWaited.elapsed() < tuning.transferStartWaitMs) {
         transferStartTimer.start(tuning.transferStartRetryMs);
         return;
@@ -497,7 +497,7 @@ void JNetworkManager::testUploadFile()
 void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
 {
     cardCheck->interrupt();
-    if (fileTransferInProgress || q.uploadState() == UploadState::Idle
+    if (connection->transferInProgress() || q.uploadState() == UploadState::Idle
         || q.uploadState() == UploadState::Error)
         return;
     if (q.uploadState() == UploadState::Verifying) {
@@ -532,7 +532,7 @@ void JNetworkManager::cancelActiveOperation()
             << enumKey(*d->sessions->phase()) << "-- nothing is on the wire for it yet";
         d->uploadStatus.setLastError(tr("Upload cancelled"));
         d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
-    } else if (d->connection->serialOpen() && d->fileTransferInProgress) {
+    } else if (d->connection->serialOpen() && d->connection->transferInProgress()) {
         cancelUSBUpload();
     } else if (d->wifiUpload->isPosting() || d->wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
@@ -568,7 +568,7 @@ void JNetworkManager::resetUploadState()
     Q_EMIT uploadSdRelNameChanged();
     d->wifiUpload->abortReply();
     d->abandonUploadAdmission();
-    d->fileTransferInProgress = false;
+    d->connection->setTransferInProgress(false);
     d->verifier->stop();
     setUploadPercent(-1);
     d->controllerFiles->setLastUploadFileName(QString());
@@ -589,11 +589,11 @@ void JNetworkManager::resetAndRetryUpload()
 void JNetworkManager::Private::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
-    if (fileTransferInProgress) {
+    if (connection->transferInProgress()) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.
         transfer->cancelUnheard();
-        fileTransferInProgress = false;
+        connection->setTransferInProgress(false);
     }
     uploadStatus.announceLastError(QString());
     if (!connection->serialOpen()) {

@@ -87,7 +87,7 @@ public:
     void setAsideInputDead() override { m.d->quarantine->setAside(PortQuarantine::Kind::InputDead); }
     bool mayStayQuiet() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying
             || isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
@@ -385,7 +385,7 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::pollMachine()
 {
-    if (d->fileTransferInProgress || !d->connection->serialOpen() || d->usb->isQueryHeld())
+    if (d->connection->transferInProgress() || !d->connection->serialOpen() || d->usb->isQueryHeld())
         return;
     d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }

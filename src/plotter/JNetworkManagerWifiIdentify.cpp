@@ -60,7 +60,8 @@ QString encodedPath(const QString &name)
 
 void JNetworkManager::requestHostname()
 {
-    if (d->settings.plotterAddress().isEmpty() || !d->isWebSocketConnected() || d->fileTransferInProgress)
+    if (d->settings.plotterAddress().isEmpty() || !d->isWebSocketConnected()
+        || d->connection->transferInProgress())
         return;
     QueuedCommand command;
     command.payload

@@ -47,7 +47,7 @@ public:
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool keepAliveHeld() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying;
     }
     bool channelLossMustWait() const override { return m.d->channelLossMustWait(); }
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
@@ -132,7 +132,7 @@ public:
 
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool channelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
     {
@@ -223,7 +223,7 @@ void JNetworkManager::Private::onWifiChannelReady()
     Q_EMIT q.connectionSuccessful();
     wifiIdentification->requestVersion();
     q.sdList();
-    if (!fileTransferInProgress)
+    if (!connection->transferInProgress())
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
     wifiChannel->listenToFrames();
     q.requestHostname();
@@ -256,7 +256,7 @@ void JNetworkManager::Private::onWifiChannelClosed()
 
 bool JNetworkManager::Private::channelLossMustWait() const
 {
-    return fileTransferInProgress || sessions->active() || plotStarter->attempt().attemptId != 0
+    return connection->transferInProgress() || sessions->active() || plotStarter->attempt().attemptId != 0
         || (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing
             && q.uploadState() != UploadState::Error);
 }

@@ -33,13 +33,13 @@ public:
     bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
     void transferStarted() override
     {
-        m.d->fileTransferInProgress = true;
+        m.d->connection->setTransferInProgress(true);
         m.d->setUploadState(UploadState::Uploading);
     }
-    void transferStopped() override { m.d->fileTransferInProgress = false; }
+    void transferStopped() override { m.d->connection->setTransferInProgress(false); }
     void transferFinished() override
     {
-        m.d->fileTransferInProgress = false;
+        m.d->connection->setTransferInProgress(false);
         m.d->runDeferredFirmwareRequest();
     }
     void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
@@ -90,14 +90,14 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
         return;
     }
     if (!settings.given()) {
-        fileTransferInProgress = false;
+        connection->setTransferInProgress(false);
         failWifiUpload(QStringLiteral("uploadToServer: settings null"));
         return;
     }
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << "Cannot open file:" << filePath;
-        fileTransferInProgress = false;
+        connection->setTransferInProgress(false);
         failWifiUpload(tr("Failed to open file: ") + filePath);
         return;
     }
@@ -155,7 +155,7 @@ void JNetworkManager::Private::onFirmwareUploadEnd()
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
     wifiUpload->abortReply();
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     runDeferredFirmwareRequest();
     uploadStatus.setSucceeded(true);
     verifyWifiUpload();
@@ -195,7 +195,7 @@ void JNetworkManager::cancelWifiUpload()
         };
         d->httpQueue->enqueue(std::move(remove));
     }
-    d->fileTransferInProgress = false;
+    d->connection->setTransferInProgress(false);
     d->runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
     d->uploadStatus.setSucceeded(false);
@@ -216,7 +216,7 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
         verifier->stop();
         httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     q.setAutoUploadRequested(false);
     uploadStatus.setSucceeded(false);
     uploadStatus.setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
