@@ -22,7 +22,6 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
     d->diagnostics.setDiagnostics(diagnostics);
     d->errors->setDiagnostics(diagnostics);
     d->wifiUpload->setDiagnostics(diagnostics);
-    d->controllerFiles->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

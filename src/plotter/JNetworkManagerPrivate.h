@@ -47,7 +47,6 @@ struct JNetworkManager::Private
     // defined beside the behaviour it serves.
     class CardCheckLink;
     class CardFilesLink;
-    class ControllerFileLink;
     class DefaultConfigLink;
     class LinkCardQueries;
     class MachineControlLink;
