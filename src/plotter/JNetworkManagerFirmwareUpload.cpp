@@ -79,25 +79,16 @@ ControllerFileUpload &JNetworkManager::controllerFileUpload() const
     return *d->controllerFiles;
 }
 
-// What the default configuration choice announces.
-class JNetworkManager::Private::DefaultConfigLink final : public DefaultConfigChoice::Link
-{
-public:
-    explicit DefaultConfigLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    void choiceChanged() override { Q_EMIT m.defaultConfigChoiceChanged(); }
-    void nameChanged() override { Q_EMIT m.defaultConfigNameChanged(); }
-    void candidatesChanged() override { Q_EMIT m.defaultConfigCandidatesChanged(); }
-
-private:
-    JNetworkManager &m;
-};
-
 std::unique_ptr<DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
-    return std::make_unique<DefaultConfigChoice>(std::make_unique<Private::DefaultConfigLink>(q));
+    auto choice = std::make_unique<DefaultConfigChoice>();
+    QObject::connect(
+        choice.get(), &DefaultConfigChoice::choiceChanged, &q, &JNetworkManager::defaultConfigChoiceChanged);
+    QObject::connect(
+        choice.get(), &DefaultConfigChoice::nameChanged, &q, &JNetworkManager::defaultConfigNameChanged);
+    QObject::connect(choice.get(), &DefaultConfigChoice::candidatesChanged, &q,
+        &JNetworkManager::defaultConfigCandidatesChanged);
+    return choice;
 }
 
 void JNetworkManager::uploadDefaultConfig()

@@ -45,15 +45,12 @@ struct JNetworkManager::Private
 
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
-    class CardCheckLink;
     class CardFilesLink;
-    class DefaultConfigLink;
     class LinkCardQueries;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
     class ReceiveLink;
-    class SetupReadinessLink;
     class UploadSessionsLink;
     class UsbLineLink;
     class VerifierLink;

@@ -110,36 +110,18 @@ void JNetworkManager::Private::buildUsbLink()
     usb->setTuning(tuning);
 }
 
-class JNetworkManager::Private::SetupReadinessLink final : public UsbSetupReadiness::Link
-{
-public:
-    explicit SetupReadinessLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool serialOpen() const override { return m.d->connection->serialOpen(); }
-    bool connecting() const override { return m.d->connection->connecting(); }
-    QString usbFirmwareVersion() const override
-    {
-        return m.d->firmware->transport() == DetectedFirmware::OverUsb ? m.d->firmware->version() : QString();
-    }
-    QString detectedFirmwareVersion() const override { return m.d->firmware->version(); }
-    void releasePort() override
-    {
-        m.d->quarantine->stopTimer();
-        if (m.d->connection->serialOpen())
-            m.onUsbPortRemoved(QString());
-    }
-    void connect() override { m.initSerialConnection(); }
-    void changed() override { Q_EMIT m.usbSetupReadinessChanged(); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildSetupReadiness()
 {
-    setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<Private::SetupReadinessLink>(q));
+    setupReadiness = std::make_unique<UsbSetupReadiness>(*connection, *firmware);
+    QObject::connect(
+        setupReadiness.get(), &UsbSetupReadiness::changed, &q, &JNetworkManager::usbSetupReadinessChanged);
+    QObject::connect(setupReadiness.get(), &UsbSetupReadiness::portReleaseWanted, &q, [this] {
+        quarantine->stopTimer();
+        if (connection->serialOpen())
+            q.onUsbPortRemoved(QString());
+    });
+    QObject::connect(setupReadiness.get(), &UsbSetupReadiness::connectionWanted, &q,
+        &JNetworkManager::initSerialConnection);
     setupReadiness->setTuning(tuning);
 }
 

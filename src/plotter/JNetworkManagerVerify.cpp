@@ -52,32 +52,17 @@ private:
     JNetworkManager &m;
 };
 
-// The later check's line and the signal its verdict goes out on.
-class JNetworkManager::Private::CardCheckLink final : public CardFileCheck::Link
-{
-public:
-    explicit CardCheckLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    void checkFinished(quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) override
-    {
-        Q_EMIT m.cardFileChecked(checkId, int(verdict), reason);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildVerifier()
 {
     cardQueries = std::make_unique<LinkCardQueries>(q);
     verifier = std::make_unique<UploadVerifier>(
         *cardQueries, std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
-    cardCheck = std::make_unique<CardFileCheck>(
-        *cardQueries, std::make_unique<Private::CardCheckLink>(q), usbQueue, httpQueue, q);
+    cardCheck = std::make_unique<CardFileCheck>(*cardQueries, *connection, usbQueue, httpQueue, q);
+    QObject::connect(cardCheck.get(), &CardFileCheck::checkFinished, &q,
+        [this](quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) {
+            Q_EMIT q.cardFileChecked(checkId, int(verdict), reason);
+        });
     cardCheck->setTuning(tuning);
 }
 
