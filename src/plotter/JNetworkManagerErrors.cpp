@@ -21,7 +21,6 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 {
     d->diagnostics.setDiagnostics(diagnostics);
     d->errors->setDiagnostics(diagnostics);
-    d->wifiUpload->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

@@ -57,7 +57,6 @@ struct JNetworkManager::Private
     class WifiChannelLink;
     class WifiIdentificationLink;
     class WifiProbeLink;
-    class WifiUploadLink;
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.

@@ -22,42 +22,22 @@
 
 namespace rv::plotter {
 
-// What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::Private::WifiUploadLink final : public WifiUpload::Link
-{
-public:
-    explicit WifiUploadLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
-    void transferStarted() override
-    {
-        m.d->connection->setTransferInProgress(true);
-        m.d->setUploadState(UploadState::Uploading);
-    }
-    void transferStopped() override { m.d->connection->setTransferInProgress(false); }
-    void transferFinished() override
-    {
-        m.d->connection->setTransferInProgress(false);
-        m.d->runDeferredFirmwareRequest();
-    }
-    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
-    void failed(const QString &message) override { m.d->failWifiUpload(message); }
-    void succeeded() override
-    {
-        m.d->uploadStatus.setSucceeded(true);
-        m.d->verifyWifiUpload();
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildWifiUpload()
 {
-    wifiUpload = std::make_unique<WifiUpload>(
-        std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
+    wifiUpload
+        = std::make_unique<WifiUpload>(*connection, *firmware, diagnostics, networkAccessor, httpAdmission);
+    const WifiUpload *upload = wifiUpload.get();
+    QObject::connect(
+        upload, &WifiUpload::transferStarted, &q, [this] { setUploadState(UploadState::Uploading); });
+    QObject::connect(upload, &WifiUpload::transferFinished, &q, [this] { runDeferredFirmwareRequest(); });
+    QObject::connect(upload, &WifiUpload::progress, &q,
+        [this](qint64 sent, qint64 total) { onTransferProgress(sent, total); });
+    QObject::connect(
+        upload, &WifiUpload::failed, &q, [this](const QString &message) { failWifiUpload(message); });
+    QObject::connect(upload, &WifiUpload::succeeded, &q, [this] {
+        uploadStatus.setSucceeded(true);
+        verifyWifiUpload();
+    });
     wifiUpload->setTuning(tuning);
 }
 
