@@ -301,12 +301,12 @@ std::function<int()> JNetworkManager::uploadTransportResolver() const
 
 void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
 {
-    d->plotterDiscovery = discovery;
+    d->wifiProbe->setDiscovery(discovery);
 }
 
 IPlotterDiscovery *JNetworkManager::plotterDiscovery() const
 {
-    return d->plotterDiscovery;
+    return d->wifiProbe->discovery();
 }
 
 IWebSocketChannel *JNetworkManager::webSocket() const

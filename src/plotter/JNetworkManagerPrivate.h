@@ -1,7 +1,8 @@
 #pragma once
 
-// The link manager's own state and its side of its parts' small interfaces,
-// shared by its source files only.
+// The link manager's own state, its parts and its side of the small
+// interfaces some parts still reach it through, shared by its source files
+// only.
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -56,7 +57,6 @@ struct JNetworkManager::Private
     class VerifierLink;
     class WifiChannelLink;
     class WifiIdentificationLink;
-    class WifiProbeLink;
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
@@ -199,7 +199,6 @@ struct JNetworkManager::Private
 
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     std::function<int()> uploadTransportResolver;
-    QPointer<IPlotterDiscovery> plotterDiscovery;
     QMetaObject::Connection plotterAddressConnection;
 
     const std::unique_ptr<WifiChannel> wifiChannel;

@@ -91,37 +91,6 @@ private:
     JNetworkManager &m;
 };
 
-// What the reachability probe reads of the link and tells it.
-class JNetworkManager::Private::WifiProbeLink final : public WifiProbe::Link
-{
-public:
-    explicit WifiProbeLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool hasSettings() const override { return m.d->settings.given(); }
-    bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    QString savedHostname() const override { return m.d->settings.get()->plotterHostname(); }
-    IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
-    void stateChanged(WifiProbe::State state) override
-    {
-        Q_EMIT m.wifiProbeStateChanged(WifiProbeState(state));
-    }
-    void becameAvailable() override
-    {
-        // The plotter came back while the link had given up: reconnect by itself.
-        if (m.wifiConnState() != WifiConnState::Offline || m.d->connection->serialOpen())
-            return;
-        qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
-        m.reconnectFromOffline();
-    }
-    void addressSuggested(const QString &address) override { Q_EMIT m.wifiAddressChangedSuggestion(address); }
-
-private:
-    JNetworkManager &m;
-};
-
 // What the firmware question reads of the link and tells it.
 class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
 {
@@ -165,9 +134,19 @@ void JNetworkManager::wireWifiLink()
 
 void JNetworkManager::Private::buildWifiProbe()
 {
-    wifiProbe = std::make_unique<WifiProbe>(
-        std::make_unique<Private::WifiProbeLink>(q), networkAccessor, httpAdmission);
+    wifiProbe = std::make_unique<WifiProbe>(settings, networkAccessor, httpAdmission);
     wifiProbe->setTuning(tuning);
+    const WifiProbe *probe = wifiProbe.get();
+    QObject::connect(probe, &WifiProbe::stateChanged, &q,
+        [this](WifiProbe::State state) { Q_EMIT q.wifiProbeStateChanged(WifiProbeState(state)); });
+    QObject::connect(probe, &WifiProbe::becameAvailable, &q, [this] {
+        // The plotter came back while the link had given up: reconnect by itself.
+        if (q.wifiConnState() != WifiConnState::Offline || connection->serialOpen())
+            return;
+        qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
+        q.reconnectFromOffline();
+    });
+    QObject::connect(probe, &WifiProbe::addressSuggested, &q, &JNetworkManager::wifiAddressChangedSuggestion);
 }
 
 void JNetworkManager::Private::buildWifiIdentification()
