@@ -9,7 +9,7 @@
 
 namespace rv::plotter {
 
-class CardQueries;
+struct CardQueries;
 class ConnectionState;
 class HttpCommandQueue;
 class SdListingSource;

@@ -54,7 +54,7 @@ class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
 class UploadStatus;
-class CardQueries;
+struct CardQueries;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;

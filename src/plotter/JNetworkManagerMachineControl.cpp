@@ -29,7 +29,7 @@ public:
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString plotterAddress() const override { return m.d->plotterIp(); }
+    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
     bool addressSet() const override { return m.d->settings.given(); }
     bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }

@@ -25,7 +25,7 @@ public:
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     bool addressSet() const override { return m.d->settings.given(); }
-    QString plotterAddress() const override { return m.d->plotterIp(); }
+    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
     bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
     MachineState machineState() const override { return m.machineState(); }

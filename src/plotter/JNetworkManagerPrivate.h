@@ -47,7 +47,6 @@ struct JNetworkManager::Private
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
     class CardFilesLink;
-    class LinkCardQueries;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
@@ -71,7 +70,6 @@ struct JNetworkManager::Private
     // What the link does on its own state, grouped by the concern it serves.
     void configureTimers();
     void applyTimerIntervals();
-    QString plotterIp() const;
 
     // Plot starts and machine control.
     void checkAutoPlot();
@@ -254,7 +252,7 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString listingAddress() const override { return m.d->plotterIp(); }
+    QString listingAddress() const override { return m.d->settings.wifiAddress(); }
     QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool autoListingHeld() const override

@@ -105,11 +105,6 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
         d->wifiChannel->noteLoss(d->connection->generation());
 }
 
-QString JNetworkManager::Private::plotterIp() const
-{
-    return settings.wifiConfigured() ? settings.plotterAddress() : QString();
-}
-
 bool JNetworkManager::isWifiConfigured() const
 {
     return d->settings.wifiConfigured();

@@ -15,23 +15,6 @@
 
 namespace rv::plotter {
 
-// What a check of a card file asks of the link, for the upload's
-// verification and the later check alike.
-class JNetworkManager::Private::LinkCardQueries final : public CardQueries
-{
-public:
-    explicit LinkCardQueries(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString plotterAddress() const override { return m.d->plotterIp(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
-
-private:
-    JNetworkManager &m;
-};
-
 // The upload's file, and its end on the verdict.
 class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
 {
@@ -54,7 +37,7 @@ private:
 
 void JNetworkManager::Private::buildVerifier()
 {
-    cardQueries = std::make_unique<LinkCardQueries>(q);
+    cardQueries = std::make_unique<CardQueries>(CardQueries {settings, *webSocket, *firmware});
     verifier = std::make_unique<UploadVerifier>(
         *cardQueries, std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);

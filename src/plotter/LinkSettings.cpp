@@ -38,6 +38,11 @@ bool LinkSettings::wifiConfigured() const
     return !address.isEmpty() && address != kNoPlotterAddress;
 }
 
+QString LinkSettings::wifiAddress() const
+{
+    return wifiConfigured() ? plotterAddress() : QString();
+}
+
 bool LinkSettings::controlShown() const
 {
     return !m_settings || m_settings->showControl();

@@ -24,6 +24,8 @@ public:
     QString plotterAddress() const;
     // An address is saved, and it is not the one that stands for none.
     bool wifiConfigured() const;
+    // The address while a Wi-Fi plotter is set, else empty.
+    QString wifiAddress() const;
     // Without settings machine control counts as shown.
     bool controlShown() const;
     // A USB plotter is connected on its own while machine control is shown;

@@ -8,7 +8,10 @@
 
 #include "plotter/CompiledPattern.h"
 #include "plotter/ControllerUrl.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/IWebSocketChannel.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/SdCardLink.h"
@@ -117,8 +120,8 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 {
     const QString path = m_path;
     if (m_overWifi) {
-        const QString ip = m_queries.plotterAddress();
-        if (!ip.isEmpty() && m_queries.wifiChannelUp())
+        const QString ip = m_queries.settings.wifiAddress();
+        if (!ip.isEmpty() && m_queries.socket.state() == QAbstractSocket::ConnectedState)
             enqueueWifiSizeProbe(ip, path, generation);
         else
             m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
@@ -253,7 +256,7 @@ void UploadVerifier::reprobeSize(quint64 generation)
 
 bool UploadVerifier::checksumStepApplies() const
 {
-    return (m_checksumWanted || m_replacing) && m_queries.firmwareVerifies()
+    return (m_checksumWanted || m_replacing) && m_queries.firmware.supportsVerification()
         && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit;
 }
 
@@ -292,8 +295,8 @@ void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generat
         = [this, path, generation](const QByteArray &reply) { onChecksumReply(reply, path, generation); };
     command.onError = onFailure;
     if (m_overWifi) {
-        const QString ip = m_queries.plotterAddress();
-        if (ip.isEmpty() || !m_queries.wifiChannelUp()) {
+        const QString ip = m_queries.settings.wifiAddress();
+        if (ip.isEmpty() || m_queries.socket.state() != QAbstractSocket::ConnectedState) {
             m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
             return;
         }
