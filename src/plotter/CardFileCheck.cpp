@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
@@ -34,10 +35,10 @@ private:
     CardFileCheck &m_check;
 };
 
-CardFileCheck::CardFileCheck(const CardQueries &queries, std::unique_ptr<Link> link,
+CardFileCheck::CardFileCheck(const CardQueries &queries, const ConnectionState &connection,
     UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
+    , m_connection(connection)
     , m_listing(listing)
     , m_verifier(std::make_unique<UploadVerifier>(
           queries, std::make_unique<VerifierLink>(*this), usbQueue, httpQueue, listing, this))
@@ -103,7 +104,7 @@ void CardFileCheck::onListing(bool ok)
         finish(Verdict::Failed, QStringLiteral("the file is not on the card"));
         return;
     }
-    m_verifier->begin(QStringLiteral("/sd/") + m_cardName, !m_link->usbOpen());
+    m_verifier->begin(QStringLiteral("/sd/") + m_cardName, !m_connection.serialOpen());
 }
 
 void CardFileCheck::interrupt()
@@ -127,7 +128,7 @@ void CardFileCheck::finish(Verdict verdict, const QString &reason)
     QTimer::singleShot(0, this, [this, id, verdict, reason] {
         m_id = 0;
         m_finishing = false;
-        m_link->checkFinished(id, verdict, reason);
+        Q_EMIT checkFinished(id, verdict, reason);
     });
 }
 

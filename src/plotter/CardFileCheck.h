@@ -9,7 +9,8 @@
 
 namespace rv::plotter {
 
-class CardQueries;
+struct CardQueries;
+class ConnectionState;
 class HttpCommandQueue;
 class SdListingSource;
 class UploadVerifier;
@@ -32,16 +33,7 @@ public:
     };
     Q_ENUM(Verdict)
 
-    // Which line the check asks over, and where its verdict goes.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool usbOpen() const = 0;
-        virtual void checkFinished(quint64 checkId, Verdict verdict, const QString &reason) = 0;
-    };
-
-    CardFileCheck(const CardQueries &queries, std::unique_ptr<Link> link, UsbCommandQueue *usbQueue,
+    CardFileCheck(const CardQueries &queries, const ConnectionState &connection, UsbCommandQueue *usbQueue,
         HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent = nullptr);
     ~CardFileCheck() override;
 
@@ -52,6 +44,9 @@ public:
     // The link went: a running check ends as interrupted.
     void interrupt();
 
+Q_SIGNALS:
+    void checkFinished(quint64 checkId, rv::plotter::CardFileCheck::Verdict verdict, const QString &reason);
+
 private:
     class VerifierLink;
 
@@ -59,7 +54,7 @@ private:
     // Delivers the verdict of the running check, once.
     void finish(Verdict verdict, const QString &reason);
 
-    const std::unique_ptr<Link> m_link;
+    const ConnectionState &m_connection;
     SdListingSource &m_listing;
     std::unique_ptr<UploadVerifier> m_verifier;
     quint64 m_lastId = 0;

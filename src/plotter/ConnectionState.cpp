@@ -1,27 +1,34 @@
 #include "plotter/ConnectionState.h"
 
+#include "plotter/ReceivePath.h"
+#include "plotter/UsbLink.h"
+
 namespace rv::plotter {
 
-ConnectionState::ConnectionState(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
-{ }
+ConnectionState::ConnectionState() = default;
 
 ConnectionState::~ConnectionState() = default;
+
+void ConnectionState::watch(const ReceivePath &receive, const UsbLink &usb)
+{
+    m_receive = &receive;
+    m_usb = &usb;
+}
 
 void ConnectionState::setSerialOpen(bool open)
 {
     m_serialOpen = open;
-    m_link->serialOpenChanged(open);
+    Q_EMIT serialOpenChanged(open);
 }
 
 void ConnectionState::announceSerialClosed()
 {
-    m_link->serialOpenChanged(false);
+    Q_EMIT serialOpenChanged(false);
 }
 
 void ConnectionState::announceSerialOpen()
 {
-    m_link->serialOpenChanged(m_serialOpen);
+    Q_EMIT serialOpenChanged(m_serialOpen);
 }
 
 void ConnectionState::setTryingToConnect(bool trying)
@@ -29,20 +36,20 @@ void ConnectionState::setTryingToConnect(bool trying)
     if (trying == m_tryingToConnect)
         return;
     m_tryingToConnect = trying;
-    m_link->tryingToConnectChanged(trying);
+    Q_EMIT tryingToConnectChanged(trying);
 }
 
 void ConnectionState::endConnectAttempt()
 {
     m_tryingToConnect = false;
-    m_link->tryingToConnectChanged(false);
+    Q_EMIT tryingToConnectChanged(false);
 }
 
 QString ConnectionState::currentUiState() const
 {
-    const bool unknown = m_link->machineStateUnknown();
-    if (m_tryingToConnect || (m_link->usbLinkSuspect() && m_serialOpen && unknown)
-        || m_link->usbReprobePending())
+    // Nothing is known of the machine: no status report since the link changed.
+    const bool unknown = m_receive->machineState() == MachineState::Unknown;
+    if (m_tryingToConnect || (m_usb->linkSuspect() && m_serialOpen && unknown) || m_usb->reprobePending())
         return QStringLiteral("connecting");
     if (m_serialOpen || !unknown)
         return QStringLiteral("connected");
@@ -55,13 +62,13 @@ void ConnectionState::updateUiState()
     if (state == m_uiState)
         return;
     m_uiState = state;
-    m_link->uiStateChanged();
+    Q_EMIT uiStateChanged();
 }
 
 void ConnectionState::bumpGeneration()
 {
     ++m_generation;
-    m_link->generationChanged();
+    Q_EMIT generationChanged();
 }
 
 }  // namespace rv::plotter

@@ -1,38 +1,31 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace rv::plotter {
 
+class ReceivePath;
+class UsbLink;
+
 // What the interface shows of being connected: whether the USB line is open,
 // whether a Wi-Fi connection is being tried, the connection state the
-// plotter card shows ("connecting", "connected" or "disconnected"), and the
+// plotter card shows ("connecting", "connected" or "disconnected"), whether a
+// file transfer holds the line, and the
 // generation that every change of connection counts up, so work begun on an
 // earlier connection can tell it is stale.
-class ConnectionState
+class ConnectionState : public QObject
 {
-public:
-    // What the connection state reads of the link manager and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // Nothing is known of the machine: no status report since the link changed.
-        virtual bool machineStateUnknown() const = 0;
-        // The USB line went silent, or its device waits to be identified again.
-        virtual bool usbLinkSuspect() const = 0;
-        virtual bool usbReprobePending() const = 0;
-        // A new connection: what was agreed on the previous one no longer holds.
-        virtual void generationChanged() = 0;
-        virtual void serialOpenChanged(bool open) = 0;
-        virtual void tryingToConnectChanged(bool trying) = 0;
-        virtual void uiStateChanged() = 0;
-    };
+    Q_OBJECT
 
-    explicit ConnectionState(std::unique_ptr<Link> link);
-    ~ConnectionState();
+public:
+    ConnectionState();
+    ~ConnectionState() override;
+
+    // The state the plotter card shows also reads the machine state and the
+    // USB link's watch; both are built after the connection state, which
+    // every other part of the link asks first.
+    void watch(const ReceivePath &receive, const UsbLink &usb);
 
     bool serialOpen() const { return m_serialOpen; }
     // Announced on every write, changed or not.
@@ -60,14 +53,27 @@ public:
     // Announces the current state if it differs from the last announced.
     void updateUiState();
 
+    // A file transfer holds the line, over USB or Wi-Fi.
+    bool transferInProgress() const { return m_transferInProgress; }
+    void setTransferInProgress(bool inProgress) { m_transferInProgress = inProgress; }
+
     quint64 generation() const { return m_generation; }
     void bumpGeneration();
 
+Q_SIGNALS:
+    // A new connection: what was agreed on the previous one no longer holds.
+    void generationChanged();
+    void serialOpenChanged(bool open);
+    void tryingToConnectChanged(bool trying);
+    void uiStateChanged();
+
 private:
-    const std::unique_ptr<Link> m_link;
+    const ReceivePath *m_receive = nullptr;
+    const UsbLink *m_usb = nullptr;
     bool m_serialOpen = false;
     bool m_tryingToConnect = false;
     QString m_uiState;
+    bool m_transferInProgress = false;
     quint64 m_generation = 0;
 };
 

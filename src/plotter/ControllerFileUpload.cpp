@@ -1,5 +1,6 @@
 #include "plotter/ControllerFileUpload.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -12,8 +13,11 @@
 #include <QUrl>
 
 #include "base/LocalPathFromUrl.h"
-#include "plotter/ILinkDiagnostics.h"
+#include "plotter/ConnectionState.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/INetworkAccessor.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/WifiUpload.h"
@@ -43,20 +47,20 @@ constexpr ControllerFileKind kConfigKind {"/files",
 
 }  // namespace
 
-ControllerFileUpload::ControllerFileUpload(
-    std::unique_ptr<Link> link, INetworkAccessor *accessor, const QString &urlPrefix, QObject *parent)
+ControllerFileUpload::ControllerFileUpload(const LinkSettings &settings, const LinkTrace &diagnostics,
+    const ConnectionState &connection, INetworkAccessor *accessor, QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_settings(settings)
+    , m_diagnostics(diagnostics)
+    , m_connection(connection)
     , m_accessor(accessor)
-    , m_urlPrefix(urlPrefix)
 { }
 
 ControllerFileUpload::~ControllerFileUpload() = default;
 
 QString ControllerFileUpload::redact(const QString &text) const
 {
-    return m_diagnostics ? m_diagnostics->redact(text) : text;
+    return m_diagnostics.redact(text);
 }
 
 // A file dialog hands a "file:" URL; anything else is a path already.
@@ -84,7 +88,7 @@ void ControllerFileUpload::setLastUploadFileName(const QString &name)
 
 void ControllerFileUpload::clearDisplay()
 {
-    m_link.clearProgress();
+    Q_EMIT progressCleared();
     setLastUploadFileName(QString());
 }
 
@@ -99,7 +103,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
         Q_EMIT uploadCompleted(false);
         clearDisplay();
     };
-    const QString ip = m_link.plotterAddress();
+    const QString ip = m_settings.plotterAddress();
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << kind.openWarning << path;
@@ -108,7 +112,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
     }
     setLastUploadFileName(fileName);
     // The controller takes one file at a time; a skipped POST says so at once.
-    if (m_link.transferInProgress()) {
+    if (m_connection.transferInProgress()) {
         reportFailure(failureText.arg(QStringLiteral("another file transfer is in progress")));
         return;
     }
@@ -117,7 +121,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
         ? WifiUpload::buildForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
         : WifiUpload::buildForm(
             file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
-    const QUrl url(m_urlPrefix + ip + QLatin1String(kind.urlPath));
+    const QUrl url(controllerUrlPrefix() + ip + QLatin1String(kind.urlPath));
     QNetworkRequest request(url);
     const int timeoutMs = firmware ? m_tuning.firmwareUploadTimeoutMs : m_tuning.configUploadTimeoutMs;
     request.setTransferTimeout(timeoutMs);
@@ -130,7 +134,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
     }
     form->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this,
-        [this](qint64 sent, qint64 total) { m_link.progress(sent, total); });
+        [this](qint64 sent, qint64 total) { Q_EMIT progress(sent, total); });
     connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
         qCWarning(logNetworking).noquote()
             << "Network error occurred:"
@@ -178,7 +182,7 @@ void ControllerFileUpload::post(bool firmware, const QString &path)
             }
             // The controller boots with the configuration its setting names.
             if (readReply(body, firmware, failureText) && !firmware)
-                m_link.configUploaded(fileName);
+                Q_EMIT configUploaded(fileName);
         });
     timer->start(timeoutMs);
 }
@@ -188,7 +192,10 @@ bool ControllerFileUpload::readReply(const QByteArray &body, bool firmware, cons
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
         qCWarning(logNetworking) << "Invalid JSON response";
-        const QString error = m_link.replyMalformed();
+        // The text keeps the link manager's translation context.
+        const QString error
+            = QCoreApplication::translate("JNetworkManager", "Malformed response from plotter");
+        Q_EMIT malformedReply(error);
         Q_EMIT fwOrConfigUploadFailed(failureText.arg(error));
         clearDisplay();
         return false;

@@ -11,7 +11,9 @@
 namespace rv::plotter {
 
 class INetworkAccessor;
-class ILinkDiagnostics;
+class ConnectionState;
+class LinkSettings;
+class LinkTrace;
 
 // The firmware binary and configuration files the developer panel posts to
 // the controller over Wi-Fi, the files chosen for them and the name shown
@@ -21,31 +23,11 @@ class ControllerFileUpload : public QObject
     Q_OBJECT
 
 public:
-    // What the POSTs ask of the link they run beside.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // The controller takes one file at a time.
-        virtual bool transferInProgress() const = 0;
-        // The address saved in the settings the link was given.
-        virtual QString plotterAddress() const = 0;
-        virtual void progress(qint64 sent, qint64 total) = 0;
-        // The progress shown is cleared.
-        virtual void clearProgress() = 0;
-        // The controller's answer was no JSON: the link fails the upload and
-        // gives the text it reports.
-        virtual QString replyMalformed() = 0;
-        // The controller holds the configuration; its setting should name it.
-        virtual void configUploaded(const QString &fileName) = 0;
-    };
-
-    ControllerFileUpload(std::unique_ptr<Link> link, INetworkAccessor *accessor, const QString &urlPrefix,
-        QObject *parent = nullptr);
+    ControllerFileUpload(const LinkSettings &settings, const LinkTrace &diagnostics,
+        const ConnectionState &connection, INetworkAccessor *accessor, QObject *parent = nullptr);
     ~ControllerFileUpload() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     QString firmwareBinary() const { return m_firmwareBinary; }
     // Both take a "file:" URL or a plain path.
@@ -67,18 +49,24 @@ Q_SIGNALS:
     void receivedResponse(QByteArray data);
     void uploadFWCompleted(bool result);
     void uploadCfgCompleted(bool result);
+    void progress(qint64 sent, qint64 total);
+    // The progress shown is cleared.
+    void progressCleared();
+    // The controller's answer was no JSON: the upload fails with message.
+    void malformedReply(const QString &message);
+    // The controller holds the configuration; its setting should name it.
+    void configUploaded(const QString &fileName);
 
 private:
     bool readReply(const QByteArray &body, bool firmware, const QString &failureText);
     void clearDisplay();
     QString redact(const QString &text) const;
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    const LinkSettings &m_settings;
+    const LinkTrace &m_diagnostics;
+    const ConnectionState &m_connection;
     INetworkAccessor *m_accessor;
-    const QString m_urlPrefix;
     LinkTuning m_tuning;
-    ILinkDiagnostics *m_diagnostics = nullptr;
     QString m_firmwareBinary;
     QString m_configFile;
     QString m_lastUploadFileName;

@@ -10,9 +10,7 @@
 
 namespace rv::plotter {
 
-DefaultConfigChoice::DefaultConfigChoice(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
-{ }
+DefaultConfigChoice::DefaultConfigChoice() = default;
 
 DefaultConfigChoice::~DefaultConfigChoice() = default;
 
@@ -21,9 +19,9 @@ void DefaultConfigChoice::setChoice(int choice)
     if (choice == m_choice)
         return;
     m_choice = choice;
-    m_link->choiceChanged();
-    m_link->nameChanged();
-    m_link->candidatesChanged();
+    Q_EMIT choiceChanged();
+    Q_EMIT nameChanged();
+    Q_EMIT candidatesChanged();
 }
 
 QString DefaultConfigChoice::name() const
@@ -52,8 +50,8 @@ QString DefaultConfigChoice::bundledCommit() const
 
 void DefaultConfigChoice::savedHardwareChanged()
 {
-    m_link->nameChanged();
-    m_link->candidatesChanged();
+    Q_EMIT nameChanged();
+    Q_EMIT candidatesChanged();
 }
 
 std::optional<QString> DefaultConfigChoice::pathToUpload() const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace rv::plotter {
@@ -11,21 +11,13 @@ namespace rv::plotter {
 // The built-in configuration the user picks for the saved machine and
 // toolhead: the candidates they have, the one the choice names (held inside
 // their list) and what each change announces.
-class DefaultConfigChoice
+class DefaultConfigChoice : public QObject
 {
-public:
-    // What the choice announces through the link manager.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual void choiceChanged() = 0;
-        virtual void nameChanged() = 0;
-        virtual void candidatesChanged() = 0;
-    };
+    Q_OBJECT
 
-    explicit DefaultConfigChoice(std::unique_ptr<Link> link);
-    ~DefaultConfigChoice();
+public:
+    DefaultConfigChoice();
+    ~DefaultConfigChoice() override;
 
     int choice() const { return m_choice; }
     void setChoice(int choice);
@@ -41,8 +33,12 @@ public:
     // saved hardware has no configuration.
     std::optional<QString> pathToUpload() const;
 
+Q_SIGNALS:
+    void choiceChanged();
+    void nameChanged();
+    void candidatesChanged();
+
 private:
-    const std::unique_ptr<Link> m_link;
     int m_choice = 0;
 };
 

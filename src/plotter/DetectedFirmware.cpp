@@ -1,5 +1,6 @@
 #include "plotter/DetectedFirmware.h"
 
+#include "plotter/LinkTrace.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv::plotter {
@@ -13,25 +14,30 @@ QString linkText(DetectedFirmware::Transport transport)
 
 }  // namespace
 
-DetectedFirmware::DetectedFirmware(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
+DetectedFirmware::DetectedFirmware(const LinkTrace &diagnostics)
+    : m_diagnostics(diagnostics)
 { }
 
 DetectedFirmware::~DetectedFirmware() = default;
+
+bool DetectedFirmware::savedMachineSupported()
+{
+    return rv::settings::isSupportedPlotterVersion(rv::settings::savedPlotterVersion());
+}
 
 void DetectedFirmware::set(const QString &version, Transport transport)
 {
     m_version = version;
     m_transport = transport;
-    m_link->trace(QStringLiteral("firmwareDetected"),
+    m_diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("firmwareDetected"),
         {{QStringLiteral("version"), version}, {QStringLiteral("via"), linkText(transport)}});
-    m_link->changed();
-    if (!m_link->machineSupported())
+    Q_EMIT changed();
+    if (!savedMachineSupported())
         return;
     const QString &minimum = rv::settings::minimumProvisioningFirmwareVersion();
     if (rv::settings::isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
         m_lastOutdatedAnnounced = version;
-        m_link->outdated(version, minimum);
+        Q_EMIT outdatedFound(version, minimum);
     }
 }
 
@@ -41,7 +47,7 @@ void DetectedFirmware::forget()
     m_version.clear();
     m_transport = Unknown;
     if (wasSet)
-        m_link->changed();
+        Q_EMIT changed();
 }
 
 void DetectedFirmware::reported(const QString &version, LinkTransport transport)
@@ -63,7 +69,7 @@ void DetectedFirmware::resetUsbRead()
     if (m_transport == OverWifi)
         return;
     forget();
-    m_link->usbVersionForgotten();
+    Q_EMIT usbVersionForgotten();
 }
 
 QString DetectedFirmware::transportText() const

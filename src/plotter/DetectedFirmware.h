@@ -1,41 +1,31 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <QVariantMap>
-
-#include <memory>
 
 #include "plotter/LinkTransport.h"
 
 namespace rv::plotter {
 
+class LinkTrace;
+
 // The controller's firmware version as the USB and the Wi-Fi link read it:
 // which report counts, the link it came over, and the announcements that
 // follow a change, an outdated version once until another outdated one shows.
-class DetectedFirmware
+class DetectedFirmware : public QObject
 {
+    Q_OBJECT
+
 public:
     // The link a version was read over.
     enum Transport { Unknown = 0, OverUsb = 1, OverWifi = 2 };
 
-    // What the detected firmware reads of the link manager and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // The saved machine is one the firmware index covers; others are
-        // never told to update.
-        virtual bool machineSupported() const = 0;
-        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
-        // The version or the link it was read over changed.
-        virtual void changed() = 0;
-        virtual void outdated(const QString &detected, const QString &minimum) = 0;
-        // The USB link's reading was dropped and no Wi-Fi version stands.
-        virtual void usbVersionForgotten() = 0;
-    };
+    explicit DetectedFirmware(const LinkTrace &diagnostics);
+    ~DetectedFirmware() override;
 
-    explicit DetectedFirmware(std::unique_ptr<Link> link);
-    ~DetectedFirmware();
+    // The saved machine is one the firmware index covers; others are never
+    // told to update.
+    static bool savedMachineSupported();
 
     void set(const QString &version, Transport transport);
     // Forgets the version; only a known one announces the change.
@@ -60,8 +50,15 @@ public:
     // The controller checks card files from 2.9.9 on.
     bool supportsVerification() const;
 
+Q_SIGNALS:
+    // The version or the link it was read over changed.
+    void changed();
+    void outdatedFound(const QString &detected, const QString &minimum);
+    // The USB link's reading was dropped and no Wi-Fi version stands.
+    void usbVersionForgotten();
+
 private:
-    const std::unique_ptr<Link> m_link;
+    const LinkTrace &m_diagnostics;
     QString m_version;
     Transport m_transport = Unknown;
     QString m_lastOutdatedAnnounced;

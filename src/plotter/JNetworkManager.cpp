@@ -7,7 +7,6 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/DetectedFirmware.h"
-#include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/LinkStatusPoll.h"
 #include "plotter/MachineControl.h"
@@ -45,9 +44,9 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , defaultConfig(makeDefaultConfigChoice())
     , plotStarter(makePlotStarter())
     , firmware(makeDetectedFirmware())
-    , linkStatusPoll(makeLinkStatusPoll())
-    , uploadStatus(makeUploadStatus())
-{ }
+{
+    wireUploadStatus();
+}
 
 JNetworkManager::Private::~Private() = default;
 
@@ -72,20 +71,23 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
-    d->provisioningLink = std::make_unique<Private::ProvisioningLink>(*this);
-    d->provisioning = std::make_unique<WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
+    d->provisioning = std::make_unique<WifiProvisioning>(
+        d->settings, d->diagnostics, *d->firmware, *d->connection, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
     relayProvisioning();
-    d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
-    d->readBack = std::make_unique<SettingsReadBack>(*d->readBackLink, d->httpQueue);
+    d->readBack = std::make_unique<SettingsReadBack>(
+        d->settings, d->diagnostics, *d->connection, *d->webSocket, d->httpQueue);
     relayReadBack();
     d->buildVerifier();
     d->buildWifiUpload();
     buildControllerFileUpload();
     buildMachineControl();
     d->buildWifiProbe();
+    d->linkStatusPoll = std::make_unique<LinkStatusPoll>(
+        d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
     d->buildUsbLink();
+    d->connection->watch(*d->receive, *d->usb);
     d->buildPortQuarantine();
     d->buildSetupReadiness();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();
@@ -106,7 +108,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     d->usbQueue->sendGate = [this] { return d->sendGateBypass || !plotterBusy(); };
     // Commands wait while XModem owns the line.
-    d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->fileTransferInProgress; };
+    d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->connection->transferInProgress(); };
     d->httpQueue->setAdmission(d->httpAdmission);
 
     wireCardModelPreferences();
@@ -180,8 +182,8 @@ void JNetworkManager::wireUploads()
         }
         qCDebug(logNetworking) << "Connection timeout - no matching USB device found within"
                                << d->tuning.usbConnectTimeoutMs << "ms";
-        d->uploadStatus->setLastError(tr("No plotter detected on USB."));
-        d->uploadStatus->setSucceeded(false);
+        d->uploadStatus.setLastError(tr("No plotter detected on USB."));
+        d->uploadStatus.setSucceeded(false);
         d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });
@@ -299,12 +301,12 @@ std::function<int()> JNetworkManager::uploadTransportResolver() const
 
 void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
 {
-    d->plotterDiscovery = discovery;
+    d->wifiProbe->setDiscovery(discovery);
 }
 
 IPlotterDiscovery *JNetworkManager::plotterDiscovery() const
 {
-    return d->plotterDiscovery;
+    return d->wifiProbe->discovery();
 }
 
 IWebSocketChannel *JNetworkManager::webSocket() const
@@ -320,11 +322,6 @@ HttpCommandQueue *JNetworkManager::httpQueue() const
 std::shared_ptr<PlotterHttpAdmission> JNetworkManager::httpAdmission() const
 {
     return d->httpAdmission;
-}
-
-QString JNetworkManager::urlPrefix() const
-{
-    return d->urlPrefix;
 }
 
 rv::settings::toolheadModel *JNetworkManager::toolheadmodel() const
@@ -369,7 +366,7 @@ QString JNetworkManager::uploadFile() const
 
 bool JNetworkManager::fileTransferInProgress() const
 {
-    return d->fileTransferInProgress;
+    return d->connection->transferInProgress();
 }
 
 bool JNetworkManager::isExpectingReboot() const
@@ -435,17 +432,6 @@ MachineState JNetworkManager::parseMachineState(const QString &text)
 QString JNetworkManager::transportText(Transport transport)
 {
     return transport == WiFi ? QStringLiteral("wifi") : QStringLiteral("usb");
-}
-
-QString JNetworkManager::Private::redact(const QString &text) const
-{
-    return diagnostics ? diagnostics->redact(text) : text;
-}
-
-void JNetworkManager::Private::trace(const QString &category, const QString &event, const QVariantMap &fields)
-{
-    if (diagnostics && diagnostics->isTracing())
-        diagnostics->trace(category, event, fields);
 }
 
 qint64 JNetworkManager::nowMs() const

@@ -54,7 +54,7 @@ class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
 class UploadStatus;
-class CardQueries;
+struct CardQueries;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
@@ -69,12 +69,16 @@ class XModemTransfer;
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
 // command queues with their gates, the card file model and the timers of
 // every link activity. Built here: the port watcher, the channel with its
-// command queue, and controller restarts. Each other concern is a class of
-// its own that reaches the manager through a small Link interface:
+// command queue, and controller restarts. What every part reads of the link
+// has a home of its own that the parts take by reference: ConnectionState
+// (below), LinkSettings (the settings the link was given) and LinkTrace (its
+// diagnostics). Each other concern is a class of its own that takes what it
+// reads by reference and announces by signals, or reaches the manager
+// through its small Link interface:
 // - ReceivePath: lines, status frames, machine state, the running card file
 //   and its progress.
 // - Being connected: ConnectionState (the open line, the attempt, the card's
-//   connection state), DetectedFirmware (the controller's version and which
+//   connection state, a transfer holding the line), DetectedFirmware (the controller's version and which
 //   report counts), LinkStatusPoll (the status poll while the control shows).
 // - USB: UsbLink (identification with re-probes and resets, the boot quiet,
 //   the liveness watch), PortQuarantine (ports that fail identification),
@@ -384,7 +388,6 @@ public:
     IWebSocketChannel *webSocket() const;
     HttpCommandQueue *httpQueue() const;
     std::shared_ptr<PlotterHttpAdmission> httpAdmission() const;
-    QString urlPrefix() const;
     // The WebSocket status channel with its reconnection.
     WifiChannel &wifiChannel() const;
 

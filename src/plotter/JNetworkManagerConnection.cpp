@@ -1,5 +1,5 @@
-// The link's side of the connection state: what it reads of the USB link and
-// the machine, and the announcements it makes as the link's own.
+// The link's side of the connection state: its changes announced as the
+// link's own.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -8,32 +8,21 @@
 
 namespace rv::plotter {
 
-class JNetworkManager::Private::ConnectionStateLink final : public ConnectionState::Link
-{
-public:
-    explicit ConnectionStateLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool machineStateUnknown() const override { return m.machineStat() == QLatin1String("Unknown"); }
-    bool usbLinkSuspect() const override { return m.d->usb->linkSuspect(); }
-    bool usbReprobePending() const override { return m.d->usb->reprobePending(); }
-    void generationChanged() override
-    {
-        m.d->sessions->invalidateConsent(
-            JNetworkManager::tr("The connection to the plotter changed, so the file was not replaced."));
-    }
-    void serialOpenChanged(bool open) override { Q_EMIT m.serialStatusChanged(open); }
-    void tryingToConnectChanged(bool trying) override { Q_EMIT m.tryingToConnectChanged(trying); }
-    void uiStateChanged() override { Q_EMIT m.connectionUiStateChanged(); }
-
-private:
-    JNetworkManager &m;
-};
-
+// What a change of connection tells the link.
 std::unique_ptr<ConnectionState> JNetworkManager::Private::makeConnectionState()
 {
-    return std::make_unique<ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
+    auto state = std::make_unique<ConnectionState>();
+    QObject::connect(state.get(), &ConnectionState::generationChanged, &q, [this] {
+        sessions->invalidateConsent(
+            JNetworkManager::tr("The connection to the plotter changed, so the file was not replaced."));
+    });
+    QObject::connect(
+        state.get(), &ConnectionState::serialOpenChanged, &q, &JNetworkManager::serialStatusChanged);
+    QObject::connect(
+        state.get(), &ConnectionState::tryingToConnectChanged, &q, &JNetworkManager::tryingToConnectChanged);
+    QObject::connect(
+        state.get(), &ConnectionState::uiStateChanged, &q, &JNetworkManager::connectionUiStateChanged);
+    return state;
 }
 
 ConnectionState &JNetworkManager::connectionState() const

@@ -19,12 +19,8 @@ void JNetworkManager::relayConnectionErrors()
 
 void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 {
-    d->diagnostics = diagnostics;
+    d->diagnostics.setDiagnostics(diagnostics);
     d->errors->setDiagnostics(diagnostics);
-    d->provisioning->setDiagnostics(diagnostics);
-    d->readBack->setDiagnostics(diagnostics);
-    d->wifiUpload->setDiagnostics(diagnostics);
-    d->controllerFiles->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

@@ -6,38 +6,20 @@
 
 namespace rv::plotter {
 
-// What the detected firmware reads of the link and announces through it.
-class JNetworkManager::Private::DetectedFirmwareLink final : public DetectedFirmware::Link
-{
-public:
-    explicit DetectedFirmwareLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool machineSupported() const override { return m.isCurrentMachineFirmwareSupported(); }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
-    }
-    void changed() override { Q_EMIT m.detectedFirmwareVersionChanged(); }
-    void outdated(const QString &detected, const QString &minimum) override
-    {
-        Q_EMIT m.firmwareOutdated(detected, minimum);
-    }
-    void usbVersionForgotten() override
-    {
-        // The network plotter may still say which firmware it runs.
-        if (m.d->isWebSocketConnected())
-            m.d->wifiIdentification->restart();
-    }
-
-private:
-    JNetworkManager &m;
-};
-
+// What a change of the detected firmware tells the link.
 std::unique_ptr<DetectedFirmware> JNetworkManager::Private::makeDetectedFirmware()
 {
-    return std::make_unique<DetectedFirmware>(std::make_unique<Private::DetectedFirmwareLink>(q));
+    auto detected = std::make_unique<DetectedFirmware>(diagnostics);
+    QObject::connect(
+        detected.get(), &DetectedFirmware::changed, &q, &JNetworkManager::detectedFirmwareVersionChanged);
+    QObject::connect(
+        detected.get(), &DetectedFirmware::outdatedFound, &q, &JNetworkManager::firmwareOutdated);
+    QObject::connect(detected.get(), &DetectedFirmware::usbVersionForgotten, &q, [this] {
+        // The network plotter may still say which firmware it runs.
+        if (isWebSocketConnected())
+            wifiIdentification->restart();
+    });
+    return detected;
 }
 
 DetectedFirmware &JNetworkManager::detectedFirmware() const
@@ -72,7 +54,7 @@ QString JNetworkManager::minFirmwareVersionForProvisioning() const
 
 bool JNetworkManager::isCurrentMachineFirmwareSupported() const
 {
-    return rv::settings::isSupportedPlotterVersion(rv::settings::savedPlotterVersion());
+    return DetectedFirmware::savedMachineSupported();
 }
 
 }  // namespace rv::plotter

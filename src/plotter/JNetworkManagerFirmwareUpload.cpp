@@ -1,6 +1,6 @@
 // The link's firmware and configuration upload members: ControllerFileUpload
-// posts the files, the link hands it the line's state and relays its signals
-// as its own. DefaultConfigChoice picks the built-in configuration to upload.
+// posts the files, the link relays its signals as its own. DefaultConfigChoice picks the built-in
+// configuration to upload.
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
@@ -10,36 +10,10 @@
 
 namespace rv::plotter {
 
-// What the controller-file POSTs ask of the link.
-class JNetworkManager::Private::ControllerFileLink final : public ControllerFileUpload::Link
-{
-public:
-    explicit ControllerFileLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
-    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
-    void clearProgress() override { m.setUploadPercent(-1); }
-    QString replyMalformed() override
-    {
-        m.d->uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
-        m.d->setUploadState(UploadState::Error);
-        Q_EMIT m.uploadErrorChanged();
-        Q_EMIT m.uploadCompleted(false);
-        return m.d->uploadStatus->lastError();
-    }
-    void configUploaded(const QString &fileName) override { m.setConfigFilename(fileName); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::buildControllerFileUpload()
 {
     d->controllerFiles = std::make_unique<ControllerFileUpload>(
-        std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor, d->urlPrefix);
+        d->settings, d->diagnostics, *d->connection, d->networkAccessor);
     d->controllerFiles->setTuning(d->tuning);
     const ControllerFileUpload *files = d->controllerFiles.get();
     connect(files, &ControllerFileUpload::fwBinaryChanged, this, &JNetworkManager::fwBinaryChanged);
@@ -53,6 +27,16 @@ void JNetworkManager::buildControllerFileUpload()
     connect(files, &ControllerFileUpload::receivedResponse, this, &JNetworkManager::receivedResponse);
     connect(files, &ControllerFileUpload::uploadFWCompleted, this, &JNetworkManager::uploadFWCompleted);
     connect(files, &ControllerFileUpload::uploadCfgCompleted, this, &JNetworkManager::uploadCfgCompleted);
+    connect(files, &ControllerFileUpload::progress, this,
+        [this](qint64 sent, qint64 total) { d->onTransferProgress(sent, total); });
+    connect(files, &ControllerFileUpload::progressCleared, this, [this] { setUploadPercent(-1); });
+    connect(files, &ControllerFileUpload::malformedReply, this, [this](const QString &message) {
+        d->uploadStatus.setLastError(message);
+        d->setUploadState(UploadState::Error);
+        Q_EMIT uploadErrorChanged();
+        Q_EMIT uploadCompleted(false);
+    });
+    connect(files, &ControllerFileUpload::configUploaded, this, &JNetworkManager::setConfigFilename);
 }
 
 QString JNetworkManager::firmwareBinary() const
@@ -95,25 +79,16 @@ ControllerFileUpload &JNetworkManager::controllerFileUpload() const
     return *d->controllerFiles;
 }
 
-// What the default configuration choice announces.
-class JNetworkManager::Private::DefaultConfigLink final : public DefaultConfigChoice::Link
-{
-public:
-    explicit DefaultConfigLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    void choiceChanged() override { Q_EMIT m.defaultConfigChoiceChanged(); }
-    void nameChanged() override { Q_EMIT m.defaultConfigNameChanged(); }
-    void candidatesChanged() override { Q_EMIT m.defaultConfigCandidatesChanged(); }
-
-private:
-    JNetworkManager &m;
-};
-
 std::unique_ptr<DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
-    return std::make_unique<DefaultConfigChoice>(std::make_unique<Private::DefaultConfigLink>(q));
+    auto choice = std::make_unique<DefaultConfigChoice>();
+    QObject::connect(
+        choice.get(), &DefaultConfigChoice::choiceChanged, &q, &JNetworkManager::defaultConfigChoiceChanged);
+    QObject::connect(
+        choice.get(), &DefaultConfigChoice::nameChanged, &q, &JNetworkManager::defaultConfigNameChanged);
+    QObject::connect(choice.get(), &DefaultConfigChoice::candidatesChanged, &q,
+        &JNetworkManager::defaultConfigCandidatesChanged);
+    return choice;
 }
 
 void JNetworkManager::uploadDefaultConfig()

@@ -29,10 +29,9 @@ public:
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString plotterAddress() const override { return m.d->plotterIp(); }
-    bool addressSet() const override { return m.d->settings; }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
+    bool addressSet() const override { return m.d->settings.given(); }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
     MachineState machineState() const override { return m.machineState(); }
@@ -126,7 +125,7 @@ MachineControl &JNetworkManager::machineControl() const
 
 void JNetworkManager::Private::sendWebSocketLine(const QString &text)
 {
-    if (fileTransferInProgress || !webSocket->isValid())
+    if (connection->transferInProgress() || !webSocket->isValid())
         return;
     webSocket->sendTextMessage(text + QLatin1Char('\n'));
 }

@@ -24,9 +24,9 @@ public:
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool addressSet() const override { return m.d->settings; }
-    QString plotterAddress() const override { return m.d->plotterIp(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool addressSet() const override { return m.d->settings.given(); }
+    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
     MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
@@ -104,10 +104,10 @@ void JNetworkManager::Private::checkAutoPlot()
         return;
     if (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing)
         return;
-    if (fileTransferInProgress || uploadStatus->cardName().isEmpty() || !uploadStatus->verified())
+    if (connection->transferInProgress() || uploadStatus.cardName().isEmpty() || !uploadStatus.verified())
         return;
     q.setAutoTriggerPlotRequested(false);
-    sessions->armAutoPlotKick(uploadStatus->cardName());
+    sessions->armAutoPlotKick(uploadStatus.cardName());
 }
 
 void JNetworkManager::onAutoPlotKickFire()

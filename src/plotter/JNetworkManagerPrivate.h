@@ -1,7 +1,8 @@
 #pragma once
 
-// The link manager's own state and its side of its parts' small interfaces,
-// shared by its source files only.
+// The link manager's own state, its parts and its side of the small
+// interfaces some parts still reach it through, shared by its source files
+// only.
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -18,6 +19,8 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotStart.h"
 #include "plotter/PlotterHttpAdmission.h"
@@ -43,29 +46,16 @@ struct JNetworkManager::Private
 
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
-    class CardCheckLink;
     class CardFilesLink;
-    class ConnectionStateLink;
-    class ControllerFileLink;
-    class DefaultConfigLink;
-    class DetectedFirmwareLink;
-    class LinkCardQueries;
-    class LinkStatusPollLink;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
-    class ProvisioningLink;
-    class ReadBackLink;
     class ReceiveLink;
-    class SetupReadinessLink;
     class UploadSessionsLink;
-    class UploadStatusLink;
     class UsbLineLink;
     class VerifierLink;
     class WifiChannelLink;
     class WifiIdentificationLink;
-    class WifiProbeLink;
-    class WifiUploadLink;
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
@@ -76,17 +66,10 @@ struct JNetworkManager::Private
     std::unique_ptr<DefaultConfigChoice> makeDefaultConfigChoice();
     std::unique_ptr<PlotStarter> makePlotStarter();
     std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
-    std::unique_ptr<LinkStatusPoll> makeLinkStatusPoll();
-    std::unique_ptr<UploadStatus> makeUploadStatus();
 
     // What the link does on its own state, grouped by the concern it serves.
-    QString redact(const QString &text) const;
-    void trace(const QString &category, const QString &event, const QVariantMap &fields);
     void configureTimers();
     void applyTimerIntervals();
-    QString plotterIp() const;
-    // GET of a controller command over HTTP.
-    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
 
     // Plot starts and machine control.
     void checkAutoPlot();
@@ -145,6 +128,8 @@ struct JNetworkManager::Private
     void startUsbTransfer();
     bool usbTransferStartWaits() const;
     void setUploadState(UploadState state);
+    // Its changes drive the link's timers and signals.
+    void wireUploadStatus();
     void disarmAutoPlot();
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
@@ -179,9 +164,9 @@ struct JNetworkManager::Private
     const std::unique_ptr<UploadSessions> sessions;
 
     Tuning tuning;
-    QPointer<rv::settings::JSettings> settings;
+    LinkSettings settings;
     QMetaObject::Connection showControlConnection;
-    ILinkDiagnostics *diagnostics = nullptr;
+    LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
     SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
@@ -190,8 +175,6 @@ struct JNetworkManager::Private
 
     IWebSocketChannel *webSocket;
     INetworkAccessor *networkAccessor;
-    // Request URLs are this prefix, the plotter address and a path.
-    const QString urlPrefix = QStringLiteral("http://");
     QString uploadFile;
     SdOperationOwner sdOperationOwner;
     JMachineWatcher machineWatcher;
@@ -203,9 +186,7 @@ struct JNetworkManager::Private
     ProbeFsm *probe = nullptr;
     std::unique_ptr<CardFilesLink> cardFilesLink;
     std::unique_ptr<SdCardFiles> cardFiles;
-    std::unique_ptr<ProvisioningLink> provisioningLink;
     std::unique_ptr<WifiProvisioning> provisioning;
-    std::unique_ptr<ReadBackLink> readBackLink;
     std::unique_ptr<SettingsReadBack> readBack;
     std::unique_ptr<CardQueries> cardQueries;
     std::unique_ptr<UploadVerifier> verifier;
@@ -216,7 +197,6 @@ struct JNetworkManager::Private
 
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     std::function<int()> uploadTransportResolver;
-    QPointer<IPlotterDiscovery> plotterDiscovery;
     QMetaObject::Connection plotterAddressConnection;
 
     const std::unique_ptr<WifiChannel> wifiChannel;
@@ -239,7 +219,7 @@ struct JNetworkManager::Private
     std::unique_ptr<UsbSetupReadiness> setupReadiness;
 
     const std::unique_ptr<DetectedFirmware> firmware;
-    const std::unique_ptr<LinkStatusPoll> linkStatusPoll;
+    std::unique_ptr<LinkStatusPoll> linkStatusPoll;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
@@ -255,10 +235,7 @@ struct JNetworkManager::Private
     QElapsedTimer transferStartWaited;
 
     // The state of the upload the sessions run.
-    const std::unique_ptr<UploadStatus> uploadStatus;
-
-    // A transfer holds the line, over USB or Wi-Fi.
-    bool fileTransferInProgress = false;
+    UploadStatus uploadStatus;
 };
 
 // What the card listing reads of the link.
@@ -275,63 +252,16 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString listingAddress() const override { return m.d->plotterIp(); }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    QString listingAddress() const override { return m.d->settings.wifiAddress(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool autoListingHeld() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Connecting
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
             || m.d->usb->reprobePending();
     }
     bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
-
-private:
-    const JNetworkManager &m;
-};
-
-// What Wi-Fi provisioning asks of the link.
-class JNetworkManager::Private::ProvisioningLink final : public WifiProvisioning::Link
-{
-public:
-    explicit ProvisioningLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
-    QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
-    void uploadSetupFile(const UploadRequest &request) override
-    {
-        m.d->uploadFile = request.sourcePath;
-        Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        m.d->uploadStatus->setAutoUploadRequested(true, false);
-        m.requestUpload(request);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
-// What the settings read-back asks of the link.
-class JNetworkManager::Private::ReadBackLink final : public SettingsReadBack::Link
-{
-public:
-    explicit ReadBackLink(const JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
 
 private:
     const JNetworkManager &m;

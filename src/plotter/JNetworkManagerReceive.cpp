@@ -27,10 +27,10 @@ public:
     { }
 
     qint64 nowMs() const override { return m.nowMs(); }
-    QString redact(const QString &text) const override { return m.d->redact(text); }
+    QString redact(const QString &text) const override { return m.d->diagnostics.redact(text); }
     void trace(const QString &category, const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(category, event, fields);
+        m.d->diagnostics.trace(category, event, fields);
     }
     MachineState parseMachineState(const QString &text) const override
     {
@@ -108,7 +108,7 @@ public:
     void cardJobEnded() override
     {
         m.d->cardFiles->relistAfterSdJob();
-        if (m.uploadState() == UploadState::Completing && !m.d->fileTransferInProgress)
+        if (m.uploadState() == UploadState::Completing && !m.d->connection->transferInProgress())
             m.d->setUploadState(UploadState::Idle);
     }
     void busyStateReported() override
@@ -119,7 +119,7 @@ public:
     void machineLeftIdle() override
     {
         if (m.uploadState() == UploadState::Connecting) {
-            m.d->uploadStatus->setLastError(m.uploadBlockedReason());
+            m.d->uploadStatus.setLastError(m.uploadBlockedReason());
             m.d->setUploadState(UploadState::WaitingForMachine);
         }
     }
@@ -132,8 +132,8 @@ public:
         const bool waiting = m.uploadState() == UploadState::WaitingForMachine;
         const bool resumable = waiting || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::Resetting;
-        if (resumable && !m.d->fileTransferInProgress && !m.d->uploadFile.isEmpty()
-            && (m.d->uploadStatus->autoUploadRequested() || waiting))
+        if (resumable && !m.d->connection->transferInProgress() && !m.d->uploadFile.isEmpty()
+            && (m.d->uploadStatus.autoUploadRequested() || waiting))
             QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
         m.d->checkAutoPlot();
     }

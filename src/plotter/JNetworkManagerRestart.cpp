@@ -42,7 +42,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
     qCInfo(logNetworking).noquote() << "executeMachineRestart: kind=" << int(kind)
                                     << "machineStat=" << machineStat()
                                     << "serialOpen=" << (d->connection->serialOpen() ? "true" : "false");
-    d->trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
+    d->diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
         {{QStringLiteral("kind"),
              QString::fromLatin1(QMetaEnum::fromType<RestartKind>().valueToKey(int(kind)))},
             {QStringLiteral("machineStat"), machineStateWord(machineState())},

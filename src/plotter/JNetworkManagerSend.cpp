@@ -49,7 +49,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     }
     // Nothing may cut into an XModem transfer, nor into the controller's
     // closing of the received file just after it.
-    if (d->fileTransferInProgress || d->inPostTransferQuiet())
+    if (d->connection->transferInProgress() || d->inPostTransferQuiet())
         return false;
     if (!d->connection->serialOpen())
         return false;
@@ -58,15 +58,16 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
-            d->uploadStatus->fail(QStringLiteral("Cannot start transfer: ") + reason, true);
+            d->uploadStatus.fail(QStringLiteral("Cannot start transfer: ") + reason, true);
             return false;
         }
         qCInfo(logNetworking).noquote()
             << "XModem: initiating transfer file=" << d->uploadFile << "command=" << command.trimmed()
-            << "machineStatus=" << machineStat() << "fileTransferInProgress=" << d->fileTransferInProgress;
+            << "machineStatus=" << machineStat()
+            << "fileTransferInProgress=" << d->connection->transferInProgress();
         QString whyNot;
         if (!d->sessions->takeSdGate(&whyNot)) {
-            d->uploadStatus->fail(whyNot, true);
+            d->uploadStatus.fail(whyNot, true);
             return false;
         }
         Q_EMIT initFileTransfer(command, d->uploadFile);

@@ -18,20 +18,12 @@
 
 namespace rv::plotter {
 
-namespace {
-
-const QString kNoPlotterAddress = QStringLiteral("0.0.0.0");
-
-}  // namespace
-
 void JNetworkManager::setSettings(rv::settings::JSettings *settings)
 {
     disconnect(d->plotterAddressConnection);
     disconnect(d->showControlConnection);
-    d->settings = settings;
+    d->settings.set(settings);
     d->errors->setSettings(settings);
-    d->provisioning->setSettings(settings);
-    d->readBack->setSettings(settings);
     if (settings) {
         d->verifier->setChecksumWanted(settings->verifyUploadChecksum());
         connect(settings, &rv::settings::JSettings::verifyUploadChecksumChanged, this,
@@ -96,33 +88,6 @@ void JNetworkManager::onPlotterAddressChanged()
 }
 
 // What the link status poll reads of the link and asks of it.
-class JNetworkManager::Private::LinkStatusPollLink final : public LinkStatusPoll::Link
-{
-public:
-    explicit LinkStatusPollLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    bool controlShown() const override { return !m.d->settings || m.d->settings->showControl(); }
-    bool channelConnected() const override
-    {
-        return m.d->webSocket->state() == QAbstractSocket::ConnectedState;
-    }
-    bool wifiLinkConnected() const override { return m.wifiConnState() == WifiConnState::Connected; }
-    bool machineBusy() const override { return isMachineBusy(m.machineState()); }
-    void probeWifi() override { m.probeWifi(true); }
-    void markWifiAvailable() override { m.d->wifiProbe->setState(WifiProbe::State::Available); }
-
-private:
-    JNetworkManager &m;
-};
-
-std::unique_ptr<LinkStatusPoll> JNetworkManager::Private::makeLinkStatusPoll()
-{
-    return std::make_unique<LinkStatusPoll>(std::make_unique<Private::LinkStatusPollLink>(q));
-}
-
 LinkStatusPoll &JNetworkManager::linkStatusPoll() const
 {
     return *d->linkStatusPoll;
@@ -133,23 +98,16 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
-    reportConnectionError(code, QStringLiteral("%1 — %2").arg(d->redact(url), detail), transportText(WiFi));
+    reportConnectionError(
+        code, QStringLiteral("%1 — %2").arg(d->diagnostics.redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
         d->wifiChannel->noteLoss(d->connection->generation());
 }
 
-QString JNetworkManager::Private::plotterIp() const
-{
-    return q.isWifiConfigured() ? settings->plotterIP() : QString();
-}
-
 bool JNetworkManager::isWifiConfigured() const
 {
-    if (!d->settings)
-        return false;
-    const QString address = d->settings->plotterIP();
-    return !address.isEmpty() && address != kNoPlotterAddress;
+    return d->settings.wifiConfigured();
 }
 
 int JNetworkManager::wifiAvailability() const

@@ -29,7 +29,7 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     void transferStarted() override
     {
-        m.d->fileTransferInProgress = true;
+        m.d->connection->setTransferInProgress(true);
         m.d->setUploadState(UploadState::Uploading);
     }
     void stopReadingLines() override
@@ -93,7 +93,7 @@ void JNetworkManager::Private::dropUsbLinkWiring()
 
 void JNetworkManager::Private::markTransferEnded()
 {
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     transfer->noteEnded();
     runDeferredFirmwareRequest();
     Q_EMIT q.canStartPlotChanged();
@@ -109,26 +109,26 @@ bool JNetworkManager::Private::inPostTransferQuiet() const
 void JNetworkManager::Private::onTransferComplete()
 {
     markTransferEnded();
-    uploadStatus->setSucceeded(true);
+    uploadStatus.setSucceeded(true);
     setUploadState(UploadState::Verifying);
     q.setUploadPercent(100);
     transfer->releaseLine();
     disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
     connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
     receive->dropPartialUsbLine();
-    uploadStatus->setCardName(q.lastCompletedUploadName());
+    uploadStatus.setCardName(q.lastCompletedUploadName());
     if (!firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus->cardName());
+    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus.cardName());
 }
 
 void JNetworkManager::Private::onTransferCancelled()
 {
     markTransferEnded();
-    uploadStatus->setSucceeded(false);
-    if (!uploadStatus->lastError().isEmpty()) {
+    uploadStatus.setSucceeded(false);
+    if (!uploadStatus.lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
@@ -142,7 +142,7 @@ void JNetworkManager::Private::onTransferCancelled()
 
 void JNetworkManager::Private::onXModemError(const QString &message)
 {
-    uploadStatus->setLastError(message);
+    uploadStatus.setLastError(message);
     q.reportConnectionError(int(ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT q.uploadError(message);
     Q_EMIT q.uploadErrorChanged();
@@ -160,7 +160,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         return;
     const bool deviceGone = error == QSerialPort::ResourceError || !d->usbDeviceStillPresent();
     const QString port = d->usb->port().isEmpty() ? d->usbChannel.portName() : d->usb->port();
-    if (d->fileTransferInProgress) {
+    if (d->connection->transferInProgress()) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging
             // it, which the port watcher reports only later.
@@ -183,7 +183,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 void JNetworkManager::Private::abortTransferOnPortLoss()
 {
     cardCheck->interrupt();
-    const bool transfer = fileTransferInProgress;
+    const bool transfer = connection->transferInProgress();
     const bool active = this->transfer->senderActive();
     const bool wifiVerify = !transfer && q.uploadState() == UploadState::Verifying && verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
@@ -192,17 +192,17 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        uploadStatus->setLastError(text);
+        uploadStatus.setLastError(text);
         this->transfer->silenceErrors();
         this->transfer->sender().forceAbortTransfer();
-        if (fileTransferInProgress) {
-            fileTransferInProgress = false;
-            uploadStatus->setSucceeded(false);
+        if (connection->transferInProgress()) {
+            connection->setTransferInProgress(false);
+            uploadStatus.setSucceeded(false);
             setUploadState(UploadState::Error);
             q.setUploadPercent(-1);
             Q_EMIT q.uploadCompleted(false);
         } else {
-            uploadStatus->setSucceeded(false);
+            uploadStatus.setSucceeded(false);
         }
         Q_EMIT q.uploadError(text);
         Q_EMIT q.uploadErrorChanged();
@@ -220,7 +220,7 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
         break;
     default: {
         const QString text = tr("USB connection lost");
-        uploadStatus->setLastError(text);
+        uploadStatus.setLastError(text);
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadError(text);
         Q_EMIT q.uploadErrorChanged();
@@ -231,7 +231,7 @@ void JNetworkManager::Private::abortTransferOnPortLoss()
 
 void JNetworkManager::cancelUSBUpload()
 {
-    if (d->fileTransferInProgress)
+    if (d->connection->transferInProgress())
         d->transfer->sender().cancelTransfer();
 }
 

@@ -73,8 +73,8 @@ public:
     }
     bool uploadIdle() const override
     {
-        return !m.d->fileTransferInProgress && !m.d->usbTransferStartWaits() && !m.d->verifier->isVerifying()
-            && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
+        return !m.d->connection->transferInProgress() && !m.d->usbTransferStartWaits()
+            && !m.d->verifier->isVerifying() && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
             && !m.d->wifiUpload->isWaitingForAdmission()
             && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
     }
@@ -82,12 +82,12 @@ public:
     {
         return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
             .arg(enumKey(m.uploadState()),
-                m.d->fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
+                m.d->connection->transferInProgress() ? QStringLiteral("true") : QStringLiteral("false"),
                 m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    bool uploadSucceeded() const override { return m.d->uploadStatus->succeeded(); }
+    bool uploadSucceeded() const override { return m.d->uploadStatus.succeeded(); }
     SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
-    QString lastUploadError() const override { return m.d->uploadStatus->lastError(); }
+    QString lastUploadError() const override { return m.d->uploadStatus.lastError(); }
     quint64 pendingPlotAttemptId() const override { return m.d->plotStarter->attempt().attemptId; }
 
     void adoptRequest(const UploadRequest &request) override
@@ -97,7 +97,7 @@ public:
             m.d->uploadFile = file;
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
         }
-        m.d->uploadStatus->setTargetRelDir(request.destRelDir);
+        m.d->uploadStatus.setTargetRelDir(request.destRelDir);
     }
     void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
     void dispatch() override { m.d->dispatchUploadSession(); }
@@ -143,75 +143,53 @@ std::unique_ptr<UploadSessions> JNetworkManager::Private::makeUploadSessions()
     return std::make_unique<UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
 }
 
-static_assert(int(JNetworkManager::UploadState::Verifying) == int(UploadStatus::State::Verifying));
-static_assert(int(JNetworkManager::UploadState::Resetting) == int(UploadStatus::State::Resetting));
-
 // What a change of the upload's state sets off on the link, and its signals.
-class JNetworkManager::Private::UploadStatusLink final : public UploadStatus::Link
+void JNetworkManager::Private::wireUploadStatus()
 {
-public:
-    explicit UploadStatusLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    void stateWritten(UploadStatus::State state) override
-    {
-        Q_EMIT m.canStartPlotChanged();
-        m.d->sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
-    }
-    void stateLeaving(UploadStatus::State from, UploadStatus::State to) override
-    {
-        const UploadState state = UploadState(int(to));
-        m.d->trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
-            {{QStringLiteral("from"), enumKey(UploadState(int(from)))},
-                {QStringLiteral("to"), enumKey(state)}});
-        switch (state) {
+    UploadStatus *status = &uploadStatus;
+    QObject::connect(status, &UploadStatus::stateWritten, &q, [this](UploadState state) {
+        Q_EMIT q.canStartPlotChanged();
+        sessions->uploadStateEntered(sessionEntry(state));
+    });
+    QObject::connect(status, &UploadStatus::stateLeaving, &q, [this](UploadState from, UploadState to) {
+        diagnostics.trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
+            {{QStringLiteral("from"), enumKey(from)}, {QStringLiteral("to"), enumKey(to)}});
+        switch (to) {
         case UploadState::Connecting:
-            m.d->usbDetectionTimeoutTimer.start(m.d->tuning.usbConnectTimeoutMs);
-            if (!m.d->usbStatusPollTimer.isActive())
-                m.d->usbStatusPollTimer.start(m.d->tuning.usbStatusPollMs);
+            usbDetectionTimeoutTimer.start(tuning.usbConnectTimeoutMs);
+            if (!usbStatusPollTimer.isActive())
+                usbStatusPollTimer.start(tuning.usbStatusPollMs);
             break;
         case UploadState::WaitingForMachine:
-            m.d->usbDetectionTimeoutTimer.stop();
+            usbDetectionTimeoutTimer.stop();
             break;
         case UploadState::Error:
-            m.d->usbDetectionTimeoutTimer.stop();
-            m.d->usbStatusPollTimer.stop();
-            m.d->disarmAutoPlot();
+            usbDetectionTimeoutTimer.stop();
+            usbStatusPollTimer.stop();
+            disarmAutoPlot();
             break;
         default:
-            m.d->usbDetectionTimeoutTimer.stop();
-            m.d->usbStatusPollTimer.stop();
+            usbDetectionTimeoutTimer.stop();
+            usbStatusPollTimer.stop();
             break;
         }
-    }
-    void stateChanged() override
-    {
-        Q_EMIT m.uploadStateChanged();
-        m.d->wifiChannel->replayDeferredLoss();
-    }
-    void errorChanged() override { Q_EMIT m.uploadErrorChanged(); }
-    void errorRaised(const QString &message) override { Q_EMIT m.uploadError(message); }
-    void completed(bool result) override { Q_EMIT m.uploadCompleted(result); }
-    void percentChanged(float percent) override { Q_EMIT m.uploadPercentChanged(percent); }
-    void sdRelNameChanged() override { Q_EMIT m.uploadSdRelNameChanged(); }
-    void autoUploadRequestedChanged(bool requested) override
-    {
-        Q_EMIT m.autoUploadRequestedChanged(requested);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
-std::unique_ptr<UploadStatus> JNetworkManager::Private::makeUploadStatus()
-{
-    return std::make_unique<UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
+    });
+    QObject::connect(status, &UploadStatus::stateChanged, &q, [this] {
+        Q_EMIT q.uploadStateChanged();
+        wifiChannel->replayDeferredLoss();
+    });
+    QObject::connect(status, &UploadStatus::errorChanged, &q, &JNetworkManager::uploadErrorChanged);
+    QObject::connect(status, &UploadStatus::errorRaised, &q, &JNetworkManager::uploadError);
+    QObject::connect(status, &UploadStatus::completed, &q, &JNetworkManager::uploadCompleted);
+    QObject::connect(status, &UploadStatus::percentChanged, &q, &JNetworkManager::uploadPercentChanged);
+    QObject::connect(status, &UploadStatus::sdRelNameChanged, &q, &JNetworkManager::uploadSdRelNameChanged);
+    QObject::connect(
+        status, &UploadStatus::autoUploadRequestedChanged, &q, &JNetworkManager::autoUploadRequestedChanged);
 }
 
 JNetworkManager::UploadState JNetworkManager::uploadState() const
 {
-    return UploadState(int(d->uploadStatus->state()));
+    return d->uploadStatus.state();
 }
 
 bool JNetworkManager::isConnecting() const
@@ -266,37 +244,37 @@ bool JNetworkManager::isResetting() const
 
 bool JNetworkManager::uploadSucceeded() const
 {
-    return d->uploadStatus->succeeded();
+    return d->uploadStatus.succeeded();
 }
 
 bool JNetworkManager::uploadUnverified() const
 {
-    return !d->uploadStatus->unverifiedReason().isEmpty();
+    return !d->uploadStatus.unverifiedReason().isEmpty();
 }
 
 bool JNetworkManager::uploadVerifyInterrupted() const
 {
-    return d->uploadStatus->verifyInterrupted();
+    return d->uploadStatus.verifyInterrupted();
 }
 
 QString JNetworkManager::lastUploadError() const
 {
-    return d->uploadStatus->lastError();
+    return d->uploadStatus.lastError();
 }
 
 float JNetworkManager::uploadPercent() const
 {
-    return d->uploadStatus->percent();
+    return d->uploadStatus.percent();
 }
 
 QString JNetworkManager::uploadSdRelName() const
 {
-    return d->uploadStatus->sdRelName();
+    return d->uploadStatus.sdRelName();
 }
 
 bool JNetworkManager::autoUploadRequested() const
 {
-    return d->uploadStatus->autoUploadRequested();
+    return d->uploadStatus.autoUploadRequested();
 }
 
 UploadSessions &JNetworkManager::uploadSessions() const
@@ -306,7 +284,7 @@ UploadSessions &JNetworkManager::uploadSessions() const
 
 UploadStatus &JNetworkManager::uploadStatus() const
 {
-    return *d->uploadStatus;
+    return d->uploadStatus;
 }
 
 quint64 JNetworkManager::uploadSessionId() const
@@ -321,12 +299,12 @@ bool JNetworkManager::uploadSessionIsWifi() const
 
 QString JNetworkManager::uploadStateMessage() const
 {
-    return d->uploadStatus->stateMessage();
+    return d->uploadStatus.stateMessage();
 }
 
 bool JNetworkManager::uploadActive() const
 {
-    return d->uploadStatus->active();
+    return d->uploadStatus.active();
 }
 
 QString JNetworkManager::uploadBlockedReason() const
@@ -353,13 +331,13 @@ QString JNetworkManager::uploadBlockedReason() const
 
 QString JNetworkManager::lastCompletedUploadName() const
 {
-    return d->uploadStatus->sdRelName().isEmpty() ? QFileInfo(d->uploadFile).fileName()
-                                                  : d->uploadStatus->sdRelName();
+    return d->uploadStatus.sdRelName().isEmpty() ? QFileInfo(d->uploadFile).fileName()
+                                                 : d->uploadStatus.sdRelName();
 }
 
 void JNetworkManager::setAutoUploadRequested(bool requested)
 {
-    d->uploadStatus->setAutoUploadRequested(requested);
+    d->uploadStatus.setAutoUploadRequested(requested);
 }
 
 bool JNetworkManager::autoTriggerPlotRequested() const
@@ -374,7 +352,7 @@ void JNetworkManager::setAutoTriggerPlotRequested(bool requested)
 
 void JNetworkManager::setUploadPercent(float percent)
 {
-    d->uploadStatus->setPercent(percent);
+    d->uploadStatus.setPercent(percent);
 }
 
 quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
@@ -399,12 +377,12 @@ void JNetworkManager::Private::dispatchUploadSession()
         return;
     const bool usb = session->usb;
     if ((!usb || connection->serialOpen()) && q.machineState() != MachineState::Idle) {
-        uploadStatus->setLastError(q.uploadBlockedReason());
-        uploadStatus->setSucceeded(false);
+        uploadStatus.setLastError(q.uploadBlockedReason());
+        uploadStatus.setSucceeded(false);
         const bool unknown = q.machineState() == MachineState::Unknown;
         setUploadState(unknown ? UploadState::WaitingForMachine : UploadState::Error);
         if (usb)
-            Q_EMIT q.uploadError(uploadStatus->lastError());
+            Q_EMIT q.uploadError(uploadStatus.lastError());
         if (usb || !unknown) {
             Q_EMIT q.uploadErrorChanged();
             Q_EMIT q.uploadCompleted(false);
@@ -415,7 +393,7 @@ void JNetworkManager::Private::dispatchUploadSession()
         // Nothing would be written and nothing would ever end the session.
         qCWarning(logNetworking).noquote()
             << "testUploadFile: USB upload dispatched with the port closed -- failing the session";
-        uploadStatus->fail(tr("USB connection lost"), true);
+        uploadStatus.fail(tr("USB connection lost"), true);
         return;
     }
     QByteArray hex;
@@ -423,9 +401,9 @@ void JNetworkManager::Private::dispatchUploadSession()
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
-            uploadStatus->fail(tr("Upload source file unreadable"), true);
+            uploadStatus.fail(tr("Upload source file unreadable"), true);
         } else {
-            uploadStatus->fail(tr("Could not read the file to upload."), false);
+            uploadStatus.fail(tr("Could not read the file to upload."), false);
         }
         return;
     }
@@ -436,12 +414,12 @@ void JNetworkManager::Private::dispatchUploadSession()
         return;
     }
     const QString destRelPath = session->destRelPath;
-    uploadStatus->setSdRelName(destRelPath, true);
+    uploadStatus.setSdRelName(destRelPath, true);
     transferStartSession = session->id;
     transferStartCommand = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
     transferStartWaited.start();
     q.setUploadPercent(0);
-    uploadStatus->announceLastError(QString());
+    uploadStatus.announceLastError(QString());
     startUsbTransfer();
 }
 
@@ -455,10 +433,10 @@ void JNetworkManager::Private::startUsbTransfer()
         || session->phase != UploadSessions::Phase::Dispatched)
         return;
     if (!connection->serialOpen()) {
-        uploadStatus->fail(tr("USB connection lost"), true);
+        uploadStatus.fail(tr("USB connection lost"), true);
         return;
     }
-    const bool held = usb->isQueryHeld() || fileTransferInProgress || inPostTransferQuiet();
+    const bool held = usb->isQueryHeld() || connection->transferInProgress() || inPostTransferQuiet();
     if (held && transferStartWaited.elapsed() < tuning.transferStartWaitMs) {
         transferStartTimer.start(tuning.transferStartRetryMs);
         return;
@@ -470,7 +448,7 @@ void JNetworkManager::Private::startUsbTransfer()
     qCWarning(logNetworking).noquote()
         << "testUploadFile: the transfer start was not sent (line held=" << held
         << ") -- failing the session";
-    uploadStatus->fail(
+    uploadStatus.fail(
         tr("The plotter's USB line stayed busy, so the upload did not start. Try again."), true);
 }
 
@@ -482,7 +460,7 @@ bool JNetworkManager::Private::usbTransferStartWaits() const
 
 void JNetworkManager::Private::setUploadState(UploadState state)
 {
-    uploadStatus->setState(UploadStatus::State(int(state)));
+    uploadStatus.setState(state);
 }
 
 void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QString &reason)
@@ -493,7 +471,7 @@ void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QSt
 void JNetworkManager::Private::disarmAutoPlot()
 {
     q.setAutoTriggerPlotRequested(false);
-    uploadStatus->setSdRelName(QString(), false);
+    uploadStatus.setSdRelName(QString(), false);
     sessions->stopAutoPlotKick();
     transfer->stopPoll();
 }
@@ -511,7 +489,7 @@ void JNetworkManager::testUploadFile()
     }
     UploadRequest request;
     request.sourcePath = d->uploadFile;
-    request.destRelDir = d->uploadStatus->targetRelDir();
+    request.destRelDir = d->uploadStatus.targetRelDir();
     request.autoPlot = autoTriggerPlotRequested();
     requestUpload(request);
 }
@@ -519,7 +497,7 @@ void JNetworkManager::testUploadFile()
 void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
 {
     cardCheck->interrupt();
-    if (fileTransferInProgress || q.uploadState() == UploadState::Idle
+    if (connection->transferInProgress() || q.uploadState() == UploadState::Idle
         || q.uploadState() == UploadState::Error)
         return;
     if (q.uploadState() == UploadState::Verifying) {
@@ -527,8 +505,8 @@ void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
         return;
     }
     abandonUploadAdmission();
-    uploadStatus->setLastError(reason);
-    uploadStatus->setSucceeded(false);
+    uploadStatus.setLastError(reason);
+    uploadStatus.setSucceeded(false);
     setUploadState(UploadState::Error);
     Q_EMIT q.uploadError(reason);
     Q_EMIT q.uploadErrorChanged();
@@ -552,17 +530,17 @@ void JNetworkManager::cancelActiveOperation()
         qCInfo(logNetworking).noquote()
             << "cancelActiveOperation: retiring upload session" << d->sessions->currentId() << "in phase"
             << enumKey(*d->sessions->phase()) << "-- nothing is on the wire for it yet";
-        d->uploadStatus->setLastError(tr("Upload cancelled"));
-        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-    } else if (d->connection->serialOpen() && d->fileTransferInProgress) {
+        d->uploadStatus.setLastError(tr("Upload cancelled"));
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
+    } else if (d->connection->serialOpen() && d->connection->transferInProgress()) {
         cancelUSBUpload();
     } else if (d->wifiUpload->isPosting() || d->wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
     } else if (uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine
         || uploadState() == UploadState::Scanning) {
-        d->uploadStatus->setLastError(tr("Upload cancelled"));
+        d->uploadStatus.setLastError(tr("Upload cancelled"));
         setAutoUploadRequested(false);
-        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
         d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
@@ -571,8 +549,8 @@ void JNetworkManager::cancelActiveOperation()
             d->usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
             d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
-        d->uploadStatus->setLastError(tr("Upload cancelled"));
-        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->uploadStatus.setLastError(tr("Upload cancelled"));
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
         d->setUploadState(UploadState::Error);
     }
     d->settlePendingPlotStartOnCancel(pending);
@@ -581,16 +559,16 @@ void JNetworkManager::cancelActiveOperation()
 void JNetworkManager::resetUploadState()
 {
     d->endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->setLastError(QString());
+    d->uploadStatus.setSucceeded(false);
+    d->uploadStatus.setLastError(QString());
     d->wifiUpload->clearRefusal();
-    d->uploadStatus->setAutoUploadRequested(false, false);
+    d->uploadStatus.setAutoUploadRequested(false, false);
     d->disarmAutoPlot();
-    d->uploadStatus->setSdRelName(QString(), false);
+    d->uploadStatus.setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
     d->wifiUpload->abortReply();
     d->abandonUploadAdmission();
-    d->fileTransferInProgress = false;
+    d->connection->setTransferInProgress(false);
     d->verifier->stop();
     setUploadPercent(-1);
     d->controllerFiles->setLastUploadFileName(QString());
@@ -611,13 +589,13 @@ void JNetworkManager::resetAndRetryUpload()
 void JNetworkManager::Private::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
-    if (fileTransferInProgress) {
+    if (connection->transferInProgress()) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.
         transfer->cancelUnheard();
-        fileTransferInProgress = false;
+        connection->setTransferInProgress(false);
     }
-    uploadStatus->announceLastError(QString());
+    uploadStatus.announceLastError(QString());
     if (!connection->serialOpen()) {
         closePortForRetry();
         return;

@@ -62,7 +62,7 @@ public:
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -78,7 +78,7 @@ public:
     QString runningCardFile() const override { return m.currentSdFile(); }
     void recoverUnresponsive() override
     {
-        if (m.d->settings && m.d->settings->autoRecoverUnresponsiveMachine())
+        if (m.d->settings.given() && m.d->settings.get()->autoRecoverUnresponsiveMachine())
             m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
         else
             m.d->machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
@@ -87,7 +87,7 @@ public:
     void setAsideInputDead() override { m.d->quarantine->setAside(PortQuarantine::Kind::InputDead); }
     bool mayStayQuiet() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying
             || isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
@@ -110,36 +110,18 @@ void JNetworkManager::Private::buildUsbLink()
     usb->setTuning(tuning);
 }
 
-class JNetworkManager::Private::SetupReadinessLink final : public UsbSetupReadiness::Link
-{
-public:
-    explicit SetupReadinessLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool serialOpen() const override { return m.d->connection->serialOpen(); }
-    bool connecting() const override { return m.d->connection->connecting(); }
-    QString usbFirmwareVersion() const override
-    {
-        return m.d->firmware->transport() == DetectedFirmware::OverUsb ? m.d->firmware->version() : QString();
-    }
-    QString detectedFirmwareVersion() const override { return m.d->firmware->version(); }
-    void releasePort() override
-    {
-        m.d->quarantine->stopTimer();
-        if (m.d->connection->serialOpen())
-            m.onUsbPortRemoved(QString());
-    }
-    void connect() override { m.initSerialConnection(); }
-    void changed() override { Q_EMIT m.usbSetupReadinessChanged(); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildSetupReadiness()
 {
-    setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<Private::SetupReadinessLink>(q));
+    setupReadiness = std::make_unique<UsbSetupReadiness>(*connection, *firmware);
+    QObject::connect(
+        setupReadiness.get(), &UsbSetupReadiness::changed, &q, &JNetworkManager::usbSetupReadinessChanged);
+    QObject::connect(setupReadiness.get(), &UsbSetupReadiness::portReleaseWanted, &q, [this] {
+        quarantine->stopTimer();
+        if (connection->serialOpen())
+            q.onUsbPortRemoved(QString());
+    });
+    QObject::connect(setupReadiness.get(), &UsbSetupReadiness::connectionWanted, &q,
+        &JNetworkManager::initSerialConnection);
     setupReadiness->setTuning(tuning);
 }
 
@@ -153,15 +135,12 @@ public:
     QString currentPort() const override { return m.d->usb->port(); }
     ProbeFsm &probe() const override { return *m.d->probe; }
     bool resetSpent() const override { return m.d->usb->resetSpent(); }
-    bool autoConnectAllowed() const override
-    {
-        return !m.d->settings || (m.d->settings->autoConnectUsb() && m.d->settings->showControl());
-    }
+    bool autoConnectAllowed() const override { return m.d->settings.usbAutoConnect(); }
     bool heldForFirmwareUpdate() const override { return m.d->setupReadiness->held(); }
     void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -232,7 +211,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
         return;
     if (d->usb->autoConnectSuppressed())
         return;
-    if (d->settings && (!d->settings->autoConnectUsb() || !d->settings->showControl()))
+    if (!d->settings.usbAutoConnect())
         return;
     if (d->quarantine->isSetAside(port) || d->probe->state() != ProbeFsm::Idle)
         return;
@@ -347,8 +326,8 @@ void JNetworkManager::initSerialConnection()
     const bool forUpload = !d->uploadFile.isEmpty() && d->uploadWaitsForLink();
     if (forUpload && !autoTriggerPlotRequested() && uploadState() != UploadState::Completing)
         d->setUploadState(UploadState::Connecting);
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->announceLastError(QString());
+    d->uploadStatus.setSucceeded(false);
+    d->uploadStatus.announceLastError(QString());
     if (d->connection->serialOpen() && d->usbChannel.isOpen() && forUpload) {
         d->connection->announceSerialOpen();
         QTimer::singleShot(d->tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
@@ -388,7 +367,7 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::pollMachine()
 {
-    if (d->fileTransferInProgress || !d->connection->serialOpen() || d->usb->isQueryHeld())
+    if (d->connection->transferInProgress() || !d->connection->serialOpen() || d->usb->isQueryHeld())
         return;
     d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }

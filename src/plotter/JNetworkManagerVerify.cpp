@@ -15,27 +15,6 @@
 
 namespace rv::plotter {
 
-// What a check of a card file asks of the link, for the upload's
-// verification and the later check alike.
-class JNetworkManager::Private::LinkCardQueries final : public CardQueries
-{
-public:
-    explicit LinkCardQueries(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString plotterAddress() const override { return m.d->plotterIp(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
-    }
-    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
-
-private:
-    JNetworkManager &m;
-};
-
 // The upload's file, and its end on the verdict.
 class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
 {
@@ -56,44 +35,23 @@ private:
     JNetworkManager &m;
 };
 
-// The later check's line and the signal its verdict goes out on.
-class JNetworkManager::Private::CardCheckLink final : public CardFileCheck::Link
-{
-public:
-    explicit CardCheckLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    void checkFinished(quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) override
-    {
-        Q_EMIT m.cardFileChecked(checkId, int(verdict), reason);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildVerifier()
 {
-    cardQueries = std::make_unique<LinkCardQueries>(q);
+    cardQueries = std::make_unique<CardQueries>(CardQueries {settings, *webSocket, *firmware});
     verifier = std::make_unique<UploadVerifier>(
         *cardQueries, std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
-    cardCheck = std::make_unique<CardFileCheck>(
-        *cardQueries, std::make_unique<Private::CardCheckLink>(q), usbQueue, httpQueue, q);
+    cardCheck = std::make_unique<CardFileCheck>(*cardQueries, *connection, usbQueue, httpQueue, q);
+    QObject::connect(cardCheck.get(), &CardFileCheck::checkFinished, &q,
+        [this](quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) {
+            Q_EMIT q.cardFileChecked(checkId, int(verdict), reason);
+        });
     cardCheck->setTuning(tuning);
 }
 
 quint64 JNetworkManager::checkCardFile(const QString &localPath, const QString &cardName)
 {
     return d->cardCheck->start(localPath, cardName);
-}
-
-QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &commandText) const
-{
-    return QUrl(urlPrefix + ip + QStringLiteral("/command?commandText=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
 bool JNetworkManager::uploadVerifySkippedForSize() const
@@ -110,7 +68,7 @@ void JNetworkManager::startDeferredVerify()
 
 void JNetworkManager::Private::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    uploadStatus->setUnverifiedReason(QString());
+    uploadStatus.setUnverifiedReason(QString());
     verifier->begin(sdPath, overWifi);
 }
 
@@ -118,18 +76,18 @@ void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
 {
     verifier->markFinished();
     if (!ok) {
-        uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
-        uploadStatus->setSucceeded(false);
-        q.reportConnectionError(int(ConnectionError::Code::UploadChecksumMismatch), uploadStatus->lastError(),
+        uploadStatus.setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        uploadStatus.setSucceeded(false);
+        q.reportConnectionError(int(ConnectionError::Code::UploadChecksumMismatch), uploadStatus.lastError(),
             transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadErrorChanged();
         Q_EMIT q.uploadCompleted(false);
         return;
     }
-    uploadStatus->setVerified(true);
-    uploadStatus->setSucceeded(true);
-    uploadStatus->setUnverifiedReason(QString());
+    uploadStatus.setVerified(true);
+    uploadStatus.setSucceeded(true);
+    uploadStatus.setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
     Q_EMIT q.uploadCompleted(true);
     if (q.autoTriggerPlotRequested()) {
@@ -150,12 +108,12 @@ void JNetworkManager::Private::finishVerifyInterrupted(const QString &reason)
 void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist, bool interrupted)
 {
     verifier->markFinished();
-    uploadStatus->setVerified(false);
-    uploadStatus->setSucceeded(true);
-    uploadStatus->setUnverifiedReason(
+    uploadStatus.setVerified(false);
+    uploadStatus.setSucceeded(true);
+    uploadStatus.setUnverifiedReason(
         reason.isEmpty() ? QStringLiteral("size check failed") : reason, interrupted);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, uploadStatus->unverifiedReason());
+    endUploadSession(UploadOutcome::Inconclusive, uploadStatus.unverifiedReason());
     setUploadState(UploadState::Completing);
     Q_EMIT q.uploadCompleted(true);
     if (relist)

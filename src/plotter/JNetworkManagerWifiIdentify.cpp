@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -29,11 +30,12 @@ QString encodedPath(const QString &name)
 
 void JNetworkManager::requestHostname()
 {
-    if (!d->settings || d->settings->plotterIP().isEmpty() || !d->isWebSocketConnected()
-        || d->fileTransferInProgress)
+    if (d->settings.plotterAddress().isEmpty() || !d->isWebSocketConnected()
+        || d->connection->transferInProgress())
         return;
     QueuedCommand command;
-    command.payload = HttpGetPayload {d->espCommandUrl(d->settings->plotterIP(), QStringLiteral("[ESP112]"))};
+    command.payload
+        = HttpGetPayload {controllerCommandUrl(d->settings.plotterAddress(), QStringLiteral("[ESP112]"))};
     command.label = QStringLiteral("RequestHostname");
     command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
     command.onError = [](const QString &reason) {
@@ -101,13 +103,13 @@ void JNetworkManager::requestMachineStatusOnce()
 
 void JNetworkManager::requestWifiFileList()
 {
-    if (!d->settings || d->settings->plotterIP().isEmpty()) {
+    if (d->settings.plotterAddress().isEmpty()) {
         Q_EMIT wifiFileListReply({});
         return;
     }
     QueuedCommand command;
-    command.payload
-        = HttpGetPayload {QUrl(d->urlPrefix + d->settings->plotterIP() + QStringLiteral("/upload?path=%2F"))};
+    command.payload = HttpGetPayload {
+        QUrl(controllerUrlPrefix() + d->settings.plotterAddress() + QStringLiteral("/upload?path=%2F"))};
     command.label = QStringLiteral("WifiFileList");
     command.validator = [](int, const QByteArray &body, QString &detail) {
         const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -133,11 +135,11 @@ void JNetworkManager::requestWifiFileList()
 
 void JNetworkManager::requestWifiFileContent(const QString &name)
 {
-    if (!d->settings || d->settings->plotterIP().isEmpty()) {
+    if (d->settings.plotterAddress().isEmpty()) {
         Q_EMIT wifiFileContentReply(name, {});
         return;
     }
-    const QString ip = d->settings->plotterIP();
+    const QString ip = d->settings.plotterAddress();
     QueuedCommand command;
     command.payload = HttpGetPayload {QUrl(QStringLiteral("http://%1/sd/%2").arg(ip, encodedPath(name)))};
     command.label = QStringLiteral("WifiFileContent");

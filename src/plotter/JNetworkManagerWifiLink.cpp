@@ -44,16 +44,16 @@ public:
     { }
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool keepAliveHeld() const override
     {
-        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
+        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying;
     }
     bool channelLossMustWait() const override { return m.d->channelLossMustWait(); }
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -61,7 +61,7 @@ public:
     }
     void stateChanged(WifiChannel::State from, WifiChannel::State to) override
     {
-        m.d->trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+        m.d->diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
             {{QStringLiteral("from"), connStateName(WifiConnState(from))},
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
@@ -91,38 +91,6 @@ private:
     JNetworkManager &m;
 };
 
-// What the reachability probe reads of the link and tells it.
-class JNetworkManager::Private::WifiProbeLink final : public WifiProbe::Link
-{
-public:
-    explicit WifiProbeLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool hasSettings() const override { return m.d->settings; }
-    bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    QString plotterAddress() const override { return m.d->settings->plotterIP(); }
-    QString savedHostname() const override { return m.d->settings->plotterHostname(); }
-    QString urlPrefix() const override { return m.d->urlPrefix; }
-    IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
-    void stateChanged(WifiProbe::State state) override
-    {
-        Q_EMIT m.wifiProbeStateChanged(WifiProbeState(state));
-    }
-    void becameAvailable() override
-    {
-        // The plotter came back while the link had given up: reconnect by itself.
-        if (m.wifiConnState() != WifiConnState::Offline || m.d->connection->serialOpen())
-            return;
-        qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
-        m.reconnectFromOffline();
-    }
-    void addressSuggested(const QString &address) override { Q_EMIT m.wifiAddressChangedSuggestion(address); }
-
-private:
-    JNetworkManager &m;
-};
-
 // What the firmware question reads of the link and tells it.
 class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
 {
@@ -131,17 +99,13 @@ public:
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
     bool channelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
     bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
     {
         return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
-    }
-    QUrl commandUrl(const QString &address, const QString &commandText) const override
-    {
-        return m.d->espCommandUrl(address, commandText);
     }
     void firmwareDetected(const QString &version) override
     {
@@ -149,7 +113,7 @@ public:
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.d->trace(QStringLiteral("Transport"), event, fields);
+        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
     }
 
 private:
@@ -170,9 +134,19 @@ void JNetworkManager::wireWifiLink()
 
 void JNetworkManager::Private::buildWifiProbe()
 {
-    wifiProbe = std::make_unique<WifiProbe>(
-        std::make_unique<Private::WifiProbeLink>(q), networkAccessor, httpAdmission);
+    wifiProbe = std::make_unique<WifiProbe>(settings, networkAccessor, httpAdmission);
     wifiProbe->setTuning(tuning);
+    const WifiProbe *probe = wifiProbe.get();
+    QObject::connect(probe, &WifiProbe::stateChanged, &q,
+        [this](WifiProbe::State state) { Q_EMIT q.wifiProbeStateChanged(WifiProbeState(state)); });
+    QObject::connect(probe, &WifiProbe::becameAvailable, &q, [this] {
+        // The plotter came back while the link had given up: reconnect by itself.
+        if (q.wifiConnState() != WifiConnState::Offline || connection->serialOpen())
+            return;
+        qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
+        q.reconnectFromOffline();
+    });
+    QObject::connect(probe, &WifiProbe::addressSuggested, &q, &JNetworkManager::wifiAddressChangedSuggestion);
 }
 
 void JNetworkManager::Private::buildWifiIdentification()
@@ -228,7 +202,7 @@ void JNetworkManager::Private::onWifiChannelReady()
     Q_EMIT q.connectionSuccessful();
     wifiIdentification->requestVersion();
     q.sdList();
-    if (!fileTransferInProgress)
+    if (!connection->transferInProgress())
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
     wifiChannel->listenToFrames();
     q.requestHostname();
@@ -261,7 +235,7 @@ void JNetworkManager::Private::onWifiChannelClosed()
 
 bool JNetworkManager::Private::channelLossMustWait() const
 {
-    return fileTransferInProgress || sessions->active() || plotStarter->attempt().attemptId != 0
+    return connection->transferInProgress() || sessions->active() || plotStarter->attempt().attemptId != 0
         || (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing
             && q.uploadState() != UploadState::Error);
 }

@@ -16,6 +16,12 @@ void JNetworkManager::relayProvisioning()
         provisioning, &WifiProvisioning::credentialsApplied, this, &JNetworkManager::wifiCredentialsApplied);
     connect(provisioning, &WifiProvisioning::credentialsProgress, this,
         &JNetworkManager::wifiCredentialsProgress);
+    connect(provisioning, &WifiProvisioning::setupFileReady, this, [this](const UploadRequest &request) {
+        d->uploadFile = request.sourcePath;
+        Q_EMIT uploadVerifySkippedForSizeChanged();
+        d->uploadStatus.setAutoUploadRequested(true, false);
+        requestUpload(request);
+    });
 }
 
 void JNetworkManager::setESPSSID(const QString &ssid)

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -21,49 +22,29 @@
 
 namespace rv::plotter {
 
-// What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::Private::WifiUploadLink final : public WifiUpload::Link
-{
-public:
-    explicit WifiUploadLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
-    void transferStarted() override
-    {
-        m.d->fileTransferInProgress = true;
-        m.d->setUploadState(UploadState::Uploading);
-    }
-    void transferStopped() override { m.d->fileTransferInProgress = false; }
-    void transferFinished() override
-    {
-        m.d->fileTransferInProgress = false;
-        m.d->runDeferredFirmwareRequest();
-    }
-    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
-    void failed(const QString &message) override { m.d->failWifiUpload(message); }
-    void succeeded() override
-    {
-        m.d->uploadStatus->setSucceeded(true);
-        m.d->verifyWifiUpload();
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildWifiUpload()
 {
-    wifiUpload = std::make_unique<WifiUpload>(
-        std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
+    wifiUpload
+        = std::make_unique<WifiUpload>(*connection, *firmware, diagnostics, networkAccessor, httpAdmission);
+    const WifiUpload *upload = wifiUpload.get();
+    QObject::connect(
+        upload, &WifiUpload::transferStarted, &q, [this] { setUploadState(UploadState::Uploading); });
+    QObject::connect(upload, &WifiUpload::transferFinished, &q, [this] { runDeferredFirmwareRequest(); });
+    QObject::connect(upload, &WifiUpload::progress, &q,
+        [this](qint64 sent, qint64 total) { onTransferProgress(sent, total); });
+    QObject::connect(
+        upload, &WifiUpload::failed, &q, [this](const QString &message) { failWifiUpload(message); });
+    QObject::connect(upload, &WifiUpload::succeeded, &q, [this] {
+        uploadStatus.setSucceeded(true);
+        verifyWifiUpload();
+    });
     wifiUpload->setTuning(tuning);
 }
 
 void JNetworkManager::Private::failWifiUpload(const QString &message)
 {
-    uploadStatus->setSucceeded(false);
-    uploadStatus->setLastError(message);
+    uploadStatus.setSucceeded(false);
+    uploadStatus.setLastError(message);
     setUploadState(UploadState::Error);
     Q_EMIT q.uploadErrorChanged();
     Q_EMIT q.uploadCompleted(false);
@@ -71,13 +52,13 @@ void JNetworkManager::Private::failWifiUpload(const QString &message)
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
 {
-    d->uploadStatus->setTargetRelDir(dir);
+    d->uploadStatus.setTargetRelDir(dir);
 }
 
 void JNetworkManager::uploadToServer(const QString &filePath)
 {
     const QString destination
-        = sdFilesModel::joinPath(d->uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
+        = sdFilesModel::joinPath(d->uploadStatus.targetRelDir(), QFileInfo(filePath).fileName());
     d->startWifiTransfer(filePath, destination);
 }
 
@@ -88,28 +69,28 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
         failWifiUpload(refusal);
         return;
     }
-    if (!settings) {
-        fileTransferInProgress = false;
+    if (!settings.given()) {
+        connection->setTransferInProgress(false);
         failWifiUpload(QStringLiteral("uploadToServer: settings null"));
         return;
     }
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << "Cannot open file:" << filePath;
-        fileTransferInProgress = false;
+        connection->setTransferInProgress(false);
         failWifiUpload(tr("Failed to open file: ") + filePath);
         return;
     }
     q.setUploadPercent(0);
     wifiUpload->prepare();
-    uploadStatus->setSdRelName(destination, true);
+    uploadStatus.setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
+    QUrl url(controllerUrlPrefix() + settings.plotterAddress() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
-    qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
+    qCInfo(logNetworking).noquote() << "uploadToServer: POST" << diagnostics.redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
     wifiUpload->post(url, form, destination);
@@ -135,10 +116,10 @@ void JNetworkManager::Private::runDeferredFirmwareRequest()
 
 void JNetworkManager::Private::verifyWifiUpload()
 {
-    uploadStatus->setCardName(q.lastCompletedUploadName());
+    uploadStatus.setCardName(q.lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
     if (wifiUpload->verifySupported() || firmware->supportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus->cardName(), true);
+        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus.cardName(), true);
     else
         finishVerify(true, QString());
 }
@@ -154,9 +135,9 @@ void JNetworkManager::Private::onFirmwareUploadEnd()
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
     wifiUpload->abortReply();
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     runDeferredFirmwareRequest();
-    uploadStatus->setSucceeded(true);
+    uploadStatus.setSucceeded(true);
     verifyWifiUpload();
 }
 
@@ -194,13 +175,13 @@ void JNetworkManager::cancelWifiUpload()
         };
         d->httpQueue->enqueue(std::move(remove));
     }
-    d->fileTransferInProgress = false;
+    d->connection->setTransferInProgress(false);
     d->runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->setLastError(tr("Upload cancelled"));
-    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-    d->failWifiUpload(d->uploadStatus->lastError());
+    d->uploadStatus.setSucceeded(false);
+    d->uploadStatus.setLastError(tr("Upload cancelled"));
+    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus.lastError());
+    d->failWifiUpload(d->uploadStatus.lastError());
 }
 
 void JNetworkManager::Private::abortWifiUploadForAddressChange()
@@ -215,20 +196,20 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
         verifier->stop();
         httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
-    fileTransferInProgress = false;
+    connection->setTransferInProgress(false);
     q.setAutoUploadRequested(false);
-    uploadStatus->setSucceeded(false);
-    uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
-                                  "partial file may remain on the previous plotter."));
-    endUploadSession(UploadOutcome::Cancelled, uploadStatus->lastError());
-    failWifiUpload(uploadStatus->lastError());
+    uploadStatus.setSucceeded(false);
+    uploadStatus.setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
+                                 "partial file may remain on the previous plotter."));
+    endUploadSession(UploadOutcome::Cancelled, uploadStatus.lastError());
+    failWifiUpload(uploadStatus.lastError());
 }
 
 void JNetworkManager::startWifiUpload()
 {
     UploadRequest request;
     request.sourcePath = d->uploadFile;
-    request.destRelDir = d->uploadStatus->targetRelDir();
+    request.destRelDir = d->uploadStatus.targetRelDir();
     request.transport = RequestedTransport::Wifi;
     request.origin = UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();

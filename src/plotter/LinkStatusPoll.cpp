@@ -1,9 +1,20 @@
 #include "plotter/LinkStatusPoll.h"
 
+#include "plotter/IWebSocketChannel.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/ReceivePath.h"
+#include "plotter/WifiChannel.h"
+#include "plotter/WifiProbe.h"
+
 namespace rv::plotter {
 
-LinkStatusPoll::LinkStatusPoll(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
+LinkStatusPoll::LinkStatusPoll(const LinkSettings &settings, const IWebSocketChannel &socket,
+    const WifiChannel &channel, const ReceivePath &receive, WifiProbe &probe)
+    : m_settings(settings)
+    , m_socket(socket)
+    , m_channel(channel)
+    , m_receive(receive)
+    , m_probe(probe)
 {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { onTick(); });
 }
@@ -23,7 +34,7 @@ void LinkStatusPoll::setApplicationActive(bool active)
 
 void LinkStatusPoll::apply()
 {
-    const bool wanted = m_link->wifiConfigured() && m_applicationActive && m_link->controlShown();
+    const bool wanted = m_settings.wifiConfigured() && m_applicationActive && m_settings.controlShown();
     if (wanted && !m_timer.isActive())
         m_timer.start();
     else if (!wanted && m_timer.isActive())
@@ -32,15 +43,17 @@ void LinkStatusPoll::apply()
 
 void LinkStatusPoll::onTick()
 {
-    if (!m_link->wifiConfigured() || !m_applicationActive)
+    if (!m_settings.wifiConfigured() || !m_applicationActive)
         return;
-    if (!m_link->channelConnected()) {
-        if (!m_link->machineBusy())
-            m_link->probeWifi();
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        // A quiet probe, as a background check does it.
+        if (!isMachineBusy(m_receive.machineState()))
+            m_probe.probe(true);
         return;
     }
-    if (m_link->wifiLinkConnected())
-        m_link->markWifiAvailable();
+    // The Wi-Fi link counts as connected, not just its channel.
+    if (m_channel.state() == WifiChannel::State::Connected)
+        m_probe.setState(WifiProbe::State::Available);
 }
 
 }  // namespace rv::plotter

@@ -2,11 +2,15 @@
 
 #include <QTimer>
 
-#include <memory>
-
 #include "plotter/LinkTuning.h"
 
 namespace rv::plotter {
+
+class IWebSocketChannel;
+class LinkSettings;
+class ReceivePath;
+class WifiChannel;
+class WifiProbe;
 
 // The slow poll that keeps an eye on a Wi-Fi plotter: it runs exactly while
 // a Wi-Fi plotter is set, the application is active and machine control is
@@ -14,24 +18,8 @@ namespace rv::plotter {
 class LinkStatusPoll
 {
 public:
-    // What the poll reads of the link manager and asks of it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool wifiConfigured() const = 0;
-        // Machine control is shown (no settings counts as shown).
-        virtual bool controlShown() const = 0;
-        virtual bool channelConnected() const = 0;
-        // The Wi-Fi link counts as connected, not just its channel.
-        virtual bool wifiLinkConnected() const = 0;
-        virtual bool machineBusy() const = 0;
-        // A quiet probe, as a background check does it.
-        virtual void probeWifi() = 0;
-        virtual void markWifiAvailable() = 0;
-    };
-
-    explicit LinkStatusPoll(std::unique_ptr<Link> link);
+    LinkStatusPoll(const LinkSettings &settings, const IWebSocketChannel &socket, const WifiChannel &channel,
+        const ReceivePath &receive, WifiProbe &probe);
     ~LinkStatusPoll();
 
     void setTuning(const LinkTuning &tuning) { m_timer.setInterval(tuning.linkStatusPollMs); }
@@ -45,7 +33,11 @@ public:
 private:
     void onTick();
 
-    const std::unique_ptr<Link> m_link;
+    const LinkSettings &m_settings;
+    const IWebSocketChannel &m_socket;
+    const WifiChannel &m_channel;
+    const ReceivePath &m_receive;
+    WifiProbe &m_probe;
     bool m_applicationActive = true;
     QTimer m_timer;
 };

@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -54,7 +55,7 @@ bool MachineControl::httpCommandsPossible() const
 QUrl MachineControl::commandUrl(const QString &ip, const QString &commandText) const
 {
     // Command texts go as written ("%18" is the cancel byte already encoded).
-    return QUrl(m_link.urlPrefix() + ip + QStringLiteral("/command?commandText=") + commandText);
+    return QUrl(controllerUrlPrefix() + ip + QStringLiteral("/command?commandText=") + commandText);
 }
 
 bool MachineControl::enqueueHttpControl(const QString &commandText, const QString &label, bool front,

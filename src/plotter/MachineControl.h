@@ -44,7 +44,6 @@ public:
         virtual bool wifiChannelUp() const = 0;
         virtual QString plotterAddress() const = 0;
         virtual bool addressSet() const = 0;
-        virtual QString urlPrefix() const = 0;
         virtual bool transferInProgress() const = 0;
         virtual bool uploadIdle() const = 0;
         virtual bool statusPinQ() const = 0;

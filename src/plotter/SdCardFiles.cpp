@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "plotter/CompiledPattern.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
@@ -262,7 +263,7 @@ void SdCardFiles::enqueueUsbListing(quint64 id)
 void SdCardFiles::enqueueSdMenuAttempt(const QString &ip, quint64 id)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {QUrl(m_link.urlPrefix() + ip + QStringLiteral("/sdmenu"))};
+    command.payload = HttpGetPayload {QUrl(controllerUrlPrefix() + ip + QStringLiteral("/sdmenu"))};
     command.timeoutMs = m_tuning.httpListTimeoutMs;
     command.label = QStringLiteral("SdListMenu");
     command.validator = [](int, const QByteArray &body, QString &detail) {
@@ -316,7 +317,7 @@ void SdCardFiles::enqueueSdMenuAttempt(const QString &ip, quint64 id)
 void SdCardFiles::enqueueLegacyFallback(const QString &ip, quint64 id)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {QUrl(m_link.urlPrefix() + ip + QStringLiteral("/upload?path=%2F"))};
+    command.payload = HttpGetPayload {QUrl(controllerUrlPrefix() + ip + QStringLiteral("/upload?path=%2F"))};
     command.timeoutMs = m_tuning.httpListTimeoutMs;
     command.label = QStringLiteral("SdListLegacy");
     command.onSuccess = [this, id](const QByteArray &body) {
@@ -481,7 +482,7 @@ void SdCardFiles::createDir(const QString &dirName)
     if (ip.isEmpty())
         return;
     // Encoded, so a name can't add parameters of its own (such as another action).
-    const QByteArray url = m_link.urlPrefix().toLatin1() + ip.toLatin1()
+    const QByteArray url = controllerUrlPrefix().toLatin1() + ip.toLatin1()
         + "/upload?path=%2F&action=createdir&filename=" + QUrl::toPercentEncoding(dirName);
     QueuedCommand command;
     command.payload = HttpGetPayload {QUrl::fromEncoded(url, QUrl::StrictMode)};

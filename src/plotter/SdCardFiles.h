@@ -41,7 +41,6 @@ public:
         virtual QString listingAddress() const = 0;
         // The saved plotter address, configured or not: deletes and folders go there.
         virtual QString plotterAddress() const = 0;
-        virtual QString urlPrefix() const = 0;
         virtual bool transferInProgress() const = 0;
         // An upload connects or moves bytes, or the USB device is about to be
         // probed again: no listing of the link's own accord.

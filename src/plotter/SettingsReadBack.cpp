@@ -7,11 +7,14 @@
 
 #include <optional>
 
+#include "plotter/ConnectionState.h"
+#include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
-#include "plotter/ILinkDiagnostics.h"
+#include "plotter/IWebSocketChannel.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
-#include "settings/JSettings.h"
 
 namespace rv::plotter {
 
@@ -51,16 +54,16 @@ QueuedCommand readBackCommand(const QUrl &url, const QString &label)
 
 }  // namespace
 
-SettingsReadBack::SettingsReadBack(Link &link, HttpCommandQueue *httpQueue, QObject *parent)
+SettingsReadBack::SettingsReadBack(const LinkSettings &settings, const LinkTrace &diagnostics,
+    const ConnectionState &connection, const IWebSocketChannel &socket, HttpCommandQueue *httpQueue,
+    QObject *parent)
     : QObject(parent)
-    , m_link(link)
+    , m_settings(settings)
+    , m_diagnostics(diagnostics)
+    , m_connection(connection)
+    , m_socket(socket)
     , m_httpQueue(httpQueue)
 { }
-
-void SettingsReadBack::setSettings(rv::settings::JSettings *settings)
-{
-    m_settings = settings;
-}
 
 // A "V" that is not a string reads as empty.
 QString SettingsReadBack::settingValue(const QByteArray &body, const QString &key)
@@ -110,17 +113,17 @@ QVariantMap SettingsReadBack::parseWifiStatus(const QString &body)
 
 bool SettingsReadBack::hasAddress() const
 {
-    return m_settings && !m_settings->plotterIP().isEmpty();
+    return !m_settings.plotterAddress().isEmpty();
 }
 
 QUrl SettingsReadBack::commandUrl(const QString &commandText) const
 {
-    return m_link.commandUrl(m_settings->plotterIP(), commandText);
+    return controllerCommandUrl(m_settings.plotterAddress(), commandText);
 }
 
 QString SettingsReadBack::redact(const QString &text) const
 {
-    return m_diagnostics ? m_diagnostics->redact(text) : text;
+    return m_diagnostics.redact(text);
 }
 
 void SettingsReadBack::requestSetting(const QString &key)
@@ -168,7 +171,8 @@ void SettingsReadBack::requestWifiStatus()
 
 void SettingsReadBack::writeConfigFilename(const QString &fileName)
 {
-    if (!hasAddress() || !m_link.wifiChannelUp() || m_link.transferInProgress())
+    if (!hasAddress() || m_socket.state() != QAbstractSocket::ConnectedState
+        || m_connection.transferInProgress())
         return;
     // Encoded as a whole, like the setting writes: a "&" or "#" in the name
     // must not end the command text.

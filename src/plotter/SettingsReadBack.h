@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
-
-namespace rv::settings {
-class JSettings;
-}  // namespace rv::settings
 
 class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
 class HttpCommandQueue;
-class ILinkDiagnostics;
+class IWebSocketChannel;
+class LinkSettings;
+class LinkTrace;
 
 // The controller's settings read back over HTTP: one setting ("[ESP400]"),
 // the Wi-Fi status ("[ESP420]"), and the write of the configuration's file
@@ -24,21 +22,9 @@ class SettingsReadBack : public QObject
     Q_OBJECT
 
 public:
-    // What the read-back asks of the link it reads over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // A GET of a controller command at address.
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
-        virtual bool wifiChannelUp() const = 0;
-        virtual bool transferInProgress() const = 0;
-    };
-
-    SettingsReadBack(Link &link, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
-
-    void setSettings(rv::settings::JSettings *settings);
-    void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
+    SettingsReadBack(const LinkSettings &settings, const LinkTrace &diagnostics,
+        const ConnectionState &connection, const IWebSocketChannel &socket, HttpCommandQueue *httpQueue,
+        QObject *parent = nullptr);
 
     // Each request is answered once, empty when there is no address or no answer.
     void requestSetting(const QString &key);
@@ -62,10 +48,11 @@ private:
     QUrl commandUrl(const QString &commandText) const;
     QString redact(const QString &text) const;
 
-    Link &m_link;
+    const LinkSettings &m_settings;
+    const LinkTrace &m_diagnostics;
+    const ConnectionState &m_connection;
+    const IWebSocketChannel &m_socket;
     HttpCommandQueue *m_httpQueue;
-    QPointer<rv::settings::JSettings> m_settings;
-    ILinkDiagnostics *m_diagnostics = nullptr;
 };
 
 }  // namespace rv::plotter

@@ -14,26 +14,24 @@ QString tr(const char *text)
 
 }  // namespace
 
-UploadStatus::UploadStatus(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
-{ }
+UploadStatus::UploadStatus() = default;
 
 UploadStatus::~UploadStatus() = default;
 
 void UploadStatus::setState(State state)
 {
-    m_link->stateWritten(state);
+    Q_EMIT stateWritten(state);
     if (state == m_state)
         return;
     if (state != State::Completing)
         m_verified = false;
     if (state == State::Idle)
         setUnverifiedReason(QString());
-    m_link->stateLeaving(m_state, state);
+    Q_EMIT stateLeaving(m_state, state);
     if (state == State::Completing || state == State::Error)
         setAutoUploadRequested(false);
     m_state = state;
-    m_link->stateChanged();
+    Q_EMIT stateChanged();
 }
 
 bool UploadStatus::active() const
@@ -81,29 +79,29 @@ void UploadStatus::fail(const QString &message, bool raise)
     m_lastError = message;
     m_succeeded = false;
     if (raise)
-        m_link->errorRaised(message);
-    m_link->errorChanged();
+        Q_EMIT errorRaised(message);
+    Q_EMIT errorChanged();
     setState(State::Error);
-    m_link->completed(false);
+    Q_EMIT completed(false);
 }
 
 void UploadStatus::announceLastError(const QString &message)
 {
     m_lastError = message;
-    m_link->errorChanged();
+    Q_EMIT errorChanged();
 }
 
 void UploadStatus::setPercent(float percent)
 {
     m_percent = percent;
-    m_link->percentChanged(percent);
+    Q_EMIT percentChanged(percent);
 }
 
 void UploadStatus::setSdRelName(const QString &name, bool notify)
 {
     m_sdRelName = name;
     if (notify)
-        m_link->sdRelNameChanged();
+        Q_EMIT sdRelNameChanged();
 }
 
 void UploadStatus::setAutoUploadRequested(bool requested, bool notify)
@@ -112,7 +110,7 @@ void UploadStatus::setAutoUploadRequested(bool requested, bool notify)
         return;
     m_autoUploadRequested = requested;
     if (notify)
-        m_link->autoUploadRequestedChanged(requested);
+        Q_EMIT autoUploadRequestedChanged(requested);
 }
 
 }  // namespace rv::plotter

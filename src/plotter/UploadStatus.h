@@ -1,54 +1,27 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <memory>
+#include "plotter/JNetworkManager.h"
 
 namespace rv::plotter {
 
 // The state of an upload as the UI reads it: where the upload stands, whether
 // it succeeded and was verified, its error text, its progress, the card name
 // it is written under and the folder it goes to. Every change that the UI
-// watches is announced through the Link; what the link itself stops or starts
-// on a change of state (timers, the auto-plot) is the link's business.
-class UploadStatus
+// watches is announced by a signal; what the link itself stops or starts on a
+// change of state (timers, the auto-plot) is the link's business.
+class UploadStatus : public QObject
 {
+    Q_OBJECT
+
 public:
-    // Numbered as the link's own upload states.
-    enum class State {
-        Idle = 0,
-        Connecting = 1,
-        WaitingForMachine = 2,
-        Scanning = 3,
-        CleanupPrompt = 4,
-        Cleaning = 5,
-        Uploading = 6,
-        Verifying = 7,
-        Completing = 8,
-        Error = 9,
-        Resetting = 10
-    };
+    // The state's one home is the link's QML surface.
+    using State = JNetworkManager::UploadState;
 
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // Every write of the state, changed or not, before it is compared.
-        virtual void stateWritten(State state) = 0;
-        // A change of state about to take effect.
-        virtual void stateLeaving(State from, State to) = 0;
-        virtual void stateChanged() = 0;
-        virtual void errorChanged() = 0;
-        // The failure the user is told about, as opposed to a changed text.
-        virtual void errorRaised(const QString &message) = 0;
-        virtual void completed(bool result) = 0;
-        virtual void percentChanged(float percent) = 0;
-        virtual void sdRelNameChanged() = 0;
-        virtual void autoUploadRequestedChanged(bool requested) = 0;
-    };
-
-    explicit UploadStatus(std::unique_ptr<Link> link);
-    ~UploadStatus();
+    UploadStatus();
+    ~UploadStatus() override;
 
     State state() const { return m_state; }
     // Idle clears the unverified reason; every state but Completing forgets
@@ -97,8 +70,21 @@ public:
     // Announced only when it changes, and only if asked.
     void setAutoUploadRequested(bool requested, bool notify = true);
 
+Q_SIGNALS:
+    // Every write of the state, changed or not, before it is compared.
+    void stateWritten(rv::plotter::UploadStatus::State state);
+    // A change of state about to take effect.
+    void stateLeaving(rv::plotter::UploadStatus::State from, rv::plotter::UploadStatus::State to);
+    void stateChanged();
+    void errorChanged();
+    // The failure the user is told about, as opposed to a changed text.
+    void errorRaised(const QString &message);
+    void completed(bool result);
+    void percentChanged(float percent);
+    void sdRelNameChanged();
+    void autoUploadRequestedChanged(bool requested);
+
 private:
-    const std::unique_ptr<Link> m_link;
     State m_state = State::Idle;
     bool m_succeeded = false;
     bool m_verified = false;

@@ -7,7 +7,11 @@
 #include <memory>
 
 #include "plotter/CompiledPattern.h"
+#include "plotter/ControllerUrl.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/IWebSocketChannel.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/SdCardLink.h"
@@ -116,8 +120,8 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 {
     const QString path = m_path;
     if (m_overWifi) {
-        const QString ip = m_queries.plotterAddress();
-        if (!ip.isEmpty() && m_queries.wifiChannelUp())
+        const QString ip = m_queries.settings.wifiAddress();
+        if (!ip.isEmpty() && m_queries.socket.state() == QAbstractSocket::ConnectedState)
             enqueueWifiSizeProbe(ip, path, generation);
         else
             m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
@@ -144,7 +148,7 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
 void UploadVerifier::enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
+    command.payload = HttpGetPayload {controllerCommandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
     command.timeoutMs = m_tuning.sizeQueryTimeoutMs;
     command.retryEnabled = true;
     command.maxRetries = 2;
@@ -252,7 +256,7 @@ void UploadVerifier::reprobeSize(quint64 generation)
 
 bool UploadVerifier::checksumStepApplies() const
 {
-    return (m_checksumWanted || m_replacing) && m_queries.firmwareVerifies()
+    return (m_checksumWanted || m_replacing) && m_queries.firmware.supportsVerification()
         && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit;
 }
 
@@ -291,12 +295,12 @@ void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generat
         = [this, path, generation](const QByteArray &reply) { onChecksumReply(reply, path, generation); };
     command.onError = onFailure;
     if (m_overWifi) {
-        const QString ip = m_queries.plotterAddress();
-        if (ip.isEmpty() || !m_queries.wifiChannelUp()) {
+        const QString ip = m_queries.settings.wifiAddress();
+        if (ip.isEmpty() || m_queries.socket.state() != QAbstractSocket::ConnectedState) {
             m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
             return;
         }
-        command.payload = HttpGetPayload {m_queries.commandUrl(ip, QStringLiteral("[ESP222]") + path)};
+        command.payload = HttpGetPayload {controllerCommandUrl(ip, QStringLiteral("[ESP222]") + path)};
         command.retryEnabled = true;
         command.maxRetries = 2;
         m_httpQueue->enqueue(std::move(command));

@@ -14,20 +14,21 @@ class QUrl;
 
 namespace rv::plotter {
 
+class DetectedFirmware;
 class HttpCommandQueue;
+class IWebSocketChannel;
+class LinkSettings;
 class SdListingSource;
 class UsbCommandQueue;
 
-// What a check of a card file asks of the link it asks over.
-class CardQueries
+// What a check of a card file reads of the link it asks over: the Wi-Fi
+// plotter's address, its status channel, and whether its firmware checks
+// card files.
+struct CardQueries
 {
-public:
-    virtual ~CardQueries() = default;
-    virtual QString plotterAddress() const = 0;
-    virtual bool wifiChannelUp() const = 0;
-    // A GET of a controller command at address.
-    virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
-    virtual bool firmwareVerifies() const = 0;
+    const LinkSettings &settings;
+    const IWebSocketChannel &socket;
+    const DetectedFirmware &firmware;
 };
 
 // Checks a file that reached the card: its size first, then, where the

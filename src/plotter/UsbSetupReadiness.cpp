@@ -1,17 +1,20 @@
 #include "plotter/UsbSetupReadiness.h"
 
+#include "plotter/ConnectionState.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/NetworkingLog.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv::plotter {
 
-UsbSetupReadiness::UsbSetupReadiness(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
+UsbSetupReadiness::UsbSetupReadiness(const ConnectionState &connection, const DetectedFirmware &firmware)
+    : m_connection(connection)
+    , m_firmware(firmware)
 {
     m_settleTimer.setSingleShot(true);
-    QObject::connect(&m_settleTimer, &QTimer::timeout, [this] {
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
         m_settled = true;
-        m_link->changed();
+        Q_EMIT changed();
     });
 }
 
@@ -20,15 +23,20 @@ UsbSetupReadiness::~UsbSetupReadiness()
     m_settleTimer.stop();
 }
 
+QString UsbSetupReadiness::usbFirmwareVersion() const
+{
+    return m_firmware.transport() == DetectedFirmware::OverUsb ? m_firmware.version() : QString();
+}
+
 void UsbSetupReadiness::hold()
 {
     if (m_held)
         return;
-    m_holdFirmwareVersion = m_link->detectedFirmwareVersion();
+    m_holdFirmwareVersion = m_firmware.version();
     m_held = true;
     qCInfo(logNetworking) << "USB released for a firmware update; automatic USB connection paused";
-    m_link->releasePort();
-    m_link->changed();
+    Q_EMIT portReleaseWanted();
+    Q_EMIT changed();
 }
 
 void UsbSetupReadiness::release(bool reconnect)
@@ -38,25 +46,25 @@ void UsbSetupReadiness::release(bool reconnect)
     m_held = false;
     m_holdFirmwareVersion.clear();
     qCInfo(logNetworking) << "USB hold for firmware update ended";
-    m_link->changed();
-    if (reconnect && !m_link->serialOpen() && !m_link->connecting())
-        m_link->connect();
+    Q_EMIT changed();
+    if (reconnect && !m_connection.serialOpen() && !m_connection.connecting())
+        Q_EMIT connectionWanted();
 }
 
 void UsbSetupReadiness::requestConnection()
 {
-    if (m_held || m_link->serialOpen() || m_link->connecting())
+    if (m_held || m_connection.serialOpen() || m_connection.connecting())
         return;
-    m_link->connect();
+    Q_EMIT connectionWanted();
 }
 
 QString UsbSetupReadiness::readiness() const
 {
     if (m_held)
         return QStringLiteral("heldForFirmwareUpdate");
-    if (!m_link->serialOpen())
+    if (!m_connection.serialOpen())
         return QStringLiteral("searching");
-    const QString version = m_link->usbFirmwareVersion();
+    const QString version = usbFirmwareVersion();
     if (!version.isEmpty()) {
         return rv::settings::isFirmwareVersionOlder(
                    version, rv::settings::minimumProvisioningFirmwareVersion())
@@ -69,13 +77,13 @@ QString UsbSetupReadiness::readiness() const
 
 void UsbSetupReadiness::reevaluate()
 {
-    if (!m_link->serialOpen() || !m_link->usbFirmwareVersion().isEmpty()) {
+    if (!m_connection.serialOpen() || !usbFirmwareVersion().isEmpty()) {
         m_settleTimer.stop();
         m_settled = false;
     } else if (!m_settleTimer.isActive() && !m_settled) {
         m_settleTimer.start();
     }
-    m_link->changed();
+    Q_EMIT changed();
 }
 
 }  // namespace rv::plotter

@@ -1,39 +1,26 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
-
-#include <memory>
 
 #include "plotter/LinkTuning.h"
 
 namespace rv::plotter {
 
+class ConnectionState;
+class DetectedFirmware;
+
 // Whether the plotter on USB is ready for the setup wizard: searched for,
 // still naming its firmware, in need of a firmware update or ready; and the
 // hold of the port while an outside updater flashes the firmware.
-class UsbSetupReadiness
+class UsbSetupReadiness : public QObject
 {
-public:
-    // What the readiness reads of the link manager and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool serialOpen() const = 0;
-        virtual bool connecting() const = 0;
-        // The firmware version read over USB; empty when none was.
-        virtual QString usbFirmwareVersion() const = 0;
-        // The detected version, whichever link it came over.
-        virtual QString detectedFirmwareVersion() const = 0;
-        // The hold begins: the port is let go and nothing re-probes it.
-        virtual void releasePort() = 0;
-        virtual void connect() = 0;
-        virtual void changed() = 0;
-    };
+    Q_OBJECT
 
-    explicit UsbSetupReadiness(std::unique_ptr<Link> link);
-    ~UsbSetupReadiness();
+public:
+    UsbSetupReadiness(const ConnectionState &connection, const DetectedFirmware &firmware);
+    ~UsbSetupReadiness() override;
 
     void setTuning(const LinkTuning &tuning) { m_settleTimer.setInterval(tuning.usbSetupSettleMs); }
 
@@ -47,8 +34,18 @@ public:
     // The line or the detected firmware changed.
     void reevaluate();
 
+Q_SIGNALS:
+    void changed();
+    // The hold begins: the port is let go and nothing re-probes it.
+    void portReleaseWanted();
+    void connectionWanted();
+
 private:
-    const std::unique_ptr<Link> m_link;
+    // The firmware version read over USB; empty when none was.
+    QString usbFirmwareVersion() const;
+
+    const ConnectionState &m_connection;
+    const DetectedFirmware &m_firmware;
     bool m_held = false;
     QString m_holdFirmwareVersion;
     bool m_settled = false;

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
@@ -40,7 +41,7 @@ void WifiIdentification::requestVersion()
     m_deferred = false;
     const quint64 generation = m_generation;
     QueuedCommand command;
-    command.payload = HttpGetPayload {m_link->commandUrl(address, QStringLiteral("[ESP800]"))};
+    command.payload = HttpGetPayload {controllerCommandUrl(address, QStringLiteral("[ESP800]"))};
     command.label = QStringLiteral("FirmwareVersion");
     command.retryEnabled = true;
     command.maxRetries = 2;

@@ -35,7 +35,6 @@ public:
         // A version is known already, and whether it was read over USB.
         virtual bool firmwareKnown() const = 0;
         virtual bool firmwareKnownOverUsb() const = 0;
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
         virtual void firmwareDetected(const QString &version) = 0;
         virtual void trace(const QString &event, const QVariantMap &fields) = 0;
     };

@@ -4,17 +4,20 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "plotter/ControllerUrl.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/IPlotterDiscovery.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotterHostname.h"
+#include "settings/JSettings.h"
 
 namespace rv::plotter {
 
-WifiProbe::WifiProbe(std::unique_ptr<Link> link, INetworkAccessor *accessor,
+WifiProbe::WifiProbe(const LinkSettings &settings, INetworkAccessor *accessor,
     std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
+    , m_settings(settings)
     , m_accessor(accessor)
     , m_admission(std::move(admission))
 {
@@ -42,7 +45,7 @@ void WifiProbe::setStateDirect(State state)
     if (state == m_state)
         return;
     m_state = state;
-    m_link->stateChanged(state);
+    Q_EMIT stateChanged(state);
 }
 
 void WifiProbe::setState(State state)
@@ -51,14 +54,14 @@ void WifiProbe::setState(State state)
         return;
     setStateDirect(state);
     if (state == State::Available)
-        m_link->becameAvailable();
+        Q_EMIT becameAvailable();
 }
 
 void WifiProbe::probe(bool quiet)
 {
-    if (!m_link->hasSettings())
+    if (!m_settings.given())
         return;
-    if (!m_link->wifiConfigured()) {
+    if (!m_settings.wifiConfigured()) {
         setStateDirect(State::Unavailable);
         return;
     }
@@ -66,7 +69,7 @@ void WifiProbe::probe(bool quiet)
         return;
     if (!quiet)
         setStateDirect(State::Probing);
-    const QUrl url(m_link->urlPrefix() + m_link->plotterAddress() + QStringLiteral("/files"));
+    const QUrl url(controllerUrlPrefix() + m_settings.plotterAddress() + QStringLiteral("/files"));
     const quint64 generation = ++m_generation;
     m_waiting = true;
     m_ticket = m_admission->requestTicket(
@@ -149,12 +152,12 @@ void WifiProbe::abandon()
 
 void WifiProbe::startDnsSdFallback()
 {
-    if (!m_link->discovery() || m_dnsSdFallbackTried || !m_link->hasSettings()
-        || m_link->plotterAddress().endsWith(QLatin1String(".local")))
+    if (!m_discovery || m_dnsSdFallbackTried || !m_settings.given()
+        || m_settings.plotterAddress().endsWith(QLatin1String(".local")))
         return;
     m_dnsSdFallbackTried = true;
     const QString stock = defaultMdnsHostname();
-    const QString saved = m_link->savedHostname();
+    const QString saved = m_settings.get()->plotterHostname();
     const QString hostname = saved.isEmpty() ? stock : saved;
     qCInfo(logNetworking) << "probeWifi: static IP unreachable,"
                           << "trying mDNS resolution for" << hostname;
@@ -163,7 +166,7 @@ void WifiProbe::startDnsSdFallback()
 
 void WifiProbe::resolvePlotterHostname(const QString &hostname, bool stockRetry)
 {
-    IPlotterDiscovery *discovery = m_link->discovery();
+    IPlotterDiscovery *discovery = m_discovery.data();
     // The first answer wins; both connections go with it.
     auto done = std::make_shared<bool>(false);
     auto verified = std::make_shared<QMetaObject::Connection>();
@@ -178,11 +181,11 @@ void WifiProbe::resolvePlotterHostname(const QString &hostname, bool stockRetry)
               if (*done)
                   return;
               finish();
-              if (!m_link->hasSettings() || ip == m_link->plotterAddress())
+              if (!m_settings.given() || ip == m_settings.plotterAddress())
                   return;
               qCInfo(logNetworking) << "probeWifi mDNS:"
-                                    << "saved IP" << m_link->plotterAddress() << "→ resolved" << ip;
-              m_link->addressSuggested(ip);
+                                    << "saved IP" << m_settings.plotterAddress() << "→ resolved" << ip;
+              Q_EMIT addressSuggested(ip);
           });
     *failed = connect(discovery, &IPlotterDiscovery::plotterVerificationFailed, this,
         [this, done, finish, stockRetry](QString reason) {
@@ -190,7 +193,7 @@ void WifiProbe::resolvePlotterHostname(const QString &hostname, bool stockRetry)
                 return;
             finish();
             qCInfo(logNetworking) << "probeWifi mDNS: failed —" << reason;
-            if (stockRetry && m_link->discovery()) {
+            if (stockRetry && m_discovery) {
                 const QString stock = defaultMdnsHostname();
                 qCInfo(logNetworking) << "probeWifi mDNS: retrying with stock slug" << stock;
                 resolvePlotterHostname(stock, false);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "plotter/IPlotterDiscovery.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotterHttpAdmission.h"
 
@@ -16,7 +17,7 @@ class QUrl;
 namespace rv::plotter {
 
 class INetworkAccessor;
-class IPlotterDiscovery;
+class LinkSettings;
 
 // Whether the saved Wi-Fi plotter answers: one GET in flight or waiting at
 // the HTTP gate at a time, with its own time-out, and a host-name lookup
@@ -29,29 +30,14 @@ public:
     // The link manager's reachability states, in its order.
     enum class State { Idle = 0, Probing, Available, Unavailable, Unreachable, NotYetUp, OffNetwork };
 
-    // What the probe reads of the link and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // No settings store yet: nothing to probe.
-        virtual bool hasSettings() const = 0;
-        virtual bool wifiConfigured() const = 0;
-        virtual QString plotterAddress() const = 0;
-        virtual QString savedHostname() const = 0;
-        virtual QString urlPrefix() const = 0;
-        virtual IPlotterDiscovery *discovery() const = 0;
-        virtual void stateChanged(State state) = 0;
-        // The plotter answers again: the link may leave Offline.
-        virtual void becameAvailable() = 0;
-        virtual void addressSuggested(const QString &address) = 0;
-    };
-
-    WifiProbe(std::unique_ptr<Link> link, INetworkAccessor *accessor,
+    WifiProbe(const LinkSettings &settings, INetworkAccessor *accessor,
         std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent = nullptr);
     ~WifiProbe() override;
 
     void setTuning(const LinkTuning &tuning);
+    // Where the host-name lookup asks; none until the shell hands it over.
+    IPlotterDiscovery *discovery() const { return m_discovery; }
+    void setDiscovery(IPlotterDiscovery *discovery) { m_discovery = discovery; }
 
     State state() const { return m_state; }
     // Announces the state; Available also tells the link.
@@ -65,13 +51,20 @@ public:
     // The host-name lookup may be tried again.
     void allowDnsSdFallback() { m_dnsSdFallbackTried = false; }
 
+Q_SIGNALS:
+    void stateChanged(rv::plotter::WifiProbe::State state);
+    // The plotter answers again: the link may leave Offline.
+    void becameAvailable();
+    void addressSuggested(const QString &address);
+
 private:
     void onAdmitted(AdmissionOutcome outcome, AdmissionGrant grant, const QUrl &url, quint64 generation);
     void onFinished();
     void startDnsSdFallback();
     void resolvePlotterHostname(const QString &hostname, bool stockRetry);
 
-    const std::unique_ptr<Link> m_link;
+    const LinkSettings &m_settings;
+    QPointer<IPlotterDiscovery> m_discovery;
     INetworkAccessor *m_accessor;
     std::shared_ptr<PlotterHttpAdmission> m_admission;
     LinkTuning m_tuning;

@@ -10,14 +10,20 @@
 #include <memory>
 
 #include "base/FileReplacing.h"
+#include "plotter/ConnectionState.h"
+#include "plotter/ControllerUrl.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/ILinkDiagnostics.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotterHostname.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/UsbCommandQueue.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
 
 namespace rv::plotter {
 
@@ -100,10 +106,14 @@ struct WifiApplyRun
 
 }  // namespace
 
-WifiProvisioning::WifiProvisioning(
-    Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent)
+WifiProvisioning::WifiProvisioning(const LinkSettings &settings, const LinkTrace &diagnostics,
+    const DetectedFirmware &firmware, const ConnectionState &connection, UsbCommandQueue *usbQueue,
+    HttpCommandQueue *httpQueue, QObject *parent)
     : QObject(parent)
-    , m_link(link)
+    , m_settings(settings)
+    , m_diagnostics(diagnostics)
+    , m_firmware(firmware)
+    , m_connection(connection)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
 { }
@@ -113,20 +123,15 @@ WifiProvisioning::~WifiProvisioning()
     removeTempSetupFile();
 }
 
-void WifiProvisioning::setSettings(rv::settings::JSettings *settings)
-{
-    m_settings = settings;
-}
-
 QString WifiProvisioning::redact(const QString &text) const
 {
-    return m_diagnostics ? m_diagnostics->redact(text) : text;
+    return m_diagnostics.redact(text);
 }
 
 QString WifiProvisioning::refusalText() const
 {
     return tr("Plotter firmware is too old for provisioning. Update to %1 or newer.")
-        .arg(m_link.minFirmwareVersion());
+        .arg(rv::settings::minimumProvisioningFirmwareVersion());
 }
 
 void WifiProvisioning::setSsid(const QString &ssid)
@@ -158,7 +163,7 @@ void WifiProvisioning::writeSetting(int row, const QString &value, SettingDone d
         if (done)
             done(false, reason);
     };
-    if (m_link.firmwareTooOld()) {
+    if (m_firmware.tooOldForProvisioning()) {
         refuse(refusalText());
         return;
     }
@@ -173,16 +178,16 @@ void WifiProvisioning::writeSetting(int row, const QString &value, SettingDone d
     // Recorded before sending: a write that fails later still changed the wizard's session.
     m_wizardSessionKeys.insert(key);
 
-    const bool overUsb = m_link.usbOpen();
+    const bool overUsb = m_connection.serialOpen();
     QueuedCommand command;
     if (overUsb) {
         command
             = usbLineCommand((QString::fromLatin1(setting.usbPrefix) + value + QLatin1Char('\n')).toUtf8(),
                 key, kUsbSettingTimeoutMs);
     } else {
-        const QString address = m_settings ? m_settings->plotterIP() : QString();
+        const QString address = m_settings.plotterAddress();
         command.payload
-            = HttpGetPayload {m_link.commandUrl(address, QString::fromLatin1(setting.httpPrefix) + value)};
+            = HttpGetPayload {controllerCommandUrl(address, QString::fromLatin1(setting.httpPrefix) + value)};
         command.timeoutMs = kHttpSettingTimeoutMs;
         command.retryEnabled = true;
         command.maxRetries = 2;
@@ -224,7 +229,7 @@ QString WifiProvisioning::inputProblem(const QString &ssid, const QString &hostn
 void WifiProvisioning::applyCredentials(
     const QString &ssid, const QString &password, const QString &hostname, const QString &wifiMode)
 {
-    if (m_link.firmwareTooOld()) {
+    if (m_firmware.tooOldForProvisioning()) {
         Q_EMIT credentialsApplied(false, refusalText());
         return;
     }
@@ -239,8 +244,8 @@ void WifiProvisioning::applyCredentials(
         Q_EMIT credentialsApplied(false, problem);
         return;
     }
-    if (m_settings)
-        m_settings->setPlotterHostname(deriveHostname(hostname));
+    if (m_settings.given())
+        m_settings.get()->setPlotterHostname(deriveHostname(hostname));
 
     const int total = int(kEspSettings.size());
     Q_EMIT credentialsProgress(0, total);
@@ -305,8 +310,8 @@ QString WifiProvisioning::buildSetupFile(
         return {};
     }
     const QString host = deriveHostname(hostname);
-    if (m_settings)
-        m_settings->setPlotterHostname(host);
+    if (m_settings.given())
+        m_settings.get()->setPlotterHostname(host);
     return QStringLiteral("mode: join\nssid: %1\npassword: %2\nhostname: %3\n").arg(ssid, password, host);
 }
 
@@ -329,9 +334,10 @@ void WifiProvisioning::uploadSetupFile(const QString &content)
     removeTempSetupFile();
     // The file holds the password: a private file under an unpredictable
     // name, never a fixed name in the shared temporary folder.
-    const QString path = m_diagnostics ? m_diagnostics->writePrivateTempFile(
+    ILinkDiagnostics *diagnostics = m_diagnostics.diagnostics();
+    const QString path = diagnostics ? diagnostics->writePrivateTempFile(
                              QStringLiteral("wifi_setup-"), QStringLiteral("txt"), content.toUtf8())
-                                       : QString();
+                                     : QString();
     if (path.isEmpty()) {
         qCWarning(logNetworking) << "Failed to create temp wifi_setup.txt";
         Q_EMIT settingError();
@@ -346,7 +352,7 @@ void WifiProvisioning::uploadSetupFile(const QString &content)
     request.kind = UploadKind::WifiSetupText;
     request.origin = UploadOrigin::Automation;
     request.overwrite = overwritePolicyForOrigin(request.origin);
-    m_link.uploadSetupFile(request);
+    Q_EMIT setupFileReady(request);
 }
 
 void WifiProvisioning::removeTempSetupFile()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -9,16 +8,15 @@
 
 #include "plotter/LinkTuning.h"
 
-namespace rv::settings {
-class JSettings;
-}  // namespace rv::settings
-
 class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
+class DetectedFirmware;
 class HttpCommandQueue;
-class ILinkDiagnostics;
+class LinkSettings;
+class LinkTrace;
 class UsbCommandQueue;
 struct UploadRequest;
 
@@ -31,27 +29,12 @@ class WifiProvisioning : public QObject
     Q_OBJECT
 
 public:
-    // What provisioning asks of the link it writes over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool firmwareTooOld() const = 0;
-        virtual QString minFirmwareVersion() const = 0;
-        virtual bool usbOpen() const = 0;
-        // A GET of a controller command at address.
-        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
-        // Sends the setup file to the card as an upload of the link's own.
-        virtual void uploadSetupFile(const UploadRequest &request) = 0;
-    };
-
-    WifiProvisioning(
-        Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
+    WifiProvisioning(const LinkSettings &settings, const LinkTrace &diagnostics,
+        const DetectedFirmware &firmware, const ConnectionState &connection, UsbCommandQueue *usbQueue,
+        HttpCommandQueue *httpQueue, QObject *parent = nullptr);
     ~WifiProvisioning() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setSettings(rv::settings::JSettings *settings);
-    void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     void setSsid(const QString &ssid);
     void setPassword(const QString &password);
@@ -78,6 +61,8 @@ Q_SIGNALS:
     void settingError();
     void credentialsApplied(bool success, QString failureReason);
     void credentialsProgress(int completedSteps, int totalSteps);
+    // The setup file waits to go to the card as an upload of the link's own.
+    void setupFileReady(const rv::plotter::UploadRequest &request);
 
 private:
     using SettingDone = std::function<void(bool success, const QString &error)>;
@@ -86,12 +71,13 @@ private:
     QString refusalText() const;
     QString redact(const QString &text) const;
 
-    Link &m_link;
+    const LinkSettings &m_settings;
+    const LinkTrace &m_diagnostics;
+    const DetectedFirmware &m_firmware;
+    const ConnectionState &m_connection;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;
-    QPointer<rv::settings::JSettings> m_settings;
-    ILinkDiagnostics *m_diagnostics = nullptr;
 
     QSet<QString> m_wizardSessionKeys;
     QString m_tempSetupPath;

@@ -8,8 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "plotter/ILinkDiagnostics.h"
+#include "plotter/ConnectionState.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/INetworkAccessor.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 
@@ -42,11 +44,13 @@ QString errorName(QNetworkReply::NetworkError error)
 
 }  // namespace
 
-WifiUpload::WifiUpload(std::unique_ptr<Link> link, INetworkAccessor *accessor,
-    std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent)
+WifiUpload::WifiUpload(ConnectionState &connection, const DetectedFirmware &firmware,
+    const LinkTrace &diagnostics, INetworkAccessor *accessor, std::shared_ptr<PlotterHttpAdmission> admission,
+    QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_connection(connection)
+    , m_firmware(firmware)
+    , m_diagnostics(diagnostics)
     , m_accessor(accessor)
     , m_admission(std::move(admission))
 { }
@@ -78,7 +82,7 @@ QString WifiUpload::busyOrLowMemoryText(int status, const QNetworkReply *reply, 
 
 QString WifiUpload::redact(const QString &text) const
 {
-    return m_diagnostics ? m_diagnostics->redact(text) : text;
+    return m_diagnostics.redact(text);
 }
 
 void WifiUpload::prepare()
@@ -114,11 +118,12 @@ void WifiUpload::onAdmitted(AdmissionOutcome outcome, AdmissionGrant grant, cons
     if (outcome != AdmissionOutcome::Granted || !form) {
         if (form)
             form->deleteLater();
-        m_link.failed(tr("Upload cancelled"));
+        Q_EMIT failed(tr("Upload cancelled"));
         return;
     }
     m_grant = std::move(grant);
-    m_link.transferStarted();
+    m_connection.setTransferInProgress(true);
+    Q_EMIT transferStarted();
     QNetworkRequest request(url);
     request.setTransferTimeout(m_tuning.wifiUploadStallMs);
     // A redirect answer is a refusal: the file goes to this plotter or nowhere.
@@ -128,22 +133,23 @@ void WifiUpload::onAdmitted(AdmissionOutcome outcome, AdmissionGrant grant, cons
         qCWarning(logNetworking) << "uploadToServer: network accessor returned a null reply;"
                                  << "releasing admission and failing the upload";
         form->deleteLater();
-        m_link.transferStopped();
+        // The POST never started after all.
+        m_connection.setTransferInProgress(false);
         m_grant.release();
-        m_link.failed(tr("Upload failed: could not start the transfer."));
+        Q_EMIT failed(tr("Upload failed: could not start the transfer."));
         return;
     }
     m_reply = reply;
     form->setParent(reply);
     m_target = Target {destination, url.authority()};
-    m_verifySupported = m_link.firmwareVerifies();
+    m_verifySupported = m_firmware.supportsVerification();
     connect(reply, &QNetworkReply::uploadProgress, this, &WifiUpload::onProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
 void WifiUpload::onProgress(qint64 sent, qint64 total)
 {
-    m_link.progress(sent, total);
+    Q_EMIT progress(sent, total);
 }
 
 void WifiUpload::onFinished(QNetworkReply *finished)
@@ -157,7 +163,8 @@ void WifiUpload::onFinished(QNetworkReply *finished)
     m_reply = nullptr;
     m_target.reset();
     m_grant.release();
-    m_link.transferFinished();
+    m_connection.setTransferInProgress(false);
+    Q_EMIT transferFinished();
     reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -165,11 +172,11 @@ void WifiUpload::onFinished(QNetworkReply *finished)
     const QByteArray body = reply->readAll();
     if (error != QNetworkReply::NoError) {
         if (status == 0 && m_allBytesSent && m_refusal.isEmpty()
-            && (m_verifySupported || m_link.firmwareVerifies())) {
+            && (m_verifySupported || m_firmware.supportsVerification())) {
             qCWarning(logNetworking).noquote() << "uploadToServer: POST transport error after all bytes sent"
                                                << "(err=" << errorName(error) << reply->errorString()
                                                << "); probing instead of failing closed";
-            m_link.succeeded();
+            Q_EMIT succeeded();
             return;
         }
         qCWarning(logNetworking).noquote() << "uploadToServer: FAILED status=" << status
@@ -181,7 +188,7 @@ void WifiUpload::onFinished(QNetworkReply *finished)
             message = tr("Upload stalled — no response from the plotter");
         if (message.isEmpty())
             message = failureText(status);
-        m_link.failed(message);
+        Q_EMIT failed(message);
         return;
     }
     qCInfo(logNetworking).noquote() << "uploadToServer: SUCCESS status=" << status
@@ -198,11 +205,11 @@ void WifiUpload::onFinished(QNetworkReply *finished)
                                                        : tr("Upload failed");
                 qCWarning(logNetworking).noquote()
                     << "uploadToServer: body status indicates failure:" << message;
-                m_link.failed(message);
+                Q_EMIT failed(message);
                 return;
             }
         }
-        m_link.succeeded();
+        Q_EMIT succeeded();
         return;
     }
     const QString text = QString::fromUtf8(body).trimmed();
@@ -215,7 +222,7 @@ void WifiUpload::onFinished(QNetworkReply *finished)
     }
     qCWarning(logNetworking).noquote()
         << "uploadToServer: non-2xx status" << status << "without a transport error; failing:" << message;
-    m_link.failed(message);
+    Q_EMIT failed(message);
 }
 
 // The transport's own text (its URL, its reply phrase) stays in the log.

@@ -18,8 +18,10 @@ class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
+class DetectedFirmware;
 class INetworkAccessor;
-class ILinkDiagnostics;
+class LinkTrace;
 
 // A file's POST to the controller's card over Wi-Fi: its wait at the HTTP
 // gate, the request, its progress, the firmware's own refusal on the status
@@ -29,25 +31,6 @@ class WifiUpload : public QObject
     Q_OBJECT
 
 public:
-    // What the POST tells the link it runs over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool firmwareVerifies() const = 0;
-        // The POST holds the line from now on.
-        virtual void transferStarted() = 0;
-        // The POST never started after all.
-        virtual void transferStopped() = 0;
-        // The POST's answer came: the line is free for what waited for it.
-        virtual void transferFinished() = 0;
-        // Calls noteAllBytesSent once sent reaches total.
-        virtual void progress(qint64 sent, qint64 total) = 0;
-        virtual void failed(const QString &message) = 0;
-        // The file is on the card as far as the POST can tell.
-        virtual void succeeded() = 0;
-    };
-
     // Where a POST went: the partial file is removed from there on a cancel.
     struct Target
     {
@@ -55,12 +38,12 @@ public:
         QString authority;
     };
 
-    WifiUpload(std::unique_ptr<Link> link, INetworkAccessor *accessor,
-        std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent = nullptr);
+    WifiUpload(ConnectionState &connection, const DetectedFirmware &firmware, const LinkTrace &diagnostics,
+        INetworkAccessor *accessor, std::shared_ptr<PlotterHttpAdmission> admission,
+        QObject *parent = nullptr);
     ~WifiUpload() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setDiagnostics(ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
 
     // Forgets what the last POST left behind.
     void prepare();
@@ -94,6 +77,17 @@ public:
     // What the user is told of a failed POST without a text of the plotter's own.
     static QString failureText(int status);
 
+Q_SIGNALS:
+    // The POST holds the line from now on.
+    void transferStarted();
+    // The POST's answer came: the line is free for what waited for it.
+    void transferFinished();
+    // The link calls noteAllBytesSent once sent reaches total.
+    void progress(qint64 sent, qint64 total);
+    void failed(const QString &message);
+    // The file is on the card as far as the POST can tell.
+    void succeeded();
+
 private:
     void onAdmitted(AdmissionOutcome outcome, AdmissionGrant grant, const QUrl &url, quint64 generation,
         const QString &destination);
@@ -101,12 +95,12 @@ private:
     void onFinished(QNetworkReply *finished);
     QString redact(const QString &text) const;
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    ConnectionState &m_connection;
+    const DetectedFirmware &m_firmware;
+    const LinkTrace &m_diagnostics;
     INetworkAccessor *m_accessor;
     std::shared_ptr<PlotterHttpAdmission> m_admission;
     LinkTuning m_tuning;
-    ILinkDiagnostics *m_diagnostics = nullptr;
 
     QPointer<QNetworkReply> m_reply;
     QPointer<QHttpMultiPart> m_waitingForm;

@@ -106,7 +106,6 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStarter().reconciler()));
     EXPECT_EQ(children.at(7), static_cast<QObject *>(manager->sdDeleteBatch()));
     EXPECT_EQ(manager->webSocket(), children.at(0));
-    EXPECT_EQ(manager->urlPrefix(), "http://");
 
     // The card list is not a child and starts from the stored preferences.
     ASSERT_NE(manager->filemodel(), nullptr);

@@ -4,6 +4,7 @@
 
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/ReceivePath.h"
 #include "settings/PlotterVersion.h"
 
@@ -136,19 +137,16 @@ TEST_F(DetectedFirmwareAnnouncements, WifiReportsCountWhenTheyNameAnotherVersion
 // forgotten and the network plotter asked again, and USB's next report counts.
 TEST(DetectedFirmwareUsbReset, KeepsOnlyAVersionReadOverWifi)
 {
-    struct Link final : rv::plotter::DetectedFirmware::Link
+    const rv::plotter::LinkTrace diagnostics;
+    rv::plotter::DetectedFirmware firmware(diagnostics);
+    struct
     {
-        bool machineSupported() const override { return true; }
-        void trace(const QString &, const QVariantMap &) override { }
-        void changed() override { ++changes; }
-        void outdated(const QString &, const QString &) override { }
-        void usbVersionForgotten() override { ++asked; }
         int changes = 0;
         int asked = 0;
-    };
-    auto owned = std::make_unique<Link>();
-    Link &link = *owned;
-    rv::plotter::DetectedFirmware firmware(std::move(owned));
+    } link;
+    QObject::connect(&firmware, &rv::plotter::DetectedFirmware::changed, [&link] { ++link.changes; });
+    QObject::connect(
+        &firmware, &rv::plotter::DetectedFirmware::usbVersionForgotten, [&link] { ++link.asked; });
 
     firmware.reported(QStringLiteral("v2.11.5"), rv::plotter::Usb);
     EXPECT_TRUE(firmware.usbReportSeen());

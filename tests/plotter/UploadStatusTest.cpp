@@ -9,36 +9,33 @@ using State = UploadStatus::State;
 
 namespace {
 
-// Writes down every call of the link, in order.
-struct RecordingLink final : UploadStatus::Link
+// Writes down every signal of the status, in order.
+void record(UploadStatus &status, QStringList &log)
 {
-    explicit RecordingLink(QStringList &calls)
-        : log(calls)
-    { }
-
-    void stateWritten(State state) override { log << QStringLiteral("written %1").arg(int(state)); }
-    void stateLeaving(State from, State to) override
-    {
-        log << QStringLiteral("leaving %1>%2").arg(int(from)).arg(int(to));
-    }
-    void stateChanged() override { log << QStringLiteral("changed"); }
-    void errorChanged() override { log << QStringLiteral("errorChanged"); }
-    void errorRaised(const QString &message) override { log << QStringLiteral("raised ") + message; }
-    void completed(bool result) override { log << QStringLiteral("completed %1").arg(result); }
-    void percentChanged(float percent) override { log << QStringLiteral("percent %1").arg(percent); }
-    void sdRelNameChanged() override { log << QStringLiteral("sdRelName"); }
-    void autoUploadRequestedChanged(bool requested) override
-    {
-        log << QStringLiteral("autoUpload %1").arg(requested);
-    }
-
-    QStringList &log;
-};
+    QObject::connect(&status, &UploadStatus::stateWritten,
+        [&log](State state) { log << QStringLiteral("written %1").arg(int(state)); });
+    QObject::connect(&status, &UploadStatus::stateLeaving,
+        [&log](State from, State to) { log << QStringLiteral("leaving %1>%2").arg(int(from)).arg(int(to)); });
+    QObject::connect(&status, &UploadStatus::stateChanged, [&log] { log << QStringLiteral("changed"); });
+    QObject::connect(&status, &UploadStatus::errorChanged, [&log] { log << QStringLiteral("errorChanged"); });
+    QObject::connect(&status, &UploadStatus::errorRaised,
+        [&log](const QString &message) { log << QStringLiteral("raised ") + message; });
+    QObject::connect(&status, &UploadStatus::completed,
+        [&log](bool result) { log << QStringLiteral("completed %1").arg(result); });
+    QObject::connect(&status, &UploadStatus::percentChanged,
+        [&log](float percent) { log << QStringLiteral("percent %1").arg(percent); });
+    QObject::connect(
+        &status, &UploadStatus::sdRelNameChanged, [&log] { log << QStringLiteral("sdRelName"); });
+    QObject::connect(&status, &UploadStatus::autoUploadRequestedChanged,
+        [&log](bool requested) { log << QStringLiteral("autoUpload %1").arg(requested); });
+}
 
 struct UploadStatusTest : ::testing::Test
 {
+    UploadStatusTest() { record(status, calls); }
+
     QStringList calls;
-    UploadStatus status {std::make_unique<RecordingLink>(calls)};
+    UploadStatus status;
 };
 
 }  // namespace
@@ -61,7 +58,8 @@ TEST_F(UploadStatusTest, AChangeOfStateForgetsWhatTheNewStateDoesNotKeep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.to));
-        UploadStatus fresh {std::make_unique<RecordingLink>(calls)};
+        UploadStatus fresh;
+        record(fresh, calls);
         fresh.setState(State::Connecting);
         fresh.setVerified(true);
         fresh.setUnverifiedReason(QStringLiteral("size check failed"));
