@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "plotter/NetworkingLog.h"
 
@@ -312,6 +314,25 @@ void CommandQueueBase::clear()
     std::deque<QueuedCommand> taken;
     taken.swap(m_commands);
     dropAll();
+}
+
+void CommandQueueBase::dropWaiting(const QString &label)
+{
+    // The head has been offered to the line unless the queue is idle.
+    const auto firstWaiting
+        = m_state == DispatchState::Idle ? m_commands.begin() : std::next(m_commands.begin());
+    if (m_commands.empty())
+        return;
+    std::vector<quint64> dropped;
+    const auto kept = std::remove_if(firstWaiting, m_commands.end(), [&](const QueuedCommand &command) {
+        if (command.label != label)
+            return false;
+        dropped.push_back(command.id);
+        return true;
+    });
+    m_commands.erase(kept, m_commands.end());
+    for (const quint64 id : dropped)
+        Q_EMIT commandCompleted(id, false);
 }
 
 void CommandQueueBase::dropAll()

@@ -47,6 +47,9 @@ public:
     void cancelAll(const QString &reason);
     // Drops every command without a callback or signal.
     void clear();
+    // Drops the commands with the label that are not on the line yet, without
+    // their callbacks: what they were queued for no longer holds.
+    void dropWaiting(const QString &label);
     // One received line with its line ending (USB only).
     void handleUsbReplyLine(const QByteArray &line);
 

@@ -8,6 +8,7 @@
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/UsbCommandQueue.h"
 
@@ -309,6 +310,12 @@ void MachineControl::cancelJob()
         m_link.settlePendingPlotStart(
             pending, tr("The plot was cancelled before the plot start could be confirmed."));
     }
+    // A run command still waiting behind another would reach the controller
+    // after the cancel and start the plot the user just cancelled.
+    if (m_usbQueue)
+        m_usbQueue->dropWaiting(kRunFileCommandLabel);
+    if (m_httpQueue)
+        m_httpQueue->dropWaiting(kRunFileCommandLabel);
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
     const int code = int(ConnectionError::Code::CancelUnconfirmed);
     if (m_link.usbOpen()) {

@@ -146,7 +146,7 @@ void PlotStarter::dispatchOverUsb(const QString &path)
 {
     const quint64 id = ++m_counter;
     QueuedCommand command = usbLineCommand(
-        "$SD/Run=" + path.toUtf8() + "\n", QStringLiteral("RunFile"), m_tuning.runReplyTimeoutMs);
+        "$SD/Run=" + path.toUtf8() + "\n", kRunFileCommandLabel, m_tuning.runReplyTimeoutMs);
     command.onSuccess = [this](const QByteArray &) { m_link.startRunAcceptedHold(); };
     command.onFirmwareError = [this, id, path](int number, const QByteArray &reply) {
         if (!isPending(id))
@@ -173,7 +173,7 @@ void PlotStarter::dispatchOverHttp(const QString &path, const QString &ip)
         = "http://" + ip.toLatin1() + "/command?commandText=$SD/Run=" + QUrl::toPercentEncoding(path);
     QueuedCommand command;
     command.payload = HttpGetPayload {QUrl::fromEncoded(url)};
-    command.label = QStringLiteral("RunFile");
+    command.label = kRunFileCommandLabel;
     const auto rejected = std::make_shared<bool>(false);
     const quint64 id = ++m_counter;
     command.validator = [rejected](int status, const QByteArray &body, QString &error) {

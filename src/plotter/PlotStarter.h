@@ -20,6 +20,9 @@ class SdCardLink;
 class SdOperationOwner;
 class UsbCommandQueue;
 
+// The queue label of the run command, by which a cancel finds it unsent.
+inline const QString kRunFileCommandLabel = QStringLiteral("RunFile");
+
 // Starts a card file with the run command, over USB while it is open and
 // else over HTTP, and follows the one attempt until the plotter shows the
 // file running, refuses it, or the reconciler decides after the window ran

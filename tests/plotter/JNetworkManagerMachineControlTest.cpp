@@ -114,6 +114,31 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
         [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, kMachineControlWaitMs));
 }
 
+// A plot start still waiting in the queue when the user cancels is never
+// sent: after the reset it would start the plot the user just cancelled.
+TEST_F(JNetworkManagerMachineControl, ACancelDropsAPlotStartStillWaitingInTheQueue)
+{
+    cardFile(QStringLiteral("job.gcode"));
+    // The command ahead of the plot start is answered only after the cancel.
+    bool alarmCleared = false;
+    sim.setLineHandler([&](const QByteArray &line) {
+        if (line != "$X")
+            return false;
+        alarmCleared = true;
+        return true;
+    });
+    manager.clearAlarmState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarmCleared; }, kMachineControlWaitMs));
+    manager.requestPlotStart(QStringLiteral("job.gcode"), rv::plotter::PlotStartOrigin::UserRun);
+    manager.cancelJob();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18)) >= 0; }, kMachineControlWaitMs));
+    sim.send("ok\r\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, kMachineControlWaitMs));
+    QTest::qWait(1500);
+    EXPECT_LT(lineIndex("$SD/Run=job.gcode"), 0);
+}
+
 TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
 {
     QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
