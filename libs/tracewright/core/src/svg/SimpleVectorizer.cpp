@@ -132,37 +132,48 @@ std::vector<int32_t> segment_regions(const Image &image)
     return labels;
 }
 
-std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> &labels)
+namespace {
+
+// Calls side(label, pixel index, start, end) for every side where a pixel's
+// region ends, in scan order, a pixel's right side before its bottom one.
+// Nothing for an image without pixels or lists short of its size.
+template <typename Side>
+void forEachRegionSide(const Image &image, const std::vector<int32_t> &labels, Side &&side)
 {
     if (image.width < 1 || image.height < 1)
-        return {};
+        return;
     const size_t count = static_cast<size_t>(image.width) * image.height;
     if (labels.size() < count || image.pixels.size() < count)
-        return {};
-    std::map<int32_t, Path> byLabel;
-    // Sides of one label come in runs: look the path up once per run.
-    int32_t lastLabel = 0;
-    Path *last = nullptr;
+        return;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const size_t i = static_cast<size_t>(y) * image.width + x;
             const int32_t label = labels[i];
-            const auto side = [&](const Point &to) {
-                if (last == nullptr || label != lastLabel) {
-                    last = &byLabel[label];
-                    lastLabel = label;
-                }
-                Path &path = *last;
-                path.color = image.pixels[i];
-                path.stroke_width = kTracedWidth;
-                path.segments.push_back(straight_segment({double(x), double(y)}, to));
-            };
             if (x + 1 >= image.width || labels[i + 1] != label)
-                side({double(x + 1), double(y)});
+                side(label, i, Point {double(x), double(y)}, Point {double(x + 1), double(y)});
             if (y + 1 >= image.height || labels[i + image.width] != label)
-                side({double(x), double(y + 1)});
+                side(label, i, Point {double(x), double(y)}, Point {double(x), double(y + 1)});
         }
     }
+}
+
+}  // namespace
+
+std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> &labels)
+{
+    std::map<int32_t, Path> byLabel;
+    // Sides of one label come in runs: look the path up once per run.
+    int32_t lastLabel = 0;
+    Path *last = nullptr;
+    forEachRegionSide(image, labels, [&](int32_t label, size_t pixel, const Point &from, const Point &to) {
+        if (last == nullptr || label != lastLabel) {
+            last = &byLabel[label];
+            lastLabel = label;
+        }
+        last->color = image.pixels[pixel];
+        last->stroke_width = kTracedWidth;
+        last->segments.push_back(straight_segment(from, to));
+    });
     std::vector<Path> paths;
     paths.reserve(byLabel.size());
     for (auto &[label, path] : byLabel)
@@ -170,20 +181,34 @@ std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> 
     return paths;
 }
 
+// The traced sides go straight into one polyline per region (the first side's
+// start, then every side's end), as the traced paths would give them.
 std::vector<Path> vectorize_image(const Image &image, double tolerance)
 {
-    std::vector<Path> result;
-    for (const Path &traced : trace_contours(image, segment_regions(image))) {
+    const std::vector<int32_t> labels = segment_regions(image);
+    struct Traced
+    {
+        Color color;
         std::vector<Point> polyline;
-        if (!traced.segments.empty()) {
-            polyline.push_back(traced.segments.front().start);
-            for (const BezierSegment &segment : traced.segments)
-                polyline.push_back(segment.end);
-        }
+    };
+    // Regions are numbered from 0 without gaps.
+    std::vector<Traced> byLabel(
+        labels.empty() ? 0 : static_cast<size_t>(*std::max_element(labels.begin(), labels.end()) + 1));
+    forEachRegionSide(image, labels, [&](int32_t label, size_t pixel, const Point &from, const Point &to) {
+        Traced &traced = byLabel[static_cast<size_t>(label)];
+        traced.color = image.pixels[pixel];
+        if (traced.polyline.empty())
+            traced.polyline.push_back(from);
+        traced.polyline.push_back(to);
+    });
+    std::vector<Path> result;
+    for (const Traced &traced : byLabel) {
+        if (traced.polyline.empty())
+            continue;
         Path path;
-        path.segments = catmull_rom_to_beziers(simplify_polyline(polyline, tolerance));
+        path.segments = catmull_rom_to_beziers(simplify_polyline(traced.polyline, tolerance));
         path.color = traced.color;
-        path.stroke_width = traced.stroke_width;
+        path.stroke_width = kTracedWidth;
         result.push_back(std::move(path));
     }
     return result;
