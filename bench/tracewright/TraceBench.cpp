@@ -1,16 +1,19 @@
-// The trace mode (outlines of the dark area, the form stage's defaults) on the
-// astronaut photo of Debian's python3-skimage data at 512² and scaled to 1448²,
-// and on a small generated picture, side by side with Debian's potrace on the
-// same dark area.
+// Tracing the dark area of the astronaut photo of Debian's python3-skimage
+// data at 512² and scaled to 1448², and of a small generated picture, side by
+// side with Debian's potrace on the same dark area: the trace mode (outlines,
+// the form stage's defaults) on the image, and the simple vectorizer on the
+// dark area as a black-and-white image.
 //
 // The case's time is the conversion alone, from the image to the paths.
-// Counters: paths, points (the result's total_points), paths_print (a
+// Counters: paths, points (the trace mode's total_points), paths_print (a
 // fingerprint of the paths in order: equal prints mean the same drawing),
 // potrace_ms (the fastest of three runs of the whole potrace process, reading
 // the dark area as a PBM written once beforehand and writing SVG to a file;
 // left out when potrace is not installed).
 
 #include <benchmark/benchmark.h>
+
+#include "AstronautPhoto.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,33 +41,7 @@ using namespace tracewright;
 
 namespace {
 
-const char *const kPhotoPath = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
 const char *const kPotrace = "/usr/bin/potrace";
-
-Image fromBgr(const cv::Mat &bgr)
-{
-    Image image {bgr.cols, bgr.rows, {}};
-    image.pixels.reserve(static_cast<size_t>(bgr.cols) * bgr.rows);
-    for (int y = 0; y < bgr.rows; ++y) {
-        for (int x = 0; x < bgr.cols; ++x) {
-            const cv::Vec3b &p = bgr.at<cv::Vec3b>(y, x);
-            image.pixels.push_back({p[2], p[1], p[0], 255});
-        }
-    }
-    return image;
-}
-
-// The photo scaled to side × side, or an empty image when it is not installed.
-Image photo(int side)
-{
-    const cv::Mat original = cv::imread(kPhotoPath, cv::IMREAD_COLOR);
-    if (original.empty())
-        return {};
-    cv::Mat scaled = original;
-    if (original.cols != side || original.rows != side)
-        cv::resize(original, scaled, cv::Size(side, side), 0, 0, cv::INTER_LANCZOS4);
-    return fromBgr(scaled);
-}
 
 // Dark blobs and rings on a light ground: outlines of every length.
 Image generated(int side)
@@ -77,7 +54,7 @@ Image generated(int side)
             bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(grey, grey, grey);
         }
     }
-    return fromBgr(bgr);
+    return imageFromBgr(bgr);
 }
 
 // The dark area the trace mode computes at its defaults: 255 where dark.
@@ -178,13 +155,9 @@ size_t fingerprint(const std::vector<Path> &paths)
 
 void BM_Trace(benchmark::State &state, int side, bool fromPhoto)
 {
-    const Image image = fromPhoto ? photo(side) : generated(side);
-    if (image.pixels.empty()) {
-        state.SkipWithError(
-            (std::string("the photo is not installed (") + kPhotoPath + "; install Debian's python3-skimage)")
-                .c_str());
+    const Image image = fromPhoto ? astronautPhoto(side) : generated(side);
+    if (skippedWithoutPhoto(state, image))
         return;
-    }
     const TraceModeConfig config;
     TraceModeResult result;
     for (auto _ : state) {
@@ -200,13 +173,9 @@ void BM_Trace(benchmark::State &state, int side, bool fromPhoto)
 // The simple vectorizer on the dark area as a black-and-white image.
 void BM_VectorizeDarkArea(benchmark::State &state, int side, bool fromPhoto)
 {
-    const Image source = fromPhoto ? photo(side) : generated(side);
-    if (source.pixels.empty()) {
-        state.SkipWithError(
-            (std::string("the photo is not installed (") + kPhotoPath + "; install Debian's python3-skimage)")
-                .c_str());
+    const Image source = fromPhoto ? astronautPhoto(side) : generated(side);
+    if (skippedWithoutPhoto(state, source))
         return;
-    }
     const TraceModeConfig config;
     const cv::Mat dark = darkArea(source, config);
     Image image {dark.cols, dark.rows, {}};
