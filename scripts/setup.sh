@@ -36,6 +36,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the image-mode benchmarks' photo (data/astronaut.png)
   python3-skimage
+  # the trace benchmark's yardstick
+  potrace
   # independent checks of the project bundles (Info-ZIP)
   zip unzip
   xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils

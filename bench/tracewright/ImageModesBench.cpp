@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AstronautPhoto.h"
 #include "PeakMemory.h"
 #include "QuietConsole.h"
 
@@ -37,33 +38,6 @@ using namespace tracewright;
 
 namespace {
 
-const char *const kPhotoPath = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png";
-
-Image fromBgr(const cv::Mat &bgr)
-{
-    Image image {bgr.cols, bgr.rows, {}};
-    image.pixels.reserve(static_cast<size_t>(bgr.cols) * bgr.rows);
-    for (int y = 0; y < bgr.rows; ++y) {
-        for (int x = 0; x < bgr.cols; ++x) {
-            const cv::Vec3b &p = bgr.at<cv::Vec3b>(y, x);
-            image.pixels.push_back({p[2], p[1], p[0], 255});
-        }
-    }
-    return image;
-}
-
-// The photo scaled to side × side, or an empty image when it is not installed.
-Image photo(int side)
-{
-    const cv::Mat original = cv::imread(kPhotoPath, cv::IMREAD_COLOR);
-    if (original.empty())
-        return {};
-    cv::Mat scaled = original;
-    if (original.cols != side || original.rows != side)
-        cv::resize(original, scaled, cv::Size(side, side), 0, 0, cv::INTER_LANCZOS4);
-    return fromBgr(scaled);
-}
-
 // Soft colour waves with a dark disc: quick, and with regions of every size.
 Image generated(int side)
 {
@@ -78,7 +52,7 @@ Image generated(int side)
                     static_cast<uint8_t>(x * 200 / side + 30));
         }
     }
-    return fromBgr(bgr);
+    return imageFromBgr(bgr);
 }
 
 const std::vector<Color> kPalette {{230, 60, 40, 255}, {40, 90, 200, 255}, {240, 200, 40, 255},
@@ -131,12 +105,8 @@ std::string pathLine(const Path &path)
 
 void run(benchmark::State &state, Mode mode, const std::string &name, const Image &image)
 {
-    if (image.pixels.empty()) {
-        state.SkipWithError(
-            (std::string("the photo is not installed (") + kPhotoPath + "; install Debian's python3-skimage)")
-                .c_str());
+    if (skippedWithoutPhoto(state, image))
         return;
-    }
     quietConsole();
     DocumentMetadata metadata;
     metadata.width_mm = image.width;
@@ -178,17 +148,17 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
 void BM_PaintShades(benchmark::State &state, int side, bool fromPhoto)
 {
     run(state, Mode::PaintShades, "paint_shades_" + std::to_string(side),
-        fromPhoto ? photo(side) : generated(side));
+        fromPhoto ? astronautPhoto(side) : generated(side));
 }
 void BM_PaintShadesV2(benchmark::State &state, int side, bool fromPhoto)
 {
     run(state, Mode::PaintShadesV2, "paint_shades_v2_" + std::to_string(side),
-        fromPhoto ? photo(side) : generated(side));
+        fromPhoto ? astronautPhoto(side) : generated(side));
 }
 void BM_PaintShapes(benchmark::State &state, int side, bool fromPhoto)
 {
     run(state, Mode::PaintShapes, "paint_shapes_" + std::to_string(side),
-        fromPhoto ? photo(side) : generated(side));
+        fromPhoto ? astronautPhoto(side) : generated(side));
 }
 
 }  // namespace

@@ -79,6 +79,70 @@ TEST(SimplifyPolyline, Cases)
         EXPECT_EQ(simplify_polyline(c.input, c.tolerance), c.expected) << c.name;
 }
 
+namespace {
+
+// Every interior point measured on every split: what the block search must match.
+void measureEveryPoint(
+    const std::vector<Point> &p, size_t first, size_t last, double tolerance, std::vector<Point> &out)
+{
+    if (first + 1 >= last)
+        return;
+    const double cx = p[last].x - p[first].x, cy = p[last].y - p[first].y;
+    const double c2 = cx * cx + cy * cy;
+    double farthest = -1.0;
+    size_t index = first;
+    for (size_t i = first + 1; i < last; ++i) {
+        const double t = c2 != 0.0 ? ((p[i].x - p[first].x) * cx + (p[i].y - p[first].y) * cy) / c2 : 0.0;
+        const double dx = p[i].x - (p[first].x + cx * t), dy = p[i].y - (p[first].y + cy * t);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d > farthest) {
+            farthest = d;
+            index = i;
+        }
+    }
+    if (farthest <= tolerance)
+        return;
+    measureEveryPoint(p, first, index, tolerance, out);
+    out.push_back(p[index]);
+    measureEveryPoint(p, index, last, tolerance, out);
+}
+
+std::vector<Point> simplifiedByMeasuringEveryPoint(const std::vector<Point> &points, double tolerance)
+{
+    std::vector<Point> out {points.front()};
+    measureEveryPoint(points, 0, points.size() - 1, tolerance, out);
+    out.push_back(points.back());
+    return out;
+}
+
+}  // namespace
+
+// Long polylines, where whole blocks of points are passed over: raster rows
+// scanned back and forth, a rough walk, and mirror-image spikes whose
+// distances tie exactly; the same points as measuring every one.
+TEST(SimplifyPolyline, LongPolylinesKeepWhatMeasuringEveryPointKeeps)
+{
+    std::vector<Point> rows, walk, spikes;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; x += 3)
+            rows.push_back({double(y % 2 ? 80 - x : x), y + 0.25 * (x % 2)});
+    }
+    double x = 0, y = 0;
+    for (int i = 0; i < 5000; ++i) {
+        x += std::sin(i * 0.37) * 2.0 + std::cos(i * 0.011);
+        y += std::cos(i * 0.53) * 1.5;
+        walk.push_back({x, y});
+    }
+    for (int i = 0; i <= 2000; ++i)
+        spikes.push_back({double(i), i == 500 || i == 1500 ? 40.0 : (i % 250 == 0 ? 3.0 : 0.0)});
+    for (const auto &[name, points] : {std::pair {"rows", rows}, {"walk", walk}, {"spikes", spikes}}) {
+        for (const double tolerance : {0.5, 1.0, 4.0})
+            EXPECT_EQ(
+                simplify_polyline(points, tolerance), simplifiedByMeasuringEveryPoint(points, tolerance))
+                << name << " at " << tolerance;
+    }
+}
+
 TEST(CubicCurvature, StraightAndDegenerateSegmentsAreFlat)
 {
     EXPECT_EQ(cubic_curvature({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0.3), 0.0);

@@ -58,6 +58,17 @@ TEST(TraceMode, OutlineFollowsTheNeighbourListAsItsRing)
     EXPECT_EQ(result.total_points, 23);
 }
 
+TEST(TraceMode, OutlineStopsAtTheImageEdges)
+{
+    TraceModeConfig config = exact();
+    config.min_contour_points = 1;
+    const TraceModeResult result
+        = generate_trace_mode(test_images::uniform(3, 2, {0, 0, 0, 255}), config, 0, 0);
+    ASSERT_EQ(result.outline_count, 2);
+    EXPECT_EQ(pointsOf(result.paths[0]), (std::vector<Point> {{0, 0}, {1, 0}, {2, 0}, {1, 1}, {0, 1}}));
+    EXPECT_TRUE(result.paths[1].segments.empty());  // the lone (2, 1)
+}
+
 TEST(TraceMode, HatchingRowsAndColumns)
 {
     struct Case
@@ -114,6 +125,9 @@ TEST(TraceMode, SmoothingAndSimplification)
     EXPECT_EQ(douglas_peucker({{0, 0}, {1, 0.5}, {2, 0}}, 1.0), (std::vector<Point> {{0, 0}, {2, 0}}));
     EXPECT_EQ(douglas_peucker({{0, 0}, {1, 2}, {2, 0}}, 1.0), (std::vector<Point> {{0, 0}, {1, 2}, {2, 0}}));
     EXPECT_EQ(douglas_peucker({{0, 0}, {3, 3}, {0, 0}}, 1.0), (std::vector<Point> {{0, 0}, {0, 0}}));
+    // Split twice on each side of the peak; the small bumps go.
+    EXPECT_EQ(douglas_peucker({{0, 0}, {1, 0.3}, {2, 0}, {5, 4}, {8, 0}, {9, 0.3}, {10, 0}}, 0.5),
+        (std::vector<Point> {{0, 0}, {2, 0}, {5, 4}, {8, 0}, {10, 0}}));
 }
 
 TEST(TraceMode, CentreLinesKeepWhatOutlinesDrop)

@@ -28,10 +28,13 @@ cv::Mat dark_mask(const Image &image, const TraceModeConfig &config)
         return grey;
     }
     cv::Mat bgr(image.height, image.width, CV_8UC3);
+    const Color *source = image.pixels.data();
     for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(c.b, c.g, c.r);
+        auto *row = bgr.ptr<uint8_t>(y);
+        for (int x = 0; x < image.width; ++x, ++source, row += 3) {
+            row[0] = source->b;
+            row[1] = source->g;
+            row[2] = source->r;
         }
     }
     cv::Mat grey;
@@ -100,39 +103,63 @@ std::vector<Line> centre_lines(const cv::Mat &mask)
 
 std::vector<Line> outlines(const cv::Mat &mask, int min_points)
 {
-    cv::Mat visited = cv::Mat::zeros(mask.size(), CV_8U);
+    // One byte per pixel with a frame of unset pixels around the image, so
+    // a neighbour is one index step away and needs no bounds check.
+    constexpr uint8_t kSet = 1;
+    constexpr uint8_t kVisited = 2;
+    const int stride = mask.cols + 2;
+    std::vector<uint8_t> state(static_cast<size_t>(stride) * (mask.rows + 2), 0);
+    for (int y = 0; y < mask.rows; ++y) {
+        const uint8_t *row = mask.ptr<uint8_t>(y);
+        uint8_t *out = state.data() + static_cast<size_t>(y + 1) * stride + 1;
+        for (int x = 0; x < mask.cols; ++x)
+            out[x] = row[x] ? kSet : 0;
+    }
+    std::array<std::ptrdiff_t, 8> step {};
+    for (size_t k = 0; k < step.size(); ++k)
+        step[k]
+            = static_cast<std::ptrdiff_t>(NEIGHBOR_OFFSETS[k].second) * stride + NEIGHBOR_OFFSETS[k].first;
+
     std::vector<Line> lines;
+    std::vector<size_t> trace;  // reused: most traces are dropped as too short
     for (int sy = 0; sy < mask.rows; ++sy) {
         for (int sx = 0; sx < mask.cols; ++sx) {
-            if (!mask.at<uint8_t>(sy, sx) || visited.at<uint8_t>(sy, sx))
+            const size_t start = static_cast<size_t>(sy + 1) * stride + sx + 1;
+            if (state[start] != kSet)
                 continue;
-            Line line;
-            int x = sx, y = sy, d = 0;
+            trace.clear();
+            size_t at = start;
+            int d = 0;
             for (bool first = true;; first = false) {
-                if (!first && visited.at<uint8_t>(y, x))
+                if (!first && (state[at] & kVisited))
                     break;
-                visited.at<uint8_t>(y, x) = 1;
-                line.push_back({double(x), double(y)});
+                state[at] |= kVisited;
+                trace.push_back(at);
+                // Unvisited, or on the first step any set neighbour.
+                const uint8_t wanted = first ? kSet : kSet | kVisited;
                 int found = -1;
-                for (int step = 0; step < 8 && found < 0; ++step) {
-                    const int k = (d + step) % 8;
-                    const int nx = x + NEIGHBOR_OFFSETS[k].first, ny = y + NEIGHBOR_OFFSETS[k].second;
-                    if (inside(mask, nx, ny) && mask.at<uint8_t>(ny, nx)
-                        && (first || !visited.at<uint8_t>(ny, nx)))
+                for (int turn = 0; turn < 8; ++turn) {
+                    const int k = (d + turn) & 7;
+                    if ((state[at + step[k]] & wanted) == kSet) {
                         found = k;
+                        break;
+                    }
                 }
                 if (found < 0)
                     break;
                 // List positions, not compass turns: the ring is the list order.
-                d = (found + 5) % 8;
-                const int nx = x + NEIGHBOR_OFFSETS[found].first, ny = y + NEIGHBOR_OFFSETS[found].second;
-                if (!first && nx == sx && ny == sy)
+                d = (found + 5) & 7;
+                const size_t next = at + step[found];
+                if (!first && next == start)
                     break;
-                x = nx;
-                y = ny;
+                at = next;
             }
-            if (min_points >= 0 && line.size() >= static_cast<size_t>(min_points))
-                lines.push_back(std::move(line));
+            if (min_points < 0 || trace.size() < static_cast<size_t>(min_points))
+                continue;
+            Line &line = lines.emplace_back();
+            line.reserve(trace.size());
+            for (const size_t i : trace)
+                line.push_back({double(i % stride) - 1.0, double(i / stride) - 1.0});
         }
     }
     return lines;
@@ -207,37 +234,49 @@ void hatch(const cv::Mat &mask, const TraceModeConfig &config, bool horizontal, 
     }
 }
 
-double distance_to_line(const Point &p, const Point &a, const Point &b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    return std::fabs(dy * p.x - dx * p.y + b.x * a.y - b.y * a.x) / std::hypot(dx, dy);
-}
-
 }  // namespace
 
+// Splits ranges with an explicit stack and marks the points that stay, so a
+// long trace is neither copied per level nor recursed into deeply. Each split
+// is the one the plain recursion makes, so the result is the same.
 std::vector<Point> douglas_peucker(const std::vector<Point> &points, double tolerance)
 {
     if (points.size() <= 2)
         return points;
-    const Point &first = points.front();
-    const Point &last = points.back();
-    if (first == last)
-        return {first, last};
-    double farthest = -1.0;
-    size_t index = 0;
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-        const double d = distance_to_line(points[i], first, last);
-        if (d > farthest) {
-            farthest = d;
-            index = i;
+    std::vector<uint8_t> kept(points.size(), 0);
+    kept.front() = kept.back() = 1;
+    std::vector<std::pair<size_t, size_t>> ranges {{0, points.size() - 1}};
+    while (!ranges.empty()) {
+        const auto [from, to] = ranges.back();
+        ranges.pop_back();
+        const Point &first = points[from];
+        const Point &last = points[to];
+        if (to - from < 2 || first == last)
+            continue;
+        const double dx = last.x - first.x, dy = last.y - first.y;
+        const double length = std::hypot(dx, dy);
+        double farthest = -1.0;
+        size_t index = from;
+        for (size_t i = from + 1; i < to; ++i) {
+            const Point &p = points[i];
+            const double d = std::fabs(dy * p.x - dx * p.y + last.x * first.y - last.y * first.x) / length;
+            if (d > farthest) {
+                farthest = d;
+                index = i;
+            }
         }
+        if (!(farthest > tolerance))
+            continue;
+        kept[index] = 1;
+        ranges.push_back({from, index});
+        ranges.push_back({index, to});
     }
-    if (!(farthest > tolerance))
-        return {first, last};
-    std::vector<Point> left = douglas_peucker({points.begin(), points.begin() + index + 1}, tolerance);
-    const std::vector<Point> right = douglas_peucker({points.begin() + index, points.end()}, tolerance);
-    left.insert(left.end(), right.begin() + 1, right.end());
-    return left;
+    std::vector<Point> result;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (kept[i])
+            result.push_back(points[i]);
+    }
+    return result;
 }
 
 TraceModeResult generate_trace_mode(const Image &image, const TraceModeConfig &config, double, double)

@@ -66,30 +66,115 @@ double signedCurvature(const BezierSegment &segment, double t)
     return terms.denominator < kSpeedEpsilon ? 0.0 : terms.cross / terms.denominator;
 }
 
+// The farthest point of a stretch of a polyline from the line through the
+// stretch's ends (the first one on ties). A long stretch is searched block by
+// block: the corners of a block's bounding box bound its points' distances
+// from above, so once a point as far as the best bound has been measured,
+// the blocks that cannot reach it are passed over. The margin covers the
+// rounding of both the bound and the distances, so exactly the points that
+// could be farthest, or tie with it, are measured, and the answer is the
+// one a scan of every point gives.
+class FarthestPointSearch
+{
+public:
+    explicit FarthestPointSearch(const std::vector<Point> &points)
+        : points_(points)
+    {
+        double largest = 0.0;
+        for (std::size_t begin = 0; begin < points.size(); begin += kBlock) {
+            Box box {points[begin], points[begin]};
+            for (std::size_t i = begin; i < std::min(points.size(), begin + kBlock); ++i) {
+                box.low = {std::min(box.low.x, points[i].x), std::min(box.low.y, points[i].y)};
+                box.high = {std::max(box.high.x, points[i].x), std::max(box.high.y, points[i].y)};
+                largest = std::max({largest, std::abs(points[i].x), std::abs(points[i].y)});
+            }
+            boxes_.push_back(box);
+        }
+        margin_ = 1e-9 * (1.0 + largest);
+    }
+
+    struct Farthest
+    {
+        double distance;
+        std::size_t index;
+    };
+
+    // Over the interior points of (first, last).
+    Farthest find(std::size_t first, std::size_t last) const
+    {
+        const Point a = points_[first];
+        const Point chord = points_[last] - a;
+        const double chordLength2 = dot(chord, chord);
+        Farthest best {-1.0, first};
+        const auto scan = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Point p = points_[i];
+                // The foot may lie beyond the chord's ends: distance to the whole line.
+                const double distance = chordLength2 != 0.0
+                    ? length(p - (a + chord * (dot(p - a, chord) / chordLength2)))
+                    : length(p - a);
+                if (distance > best.distance)
+                    best = {distance, i};
+            }
+        };
+        const std::size_t firstBlock = (first + 1 + kBlock - 1) / kBlock;
+        const std::size_t endBlock = last / kBlock;
+        if (endBlock < firstBlock + 4) {
+            scan(first + 1, last);
+            return best;
+        }
+        const double chordLength = std::sqrt(chordLength2);
+        const auto bound = [&](const Box &box) {
+            double most = 0.0;
+            for (const Point corner :
+                {box.low, box.high, Point {box.low.x, box.high.y}, Point {box.high.x, box.low.y}}) {
+                const Point d = corner - a;
+                most = std::max(most,
+                    chordLength2 != 0.0 ? std::abs(d.x * chord.y - d.y * chord.x) / chordLength : length(d));
+            }
+            return most;
+        };
+        bounds_.resize(endBlock - firstBlock);
+        std::size_t promising = 0;
+        for (std::size_t b = 0; b < bounds_.size(); ++b) {
+            bounds_[b] = bound(boxes_[firstBlock + b]);
+            if (!(bounds_[b] <= bounds_[promising]))
+                promising = b;
+        }
+        scan((firstBlock + promising) * kBlock, (firstBlock + promising + 1) * kBlock);
+        const double reached = best.distance;
+        best = {-1.0, first};
+        scan(first + 1, firstBlock * kBlock);
+        for (std::size_t b = 0; b < bounds_.size(); ++b) {
+            if (!(bounds_[b] + margin_ < reached))
+                scan((firstBlock + b) * kBlock, (firstBlock + b + 1) * kBlock);
+        }
+        scan(endBlock * kBlock, last);
+        return best;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 32;
+    struct Box
+    {
+        Point low;
+        Point high;
+    };
+    const std::vector<Point> &points_;
+    std::vector<Box> boxes_;
+    double margin_ = 0.0;
+    mutable std::vector<double> bounds_;
+};
+
 // Appends the interior points of (first, last) that survive, in input order.
-void rdp(const std::vector<Point> &points, std::size_t first, std::size_t last, double tolerance,
-    std::vector<Point> &out)
+void rdp(const FarthestPointSearch &search, const std::vector<Point> &points, std::size_t first,
+    std::size_t last, double tolerance, std::vector<Point> &out)
 {
     while (first + 1 < last) {
-        const Point a = points[first];
-        const Point chord = points[last] - a;
-        const double chordLength2 = dot(chord, chord);
-        double farthest = -1.0;
-        std::size_t farthestIndex = first;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            const Point p = points[i];
-            // The foot may lie beyond the chord's ends: distance to the whole line.
-            const double distance = chordLength2 != 0.0
-                ? length(p - (a + chord * (dot(p - a, chord) / chordLength2)))
-                : length(p - a);
-            if (distance > farthest) {
-                farthest = distance;
-                farthestIndex = i;
-            }
-        }
+        const auto [farthest, farthestIndex] = search.find(first, last);
         if (farthest <= tolerance)
             return;
-        rdp(points, first, farthestIndex, tolerance, out);
+        rdp(search, points, first, farthestIndex, tolerance, out);
         out.push_back(points[farthestIndex]);
         first = farthestIndex;
     }
@@ -126,7 +211,8 @@ std::vector<Point> simplify_polyline(const std::vector<Point> &points, double to
         return points;
     std::vector<Point> out;
     out.push_back(points.front());
-    rdp(points, 0, points.size() - 1, tolerance, out);
+    const FarthestPointSearch search(points);
+    rdp(search, points, 0, points.size() - 1, tolerance, out);
     out.push_back(points.back());
     return out;
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <map>
 
-#include "tracewright/geometry/PolylineGeometry.h"
 #include "path/StraightSegment.h"
+#include "tracewright/geometry/PolylineGeometry.h"
 
 namespace tracewright {
 
@@ -57,6 +56,10 @@ void drawChord(Image &image, const Point &a, const Point &b, double radius, cons
 
 }  // namespace
 
+// A region is a 4-connected set of equal colours, and its label counts the
+// regions in the order the scan first meets them; any way of finding the same
+// sets numbers them alike. Runs of one colour along each row are joined to
+// the runs of that colour they touch in the row above.
 std::vector<int32_t> segment_regions(const Image &image)
 {
     const int64_t count = int64_t(image.width) * image.height;
@@ -66,61 +69,111 @@ std::vector<int32_t> segment_regions(const Image &image)
         return std::vector<int32_t>(image.pixels.size(), -1);
     const int width = image.width;
     const int height = image.height;
-    std::vector<int32_t> labels(static_cast<size_t>(count), -1);
+    // A pixel list short of the size reads as default colours.
     const auto colorAt = [&image](size_t i) { return i < image.pixels.size() ? image.pixels[i] : Color {}; };
-    int32_t next = 0;
-    std::deque<size_t> queue;
-    for (size_t start = 0; start < labels.size(); ++start) {
-        if (labels[start] != -1)
-            continue;
-        const Color seed = colorAt(start);
-        labels[start] = next;
-        queue.push_back(start);
-        while (!queue.empty()) {
-            const size_t at = queue.front();
-            queue.pop_front();
-            const int x = static_cast<int>(at % width);
-            const int y = static_cast<int>(at / width);
-            const int neighbours[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-            for (const auto &[nx, ny] : neighbours) {
-                if (nx < 0 || nx >= width || ny < 0 || ny >= height)
-                    continue;
-                const size_t n = static_cast<size_t>(ny) * width + nx;
-                if (labels[n] == -1 && colorAt(n) == seed) {
-                    labels[n] = next;
-                    queue.push_back(n);
+
+    struct Run
+    {
+        int begin;
+        int end;
+        Color color;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> rowStart(static_cast<size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        rowStart[y] = runs.size();
+        const size_t row = static_cast<size_t>(y) * width;
+        for (int x = 0; x < width;) {
+            const Color color = colorAt(row + x);
+            int end = x + 1;
+            while (end < width && colorAt(row + end) == color)
+                ++end;
+            runs.push_back({x, end, color});
+            x = end;
+        }
+    }
+    rowStart[height] = runs.size();
+
+    std::vector<size_t> parent(runs.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    const auto root = [&parent](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (int y = 1; y < height; ++y) {
+        size_t above = rowStart[y - 1];
+        for (size_t i = rowStart[y]; i < rowStart[y + 1]; ++i) {
+            // Runs of the row above that end before this one begins touch no later run either.
+            while (runs[above].end <= runs[i].begin)
+                ++above;
+            for (size_t j = above; j < rowStart[y] && runs[j].begin < runs[i].end; ++j) {
+                if (runs[j].color == runs[i].color) {
+                    const size_t a = root(i), b = root(j);
+                    parent[std::max(a, b)] = std::min(a, b);
                 }
             }
         }
-        ++next;
+    }
+
+    std::vector<int32_t> labels(static_cast<size_t>(count), -1);
+    std::vector<int32_t> labelOfRoot(runs.size(), -1);
+    int32_t next = 0;
+    for (int y = 0; y < height; ++y) {
+        for (size_t i = rowStart[y]; i < rowStart[y + 1]; ++i) {
+            int32_t &label = labelOfRoot[root(i)];
+            if (label == -1)
+                label = next++;
+            std::fill_n(labels.begin() + static_cast<std::ptrdiff_t>(y) * width + runs[i].begin,
+                runs[i].end - runs[i].begin, label);
+        }
     }
     return labels;
 }
 
-std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> &labels)
+namespace {
+
+// Calls side(label, pixel index, start, end) for every side where a pixel's
+// region ends, in scan order, a pixel's right side before its bottom one.
+// Nothing for an image without pixels or lists short of its size.
+template <typename Side>
+void forEachRegionSide(const Image &image, const std::vector<int32_t> &labels, Side &&side)
 {
     if (image.width < 1 || image.height < 1)
-        return {};
+        return;
     const size_t count = static_cast<size_t>(image.width) * image.height;
     if (labels.size() < count || image.pixels.size() < count)
-        return {};
-    std::map<int32_t, Path> byLabel;
+        return;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const size_t i = static_cast<size_t>(y) * image.width + x;
             const int32_t label = labels[i];
-            const auto side = [&](const Point &to) {
-                Path &path = byLabel[label];
-                path.color = image.pixels[i];
-                path.stroke_width = kTracedWidth;
-                path.segments.push_back(straight_segment({double(x), double(y)}, to));
-            };
             if (x + 1 >= image.width || labels[i + 1] != label)
-                side({double(x + 1), double(y)});
+                side(label, i, Point {double(x), double(y)}, Point {double(x + 1), double(y)});
             if (y + 1 >= image.height || labels[i + image.width] != label)
-                side({double(x), double(y + 1)});
+                side(label, i, Point {double(x), double(y)}, Point {double(x), double(y + 1)});
         }
     }
+}
+
+}  // namespace
+
+std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> &labels)
+{
+    std::map<int32_t, Path> byLabel;
+    // Sides of one label come in runs: look the path up once per run.
+    int32_t lastLabel = 0;
+    Path *last = nullptr;
+    forEachRegionSide(image, labels, [&](int32_t label, size_t pixel, const Point &from, const Point &to) {
+        if (last == nullptr || label != lastLabel) {
+            last = &byLabel[label];
+            lastLabel = label;
+        }
+        last->color = image.pixels[pixel];
+        last->stroke_width = kTracedWidth;
+        last->segments.push_back(straight_segment(from, to));
+    });
     std::vector<Path> paths;
     paths.reserve(byLabel.size());
     for (auto &[label, path] : byLabel)
@@ -128,20 +181,34 @@ std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> 
     return paths;
 }
 
+// The traced sides go straight into one polyline per region (the first side's
+// start, then every side's end), as the traced paths would give them.
 std::vector<Path> vectorize_image(const Image &image, double tolerance)
 {
-    std::vector<Path> result;
-    for (const Path &traced : trace_contours(image, segment_regions(image))) {
+    const std::vector<int32_t> labels = segment_regions(image);
+    struct Traced
+    {
+        Color color;
         std::vector<Point> polyline;
-        if (!traced.segments.empty()) {
-            polyline.push_back(traced.segments.front().start);
-            for (const BezierSegment &segment : traced.segments)
-                polyline.push_back(segment.end);
-        }
+    };
+    // Regions are numbered from 0 without gaps.
+    std::vector<Traced> byLabel(
+        labels.empty() ? 0 : static_cast<size_t>(*std::max_element(labels.begin(), labels.end()) + 1));
+    forEachRegionSide(image, labels, [&](int32_t label, size_t pixel, const Point &from, const Point &to) {
+        Traced &traced = byLabel[static_cast<size_t>(label)];
+        traced.color = image.pixels[pixel];
+        if (traced.polyline.empty())
+            traced.polyline.push_back(from);
+        traced.polyline.push_back(to);
+    });
+    std::vector<Path> result;
+    for (const Traced &traced : byLabel) {
+        if (traced.polyline.empty())
+            continue;
         Path path;
-        path.segments = catmull_rom_to_beziers(simplify_polyline(polyline, tolerance));
+        path.segments = catmull_rom_to_beziers(simplify_polyline(traced.polyline, tolerance));
         path.color = traced.color;
-        path.stroke_width = traced.stroke_width;
+        path.stroke_width = kTracedWidth;
         result.push_back(std::move(path));
     }
     return result;
