@@ -421,18 +421,14 @@ private:
         __builtin_prefetch(&m_links[own]);
         const bool starts = forward || m_allowReverse;
         const bool ends = !forward || m_allowReverse;
-        m_found.clear();
-        m_index->stacksAround(p, m_searchReach, starts, ends, m_found);
         m_near.clear();
-        for (const uint32_t s : m_found) {
-            const EndStack &stack = m_index->stack(s);
+        m_index->forEachStackAround(p, m_searchReach, starts, ends, [&](uint32_t s, const EndStack &stack) {
             const float d2 = distance2(p, stack.point);
             if (d2 < m_searchD2) {
                 m_near.push_back({s, d2, std::nullopt});
-                if (stack.firstId != kNoEnd)
-                    __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+                __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
             }
-        }
+        });
 
         SearchResult result;
         result.closing = closingCandidate(p, ownRoot, forward);
@@ -646,7 +642,6 @@ private:
     // turned chain.
     LargeTable<uint32_t> m_failedAt;
     uint32_t m_changeStamp = 1;
-    std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;
     CancelPoll m_cancelled;
