@@ -484,8 +484,10 @@ private:
             const uint64_t id = cursor.id;
             const PathIndex k = pathOf(id);
             const bool isEnd = id >= m_n;
-            const PathIndex root = rootCompressing(k);
-            if (root == ownRoot || !qualifies(k, isEnd, forward))
+            // A qualifying end is its chain's first or last: whether that
+            // chain is the searched one is told by the searched chain's own
+            // ends, without a wait on k's chain record.
+            if (!qualifies(k, isEnd, forward) || k == m_first[ownRoot] || k == m_last[ownRoot])
                 continue;
             const float d2 = near.d2;
             bool take = d2 < bestD2;
@@ -496,6 +498,7 @@ private:
             }
             if (!take)
                 continue;
+            const PathIndex root = rootCompressing(k);
             // A winner's chain records are read when it is linked, and its
             // points and scan records by the search from its other end:
             // asked for now, while the scan goes on.
