@@ -160,7 +160,9 @@ JoinEndIndex::JoinEndIndex(
             next[f] = stacks;
             if (end == begin)
                 continue;
-            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
+            // A lambda rather than the function's address: the comparison is inlined.
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end,
+                [](const EndStack &a, const EndStack &b) { return placedBefore(a, b); });
             gatherCell(begin, end);
             begin = end;
         }
