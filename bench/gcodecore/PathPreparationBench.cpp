@@ -363,16 +363,21 @@ std::vector<WorkingPath> coincidingStrokes(int count, bool zeroLength)
     return paths;
 }
 
-void BM_ConnectRandomStrokes(benchmark::State &state)
+// The join of `input`, reversal as the benchmark's second argument says.
+void joinEach(benchmark::State &state, const std::vector<WorkingPath> &input)
 {
-    const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
         benchmark::DoNotOptimize(paths.data());
     }
-    reportGrowth(state, state.range(0));
+    reportGrowth(state, static_cast<int64_t>(input.size()));
+}
+
+void BM_ConnectRandomStrokes(benchmark::State &state)
+{
+    joinEach(state, randomStrokes(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ConnectRandomStrokes)
     ->ArgNames({"strokes", "reverse"})
@@ -386,14 +391,7 @@ BENCHMARK(BM_ConnectRandomStrokes)
 void BM_ConnectRandomStrokesSameCrowding(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
-    const std::vector<WorkingPath> input = randomStrokes(count, std::sqrt(float(count) / 100000.0f));
-    std::vector<WorkingPath> paths;
-    for (auto _ : state) {
-        freshCopy(state, input, paths);
-        rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
-        benchmark::DoNotOptimize(paths.data());
-    }
-    reportGrowth(state, count);
+    joinEach(state, randomStrokes(count, std::sqrt(float(count) / 100000.0f)));
 }
 BENCHMARK(BM_ConnectRandomStrokesSameCrowding)
     ->ArgNames({"strokes", "reverse"})
