@@ -1,7 +1,8 @@
 // Path order on random short strokes over a 400 x 300 mm page (a tenth of
 // them closed loops), scored by pen-up travel against a plain greedy
 // nearest-neighbour order; joining of nearby ends on a tiled mesh, on the
-// random strokes and on copies of one stroke. The size sweeps fit a growth
+// random strokes (on the page, and on one that grows with them so that every
+// size is as crowded) and on copies of one stroke. The size sweeps fit a growth
 // curve (the _BigO line) and report time per stroke, so 10k against 1M shows
 // whether the work grows linearly.
 //
@@ -38,11 +39,12 @@ namespace {
 
 using rvsvgcore::WorkingPath;
 
-std::vector<WorkingPath> randomStrokes(int count)
+// `pageScale` widens both sides of the page.
+std::vector<WorkingPath> randomStrokes(int count, float pageScale = 1.0f)
 {
     std::mt19937_64 random(20261216);
-    std::uniform_real_distribution<float> x(0.0f, 400.0f);
-    std::uniform_real_distribution<float> y(0.0f, 300.0f);
+    std::uniform_real_distribution<float> x(0.0f, 400.0f * pageScale);
+    std::uniform_real_distribution<float> y(0.0f, 300.0f * pageScale);
     std::uniform_real_distribution<float> length(1.0f, 10.0f);
     std::uniform_real_distribution<float> angle(0.0f, 2.0f * std::numbers::pi_v<float>);
     std::vector<WorkingPath> paths(static_cast<std::size_t>(count));
@@ -361,18 +363,37 @@ std::vector<WorkingPath> coincidingStrokes(int count, bool zeroLength)
     return paths;
 }
 
-void BM_ConnectRandomStrokes(benchmark::State &state)
+// The join of `input`, reversal as the benchmark's second argument says.
+void joinEach(benchmark::State &state, const std::vector<WorkingPath> &input)
 {
-    const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
         benchmark::DoNotOptimize(paths.data());
     }
-    reportGrowth(state, state.range(0));
+    reportGrowth(state, static_cast<int64_t>(input.size()));
+}
+
+void BM_ConnectRandomStrokes(benchmark::State &state)
+{
+    joinEach(state, randomStrokes(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ConnectRandomStrokes)
+    ->ArgNames({"strokes", "reverse"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The same strokes on a page that grows with their number, as crowded as
+// 100k strokes on the page above: the growth of the join itself, apart from
+// the longer chains that a more crowded page makes.
+void BM_ConnectRandomStrokesSameCrowding(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    joinEach(state, randomStrokes(count, std::sqrt(float(count) / 100000.0f)));
+}
+BENCHMARK(BM_ConnectRandomStrokesSameCrowding)
     ->ArgNames({"strokes", "reverse"})
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

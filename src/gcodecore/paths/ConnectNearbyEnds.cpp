@@ -421,18 +421,14 @@ private:
         __builtin_prefetch(&m_links[own]);
         const bool starts = forward || m_allowReverse;
         const bool ends = !forward || m_allowReverse;
-        m_found.clear();
-        m_index->stacksAround(p, m_searchReach, starts, ends, m_found);
         m_near.clear();
-        for (const uint32_t s : m_found) {
-            const EndStack &stack = m_index->stack(s);
+        m_index->forEachStackAround(p, m_searchReach, starts, ends, [&](uint32_t s, const EndStack &stack) {
             const float d2 = distance2(p, stack.point);
             if (d2 < m_searchD2) {
                 m_near.push_back({s, d2, std::nullopt});
-                if (stack.firstId != kNoEnd)
-                    __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+                __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
             }
-        }
+        });
 
         SearchResult result;
         result.closing = closingCandidate(p, ownRoot, forward);
@@ -488,8 +484,10 @@ private:
             const uint64_t id = cursor.id;
             const PathIndex k = pathOf(id);
             const bool isEnd = id >= m_n;
-            const PathIndex root = rootCompressing(k);
-            if (root == ownRoot || !qualifies(k, isEnd, forward))
+            // A qualifying end is its chain's first or last: whether that
+            // chain is the searched one is told by the searched chain's own
+            // ends, without a wait on k's chain record.
+            if (!qualifies(k, isEnd, forward) || k == m_first[ownRoot] || k == m_last[ownRoot])
                 continue;
             const float d2 = near.d2;
             bool take = d2 < bestD2;
@@ -500,6 +498,7 @@ private:
             }
             if (!take)
                 continue;
+            const PathIndex root = rootCompressing(k);
             // A winner's chain records are read when it is linked, and its
             // points and scan records by the search from its other end:
             // asked for now, while the scan goes on.
@@ -646,7 +645,6 @@ private:
     // turned chain.
     LargeTable<uint32_t> m_failedAt;
     uint32_t m_changeStamp = 1;
-    std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;
     CancelPoll m_cancelled;

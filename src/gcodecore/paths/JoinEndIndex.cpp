@@ -31,13 +31,6 @@ float roundedUp(double v)
     return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
-bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
-{
-    // The same float boxes the joining rules speak of: point ± tolerance.
-    return q[0] - tolerance > p[0] + tolerance || p[0] - tolerance > q[0] + tolerance
-        || q[1] - tolerance > p[1] + tolerance || p[1] - tolerance > q[1] + tolerance;
-}
-
 }  // namespace
 
 JoinEndIndex::JoinEndIndex(
@@ -167,7 +160,9 @@ JoinEndIndex::JoinEndIndex(
             next[f] = stacks;
             if (end == begin)
                 continue;
-            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
+            // A lambda rather than the function's address: the comparison is inlined.
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end,
+                [](const EndStack &a, const EndStack &b) { return placedBefore(a, b); });
             gatherCell(begin, end);
             begin = end;
         }
@@ -269,27 +264,6 @@ std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) c
     return {slot.first, slot.last};
 }
 
-std::size_t JoinEndIndex::denseFlat(int64_t x, int64_t y) const
-{
-    return static_cast<std::size_t>(((y / kBandRows) * m_denseWidth + x) * kBandRows + y % kBandRows);
-}
-
-template <typename Visit> void JoinEndIndex::forEachDenseRun(const CellRange &cells, Visit &&visit) const
-{
-    // In the flat table a column's cells within one band of rows lie side by
-    // side: one run of stacks, from the first of its lowest cell to the first
-    // of the cell after its highest.
-    const int64_t left = std::max<int64_t>(int64_t(cells.x0) - m_denseX, 0);
-    const int64_t right = std::min<int64_t>(int64_t(cells.x1) - m_denseX, m_denseWidth - 1);
-    const int64_t low = std::max<int64_t>(int64_t(cells.y0) - m_denseY, 0);
-    const int64_t high = std::min<int64_t>(int64_t(cells.y1) - m_denseY, m_denseHeight - 1);
-    for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
-        const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
-        for (int64_t x = left; x <= right; ++x)
-            visit(denseFlat(x, y), denseFlat(x, bandHigh) + 1);
-    }
-}
-
 void JoinEndIndex::fetchRun(std::pair<uint32_t, uint32_t> run) const
 {
     const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
@@ -316,43 +290,6 @@ void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach
     forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
         fetchRun({m_denseFirst[low], m_denseFirst[high]});
     });
-}
-
-void JoinEndIndex::stacksAround(
-    const std::array<float, 2> &p, double reach, bool starts, bool ends, std::vector<uint32_t> &found) const
-{
-    if (m_stacks.empty() || !finite(p))
-        return;
-    const auto [x0, x1, y0, y1] = cellsAround(p, reach);
-    const auto take = [&](std::pair<uint32_t, uint32_t> stacks) {
-        for (uint32_t s = stacks.first; s < stacks.second; ++s) {
-            const EndStack &stack = m_stacks[s];
-            if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
-                found.push_back(s);
-        }
-    };
-    if (!m_denseFirst.empty()) {
-        // A search's runs lie a few cells apart (most searches stay within
-        // one band); all are asked for before the first is read.
-        std::array<std::pair<uint32_t, uint32_t>, 8> runs;
-        std::size_t fetched = 0;
-        forEachDenseRun({x0, x1, y0, y1}, [&](std::size_t low, std::size_t high) {
-            const std::pair run {m_denseFirst[low], m_denseFirst[high]};
-            if (fetched == runs.size()) {
-                take(run);
-                return;
-            }
-            runs[fetched++] = run;
-            fetchRun(run);
-        });
-        for (std::size_t k = 0; k < fetched; ++k)
-            take(runs[k]);
-        return;
-    }
-    for (int32_t cx = x0; cx <= x1; ++cx) {
-        for (int32_t cy = y0; cy <= y1; ++cy)
-            take(cellStacks(cx, cy));
-    }
 }
 
 const StackBounds *JoinEndIndex::bounds(uint32_t s) const

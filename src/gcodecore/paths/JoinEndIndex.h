@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -70,12 +71,51 @@ public:
     // Asks for end `id`'s place ahead of a removal.
     void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
-    // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
-    // overlap the box p ± tolerance (touching counts), looking only in the
-    // cells within `reach` of p: a caller that takes nothing farther passes
-    // less than two tolerances and is spared the cells beyond. In no set order.
-    void stacksAround(const std::array<float, 2> &p, double reach, bool starts, bool ends,
-        std::vector<uint32_t> &found) const;
+    // Calls visit(s, stack) for each stack of the wanted kinds that still
+    // holds a free end and whose box (point ± tolerance) overlaps the box p ±
+    // tolerance (touching counts), looking only in the cells within `reach`
+    // of p: a caller that takes nothing farther passes less than two
+    // tolerances and is spared the cells beyond. In no set order. Inline: at
+    // a million strokes every search walks some thirty stacks, and a call
+    // per stack or a list of them costs more than the test.
+    template <typename Visit>
+    void forEachStackAround(
+        const std::array<float, 2> &p, double reach, bool starts, bool ends, Visit &&visit) const
+    {
+        if (m_stacks.empty() || !std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return;
+        const CellRange cells = cellsAround(p, reach);
+        const auto take = [&](std::pair<uint32_t, uint32_t> run) {
+            for (uint32_t s = run.first; s < run.second; ++s) {
+                const EndStack &stack = m_stacks[s];
+                if ((stack.isEnd ? ends : starts) && stack.firstId != kNoEnd
+                    && !boxesApart(stack.point, p, m_tolerance))
+                    visit(s, stack);
+            }
+        };
+        if (!m_denseFirst.empty()) {
+            // A search's runs lie a few cells apart (most searches stay within
+            // one band); all are asked for before the first is read.
+            std::array<std::pair<uint32_t, uint32_t>, 8> runs;
+            std::size_t fetched = 0;
+            forEachDenseRun(cells, [&](std::size_t low, std::size_t high) {
+                const std::pair run {m_denseFirst[low], m_denseFirst[high]};
+                if (fetched == runs.size()) {
+                    take(run);
+                    return;
+                }
+                runs[fetched++] = run;
+                fetchRun(run);
+            });
+            for (std::size_t k = 0; k < fetched; ++k)
+                take(runs[k]);
+            return;
+        }
+        for (int32_t cx = cells.x0; cx <= cells.x1; ++cx) {
+            for (int32_t cy = cells.y0; cy <= cells.y1; ++cy)
+                take(cellStacks(cx, cy));
+        }
+    }
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
     // None for a stack of one end.
@@ -151,12 +191,37 @@ private:
     std::size_t slotOf(int32_t cx, int32_t cy) const;
     // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
-    // The place of cell (x, y) of the flat table, counted from its lowest cell.
-    std::size_t denseFlat(int64_t x, int64_t y) const;
+    // The place of cell (x, y) of the flat table, counted from its lowest
+    // cell; both are at least 0, so the band is a shift away.
+    std::size_t denseFlat(int64_t x, int64_t y) const
+    {
+        const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+        return static_cast<std::size_t>(
+            ((uy / kBandRows) * uint64_t(m_denseWidth) + ux) * kBandRows + uy % kBandRows);
+    }
     // Calls visit(low, high) with the flat table's places that bound each run
-    // of stacks in the cells.
-    template <typename Visit> void forEachDenseRun(const CellRange &cells, Visit &&visit) const;
+    // of stacks in the cells: in the flat table a column's cells within one
+    // band of rows lie side by side, one run of stacks from the first of its
+    // lowest cell to the first of the cell after its highest.
+    template <typename Visit> void forEachDenseRun(const CellRange &cells, Visit &&visit) const
+    {
+        const int64_t left = std::max<int64_t>(int64_t(cells.x0) - m_denseX, 0);
+        const int64_t right = std::min<int64_t>(int64_t(cells.x1) - m_denseX, m_denseWidth - 1);
+        const int64_t low = std::max<int64_t>(int64_t(cells.y0) - m_denseY, 0);
+        const int64_t high = std::min<int64_t>(int64_t(cells.y1) - m_denseY, m_denseHeight - 1);
+        for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
+            const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
+            for (int64_t x = left; x <= right; ++x)
+                visit(denseFlat(x, y), denseFlat(x, bandHigh) + 1);
+        }
+    }
     void fetchRun(std::pair<uint32_t, uint32_t> run) const;
+    static bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
+    {
+        // The same float boxes the joining rules speak of: point ± tolerance.
+        return q[0] - tolerance > p[0] + tolerance || p[0] - tolerance > q[0] + tolerance
+            || q[1] - tolerance > p[1] + tolerance || p[1] - tolerance > q[1] + tolerance;
+    }
 
     float m_tolerance = 0.0f;
     double m_cellsPerUnit = 1.0;  // cells about two tolerances wide
