@@ -1,8 +1,9 @@
 // Path order on random short strokes over a 400 x 300 mm page (a tenth of
 // them closed loops), scored by pen-up travel against a plain greedy
-// nearest-neighbour order; joining of nearby ends on a tiled mesh, on the
-// random strokes (on the page, and on one that grows with them so that every
-// size is as crowded) and on copies of one stroke. The size sweeps fit a growth
+// nearest-neighbour order, and on nested copies whose ends crowd two small
+// spots; joining of nearby ends on a tiled mesh, on the random strokes (on the
+// page, and on one that grows with them so that every size is as crowded) and
+// on copies of one stroke. The size sweeps fit a growth
 // curve (the _BigO line) and report time per stroke, so 10k against 1M shows
 // whether the work grows linearly.
 //
@@ -309,6 +310,51 @@ void BM_OptimizeCoincidingStrokes(benchmark::State &state)
 BENCHMARK(BM_OptimizeCoincidingStrokes)
     ->ArgNames({"strokes", "mode", "reverse"})
     ->ArgsProduct({{100000}, {1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Copies of one 20 mm stroke nested ten to a level, each level's copies a
+// micrometre apart (across in x, the last level in y): every end lies in one
+// of two spots a few hundredths of a millimetre wide, a few hundred distinct
+// points, each shared by many copies.
+std::vector<WorkingPath> crowdedStrokes(int count)
+{
+    std::vector<WorkingPath> paths(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        float dx = 0.0f, dy = 0.0f;
+        for (std::size_t rest = i, level = 1; level < paths.size(); rest /= 10, level *= 10) {
+            const float step = 0.001f * static_cast<float>(rest % 10);
+            (level * 10 >= paths.size() ? dy : dx) += step;
+        }
+        paths[i].pointList = i;
+        paths[i].start = {40.0f + dx, 50.0f + dy};
+        paths[i].end = {60.0f + dx, 50.0f + dy};
+    }
+    return paths;
+}
+
+// The tournament order of crowded strokes, reversal allowed or not, on the
+// strokes as they are or (third argument 1) on what joining leaves of them,
+// joined before the timing: the order alone is timed.
+void BM_OrderCrowdedEnds(benchmark::State &state)
+{
+    std::vector<WorkingPath> input = crowdedStrokes(static_cast<int>(state.range(0)));
+    rvsvgcore::PathOrderOptions options;
+    options.mode = 1;
+    options.allowReverse = state.range(1) != 0;
+    if (state.range(2) != 0)
+        rvsvgcore::connectNearbyEnds(input, {0.3f, options.allowReverse});
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        freshCopy(state, input, paths);
+        rvsvgcore::optimizePathOrder(paths, options);
+        benchmark::DoNotOptimize(paths.data());
+    }
+    state.counters["travel_mm"] = rvsvgcore::travelStats(paths).travel;
+    reportGrowth(state, state.range(0));
+}
+BENCHMARK(BM_OrderCrowdedEnds)
+    ->ArgNames({"strokes", "reverse", "join"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // A mesh of unit tiles, each one horizontal and one vertical 2 mm segment, so
