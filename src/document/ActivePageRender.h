@@ -29,6 +29,7 @@ class JSettings;
 
 namespace rv::document {
 
+class DocumentContext;
 class DocumentPages;
 class PageSwitch;
 struct MergePreflightFacts;
@@ -48,12 +49,10 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::renderer::BezierGrouping *grouping() const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
-        virtual int documentText() const = 0;
         virtual bool flowModeSettingsApply() const = 0;
         virtual std::int32_t renderSeed() const = 0;
         virtual bool hasFlowDocumentTable() const = 0;
@@ -121,7 +120,8 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, PageSwitch &pageSwitch);
+    ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
+        PageSwitch &pageSwitch);
     ~ActivePageRender();
 
     // The render of the active page; preparedSvg and preparedResult, when
@@ -149,6 +149,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     PageSwitch &m_pageSwitch;
     bool m_inProgress = false;
 };

@@ -9,6 +9,7 @@
 
 #include "base/LocalPathFromUrl.h"
 #include "document/ContentResolution.h"
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
@@ -84,9 +85,11 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
 
 }  // namespace
 
-FileBatch::FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
-    ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap)
+FileBatch::FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
+    TextDocumentRender &textRender, ContentResolution &content, std::unique_ptr<Store> store,
+    Announcements announcements, int keyCap)
     : m_pages(pages)
+    , m_context(context)
     , m_sources(sources)
     , m_textRender(textRender)
     , m_content(content)
@@ -275,7 +278,7 @@ void FileBatch::placePages()
         m_announce.mixedFileSizesDetected();
         return;
     }
-    const rv::settings::JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_context.settings();
     if (!settings)
         return;
     for (int j = 0; j < count; ++j) {
@@ -289,7 +292,7 @@ void FileBatch::placePages()
 
 void FileBatch::leaveMultiplePagesForText()
 {
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     if (!settings || settings->textOverflow() != kOverflowMultiplePages)
         return;
     for (int j = 0; j < m_pages.count(); ++j) {
@@ -328,7 +331,7 @@ int FileBatch::extractKeys(int index, bool *ok)
         ? DocumentKinds::TextDocumentFile
         : (hasEffective ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile);
 
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     std::string svg;
     if (!read.isTextDocument) {
         const rv::text::TextRenderResult rendered

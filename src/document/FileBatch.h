@@ -20,6 +20,7 @@ namespace rv::text { }  // namespace rv::text
 namespace rv::document {
 
 class ContentResolution;
+class DocumentContext;
 class DocumentPages;
 class InputSourceStore;
 class TextDocumentRender;
@@ -41,7 +42,6 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
 
         // ---- Opening ----
         // True when the paths may not be opened together; the refusal is reported.
@@ -105,8 +105,9 @@ public:
     // keyCap: at most this many keys of each kind are taken from a page not shown.
     // The batch fills pages, stores the composed sources, renders text with
     // the controller's text render and keeps a text page's template in content.
-    FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
-        ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap);
+    FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
+        TextDocumentRender &textRender, ContentResolution &content, std::unique_ptr<Store> store,
+        Announcements announcements, int keyCap);
     ~FileBatch();
 
     // With one path the single open.
@@ -126,6 +127,7 @@ private:
     Outcome openBatch(const Request &request, const QStringList &paths, const QList<bool> &noOriginal);
 
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     InputSourceStore &m_sources;
     TextDocumentRender &m_textRender;
     ContentResolution &m_content;

@@ -27,8 +27,6 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
-
     bool refuseOpen(const QStringList &paths) override
     {
         const int refusal = documentOpenRefusal(paths);
@@ -45,8 +43,8 @@ public:
 
     std::int32_t beginBatch(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds) override
     {
-        const std::int32_t previousDocumentText = c.d->documentText;
-        c.d->documentText = NoText;
+        const std::int32_t previousDocumentText = c.d->context.textKind();
+        c.d->context.setTextKind(NoText);
         c.endFlowModeSettingsApply();
         c.d->pages.setBatchLoadInProgress(true);
         c.clearDocumentStore();
@@ -65,7 +63,7 @@ public:
         for (const QString &id : noOriginalIds)
             c.d->pages.markNoOriginal(id);
         c.d->snapshotCache.initStore();
-        c.setArtWasJustCentered(c.d->settings && c.d->settings->centerOnMaterial());
+        c.setArtWasJustCentered(c.d->context.settings() && c.d->context.settings()->centerOnMaterial());
         return previousDocumentText;
     }
     void setLoadHeading(const QString &heading) override
@@ -90,7 +88,7 @@ public:
     }
     bool loadLive(const PageSnapshot &page) override
     {
-        c.d->currentDocId = page.docId;
+        c.d->context.setDocId(page.docId);
         return c.loadDocumentInternal(
             page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
     }
@@ -127,8 +125,8 @@ public:
 private:
     void announceDocumentText(std::int32_t previous)
     {
-        if (c.d->documentText != previous)
-            emit c.documentTextChanged(c.d->documentText);
+        if (c.d->context.textKind() != previous)
+            emit c.documentTextChanged(c.d->context.textKind());
     }
 
     svgConverter &c;
@@ -136,9 +134,9 @@ private:
 
 void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 {
-    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->settings)
+    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->context.settings())
         return;
-    rv::settings::JSettings &k = *c.d->settings;
+    rv::settings::JSettings &k = *c.d->context.settings();
     const float keptWidth = c.d->loadedFileWidth;
     const float keptHeight = c.d->loadedFileHeight;
     ArtworkPlacement &placement = *c.d->placement;
@@ -198,7 +196,7 @@ void svgConverter::Private::makeFileBatch()
         [this](const QString &text) { emit q.requestToast(text); },
         [this] { emit q.mixedFileSizesDetected(); },
     };
-    fileBatch = std::make_unique<document::FileBatch>(pages, inputSources, *textRender, *content,
+    fileBatch = std::make_unique<document::FileBatch>(pages, context, inputSources, *textRender, *content,
         std::make_unique<Private::BatchStore>(q), std::move(announce), kSoftKeyCap);
 }
 

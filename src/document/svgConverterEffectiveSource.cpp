@@ -49,7 +49,7 @@ void svgConverter::buildTemplates()
     d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
         DocumentTemplates::Ties {
             [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
-            [this] { return d->currentDocId; },
+            [this] { return d->context.docId(); },
             [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
@@ -137,7 +137,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         logRefusal(message, error);
         return false;
     };
-    if (!d->settings)
+    if (!d->context.settings())
         return refuse(tr("Settings are not available."));
     if (d->render->inProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
         || d->pages.activationInProgress())
@@ -158,7 +158,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         return refuse(noDocument);
     }
     const bool batch = d->pages.mode() == FileBatch;
-    const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->currentDocId;
+    const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->context.docId();
     const bool active = !batch || fileIndex == d->pages.activeIndex();
     if (docId.isEmpty())
         return refuse(tr("The document has no identity to apply a template to."));
@@ -224,11 +224,11 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             d->content->resolvedTexts().remove(key);
 
     if (active) {
-        if (d->documentText == TextDocument && d->textRender->document()) {
+        if (d->context.textKind() == TextDocument && d->textRender->document()) {
             d->textRender->document()->clear();
             emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
-        d->documentText = textKind;
+        d->context.setTextKind(textKind);
         d->currentDocumentKind = ComposedSource;
         d->requestIllustratorRescale = false;
         d->textRender->clearLastEngineOutput();
@@ -251,7 +251,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         d->keepArtworkOnPaper();
         if (PageSnapshot *page = d->pages.at(d->pages.activeIndex()); page && page->docId == docId) {
             page->documentKind = ComposedSource;
-            page->documentText = d->documentText;
+            page->documentText = d->context.textKind();
             page->textBodyString.clear();
             page->illustratorRescaleRequested = d->requestIllustratorRescale;
             page->illustratorScaling = d->illustratorRescaleState;

@@ -33,18 +33,16 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignmentManager() const override
     {
         return c.d->assignmentManager();
     }
 
     // ---- Modes and seeds ----
-    bool hasText() const override { return c.d->documentText != NoText; }
+    bool hasText() const override { return c.d->context.textKind() != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
 
     // ---- Pages ----
-    QString currentDocId() const override { return c.d->currentDocId; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray csvHash() const override { return c.csvHashForSnapshot(); }
     void ensureMergePreflight() override { c.d->dataMerge->ensurePreflight(); }
@@ -60,7 +58,7 @@ public:
     void dropLiveImage() override { c.d->image.reset(); }
     void loadPageSource(const PageSnapshot &page) override
     {
-        c.d->currentDocId = page.docId;
+        c.d->context.setDocId(page.docId);
         c.loadDocumentInternal(page.inputFile, page.mergeRowNumber, page.randSeed, false,
             page.illustratorRescaleRequested, false);
     }
@@ -76,7 +74,7 @@ public:
     void placementRestored() override
     {
         c.d->placement->calculateTargetCenter();
-        emit c.scaleUpdated(std::round(c.d->settings->svgScale() * 100.0f));
+        emit c.scaleUpdated(std::round(c.d->context.settings()->svgScale() * 100.0f));
         c.d->placement->emitOffsets();
     }
     void dropAllLayoutSteps() override
@@ -126,9 +124,9 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
         c.d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit c.groupChanged(c.d->group);
     }
-    c.d->documentText = page.documentText;
+    c.d->context.setTextKind(page.documentText);
     c.d->storedOriginalPath = page.originalPath;
-    c.d->currentDocId = page.docId;
+    c.d->context.setDocId(page.docId);
     c.d->currentDocumentKind = page.documentKind;
     const bool rescaleChanged = c.d->illustratorRescaleState != page.illustratorScaling
         || c.d->requestIllustratorRescale != page.illustratorRescaleRequested;
@@ -177,7 +175,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     emit c.loadedFileWidthChanged(c.d->loadedFileWidth);
     emit c.loadedFileHeightChanged(c.d->loadedFileHeight);
     emit c.hasLayersChanged(c.d->hasLayers);
-    emit c.documentTextChanged(c.d->documentText);
+    emit c.documentTextChanged(c.d->context.textKind());
     emit c.groupingIntChanged(c.d->group);
     emit c.camodelChanged();
     emit c.lamodelChanged();
@@ -197,7 +195,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
     return std::make_unique<PageSwitch>(
-        pages, snapshotCache, *matrix, std::make_unique<Private::PageStore>(q));
+        pages, context, snapshotCache, *matrix, std::make_unique<Private::PageStore>(q));
 }
 
 // ---- The page list ----

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
@@ -163,7 +164,6 @@ struct svgConverter::Private
 
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;
-    rv::settings::JSettings *settings = nullptr;
     rv::tools::ColorMap *colorMap = nullptr;
     rv::tools::RvToolLibrary *toolLibrary = nullptr;
     rv::settings::VersionManager *versionManager = nullptr;
@@ -186,10 +186,11 @@ struct svgConverter::Private
     SnapshotCache snapshotCache;
     QDir outputDir;
 
-    // The pages, the shown one and the load under way; then the current document.
+    // The pages, the shown one and the load under way; the settings, identity and
+    // text kind of the live document; then the rest of the current document.
     DocumentPages pages;
+    DocumentContext context;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    QString currentDocId;
     std::int32_t currentDocumentKind = 0;
     QString storedOriginalPath;
     std::int32_t renderSeed = 0;
@@ -204,7 +205,6 @@ struct svgConverter::Private
     float loadedFileHeight = 0.0f;
     GROUPING group = rv::tools::RvToolAssignmentManager::Colors;
     bool hasLayers = false;
-    std::int32_t documentText = 0;
     bool svgReloadInProgress = false;
     bool artWasJustCentered = false;
     std::int32_t stepSize = 1;

@@ -42,7 +42,6 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::renderer::BezierGrouping *grouping() const override { return c.d->grouping; }
     rv::tools::RvToolAssignmentManager *assignmentManager() const override
     {
@@ -50,7 +49,6 @@ public:
     }
 
     // ---- What is open ----
-    int documentText() const override { return c.d->documentText; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
     std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
@@ -58,7 +56,7 @@ public:
     // ---- The text's source and the engine ----
     std::string currentSvgSource() override { return c.getCurrentSvgSource(); }
     bool fontSelectionUnavailable() const override { return c.fontSelectionUnavailable(); }
-    bool hasEffectiveSource() const override { return c.d->inputSources.hasEffective(c.d->currentDocId); }
+    bool hasEffectiveSource() const override { return c.d->inputSources.hasEffective(c.d->context.docId()); }
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
@@ -150,7 +148,8 @@ private:
 
 std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q), pages, *pageSwitch);
+    return std::make_unique<ActivePageRender>(
+        std::make_unique<Private::RenderStore>(q), pages, context, *pageSwitch);
 }
 
 ActivePageRender &svgConverter::activePageRender() const

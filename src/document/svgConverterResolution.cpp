@@ -54,10 +54,11 @@ rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 QByteArray svgConverter::contentDigestFor(const QString &docId)
 {
     std::string text;
-    if (d->settings)
-        text = rv::text::svgDocument(d->settings->paperX(), d->settings->paperY(), d->settings->xMargin(),
-            d->settings->yMargin(), d->settings->xMarginRight(), d->settings->yMarginBottom(),
-            d->settings->textDefaultFontSize());
+    if (d->context.settings())
+        text = rv::text::svgDocument(d->context.settings()->paperX(), d->context.settings()->paperY(),
+            d->context.settings()->xMargin(), d->context.settings()->yMargin(),
+            d->context.settings()->xMarginRight(), d->context.settings()->yMarginBottom(),
+            d->context.settings()->textDefaultFontSize());
     const QByteArray effective = d->inputSources.effectiveHash(docId);
     if (!effective.isEmpty())
         text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
@@ -67,16 +68,16 @@ QByteArray svgConverter::contentDigestFor(const QString &docId)
 
 std::string svgConverter::getCurrentSvgSource()
 {
-    const bool hasEffective = d->inputSources.hasEffective(d->currentDocId);
+    const bool hasEffective = d->inputSources.hasEffective(d->context.docId());
     const auto sourceText = [&] {
-        const std::optional<QByteArray> text = d->readSourceFor(d->currentDocId, d->inputFile, false);
+        const std::optional<QByteArray> text = d->readSourceFor(d->context.docId(), d->inputFile, false);
         return text ? text->toStdString() : std::string();
     };
-    if (d->documentText != TextDocument) {
+    if (d->context.textKind() != TextDocument) {
         if (d->currentDocumentKind != 2 || hasEffective)
             return sourceText();
         // A template document's original is never drawn in its place.
-        qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->currentDocId
+        qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->context.docId()
                                      << "has no effective source; not drawing its original";
         return {};
     }
@@ -93,9 +94,9 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
     MergePreflightKey key;
     key.slot = d->documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
-    if (d->inputSources.hasEffective(d->currentDocId)) {
-        key.sourceId = QStringLiteral("effective:") + d->currentDocId;
-        key.effectiveHash = d->inputSources.effectiveHash(d->currentDocId);
+    if (d->inputSources.hasEffective(d->context.docId())) {
+        key.sourceId = QStringLiteral("effective:") + d->context.docId();
+        key.effectiveHash = d->inputSources.effectiveHash(d->context.docId());
     } else if (!key.templateRevision) {
         key.sourceId = d->inputFile;
         const QFileInfo source(d->inputFile);
@@ -126,7 +127,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             const bool batchPage
                 = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
             const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->inputFile;
-            const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->currentDocId;
+            const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->context.docId();
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
                 return std::nullopt;
             return d->loadSourceFor(docId, path);

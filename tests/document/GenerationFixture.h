@@ -46,7 +46,7 @@ struct SvgConverterGenerationProbe
     {
         c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
-    static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->documentText = kind; }
+    static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->context.setTextKind(kind); }
     static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
     static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }
     static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }

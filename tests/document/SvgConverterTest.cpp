@@ -52,7 +52,7 @@ struct SvgConverterProbe
     }
     static void setDocument(svgConverter &converter, const QString &docId)
     {
-        converter.d->currentDocId = docId;
+        converter.d->context.setDocId(docId);
         converter.d->currentDocumentKind = 1;
     }
 };

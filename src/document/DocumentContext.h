@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "document/DocumentKinds.h"
+
+namespace rv::settings {
+class JSettings;
+}  // namespace rv::settings
+
+namespace rv::document {
+
+// What the concerns of the open document read besides its pages: the
+// settings it is placed and rendered by, the identity of the live document
+// and its text kind. The document controller owns it and announces changes;
+// the concerns share it by reference. The settings arrive after the concerns
+// are made, so they are held here rather than handed to each. GUI thread only.
+class DocumentContext
+{
+public:
+    // Null until start-up hands them over.
+    rv::settings::JSettings *settings() const { return m_settings; }
+    void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
+
+    // The identity of the document loaded as the live one.
+    const QString &docId() const { return m_docId; }
+    void setDocId(const QString &docId) { m_docId = docId; }
+
+    // One of DocumentKinds::DocumentText, as stored in pages and announced.
+    std::int32_t textKind() const { return m_textKind; }
+    void setTextKind(std::int32_t kind) { m_textKind = kind; }
+
+private:
+    rv::settings::JSettings *m_settings = nullptr;
+    QString m_docId;
+    std::int32_t m_textKind = DocumentKinds::NoText;
+};
+
+}  // namespace rv::document
