@@ -52,8 +52,6 @@ struct svgConverter::Private
     class FlowStore;
     // Background rendering's view of the page list and the live document.
     class BackgroundStore;
-    // The batch's view of the page store, the single open and the placement.
-    class BatchStore;
 
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
@@ -140,6 +138,10 @@ struct svgConverter::Private
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
     void makeFileBatch();
+    // What a file batch borrows: emptying the stores for a batch (returning the
+    // text kind the document had) and fitting a page not shown to the paper.
+    std::int32_t beginFileBatch(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds);
+    void fitBatchPageToPaper(PageSnapshot &page);
 
     // The controller, for its signals and the members the concerns and QML call.
     svgConverter &q;
