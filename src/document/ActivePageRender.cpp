@@ -34,8 +34,8 @@ constexpr int kOverflowMultiplePages = 4;
 
 }  // namespace
 
-ActivePageRender::ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages,
-    const DocumentContext &context, PageSwitch &pageSwitch)
+ActivePageRender::ActivePageRender(
+    std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch)
     : m_store(std::move(store))
     , m_pages(pages)
     , m_context(context)
@@ -91,7 +91,7 @@ void ActivePageRender::onRenderOptionsChanged()
     Store &s = *m_store;
     if (!s.flowModeSettingsApply() && m_context.textKind() != DocumentKinds::NoText) {
         const PageSnapshot *active = m_pages.active();
-        const std::int32_t seed = active ? active->randSeed : s.renderSeed();
+        const std::int32_t seed = active ? active->randSeed : m_context.renderSeed();
         s.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
         if (rv::tools::RvToolAssignmentManager *manager = s.assignmentManager())
             manager->notifyAssignmentsRestored();
@@ -146,7 +146,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
                 svg = s.textDocumentSvgForRender(row, svg, &resolveFailed);
             result = s.renderThroughEngine(svg, seed, row);
         }
-        s.setRenderSeed(seed);
+        m_context.setRenderSeed(seed);
         const bool signatureBlocked = s.signatureBlockedBy(result);
         if (documentText == DocumentKinds::TextDocument && result.serviceCount > 0)
             qCWarning(rvsvgcore::logSvg)

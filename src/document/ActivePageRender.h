@@ -54,7 +54,6 @@ public:
 
         // ---- What is open ----
         virtual bool flowModeSettingsApply() const = 0;
-        virtual std::int32_t renderSeed() const = 0;
         virtual bool hasFlowDocumentTable() const = 0;
 
         // ---- The text's source and the engine ----
@@ -70,7 +69,6 @@ public:
         virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
         // The seed of the last engine render.
-        virtual void setRenderSeed(std::int32_t seed) = 0;
         virtual bool signatureBlockedBy(const rv::text::TextRenderResult &result) const = 0;
         virtual void applyRenderMergeFacts(const rv::text::TextRenderResult &result) = 0;
         virtual void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) = 0;
@@ -120,8 +118,8 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
-        PageSwitch &pageSwitch);
+    ActivePageRender(
+        std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch);
     ~ActivePageRender();
 
     // The render of the active page; preparedSvg and preparedResult, when
@@ -149,7 +147,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
-    const DocumentContext &m_context;
+    DocumentContext &m_context;
     PageSwitch &m_pageSwitch;
     bool m_inProgress = false;
 };

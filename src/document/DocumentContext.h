@@ -13,8 +13,8 @@ class JSettings;
 namespace rv::document {
 
 // What the concerns of the open document read besides its pages: the
-// settings it is placed and rendered by, the identity of the live document
-// and its text kind. The document controller owns it and announces changes;
+// settings it is placed and rendered by, and the live document's identity,
+// file, source kind, text kind and render seed. The document controller owns it and announces changes;
 // the concerns share it by reference. The settings arrive after the concerns
 // are made, so they are held here rather than handed to each. GUI thread only.
 class DocumentContext
@@ -28,6 +28,18 @@ public:
     const QString &docId() const { return m_docId; }
     void setDocId(const QString &docId) { m_docId = docId; }
 
+    // The file the live document was read from; "Unassigned" before any.
+    const QString &inputFile() const { return m_inputFile; }
+    void setInputFile(const QString &path) { m_inputFile = path; }
+
+    // One of DocumentKinds::DocumentSource: what the live drawing was read from.
+    std::int32_t sourceKind() const { return m_sourceKind; }
+    void setSourceKind(std::int32_t kind) { m_sourceKind = kind; }
+
+    // The seed the live document's text was last rendered with.
+    std::int32_t renderSeed() const { return m_renderSeed; }
+    void setRenderSeed(std::int32_t seed) { m_renderSeed = seed; }
+
     // One of DocumentKinds::DocumentText, as stored in pages and announced.
     std::int32_t textKind() const { return m_textKind; }
     void setTextKind(std::int32_t kind) { m_textKind = kind; }
@@ -35,6 +47,9 @@ public:
 private:
     rv::settings::JSettings *m_settings = nullptr;
     QString m_docId;
+    QString m_inputFile = QStringLiteral("Unassigned");
+    std::int32_t m_sourceKind = DocumentKinds::SvgFile;
+    std::int32_t m_renderSeed = 0;
     std::int32_t m_textKind = DocumentKinds::NoText;
 };
 

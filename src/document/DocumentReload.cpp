@@ -112,7 +112,7 @@ QString DocumentReload::sourcePathForDocument(int fileIndex) const
     if (m_pages.mode() == DocumentKinds::FileBatch)
         return valid ? pages[std::size_t(fileIndex)]->inputFile : QString();
     if ((pages.empty() && fileIndex == 0) || (!pages.empty() && valid))
-        return unassignedToEmpty(m_store->inputFile());
+        return unassignedToEmpty(m_context.inputFile());
     return {};
 }
 
@@ -475,7 +475,7 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     fresh.illustratorRescaleRequested = keptRescale;
     fresh.mergeRowNumber = row;
     if (hadEffective) {
-        invalidateDocumentPages(m_context.docId(), m_pages.activeIndex(), m_store->currentDocumentKind());
+        invalidateDocumentPages(m_context.docId(), m_pages.activeIndex(), m_context.sourceKind());
         m_pageSwitch.invalidateParked();
         m_texts.cache().clear();
     }
@@ -619,7 +619,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
 {
     const int mode = m_pages.mode();
-    const std::int32_t renderSeed = m_store->renderSeed();
+    const std::int32_t renderSeed = m_context.renderSeed();
     // The open starts the seed base afresh; the flowed pages are drawn from it.
     const std::int32_t seedBase = m_store->rowSeedBase();
     const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
@@ -641,7 +641,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
         return false;
     }
     m_store->clearDocumentSeedOverrides();
-    m_store->setRenderSeed(renderSeed);
+    m_context.setRenderSeed(renderSeed);
     m_store->setRowSeedBase(seedBase);
     for (const auto &[row, seed] : overrides)
         m_store->setDocumentSeedOverride(row, seed);

@@ -59,8 +59,6 @@ public:
 
         // ---- What is open ----
         virtual QString loadedFile() const = 0;
-        virtual QString inputFile() const = 0;
-        virtual int currentDocumentKind() const = 0;
         virtual QString templateTargetDocId(int fileIndex) const = 0;
         virtual bool pageKeysKnown(int index) const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignments() const = 0;
@@ -105,8 +103,6 @@ public:
         virtual void onRenderOptionsChanged() = 0;
 
         // ---- Seeds and the flowed documents ----
-        virtual std::int32_t renderSeed() const = 0;
-        virtual void setRenderSeed(std::int32_t seed) = 0;
         virtual std::int32_t rowSeedBase() const = 0;
         virtual void setRowSeedBase(std::int32_t seed) = 0;
         virtual const std::map<std::int32_t, std::int32_t> &seedOverrides() const = 0;

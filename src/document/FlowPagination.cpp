@@ -167,7 +167,7 @@ bool FlowPagination::ensureContentLive()
         document->setContent(*stored);
         return true;
     }
-    const QString inputFile = m_store->inputFile();
+    const QString inputFile = m_context.inputFile();
     if (!m_texts.digestPath().isEmpty()) {
         if (std::optional<rv::text::TextContent> content = m_texts.readDigest()) {
             document->setContent(std::move(*content));

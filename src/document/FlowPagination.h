@@ -72,7 +72,6 @@ public:
         // The content of the text document for a row; false with the error when it failed.
         virtual bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) = 0;
         virtual rv::text::TextDocumentHandler *textDocument() const = 0;
-        virtual QString inputFile() const = 0;
         // The input file loaded into the text document handler again; false when it did not load.
         virtual bool reimportSource() = 0;
         virtual QString sourcesRoot() const = 0;

@@ -174,7 +174,7 @@ void MergeBatch::load()
     m_previewMergeGuard = true;
     if (settings)
         settings->setTextPreviewMerge(true);
-    const QString inputPath = store.inputFile();
+    const QString inputPath = m_context.inputFile();
     m_pages.setBatchLoadInProgress(true);
     store.keepOnlyCurrentDocument();
     const QString docId = m_context.docId();

@@ -42,7 +42,6 @@ public:
         // ---- What is open ----
         virtual bool hasText() const = 0;
         virtual bool hasLoadedFile() const = 0;
-        virtual QString inputFile() const = 0;
         virtual rv::settings::TextRenderSettings renderSettings() const = 0;
         // The source text a merge works on, or why there is none.
         virtual std::optional<std::string> sourceText(QString *error) = 0;

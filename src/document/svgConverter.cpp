@@ -221,18 +221,18 @@ void svgConverter::setSettings(rv::settings::JSettings *settings)
             disconnect(d->context.settings(), nullptr, d->layoutHistory.get(), nullptr);
     }
     d->context.setSettings(settings);
-    d->merge->setSettings(d->context.settings());
-    d->content->setSettings(d->context.settings());
-    d->naming->setSettings(d->context.settings());
-    d->blocking->setSettings(d->context.settings());
-    d->signature->setSettings(d->context.settings());
-    d->fonts->setSettings(d->context.settings());
-    d->renderedExport->setSettings(d->context.settings());
-    d->toolSummary->setSettings(d->context.settings());
-    d->setupSheet->setSettings(d->context.settings());
-    d->templateHost->setSettings(d->context.settings());
-    d->dataMerge->setSettings(d->context.settings());
-    d->textRender->setSettings(d->context.settings());
+    d->merge->setSettings(settings);
+    d->content->setSettings(settings);
+    d->naming->setSettings(settings);
+    d->blocking->setSettings(settings);
+    d->signature->setSettings(settings);
+    d->fonts->setSettings(settings);
+    d->renderedExport->setSettings(settings);
+    d->toolSummary->setSettings(settings);
+    d->setupSheet->setSettings(settings);
+    d->templateHost->setSettings(settings);
+    d->dataMerge->setSettings(settings);
+    d->textRender->setSettings(settings);
     if (!d->context.settings())
         return;
     connect(d->context.settings(), &rv::settings::JSettings::paperXChanged, this,
@@ -311,7 +311,7 @@ void svgConverter::clearDocumentStore()
     d->pages.setActiveIndex(-1);
 
     d->context.setDocId({});
-    d->currentDocumentKind = SvgFile;
+    d->context.setSourceKind(SvgFile);
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
     d->jobSummaries->clear();
@@ -465,7 +465,7 @@ void svgConverter::setLoadProgressHelper(LoadProgressHelper *helper)
 
 QString svgConverter::inputFile() const
 {
-    return d->inputFile;
+    return d->context.inputFile();
 }
 
 QString svgConverter::loadedFileString() const
@@ -540,7 +540,7 @@ bool svgConverter::artWasJustCentered() const
 
 std::int32_t svgConverter::currentDocumentKind() const
 {
-    return d->currentDocumentKind;
+    return d->context.sourceKind();
 }
 
 rv::renderer::BezierGrouping *svgConverter::grouping() const
@@ -630,7 +630,7 @@ bool svgConverter::hasLayers() const
 
 std::int32_t svgConverter::renderSeed() const
 {
-    return d->renderSeed;
+    return d->context.renderSeed();
 }
 
 QString svgConverter::storedOriginalPath() const
@@ -730,7 +730,7 @@ const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 
 QString svgConverter::inputFileName() const
 {
-    return Private::fileNameOf(d->inputFile);
+    return Private::fileNameOf(d->context.inputFile());
 }
 
 QString svgConverter::outputFileName() const

@@ -57,12 +57,12 @@ void svgConverter::buildTemplates()
         TemplateEditorHost::Ties {
             [this] { return d->pages.activeIndex(); },
             [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
-            [this] { return d->renderSeed; },
+            [this] { return d->context.renderSeed(); },
             [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this] { return d->currentDocumentKind; },
+            [this] { return d->context.sourceKind(); },
             [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
@@ -143,7 +143,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         || d->pages.activationInProgress())
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
-    if (d->inputFile.isEmpty() || d->inputFile == QLatin1String("Unassigned")) {
+    if (d->context.inputFile().isEmpty() || d->context.inputFile() == QLatin1String("Unassigned")) {
         const QString id = d->templates->docIdAt(fileIndex);
         if (id.isEmpty() || (!d->inputSources.hasEffective(id) && !d->templates->find(id)))
             return refuse(tr("No document is open."));
@@ -229,7 +229,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
         d->context.setTextKind(textKind);
-        d->currentDocumentKind = ComposedSource;
+        d->context.setSourceKind(ComposedSource);
         d->requestIllustratorRescale = false;
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())

@@ -38,7 +38,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
         return false;
     }
     rv::settings::TextRenderSettings settings = textRender->settings();
-    settings.randomSeed = renderSeed;
+    settings.randomSeed = context.renderSeed();
     settings.previewMerge = true;
     int row = -1;
     if (page) {

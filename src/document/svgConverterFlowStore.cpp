@@ -71,10 +71,10 @@ public:
         return true;
     }
     rv::text::TextDocumentHandler *textDocument() const override { return c.d->textRender->document(); }
-    QString inputFile() const override { return c.d->inputFile; }
     bool reimportSource() override
     {
-        const TextDocumentLoadResult read = c.d->loadSourceFor(c.d->context.docId(), c.d->inputFile);
+        const TextDocumentLoadResult read
+            = c.d->loadSourceFor(c.d->context.docId(), c.d->context.inputFile());
         return read.ok
             && c.d->textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
@@ -217,9 +217,9 @@ public:
         auto page = std::make_unique<PageSnapshot>();
         page->scale = 1.0f;
         page->docId = c.d->context.docId();
-        page->documentKind = c.d->currentDocumentKind;
-        page->inputFile = c.d->inputFile;
-        page->loadedFileString = c.d->inputFile;
+        page->documentKind = c.d->context.sourceKind();
+        page->inputFile = c.d->context.inputFile();
+        page->loadedFileString = c.d->context.inputFile();
         page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;

@@ -240,14 +240,14 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
         else
             qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
     }
-    job.inputFile = d->inputFile;
+    job.inputFile = d->context.inputFile();
     job.outputFile = d->outputFile;
     job.documentWidth = d->loadedFileWidth;
     job.documentHeight = d->loadedFileHeight;
     job.textDocument = d->context.textKind() == TextDocument;
     job.placementCentre = d->placement->placementCentre();
     job.placementCentreFlag = d->placement->placementCentreFlag();
-    job.renderSeed = static_cast<std::uint32_t>(d->renderSeed);
+    job.renderSeed = static_cast<std::uint32_t>(d->context.renderSeed());
     for (const QString &text : d->textRender->missingGlyphs())
         job.missingGlyphs.push_back(text.toStdString());
     return job;

@@ -188,7 +188,7 @@ void svgConverter::Private::relayoutForPaperOrMargins()
 {
     if (context.textKind() == TextDocument) {
         const PageSnapshot *active = pages.at(pages.activeIndex());
-        render->render(false, active ? active->randSeed : renderSeed);
+        render->render(false, active ? active->randSeed : context.renderSeed());
         pageSwitch->markActiveChanged();
         return;
     }

@@ -436,7 +436,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     std::string svg;
     bool resolveFailed = false;
     if (read.isTextDocument) {
-        d->currentDocumentKind = fromEffective ? ComposedSource : TextDocumentFile;
+        d->context.setSourceKind(fromEffective ? ComposedSource : TextDocumentFile);
         if (d->context.settings())
             d->context.settings()->setTextRenderingEnabled(true);
         if (!d->importTextDocument(read, adoptFontSize))
@@ -444,12 +444,12 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         svg = d->content->svgForRender(
             d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
-        d->currentDocumentKind = fromEffective ? ComposedSource : SvgFile;
+        d->context.setSourceKind(fromEffective ? ComposedSource : SvgFile);
         svg = std::move(read.text);
         d->guard->forgetTextContent();
     }
 
-    d->inputFile = localPath;
+    d->context.setInputFile(localPath);
     if (d->context.settings())
         d->context.settings()->setSvgRotation(0);
     if (d->colorMap)
@@ -461,12 +461,12 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         d->context.setDocId(DocumentPages::newDocumentId());
     if (d->context.textKind() != TextDocument && !d->originalMissing)
         d->storedOriginalPath
-            = d->inputSources.storeOriginal(d->context.docId(), d->inputFile, originalBytes);
+            = d->inputSources.storeOriginal(d->context.docId(), d->context.inputFile(), originalBytes);
     else
         d->storedOriginalPath.clear();
 
     d->beginLoadStage(1, tr("Processing text..."), start);
-    d->renderSeed = seed;
+    d->context.setRenderSeed(seed);
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (Private::isWellFormedXml(svg)
@@ -560,7 +560,7 @@ void svgConverter::snapshotCurrentDocument()
 std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
-    page->inputFile = inputFile;
+    page->inputFile = context.inputFile();
     page->loadedFileString = loadedFileString;
     page->outputFile = outputFile;
     page->image = std::move(image);
@@ -587,7 +587,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     page->documentText = context.textKind();
     page->originalPath = storedOriginalPath;
     page->docId = context.docId();
-    page->documentKind = currentDocumentKind;
+    page->documentKind = context.sourceKind();
     if (context.textKind() == TextDocument && textRender->document()
         && !textRender->document()->svgBody().empty()) {
         page->textBodyString = QByteArray::fromStdString(textRender->document()->svgBody());
@@ -599,7 +599,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->resolved = guard->state().lastTextContentResolved;
         page->missingGlyphs = textRender->missingGlyphs();
     }
-    page->randSeed = renderSeed;
+    page->randSeed = context.renderSeed();
     page->seedValidationToken = textRender->rerollToken();
     page->colorOrder = camodel->keys();
     page->layerOrder = lamodel->keys();

@@ -150,7 +150,7 @@ std::optional<std::string> svgConverter::Private::mergeSourceText(QString *error
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }
-    const TextDocumentLoadResult read = loadSourceFor(context.docId(), inputFile);
+    const TextDocumentLoadResult read = loadSourceFor(context.docId(), context.inputFile());
     if (!read.ok) {
         *error = QString::fromStdString(read.error);
         return std::nullopt;

@@ -40,7 +40,6 @@ public:
 
     bool hasText() const override { return c.d->context.textKind() != NoText; }
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
-    QString inputFile() const override { return c.d->inputFile; }
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
@@ -65,8 +64,8 @@ public:
             page->rotation = settings->svgRotation();
         }
         page->docId = c.d->context.docId();
-        page->documentKind = c.d->currentDocumentKind;
-        page->inputFile = c.d->inputFile;
+        page->documentKind = c.d->context.sourceKind();
+        page->inputFile = c.d->context.inputFile();
         page->mergeRowNumber = row;
         page->state = PageSnapshot::Empty;
         page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
@@ -98,10 +97,10 @@ public:
         if (c.d->context.docId().isEmpty())
             c.d->context.setDocId(DocumentPages::newDocumentId());
         const QString docId = c.d->context.docId();
-        const std::int32_t docKind = c.d->currentDocumentKind;
+        const std::int32_t docKind = c.d->context.sourceKind();
         c.clearDocumentStore();
         c.d->context.setDocId(docId);
-        c.d->currentDocumentKind = docKind;
+        c.d->context.setSourceKind(docKind);
         c.d->clearFlowDigestAndSeedBase();
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
@@ -229,7 +228,7 @@ void svgConverter::rerollCurrentSeed()
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
     } else {
-        d->renderSeed = seed;
+        d->context.setRenderSeed(seed);
     }
     d->render->render(false, seed);
     d->pageSwitch->markActiveChanged();
@@ -263,7 +262,7 @@ void svgConverter::onMarginsOrPaperChanged()
 {
     if (d->context.textKind() == TextDocument) {
         const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
-        d->render->render(false, active ? active->randSeed : d->renderSeed);
+        d->render->render(false, active ? active->randSeed : d->context.renderSeed());
         d->pageSwitch->markActiveChanged();
     } else if (d->context.settings()) {
         const bool turned = d->context.settings()->svgRotation() % 2 != 0;
@@ -286,10 +285,10 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
         d->guard->clearMergeError();
         if (d->pages.mode() == MergeBatch) {
             const QString docId = d->context.docId();
-            const std::int32_t kind = d->currentDocumentKind;
+            const std::int32_t kind = d->context.sourceKind();
             clearDocumentStore();
             d->context.setDocId(docId);
-            d->currentDocumentKind = kind;
+            d->context.setSourceKind(kind);
         }
     }
     d->notifyPreflightChanged();

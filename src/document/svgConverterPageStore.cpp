@@ -112,7 +112,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     }
     c.d->image = page.image;
 
-    c.d->inputFile = page.inputFile;
+    c.d->context.setInputFile(page.inputFile);
     c.d->loadedFileString = page.loadedFileString;
     c.d->outputFile = page.outputFile;
     c.d->loadedFileWidth = page.loadedFileWidth;
@@ -127,7 +127,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     c.d->context.setTextKind(page.documentText);
     c.d->storedOriginalPath = page.originalPath;
     c.d->context.setDocId(page.docId);
-    c.d->currentDocumentKind = page.documentKind;
+    c.d->context.setSourceKind(page.documentKind);
     const bool rescaleChanged = c.d->illustratorRescaleState != page.illustratorScaling
         || c.d->requestIllustratorRescale != page.illustratorRescaleRequested;
     c.d->illustratorRescaleState = page.illustratorScaling;

@@ -193,14 +193,11 @@ struct svgConverter::Private
     DocumentPages pages;
     DocumentContext context;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    std::int32_t currentDocumentKind = 0;
     QString storedOriginalPath;
-    std::int32_t renderSeed = 0;
     quint64 documentStoreGeneration = 0;
     quint64 documentTeardownCount = 0;
 
     // Shown state.
-    QString inputFile = QStringLiteral("Unassigned");
     QString loadedFileString;
     QString outputFile = QStringLiteral("Unassigned");
     float loadedFileWidth = 0.0f;

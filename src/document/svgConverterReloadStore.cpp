@@ -27,8 +27,6 @@ public:
     { }
 
     QString loadedFile() const override { return c.d->loadedFileString; }
-    QString inputFile() const override { return c.d->inputFile; }
-    int currentDocumentKind() const override { return c.d->currentDocumentKind; }
     QString templateTargetDocId(int fileIndex) const override
     {
         return c.d->templates->targetDocId(fileIndex);
@@ -91,8 +89,6 @@ public:
     void refreshActiveDocumentHasTemplate() override { c.d->templates->refreshActiveHasTemplate(); }
     void onRenderOptionsChanged() override { c.onRenderOptionsChanged(); }
 
-    std::int32_t renderSeed() const override { return c.d->renderSeed; }
-    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
     void setRowSeedBase(std::int32_t seed) override { c.d->merge->setSeedBase(seed); }
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const override

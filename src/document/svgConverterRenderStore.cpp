@@ -50,7 +50,6 @@ public:
 
     // ---- What is open ----
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
-    std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 
     // ---- The text's source and the engine ----
@@ -72,7 +71,6 @@ public:
         return c.d->textRender->settings();
     }
     bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
-    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     bool signatureBlockedBy(const rv::text::TextRenderResult &result) const override
     {
         return c.d->textRender->signatureBlockedBy(result);

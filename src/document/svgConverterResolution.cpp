@@ -70,11 +70,12 @@ std::string svgConverter::getCurrentSvgSource()
 {
     const bool hasEffective = d->inputSources.hasEffective(d->context.docId());
     const auto sourceText = [&] {
-        const std::optional<QByteArray> text = d->readSourceFor(d->context.docId(), d->inputFile, false);
+        const std::optional<QByteArray> text
+            = d->readSourceFor(d->context.docId(), d->context.inputFile(), false);
         return text ? text->toStdString() : std::string();
     };
     if (d->context.textKind() != TextDocument) {
-        if (d->currentDocumentKind != 2 || hasEffective)
+        if (d->context.sourceKind() != 2 || hasEffective)
             return sourceText();
         // A template document's original is never drawn in its place.
         qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->context.docId()
@@ -98,8 +99,8 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
         key.sourceId = QStringLiteral("effective:") + d->context.docId();
         key.effectiveHash = d->inputSources.effectiveHash(d->context.docId());
     } else if (!key.templateRevision) {
-        key.sourceId = d->inputFile;
-        const QFileInfo source(d->inputFile);
+        key.sourceId = d->context.inputFile();
+        const QFileInfo source(d->context.inputFile());
         if (source.exists()) {
             key.sourceModifiedMs = source.lastModified().toMSecsSinceEpoch();
             key.sourceSize = source.size();
@@ -126,7 +127,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
         [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
                 = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
-            const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->inputFile;
+            const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->context.inputFile();
             const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->context.docId();
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
                 return std::nullopt;
@@ -136,7 +137,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             ContentResolution::Pages pages;
             pages.flowed = d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
             pages.fileBatch = d->pages.mode() == FileBatch;
-            pages.currentKind = d->currentDocumentKind;
+            pages.currentKind = d->context.sourceKind();
             if (pages.flowed) {
                 for (const FlowDocumentEntry &entry : d->matrix->documents())
                     pages.rows.push_back(entry.row);

@@ -50,7 +50,10 @@ struct SvgConverterGenerationProbe
     static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
     static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }
     static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }
-    static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static void setInputFile(rv::document::svgConverter &c, const QString &path)
+    {
+        c.d->context.setInputFile(path);
+    }
     // The last generation's results as the setup sheet of one job shows them.
     static void setLastResults(
         rv::document::svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)

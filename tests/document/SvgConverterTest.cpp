@@ -53,7 +53,7 @@ struct SvgConverterProbe
     static void setDocument(svgConverter &converter, const QString &docId)
     {
         converter.d->context.setDocId(docId);
-        converter.d->currentDocumentKind = 1;
+        converter.d->context.setSourceKind(1);
     }
 };
 
