@@ -43,6 +43,7 @@ public:
     // One of DocumentKinds::DocumentText, as stored in pages and announced.
     std::int32_t textKind() const { return m_textKind; }
     void setTextKind(std::int32_t kind) { m_textKind = kind; }
+    bool hasText() const { return m_textKind != DocumentKinds::NoText; }
 
 private:
     rv::settings::JSettings *m_settings = nullptr;

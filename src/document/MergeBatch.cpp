@@ -46,7 +46,7 @@ void MergeBatch::expand()
     const MergePreflightFacts &facts = m_rows.facts();
     rv::settings::JSettings *settings = m_context.settings();
     // Only merge fields make pages: a document without them stays one page.
-    if (m_pages.mode() != DocumentKinds::SingleFile || !store.hasText() || !facts.hasRun
+    if (m_pages.mode() != DocumentKinds::SingleFile || !m_context.hasText() || !facts.hasRun
         || facts.fieldNames.isEmpty() || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
         return;
     const int step = facts.maxFutureOffset + 1;
@@ -114,7 +114,7 @@ void MergeBatch::load()
     Store &store = *m_store;
     const std::unique_ptr<Store::Load> transaction = store.openLoad();
     rv::text::TextEngineExecutor::SuspendScope suspended;
-    if (!store.hasText()) {
+    if (!m_context.hasText()) {
         store.loadError(QStringLiteral("Current document has no text content to merge"));
         return;
     }

@@ -40,7 +40,6 @@ public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        virtual bool hasText() const = 0;
         virtual bool hasLoadedFile() const = 0;
         virtual rv::settings::TextRenderSettings renderSettings() const = 0;
         // The source text a merge works on, or why there is none.

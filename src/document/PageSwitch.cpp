@@ -338,7 +338,7 @@ void PageSwitch::markActiveChanged()
     if (!page)
         return;
     page->changed = true;
-    if (m_store->hasText()) {
+    if (m_context.hasText()) {
         page->contentDigest = m_store->contentDigestFor(m_context.docId());
         page->csvHash = m_store->csvHash();
     }

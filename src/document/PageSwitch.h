@@ -46,7 +46,6 @@ public:
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
-        virtual bool hasText() const = 0;
         virtual std::int32_t rerollToken() const = 0;
 
         // ---- Pages ----

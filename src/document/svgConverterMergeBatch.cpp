@@ -38,7 +38,6 @@ public:
         : c(converter)
     { }
 
-    bool hasText() const override { return c.d->context.textKind() != NoText; }
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }

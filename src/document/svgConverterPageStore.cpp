@@ -39,7 +39,6 @@ public:
     }
 
     // ---- Modes and seeds ----
-    bool hasText() const override { return c.d->context.textKind() != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
 
     // ---- Pages ----
