@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/MergeFacts.h"
@@ -33,9 +34,11 @@ constexpr int kOverflowMultiplePages = 4;
 
 }  // namespace
 
-ActivePageRender::ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, PageSwitch &pageSwitch)
+ActivePageRender::ActivePageRender(
+    std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch)
     : m_store(std::move(store))
     , m_pages(pages)
+    , m_context(context)
     , m_pageSwitch(pageSwitch)
 { }
 
@@ -86,9 +89,9 @@ void ActivePageRender::reportEngineFailure(const QString &error, bool signatureB
 void ActivePageRender::onRenderOptionsChanged()
 {
     Store &s = *m_store;
-    if (!s.flowModeSettingsApply() && s.documentText() != DocumentKinds::NoText) {
+    if (!s.flowModeSettingsApply() && m_context.textKind() != DocumentKinds::NoText) {
         const PageSnapshot *active = m_pages.active();
-        const std::int32_t seed = active ? active->randSeed : s.renderSeed();
+        const std::int32_t seed = active ? active->randSeed : m_context.renderSeed();
         s.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
         if (rv::tools::RvToolAssignmentManager *manager = s.assignmentManager())
             manager->notifyAssignmentsRestored();
@@ -125,7 +128,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     }
     s.clearWarnings();
 
-    const int documentText = s.documentText();
+    const int documentText = m_context.textKind();
     if (documentText != DocumentKinds::NoText) {
         if (s.fontSelectionUnavailable()) {
             s.grouping()->clearContents();
@@ -143,7 +146,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
                 svg = s.textDocumentSvgForRender(row, svg, &resolveFailed);
             result = s.renderThroughEngine(svg, seed, row);
         }
-        s.setRenderSeed(seed);
+        m_context.setRenderSeed(seed);
         const bool signatureBlocked = s.signatureBlockedBy(result);
         if (documentText == DocumentKinds::TextDocument && result.serviceCount > 0)
             qCWarning(rvsvgcore::logSvg)
@@ -168,7 +171,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     }
     image.reset();
 
-    rv::settings::JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = m_context.settings();
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
     options.rescaleRequested = s.requestIllustratorRescale();
@@ -213,7 +216,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         active->shapes.clear();
         for (rvsvgcore::NSVGshape *shape = shown->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
-        if (s.documentText() == DocumentKinds::TextDocument && !s.hasFlowDocumentTable())
+        if (m_context.textKind() == DocumentKinds::TextDocument && !s.hasFlowDocumentTable())
             active->resolved = s.lastTextContentResolved();
     }
 }
@@ -222,14 +225,14 @@ void ActivePageRender::decidePaging()
 {
     Store &s = *m_store;
     const bool rebuildRequested = s.takeMatrixRebuildRequest();
-    rv::settings::JSettings *settings = s.settings();
+    rv::settings::JSettings *settings = m_context.settings();
     if (!settings)
         return;
     const int mode = m_pages.mode();
     const bool textOn = settings->textRenderingEnabled();
     // Flowed pages are laid out by the flow builders, never expanded by rows.
     const bool flow = textOn && mode != DocumentKinds::FileBatch
-        && s.documentText() == DocumentKinds::TextDocument
+        && m_context.textKind() == DocumentKinds::TextDocument
         && settings->textOverflow() == kOverflowMultiplePages;
     if (flow) {
         const bool mergeMany = settings->textDataMergeEnabled() && s.mergePreflight().hasRun

@@ -29,6 +29,7 @@ class JSettings;
 
 namespace rv::document {
 
+class DocumentContext;
 class DocumentPages;
 class PageSwitch;
 struct MergePreflightFacts;
@@ -48,14 +49,11 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::renderer::BezierGrouping *grouping() const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- What is open ----
-        virtual int documentText() const = 0;
         virtual bool flowModeSettingsApply() const = 0;
-        virtual std::int32_t renderSeed() const = 0;
         virtual bool hasFlowDocumentTable() const = 0;
 
         // ---- The text's source and the engine ----
@@ -71,7 +69,6 @@ public:
         virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
         // The seed of the last engine render.
-        virtual void setRenderSeed(std::int32_t seed) = 0;
         virtual bool signatureBlockedBy(const rv::text::TextRenderResult &result) const = 0;
         virtual void applyRenderMergeFacts(const rv::text::TextRenderResult &result) = 0;
         virtual void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) = 0;
@@ -121,7 +118,8 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    ActivePageRender(std::unique_ptr<Store> store, DocumentPages &pages, PageSwitch &pageSwitch);
+    ActivePageRender(
+        std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch);
     ~ActivePageRender();
 
     // The render of the active page; preparedSvg and preparedResult, when
@@ -149,6 +147,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
+    DocumentContext &m_context;
     PageSwitch &m_pageSwitch;
     bool m_inProgress = false;
 };

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
 #include "document/FlowMatrix.h"
@@ -43,10 +44,12 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
-    PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix, FlowTexts &texts)
+DocumentReload::DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context,
+    SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix,
+    FlowTexts &texts)
     : m_store(std::move(store))
     , m_pages(pages)
+    , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
     , m_sources(sources)
@@ -80,7 +83,7 @@ QString DocumentReload::firstMissingOriginal() const
     if (m_pages.mode() == DocumentKinds::MergeBatch)
         return {};
     if (m_pages.mode() == DocumentKinds::SingleFile) {
-        const QString docId = m_store->currentDocId();
+        const QString docId = m_context.docId();
         const QString loaded = m_store->loadedFile();
         const bool noOriginal = !docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId);
         return noOriginal || !QFileInfo(loaded).isFile() ? loaded : QString();
@@ -109,7 +112,7 @@ QString DocumentReload::sourcePathForDocument(int fileIndex) const
     if (m_pages.mode() == DocumentKinds::FileBatch)
         return valid ? pages[std::size_t(fileIndex)]->inputFile : QString();
     if ((pages.empty() && fileIndex == 0) || (!pages.empty() && valid))
-        return unassignedToEmpty(m_store->inputFile());
+        return unassignedToEmpty(m_context.inputFile());
     return {};
 }
 
@@ -245,11 +248,11 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.xOffset = page.xOffset;
     state.yOffset = page.yOffset;
     state.rotation = page.rotation;
-    if (fileIndex == m_pages.activeIndex() && m_store->settings()) {
-        state.scale = m_store->settings()->svgScale();
-        state.xOffset = m_store->settings()->svgXoffset();
-        state.yOffset = m_store->settings()->svgYoffset();
-        state.rotation = m_store->settings()->svgRotation();
+    if (fileIndex == m_pages.activeIndex() && m_context.settings()) {
+        state.scale = m_context.settings()->svgScale();
+        state.xOffset = m_context.settings()->svgXoffset();
+        state.yOffset = m_context.settings()->svgYoffset();
+        state.rotation = m_context.settings()->svgRotation();
     }
     state.randSeed = page.randSeed;
     state.seedValidationToken = page.seedValidationToken;
@@ -350,7 +353,7 @@ QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QLi
     QList<std::int32_t> failed;
     if (m_pages.mode() == DocumentKinds::SingleFile) {
         // A copy: the open clears the controller's id before it takes this one.
-        const QString docId = m_store->currentDocId();
+        const QString docId = m_context.docId();
         m_sources.clearEffective(docId);
         if (!m_store->loadDocumentSeeded(
                 sorted.front().path, sorted.front().requestIllustratorRescale, docId, kept.front().randSeed))
@@ -453,10 +456,10 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     }
     if (page->docId.isEmpty())
         page->docId = DocumentPages::newDocumentId();
-    m_store->setCurrentDocId(page->docId);
-    const bool hadEffective = m_sources.hasEffective(m_store->currentDocId());
-    m_sources.clearEffective(m_store->currentDocId());
-    m_store->dropAppliedTemplate(m_store->currentDocId());
+    m_context.setDocId(page->docId);
+    const bool hadEffective = m_sources.hasEffective(m_context.docId());
+    m_sources.clearEffective(m_context.docId());
+    m_store->dropAppliedTemplate(m_context.docId());
 
     const bool ok = m_store->loadDocumentInternal(path, row, seed, keptRescale);
 
@@ -472,8 +475,7 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     fresh.illustratorRescaleRequested = keptRescale;
     fresh.mergeRowNumber = row;
     if (hadEffective) {
-        invalidateDocumentPages(
-            m_store->currentDocId(), m_pages.activeIndex(), m_store->currentDocumentKind());
+        invalidateDocumentPages(m_context.docId(), m_pages.activeIndex(), m_context.sourceKind());
         m_pageSwitch.invalidateParked();
         m_texts.cache().clear();
     }
@@ -617,7 +619,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
 {
     const int mode = m_pages.mode();
-    const std::int32_t renderSeed = m_store->renderSeed();
+    const std::int32_t renderSeed = m_context.renderSeed();
     // The open starts the seed base afresh; the flowed pages are drawn from it.
     const std::int32_t seedBase = m_store->rowSeedBase();
     const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
@@ -639,7 +641,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
         return false;
     }
     m_store->clearDocumentSeedOverrides();
-    m_store->setRenderSeed(renderSeed);
+    m_context.setRenderSeed(renderSeed);
     m_store->setRowSeedBase(seedBase);
     for (const auto &[row, seed] : overrides)
         m_store->setDocumentSeedOverride(row, seed);
@@ -676,8 +678,8 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
 
 void DocumentReload::resetLayoutHistoryAfterLoad(bool rereadCentering)
 {
-    if (rereadCentering && m_store->settings())
-        m_store->setArtWasJustCentered(m_store->settings()->centerOnMaterial());
+    if (rereadCentering && m_context.settings())
+        m_store->setArtWasJustCentered(m_context.settings()->centerOnMaterial());
     if (m_store->layoutHistory())
         m_store->layoutHistory()->clearAll();
 }

@@ -35,6 +35,7 @@ class PageSwitch;
 class LoadTransaction;
 class SnapshotCache;
 struct FlowDocumentEntry;
+class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
 
@@ -58,13 +59,8 @@ public:
 
         // ---- What is open ----
         virtual QString loadedFile() const = 0;
-        virtual QString inputFile() const = 0;
-        virtual QString currentDocId() const = 0;
-        virtual void setCurrentDocId(const QString &docId) = 0;
-        virtual int currentDocumentKind() const = 0;
         virtual QString templateTargetDocId(int fileIndex) const = 0;
         virtual bool pageKeysKnown(int index) const = 0;
-        virtual const rv::settings::JSettings *settings() const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignments() const = 0;
         virtual LayoutHistory *layoutHistory() const = 0;
 
@@ -107,8 +103,6 @@ public:
         virtual void onRenderOptionsChanged() = 0;
 
         // ---- Seeds and the flowed documents ----
-        virtual std::int32_t renderSeed() const = 0;
-        virtual void setRenderSeed(std::int32_t seed) = 0;
         virtual std::int32_t rowSeedBase() const = 0;
         virtual void setRowSeedBase(std::int32_t seed) = 0;
         virtual const std::map<std::int32_t, std::int32_t> &seedOverrides() const = 0;
@@ -135,8 +129,9 @@ public:
 
     // Pages are read again in place and switched by pageSwitch; their sources
     // live in sources, flowed documents in matrix and texts.
-    DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
-        PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix, FlowTexts &texts);
+    DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context,
+        SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix,
+        FlowTexts &texts);
     ~DocumentReload();
 
     // The path concerned when the document at fileIndex can't be read again from disk.
@@ -180,6 +175,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
+    DocumentContext &m_context;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     InputSourceStore &m_sources;

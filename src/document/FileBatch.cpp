@@ -9,6 +9,7 @@
 
 #include "base/LocalPathFromUrl.h"
 #include "document/ContentResolution.h"
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
@@ -84,13 +85,15 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
 
 }  // namespace
 
-FileBatch::FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
-    ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap)
+FileBatch::FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
+    TextDocumentRender &textRender, ContentResolution &content, Ties ties, Announcements announcements,
+    int keyCap)
     : m_pages(pages)
+    , m_context(context)
     , m_sources(sources)
     , m_textRender(textRender)
     , m_content(content)
-    , m_store(std::move(store))
+    , m_ties(std::move(ties))
     , m_announce(std::move(announcements))
     , m_keyCap(keyCap)
 { }
@@ -115,7 +118,7 @@ FileBatch::Outcome FileBatch::open(const Request &request)
         paths.append(rv::base::localPathFromUrlString(request.filePaths[i]));
         noOriginal.append(entryHasNoOriginal(i, request.docIds, request.seeds, request.withoutOriginal));
     }
-    if (m_store->refuseOpen(paths))
+    if (m_ties.refuseOpen(paths))
         return {};
 
     if (paths.size() > 1)
@@ -126,7 +129,7 @@ FileBatch::Outcome FileBatch::open(const Request &request)
     const bool hasComposed = request.seeds && request.seeds->contains(docId);
     const QString composed = hasComposed ? request.seeds->value(docId) : QString();
     const std::int32_t seed = request.randSeeds ? request.randSeeds->value(0, 0) : 0;
-    const bool ok = m_store->openSingle(paths[0], request.rescaleRequests.value(0, false), docId,
+    const bool ok = m_ties.openSingle(paths[0], request.rescaleRequests.value(0, false), docId,
         hasComposed ? &composed : nullptr, !noOriginal[0], seed);
     if (!ok)
         appendOnce(request.droppedEntries, 0);
@@ -142,7 +145,7 @@ FileBatch::Outcome FileBatch::openBatch(
         if (noOriginal[i])
             noOriginalIds.insert(request.docIds.value(i));
     }
-    const std::int32_t previousDocumentText = m_store->beginBatch(seeds, noOriginalIds);
+    const std::int32_t previousDocumentText = m_ties.beginBatch(seeds, noOriginalIds);
 
     struct MissingOriginal
     {
@@ -153,10 +156,10 @@ FileBatch::Outcome FileBatch::openBatch(
     QList<int> inputIndexOfPage;
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
-        m_store->setLoadHeading(tr("Scanning file %1 of %2: \"%3\"")
-                                    .arg(i + 1)
-                                    .arg(paths.size())
-                                    .arg(QFileInfo(path).fileName()));
+        m_announce.loadHeading(tr("Scanning file %1 of %2: \"%3\"")
+                                   .arg(i + 1)
+                                   .arg(paths.size())
+                                   .arg(QFileInfo(path).fileName()));
         TextDocumentLoadResult read;
         if (noOriginal[i])
             read.error = tr("The document has no original file.").toStdString();
@@ -184,7 +187,7 @@ FileBatch::Outcome FileBatch::openBatch(
         page->loadedFileString = path;
         if (read.ok) {
             page->originalPath
-                = m_store->storeOriginal(page->docId, path, QByteArray::fromStdString(read.text));
+                = m_ties.storeOriginal(page->docId, path, QByteArray::fromStdString(read.text));
         } else {
             qCWarning(rvsvgcore::logSvg).noquote()
                 << "Original missing; loading" << page->docId << "from its template:" << path;
@@ -203,7 +206,7 @@ FileBatch::Outcome FileBatch::openBatch(
     }
 
     if (m_pages.count() == 0) {
-        m_store->abandonBatch(previousDocumentText, tr("None of the selected files could be opened."));
+        m_ties.abandonBatch(previousDocumentText, tr("None of the selected files could be opened."));
         return {};
     }
 
@@ -212,10 +215,10 @@ FileBatch::Outcome FileBatch::openBatch(
     m_announce.fileCountChanged();
 
     const PageSnapshot &first = *m_pages.at(0);
-    m_store->setLoadHeading(tr("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
-    if (!m_store->loadLive(first))
+    m_announce.loadHeading(tr("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
+    if (!m_ties.loadLive(first))
         appendOnce(request.droppedEntries, inputIndexOfPage[0]);
-    std::unique_ptr<PageSnapshot> live = m_store->captureLive();
+    std::unique_ptr<PageSnapshot> live = m_ties.captureLive();
     live->contextId = first.contextId;
     live->seedValidationToken = first.seedValidationToken;
     live->state = PageSnapshot::Active;
@@ -226,7 +229,7 @@ FileBatch::Outcome FileBatch::openBatch(
     const PageSnapshot &shown = *m_pages.at(0);
     if (shown.illustratorScaling == rvsvgcore::kRootSizeRewritten && !shown.illustratorRescaleRequested)
         ++rescaledUnasked;
-    m_store->endLoading();
+    m_ties.endLoading();
     for (const MissingOriginal &missing : missingOriginals)
         m_announce.originalSourceMissing(missing.pageIndex, missing.path);
 
@@ -248,7 +251,7 @@ FileBatch::Outcome FileBatch::openBatch(
 
     if (!m_pages.projectLoadInProgress())
         placePages();
-    m_store->showBatch(previousDocumentText);
+    m_ties.showBatch(previousDocumentText);
     return {true, true};
 }
 
@@ -271,11 +274,11 @@ void FileBatch::placePages()
     }
     if (mixed && count >= 2) {
         for (int j = 0; j < count; ++j)
-            m_store->fitToPaper(*m_pages.at(j));
+            m_ties.fitToPaper(*m_pages.at(j));
         m_announce.mixedFileSizesDetected();
         return;
     }
-    const rv::settings::JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_context.settings();
     if (!settings)
         return;
     for (int j = 0; j < count; ++j) {
@@ -289,7 +292,7 @@ void FileBatch::placePages()
 
 void FileBatch::leaveMultiplePagesForText()
 {
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     if (!settings || settings->textOverflow() != kOverflowMultiplePages)
         return;
     for (int j = 0; j < m_pages.count(); ++j) {
@@ -316,7 +319,7 @@ int FileBatch::extractKeys(int index, bool *ok)
         qCWarning(rvsvgcore::logSvg).noquote() << where << "empty tempFile, cannot parse";
         return kNothingApplied;
     }
-    const TextDocumentLoadResult read = m_store->loadSource(page->docId, page->originalPath);
+    const TextDocumentLoadResult read = m_ties.loadSource(page->docId, page->originalPath);
     if (!read.ok) {
         const QString what = hasEffective ? QStringLiteral("effective source of document ") + page->docId
                                           : QStringLiteral("stored source ") + page->originalPath;
@@ -328,7 +331,7 @@ int FileBatch::extractKeys(int index, bool *ok)
         ? DocumentKinds::TextDocumentFile
         : (hasEffective ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile);
 
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     std::string svg;
     if (!read.isTextDocument) {
         const rv::text::TextRenderResult rendered

@@ -20,6 +20,7 @@ namespace rv::text { }  // namespace rv::text
 namespace rv::document {
 
 class ContentResolution;
+class DocumentContext;
 class DocumentPages;
 class InputSourceStore;
 class TextDocumentRender;
@@ -31,48 +32,41 @@ struct TextDocumentLoadResult;
 // assignment covers the whole batch, then placed: pages of one size share the
 // live placement, pages of different sizes each get their own fit to the
 // paper. The single open, the live document and the placement stay with the
-// document controller, reached through Store. GUI thread only.
+// document controller, reached through Ties. GUI thread only.
 class FileBatch
 {
 public:
-    // What a batch asks of the document controller: the single open, the
-    // live document and the placement the batch borrows.
-    class Store
+    // What a batch borrows from the document controller: the single open, the
+    // live document and the placement.
+    struct Ties
     {
-    public:
-        virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
-
-        // ---- Opening ----
         // True when the paths may not be opened together; the refusal is reported.
-        virtual bool refuseOpen(const QStringList &paths) = 0;
-        virtual bool openSingle(const QString &path, bool rescaleRequested, const QString &docId,
-            const QString *composed, bool hasOriginal, std::int32_t seed)
-            = 0;
+        std::function<bool(const QStringList &paths)> refuseOpen;
+        std::function<bool(const QString &path, bool rescaleRequested, const QString &docId,
+            const QString *composed, bool hasOriginal, std::int32_t seed)>
+            openSingle;
         // Empties every store of the previous document; the documents opened from
         // their composed sources keep their applied templates. Returns the text
         // kind the document had.
-        virtual std::int32_t beginBatch(
-            const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)
-            = 0;
-        virtual void setLoadHeading(const QString &heading) = 0;
+        std::function<std::int32_t(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)>
+            beginBatch;
         // Returns the stored copy's path.
-        virtual QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source)
-            = 0;
+        std::function<QString(const QString &docId, const QString &path, const QByteArray &source)>
+            storeOriginal;
         // Nothing could be opened: the load is wound down and the error shown.
-        virtual void abandonBatch(std::int32_t previousDocumentText, const QString &error) = 0;
+        std::function<void(std::int32_t previousDocumentText, const QString &error)> abandonBatch;
         // Loads the page as the live document; false when it did not load.
-        virtual bool loadLive(const PageSnapshot &page) = 0;
+        std::function<bool(const PageSnapshot &page)> loadLive;
         // The live document as a page.
-        virtual std::unique_ptr<PageSnapshot> captureLive() = 0;
+        std::function<std::unique_ptr<PageSnapshot>()> captureLive;
         // The batch's loading phase ended; the progress shown is finished.
-        virtual void endLoading() = 0;
+        std::function<void()> endLoading;
         // Shows page 0 and announces the open batch.
-        virtual void showBatch(std::int32_t previousDocumentText) = 0;
+        std::function<void(std::int32_t previousDocumentText)> showBatch;
         // Fits the page to the paper as if it were shown, leaving the live placement as it was.
-        virtual void fitToPaper(PageSnapshot &page) = 0;
+        std::function<void(PageSnapshot &page)> fitToPaper;
         // A page's source: its composed source where it has one, else its stored original.
-        virtual TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
+        std::function<TextDocumentLoadResult(const QString &docId, const QString &path)> loadSource;
     };
 
     // What a batch tells: the controller passes it on.
@@ -82,6 +76,8 @@ public:
         std::function<void(int pageIndex, const QString &path)> originalSourceMissing;
         std::function<void(const QString &text)> toast;
         std::function<void()> mixedFileSizesDetected;
+        // The heading of the load progress shown.
+        std::function<void(const QString &heading)> loadHeading;
     };
 
     struct Request
@@ -105,8 +101,9 @@ public:
     // keyCap: at most this many keys of each kind are taken from a page not shown.
     // The batch fills pages, stores the composed sources, renders text with
     // the controller's text render and keeps a text page's template in content.
-    FileBatch(DocumentPages &pages, InputSourceStore &sources, TextDocumentRender &textRender,
-        ContentResolution &content, std::unique_ptr<Store> store, Announcements announcements, int keyCap);
+    FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
+        TextDocumentRender &textRender, ContentResolution &content, Ties ties, Announcements announcements,
+        int keyCap);
     ~FileBatch();
 
     // With one path the single open.
@@ -126,10 +123,11 @@ private:
     Outcome openBatch(const Request &request, const QStringList &paths, const QList<bool> &noOriginal);
 
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     InputSourceStore &m_sources;
     TextDocumentRender &m_textRender;
     ContentResolution &m_content;
-    const std::unique_ptr<Store> m_store;
+    const Ties m_ties;
     const Announcements m_announce;
     const int m_keyCap;
 };

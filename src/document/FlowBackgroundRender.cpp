@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
@@ -72,10 +73,11 @@ struct CompletionMark
 }  // namespace
 
 FlowBackgroundRender::FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages,
-    SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts,
-    FlowPagination &pagination)
+    const DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix,
+    FlowTexts &texts, FlowPagination &pagination)
     : m_store(std::move(store))
     , m_pages(pages)
+    , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
@@ -244,7 +246,7 @@ void FlowBackgroundRender::clearRenderErrorCells()
 void FlowBackgroundRender::buildMergeMatrix()
 {
     m_store->inLoadTransaction([this] {
-        rv::settings::JSettings *settings = m_store->settings();
+        rv::settings::JSettings *settings = m_context.settings();
         const MergePreflightFacts &facts = m_store->mergePreflight();
         if (!facts.hasRun || !settings)
             return;
@@ -382,7 +384,7 @@ void FlowBackgroundRender::renderUpToStartWord(int doc, int startWord)
 bool FlowBackgroundRender::completeForGenerate()
 {
     const rv::text::TextEngineExecutor::SuspendScope suspend;
-    const rv::settings::JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_context.settings();
     const bool mergeOn = settings && settings->textDataMergeEnabled();
     const bool previewMerge = settings && settings->textPreviewMerge();
     const bool unmergedPreview = mergeOn && !previewMerge;

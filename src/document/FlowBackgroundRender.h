@@ -21,6 +21,7 @@ class PageSwitch;
 class SnapshotCache;
 struct FlowDocumentEntry;
 struct MergePreflightFacts;
+class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
@@ -40,7 +41,6 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
         virtual LoadProgressHelper *loadProgress() const = 0;
 
         // ---- Modes ----
@@ -92,8 +92,9 @@ public:
         virtual void toast(const QString &text) = 0;
     };
 
-    FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
-        PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination);
+    FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
+        SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts,
+        FlowPagination &pagination);
     ~FlowBackgroundRender();
 
     // ---- The idle schedule ----
@@ -135,6 +136,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;

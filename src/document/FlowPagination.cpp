@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
@@ -42,10 +43,12 @@ QString tr(const char *text)
 
 }  // namespace
 
-FlowPagination::FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
-    PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts)
+FlowPagination::FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages,
+    const DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix,
+    FlowTexts &texts)
     : m_store(std::move(store))
     , m_pages(pages)
+    , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
@@ -65,7 +68,7 @@ FlowDocumentEntry FlowPagination::seedForRow(int row) const
 
 bool FlowPagination::unmergedPreview() const
 {
-    const rv::settings::JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_context.settings();
     return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge()
         && !m_finalRenderActive && !m_store->mergedForOutput();
 }
@@ -73,7 +76,7 @@ bool FlowPagination::unmergedPreview() const
 std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
 {
     if (m_matrix.documents().empty()) {
-        const rv::settings::JSettings *settings = m_store->settings();
+        const rv::settings::JSettings *settings = m_context.settings();
         const MergePreflightFacts &facts = m_store->mergePreflight();
         if (settings && settings->textDataMergeEnabled() && facts.hasRun && facts.csvValid)
             return {settings->textDataRowStart() + doc * (facts.maxFutureOffset + 1), false};
@@ -86,7 +89,7 @@ std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
 FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
 {
     FlowTextKey key;
-    if (!m_store->settings())
+    if (!m_context.settings())
         return key;
     if (merge)
         m_store->ensureMergePreflight();
@@ -116,7 +119,7 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
 const std::string *FlowPagination::documentText(int doc)
 {
     const auto [row, explicitIntent] = rowAndIntent(doc);
-    const rv::settings::JSettings *settings = m_store->settings();
+    const rv::settings::JSettings *settings = m_context.settings();
     const bool merge = explicitIntent ? row >= 0 : (settings && settings->textDataMergeEnabled());
     const FlowTextKey key = textKey(row, explicitIntent, merge);
     return m_texts.text(doc, key, [this, row = row, merge](std::string &svg, bool &resolved) {
@@ -164,7 +167,7 @@ bool FlowPagination::ensureContentLive()
         document->setContent(*stored);
         return true;
     }
-    const QString inputFile = m_store->inputFile();
+    const QString inputFile = m_context.inputFile();
     if (!m_texts.digestPath().isEmpty()) {
         if (std::optional<rv::text::TextContent> content = m_texts.readDigest()) {
             document->setContent(std::move(*content));
@@ -197,7 +200,7 @@ rv::settings::TextRenderSettings FlowPagination::renderSettings(int startWord, i
 {
     rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
     settings.overflow = kOverflowMultiplePages;
-    settings.breakPolicy = m_store->settings() ? m_store->settings()->textBreakPolicy() : 0;
+    settings.breakPolicy = m_context.settings() ? m_context.settings()->textBreakPolicy() : 0;
     settings.randomSeed = seed;
     settings.flowStartWord = startWord;
     settings.dataMergeEnabled = false;
@@ -298,7 +301,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
         const QString found = m_cache.findFlowMergeCache(std::max(entry->row, 0), p,
-            m_store->contentDigestFor(m_store->currentDocId()), m_store->expectedCsvHash());
+            m_store->contentDigestFor(m_context.docId()), m_store->expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             page->changed = false;

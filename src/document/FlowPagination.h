@@ -34,6 +34,7 @@ class PageSwitch;
 class SnapshotCache;
 struct CachedMergeFacts;
 struct MergePreflightFacts;
+class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
 
@@ -52,7 +53,6 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
 
         // ---- Seeds and the text's source ----
         virtual std::int32_t rerollToken() const = 0;
@@ -72,8 +72,6 @@ public:
         // The content of the text document for a row; false with the error when it failed.
         virtual bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) = 0;
         virtual rv::text::TextDocumentHandler *textDocument() const = 0;
-        virtual QString inputFile() const = 0;
-        virtual QString currentDocId() const = 0;
         // The input file loaded into the text document handler again; false when it did not load.
         virtual bool reimportSource() = 0;
         virtual QString sourcesRoot() const = 0;
@@ -108,8 +106,8 @@ public:
         virtual void toast(const QString &text) = 0;
     };
 
-    FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, SnapshotCache &cache,
-        PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts);
+    FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
+        SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts);
     ~FlowPagination();
 
     // ---- Texts ----
@@ -167,6 +165,7 @@ private:
 
     const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;

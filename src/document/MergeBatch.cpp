@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
@@ -26,10 +27,11 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(const MergeRows &rows, DocumentPages &pages, SnapshotCache &cache,
-    PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store)
+MergeBatch::MergeBatch(const MergeRows &rows, DocumentPages &pages, DocumentContext &context,
+    SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store)
     : m_rows(rows)
     , m_pages(pages)
+    , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
     , m_matrix(matrix)
@@ -42,9 +44,9 @@ void MergeBatch::expand()
 {
     Store &store = *m_store;
     const MergePreflightFacts &facts = m_rows.facts();
-    rv::settings::JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = m_context.settings();
     // Only merge fields make pages: a document without them stays one page.
-    if (m_pages.mode() != DocumentKinds::SingleFile || !store.hasText() || !facts.hasRun
+    if (m_pages.mode() != DocumentKinds::SingleFile || !m_context.hasText() || !facts.hasRun
         || facts.fieldNames.isEmpty() || !facts.csvValid || !settings || !settings->textDataMergeEnabled())
         return;
     const int step = facts.maxFutureOffset + 1;
@@ -112,7 +114,7 @@ void MergeBatch::load()
     Store &store = *m_store;
     const std::unique_ptr<Store::Load> transaction = store.openLoad();
     rv::text::TextEngineExecutor::SuspendScope suspended;
-    if (!store.hasText()) {
+    if (!m_context.hasText()) {
         store.loadError(QStringLiteral("Current document has no text content to merge"));
         return;
     }
@@ -158,7 +160,7 @@ void MergeBatch::load()
         return;
     }
 
-    rv::settings::JSettings *settings = store.settings();
+    rv::settings::JSettings *settings = m_context.settings();
     const int step = facts.maxRowOffset + 1;
     const int start = std::max(settings ? settings->textDataRowStart() : 1, 1);
     int end = settings ? settings->textDataRowEnd() : 1;
@@ -172,10 +174,10 @@ void MergeBatch::load()
     m_previewMergeGuard = true;
     if (settings)
         settings->setTextPreviewMerge(true);
-    const QString inputPath = store.inputFile();
+    const QString inputPath = m_context.inputFile();
     m_pages.setBatchLoadInProgress(true);
     store.keepOnlyCurrentDocument();
-    const QString docId = store.currentDocId();
+    const QString docId = m_context.docId();
 
     for (int i = 0; i < count; ++i) {
         const std::int32_t row = first + i * step;
@@ -194,7 +196,7 @@ void MergeBatch::load()
     if (progress)
         progress->setHeading(
             QCoreApplication::translate("svgConverter", "Rendering row %1...").arg(firstPage.mergeRowNumber));
-    store.setCurrentDocId(docId);
+    m_context.setDocId(docId);
     const bool loaded = store.loadPage(
         inputPath, firstPage.mergeRowNumber, firstPage.randSeed, firstPage.illustratorRescaleRequested);
     std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();

@@ -21,6 +21,7 @@ class LayoutHistory;
 class MergeRows;
 class PageSwitch;
 class SnapshotCache;
+class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
 class LoadProgressHelper;
@@ -39,12 +40,7 @@ public:
         virtual ~Store() = default;
 
         // ---- What is open ----
-        virtual bool hasText() const = 0;
         virtual bool hasLoadedFile() const = 0;
-        virtual QString inputFile() const = 0;
-        virtual QString currentDocId() const = 0;
-        virtual void setCurrentDocId(const QString &docId) = 0;
-        virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::settings::TextRenderSettings renderSettings() const = 0;
         // The source text a merge works on, or why there is none.
         virtual std::optional<std::string> sourceText(QString *error) = 0;
@@ -88,8 +84,8 @@ public:
     };
 
     // The rows' pages fill pages, switched by pageSwitch; a flow merge's rows are kept by matrix.
-    MergeBatch(const MergeRows &rows, DocumentPages &pages, SnapshotCache &cache, PageSwitch &pageSwitch,
-        FlowMatrix &matrix, std::unique_ptr<Store> store);
+    MergeBatch(const MergeRows &rows, DocumentPages &pages, DocumentContext &context, SnapshotCache &cache,
+        PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store);
     ~MergeBatch();
 
     // A merge batch from the live document: empty pages for the row groups,
@@ -113,6 +109,7 @@ public:
 private:
     const MergeRows &m_rows;
     DocumentPages &m_pages;
+    DocumentContext &m_context;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;

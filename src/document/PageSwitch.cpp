@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
@@ -47,9 +48,10 @@ QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 
 }  // namespace
 
-PageSwitch::PageSwitch(
-    DocumentPages &pages, SnapshotCache &cache, FlowMatrix &matrix, std::unique_ptr<Store> store)
+PageSwitch::PageSwitch(DocumentPages &pages, const DocumentContext &context, SnapshotCache &cache,
+    FlowMatrix &matrix, std::unique_ptr<Store> store)
     : m_pages(pages)
+    , m_context(context)
     , m_cache(cache)
     , m_matrix(matrix)
     , m_store(std::move(store))
@@ -245,7 +247,7 @@ void PageSwitch::restore(int index)
             page->seedValidationToken = s.rerollToken();
             stale = true;
         }
-        const QByteArray digest = s.contentDigestFor(s.currentDocId());
+        const QByteArray digest = s.contentDigestFor(m_context.docId());
         stale = stale || page->contentDigest != digest;
         if (!stale && !page->csvHash.isEmpty()) {
             s.ensureMergePreflight();
@@ -272,14 +274,14 @@ void PageSwitch::restore(int index)
             page = m_pages.at(index);
             if (!page || page->contextId != contextId)
                 return;
-            page->contentDigest = s.contentDigestFor(s.currentDocId());
+            page->contentDigest = s.contentDigestFor(m_context.docId());
             page->changed = true;
         }
     }
 
     page->state = PageSnapshot::Active;
     const qint64 calcStart = clock.elapsed();
-    if (s.settings()) {
+    if (m_context.settings()) {
         s.recomputePlacement();
         applyPlacement(page->scale, page->xOffset, page->yOffset, page->rotation);
     }
@@ -293,7 +295,7 @@ void PageSwitch::restore(int index)
 
 void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int rotation)
 {
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     {
         const QSignalBlocker quiet(settings);
         settings->setSvgScale(scale);
@@ -310,7 +312,7 @@ void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int r
 void PageSwitch::syncActivePositioning()
 {
     PageSnapshot *page = m_pages.at(m_pages.activeIndex());
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     if (!page || !settings)
         return;
     page->scale = settings->svgScale();
@@ -336,8 +338,8 @@ void PageSwitch::markActiveChanged()
     if (!page)
         return;
     page->changed = true;
-    if (m_store->hasText()) {
-        page->contentDigest = m_store->contentDigestFor(m_store->currentDocId());
+    if (m_context.hasText()) {
+        page->contentDigest = m_store->contentDigestFor(m_context.docId());
         page->csvHash = m_store->csvHash();
     }
 }

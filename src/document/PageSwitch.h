@@ -25,6 +25,7 @@ namespace rv::document {
 
 class FlowMatrix;
 class SnapshotCache;
+class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
 
@@ -42,15 +43,12 @@ public:
     {
     public:
         virtual ~Store() = default;
-        virtual rv::settings::JSettings *settings() const = 0;
         virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
 
         // ---- Modes and seeds ----
-        virtual bool hasText() const = 0;
         virtual std::int32_t rerollToken() const = 0;
 
         // ---- Pages ----
-        virtual QString currentDocId() const = 0;
         virtual QByteArray contentDigestFor(const QString &docId) = 0;
         virtual QByteArray csvHash() const = 0;
         virtual void ensureMergePreflight() = 0;
@@ -92,7 +90,8 @@ public:
 
     // The pages are switched in place, parked in the cache and, when flowed,
     // checked against their flow document in the matrix.
-    PageSwitch(DocumentPages &pages, SnapshotCache &cache, FlowMatrix &matrix, std::unique_ptr<Store> store);
+    PageSwitch(DocumentPages &pages, const DocumentContext &context, SnapshotCache &cache, FlowMatrix &matrix,
+        std::unique_ptr<Store> store);
     ~PageSwitch();
 
     // ---- The switch ----
@@ -133,6 +132,7 @@ private:
     void applyPlacement(float scale, float xOffset, float yOffset, int rotation);
 
     DocumentPages &m_pages;
+    const DocumentContext &m_context;
     SnapshotCache &m_cache;
     FlowMatrix &m_matrix;
     const std::unique_ptr<Store> m_store;

@@ -2,6 +2,7 @@
 // copied to every page, and the pages the project loader sets up.
 #include <cmath>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
@@ -79,7 +80,7 @@ void PageSwitch::applyDimensionsToAllPages()
     const int activeIndex = m_pages.activeIndex();
     PageSnapshot *active = m_pages.at(activeIndex);
     auto &pages = m_pages;
-    rv::settings::JSettings *settings = m_store->settings();
+    rv::settings::JSettings *settings = m_context.settings();
     if (!active || pages.size() < 2 || !settings)
         return;
     active->scale = settings->svgScale();
@@ -113,7 +114,7 @@ void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOff
         evictParked(index);
         return;
     }
-    if (!m_store->settings())
+    if (!m_context.settings())
         return;
     applyPlacement(scale, xOffset, yOffset, rotation);
 }

@@ -77,7 +77,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         },
         [this](int index) { d->rerenderPageInPlace(index); },
         [this] {
-            return d->settings && d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge();
+            return d->context.settings() && d->context.settings()->textDataMergeEnabled()
+                && !d->context.settings()->textPreviewMerge();
         },
         [this] { emit blockingErrorChanged(); },
     });
@@ -128,7 +129,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->background = d->makeFlowBackground();
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
-            [this] { return d->documentText != NoText; },
+            [this] { return d->context.textKind() != NoText; },
             [this] { return d->refreshLastRenderedSvgForExport(); },
             [this] { return d->image.get(); },
             [this] { return d->lastRenderedSvgOrSource(); },
@@ -214,31 +215,33 @@ svgConverter::~svgConverter()
 
 void svgConverter::setSettings(rv::settings::JSettings *settings)
 {
-    if (d->settings) {
-        disconnect(d->settings, nullptr, this, nullptr);
+    if (d->context.settings()) {
+        disconnect(d->context.settings(), nullptr, this, nullptr);
         if (d->layoutHistory)
-            disconnect(d->settings, nullptr, d->layoutHistory.get(), nullptr);
+            disconnect(d->context.settings(), nullptr, d->layoutHistory.get(), nullptr);
     }
-    d->settings = settings;
-    d->merge->setSettings(d->settings);
-    d->content->setSettings(d->settings);
-    d->naming->setSettings(d->settings);
-    d->blocking->setSettings(d->settings);
-    d->signature->setSettings(d->settings);
-    d->fonts->setSettings(d->settings);
-    d->renderedExport->setSettings(d->settings);
-    d->toolSummary->setSettings(d->settings);
-    d->setupSheet->setSettings(d->settings);
-    d->templateHost->setSettings(d->settings);
-    d->dataMerge->setSettings(d->settings);
-    d->textRender->setSettings(d->settings);
-    if (!d->settings)
+    d->context.setSettings(settings);
+    d->merge->setSettings(settings);
+    d->content->setSettings(settings);
+    d->naming->setSettings(settings);
+    d->blocking->setSettings(settings);
+    d->signature->setSettings(settings);
+    d->fonts->setSettings(settings);
+    d->renderedExport->setSettings(settings);
+    d->toolSummary->setSettings(settings);
+    d->setupSheet->setSettings(settings);
+    d->templateHost->setSettings(settings);
+    d->dataMerge->setSettings(settings);
+    d->textRender->setSettings(settings);
+    if (!d->context.settings())
         return;
-    connect(d->settings, &rv::settings::JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
-    connect(d->settings, &rv::settings::JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->context.settings(), &rv::settings::JSettings::paperXChanged, this,
+        &svgConverter::templatePaperChanged);
+    connect(d->context.settings(), &rv::settings::JSettings::paperYChanged, this,
+        &svgConverter::templatePaperChanged);
     connectMergeSettings();
     connectPlacementSettings();
-    d->bindLayoutHistoryToSettings(d->settings);
+    d->bindLayoutHistoryToSettings(d->context.settings());
 }
 
 void svgConverter::setColorMap(rv::tools::ColorMap *colorMap)
@@ -307,8 +310,8 @@ void svgConverter::clearDocumentStore()
         d->pages.pop_back();
     d->pages.setActiveIndex(-1);
 
-    d->currentDocId.clear();
-    d->currentDocumentKind = SvgFile;
+    d->context.setDocId({});
+    d->context.setSourceKind(SvgFile);
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
     d->jobSummaries->clear();
@@ -462,7 +465,7 @@ void svgConverter::setLoadProgressHelper(LoadProgressHelper *helper)
 
 QString svgConverter::inputFile() const
 {
-    return d->inputFile;
+    return d->context.inputFile();
 }
 
 QString svgConverter::loadedFileString() const
@@ -537,7 +540,7 @@ bool svgConverter::artWasJustCentered() const
 
 std::int32_t svgConverter::currentDocumentKind() const
 {
-    return d->currentDocumentKind;
+    return d->context.sourceKind();
 }
 
 rv::renderer::BezierGrouping *svgConverter::grouping() const
@@ -567,7 +570,7 @@ const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
 
 rv::settings::JSettings *svgConverter::settings() const
 {
-    return d->settings;
+    return d->context.settings();
 }
 
 rv::tools::ColorMap *svgConverter::colorMap() const
@@ -627,7 +630,7 @@ bool svgConverter::hasLayers() const
 
 std::int32_t svgConverter::renderSeed() const
 {
-    return d->renderSeed;
+    return d->context.renderSeed();
 }
 
 QString svgConverter::storedOriginalPath() const
@@ -642,7 +645,7 @@ bool svgConverter::svgReloadInProgress() const
 
 int svgConverter::documentText() const
 {
-    return d->documentText;
+    return d->context.textKind();
 }
 
 bool svgConverter::requestIllustratorRescale() const
@@ -677,7 +680,7 @@ void svgConverter::setBatchLoadInProgress(bool inProgress)
 
 QString svgConverter::currentDocId() const
 {
-    return d->currentDocId;
+    return d->context.docId();
 }
 
 quint64 svgConverter::documentStoreGeneration() const
@@ -697,17 +700,17 @@ void svgConverter::setProjectFileLoadInProgress(bool inProgress)
 
 svgConverter::DocumentText svgConverter::documentTextKind() const
 {
-    return static_cast<DocumentText>(d->documentText);
+    return static_cast<DocumentText>(d->context.textKind());
 }
 
 bool svgConverter::isTextDocument() const
 {
-    return d->documentText == TextDocument;
+    return d->context.textKind() == TextDocument;
 }
 
 bool svgConverter::hasRenderableText() const
 {
-    return d->documentText != NoText;
+    return d->context.textKind() != NoText;
 }
 
 int svgConverter::currentPage() const
@@ -727,7 +730,7 @@ const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 
 QString svgConverter::inputFileName() const
 {
-    return Private::fileNameOf(d->inputFile);
+    return Private::fileNameOf(d->context.inputFile());
 }
 
 QString svgConverter::outputFileName() const

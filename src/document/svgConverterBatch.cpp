@@ -1,5 +1,5 @@
-// The controller's side of file batches: the page store, the single open and
-// the placement a batch borrows, and the forwards of its members.
+// The controller's side of file batches: the single open, the live document
+// and the placement a batch borrows, and the forwards of its members.
 #include <QSignalBlocker>
 
 #include "document/ArtworkPlacement.h"
@@ -20,132 +20,45 @@
 
 namespace rv::document {
 
-class svgConverter::Private::BatchStore final : public document::FileBatch::Store
+std::int32_t svgConverter::Private::beginFileBatch(
+    const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)
 {
-public:
-    explicit BatchStore(svgConverter &converter)
-        : c(converter)
-    { }
+    const std::int32_t previousDocumentText = context.textKind();
+    context.setTextKind(NoText);
+    q.endFlowModeSettingsApply();
+    pages.setBatchLoadInProgress(true);
+    q.clearDocumentStore();
+    clearFlowDigestAndSeedBase();
+    // Documents opened from their composed sources keep their applied templates.
+    DocumentTemplates::Models retained;
+    if (seeds) {
+        QMap<QString, QString> composed;
+        for (auto it = seeds->cbegin(); it != seeds->cend(); ++it)
+            composed.insert(it.key(), it.value());
+        retained = templates->retained(composed);
+    }
+    q.resetInputSources();
+    if (!retained.empty())
+        templates->replace(std::move(retained));
+    for (const QString &id : noOriginalIds)
+        pages.markNoOriginal(id);
+    snapshotCache.initStore();
+    q.setArtWasJustCentered(context.settings() && context.settings()->centerOnMaterial());
+    return previousDocumentText;
+}
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
-
-    bool refuseOpen(const QStringList &paths) override
-    {
-        const int refusal = documentOpenRefusal(paths);
-        if (refusal == MayOpen)
-            return false;
-        c.reportOpenRefusal(refusal);
-        return true;
-    }
-    bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
-        bool hasOriginal, std::int32_t seed) override
-    {
-        return c.loadDocumentSeeded(path, rescaleRequested, docId, composed, hasOriginal, seed);
-    }
-
-    std::int32_t beginBatch(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds) override
-    {
-        const std::int32_t previousDocumentText = c.d->documentText;
-        c.d->documentText = NoText;
-        c.endFlowModeSettingsApply();
-        c.d->pages.setBatchLoadInProgress(true);
-        c.clearDocumentStore();
-        c.d->clearFlowDigestAndSeedBase();
-        // Documents opened from their composed sources keep their applied templates.
-        DocumentTemplates::Models retained;
-        if (seeds) {
-            QMap<QString, QString> composed;
-            for (auto it = seeds->cbegin(); it != seeds->cend(); ++it)
-                composed.insert(it.key(), it.value());
-            retained = c.d->templates->retained(composed);
-        }
-        c.resetInputSources();
-        if (!retained.empty())
-            c.d->templates->replace(std::move(retained));
-        for (const QString &id : noOriginalIds)
-            c.d->pages.markNoOriginal(id);
-        c.d->snapshotCache.initStore();
-        c.setArtWasJustCentered(c.d->settings && c.d->settings->centerOnMaterial());
-        return previousDocumentText;
-    }
-    void setLoadHeading(const QString &heading) override
-    {
-        if (c.d->loadProgress)
-            c.d->loadProgress->setHeading(heading);
-    }
-    QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source) override
-    {
-        c.d->storedOriginalPath = c.d->inputSources.storeOriginal(docId, path, source);
-        return c.d->storedOriginalPath;
-    }
-    void abandonBatch(std::int32_t previousDocumentText, const QString &error) override
-    {
-        c.d->pages.setBatchLoadInProgress(false);
-        if (c.d->loadProgress)
-            c.d->loadProgress->finish();
-        announceDocumentText(previousDocumentText);
-        emit c.loadError(error);
-        if (c.d->layoutHistory)
-            c.d->layoutHistory->clearAll();
-    }
-    bool loadLive(const PageSnapshot &page) override
-    {
-        c.d->currentDocId = page.docId;
-        return c.loadDocumentInternal(
-            page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
-    }
-    std::unique_ptr<PageSnapshot> captureLive() override { return c.d->pageFromCurrentDocument(); }
-    void endLoading() override
-    {
-        c.d->pages.setBatchLoadInProgress(false);
-        if (c.d->loadProgress) {
-            c.d->loadProgress->finish();
-            waitWithEventLoop(16);
-        }
-    }
-    void showBatch(std::int32_t previousDocumentText) override
-    {
-        c.d->pages.setActiveIndex(0);
-        c.d->pageSwitch->restore(0);
-        emit c.activeFileIndexChanged(0);
-        c.setDocumentMode(FileBatch);
-        announceDocumentText(previousDocumentText);
-        emit c.newSvgOpened();
-        if (c.d->layoutHistory)
-            c.d->layoutHistory->clearAll();
-        if (!c.d->pages.replacingDocuments())
-            c.d->loader->noteDocumentOpened();
-    }
-
-    void fitToPaper(PageSnapshot &page) override;
-
-    TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
-    {
-        return c.d->loadSourceFor(docId, path);
-    }
-
-private:
-    void announceDocumentText(std::int32_t previous)
-    {
-        if (c.d->documentText != previous)
-            emit c.documentTextChanged(c.d->documentText);
-    }
-
-    svgConverter &c;
-};
-
-void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
+void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
 {
-    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->settings)
+    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !context.settings())
         return;
-    rv::settings::JSettings &k = *c.d->settings;
-    const float keptWidth = c.d->loadedFileWidth;
-    const float keptHeight = c.d->loadedFileHeight;
-    ArtworkPlacement &placement = *c.d->placement;
-    const QPointF keptCentre = placement.placementCentre();
-    const bool keptCentreFlag = placement.placementCentreFlag();
-    const ArtworkPlacement::Box keptBounds = placement.artworkBounds();
-    const ArtworkPlacement::Box keptFitBox = placement.fitBox();
+    rv::settings::JSettings &k = *context.settings();
+    const float keptWidth = loadedFileWidth;
+    const float keptHeight = loadedFileHeight;
+    ArtworkPlacement &fit = *placement;
+    const QPointF keptCentre = fit.placementCentre();
+    const bool keptCentreFlag = fit.placementCentreFlag();
+    const ArtworkPlacement::Box keptBounds = fit.artworkBounds();
+    const ArtworkPlacement::Box keptFitBox = fit.fitBox();
     const float keptScale = k.svgScale();
     const float keptX = k.svgXoffset();
     const float keptY = k.svgYoffset();
@@ -154,33 +67,33 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
     // Fitting a text page resets the overflow mode: that too is put back.
     const int keptOverflow = k.textOverflow();
 
-    c.d->loadedFileWidth = page.loadedFileWidth;
-    c.d->loadedFileHeight = page.loadedFileHeight;
+    loadedFileWidth = page.loadedFileWidth;
+    loadedFileHeight = page.loadedFileHeight;
     const auto &b = page.artworkBounds;
-    placement.setArtworkBounds({b[0], b[1], b[2], b[3]});
+    fit.setArtworkBounds({b[0], b[1], b[2], b[3]});
     {
         // Nobody may see the passing values: they describe a page that isn't shown.
         const QSignalBlocker settingsQuiet(&k);
-        const QSignalBlocker controllerQuiet(&c);
+        const QSignalBlocker controllerQuiet(&q);
         k.setAutoScaleAlsoCenters(true);
         k.setSvgRotation(0);
-        placement.calculateTargetCenter();
-        placement.setPlacementCentre(placement.placementCentre(), false);
-        placement.autoRotateToFit();
-        placement.autoScale();
-        placement.calculateTargetCenter();
-        placement.centerArtwork(true, k.centerToPage());
+        fit.calculateTargetCenter();
+        fit.setPlacementCentre(fit.placementCentre(), false);
+        fit.autoRotateToFit();
+        fit.autoScale();
+        fit.calculateTargetCenter();
+        fit.centerArtwork(true, k.centerToPage());
     }
     page.scale = k.svgScale();
     page.xOffset = k.svgXoffset();
     page.yOffset = k.svgYoffset();
     page.rotation = k.svgRotation();
 
-    c.d->loadedFileWidth = keptWidth;
-    c.d->loadedFileHeight = keptHeight;
-    placement.setPlacementCentre(keptCentre, keptCentreFlag);
-    placement.setArtworkBounds(keptBounds);
-    placement.setFitBox(keptFitBox);
+    loadedFileWidth = keptWidth;
+    loadedFileHeight = keptHeight;
+    fit.setPlacementCentre(keptCentre, keptCentreFlag);
+    fit.setArtworkBounds(keptBounds);
+    fit.setFitBox(keptFitBox);
     const QSignalBlocker settingsQuiet(&k);
     k.setSvgScale(keptScale);
     k.setSvgXoffset(keptX);
@@ -192,14 +105,78 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 
 void svgConverter::Private::makeFileBatch()
 {
+    const auto announceDocumentText = [this](std::int32_t previous) {
+        if (context.textKind() != previous)
+            emit q.documentTextChanged(context.textKind());
+    };
+    document::FileBatch::Ties ties {
+        [this](const QStringList &paths) {
+            const int refusal = documentOpenRefusal(paths);
+            if (refusal == MayOpen)
+                return false;
+            q.reportOpenRefusal(refusal);
+            return true;
+        },
+        [this](const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
+            bool hasOriginal, std::int32_t seed) {
+            return q.loadDocumentSeeded(path, rescaleRequested, docId, composed, hasOriginal, seed);
+        },
+        [this](const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds) {
+            return beginFileBatch(seeds, noOriginalIds);
+        },
+        [this](const QString &docId, const QString &path, const QByteArray &source) {
+            storedOriginalPath = inputSources.storeOriginal(docId, path, source);
+            return storedOriginalPath;
+        },
+        [this, announceDocumentText](std::int32_t previousDocumentText, const QString &error) {
+            pages.setBatchLoadInProgress(false);
+            if (loadProgress)
+                loadProgress->finish();
+            announceDocumentText(previousDocumentText);
+            emit q.loadError(error);
+            if (layoutHistory)
+                layoutHistory->clearAll();
+        },
+        [this](const PageSnapshot &page) {
+            context.setDocId(page.docId);
+            return q.loadDocumentInternal(
+                page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
+        },
+        [this] { return pageFromCurrentDocument(); },
+        [this] {
+            pages.setBatchLoadInProgress(false);
+            if (loadProgress) {
+                loadProgress->finish();
+                waitWithEventLoop(16);
+            }
+        },
+        [this, announceDocumentText](std::int32_t previousDocumentText) {
+            pages.setActiveIndex(0);
+            pageSwitch->restore(0);
+            emit q.activeFileIndexChanged(0);
+            q.setDocumentMode(FileBatch);
+            announceDocumentText(previousDocumentText);
+            emit q.newSvgOpened();
+            if (layoutHistory)
+                layoutHistory->clearAll();
+            if (!pages.replacingDocuments())
+                loader->noteDocumentOpened();
+        },
+        [this](PageSnapshot &page) { fitBatchPageToPaper(page); },
+        [this](const QString &docId, const QString &path) { return loadSourceFor(docId, path); },
+    };
     document::FileBatch::Announcements announce {
         [this] { emit q.fileCountChanged(q.fileCount()); },
         [this](int pageIndex, const QString &path) { emit q.originalSourceMissing(pageIndex, path); },
         [this](const QString &text) { emit q.requestToast(text); },
         [this] { emit q.mixedFileSizesDetected(); },
+        [this](const QString &heading) {
+            if (loadProgress)
+                loadProgress->setHeading(heading);
+        },
     };
-    fileBatch = std::make_unique<document::FileBatch>(pages, inputSources, *textRender, *content,
-        std::make_unique<Private::BatchStore>(q), std::move(announce), kSoftKeyCap);
+    fileBatch = std::make_unique<document::FileBatch>(pages, context, inputSources, *textRender, *content,
+        std::move(ties), std::move(announce), kSoftKeyCap);
 }
 
 document::FileBatch &svgConverter::fileBatch()

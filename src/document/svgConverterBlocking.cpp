@@ -63,7 +63,8 @@ QStringList svgConverter::warningMessages() const
 
 bool svgConverter::hasPlottableContent() const
 {
-    return d->hasContent && !(d->settings && d->settings->textPreviewMerge() && d->merge->rangeFatal());
+    return d->hasContent
+        && !(d->context.settings() && d->context.settings()->textPreviewMerge() && d->merge->rangeFatal());
 }
 
 }  // namespace rv::document

@@ -49,7 +49,7 @@ void svgConverter::buildTemplates()
     d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
         DocumentTemplates::Ties {
             [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
-            [this] { return d->currentDocId; },
+            [this] { return d->context.docId(); },
             [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
@@ -57,12 +57,12 @@ void svgConverter::buildTemplates()
         TemplateEditorHost::Ties {
             [this] { return d->pages.activeIndex(); },
             [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
-            [this] { return d->renderSeed; },
+            [this] { return d->context.renderSeed(); },
             [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this] { return d->currentDocumentKind; },
+            [this] { return d->context.sourceKind(); },
             [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
@@ -137,13 +137,13 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         logRefusal(message, error);
         return false;
     };
-    if (!d->settings)
+    if (!d->context.settings())
         return refuse(tr("Settings are not available."));
     if (d->render->inProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
         || d->pages.activationInProgress())
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
-    if (d->inputFile.isEmpty() || d->inputFile == QLatin1String("Unassigned")) {
+    if (d->context.inputFile().isEmpty() || d->context.inputFile() == QLatin1String("Unassigned")) {
         const QString id = d->templates->docIdAt(fileIndex);
         if (id.isEmpty() || (!d->inputSources.hasEffective(id) && !d->templates->find(id)))
             return refuse(tr("No document is open."));
@@ -158,7 +158,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         return refuse(noDocument);
     }
     const bool batch = d->pages.mode() == FileBatch;
-    const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->currentDocId;
+    const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->context.docId();
     const bool active = !batch || fileIndex == d->pages.activeIndex();
     if (docId.isEmpty())
         return refuse(tr("The document has no identity to apply a template to."));
@@ -224,12 +224,12 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             d->content->resolvedTexts().remove(key);
 
     if (active) {
-        if (d->documentText == TextDocument && d->textRender->document()) {
+        if (d->context.textKind() == TextDocument && d->textRender->document()) {
             d->textRender->document()->clear();
             emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
-        d->documentText = textKind;
-        d->currentDocumentKind = ComposedSource;
+        d->context.setTextKind(textKind);
+        d->context.setSourceKind(ComposedSource);
         d->requestIllustratorRescale = false;
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
@@ -251,7 +251,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         d->keepArtworkOnPaper();
         if (PageSnapshot *page = d->pages.at(d->pages.activeIndex()); page && page->docId == docId) {
             page->documentKind = ComposedSource;
-            page->documentText = d->documentText;
+            page->documentText = d->context.textKind();
             page->textBodyString.clear();
             page->illustratorRescaleRequested = d->requestIllustratorRescale;
             page->illustratorScaling = d->illustratorRescaleState;

@@ -22,9 +22,9 @@ namespace rv::document {
 bool svgConverter::Private::refreshLastRenderedSvgForExport()
 {
     const rv::text::TextEngineExecutor::SuspendScope suspend;
-    if (documentText == NoText)
+    if (context.textKind() == NoText)
         return true;
-    if (!settings)
+    if (!context.settings())
         return false;
     signature->refresh();
 
@@ -38,7 +38,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
         return false;
     }
     rv::settings::TextRenderSettings settings = textRender->settings();
-    settings.randomSeed = renderSeed;
+    settings.randomSeed = context.renderSeed();
     settings.previewMerge = true;
     int row = -1;
     if (page) {
@@ -47,7 +47,7 @@ bool svgConverter::Private::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (documentText == TextDocument && textRender->document()
+    if (context.textKind() == TextDocument && textRender->document()
         && !q.hasEffectiveSource(pages.activeIndex())) {
         const int slot = pages.mode() == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
         const ResolvedContent resolved = content->resolve(slot, row, 0);
@@ -118,7 +118,7 @@ std::string svgConverter::Private::lastRenderedSvgOrSource()
 {
     if (!textRender->lastEngineOutput().empty())
         return textRender->lastEngineOutput();
-    if (const std::optional<QByteArray> read = readSourceFor(currentDocId, loadedFileString, false))
+    if (const std::optional<QByteArray> read = readSourceFor(context.docId(), loadedFileString, false))
         return read->toStdString();
     return {};
 }

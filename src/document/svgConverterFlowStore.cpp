@@ -38,8 +38,6 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
-
     // ---- Seeds and the text's source ----
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
@@ -73,11 +71,10 @@ public:
         return true;
     }
     rv::text::TextDocumentHandler *textDocument() const override { return c.d->textRender->document(); }
-    QString inputFile() const override { return c.d->inputFile; }
-    QString currentDocId() const override { return c.d->currentDocId; }
     bool reimportSource() override
     {
-        const TextDocumentLoadResult read = c.d->loadSourceFor(c.d->currentDocId, c.d->inputFile);
+        const TextDocumentLoadResult read
+            = c.d->loadSourceFor(c.d->context.docId(), c.d->context.inputFile());
         return read.ok
             && c.d->textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
@@ -93,7 +90,8 @@ public:
     std::unique_ptr<PageSnapshot> showRendered(const std::string &svg) override
     {
         rvsvgcore::DocumentTextOptions options;
-        options.illustratorDpiMode = c.d->settings ? c.d->settings->illustratorDpiMode() : 0;
+        options.illustratorDpiMode
+            = c.d->context.settings() ? c.d->context.settings()->illustratorDpiMode() : 0;
         options.rescaleRequested = c.d->requestIllustratorRescale;
         rvsvgcore::ParsedDocumentText parsed;
         try {
@@ -180,7 +178,6 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
 
     // ---- Modes ----
@@ -219,10 +216,10 @@ public:
     {
         auto page = std::make_unique<PageSnapshot>();
         page->scale = 1.0f;
-        page->docId = c.d->currentDocId;
-        page->documentKind = c.d->currentDocumentKind;
-        page->inputFile = c.d->inputFile;
-        page->loadedFileString = c.d->inputFile;
+        page->docId = c.d->context.docId();
+        page->documentKind = c.d->context.sourceKind();
+        page->inputFile = c.d->context.inputFile();
+        page->loadedFileString = c.d->context.inputFile();
         page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
@@ -289,7 +286,7 @@ private:
 std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
     return std::make_unique<FlowPagination>(
-        std::make_unique<Private::FlowStore>(q), pages, snapshotCache, *pageSwitch, *matrix, *texts);
+        std::make_unique<Private::FlowStore>(q), pages, context, snapshotCache, *pageSwitch, *matrix, *texts);
 }
 
 FlowPagination &svgConverter::flowPagination() const
@@ -305,7 +302,7 @@ FlowTexts &svgConverter::flowTexts() const
 std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
     return std::make_unique<FlowBackgroundRender>(std::make_unique<Private::BackgroundStore>(q), pages,
-        snapshotCache, *pageSwitch, *matrix, *texts, *pagination);
+        context, snapshotCache, *pageSwitch, *matrix, *texts, *pagination);
 }
 
 FlowBackgroundRender &svgConverter::flowBackground() const

@@ -130,7 +130,7 @@ void svgConverter::Private::publishGenerationResults()
     const double drawn = totals.drawnMM;
     results->setDrawDistance(drawn);
     emit q.lastGCodeWriteDistanceMMChanged();
-    results->setTravel(generator.totalTravelDistance, settings && !settings->unitsInMM());
+    results->setTravel(generator.totalTravelDistance, context.settings() && !context.settings()->unitsInMM());
     emit q.lastGCodeWriteDistanceChanged();
 
     const QStringList warnings = q.getGenerationErrors();
@@ -169,16 +169,16 @@ void svgConverter::Private::publishGenerationResults()
 void svgConverter::refreshActiveViewAfterGeneration()
 {
     if (d->pages.activeIndex() < 0 || std::size_t(d->pages.activeIndex()) >= d->pages.size()
-        || !d->pages[std::size_t(d->pages.activeIndex())] || !d->settings)
+        || !d->pages[std::size_t(d->pages.activeIndex())] || !d->context.settings())
         return;
     if (d->matrix->hasTable() && d->guard->takeMergedForOutput()) {
-        if (d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge()) {
+        if (d->context.settings()->textDataMergeEnabled() && !d->context.settings()->textPreviewMerge()) {
             d->guard->requestMatrixRebuild();
             onRenderOptionsChanged();
         }
         return;
     }
-    if (!d->settings->textDataMergeEnabled() || d->settings->textPreviewMerge())
+    if (!d->context.settings()->textDataMergeEnabled() || d->context.settings()->textPreviewMerge())
         return;
     PageSnapshot &page = *d->pages[std::size_t(d->pages.activeIndex())];
     const bool textPage = page.documentText == TextDocument && page.resolved;
@@ -205,8 +205,9 @@ void svgConverter::connectPlacementSettings()
         {&JSettings::svgXoffsetChanged, &JSettings::svgYoffsetChanged, &JSettings::svgScaleChanged,
             &JSettings::xMarginChanged, &JSettings::xMarginRightChanged, &JSettings::yMarginChanged,
             &JSettings::yMarginBottomChanged, &JSettings::paperXChanged, &JSettings::paperYChanged})
-        connect(d->settings, changed, this, [this] { d->marginRemeasure.start(); });
-    connect(d->settings, &JSettings::svgRotationChanged, this, [this] { d->marginRemeasure.start(); });
+        connect(d->context.settings(), changed, this, [this] { d->marginRemeasure.start(); });
+    connect(
+        d->context.settings(), &JSettings::svgRotationChanged, this, [this] { d->marginRemeasure.start(); });
 }
 
 void svgConverter::remeasureMarginCut()
@@ -226,7 +227,7 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
 {
     rv::gcode::GenerationJob job;
     job.machine = rv::settings::savedPlotterVersion();
-    job.settings = d->settings;
+    job.settings = d->context.settings();
     job.versionManager = d->versionManager;
     job.toolLibrary = d->toolLibrary;
     job.grouping = d->group;
@@ -239,14 +240,14 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
         else
             qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
     }
-    job.inputFile = d->inputFile;
+    job.inputFile = d->context.inputFile();
     job.outputFile = d->outputFile;
     job.documentWidth = d->loadedFileWidth;
     job.documentHeight = d->loadedFileHeight;
-    job.textDocument = d->documentText == TextDocument;
+    job.textDocument = d->context.textKind() == TextDocument;
     job.placementCentre = d->placement->placementCentre();
     job.placementCentreFlag = d->placement->placementCentreFlag();
-    job.renderSeed = static_cast<std::uint32_t>(d->renderSeed);
+    job.renderSeed = static_cast<std::uint32_t>(d->context.renderSeed());
     for (const QString &text : d->textRender->missingGlyphs())
         job.missingGlyphs.push_back(text.toStdString());
     return job;

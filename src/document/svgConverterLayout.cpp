@@ -37,11 +37,11 @@ LayoutState svgConverter::captureState() const
 {
     LayoutState s;
     s.contextId = activeContextId();
-    s.isTextDocument = d->documentText == TextDocument;
+    s.isTextDocument = d->context.textKind() == TextDocument;
     s.artWasJustCentered = d->artWasJustCentered;
-    if (!d->settings)
+    if (!d->context.settings())
         return s;
-    const rv::settings::JSettings &k = *d->settings;
+    const rv::settings::JSettings &k = *d->context.settings();
     s.multipageFlow = k.textRenderingEnabled() && d->pages.mode() != FileBatch && s.isTextDocument
         && k.textOverflow() == kOverflowMultiplePages;
     s.scale = k.svgScale();
@@ -65,9 +65,9 @@ LayoutState svgConverter::captureState() const
 
 void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
-    rv::settings::JSettings &k = *d->settings;
+    rv::settings::JSettings &k = *d->context.settings();
     const bool pageBits = (mask & LayoutField::PageFields) != 0;
     if ((mask & LayoutField::DocumentFields) == 0) {
         if (state.contextId == activeContextId() && d->applyPageFieldsToActive(state, mask))
@@ -106,15 +106,15 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
 
 void svgConverter::Private::applyTextOverflowField(const LayoutState &state)
 {
-    if (state.textOverflow == settings->textOverflow())
+    if (state.textOverflow == context.settings()->textOverflow())
         return;
-    settings->setTextOverflow(state.textOverflow);
+    context.settings()->setTextOverflow(state.textOverflow);
     q.onRenderOptionsChanged();
 }
 
 bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask)
 {
-    rv::settings::JSettings &k = *settings;
+    rv::settings::JSettings &k = *context.settings();
     if (mask & LayoutField::TextOverflow) {
         applyTextOverflowField(state);
         // The re-render may have rebuilt the pages: the state belongs to none of them now.
@@ -149,7 +149,7 @@ bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, st
 
 void svgConverter::Private::applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask)
 {
-    rv::settings::JSettings &k = *settings;
+    rv::settings::JSettings &k = *context.settings();
     if (mask & LayoutField::TextOverflow)
         applyTextOverflowField(state);
     const auto found = std::find_if(
@@ -180,15 +180,15 @@ void svgConverter::Private::applyPageFieldsToOther(const LayoutState &state, std
 
 void svgConverter::Private::emitPlacementUpdated()
 {
-    emit q.scaleUpdated(std::floor(settings->svgScale() * 100.0f + 0.5f));
+    emit q.scaleUpdated(std::floor(context.settings()->svgScale() * 100.0f + 0.5f));
     placement->emitOffsets();
 }
 
 void svgConverter::Private::relayoutForPaperOrMargins()
 {
-    if (documentText == TextDocument) {
+    if (context.textKind() == TextDocument) {
         const PageSnapshot *active = pages.at(pages.activeIndex());
-        render->render(false, active ? active->randSeed : renderSeed);
+        render->render(false, active ? active->randSeed : context.renderSeed());
         pageSwitch->markActiveChanged();
         return;
     }
@@ -197,7 +197,7 @@ void svgConverter::Private::relayoutForPaperOrMargins()
 
 void svgConverter::Private::keepArtworkOnPaper()
 {
-    if (!hasContent || documentText == TextDocument)
+    if (!hasContent || context.textKind() == TextDocument)
         return;
     const ArtworkPlacement::Rescue rescue = placement->bringOntoPaper();
     if (rescue == ArtworkPlacement::Rescue::None)
@@ -211,9 +211,9 @@ void svgConverter::Private::keepArtworkOnPaper()
 
 void svgConverter::clampPaperToMachine()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
-    rv::settings::JSettings &k = *d->settings;
+    rv::settings::JSettings &k = *d->context.settings();
     k.setPaperX(std::max(k.paperXmin(), std::min(k.paperXuser(), k.paperXmax())));
     k.setPaperY(std::max(k.paperYmin(), std::min(k.paperYuser(), k.paperYmax())));
     d->relayoutForPaperOrMargins();
@@ -223,14 +223,14 @@ void svgConverter::clampPaperToMachine()
 
 void svgConverter::recenterIfCentered()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     if (!d->artWasJustCentered) {
         d->keepArtworkOnPaper();
         return;
     }
     d->placement->calculateTargetCenter();
-    d->placement->centerArtwork(true, d->settings->centerToPage());
+    d->placement->centerArtwork(true, d->context.settings()->centerToPage());
 }
 
 void svgConverter::onLayoutSettingsReplaced()
@@ -268,52 +268,52 @@ void svgConverter::Private::bindLayoutHistoryToSettings(rv::settings::JSettings 
 
 void svgConverter::userFitAndCenter()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Fit and Center"));
     d->placement->autoScale();
     d->placement->calculateTargetCenter();
-    d->placement->centerArtwork(true, d->settings->centerToPage());
+    d->placement->centerArtwork(true, d->context.settings()->centerToPage());
     setArtWasJustCentered(true);
 }
 
 void svgConverter::userFitToMargins()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Fit to Margins"));
     d->placement->autoScale();
-    if (d->settings->autoScaleAlsoCenters())
+    if (d->context.settings()->autoScaleAlsoCenters())
         setArtWasJustCentered(true);
 }
 
 void svgConverter::userCenter(bool toPage)
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Center"));
     d->placement->calculateTargetCenter();
     d->placement->centerArtwork(true, toPage);
-    d->settings->setCenterToPage(toPage);
+    d->context.settings()->setCenterToPage(toPage);
     setArtWasJustCentered(true);
 }
 
 void svgConverter::userRotate(int direction)
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Rotate"));
     const int turns = direction >= 0 ? 1 : 3;
-    d->settings->setSvgRotation((d->settings->svgRotation() + turns) % 4);
+    d->context.settings()->setSvgRotation((d->context.settings()->svgRotation() + turns) % 4);
 }
 
 void svgConverter::userSetTextOverflow(int value, bool rerender)
 {
-    if (!d->settings || value == d->settings->textOverflow())
+    if (!d->context.settings() || value == d->context.settings()->textOverflow())
         return;
     // Multi-page flow on or off makes other pages: no recorded state stays meaningful.
-    if (value == kOverflowMultiplePages || d->settings->textOverflow() == kOverflowMultiplePages) {
-        d->settings->setTextOverflow(value);
+    if (value == kOverflowMultiplePages || d->context.settings()->textOverflow() == kOverflowMultiplePages) {
+        d->context.settings()->setTextOverflow(value);
         if (rerender)
             onRenderOptionsChanged();
         if (d->layoutHistory)
@@ -321,50 +321,50 @@ void svgConverter::userSetTextOverflow(int value, bool rerender)
         return;
     }
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Text overflow"));
-    d->settings->setTextOverflow(value);
+    d->context.settings()->setTextOverflow(value);
     if (rerender)
         onRenderOptionsChanged();
 }
 
 void svgConverter::userSetStandardPaperSize(float width, float height)
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Paper Size"));
-    const float maxX = d->settings->paperXmax();
-    const float maxY = d->settings->paperYmax();
+    const float maxX = d->context.settings()->paperXmax();
+    const float maxY = d->context.settings()->paperYmax();
     // A size that fits the machine only turned is turned.
     if ((width > maxX || height > maxY) && height <= maxX && width <= maxY)
         std::swap(width, height);
-    d->settings->setPaperXuser(width);
-    d->settings->setPaperYuser(height);
+    d->context.settings()->setPaperXuser(width);
+    d->context.settings()->setPaperYuser(height);
     clampPaperToMachine();
     recenterIfCentered();
 }
 
 void svgConverter::userSwapPaperOrientation()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Orientation"));
-    const float width = d->settings->paperXuser();
-    d->settings->setPaperXuser(d->settings->paperYuser());
-    d->settings->setPaperYuser(width);
+    const float width = d->context.settings()->paperXuser();
+    d->context.settings()->setPaperXuser(d->context.settings()->paperYuser());
+    d->context.settings()->setPaperYuser(width);
     clampPaperToMachine();
     recenterIfCentered();
 }
 
 void svgConverter::userUseDocumentSize()
 {
-    if (!d->settings || !(d->loadedFileWidth > 0.0f && d->loadedFileHeight > 0.0f))
+    if (!d->context.settings() || !(d->loadedFileWidth > 0.0f && d->loadedFileHeight > 0.0f))
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Use Document Size"));
-    d->settings->setPaperXuser(d->loadedFileWidth);
-    d->settings->setPaperYuser(d->loadedFileHeight);
+    d->context.settings()->setPaperXuser(d->loadedFileWidth);
+    d->context.settings()->setPaperYuser(d->loadedFileHeight);
     clampPaperToMachine();
-    d->settings->setSvgScale(1.0f);
-    d->settings->setSvgXoffset(0.0f);
-    d->settings->setSvgYoffset(0.0f);
+    d->context.settings()->setSvgScale(1.0f);
+    d->context.settings()->setSvgXoffset(0.0f);
+    d->context.settings()->setSvgYoffset(0.0f);
     d->placement->calculateTargetCenter();
     emit scaleUpdated(100.0f);
     emit xOffsetUpdated(0.0f);
@@ -373,7 +373,7 @@ void svgConverter::userUseDocumentSize()
 
 void svgConverter::userResetMargins()
 {
-    if (!d->settings)
+    if (!d->context.settings())
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Margins"));
     if (d->plotterConfigManager)

@@ -151,7 +151,7 @@ void svgConverter::setUrlMarginOverride(float leftMm, float topMm, float rightMm
 
 void svgConverter::Private::applyUrlOverrides()
 {
-    if (!settings)
+    if (!context.settings())
         return;
     const std::shared_ptr<const rv::settings::PlotterConfig> machine
         = plotterConfigManager ? plotterConfigManager->currentConfig() : nullptr;
@@ -165,12 +165,12 @@ void svgConverter::Private::applyUrlOverrides()
         if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
             qCWarning(rvsvgcore::logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
         } else {
-            const float minW = machine ? machine->paperXmin : settings->paperXmin();
-            const float minH = machine ? machine->paperYmin : settings->paperYmin();
-            settings->setPaperXuser(w);
-            settings->setPaperYuser(h);
-            settings->setPaperX(std::max(minW, std::min(settings->paperXmax(), w)));
-            settings->setPaperY(std::max(minH, std::min(settings->paperYmax(), h)));
+            const float minW = machine ? machine->paperXmin : context.settings()->paperXmin();
+            const float minH = machine ? machine->paperYmin : context.settings()->paperYmin();
+            context.settings()->setPaperXuser(w);
+            context.settings()->setPaperYuser(h);
+            context.settings()->setPaperX(std::max(minW, std::min(context.settings()->paperXmax(), w)));
+            context.settings()->setPaperY(std::max(minH, std::min(context.settings()->paperYmax(), h)));
         }
     }
     if (urlMarginOverride.pending) {
@@ -183,8 +183,8 @@ void svgConverter::Private::applyUrlOverrides()
                 << "applyUrlOverrides: margins ignored:" << m.left << m.top << m.right << m.bottom;
             return;
         }
-        const float paperW = settings->paperX();
-        const float paperH = settings->paperY();
+        const float paperW = context.settings()->paperX();
+        const float paperH = context.settings()->paperY();
         // Raised to the machine's minimum, and never so wide that less than
         // 5 % of the paper remains between two opposite margins.
         const auto fit = [](float value, float minimum, float paper, float opposite) {
@@ -192,13 +192,13 @@ void svgConverter::Private::applyUrlOverrides()
         };
         const float left = std::max(m.left, machine ? machine->leftMarginMin : 0.0f);
         const float top = std::max(m.top, machine ? machine->topMarginMin : 0.0f);
-        settings->setLinkMargins(false);
-        settings->setXMargin(fit(left, 0.0f, paperW, m.right));
-        settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
-        settings->setXMarginRight(
-            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, settings->xMargin()));
-        settings->setYMarginBottom(
-            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, settings->yMargin()));
+        context.settings()->setLinkMargins(false);
+        context.settings()->setXMargin(fit(left, 0.0f, paperW, m.right));
+        context.settings()->setYMargin(fit(top, 0.0f, paperH, m.bottom));
+        context.settings()->setXMarginRight(
+            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, context.settings()->xMargin()));
+        context.settings()->setYMarginBottom(
+            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, context.settings()->yMargin()));
     }
 }
 
@@ -271,28 +271,28 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         return false;
     }
 
-    const std::int32_t prevDocText = d->documentText;
-    d->documentText = NoText;
+    const std::int32_t prevDocText = d->context.textKind();
+    d->context.setTextKind(NoText);
     endFlowModeSettingsApply();
     clearDocumentStore();
     d->snapshotCache.clearStore();
     d->clearFlowDigestAndSeedBase();
-    setArtWasJustCentered(d->settings && d->settings->centerOnMaterial());
+    setArtWasJustCentered(d->context.settings() && d->context.settings()->centerOnMaterial());
 
     // A document opened with its composed source keeps its applied template.
     DocumentTemplates::Models retained;
     if (composedSvg && !docId.isEmpty())
         retained = d->templates->retained({{docId, *composedSvg}});
     resetInputSources();
-    d->currentDocId = docId.isEmpty() ? DocumentPages::newDocumentId() : docId;
+    d->context.setDocId(docId.isEmpty() ? DocumentPages::newDocumentId() : docId);
     if (!retained.empty())
         d->templates->replace(std::move(retained));
     if (composedSvg) {
         if (noOriginal)
-            d->pages.markNoOriginal(d->currentDocId);
-        if (!d->inputSources.setEffective(d->currentDocId, composedSvg->toUtf8()))
+            d->pages.markNoOriginal(d->context.docId());
+        if (!d->inputSources.setEffective(d->context.docId(), composedSvg->toUtf8()))
             qCWarning(rvsvgcore::logSvg).noquote()
-                << "loadDocumentSeeded: could not store the template for" << d->currentDocId
+                << "loadDocumentSeeded: could not store the template for" << d->context.docId()
                 << (noOriginal ? "- it has no original, so the load fails" : "- loading the original");
     }
 
@@ -315,14 +315,15 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     }
     if (d->originalMissing && !d->loadedFileString.isEmpty())
         emit originalSourceMissing(0, d->loadedFileString);
-    if (d->documentText != prevDocText)
-        emit documentTextChanged(d->documentText);
+    if (d->context.textKind() != prevDocText)
+        emit documentTextChanged(d->context.textKind());
 
     // Merged or multi-page text is drawn again once the page exists.
-    if (d->documentText != NoText && !d->flowModeSettingsApply && d->settings) {
-        const bool mergeReady
-            = d->settings->textDataMergeEnabled() && d->merge->facts().hasRun && d->merge->facts().csvValid;
-        const bool multiPage = d->documentText == TextDocument && d->settings->textOverflow() == 4;
+    if (d->context.textKind() != NoText && !d->flowModeSettingsApply && d->context.settings()) {
+        const bool mergeReady = d->context.settings()->textDataMergeEnabled() && d->merge->facts().hasRun
+            && d->merge->facts().csvValid;
+        const bool multiPage
+            = d->context.textKind() == TextDocument && d->context.settings()->textOverflow() == 4;
         if (mergeReady || multiPage)
             onRenderOptionsChanged();
     }
@@ -379,14 +380,14 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit svgReloadInProgressChanged(true);
 
     const QString localPath = rv::base::localPathFromUrlString(path);
-    const bool noOriginal = !d->currentDocId.isEmpty() && d->pages.hasNoOriginal(d->currentDocId);
+    const bool noOriginal = !d->context.docId().isEmpty() && d->pages.hasNoOriginal(d->context.docId());
     if (d->loadProgress && !noOriginal && !d->pages.batchLoadInProgress()
         && QFileInfo(localPath).size() <= kSmallFileBytes)
         d->loadProgress->lockStages();
     d->configureLoadProgress(path);
 
-    const std::int32_t prevDocText = d->documentText;
-    d->documentText = NoText;
+    const std::int32_t prevDocText = d->context.textKind();
+    d->context.setTextKind(NoText);
     d->textRender->clearLastEngineOutput();
     d->textRender->setMissingGlyphs({});
     if (d->textRender->document()) {
@@ -406,12 +407,12 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         read = loadTextDocumentFile(localPath);
 
     d->originalMissing = false;
-    if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
+    if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->context.docId())) {
+        TextDocumentLoadResult fallback = d->loadSourceFor(d->context.docId(), localPath);
         if (fallback.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << "loadDocumentInternal: original unreadable ("
                     + QString::fromStdString(read.error)
-                    + "); drawing the template of" << d->currentDocId;
+                    + "); drawing the template of" << d->context.docId();
             read = std::move(fallback);
             d->originalMissing = true;
         }
@@ -424,8 +425,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     QByteArray originalBytes = QByteArray::fromStdString(read.text);
     bool fromEffective = d->originalMissing;
-    if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        TextDocumentLoadResult effective = d->loadSourceFor(d->currentDocId, localPath);
+    if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->context.docId())) {
+        TextDocumentLoadResult effective = d->loadSourceFor(d->context.docId(), localPath);
         if (effective.ok) {
             read = std::move(effective);
             fromEffective = true;
@@ -435,36 +436,37 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     std::string svg;
     bool resolveFailed = false;
     if (read.isTextDocument) {
-        d->currentDocumentKind = fromEffective ? ComposedSource : TextDocumentFile;
-        if (d->settings)
-            d->settings->setTextRenderingEnabled(true);
+        d->context.setSourceKind(fromEffective ? ComposedSource : TextDocumentFile);
+        if (d->context.settings())
+            d->context.settings()->setTextRenderingEnabled(true);
         if (!d->importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
             d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
-        d->currentDocumentKind = fromEffective ? ComposedSource : SvgFile;
+        d->context.setSourceKind(fromEffective ? ComposedSource : SvgFile);
         svg = std::move(read.text);
         d->guard->forgetTextContent();
     }
 
-    d->inputFile = localPath;
-    if (d->settings)
-        d->settings->setSvgRotation(0);
+    d->context.setInputFile(localPath);
+    if (d->context.settings())
+        d->context.settings()->setSvgRotation(0);
     if (d->colorMap)
         d->colorMap->clearNameCaches();
     d->outputDir = QDir(localPath);
 
     // A text document is kept as its styled text, not as a stored original.
-    if (d->documentText != TextDocument && d->currentDocId.isEmpty())
-        d->currentDocId = DocumentPages::newDocumentId();
-    if (d->documentText != TextDocument && !d->originalMissing)
-        d->storedOriginalPath = d->inputSources.storeOriginal(d->currentDocId, d->inputFile, originalBytes);
+    if (d->context.textKind() != TextDocument && d->context.docId().isEmpty())
+        d->context.setDocId(DocumentPages::newDocumentId());
+    if (d->context.textKind() != TextDocument && !d->originalMissing)
+        d->storedOriginalPath
+            = d->inputSources.storeOriginal(d->context.docId(), d->context.inputFile(), originalBytes);
     else
         d->storedOriginalPath.clear();
 
     d->beginLoadStage(1, tr("Processing text..."), start);
-    d->renderSeed = seed;
+    d->context.setRenderSeed(seed);
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (Private::isWellFormedXml(svg)
@@ -480,7 +482,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         d->pages[std::size_t(d->pages.activeIndex())]->image.reset();
 
     rvsvgcore::DocumentTextOptions options;
-    options.illustratorDpiMode = d->settings ? d->settings->illustratorDpiMode() : 0;
+    options.illustratorDpiMode = d->context.settings() ? d->context.settings()->illustratorDpiMode() : 0;
     options.rescaleRequested = requestIllustratorRescale;
     options.sourceName = QFileInfo(localPath).fileName().toStdString();
     rvsvgcore::ParsedDocumentText parsed;
@@ -501,8 +503,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         return false;
     }
     d->image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
-    if (d->documentText == NoText && (d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
-        d->documentText = SvgWithText;
+    if (d->context.textKind() == NoText && (d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
+        d->context.setTextKind(SvgWithText);
     if (!hasShapes) {
         d->nameOutputs(localPath);
         d->endWithoutContent();
@@ -523,12 +525,12 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->applyUrlOverrides();
 
     d->placement->recomputePlacement();
-    if (d->documentText == TextDocument && d->settings) {
+    if (d->context.textKind() == TextDocument && d->context.settings()) {
         // A text page is laid out on the paper itself: nothing to fit or move.
-        d->settings->setSvgScale(1.0f);
-        d->settings->setSvgXoffset(0.0f);
-        d->settings->setSvgYoffset(0.0f);
-        emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
+        d->context.settings()->setSvgScale(1.0f);
+        d->context.settings()->setSvgXoffset(0.0f);
+        d->context.settings()->setSvgYoffset(0.0f);
+        emit scaleUpdated(std::floor(d->context.settings()->svgScale() * 100.0f + 0.5f));
         d->placement->emitOffsets();
     }
     // A page drawn again keeps its own placement; an opened document is seen.
@@ -537,8 +539,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     d->svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);
-    if (d->documentText != prevDocText)
-        emit documentTextChanged(d->documentText);
+    if (d->context.textKind() != prevDocText)
+        emit documentTextChanged(d->context.textKind());
     if (d->loadProgress && !d->pages.batchLoadInProgress() && !d->pages.pageRerenderInProgress()) {
         const bool locked = d->loadProgress->stagesLocked();
         d->loadProgress->finish();
@@ -558,7 +560,7 @@ void svgConverter::snapshotCurrentDocument()
 std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
-    page->inputFile = inputFile;
+    page->inputFile = context.inputFile();
     page->loadedFileString = loadedFileString;
     page->outputFile = outputFile;
     page->image = std::move(image);
@@ -572,32 +574,32 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     page->loadedFileHeight = loadedFileHeight;
     const ArtworkPlacement::Box &bounds = placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
-    if (settings) {
-        page->scale = settings->svgScale();
-        page->xOffset = settings->svgXoffset();
-        page->yOffset = settings->svgYoffset();
-        page->rotation = settings->svgRotation();
+    if (context.settings()) {
+        page->scale = context.settings()->svgScale();
+        page->xOffset = context.settings()->svgXoffset();
+        page->yOffset = context.settings()->svgYoffset();
+        page->rotation = context.settings()->svgRotation();
     }
     page->illustratorRescaleRequested = requestIllustratorRescale;
     page->illustratorScaling = illustratorRescaleState;
     page->group = group;
     page->hasLayers = hasLayers;
-    page->documentText = documentText;
+    page->documentText = context.textKind();
     page->originalPath = storedOriginalPath;
-    page->docId = currentDocId;
-    page->documentKind = currentDocumentKind;
-    if (documentText == TextDocument && textRender->document()
+    page->docId = context.docId();
+    page->documentKind = context.sourceKind();
+    if (context.textKind() == TextDocument && textRender->document()
         && !textRender->document()->svgBody().empty()) {
         page->textBodyString = QByteArray::fromStdString(textRender->document()->svgBody());
         page->textDocumentFontSize = textRender->document()->fontSize();
     }
-    if (documentText != NoText) {
-        page->contentDigest = q.contentDigestFor(currentDocId);
+    if (context.textKind() != NoText) {
+        page->contentDigest = q.contentDigestFor(context.docId());
         page->csvHash = q.csvHashForSnapshot();
         page->resolved = guard->state().lastTextContentResolved;
         page->missingGlyphs = textRender->missingGlyphs();
     }
-    page->randSeed = renderSeed;
+    page->randSeed = context.renderSeed();
     page->seedValidationToken = textRender->rerollToken();
     page->colorOrder = camodel->keys();
     page->layerOrder = lamodel->keys();

@@ -33,7 +33,7 @@ void svgConverter::makeDataMerge()
                     return std::string();
                 return d->textRender->document()->generateSvgFor(*content);
             },
-            [this] { return d->documentText != NoText; },
+            [this] { return d->context.textKind() != NoText; },
             [this](QString *error) { return d->mergeSourceText(error); },
             [this] { return d->pages.mode() == MergeBatch || d->pages.mode() == FlowMerge; },
             [this] {
@@ -144,13 +144,13 @@ void svgConverter::Private::notifyPreflightChanged()
 
 std::optional<std::string> svgConverter::Private::mergeSourceText(QString *error)
 {
-    if (documentText == TextDocument && !inputSources.hasEffective(currentDocId)) {
+    if (context.textKind() == TextDocument && !inputSources.hasEffective(context.docId())) {
         if (textRender->document() && !textRender->document()->svgBody().empty())
             return textRender->document()->generateSvg();
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }
-    const TextDocumentLoadResult read = loadSourceFor(currentDocId, inputFile);
+    const TextDocumentLoadResult read = loadSourceFor(context.docId(), context.inputFile());
     if (!read.ok) {
         *error = QString::fromStdString(read.error);
         return std::nullopt;

@@ -38,12 +38,7 @@ public:
         : c(converter)
     { }
 
-    bool hasText() const override { return c.d->documentText != NoText; }
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
-    QString inputFile() const override { return c.d->inputFile; }
-    QString currentDocId() const override { return c.d->currentDocId; }
-    void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
@@ -61,15 +56,15 @@ public:
     {
         auto page = std::make_unique<PageSnapshot>();
         // A row's page is placed where the user placed the document.
-        if (const rv::settings::JSettings *settings = c.d->settings) {
+        if (const rv::settings::JSettings *settings = c.d->context.settings()) {
             page->scale = settings->svgScale();
             page->xOffset = settings->svgXoffset();
             page->yOffset = settings->svgYoffset();
             page->rotation = settings->svgRotation();
         }
-        page->docId = c.d->currentDocId;
-        page->documentKind = c.d->currentDocumentKind;
-        page->inputFile = c.d->inputFile;
+        page->docId = c.d->context.docId();
+        page->documentKind = c.d->context.sourceKind();
+        page->inputFile = c.d->context.inputFile();
         page->mergeRowNumber = row;
         page->state = PageSnapshot::Empty;
         page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
@@ -98,13 +93,13 @@ public:
     }
     void keepOnlyCurrentDocument() override
     {
-        if (c.d->currentDocId.isEmpty())
-            c.d->currentDocId = DocumentPages::newDocumentId();
-        const QString docId = c.d->currentDocId;
-        const std::int32_t docKind = c.d->currentDocumentKind;
+        if (c.d->context.docId().isEmpty())
+            c.d->context.setDocId(DocumentPages::newDocumentId());
+        const QString docId = c.d->context.docId();
+        const std::int32_t docKind = c.d->context.sourceKind();
         c.clearDocumentStore();
-        c.d->currentDocId = docId;
-        c.d->currentDocumentKind = docKind;
+        c.d->context.setDocId(docId);
+        c.d->context.setSourceKind(docKind);
         c.d->clearFlowDigestAndSeedBase();
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
@@ -146,8 +141,8 @@ private:
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch = std::make_unique<document::MergeBatch>(
-        *merge, pages, snapshotCache, *pageSwitch, *matrix, std::make_unique<Private::MergeBatchStore>(q));
+    mergeBatch = std::make_unique<document::MergeBatch>(*merge, pages, context, snapshotCache, *pageSwitch,
+        *matrix, std::make_unique<Private::MergeBatchStore>(q));
 }
 
 document::MergeBatch &svgConverter::mergeBatch() const
@@ -173,7 +168,7 @@ void svgConverter::Private::rerenderPageInPlace(int index)
     const QString keptOutput = outputFile;
     if (old->docId.isEmpty())
         old->docId = DocumentPages::newDocumentId();
-    currentDocId = old->docId;
+    context.setDocId(old->docId);
     if (old->image) {
         // The page's shapes point into the image about to go.
         old->shapes.clear();
@@ -205,7 +200,7 @@ void svgConverter::Private::rerenderPageInPlace(int index)
 
 void svgConverter::rerollCurrentSeed()
 {
-    if (d->documentText == NoText)
+    if (d->context.textKind() == NoText)
         return;
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
@@ -232,7 +227,7 @@ void svgConverter::rerollCurrentSeed()
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
     } else {
-        d->renderSeed = seed;
+        d->context.setRenderSeed(seed);
     }
     d->render->render(false, seed);
     d->pageSwitch->markActiveChanged();
@@ -264,16 +259,17 @@ void svgConverter::rerollAllSeeds()
 
 void svgConverter::onMarginsOrPaperChanged()
 {
-    if (d->documentText == TextDocument) {
+    if (d->context.textKind() == TextDocument) {
         const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
-        d->render->render(false, active ? active->randSeed : d->renderSeed);
+        d->render->render(false, active ? active->randSeed : d->context.renderSeed());
         d->pageSwitch->markActiveChanged();
-    } else if (d->settings) {
-        const bool turned = d->settings->svgRotation() % 2 != 0;
+    } else if (d->context.settings()) {
+        const bool turned = d->context.settings()->svgRotation() % 2 != 0;
         const float width = turned ? d->loadedFileHeight : d->loadedFileWidth;
         const float height = turned ? d->loadedFileWidth : d->loadedFileHeight;
-        d->placement->setPlacementCentre(
-            QPointF(width / 2.0 * d->settings->svgScale(), height / 2.0 * d->settings->svgScale()), false);
+        d->placement->setPlacementCentre(QPointF(width / 2.0 * d->context.settings()->svgScale(),
+                                             height / 2.0 * d->context.settings()->svgScale()),
+            false);
     }
     // Laid out again without a user step: the next step starts from here.
     if (d->layoutHistory)
@@ -287,11 +283,11 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
     if (!enabled) {
         d->guard->clearMergeError();
         if (d->pages.mode() == MergeBatch) {
-            const QString docId = d->currentDocId;
-            const std::int32_t kind = d->currentDocumentKind;
+            const QString docId = d->context.docId();
+            const std::int32_t kind = d->context.sourceKind();
             clearDocumentStore();
-            d->currentDocId = docId;
-            d->currentDocumentKind = kind;
+            d->context.setDocId(docId);
+            d->context.setSourceKind(kind);
         }
     }
     d->notifyPreflightChanged();
@@ -324,14 +320,14 @@ void svgConverter::onTextRenderingChanged(bool enabled)
 
 void svgConverter::connectMergeSettings()
 {
-    connect(d->settings, &rv::settings::JSettings::textRenderingEnabledChanged, this,
-        [this] { onTextRenderingChanged(d->settings->textRenderingEnabled()); });
-    connect(d->settings, &rv::settings::JSettings::textDataMergeEnabledChanged, this,
-        [this] { onMergeEnabledChanged(d->settings->textDataMergeEnabled()); });
-    connect(d->settings, &rv::settings::JSettings::textPreviewMergeChanged, this,
-        [this] { onTextPreviewMergeChanged(d->settings->textPreviewMerge()); });
-    connect(d->settings, &rv::settings::JSettings::textCsvFilePathChanged, this,
-        [this] { onTextCsvFilePathChanged(d->settings->textCsvFilePath()); });
+    connect(d->context.settings(), &rv::settings::JSettings::textRenderingEnabledChanged, this,
+        [this] { onTextRenderingChanged(d->context.settings()->textRenderingEnabled()); });
+    connect(d->context.settings(), &rv::settings::JSettings::textDataMergeEnabledChanged, this,
+        [this] { onMergeEnabledChanged(d->context.settings()->textDataMergeEnabled()); });
+    connect(d->context.settings(), &rv::settings::JSettings::textPreviewMergeChanged, this,
+        [this] { onTextPreviewMergeChanged(d->context.settings()->textPreviewMerge()); });
+    connect(d->context.settings(), &rv::settings::JSettings::textCsvFilePathChanged, this,
+        [this] { onTextCsvFilePathChanged(d->context.settings()->textCsvFilePath()); });
 }
 
 }  // namespace rv::document

@@ -87,7 +87,8 @@ QString svgConverter::exportFileSuffix(const QString &format)
 
 QString svgConverter::formatMediaSize() const
 {
-    return rv::settings::mediaSizeText(d->settings, d->versionManager, rv::settings::savedPlotterVersion());
+    return rv::settings::mediaSizeText(
+        d->context.settings(), d->versionManager, rv::settings::savedPlotterVersion());
 }
 
 bool svgConverter::fileExists(const QString &path)

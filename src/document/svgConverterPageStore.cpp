@@ -33,18 +33,15 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignmentManager() const override
     {
         return c.d->assignmentManager();
     }
 
     // ---- Modes and seeds ----
-    bool hasText() const override { return c.d->documentText != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
 
     // ---- Pages ----
-    QString currentDocId() const override { return c.d->currentDocId; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray csvHash() const override { return c.csvHashForSnapshot(); }
     void ensureMergePreflight() override { c.d->dataMerge->ensurePreflight(); }
@@ -60,7 +57,7 @@ public:
     void dropLiveImage() override { c.d->image.reset(); }
     void loadPageSource(const PageSnapshot &page) override
     {
-        c.d->currentDocId = page.docId;
+        c.d->context.setDocId(page.docId);
         c.loadDocumentInternal(page.inputFile, page.mergeRowNumber, page.randSeed, false,
             page.illustratorRescaleRequested, false);
     }
@@ -76,7 +73,7 @@ public:
     void placementRestored() override
     {
         c.d->placement->calculateTargetCenter();
-        emit c.scaleUpdated(std::round(c.d->settings->svgScale() * 100.0f));
+        emit c.scaleUpdated(std::round(c.d->context.settings()->svgScale() * 100.0f));
         c.d->placement->emitOffsets();
     }
     void dropAllLayoutSteps() override
@@ -114,7 +111,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     }
     c.d->image = page.image;
 
-    c.d->inputFile = page.inputFile;
+    c.d->context.setInputFile(page.inputFile);
     c.d->loadedFileString = page.loadedFileString;
     c.d->outputFile = page.outputFile;
     c.d->loadedFileWidth = page.loadedFileWidth;
@@ -126,10 +123,10 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
         c.d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit c.groupChanged(c.d->group);
     }
-    c.d->documentText = page.documentText;
+    c.d->context.setTextKind(page.documentText);
     c.d->storedOriginalPath = page.originalPath;
-    c.d->currentDocId = page.docId;
-    c.d->currentDocumentKind = page.documentKind;
+    c.d->context.setDocId(page.docId);
+    c.d->context.setSourceKind(page.documentKind);
     const bool rescaleChanged = c.d->illustratorRescaleState != page.illustratorScaling
         || c.d->requestIllustratorRescale != page.illustratorRescaleRequested;
     c.d->illustratorRescaleState = page.illustratorScaling;
@@ -177,7 +174,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     emit c.loadedFileWidthChanged(c.d->loadedFileWidth);
     emit c.loadedFileHeightChanged(c.d->loadedFileHeight);
     emit c.hasLayersChanged(c.d->hasLayers);
-    emit c.documentTextChanged(c.d->documentText);
+    emit c.documentTextChanged(c.d->context.textKind());
     emit c.groupingIntChanged(c.d->group);
     emit c.camodelChanged();
     emit c.lamodelChanged();
@@ -197,7 +194,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
     return std::make_unique<PageSwitch>(
-        pages, snapshotCache, *matrix, std::make_unique<Private::PageStore>(q));
+        pages, context, snapshotCache, *matrix, std::make_unique<Private::PageStore>(q));
 }
 
 // ---- The page list ----

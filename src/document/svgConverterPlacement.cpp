@@ -13,10 +13,10 @@ ArtworkPlacement &svgConverter::artworkPlacement() const
 std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 {
     return std::make_unique<ArtworkPlacement>(ArtworkPlacement::Ties {
-        [this] { return d->settings; },
+        [this] { return d->context.settings(); },
         [this] { return d->loadedFileWidth; },
         [this] { return d->loadedFileHeight; },
-        [this] { return d->documentText == TextDocument; },
+        [this] { return d->context.textKind() == TextDocument; },
         [this](float percent) { emit scaleUpdated(percent); },
         [this](float offset) { emit xOffsetUpdated(offset); },
         [this](float offset) { emit yOffsetUpdated(offset); },

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
@@ -51,8 +52,6 @@ struct svgConverter::Private
     class FlowStore;
     // Background rendering's view of the page list and the live document.
     class BackgroundStore;
-    // The batch's view of the page store, the single open and the placement.
-    class BatchStore;
 
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
@@ -139,6 +138,10 @@ struct svgConverter::Private
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
     void makeFileBatch();
+    // What a file batch borrows: emptying the stores for a batch (returning the
+    // text kind the document had) and fitting a page not shown to the paper.
+    std::int32_t beginFileBatch(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds);
+    void fitBatchPageToPaper(PageSnapshot &page);
 
     // The controller, for its signals and the members the concerns and QML call.
     svgConverter &q;
@@ -163,7 +166,6 @@ struct svgConverter::Private
 
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;
-    rv::settings::JSettings *settings = nullptr;
     rv::tools::ColorMap *colorMap = nullptr;
     rv::tools::RvToolLibrary *toolLibrary = nullptr;
     rv::settings::VersionManager *versionManager = nullptr;
@@ -186,25 +188,22 @@ struct svgConverter::Private
     SnapshotCache snapshotCache;
     QDir outputDir;
 
-    // The pages, the shown one and the load under way; then the current document.
+    // The pages, the shown one and the load under way; the settings, identity and
+    // text kind of the live document; then the rest of the current document.
     DocumentPages pages;
+    DocumentContext context;
     std::shared_ptr<rvsvgcore::NSVGimage> image;
-    QString currentDocId;
-    std::int32_t currentDocumentKind = 0;
     QString storedOriginalPath;
-    std::int32_t renderSeed = 0;
     quint64 documentStoreGeneration = 0;
     quint64 documentTeardownCount = 0;
 
     // Shown state.
-    QString inputFile = QStringLiteral("Unassigned");
     QString loadedFileString;
     QString outputFile = QStringLiteral("Unassigned");
     float loadedFileWidth = 0.0f;
     float loadedFileHeight = 0.0f;
     GROUPING group = rv::tools::RvToolAssignmentManager::Colors;
     bool hasLayers = false;
-    std::int32_t documentText = 0;
     bool svgReloadInProgress = false;
     bool artWasJustCentered = false;
     std::int32_t stepSize = 1;

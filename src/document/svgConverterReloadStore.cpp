@@ -27,16 +27,11 @@ public:
     { }
 
     QString loadedFile() const override { return c.d->loadedFileString; }
-    QString inputFile() const override { return c.d->inputFile; }
-    QString currentDocId() const override { return c.d->currentDocId; }
-    void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
-    int currentDocumentKind() const override { return c.d->currentDocumentKind; }
     QString templateTargetDocId(int fileIndex) const override
     {
         return c.d->templates->targetDocId(fileIndex);
     }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
-    const rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::tools::RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
 
@@ -94,8 +89,6 @@ public:
     void refreshActiveDocumentHasTemplate() override { c.d->templates->refreshActiveHasTemplate(); }
     void onRenderOptionsChanged() override { c.onRenderOptionsChanged(); }
 
-    std::int32_t renderSeed() const override { return c.d->renderSeed; }
-    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
     void setRowSeedBase(std::int32_t seed) override { c.d->merge->setSeedBase(seed); }
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const override
@@ -135,7 +128,7 @@ void svgConverter::buildReload()
         [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
     d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this), d->pages,
-        d->snapshotCache, *d->pageSwitch, d->inputSources, *d->matrix, *d->texts);
+        d->context, d->snapshotCache, *d->pageSwitch, d->inputSources, *d->matrix, *d->texts);
 }
 
 DocumentReload &svgConverter::documentReload() const

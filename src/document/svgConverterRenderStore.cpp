@@ -42,7 +42,6 @@ public:
         : c(converter)
     { }
 
-    rv::settings::JSettings *settings() const override { return c.d->settings; }
     rv::renderer::BezierGrouping *grouping() const override { return c.d->grouping; }
     rv::tools::RvToolAssignmentManager *assignmentManager() const override
     {
@@ -50,15 +49,13 @@ public:
     }
 
     // ---- What is open ----
-    int documentText() const override { return c.d->documentText; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
-    std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 
     // ---- The text's source and the engine ----
     std::string currentSvgSource() override { return c.getCurrentSvgSource(); }
     bool fontSelectionUnavailable() const override { return c.fontSelectionUnavailable(); }
-    bool hasEffectiveSource() const override { return c.d->inputSources.hasEffective(c.d->currentDocId); }
+    bool hasEffectiveSource() const override { return c.d->inputSources.hasEffective(c.d->context.docId()); }
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
@@ -74,7 +71,6 @@ public:
         return c.d->textRender->settings();
     }
     bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
-    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     bool signatureBlockedBy(const rv::text::TextRenderResult &result) const override
     {
         return c.d->textRender->signatureBlockedBy(result);
@@ -150,7 +146,8 @@ private:
 
 std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q), pages, *pageSwitch);
+    return std::make_unique<ActivePageRender>(
+        std::make_unique<Private::RenderStore>(q), pages, context, *pageSwitch);
 }
 
 ActivePageRender &svgConverter::activePageRender() const

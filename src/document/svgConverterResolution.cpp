@@ -54,10 +54,11 @@ rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 QByteArray svgConverter::contentDigestFor(const QString &docId)
 {
     std::string text;
-    if (d->settings)
-        text = rv::text::svgDocument(d->settings->paperX(), d->settings->paperY(), d->settings->xMargin(),
-            d->settings->yMargin(), d->settings->xMarginRight(), d->settings->yMarginBottom(),
-            d->settings->textDefaultFontSize());
+    if (d->context.settings())
+        text = rv::text::svgDocument(d->context.settings()->paperX(), d->context.settings()->paperY(),
+            d->context.settings()->xMargin(), d->context.settings()->yMargin(),
+            d->context.settings()->xMarginRight(), d->context.settings()->yMarginBottom(),
+            d->context.settings()->textDefaultFontSize());
     const QByteArray effective = d->inputSources.effectiveHash(docId);
     if (!effective.isEmpty())
         text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
@@ -67,16 +68,17 @@ QByteArray svgConverter::contentDigestFor(const QString &docId)
 
 std::string svgConverter::getCurrentSvgSource()
 {
-    const bool hasEffective = d->inputSources.hasEffective(d->currentDocId);
+    const bool hasEffective = d->inputSources.hasEffective(d->context.docId());
     const auto sourceText = [&] {
-        const std::optional<QByteArray> text = d->readSourceFor(d->currentDocId, d->inputFile, false);
+        const std::optional<QByteArray> text
+            = d->readSourceFor(d->context.docId(), d->context.inputFile(), false);
         return text ? text->toStdString() : std::string();
     };
-    if (d->documentText != TextDocument) {
-        if (d->currentDocumentKind != 2 || hasEffective)
+    if (d->context.textKind() != TextDocument) {
+        if (d->context.sourceKind() != 2 || hasEffective)
             return sourceText();
         // A template document's original is never drawn in its place.
-        qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->currentDocId
+        qCWarning(rvsvgcore::logSvg) << "getCurrentSvgSource: template" << d->context.docId()
                                      << "has no effective source; not drawing its original";
         return {};
     }
@@ -93,12 +95,12 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
     MergePreflightKey key;
     key.slot = d->documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
-    if (d->inputSources.hasEffective(d->currentDocId)) {
-        key.sourceId = QStringLiteral("effective:") + d->currentDocId;
-        key.effectiveHash = d->inputSources.effectiveHash(d->currentDocId);
+    if (d->inputSources.hasEffective(d->context.docId())) {
+        key.sourceId = QStringLiteral("effective:") + d->context.docId();
+        key.effectiveHash = d->inputSources.effectiveHash(d->context.docId());
     } else if (!key.templateRevision) {
-        key.sourceId = d->inputFile;
-        const QFileInfo source(d->inputFile);
+        key.sourceId = d->context.inputFile();
+        const QFileInfo source(d->context.inputFile());
         if (source.exists()) {
             key.sourceModifiedMs = source.lastModified().toMSecsSinceEpoch();
             key.sourceSize = source.size();
@@ -125,8 +127,8 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
         [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
                 = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
-            const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->inputFile;
-            const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->currentDocId;
+            const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->context.inputFile();
+            const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->context.docId();
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
                 return std::nullopt;
             return d->loadSourceFor(docId, path);
@@ -135,7 +137,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             ContentResolution::Pages pages;
             pages.flowed = d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
             pages.fileBatch = d->pages.mode() == FileBatch;
-            pages.currentKind = d->currentDocumentKind;
+            pages.currentKind = d->context.sourceKind();
             if (pages.flowed) {
                 for (const FlowDocumentEntry &entry : d->matrix->documents())
                     pages.rows.push_back(entry.row);

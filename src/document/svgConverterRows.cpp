@@ -54,20 +54,20 @@ void svgConverter::applyPayloadRowRange(const QString &csvPath)
 
 bool svgConverter::projectNeedsTextRerender() const
 {
-    if (!d->settings || d->documentText == NoText)
+    if (!d->context.settings() || d->context.textKind() == NoText)
         return false;
-    if (d->settings->textDataMergeEnabled())
+    if (d->context.settings()->textDataMergeEnabled())
         return true;
-    return d->documentText == TextDocument && d->settings->textOverflow() == 4;
+    return d->context.textKind() == TextDocument && d->context.settings()->textOverflow() == 4;
 }
 
 bool svgConverter::activeContentDigestStale()
 {
-    if (d->documentText == NoText || d->pages.activeIndex() < 0
+    if (d->context.textKind() == NoText || d->pages.activeIndex() < 0
         || std::size_t(d->pages.activeIndex()) >= d->pages.size())
         return false;
     const QByteArray &digest = d->pages[std::size_t(d->pages.activeIndex())]->contentDigest;
-    return !digest.isEmpty() && digest != contentDigestFor(d->currentDocId);
+    return !digest.isEmpty() && digest != contentDigestFor(d->context.docId());
 }
 
 }  // namespace rv::document

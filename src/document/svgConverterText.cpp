@@ -55,7 +55,7 @@ bool svgConverter::Private::importTextDocument(const TextDocumentLoadResult &rea
             tr("Failed to parse text document: ") + QString::fromStdString(document->lastError()));
         return false;
     }
-    documentText = TextDocument;
+    context.setTextKind(TextDocument);
     emit q.documentFontSizeChanged(static_cast<float>(document->fontSize()));
     pagination->writeDigest();
     content->templates().set(documentSlot(), document->content());
@@ -66,17 +66,17 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
     const QString &localPath, bool &openOk, bool resolveFailed)
 {
     const bool signatureBlocked = textRender->signatureBlockedBy(result);
-    if (documentText == TextDocument && result.serviceCount > 0)
+    if (context.textKind() == TextDocument && result.serviceCount > 0)
         qCWarning(rvsvgcore::logSvg) << "Scriptalizer invoked during render:" << result.serviceCount
                                      << "call(s)";
-    if (documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
-        documentText = SvgWithText;
+    if (context.textKind() != TextDocument && (signatureBlocked || result.glyphsPlaced))
+        context.setTextKind(SvgWithText);
 
     textRender->applyMergeFacts(result);
 
     // Text set in a font that can't be rendered: the page opens empty and the
     // Font blocking error says why.
-    const bool fontProblem = documentText != NoText && q.fontSelectionUnavailable();
+    const bool fontProblem = context.textKind() != NoText && q.fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
         textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         emit q.warningsChanged();

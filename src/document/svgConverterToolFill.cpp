@@ -149,18 +149,19 @@ QString svgConverter::collectionDisplayName(const QString &key) const
 
 void svgConverter::reinitRender()
 {
-    if (d->inputFile == QLatin1String("Unassigned"))
+    if (d->context.inputFile() == QLatin1String("Unassigned"))
         return;
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
-    d->render->render(false, active ? active->randSeed : d->renderSeed);
+    d->render->render(false, active ? active->randSeed : d->context.renderSeed());
     if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 
 void svgConverter::rerenderToolColorsAfterProjectLoad()
 {
-    const bool loaded = !d->inputFile.isEmpty() && d->inputFile != QLatin1String("Unassigned");
+    const bool loaded
+        = !d->context.inputFile().isEmpty() && d->context.inputFile() != QLatin1String("Unassigned");
     if (d->grouping && d->grouping->useToolColors() && loaded && !d->flowModeSettingsApply)
         d->rerenderToolColors();
 }

@@ -55,7 +55,10 @@ struct FlowProbe
     {
         c.d->pages.setActivationInProgress(on);
     }
-    static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static void setInputFile(rv::document::svgConverter &c, const QString &path)
+    {
+        c.d->context.setInputFile(path);
+    }
     static void setFlowDigestPath(rv::document::svgConverter &c, const QString &path)
     {
         c.d->texts->setDigestPath(path);

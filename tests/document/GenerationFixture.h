@@ -46,11 +46,14 @@ struct SvgConverterGenerationProbe
     {
         c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
-    static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->documentText = kind; }
+    static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->context.setTextKind(kind); }
     static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
     static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }
     static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }
-    static void setInputFile(rv::document::svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static void setInputFile(rv::document::svgConverter &c, const QString &path)
+    {
+        c.d->context.setInputFile(path);
+    }
     // The last generation's results as the setup sheet of one job shows them.
     static void setLastResults(
         rv::document::svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)

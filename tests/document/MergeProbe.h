@@ -39,7 +39,7 @@ struct MergeProbe
     }
     static void setDocumentText(rv::document::svgConverter &converter, int kind)
     {
-        converter.d->documentText = kind;
+        converter.d->context.setTextKind(kind);
     }
     static rv::document::PageSnapshot &addPage(rv::document::svgConverter &converter, int row, int state)
     {

@@ -11,7 +11,7 @@
 
 struct PageStoreProbe
 {
-    static void setDocId(rv::document::svgConverter &c, const QString &id) { c.d->currentDocId = id; }
+    static void setDocId(rv::document::svgConverter &c, const QString &id) { c.d->context.setDocId(id); }
     static void setActivating(rv::document::svgConverter &c, bool on)
     {
         c.d->pages.setActivationInProgress(on);

@@ -22,7 +22,7 @@ struct SvgConverterOpenProbe
         c.d->loadedFileWidth = w;
         c.d->loadedFileHeight = h;
         c.d->placement->setArtworkBounds(bounds);
-        c.d->documentText = documentText;
+        c.d->context.setTextKind(documentText);
     }
 };
 

@@ -52,8 +52,8 @@ struct SvgConverterProbe
     }
     static void setDocument(svgConverter &converter, const QString &docId)
     {
-        converter.d->currentDocId = docId;
-        converter.d->currentDocumentKind = 1;
+        converter.d->context.setDocId(docId);
+        converter.d->context.setSourceKind(1);
     }
 };
 
