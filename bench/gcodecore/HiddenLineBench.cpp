@@ -89,6 +89,19 @@ void perShape(benchmark::State &state, int shapes)
         shapes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Times hidden-line extraction of a whole drawing and counts what it leaves.
+void timeExtraction(benchmark::State &state, const rvsvgcore::NSVGimage &image, float side, int shapes)
+{
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const auto result = extractAll(image, side);
+        pieces = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    perShape(state, shapes);
+}
+
 void BM_WithHiddenLineRemoval(benchmark::State &state)
 {
     const int shapes = static_cast<int>(state.range(0));
@@ -172,14 +185,7 @@ void BM_FlatNearCopiesWithHiddenLineRemoval(benchmark::State &state)
             + "\" width=\"40\" height=\"40\" fill=\"#c0c0c0\" stroke=\"black\"/>";
     }
     const Image image(rvsvgcore::nsvgParse(svg + "</svg>", "mm", 96.0f));
-    std::size_t pieces = 0;
-    for (auto _ : state) {
-        const auto result = extractAll(*image, 100.0f);
-        pieces = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["pieces"] = static_cast<double>(pieces);
-    perShape(state, copies);
+    timeExtraction(state, *image, 100.0f, copies);
 }
 BENCHMARK(BM_FlatNearCopiesWithHiddenLineRemoval)
     ->Arg(1000)
@@ -202,14 +208,7 @@ void nestedCopies(benchmark::State &state, const char *name, int copies)
         state.SkipWithError("test drawing missing");
         return;
     }
-    std::size_t pieces = 0;
-    for (auto _ : state) {
-        const auto result = extractAll(*image, 40.0f);
-        pieces = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["pieces"] = static_cast<double>(pieces);
-    perShape(state, copies);
+    timeExtraction(state, *image, 40.0f, copies);
 }
 BENCHMARK_CAPTURE(nestedCopies, near_1000, "near-copies-1000.svg", 1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(nestedCopies, near_10000, "near-copies-10000.svg", 10000)->Unit(benchmark::kMillisecond);

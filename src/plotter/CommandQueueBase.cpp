@@ -318,11 +318,10 @@ void CommandQueueBase::clear()
 
 void CommandQueueBase::dropWaiting(const QString &label)
 {
-    // The head has been offered to the line unless the queue is idle.
-    const auto firstWaiting
-        = m_state == DispatchState::Idle ? m_commands.begin() : std::next(m_commands.begin());
     if (m_commands.empty())
         return;
+    // The head has been offered to the line unless the queue is idle.
+    const auto firstWaiting = m_commands.begin() + (m_state == DispatchState::Idle ? 0 : 1);
     std::vector<quint64> dropped;
     const auto kept = std::remove_if(firstWaiting, m_commands.end(), [&](const QueuedCommand &command) {
         if (command.label != label)
