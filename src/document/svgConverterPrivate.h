@@ -40,8 +40,6 @@ struct svgConverter::Private
     // In svgConverter.cpp, which sees every concern it owns.
     explicit Private(svgConverter &owner);
 
-    // The page store as the page switch sees it.
-    class PageStore;
     // The active page as its render sees it.
     class RenderStore;
     // The page store as the merge batch sees it.
@@ -80,6 +78,8 @@ struct svgConverter::Private
     // A page made from the loaded document: content, keys and the placement
     // of the settings; active and changed.
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
+    // The page as the live document: its geometry, document facts and keys, announced.
+    void showPage(PageSnapshot &page);
     // The stored key orders merged into every page's keys and the active models.
     void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     // The source text a merge of the current document works on.
