@@ -166,9 +166,10 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
+    // Before the merge batch and the reload, which keep and drop templates.
+    buildTemplates();
     d->makeMergeBatch();
     buildReload();
-    buildTemplates();
 
     d->makeFileBatch();
     resetInputSources();

@@ -42,8 +42,6 @@ struct svgConverter::Private
 
     // The active page as its render sees it.
     class RenderStore;
-    // The page store as the merge batch sees it.
-    class MergeBatchStore;
     // The page store as the reload sees it.
     class ReloadStore;
     // Pagination's view of the page list, the live document and the text resolution.
@@ -137,6 +135,9 @@ struct svgConverter::Private
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
+    // Forgets every document but the open one, which keeps its id (drawn now
+    // when it has none) and kind.
+    void keepOnlyCurrentDocument();
     void makeFileBatch();
     // What a file batch borrows: emptying the stores for a batch (returning the
     // text kind the document had) and fitting a page not shown to the paper.
