@@ -42,8 +42,6 @@ struct svgConverter::Private
 
     // The active page as its render sees it.
     class RenderStore;
-    // The page store as the reload sees it.
-    class ReloadStore;
     // Pagination's view of the page list, the live document and the text resolution.
     class FlowStore;
     // Background rendering's view of the page list and the live document.
