@@ -79,9 +79,16 @@ void PageSwitch::loadPageSource(const PageSnapshot &page)
         page.inputFile, page.mergeRowNumber, page.randSeed, false, page.illustratorRescaleRequested, false);
 }
 
-std::int32_t PageSwitch::rerollToken() const
+void PageSwitch::attach(const TextDocumentRender &textRender, DataMerge &dataMerge,
+    ArtworkPlacement &placement, FlowPagination &pagination, FlowBackgroundRender &background,
+    ActivePageRender &render)
 {
-    return m_controller.textRender().rerollToken();
+    m_textRender = &textRender;
+    m_dataMerge = &dataMerge;
+    m_placement = &placement;
+    m_pagination = &pagination;
+    m_background = &background;
+    m_render = &render;
 }
 
 QByteArray PageSwitch::contentDigestFor(const QString &docId) const
@@ -207,7 +214,7 @@ void PageSwitch::activate(int index)
     if (page->state != PageSnapshot::Empty)
         return;
     if (m_pages.inFlowMode()) {
-        m_controller.flowPagination().activatePage(index);
+        m_pagination->activatePage(index);
         return;
     }
 
@@ -230,9 +237,9 @@ void PageSwitch::rerenderEmptyPage(int index)
 {
     auto &pages = m_pages;
     PageSnapshot &old = *pages[std::size_t(index)];
-    if (old.seedValidationToken != rerollToken()) {
+    if (old.seedValidationToken != m_textRender->rerollToken()) {
         old.randSeed = rv::text::newRandomSeed();
-        old.seedValidationToken = rerollToken();
+        old.seedValidationToken = m_textRender->rerollToken();
     }
     if (old.docId.isEmpty())
         old.docId = DocumentPages::newDocumentId();
@@ -275,30 +282,29 @@ void PageSwitch::restore(int index)
         bool stale = false;
         const int flowDoc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
         if (m_pages.inFlowMode()) {
-            const std::int32_t token
-                = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken : rerollToken();
+            const std::int32_t token = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken
+                                                    : m_textRender->rerollToken();
             stale = page->seedValidationToken != token;
-        } else if (page->seedValidationToken != rerollToken()) {
+        } else if (page->seedValidationToken != m_textRender->rerollToken()) {
             page->randSeed = rv::text::newRandomSeed();
-            page->seedValidationToken = rerollToken();
+            page->seedValidationToken = m_textRender->rerollToken();
             stale = true;
         }
         const QByteArray digest = contentDigestFor(m_context.docId());
         stale = stale || page->contentDigest != digest;
         if (!stale && !page->csvHash.isEmpty()) {
-            m_controller.dataMerge().ensurePreflight();
+            m_dataMerge->ensurePreflight();
             page = m_pages.at(index);
             if (!page)
                 return;
             stale = page->csvHash != m_rows.expectedCsvHash();
         }
         if (stale && m_pages.mode() == DocumentKinds::FlowMerge) {
-            m_controller.flowBackground().repaginateDocument(
-                flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
+            m_background->repaginateDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
             return;
         }
         if (stale && m_pages.mode() == DocumentKinds::FlowDocument) {
-            m_controller.flowPagination().repaginateDocument();
+            m_pagination->repaginateDocument();
             return;
         }
         if (stale && page->documentText == DocumentKinds::TextDocument) {
@@ -307,7 +313,7 @@ void PageSwitch::restore(int index)
         }
         if (stale) {
             const int contextId = page->contextId;
-            m_controller.activePageRender().render(false, page->randSeed);
+            m_render->render(false, page->randSeed);
             page = m_pages.at(index);
             if (!page || page->contextId != contextId)
                 return;
@@ -319,7 +325,7 @@ void PageSwitch::restore(int index)
     page->state = PageSnapshot::Active;
     const qint64 calcStart = clock.elapsed();
     if (m_context.settings()) {
-        m_controller.artworkPlacement().recomputePlacement();
+        m_placement->recomputePlacement();
         applyPlacement(page->scale, page->xOffset, page->yOffset, page->rotation);
     }
     const qint64 calcMs = clock.elapsed() - calcStart;
@@ -327,7 +333,7 @@ void PageSwitch::restore(int index)
     qCInfo(rvsvgcore::logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
                               << clock.elapsed() - calcStart << "ms";
     if (m_pages.inFlowMode())
-        m_controller.flowPagination().rebuildEmptyCell(index);
+        m_pagination->rebuildEmptyCell(index);
 }
 
 void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int rotation)

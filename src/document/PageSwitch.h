@@ -15,8 +15,14 @@ class RvToolAssignmentManager;
 
 namespace rv::document {
 
+class ActivePageRender;
+class ArtworkPlacement;
+class DataMerge;
+class FlowBackgroundRender;
 class FlowMatrix;
+class FlowPagination;
 class MergeRows;
+class TextDocumentRender;
 class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
@@ -48,12 +54,17 @@ public:
     };
 
     // The pages are switched in place, parked in the cache and, when flowed,
-    // checked against their flow document in the matrix. The opens and the
-    // concerns that draw pages again are the controller's: the switch is
-    // made before them and reaches them through it.
+    // checked against their flow document in the matrix; the opens are the
+    // controller's.
     PageSwitch(svgConverter &controller, LiveDocument live, DocumentPages &pages, DocumentContext &context,
         SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix);
     ~PageSwitch() override;
+
+    // The concerns that draw and place pages again. They are made after the
+    // switch (the renders and the pagination take it), so it meets them once,
+    // before any page is switched.
+    void attach(const TextDocumentRender &textRender, DataMerge &dataMerge, ArtworkPlacement &placement,
+        FlowPagination &pagination, FlowBackgroundRender &background, ActivePageRender &render);
 
     // ---- The switch ----
     void noteUserInteraction();
@@ -94,8 +105,6 @@ signals:
 private:
     // Loads the page's source into the controller, as that page's document.
     void loadPageSource(const PageSnapshot &page);
-    // The reroll token the text render last drew.
-    std::int32_t rerollToken() const;
     QByteArray contentDigestFor(const QString &docId) const;
     rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
@@ -112,6 +121,13 @@ private:
     SnapshotCache &m_cache;
     const MergeRows &m_rows;
     FlowMatrix &m_matrix;
+    // Set by attach.
+    const TextDocumentRender *m_textRender = nullptr;
+    DataMerge *m_dataMerge = nullptr;
+    ArtworkPlacement *m_placement = nullptr;
+    FlowPagination *m_pagination = nullptr;
+    FlowBackgroundRender *m_background = nullptr;
+    ActivePageRender *m_render = nullptr;
 };
 
 }  // namespace rv::document
