@@ -166,9 +166,13 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
+    // Made before the concerns that take it: it meets those it draws pages with now.
+    d->pageSwitch->attach(
+        *d->textRender, *d->dataMerge, *d->placement, *d->pagination, *d->background, *d->render);
+    // Before the merge batch and the reload, which keep and drop templates.
+    buildTemplates();
     d->makeMergeBatch();
     buildReload();
-    buildTemplates();
 
     d->makeFileBatch();
     resetInputSources();
