@@ -301,11 +301,11 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     // Time per written line: the same at 10k and 1M strokes when the run grows linearly.
     state.counters["us_per_line"] = runSeconds / state.iterations() / lines * 1e6;
     state.counters["run_s"] = runSeconds / state.iterations();
-    // On one thread the checker's share includes the estimate's interpretation of
-    // the checked lines, which it is handed as they are read; the estimate's share
-    // is the rest. With the workers (the default on several cores) the passes'
-    // text is checked on one and estimated on the other, alongside the run: the
-    // shares are how busy each is, against the run's wall time.
+    // The checker's share includes the estimate's interpretation of the checked
+    // lines, which it is handed with the words the checker read; the estimate's
+    // share is the rest. With the workers (the default on several cores) the
+    // passes' text is checked and estimated on one and written on the other,
+    // alongside the run: the shares are how busy they are, against the run's wall time.
     state.counters["checker_share"] = checkerSeconds / runSeconds;
     state.counters["estimate_share"] = estimateSeconds / runSeconds;
     state.counters["operations"] = static_cast<double>(env.driver->generator.operations.size());
