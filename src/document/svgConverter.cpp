@@ -194,7 +194,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     connect(d->signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(d->signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     connect(d->plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
-    d->textRender->drawRerollToken();
+    d->context.drawRerollToken();
 
     // Last, so it never sees a half-built controller.
     d->layoutHistory = std::make_unique<LayoutHistory>(this);

@@ -39,7 +39,7 @@ public:
     { }
 
     // ---- Seeds and the text's source ----
-    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    std::int32_t rerollToken() const override { return c.d->context.rerollToken(); }
     std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
     void ensureRenderSeed() override { c.d->merge->ensureSeedBase(); }
     bool mergedForOutput() const override { return c.d->guard->state().mergedForOutput; }

@@ -600,7 +600,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->missingGlyphs = textRender->missingGlyphs();
     }
     page->randSeed = context.renderSeed();
-    page->seedValidationToken = textRender->rerollToken();
+    page->seedValidationToken = context.rerollToken();
     page->colorOrder = camodel->keys();
     page->layerOrder = lamodel->keys();
     page->groupOrder = gamodel->keys();

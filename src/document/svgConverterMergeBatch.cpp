@@ -41,7 +41,7 @@ public:
     bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
     rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
-    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    std::int32_t rerollToken() const override { return c.d->context.rerollToken(); }
     int stepSize() const override { return c.d->stepSize; }
     void setStepSize(int step, bool announce) override
     {
@@ -205,7 +205,7 @@ void svgConverter::rerollCurrentSeed()
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (d->pages.mode() == FlowDocument) {
-        d->textRender->drawRerollToken();
+        d->context.drawRerollToken();
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
@@ -225,7 +225,7 @@ void svgConverter::rerollCurrentSeed()
     std::int32_t seed = rv::text::newRandomSeed();
     if (PageSnapshot *active = d->pages.at(d->pages.activeIndex())) {
         active->randSeed = seed;
-        active->seedValidationToken = d->textRender->rerollToken();
+        active->seedValidationToken = d->context.rerollToken();
     } else {
         d->context.setRenderSeed(seed);
     }
@@ -237,7 +237,7 @@ void svgConverter::rerollAllSeeds()
 {
     d->content->resolvedTexts().clear();
     d->texts->cache().clear();
-    d->textRender->drawRerollToken();
+    d->context.drawRerollToken();
     if (d->pages.mode() == FlowDocument) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();

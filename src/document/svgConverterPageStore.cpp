@@ -39,7 +39,7 @@ public:
     }
 
     // ---- Modes and seeds ----
-    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    std::int32_t rerollToken() const override { return c.d->context.rerollToken(); }
 
     // ---- Pages ----
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }

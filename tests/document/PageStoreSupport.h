@@ -16,6 +16,10 @@ struct PageStoreProbe
     {
         c.d->pages.setActivationInProgress(on);
     }
+    static std::int32_t rerollToken(const rv::document::svgConverter &c)
+    {
+        return c.d->context.rerollToken();
+    }
 };
 
 inline void buildPageStore(rv::document::svgConverter &converter, const QStringList &paths)

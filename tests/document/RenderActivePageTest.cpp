@@ -187,7 +187,8 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     buildPageStore(converter, {write("a.txt", "First page"), write("b.txt", "Second page")});
     converter.setDocumentMode(svgConverter::MergeBatch);
     for (int i = 0; i < 2; ++i)
-        converter.setSnapshotExtendedState(i, i + 1, 5, converter.textRender().rerollToken(), QString(), 0.0);
+        converter.setSnapshotExtendedState(
+            i, i + 1, 5, PageStoreProbe::rerollToken(converter), QString(), 0.0);
     converter.pageSwitch().markActiveChanged();
     converter.setActiveFileIndex(1);
     const QString file = QFileInfo(converter.pages()[0]->cacheFilePath).fileName();
