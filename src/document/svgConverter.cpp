@@ -149,7 +149,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
@@ -167,6 +166,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     makeDataMerge();
     d->textRender = makeTextRender();
     d->makeMergeBatch();
+    // After the concerns it draws through.
+    d->render = d->makeActivePageRender();
     buildReload();
     buildTemplates();
 

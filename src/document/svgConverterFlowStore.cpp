@@ -183,7 +183,7 @@ public:
     // ---- Modes ----
     bool busy() const override
     {
-        return c.d->render->inProgress() || c.d->pages.activationInProgress()
+        return c.d->pages.renderInProgress() || c.d->pages.activationInProgress()
             || c.d->pages.batchLoadInProgress();
     }
     void setMergedForOutput(bool merged) override { c.d->guard->setMergedForOutput(merged); }

@@ -42,8 +42,6 @@ struct svgConverter::Private
 
     // The page store as the page switch sees it.
     class PageStore;
-    // The active page as its render sees it.
-    class RenderStore;
     // The page store as the merge batch sees it.
     class MergeBatchStore;
     // The page store as the reload sees it.
@@ -52,10 +50,6 @@ struct svgConverter::Private
     class FlowStore;
     // Background rendering's view of the page list and the live document.
     class BackgroundStore;
-
-    // Document text whose parse gave no shapes is only an empty drawing when
-    // it is well-formed XML; anything else is text that isn't an SVG.
-    static bool isWellFormedXml(const std::string &text);
 
     // The folder of this session's input sources; empty without a session.
     static QString sessionSourcesPath();

@@ -20,6 +20,10 @@ struct PageStoreProbe
     {
         return c.d->context.rerollToken();
     }
+    static bool renderInProgress(const rv::document::svgConverter &c)
+    {
+        return c.d->pages.renderInProgress();
+    }
 };
 
 inline void buildPageStore(rv::document::svgConverter &converter, const QStringList &paths)
