@@ -125,8 +125,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
-    d->pagination = d->makeFlowPagination();
-    d->background = d->makeFlowBackground();
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
             [this] { return d->context.textKind() != NoText; },
@@ -166,7 +164,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     makeDataMerge();
     d->textRender = makeTextRender();
     d->makeMergeBatch();
-    // After the concerns it draws through.
+    // After the concerns they draw through.
+    d->pagination = d->makeFlowPagination();
+    d->background = d->makeFlowBackground();
     d->render = d->makeActivePageRender();
     buildReload();
     buildTemplates();

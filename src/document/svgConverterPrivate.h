@@ -46,10 +46,6 @@ struct svgConverter::Private
     class MergeBatchStore;
     // The page store as the reload sees it.
     class ReloadStore;
-    // Pagination's view of the page list, the live document and the text resolution.
-    class FlowStore;
-    // Background rendering's view of the page list and the live document.
-    class BackgroundStore;
 
     // The folder of this session's input sources; empty without a session.
     static QString sessionSourcesPath();
@@ -129,6 +125,8 @@ struct svgConverter::Private
     std::unique_ptr<ActivePageRender> makeActivePageRender();
     std::unique_ptr<FlowPagination> makeFlowPagination();
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
+    // What pagination and background rendering both announce, passed on by the controller.
+    template <class FlowConcern> void connectFlowAnnouncements(FlowConcern *concern);
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
     void makeFileBatch();
