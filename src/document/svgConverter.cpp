@@ -749,11 +749,6 @@ void svgConverter::clearFlowModeSettingsLatch()
     d->flowModeSettingsApply = false;
 }
 
-bool svgConverter::matrixCompletionActive() const
-{
-    return d->pages.completingAllPages();
-}
-
 LayoutHistory *svgConverter::layoutHistory() const
 {
     return d->layoutHistory.get();

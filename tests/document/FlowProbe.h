@@ -54,6 +54,10 @@ struct FlowProbe
     {
         c.d->pages.setActivationInProgress(on);
     }
+    static bool completingAllPages(const rv::document::svgConverter &c)
+    {
+        return c.d->pages.completingAllPages();
+    }
     static void setInputFile(rv::document::svgConverter &c, const QString &path)
     {
         c.d->context.setInputFile(path);
