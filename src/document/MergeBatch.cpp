@@ -211,7 +211,7 @@ void MergeBatch::load()
         page->loadedFileString = inputPath;
         page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
                                                                              : rv::text::newRandomSeed();
-        page->seedValidationToken = m_textRender.rerollToken();
+        page->seedValidationToken = m_context.rerollToken();
         m_pages.push_back(std::move(page));
     }
     emit fileCountChanged(m_pages.count());

@@ -24,7 +24,6 @@
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
-#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -79,11 +78,9 @@ void PageSwitch::loadPageSource(const PageSnapshot &page)
         page.inputFile, page.mergeRowNumber, page.randSeed, false, page.illustratorRescaleRequested, false);
 }
 
-void PageSwitch::attach(const TextDocumentRender &textRender, DataMerge &dataMerge,
-    ArtworkPlacement &placement, FlowPagination &pagination, FlowBackgroundRender &background,
-    ActivePageRender &render)
+void PageSwitch::attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
+    FlowBackgroundRender &background, ActivePageRender &render)
 {
-    m_textRender = &textRender;
     m_dataMerge = &dataMerge;
     m_placement = &placement;
     m_pagination = &pagination;
@@ -237,9 +234,9 @@ void PageSwitch::rerenderEmptyPage(int index)
 {
     auto &pages = m_pages;
     PageSnapshot &old = *pages[std::size_t(index)];
-    if (old.seedValidationToken != m_textRender->rerollToken()) {
+    if (old.seedValidationToken != m_context.rerollToken()) {
         old.randSeed = rv::text::newRandomSeed();
-        old.seedValidationToken = m_textRender->rerollToken();
+        old.seedValidationToken = m_context.rerollToken();
     }
     if (old.docId.isEmpty())
         old.docId = DocumentPages::newDocumentId();
@@ -283,11 +280,11 @@ void PageSwitch::restore(int index)
         const int flowDoc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
         if (m_pages.inFlowMode()) {
             const std::int32_t token = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken
-                                                    : m_textRender->rerollToken();
+                                                    : m_context.rerollToken();
             stale = page->seedValidationToken != token;
-        } else if (page->seedValidationToken != m_textRender->rerollToken()) {
+        } else if (page->seedValidationToken != m_context.rerollToken()) {
             page->randSeed = rv::text::newRandomSeed();
-            page->seedValidationToken = m_textRender->rerollToken();
+            page->seedValidationToken = m_context.rerollToken();
             stale = true;
         }
         const QByteArray digest = contentDigestFor(m_context.docId());

@@ -22,7 +22,6 @@ class FlowBackgroundRender;
 class FlowMatrix;
 class FlowPagination;
 class MergeRows;
-class TextDocumentRender;
 class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
@@ -63,8 +62,8 @@ public:
     // The concerns that draw and place pages again. They are made after the
     // switch (the renders and the pagination take it), so it meets them once,
     // before any page is switched.
-    void attach(const TextDocumentRender &textRender, DataMerge &dataMerge, ArtworkPlacement &placement,
-        FlowPagination &pagination, FlowBackgroundRender &background, ActivePageRender &render);
+    void attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
+        FlowBackgroundRender &background, ActivePageRender &render);
 
     // ---- The switch ----
     void noteUserInteraction();
@@ -122,7 +121,6 @@ private:
     const MergeRows &m_rows;
     FlowMatrix &m_matrix;
     // Set by attach.
-    const TextDocumentRender *m_textRender = nullptr;
     DataMerge *m_dataMerge = nullptr;
     ArtworkPlacement *m_placement = nullptr;
     FlowPagination *m_pagination = nullptr;

@@ -139,7 +139,7 @@ void svgConverter::rerollCurrentSeed()
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (d->pages.mode() == FlowDocument) {
-        d->textRender->drawRerollToken();
+        d->context.drawRerollToken();
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
@@ -159,7 +159,7 @@ void svgConverter::rerollCurrentSeed()
     std::int32_t seed = rv::text::newRandomSeed();
     if (PageSnapshot *active = d->pages.at(d->pages.activeIndex())) {
         active->randSeed = seed;
-        active->seedValidationToken = d->textRender->rerollToken();
+        active->seedValidationToken = d->context.rerollToken();
     } else {
         d->context.setRenderSeed(seed);
     }
@@ -171,7 +171,7 @@ void svgConverter::rerollAllSeeds()
 {
     d->content->resolvedTexts().clear();
     d->texts->cache().clear();
-    d->textRender->drawRerollToken();
+    d->context.drawRerollToken();
     if (d->pages.mode() == FlowDocument) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();

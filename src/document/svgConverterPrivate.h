@@ -40,16 +40,6 @@ struct svgConverter::Private
     // In svgConverter.cpp, which sees every concern it owns.
     explicit Private(svgConverter &owner);
 
-    // The active page as its render sees it.
-    class RenderStore;
-    // Pagination's view of the page list, the live document and the text resolution.
-    class FlowStore;
-    // Background rendering's view of the page list and the live document.
-    class BackgroundStore;
-
-    // Document text whose parse gave no shapes is only an empty drawing when
-    // it is well-formed XML; anything else is text that isn't an SVG.
-    static bool isWellFormedXml(const std::string &text);
 
     // The folder of this session's input sources; empty without a session.
     static QString sessionSourcesPath();
@@ -131,6 +121,8 @@ struct svgConverter::Private
     std::unique_ptr<ActivePageRender> makeActivePageRender();
     std::unique_ptr<FlowPagination> makeFlowPagination();
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
+    // What pagination and background rendering both announce, passed on by the controller.
+    template <class FlowConcern> void connectFlowAnnouncements(FlowConcern *concern);
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
     // Forgets every document but the open one, which keeps its id (drawn now
