@@ -303,8 +303,10 @@ private:
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
-        m_index->noteJoined(entryId(first));
-        m_index->noteJoined(exitId(last));
+        if (m_index->keepsJoinedApart()) {
+            m_index->noteJoined(entryId(first));
+            m_index->noteJoined(exitId(last));
+        }
     }
 
     // At least the chord sum of the chain at root r, whichever way it is

@@ -150,6 +150,8 @@ public:
     // longer its stack's: in a stack of several ends it leaves the members
     // for the joined ends.
     void noteJoined(uint64_t id);
+    // Whether any stack holds several ends: only those keep joined ends apart.
+    bool keepsJoinedApart() const { return !m_multiStacks.empty(); }
 
     // Stamps every cell a search within `reach` of p would read: a free end
     // at p changed in a way that may let a search near it find what it did
