@@ -201,10 +201,13 @@ JoinEndIndex::JoinEndIndex(
     }
     m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
-    m_previousFree.resize(m_members.size() + 1);
-    for (uint32_t k = 0; k < m_nextFree.size(); ++k) {
+    for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
-        m_previousFree[k] = k;
+    // Only a search of a stack of several ends looks for its last free member.
+    if (!m_multiStacks.empty()) {
+        m_previousFree.resize(m_members.size() + 1);
+        for (uint32_t k = 0; k < m_previousFree.size(); ++k)
+            m_previousFree[k] = k;
     }
 }
 
@@ -381,7 +384,8 @@ void JoinEndIndex::remove(uint64_t id, uint32_t s, uint32_t position)
 void JoinEndIndex::leaveMembers(uint32_t s, uint32_t position)
 {
     m_nextFree[position] = position + 1;
-    m_previousFree[position + 1] = position;
+    if (!m_previousFree.empty())
+        m_previousFree[position + 1] = position;
     EndStack &stack = m_stacks[s];
     if (stack.first != position)
         return;

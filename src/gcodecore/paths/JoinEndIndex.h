@@ -262,7 +262,8 @@ private:
     std::vector<JoinedNode> m_joinedNodes;
     LargeTable<uint32_t> m_members;
     LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
-    // Per position plus one: the free list walked backwards, 0 before the first.
+    // Per position plus one: the free list walked backwards, 0 before the
+    // first; made only when some stack holds several ends.
     LargeTable<uint32_t> m_previousFree;
     // Per end id, side by side: a removal looks up both at once.
     struct EndPlace
