@@ -46,6 +46,7 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , firmware(makeDetectedFirmware())
 {
     wireUploadStatus();
+    wireUploadSessions();
 }
 
 JNetworkManager::Private::~Private() = default;
@@ -276,7 +277,7 @@ const JNetworkManager::Tuning &JNetworkManager::tuning() const
 
 void JNetworkManager::setSdReservationProvider(SdReservationSource source)
 {
-    d->sdReservations = std::move(source);
+    d->sessions->setSdReservationSource(std::move(source));
 }
 
 void JNetworkManager::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
@@ -291,12 +292,7 @@ rv::settings::PlotterConfigManager *JNetworkManager::plotterConfigManager() cons
 
 void JNetworkManager::setUploadTransportResolver(std::function<int()> resolver)
 {
-    d->uploadTransportResolver = std::move(resolver);
-}
-
-std::function<int()> JNetworkManager::uploadTransportResolver() const
-{
-    return d->uploadTransportResolver;
+    d->sessions->setTransportResolver(std::move(resolver));
 }
 
 void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
@@ -382,11 +378,6 @@ SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 SdOperationOwner &JNetworkManager::sdOperationOwner()
 {
     return d->sdOperationOwner;
-}
-
-QList<SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
-{
-    return d->sdReservations ? d->sdReservations(jobId) : QList<SdReservation> {};
 }
 
 QMap<int, QString> JNetworkManager::machineStateNames()

@@ -51,7 +51,6 @@ struct JNetworkManager::Private
     class PlotStarterLink;
     class PortQuarantineLink;
     class ReceiveLink;
-    class UploadSessionsLink;
     class UsbLineLink;
     class VerifierLink;
     class WifiChannelLink;
@@ -123,6 +122,9 @@ struct JNetworkManager::Private
 
     // Upload sessions (UploadSessions admits, asks consent, parks and ends
     // them), and the upload state they move.
+    void wireUploadSessions();
+    bool uploadIdle() const;
+    bool sessionOutlivedItsUpload() const;
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
     void startUsbTransfer();
@@ -168,7 +170,6 @@ struct JNetworkManager::Private
     QMetaObject::Connection showControlConnection;
     LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
-    SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
     // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
@@ -196,7 +197,6 @@ struct JNetworkManager::Private
     std::unique_ptr<rv::settings::toolheadModel> toolheads;
 
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
-    std::function<int()> uploadTransportResolver;
     QMetaObject::Connection plotterAddressConnection;
 
     const std::unique_ptr<WifiChannel> wifiChannel;
