@@ -47,6 +47,7 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
 {
     wireUploadStatus();
     wireUploadSessions();
+    wireWifiChannel();
 }
 
 JNetworkManager::Private::~Private() = default;

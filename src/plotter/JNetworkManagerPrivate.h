@@ -53,7 +53,6 @@ struct JNetworkManager::Private
     class ReceiveLink;
     class UsbLineLink;
     class VerifierLink;
-    class WifiChannelLink;
     class WifiIdentificationLink;
     class XModemTransferLink;
 
@@ -77,6 +76,7 @@ struct JNetworkManager::Private
     // The Wi-Fi status channel: what the link does once it is up, as it goes
     // down and once it is down.
     bool isWebSocketConnected() const;
+    void wireWifiChannel();
     void onWifiChannelReady();
     void onWifiChannelClosing();
     void onWifiChannelClosed();
