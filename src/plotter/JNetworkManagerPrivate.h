@@ -53,7 +53,6 @@ struct JNetworkManager::Private
     class ReceiveLink;
     class UsbLineLink;
     class VerifierLink;
-    class WifiIdentificationLink;
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.

@@ -35,35 +35,6 @@ QString connStateName(JNetworkManager::WifiConnState state)
 
 }  // namespace
 
-// What the firmware question reads of the link and tells it.
-class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
-{
-public:
-    explicit WifiIdentificationLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool channelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
-    bool firmwareKnownOverUsb() const override
-    {
-        return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
-    }
-    void firmwareDetected(const QString &version) override
-    {
-        m.d->firmware->set(version, DetectedFirmware::OverWifi);
-    }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 std::unique_ptr<WifiChannel> JNetworkManager::Private::makeWifiChannel()
 {
     return std::make_unique<WifiChannel>(
@@ -135,7 +106,7 @@ void JNetworkManager::Private::buildWifiProbe()
 void JNetworkManager::Private::buildWifiIdentification()
 {
     wifiIdentification = std::make_unique<WifiIdentification>(
-        std::make_unique<Private::WifiIdentificationLink>(q), httpQueue);
+        settings, *connection, *wifiChannel, *firmware, diagnostics, httpQueue);
     wifiIdentification->setTuning(tuning);
 }
 
