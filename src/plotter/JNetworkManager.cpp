@@ -68,9 +68,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->httpQueue = new HttpCommandQueue(d->networkAccessor, this);
     d->httpAdmission = std::make_shared<PlotterHttpAdmission>();
     d->probe = new ProbeFsm(this, d->tuning.probe);
-    d->cardFilesLink = std::make_unique<Private::CardFilesLink>(*this);
-    d->cardFiles
-        = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
+    d->cardFiles = std::make_unique<SdCardFiles>(*d->receive, *d->connection, *d->wifiChannel, d->settings,
+        d->uploadStatus, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
     d->provisioning = std::make_unique<WifiProvisioning>(
@@ -90,6 +89,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildWifiIdentification();
     d->buildUsbLink();
     d->connection->watch(*d->receive, *d->usb);
+    d->cardFiles->watch(*d->usb);
     d->buildPortQuarantine();
     d->buildSetupReadiness();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();

@@ -26,6 +26,7 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 void JNetworkManager::setClock(std::function<qint64()> nowMs)
 {
     d->nowMs = nowMs;
+    d->cardFiles->setClock(nowMs);
     d->errors->setClock(std::move(nowMs));
 }
 

@@ -46,7 +46,6 @@ struct JNetworkManager::Private
 
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
-    class CardFilesLink;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
@@ -184,7 +183,6 @@ struct JNetworkManager::Private
     HttpCommandQueue *httpQueue = nullptr;
     std::shared_ptr<PlotterHttpAdmission> httpAdmission;
     ProbeFsm *probe = nullptr;
-    std::unique_ptr<CardFilesLink> cardFilesLink;
     std::unique_ptr<SdCardFiles> cardFiles;
     std::unique_ptr<WifiProvisioning> provisioning;
     std::unique_ptr<SettingsReadBack> readBack;
@@ -235,35 +233,6 @@ struct JNetworkManager::Private
 
     // The state of the upload the sessions run.
     UploadStatus uploadStatus;
-};
-
-// What the card listing reads of the link.
-class JNetworkManager::Private::CardFilesLink final : public SdCardFiles::Link
-{
-public:
-    explicit CardFilesLink(const JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool plotterBusy() const override { return m.plotterBusy(); }
-    MachineState machineState() const override { return m.machineState(); }
-    QString machineStat() const override { return m.machineStat(); }
-    qint64 nowMs() const override { return m.nowMs(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString listingAddress() const override { return m.d->settings.wifiAddress(); }
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool autoListingHeld() const override
-    {
-        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Connecting
-            || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
-            || m.d->usb->reprobePending();
-    }
-    bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
-
-private:
-    const JNetworkManager &m;
 };
 
 }  // namespace rv::plotter
