@@ -48,6 +48,7 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     wireUploadStatus();
     wireUploadSessions();
     wireWifiChannel();
+    wireXModemTransfer();
 }
 
 JNetworkManager::Private::~Private() = default;

@@ -7,6 +7,7 @@
 #include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
+#include "plotter/XModemTransfer.h"
 
 namespace rv::plotter {
 
@@ -27,6 +28,7 @@ void JNetworkManager::setClock(std::function<qint64()> nowMs)
 {
     d->nowMs = nowMs;
     d->cardFiles->setClock(nowMs);
+    d->transfer->setClock(nowMs);
     d->errors->setClock(std::move(nowMs));
 }
 

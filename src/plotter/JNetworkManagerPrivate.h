@@ -52,7 +52,6 @@ struct JNetworkManager::Private
     class ReceiveLink;
     class UsbLineLink;
     class VerifierLink;
-    class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
     std::unique_ptr<ConnectionState> makeConnectionState();
@@ -138,6 +137,7 @@ struct JNetworkManager::Private
 
     // The XModem transfer (XModemTransfer runs the sender and the quiet
     // after it), and the upload's end on its events.
+    void wireXModemTransfer();
     void onTransferComplete();
     void onTransferCancelled();
     void onXModemError(const QString &message);
