@@ -51,7 +51,6 @@ struct JNetworkManager::Private
     class PortQuarantineLink;
     class ReceiveLink;
     class UsbLineLink;
-    class VerifierLink;
 
     // The concerns built before the link's constructor body runs.
     std::unique_ptr<ConnectionState> makeConnectionState();
