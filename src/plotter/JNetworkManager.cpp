@@ -362,11 +362,6 @@ QString JNetworkManager::uploadFile() const
     return d->uploadFile;
 }
 
-bool JNetworkManager::fileTransferInProgress() const
-{
-    return d->connection->transferInProgress();
-}
-
 bool JNetworkManager::isExpectingReboot() const
 {
     return d->machinePollA.isActive();

@@ -539,7 +539,6 @@ public:
     QString uploadSdRelName() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
-    bool fileTransferInProgress() const;
     bool uploadVerifySkippedForSize() const;
     void setAutoTriggerPlotRequested(bool requested);
     // Checks that a file uploaded earlier is on the card as sent (an upload
