@@ -70,7 +70,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->httpAdmission = std::make_shared<PlotterHttpAdmission>();
     d->probe = new ProbeFsm(this, d->tuning.probe);
     d->cardFiles = std::make_unique<SdCardFiles>(*d->receive, *d->connection, *d->wifiChannel, d->settings,
-        d->uploadStatus, d->usbQueue, d->httpQueue, d->sdOperationOwner);
+        d->uploadStatus, d->clock, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
     d->provisioning = std::make_unique<WifiProvisioning>(
@@ -424,7 +424,7 @@ QString JNetworkManager::transportText(Transport transport)
 
 qint64 JNetworkManager::nowMs() const
 {
-    return d->nowMs ? d->nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return d->clock.nowMs();
 }
 
 }  // namespace rv::plotter

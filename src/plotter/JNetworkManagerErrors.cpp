@@ -7,7 +7,6 @@
 #include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
-#include "plotter/XModemTransfer.h"
 
 namespace rv::plotter {
 
@@ -26,9 +25,7 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)
 {
-    d->nowMs = nowMs;
-    d->cardFiles->setClock(nowMs);
-    d->transfer->setClock(nowMs);
+    d->clock.set(nowMs);
     d->errors->setClock(std::move(nowMs));
 }
 

@@ -19,6 +19,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
@@ -167,7 +168,7 @@ struct JNetworkManager::Private
     QMetaObject::Connection showControlConnection;
     LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
-    std::function<qint64()> nowMs;
+    LinkClock clock;
     // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
 

@@ -20,7 +20,7 @@ namespace rv::plotter {
 
 std::unique_ptr<XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
-    return std::make_unique<XModemTransfer>(usbChannel, *connection, uploadStatus, tuning);
+    return std::make_unique<XModemTransfer>(usbChannel, *connection, uploadStatus, clock, tuning);
 }
 
 // What the transfer's events set off on the link.

@@ -1,6 +1,5 @@
 #include "plotter/SdCardFiles.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -16,6 +15,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
@@ -57,13 +57,15 @@ struct DeleteFinisher
 
 SdCardFiles::SdCardFiles(const ReceivePath &receive, const ConnectionState &connection,
     const WifiChannel &channel, const LinkSettings &settings, const UploadStatus &uploadStatus,
-    UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner, QObject *parent)
+    const LinkClock &clock, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
+    QObject *parent)
     : QObject(parent)
     , m_receive(receive)
     , m_connection(connection)
     , m_channel(channel)
     , m_settings(settings)
     , m_uploadStatus(uploadStatus)
+    , m_clock(clock)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
     , m_owner(owner)
@@ -82,11 +84,6 @@ SdCardFiles::SdCardFiles(const ReceivePath &receive, const ConnectionState &conn
 
 SdCardFiles::~SdCardFiles() = default;
 
-qint64 SdCardFiles::nowMs() const
-{
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
-
 bool SdCardFiles::plotterBusy() const
 {
     return isMachineBusy(m_receive.machineState());
@@ -103,10 +100,10 @@ bool SdCardFiles::autoListingHeld() const
 
 void SdCardFiles::startRunAcceptedHold()
 {
-    const qint64 until = nowMs() + m_tuning.runAcceptedListingHoldMs;
-    const bool expired = m_refreshBlockedUntilMs > 0 && nowMs() >= m_refreshBlockedUntilMs;
+    const qint64 until = m_clock.nowMs() + m_tuning.runAcceptedListingHoldMs;
+    const bool expired = m_refreshBlockedUntilMs > 0 && m_clock.nowMs() >= m_refreshBlockedUntilMs;
     m_refreshBlockedUntilMs = until;
-    const qint64 left = until - nowMs();
+    const qint64 left = until - m_clock.nowMs();
     if (left > 0)
         m_refreshCooldownTimer.start(int(std::min<qint64>(left, m_tuning.runAcceptedListingHoldMs)));
     Q_EMIT canRefreshChanged();
@@ -124,7 +121,7 @@ QString SdCardFiles::refreshBlockedReason() const
 {
     if (plotterBusy())
         return tr("The plotter is busy. The file list refreshes when it is idle.");
-    if (m_refreshBlockedUntilMs > 0 && nowMs() < m_refreshBlockedUntilMs)
+    if (m_refreshBlockedUntilMs > 0 && m_clock.nowMs() < m_refreshBlockedUntilMs)
         return tr("A plot is starting. The file list refreshes when it is idle.");
     if (m_running && m_model->listingState() == sdFilesModel::ListingState::Loading)
         return tr("A refresh is already running.");
@@ -140,7 +137,7 @@ void SdCardFiles::list()
         refuseFresh(QStringLiteral("plotter busy"));
         return;
     }
-    if (m_refreshBlockedUntilMs > 0 && nowMs() < m_refreshBlockedUntilMs) {
+    if (m_refreshBlockedUntilMs > 0 && m_clock.nowMs() < m_refreshBlockedUntilMs) {
         qCInfo(logNetworking).noquote() << "sdList: $SD/Run acknowledged, no status frame yet"
                                         << "— listing skipped; settle-to-Idle re-lists";
         refuseFresh(QStringLiteral("post-run motion hold-off"));
@@ -419,7 +416,7 @@ void SdCardFiles::maybeRefresh()
         m_relistAfterSdJob = true;
         return;
     }
-    const qint64 now = nowMs();
+    const qint64 now = m_clock.nowMs();
     if (m_lastAutoListMs > 0 && now - m_lastAutoListMs < m_tuning.autoListMinGapMs)
         return;
     m_lastAutoListMs = now;

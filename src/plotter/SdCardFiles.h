@@ -14,6 +14,7 @@ namespace rv::plotter {
 class ConnectionState;
 class sdFilesModel;
 class HttpCommandQueue;
+class LinkClock;
 class LinkSettings;
 class ReceivePath;
 class SdOperationOwner;
@@ -36,15 +37,15 @@ public:
     // The settings give where listings go over Wi-Fi (empty unless an address
     // is configured) and the saved address deletes and folders go to.
     SdCardFiles(const ReceivePath &receive, const ConnectionState &connection, const WifiChannel &channel,
-        const LinkSettings &settings, const UploadStatus &uploadStatus, UsbCommandQueue *usbQueue,
-        HttpCommandQueue *httpQueue, SdOperationOwner &owner, QObject *parent = nullptr);
+        const LinkSettings &settings, const UploadStatus &uploadStatus, const LinkClock &clock,
+        UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
+        QObject *parent = nullptr);
     ~SdCardFiles() override;
 
     // A USB device about to be probed again holds the listings the link
     // starts of its own accord; the USB link is built after the card.
     void watch(const UsbLink &usb) { m_usb = &usb; }
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
     sdFilesModel *model() const { return m_model.get(); }
 
     void list();
@@ -83,7 +84,6 @@ Q_SIGNALS:
     void wifiFileDeleteReply(QString name, bool success);
 
 private:
-    qint64 nowMs() const;
     bool plotterBusy() const;
     // An upload connects or moves bytes, or the USB device is about to be
     // probed again: no listing of the link's own accord.
@@ -105,7 +105,7 @@ private:
     const LinkSettings &m_settings;
     const UploadStatus &m_uploadStatus;
     const UsbLink *m_usb = nullptr;
-    std::function<qint64()> m_nowMs;
+    const LinkClock &m_clock;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     SdOperationOwner &m_owner;

@@ -1,21 +1,21 @@
 #include "plotter/XModemTransfer.h"
 
-#include <QDateTime>
-
 #include <algorithm>
 
 #include "plotter/ConnectionState.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkClock.h"
 #include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
 
 XModemTransfer::XModemTransfer(JUSBChannel &channel, ConnectionState &connection, UploadStatus &uploadStatus,
-    const LinkTuning &tuning, QObject *parent)
+    const LinkClock &clock, const LinkTuning &tuning, QObject *parent)
     : QObject(parent)
     , m_channel(channel)
     , m_connection(connection)
     , m_uploadStatus(uploadStatus)
+    , m_clock(clock)
     , m_tuning(tuning)
     , m_sender(&channel, tuning.xmodemStartTimeoutMs, tuning.xmodemReplyTimeoutMs)
 {
@@ -28,11 +28,6 @@ XModemTransfer::XModemTransfer(JUSBChannel &channel, ConnectionState &connection
 }
 
 XModemTransfer::~XModemTransfer() = default;
-
-qint64 XModemTransfer::nowMs() const
-{
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
 
 void XModemTransfer::wire()
 {
@@ -84,20 +79,20 @@ bool XModemTransfer::senderActive() const
 
 void XModemTransfer::noteEnded()
 {
-    m_endedAtMs = nowMs();
+    m_endedAtMs = m_clock.nowMs();
     m_quietTimer.start(std::max(1, m_tuning.postTransferQuietMs + 1));
 }
 
 bool XModemTransfer::inQuiet() const
 {
-    return m_endedAtMs > 0 && nowMs() - m_endedAtMs < m_tuning.postTransferQuietMs;
+    return m_endedAtMs > 0 && m_clock.nowMs() - m_endedAtMs < m_tuning.postTransferQuietMs;
 }
 
 void XModemTransfer::onQuietTimer()
 {
     if (m_endedAtMs <= 0)
         return;
-    const qint64 left = m_endedAtMs + m_tuning.postTransferQuietMs - nowMs();
+    const qint64 left = m_endedAtMs + m_tuning.postTransferQuietMs - m_clock.nowMs();
     if (left > 0) {
         m_quietTimer.start(int(std::max<qint64>(1, left + 1)));
         return;

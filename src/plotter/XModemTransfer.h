@@ -4,8 +4,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 #include "plotter/JXModemManager.h"
 #include "plotter/LinkTuning.h"
 
@@ -13,6 +11,7 @@ namespace rv::plotter {
 
 class ConnectionState;
 class JUSBChannel;
+class LinkClock;
 class UploadStatus;
 
 // A file's XModem transfer over the USB line: the sender and the line's data
@@ -26,11 +25,10 @@ public:
     // The sender's time-outs are taken from tuning once, here. The transfer
     // marks the line held and the upload uploading as it begins.
     XModemTransfer(JUSBChannel &channel, ConnectionState &connection, UploadStatus &uploadStatus,
-        const LinkTuning &tuning, QObject *parent = nullptr);
+        const LinkClock &clock, const LinkTuning &tuning, QObject *parent = nullptr);
     ~XModemTransfer() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
-    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
     JXModemManager &sender() { return m_sender; }
     const JXModemManager &sender() const { return m_sender; }
 
@@ -76,13 +74,12 @@ Q_SIGNALS:
     void statusQueryDue();
 
 private:
-    qint64 nowMs() const;
     void onQuietTimer();
 
     JUSBChannel &m_channel;
     ConnectionState &m_connection;
     UploadStatus &m_uploadStatus;
-    std::function<qint64()> m_nowMs;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
     JXModemManager m_sender;
     QTimer m_quietTimer;
