@@ -139,7 +139,8 @@ TEST_F(JNetworkManagerPlotStart, RunningUploadRefusesTheStart)
 {
     receiver.setFault(rv::plottersim::XModemReceiver::Fault::NoStart, 0, 0);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("big.gcode"), 3000)}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kPlotStartWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kPlotStartWaitMs));
     const rv::plotter::PlotStartResult result
         = manager.requestPlotStart(QStringLiteral("big.gcode"), PlotStartOrigin::QueueAuto);
     EXPECT_FALSE(result.accepted);
