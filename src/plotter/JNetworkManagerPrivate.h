@@ -19,6 +19,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
@@ -46,17 +47,11 @@ struct JNetworkManager::Private
 
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
-    class CardFilesLink;
     class MachineControlLink;
     class PlotStarterLink;
     class PortQuarantineLink;
     class ReceiveLink;
-    class UploadSessionsLink;
     class UsbLineLink;
-    class VerifierLink;
-    class WifiChannelLink;
-    class WifiIdentificationLink;
-    class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
     std::unique_ptr<ConnectionState> makeConnectionState();
@@ -78,6 +73,7 @@ struct JNetworkManager::Private
     // The Wi-Fi status channel: what the link does once it is up, as it goes
     // down and once it is down.
     bool isWebSocketConnected() const;
+    void wireWifiChannel();
     void onWifiChannelReady();
     void onWifiChannelClosing();
     void onWifiChannelClosed();
@@ -123,6 +119,9 @@ struct JNetworkManager::Private
 
     // Upload sessions (UploadSessions admits, asks consent, parks and ends
     // them), and the upload state they move.
+    void wireUploadSessions();
+    bool uploadIdle() const;
+    bool sessionOutlivedItsUpload() const;
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
     void startUsbTransfer();
@@ -138,6 +137,7 @@ struct JNetworkManager::Private
 
     // The XModem transfer (XModemTransfer runs the sender and the quiet
     // after it), and the upload's end on its events.
+    void wireXModemTransfer();
     void onTransferComplete();
     void onTransferCancelled();
     void onXModemError(const QString &message);
@@ -168,8 +168,7 @@ struct JNetworkManager::Private
     QMetaObject::Connection showControlConnection;
     LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
-    SdReservationSource sdReservations;
-    std::function<qint64()> nowMs;
+    LinkClock clock;
     // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
 
@@ -184,7 +183,6 @@ struct JNetworkManager::Private
     HttpCommandQueue *httpQueue = nullptr;
     std::shared_ptr<PlotterHttpAdmission> httpAdmission;
     ProbeFsm *probe = nullptr;
-    std::unique_ptr<CardFilesLink> cardFilesLink;
     std::unique_ptr<SdCardFiles> cardFiles;
     std::unique_ptr<WifiProvisioning> provisioning;
     std::unique_ptr<SettingsReadBack> readBack;
@@ -196,7 +194,6 @@ struct JNetworkManager::Private
     std::unique_ptr<rv::settings::toolheadModel> toolheads;
 
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
-    std::function<int()> uploadTransportResolver;
     QMetaObject::Connection plotterAddressConnection;
 
     const std::unique_ptr<WifiChannel> wifiChannel;
@@ -236,35 +233,6 @@ struct JNetworkManager::Private
 
     // The state of the upload the sessions run.
     UploadStatus uploadStatus;
-};
-
-// What the card listing reads of the link.
-class JNetworkManager::Private::CardFilesLink final : public SdCardFiles::Link
-{
-public:
-    explicit CardFilesLink(const JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool plotterBusy() const override { return m.plotterBusy(); }
-    MachineState machineState() const override { return m.machineState(); }
-    QString machineStat() const override { return m.machineStat(); }
-    qint64 nowMs() const override { return m.nowMs(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString listingAddress() const override { return m.d->settings.wifiAddress(); }
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool autoListingHeld() const override
-    {
-        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Connecting
-            || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
-            || m.d->usb->reprobePending();
-    }
-    bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
-
-private:
-    const JNetworkManager &m;
 };
 
 }  // namespace rv::plotter

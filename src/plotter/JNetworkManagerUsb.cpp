@@ -298,7 +298,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
 
 bool JNetworkManager::Private::uploadWaitsForLink() const
 {
-    return sessions->waitsForLink() || q.uploadState() == UploadState::Resetting;
+    return sessions->waitsForLink(sessionOutlivedItsUpload()) || q.uploadState() == UploadState::Resetting;
 }
 
 bool JNetworkManager::Private::uploadLeavesLineFree() const
