@@ -61,7 +61,7 @@ JMenu {
 
     Entry {
         objectName: "showPlotterEntry"
-        visible: menu.view.machineType >= 1 && menu.view.machineType <= 3
+        visible: menu.view.plotter !== null && menu.view.plotter.plotterPictureOptional
         enabled: menu.view.plotter !== null && menu.view.plotter.svgFile !== ""
         text: "Show Plotter"
         checkable: true

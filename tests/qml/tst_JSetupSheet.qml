@@ -103,7 +103,7 @@ TestCase {
             appSettings: fakeSettings
             formatter: fakeFormatter
             transports: fakeTransports
-            machine: ({ machineType: 11, machineName: "Aquellon", supportsCurves: true })
+            machine: ({ toolTerm: "Brush", machineName: "Aquellon", supportsCurves: true })
             versions: null
             tools: null
             queue: fakeQueue
