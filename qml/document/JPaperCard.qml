@@ -13,7 +13,7 @@ import "../controls"
 JPrepareCard {
     id: card
 
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     property var converter: App.svgConverter
     property var edits: App.layoutEdits
     property var sizes: App.versionManager

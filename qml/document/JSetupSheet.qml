@@ -17,7 +17,7 @@ Dialog {
     property var converter: App.svgConverter
     property var appSettings: App.settings
     property var formatter: App.unitFormatter
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     property VersionManager versions: App.versionManager
     property RvToolLibrary tools: App.toolLibrary
     property var transports: App.uploadTransportManager

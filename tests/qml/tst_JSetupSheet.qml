@@ -2,6 +2,7 @@ import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import RivvelVantor
 import "../../qml/document"
 
 TestCase {
@@ -103,7 +104,6 @@ TestCase {
             appSettings: fakeSettings
             formatter: fakeFormatter
             transports: fakeTransports
-            machine: ({ toolTerm: "Brush", machineName: "Aquellon", supportsCurves: true })
             versions: null
             tools: null
             queue: fakeQueue
@@ -117,7 +117,9 @@ TestCase {
 
     SignalSpy { id: toastSpy; signalName: "toastRequested" }
 
+    // The sheet reads the current machine: the watercolour machine, whose tools are brushes.
     function openSheet() {
+        App.plotterConfig.setMachineType(Machine.Aquellon)
         const sheet = createTemporaryObject(sheetComponent, testCase)
         verify(sheet)
         toastSpy.target = sheet
