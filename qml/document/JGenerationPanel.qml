@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../settings"
+import RivvelVantorUi
 
 // The generation options of the preparation panel. Every control shows and
 // writes one setting; the panel keeps no state of its own.

@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JSetupSheetText.js" as SheetText
-import "../controls"
+import RivvelVantorUi
 
 // The review screen after a manual G-code generation: what the setup-sheet
 // PDFs hold, with saving them, revealing the G-code and uploading it.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import "RulerMath.js" as RulerMath
-import "../controls"
+import RivvelVantorUi
 
 // The ruler above the preview's paper: the paper's width in millimetres,
 // inches or degrees, following the preview's zoom and pan. Its grid interval

@@ -6,8 +6,7 @@ import QtQuick.Dialogs
 import RivvelVantor
 import "PreviewViewMath.js" as ViewMath
 import "../document/BlockingErrorText.js" as BlockingErrorText
-import "../controls"
-import "../tools"
+import RivvelVantorUi
 
 // The page preview: the machine's paper at a fitting scale with the artwork
 // drawn over it. The user zooms and pans the view, drags the artwork and the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The preview's rendering options. Entries that don't apply to the machine,
 // the document or the build are hidden, with the line after them.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Renames a colour for the plotter's tool prompts. The name is kept in the
 // user's colour names; an empty name changes nothing.

@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JColorSettingsMath.js" as DragMath
-import "../controls"
+import RivvelVantorUi
 
 // The "setup" tab: which tool of the chosen toolset draws each colour, layer
 // or group of the page, which keys are skipped, and in which order the keys

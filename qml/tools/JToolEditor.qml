@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // The tool form. It edits only a working copy that the library hands out:

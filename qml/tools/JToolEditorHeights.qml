@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The six Z heights under the machine's own names (which fields a machine
 // shows depends on it, on brushes and on the Z display mode), each with its

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // Feeds and accelerations, bounded by the machine; the warnings for the

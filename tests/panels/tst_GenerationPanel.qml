@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/document"
+import RivvelVantorUi
 
 TestCase {
     id: testCase

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/preview"
+import RivvelVantorUi
 import "../../qml/preview/RulerMath.js" as RulerMath
 
 TestCase {

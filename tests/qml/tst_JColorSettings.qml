@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/tools"
+import RivvelVantorUi
 
 // The tool assignment panel against stand-ins for the document controller,
 // its key model, the assignment manager, the preview and a toolset, which

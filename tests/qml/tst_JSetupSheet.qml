@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import RivvelVantor
-import "../../qml/document"
+import RivvelVantorUi
 
 TestCase {
     id: testCase
