@@ -9,7 +9,7 @@ import RivvelVantorUi
 JMessageDialog {
     id: dialog
 
-    property var colorNames: App.colorMap
+    property ColorMap colorNames: App.colorMap
     // Six hexadecimal digits, without "#".
     property string hexValue: ""
     readonly property string currentName: colorNames && hexValue !== "" ? colorNames.getColorName(hexValue) : ""

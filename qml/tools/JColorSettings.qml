@@ -19,7 +19,7 @@ Item {
     property var library: App.toolLibrary
     property var grouping: App.bezierGrouping
     property var settings: App.settings
-    property var colorNames: App.colorMap
+    property ColorMap colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
     property var renderer: null
 
