@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The job queue: its banner, the active job, the waiting jobs and the failed
 // ones, with the actions that work on all of them. Counts and lists are read
