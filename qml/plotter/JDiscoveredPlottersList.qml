@@ -47,27 +47,37 @@ ColumnLayout {
               : qsTr("No plotters found on this network.")
     }
 
-    Repeater {
-        model: list.entries
+    // A positioner, not the layout, holds the repeated rows: Qt 6.4's layouts
+    // lay out a row the repeater already deleted when their width changes
+    // before the next frame (the machine page showing again) and crash.
+    // Hidden when empty, so the layout adds no spacing for it.
+    Column {
+        Layout.fillWidth: true
+        visible: list.entries.length > 0
+        spacing: 8
 
-        RowLayout {
-            id: discoveredRow
-            required property var modelData
-            objectName: "discoveredRow"
-            spacing: 12
-            Layout.fillWidth: true
+        Repeater {
+            model: list.entries
 
-            JText {
-                objectName: "discoveredRowText"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: PlotterEntryText.rowText(discoveredRow.modelData)
-            }
+            RowLayout {
+                id: discoveredRow
+                required property var modelData
+                objectName: "discoveredRow"
+                spacing: 12
+                width: parent ? parent.width : 0
 
-            Button {
-                objectName: "discoveredConnectButton"
-                text: qsTr("Connect")
-                onClicked: list.connectTo(discoveredRow.modelData.ipAddress)
+                JText {
+                    objectName: "discoveredRowText"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: PlotterEntryText.rowText(discoveredRow.modelData)
+                }
+
+                Button {
+                    objectName: "discoveredConnectButton"
+                    text: qsTr("Connect")
+                    onClicked: list.connectTo(discoveredRow.modelData.ipAddress)
+                }
             }
         }
     }

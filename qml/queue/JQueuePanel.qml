@@ -133,9 +133,12 @@ ScrollView {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            // Hidden when empty, so the layout adds no spacing for it.
+            visible: waitingRows.count > 0
             spacing: 10
 
             Repeater {
+                id: waitingRows
                 objectName: "waitingRows"
                 model: panel.queue ? panel.queue.pendingJobs : []
 
@@ -175,9 +178,12 @@ ScrollView {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            // Hidden when empty, so the layout adds no spacing for it.
+            visible: failedRows.count > 0
             spacing: 10
 
             Repeater {
+                id: failedRows
                 objectName: "failedRows"
                 model: panel.queue ? panel.queue.failedJobs : []
 

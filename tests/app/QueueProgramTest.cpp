@@ -971,6 +971,34 @@ TEST_F(QueueVerificationTest, AJobAwaitingItsPlotDoesNotHoldUpTheUploadsAfterAFa
     EXPECT_EQ(first->state, RvVantorJobQueue::JobState::AwaitingPlot);
 }
 
+// Rows the queue drops while its page is hidden are gone before the page is
+// shown and laid out at its width again, with no frame between.
+TEST_F(QueueVerificationTest, TheQueuePageShowsAfterItsRowsWentWhileItWasHidden)
+{
+    controller.card().storeFile(QStringLiteral("a.gcode"), "G0 X1 Y1\n");
+    controller.card().storeFile(QStringLiteral("b.gcode"), "G0 X2 Y2\n");
+    controller.card().storeFile(QStringLiteral("c.gcode"), "G0 X3 Y3\n");
+    controller.cardChanged();
+    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    ASSERT_TRUE(view);
+    for (const char *name : {"a.gcode", "b.gcode", "c.gcode"})
+        ASSERT_TRUE(queue->enqueueSdPlotExisting(QLatin1String(name)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->pendingJobs().size() >= 2; }, 10000));
+    QTest::qWait(200);  // the hidden page has laid out its rows
+
+    const QList<RvVantorJob *> waiting = queue->pendingJobs();
+    for (RvVantorJob *job : waiting)
+        queue->cancel(job->id);
+    // The dropped rows are deleted now, and the tab is clicked before any
+    // frame could lay the page out again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueTab")))));
+    auto *page = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queuePage")));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->width() > 0; }, 5000));
+}
+
 // The user stops a queued plot with the machine card's Cancel: the job ends
 // as cancelled, with no error.
 TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)

@@ -91,6 +91,28 @@ TEST(DiscoveredPlottersList, RowsShowNamesAsPlainTextAndConnectStoresTheAddress)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowTexts().isEmpty(); }, 2000));
 }
 
+// Rows a new scan dropped are gone before the list is laid out at a new
+// width (as when the machine page shows again), with no frame between.
+TEST(DiscoveredPlottersList, ANewWidthRightAfterTheRowsWentLaysOutWhatIsLeft)
+{
+    auto state = std::make_shared<FakeDnsSd::State>();
+    JPlotterDiscovery discovery(std::make_unique<FakeDnsSd>(state));
+    DiscoveredPlottersListView view(&discovery);
+    ASSERT_TRUE(view.load());
+    discovery.startScan();
+    FakeDnsSd::announce(*state, "tovera-studio", "10.77.0.90", 80);
+    FakeDnsSd::announce(*state, "tovera-attic", "10.77.0.91", 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowTexts().size() == 2; }, 2000));
+    QTest::qWait(100);  // laid out with its rows
+
+    discovery.stopScan();
+    discovery.startScan();
+    ASSERT_TRUE(view.rowTexts().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view.root()->setWidth(view.root()->width() - 100);
+    EXPECT_TRUE(view.item(QStringLiteral("discoveredEmptyText"))->isVisible());
+}
+
 }  // namespace
 
 #include "DiscoveredPlottersListTest.moc"

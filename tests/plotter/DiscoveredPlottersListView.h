@@ -64,6 +64,8 @@ public:
         return true;
     }
 
+    QQuickItem *root() const { return m_view.rootObject(); }
+
     // Clicks the row's "Connect" button with the mouse.
     void clickConnect(int row)
     {
