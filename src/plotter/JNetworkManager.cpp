@@ -42,7 +42,6 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , transfer(makeXModemTransfer())
     , wifiChannel(makeWifiChannel())
     , defaultConfig(makeDefaultConfigChoice())
-    , plotStarter(makePlotStarter())
     , firmware(makeDetectedFirmware())
 {
     wireUploadStatus();
@@ -71,6 +70,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
+    d->buildPlotStarter();
     d->provisioning = std::make_unique<WifiProvisioning>(
         d->settings, d->diagnostics, *d->firmware, *d->connection, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
@@ -81,15 +81,15 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildVerifier();
     d->buildWifiUpload();
     buildControllerFileUpload();
+    d->buildUsbLink();
     buildMachineControl();
     d->buildWifiProbe();
     d->linkStatusPoll = std::make_unique<LinkStatusPoll>(
         d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
-    d->buildUsbLink();
     d->connection->watch(*d->receive, *d->usb);
-    d->buildPortQuarantine();
     d->buildSetupReadiness();
+    d->buildPortQuarantine();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);

@@ -47,12 +47,8 @@ struct JNetworkManager::Private
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
     class CardFilesLink;
-    class MachineControlLink;
-    class PlotStarterLink;
-    class PortQuarantineLink;
     class ReceiveLink;
     class UploadSessionsLink;
-    class UsbLineLink;
     class VerifierLink;
     class WifiChannelLink;
     class WifiIdentificationLink;
@@ -64,7 +60,6 @@ struct JNetworkManager::Private
     std::unique_ptr<XModemTransfer> makeXModemTransfer();
     std::unique_ptr<WifiChannel> makeWifiChannel();
     std::unique_ptr<DefaultConfigChoice> makeDefaultConfigChoice();
-    std::unique_ptr<PlotStarter> makePlotStarter();
     std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
 
     // What the link does on its own state, grouped by the concern it serves.
@@ -72,6 +67,7 @@ struct JNetworkManager::Private
     void applyTimerIntervals();
 
     // Plot starts and machine control.
+    void buildPlotStarter();
     void checkAutoPlot();
     void sendWebSocketLine(const QString &text);
 
@@ -116,10 +112,11 @@ struct JNetworkManager::Private
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
     void closeUsbPort();
-    // Quarantine (PortQuarantine sets failing ports aside) and the setup
-    // wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
-    void buildPortQuarantine();
+    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a
+    // firmware update, and the quarantine (PortQuarantine sets failing ports
+    // aside), which reads the hold.
     void buildSetupReadiness();
+    void buildPortQuarantine();
 
     // Upload sessions (UploadSessions admits, asks consent, parks and ends
     // them), and the upload state they move.
@@ -215,8 +212,8 @@ struct JNetworkManager::Private
     std::unique_ptr<UsbLink> usb;
     int detectedPlotterVersion = 0;
 
-    std::unique_ptr<PortQuarantine> quarantine;
     std::unique_ptr<UsbSetupReadiness> setupReadiness;
+    std::unique_ptr<PortQuarantine> quarantine;
 
     const std::unique_ptr<DetectedFirmware> firmware;
     std::unique_ptr<LinkStatusPoll> linkStatusPoll;
