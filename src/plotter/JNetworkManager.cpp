@@ -53,7 +53,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     : QObject(parent)
     , d(std::make_unique<Private>(*this, std::move(portSource)))
 {
-    buildReceivePath();
     d->errors = std::make_unique<ConnectionErrorReport>([this] {
         return ConnectionErrorReport::LinkSnapshot {
             machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
@@ -70,7 +69,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
-    d->buildPlotStarter();
     d->provisioning = std::make_unique<WifiProvisioning>(
         d->settings, d->diagnostics, *d->firmware, *d->connection, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
@@ -81,6 +79,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildVerifier();
     d->buildWifiUpload();
     buildControllerFileUpload();
+    buildReceivePath();
+    d->buildPlotStarter();
     d->buildUsbLink();
     buildMachineControl();
     d->buildWifiProbe();
@@ -126,8 +126,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         &d->machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
     connect(&d->machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
     connect(&d->machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
-    connect(&d->machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
-    connect(&d->machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
     // The write hold may have lifted with the probe's state.
     connect(d->probe, &ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
@@ -200,8 +198,7 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     d->sessions->stopTimers();
-    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->machinePollA,
-             &d->machinePollB, &d->transferStartTimer})
+    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->transferStartTimer})
         timer->stop();
     d->linkStatusPoll->stop();
     d->receive->stopTimers();
@@ -233,7 +230,7 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::Private::configureTimers()
 {
-    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB, &transferStartTimer})
+    for (QTimer *timer : {&usbDetectionTimeoutTimer, &transferStartTimer})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }
@@ -371,7 +368,7 @@ bool JNetworkManager::fileTransferInProgress() const
 
 bool JNetworkManager::isExpectingReboot() const
 {
-    return d->machinePollA.isActive();
+    return d->receive->expectingReboot();
 }
 
 SdDeleteBatch *JNetworkManager::sdDeleteBatch() const

@@ -37,8 +37,7 @@ void JNetworkManager::buildMachineControl()
         [this](int code, const QString &detail, LinkTransport transport) {
             reportConnectionError(code, detail, transportText(Transport(transport)));
         });
-    connect(control, &MachineControl::rebootExpected, this,
-        [this] { d->machinePollA.start(d->tuning.expectedRebootPollMs); });
+    connect(d->receive.get(), &ReceivePath::replyLine, control, &MachineControl::offerLineToHomingWatch);
     connect(control, &MachineControl::restartConfirmed, this,
         [this](int kind) { executeMachineRestart(RestartKind(kind)); });
     connect(control, &MachineControl::recoveryDeclined, this,

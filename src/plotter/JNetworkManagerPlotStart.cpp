@@ -6,6 +6,7 @@
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
@@ -18,7 +19,16 @@ void JNetworkManager::Private::buildPlotStarter()
 {
     plotStarter = std::make_unique<PlotStarter>(*connection, settings, *transfer, *receive, sdOperationOwner,
         *sessions, *wifiChannel, usbQueue, httpQueue, [this] { return q.nowMs(); });
-    const PlotStarter *starter = plotStarter.get();
+    PlotStarter *starter = plotStarter.get();
+    const ReceivePath *lines = receive.get();
+    QObject::connect(lines, &ReceivePath::homingBeforeRun, starter, &PlotStarter::onHomingBeforeRun);
+    QObject::connect(lines, &ReceivePath::runningAfterHoming, starter, &PlotStarter::onRunningAfterHoming);
+    QObject::connect(
+        lines, &ReceivePath::openAfterHomingFailed, starter, &PlotStarter::onCannotOpenAfterHoming);
+    QObject::connect(lines, &ReceivePath::alarmLine, starter, &PlotStarter::onHomingAlarm);
+    QObject::connect(lines, &ReceivePath::alarmEntered, starter, &PlotStarter::onAlarmState);
+    QObject::connect(lines, &ReceivePath::wifiRunRefusal, starter, &PlotStarter::onWifiRunRefusal);
+    QObject::connect(lines, &ReceivePath::cardFileRunning, starter, &PlotStarter::onCardFileRunning);
     QObject::connect(starter, &PlotStarter::statusWanted, &q, [this](LinkTransport transport) {
         if (transport == Usb)
             q.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);

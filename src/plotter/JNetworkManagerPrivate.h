@@ -47,7 +47,6 @@ struct JNetworkManager::Private
     // The adapters through which each concern reaches the link; each is
     // defined beside the behaviour it serves.
     class CardFilesLink;
-    class ReceiveLink;
     class UploadSessionsLink;
     class VerifierLink;
     class WifiChannelLink;
@@ -167,7 +166,8 @@ struct JNetworkManager::Private
     std::unique_ptr<ConnectionErrorReport> errors;
     SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
-    // Built first: every concern may ask for the machine state.
+    // Built once the queue and the verifier it hands lines to are, and
+    // before the concerns that read the machine state.
     std::unique_ptr<ReceivePath> receive;
 
     IWebSocketChannel *webSocket;
@@ -223,8 +223,6 @@ struct JNetworkManager::Private
     // by that behaviour: USB detection time-out and USB status poll.
     QTimer usbDetectionTimeoutTimer;
     QTimer usbStatusPollTimer;
-    QTimer machinePollA;
-    QTimer machinePollB;
     // A USB transfer start waiting for the line to be free (startUsbTransfer).
     QTimer transferStartTimer;
     quint64 transferStartSession = 0;

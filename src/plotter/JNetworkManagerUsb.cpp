@@ -53,6 +53,14 @@ void JNetworkManager::Private::buildUsbLink()
     usb->setTuning(tuning);
     UsbLink *link = usb.get();
     QObject::connect(link, &UsbLink::writesMayResume, &q, &JNetworkManager::resumeUsbQueueLater);
+    const ReceivePath *lines = receive.get();
+    QObject::connect(lines, &ReceivePath::usbInbound, link, &UsbLink::noteInbound);
+    QObject::connect(
+        lines, &ReceivePath::usbAppOutputSeen, link, [link] { link->clearBootQuiet("app output"); });
+    QObject::connect(
+        lines, &ReceivePath::usbBootLineSeen, link, [link] { link->armBootQuiet("ROM / reboot line"); });
+    QObject::connect(lines, &ReceivePath::usbStatusQueryWanted, link, &UsbLink::queryStatus);
+    QObject::connect(lines, &ReceivePath::usbLinesWanted, link, &UsbLink::writeLines);
     QObject::connect(link, &UsbLink::errorFound, &q, [this](int code, const QString &detail) {
         q.reportConnectionError(code, detail, transportText(USB));
     });
@@ -334,8 +342,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     d->machineControl->withdrawRestartConsent();
     d->usb->resetProbeRecovery();
     d->usb->clearBootQuiet("USB removed");
-    d->machinePollA.stop();
-    d->machinePollB.stop();
+    d->receive->dropRebootExpectation();
     d->abortTransferOnPortLoss();
 
     d->dropUsbLinkWiring();
@@ -352,8 +359,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
 
 void JNetworkManager::cleanUsbDisconnect()
 {
-    d->machinePollA.stop();
-    d->machinePollB.stop();
+    d->receive->dropRebootExpectation();
     d->usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
     d->receive->dropPartialUsbLine();
     d->dropUsbLinkWiring();

@@ -346,7 +346,7 @@ void MachineControl::cancelJob()
         }
         // The controller resets its job and prints its banner again.
         m_receive.setMachineState(MachineState::Reboot);
-        Q_EMIT rebootExpected();
+        m_receive.expectReboot();
         armConfirmationWatch(
             Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
         return;
@@ -424,7 +424,7 @@ void MachineControl::restartMachine()
         command.onSuccess = [this](const QByteArray &) {
             m_usb.armBootQuiet("restartMachine");
             m_receive.setMachineState(MachineState::Reboot);
-            Q_EMIT rebootExpected();
+            m_receive.expectReboot();
         };
         command.onError = [this](const QString &text) {
             qCWarning(logNetworking).noquote() << "restartMachine: restart not sent:" << peerTextForLog(text);
@@ -451,7 +451,7 @@ void MachineControl::restartMachine()
     }
     // Kept even when nothing could be sent: the reboot window then simply runs out.
     m_receive.setMachineState(MachineState::Reboot);
-    Q_EMIT rebootExpected();
+    m_receive.expectReboot();
 }
 
 void MachineControl::requestRestartConsent(int kind)

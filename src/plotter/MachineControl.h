@@ -95,8 +95,6 @@ Q_SIGNALS:
     // A status report is wanted over the Wi-Fi status channel.
     void wifiStatusWanted();
     void errorFound(int code, QString detail, rv::plotter::LinkTransport transport);
-    // The controller restarts and prints its banner again.
-    void rebootExpected();
     // The user agreed to the restart of this kind.
     void restartConfirmed(int kind);
     // The unresponsive plotter's recovery was declined or not answered: the port is set aside.

@@ -357,6 +357,12 @@ void PlotStarter::onWifiRunRefusal(const QByteArray &line)
     expire(hint);
 }
 
+void PlotStarter::onCardFileRunning(const QString &path)
+{
+    if (m_attempt.attemptId != 0 && path == m_attempt.path)
+        settlePlotStart(int(PlotStartOutcome::Started), QString(), false);
+}
+
 bool PlotStarter::isWifiRunRefusalLine(const QByteArray &line)
 {
     return isKnownRunRefusal(line) || errorLinePattern().match(QString::fromUtf8(line)).hasMatch();

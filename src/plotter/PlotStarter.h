@@ -76,6 +76,8 @@ public:
     void onCannotOpenAfterHoming(const QString &path);
     void onHomingAlarm(int code);
     void onWifiRunRefusal(const QByteArray &line);
+    // The plotter shows the file running, or finished it: its attempt started.
+    void onCardFileRunning(const QString &path);
     static bool isWifiRunRefusalLine(const QByteArray &line);
     void settleOnUsbClosed(bool open);
 

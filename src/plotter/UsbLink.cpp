@@ -299,6 +299,14 @@ void UsbLink::queryStatus()
         m_channel.writeBinary(QByteArrayLiteral("?\n"));
 }
 
+void UsbLink::writeLines(const QStringList &lines)
+{
+    if (isQueryHeld())
+        return;
+    for (const QString &line : lines)
+        m_channel.write(line);
+}
+
 void UsbLink::pollMachine()
 {
     if (m_connection.transferInProgress() || !m_connection.serialOpen())

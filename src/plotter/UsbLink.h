@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <utility>
@@ -78,6 +79,8 @@ public:
 
     // A bare status query, past the command queue, unless queries are held.
     void queryStatus();
+    // Lines straight to the channel, past the queue and the busy gate, unless queries are held.
+    void writeLines(const QStringList &lines);
     // The same on the open line, unless a transfer holds it.
     void pollMachine();
 
