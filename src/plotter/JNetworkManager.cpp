@@ -366,11 +366,6 @@ bool JNetworkManager::fileTransferInProgress() const
     return d->connection->transferInProgress();
 }
 
-bool JNetworkManager::isExpectingReboot() const
-{
-    return d->receive->expectingReboot();
-}
-
 SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 {
     return d->sdDeleteBatch;

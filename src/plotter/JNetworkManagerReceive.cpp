@@ -78,11 +78,6 @@ void JNetworkManager::buildReceivePath()
     connect(receive, &ReceivePath::machineStillIdle, this, [this] { d->checkAutoPlot(); });
 }
 
-QString JNetworkManager::sdFileTypeTag(const QString &path)
-{
-    return ReceivePath::sdFileTypeTag(path);
-}
-
 ReceivePath &JNetworkManager::receivePath() const
 {
     return *d->receive;
