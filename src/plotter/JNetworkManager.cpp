@@ -53,6 +53,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     : QObject(parent)
     , d(std::make_unique<Private>(*this, std::move(portSource)))
 {
+    buildReceivePath();
     d->errors = std::make_unique<ConnectionErrorReport>([this] {
         return ConnectionErrorReport::LinkSnapshot {
             machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
@@ -79,16 +80,16 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildVerifier();
     d->buildWifiUpload();
     buildControllerFileUpload();
-    buildReceivePath();
+    d->receive->watch(*d->verifier);
     d->buildPlotStarter();
     d->buildUsbLink();
+    d->buildSetupReadiness();
     buildMachineControl();
     d->buildWifiProbe();
     d->linkStatusPoll = std::make_unique<LinkStatusPoll>(
         d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
     d->connection->watch(*d->receive, *d->usb);
-    d->buildSetupReadiness();
     d->buildPortQuarantine();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();
     d->sessions->buildPreflight(this, this);

@@ -166,8 +166,7 @@ struct JNetworkManager::Private
     std::unique_ptr<ConnectionErrorReport> errors;
     SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
-    // Built once the queue and the verifier it hands lines to are, and
-    // before the concerns that read the machine state.
+    // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
 
     IWebSocketChannel *webSocket;

@@ -17,8 +17,7 @@ namespace rv::plotter {
 void JNetworkManager::buildReceivePath()
 {
     d->receive = std::make_unique<ReceivePath>(
-        *d->connection, *d->firmware, *d->verifier, *d->errors, d->usbQueue, d->diagnostics,
-        [this] { return nowMs(); }, d->tuning);
+        *d->connection, *d->firmware, d->diagnostics, [this] { return nowMs(); }, d->tuning);
     const ReceivePath *receive = d->receive.get();
     connect(receive, &ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));
@@ -39,6 +38,17 @@ void JNetworkManager::buildReceivePath()
     connect(receive, &ReceivePath::pauseInstructionChanged, this, &JNetworkManager::pauseInstructionChanged);
     connect(receive, &ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
     connect(receive, &ReceivePath::rebootPollDue, this, &JNetworkManager::pollMachine);
+
+    connect(receive, &ReceivePath::usbReplyLine, this, [this](const QByteArray &reply) {
+        if (d->usbQueue)
+            d->usbQueue->handleUsbReplyLine(reply);
+    });
+    connect(receive, &ReceivePath::firmwareErrorFound, this, [this](int code, const QString &detail) {
+        reportConnectionError(code, detail, QStringLiteral("firmware"));
+    });
+    connect(receive, &ReceivePath::transportAlive, this, [this](LinkTransport transport) {
+        d->errors->clearOfTransport(transportText(Transport(transport)));
+    });
 
     connect(receive, &ReceivePath::firmwareUploadEnded, this, [this] { d->onFirmwareUploadEnd(); });
     connect(receive, &ReceivePath::firmwareUploadRefused, this,

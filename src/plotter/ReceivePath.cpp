@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
-#include "plotter/ConnectionErrorReport.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/FirmwareLine.h"
@@ -17,7 +16,6 @@
 #include "plotter/PeerText.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/UploadVerifier.h"
-#include "plotter/UsbCommandQueue.h"
 
 namespace rv::plotter {
 
@@ -33,14 +31,10 @@ QString fileId(const QString &name)
 }  // namespace
 
 ReceivePath::ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware,
-    const UploadVerifier &verifier, ConnectionErrorReport &errors, UsbCommandQueue *usbQueue,
     const LinkTrace &trace, std::function<qint64()> clock, const LinkTuning &tuning, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_firmware(firmware)
-    , m_verifier(verifier)
-    , m_errors(errors)
-    , m_usbQueue(usbQueue)
     , m_trace(trace)
     , m_clock(std::move(clock))
     , m_tuning(tuning)
@@ -186,7 +180,7 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
     case FirmwareLineKind::FirmwareError:
         if (const auto code = ConnectionError::fromFirmwareError(parsed.number);
             code && !parsed.unsupportedCommand) {
-            m_errors.report(int(*code), m_trace.redact(QString::fromUtf8(line)), QStringLiteral("firmware"));
+            Q_EMIT firmwareErrorFound(int(*code), m_trace.redact(QString::fromUtf8(line)));
         }
         // It also ends the queued command it answers.
         handleReplyLine(line, transport);
@@ -194,7 +188,7 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
     case FirmwareLineKind::AlarmLine:
         if (const auto code = ConnectionError::fromAlarm(parsed.number)) {
             const QString rest = QString::fromUtf8(line.mid(6)).trimmed();
-            m_errors.report(int(*code), m_trace.redact(rest), QStringLiteral("firmware"));
+            Q_EMIT firmwareErrorFound(int(*code), m_trace.redact(rest));
         }
         // Any alarm stops a pending plot start, even one without a code of its own.
         if (parsed.number >= 0)
@@ -225,7 +219,7 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
 
 void ReceivePath::handleReplyLine(const QByteArray &line, LinkTransport transport)
 {
-    if (transport == Usb && m_verifier.isDeferred() && line.trimmed() == "ok") {
+    if (transport == Usb && m_verifier && m_verifier->isDeferred() && line.trimmed() == "ok") {
         Q_EMIT transferredFileClosed();
         return;
     }
@@ -238,8 +232,7 @@ void ReceivePath::handleReplyLine(const QByteArray &line, LinkTransport transpor
     QByteArray reply = line;
     if (!reply.endsWith('\n'))
         reply.append('\n');
-    if (m_usbQueue)
-        m_usbQueue->handleUsbReplyLine(reply);
+    Q_EMIT usbReplyLine(reply);
 }
 
 void ReceivePath::handleBootBanner(const QByteArray &line, LinkTransport transport)
@@ -288,7 +281,7 @@ void ReceivePath::handleStatusFrame(const QByteArray &line, LinkTransport transp
             const QString stateText = QString::fromUtf8(head.mid(1));
             const MachineState state = JNetworkManager::parseMachineState(stateText);
             setMachineState(state);
-            m_errors.clearOfTransport(JNetworkManager::transportText(JNetworkManager::Transport(transport)));
+            Q_EMIT transportAlive(transport);
 
             const qsizetype pin = line.indexOf("|Pn:");
             if (pin >= 0) {

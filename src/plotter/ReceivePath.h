@@ -14,12 +14,10 @@
 
 namespace rv::plotter {
 
-class ConnectionErrorReport;
 class ConnectionState;
 class DetectedFirmware;
 class LinkTrace;
 class UploadVerifier;
-class UsbCommandQueue;
 
 // What comes in from the plotter, over the USB line and the Wi-Fi status
 // channel: lines framed and told apart, status frames read into the machine
@@ -31,12 +29,12 @@ class ReceivePath : public QObject
     Q_OBJECT
 
 public:
-    // The firmware version, error and status lines go to their homes, USB
-    // replies to the command queue; a verification waiting for the
-    // controller's first word takes it. clock gives plot times.
-    ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware, const UploadVerifier &verifier,
-        ConnectionErrorReport &errors, UsbCommandQueue *usbQueue, const LinkTrace &trace,
+    // The firmware version goes to its home; clock gives plot times.
+    ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware, const LinkTrace &trace,
         std::function<qint64()> clock, const LinkTuning &tuning, QObject *parent = nullptr);
+    // A verification waiting for the controller's first word after a
+    // transfer takes it; the verifier is built after the receive path.
+    void watch(const UploadVerifier &verifier) { m_verifier = &verifier; }
     ~ReceivePath() override;
 
     void setTuning(const LinkTuning &tuning);
@@ -98,8 +96,13 @@ Q_SIGNALS:
     // the open line unless queries are held.
     void usbStatusQueryWanted();
     void usbLinesWanted(QStringList lines);
-    // A reply line, which may refuse a home still waiting for its answer.
+    // A reply line, which may refuse a home still waiting for its answer,
+    // and one of the USB line, which may answer the queued command.
     void replyLine(QByteArray line, rv::plotter::LinkTransport transport);
+    void usbReplyLine(QByteArray reply);
+    void firmwareErrorFound(int code, QString detail);
+    // A status frame came in: the error its link left is cleared.
+    void transportAlive(rv::plotter::LinkTransport transport);
     void firmwareUploadEnded();
     void firmwareUploadRefused(bool noSpace, QString value);
     // The controller's first word after a transfer: the card file is closed.
@@ -143,9 +146,7 @@ private:
 
     const ConnectionState &m_connection;
     DetectedFirmware &m_firmware;
-    const UploadVerifier &m_verifier;
-    ConnectionErrorReport &m_errors;
-    UsbCommandQueue *m_usbQueue;
+    const UploadVerifier *m_verifier = nullptr;
     const LinkTrace &m_trace;
     std::function<qint64()> m_clock;
     LinkTuning m_tuning;
