@@ -10,9 +10,10 @@
 # The config (qml/QmlLint.cmake) sets RV_QMLLINT_LEVELS,
 # RV_QMLLINT_UNQUALIFIED_NAMES and RV_QMLLINT_ALLOWED_MESSAGES.
 # RV_MODULE_COPIES names folders whose files belong to a module the build
-# lays out elsewhere with its qmldir (the image tool's styled controls):
-# qmllint reads those from the build's copy, next to the qmldir, and the
-# findings name the source file.
+# lays out elsewhere with its qmldir (the image tool's styled controls, the
+# application's QML): qmllint reads those from the build's copy, next to the
+# qmldir, and the findings name the source file. The first folder that holds
+# a file wins, so a module nested in another's folder comes first.
 cmake_minimum_required(VERSION 3.25)
 foreach(required RV_QMLLINT RV_QML_FOLDER RV_ROOT RV_CONFIG RV_IMPORT_PATHS)
   if(NOT DEFINED ${required})
@@ -61,6 +62,7 @@ foreach(name IN LISTS qml_files)
     if(below)
       cmake_path(RELATIVE_PATH linted BASE_DIRECTORY ${source_folder} OUTPUT_VARIABLE inside)
       set(linted ${build_folder}/${inside})
+      break()
     endif()
   endforeach()
 

@@ -38,10 +38,10 @@ set(RV_QML_FILES
   document/JReloadFromDiskDialog.qml
   document/JMixedFileSizesDialog.qml
 )
-# The theme is a singleton. The module's own qmldir lists it for the files
-# at the root; controls/qmldir does the same for every directory import of
-# "controls" (and for the files inside it), as text/qmldir does for the
-# text overflow options.
+# The theme is a singleton. The module's qmldir lists it for every file that
+# imports the module; controls/qmldir does the same for the files inside
+# "controls", which see their folder first, as text/qmldir does for the text
+# overflow options.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/controls/Theme.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # Other files the QML needs at run time, relative to qml/.

@@ -1,16 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "controls"
-import "document"
-import "imagetool"
-import "plotter"
-import "preview"
-import "project"
-import "queue"
-import "settings"
-import "shell"
-import "templateeditor"
+import RivvelVantorUi
 import "document/BlockingErrorText.js" as BlockingErrorText
 
 ApplicationWindow {

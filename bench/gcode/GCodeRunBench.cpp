@@ -1,8 +1,10 @@
 // One generation of a large drawing through the generation driver, as the
 // document controller runs it on the GUI thread, with the share of the checker
 // and of the time estimate, on a coloured mesh and on 10k to 1M random strokes;
-// then the estimator alone on the written program; and a generation with
-// hidden-line removal of copies of one shape stacked on one spot.
+// the same random strokes through the whole developer command, from reading
+// the drawing to the written program; then the estimator alone on the written
+// program; and a generation with hidden-line removal of copies of one shape
+// stacked on one spot.
 #include "StandaloneGeneration.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
@@ -20,7 +22,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -34,6 +40,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+extern char **environ;
 
 namespace {
 
@@ -293,11 +301,11 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     // Time per written line: the same at 10k and 1M strokes when the run grows linearly.
     state.counters["us_per_line"] = runSeconds / state.iterations() / lines * 1e6;
     state.counters["run_s"] = runSeconds / state.iterations();
-    // On one thread the checker's share includes the estimate's interpretation of
-    // the checked lines, which it is handed as they are read; the estimate's share
-    // is the rest. With the workers (the default on several cores) the passes'
-    // text is checked on one and estimated on the other, alongside the run: the
-    // shares are how busy each is, against the run's wall time.
+    // The checker's share includes the estimate's interpretation of the checked
+    // lines, which it is handed with the words the checker read; the estimate's
+    // share is the rest. With the workers (the default on several cores) the
+    // passes' text is checked and estimated on one and written on the other,
+    // alongside the run: the shares are how busy they are, against the run's wall time.
     state.counters["checker_share"] = checkerSeconds / runSeconds;
     state.counters["estimate_share"] = estimateSeconds / runSeconds;
     state.counters["operations"] = static_cast<double>(env.driver->generator.operations.size());
@@ -319,6 +327,56 @@ BENCHMARK(BM_GenerateLargeDrawing)
     ->ArgName("random_strokes")
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Runs the developer command on a drawing to its end, its output to /dev/null;
+// true when it wrote a program without result flags.
+bool runGenerateCommand(const std::string &drawing, const std::string &program)
+{
+    const char *const command = RV_GCODE_GENERATE;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char *const argv[] = {const_cast<char *>(command), const_cast<char *>(drawing.c_str()),
+        const_cast<char *>(program.c_str()), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, command, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+// The whole process: starting, reading and parsing the drawing, generating,
+// checking, estimating and writing, as a user of the command waits for it.
+void BM_GenerateCommand(benchmark::State &state)
+{
+    const QTemporaryDir folder;
+    const std::string drawing = (folder.path() + QStringLiteral("/strokes.svg")).toStdString();
+    const std::string program = (folder.path() + QStringLiteral("/strokes.gcode")).toStdString();
+    std::ofstream(drawing, std::ios::binary) << randomStrokesDrawing(static_cast<int>(state.range(0)));
+    double wallSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = runGenerateCommand(drawing, program);
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!done)
+            state.SkipWithError("the command failed");
+    }
+    const std::string text = readFile(program);
+    const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+    state.counters["lines"] = lines;
+    state.counters["lines_per_s"] = lines * static_cast<double>(state.iterations()) / wallSeconds;
+    state.counters["wall_s"] = wallSeconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GenerateCommand)
+    ->ArgName("random_strokes")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 void BM_EstimatorOnTheRunsProgram(benchmark::State &state)

@@ -2,8 +2,8 @@
 // them closed loops), scored by pen-up travel against a plain greedy
 // nearest-neighbour order, and on nested copies whose ends crowd two small
 // spots; joining of nearby ends on a tiled mesh, on the random strokes (on the
-// page, and on one that grows with them so that every size is as crowded) and
-// on copies of one stroke. The size sweeps fit a growth
+// page, and on one that grows with them so that every size is as crowded), on
+// the nested copies and on copies of one stroke. The size sweeps fit a growth
 // curve (the _BigO line) and report time per stroke, so 10k against 1M shows
 // whether the work grows linearly.
 //
@@ -312,11 +312,12 @@ BENCHMARK(BM_OptimizeCoincidingStrokes)
     ->ArgsProduct({{100000}, {1, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Copies of one 20 mm stroke nested ten to a level, each level's copies a
-// micrometre apart (across in x, the last level in y): every end lies in one
-// of two spots a few hundredths of a millimetre wide, a few hundred distinct
-// points, each shared by many copies.
-std::vector<WorkingPath> crowdedStrokes(int count)
+// Copies of one 20 mm stroke starting at x = `originX`, nested ten to a
+// level, each level's copies a micrometre apart (across in x, the last level
+// in y): every end lies in one of two spots a few hundredths of a millimetre
+// wide, a few hundred distinct points, each shared by many copies. Away from
+// round coordinates the copies' chords differ in their last bits.
+std::vector<WorkingPath> crowdedStrokes(int count, float originX = 40.0f)
 {
     std::vector<WorkingPath> paths(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -326,8 +327,8 @@ std::vector<WorkingPath> crowdedStrokes(int count)
             (level * 10 >= paths.size() ? dy : dx) += step;
         }
         paths[i].pointList = i;
-        paths[i].start = {40.0f + dx, 50.0f + dy};
-        paths[i].end = {60.0f + dx, 50.0f + dy};
+        paths[i].start = {originX + dx, 50.0f + dy};
+        paths[i].end = {originX + 20.0f + dx, 50.0f + dy};
     }
     return paths;
 }
@@ -444,6 +445,17 @@ BENCHMARK(BM_ConnectRandomStrokesSameCrowding)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// The crowded copies at an origin where their chord sums differ by an ulp or
+// two, so near ties are everywhere and are settled by those ulps.
+void BM_ConnectCrowdedEnds(benchmark::State &state)
+{
+    joinEach(state, crowdedStrokes(static_cast<int>(state.range(0)), 123.456f));
+}
+BENCHMARK(BM_ConnectCrowdedEnds)
+    ->ArgNames({"strokes", "reverse"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Copies of one stroke (or of one zero-length stroke, whose ends all meet):
 // every end point coincides with its copies.

@@ -10,7 +10,8 @@
 // pipeline stage's own seconds are counters too.
 //
 // RV_BENCH_PATHS_OUT=<folder> writes each case's paths there as text, one
-// path a line, for comparing two builds with diff.
+// path a line, and the stages' reports (the paint accumulator's colour errors
+// among them) beside them, for comparing two builds with diff.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +115,7 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
     const PipelineConfig config = configFor(mode, image);
     std::vector<Path> paths;
     std::map<std::string, double> stageMilliseconds;
+    std::map<std::string, std::string> stageReports;
     for (auto _ : state) {
         ProcessingPipeline pipeline = PipelineBuilder::build_from_config(config, image, metadata, kPalette);
         if (!pipeline.run()) {
@@ -121,6 +123,7 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
             return;
         }
         stageMilliseconds = pipeline.get_context().stage_timings;
+        stageReports = pipeline.get_context().stage_metadata;
         paths = std::move(pipeline.get_context().generated_paths);
     }
     std::vector<std::string> lines;
@@ -142,6 +145,9 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
         std::ofstream out(std::string(folder) + "/" + name + ".txt");
         for (const std::string &line : lines)
             out << line << '\n';
+        std::ofstream reports(std::string(folder) + "/" + name + ".stages.txt");
+        for (const auto &[stage, report] : stageReports)
+            reports << stage << ": " << report << '\n';
     }
 }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 
 // A choice of the generation options panel: a label, an optional rich
 // tooltip marker and a drop-down list whose current index is the value of

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 
 // A switch of the generation options panel that shows and writes the
 // setting `settingName`, with a title and an optional rich tooltip marker.

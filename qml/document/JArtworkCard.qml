@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The artwork card of the Prepare view: where the open drawing lies on the
 // paper (scale, offsets, rotation), the placement commands, and the rules

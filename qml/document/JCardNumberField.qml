@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // A labelled number of a Prepare card. `value` is the stored value: a
 // length in millimetres (shown in the user's unit, or in degrees where the

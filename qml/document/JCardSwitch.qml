@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // A labelled switch of a Prepare card. It shows `checked` and reports the
 // user's choice through `toggled`; what it shows comes back from the owner.

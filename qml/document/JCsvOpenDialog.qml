@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Asked when a CSV file is opened: CSV files aren't documents, but one can
 // be the data of the text merge. "Don't show this again" answers yes from

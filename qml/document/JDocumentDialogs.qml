@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
 import RivvelVantor
-import "../shell"
+import RivvelVantorUi
 
 // Opening documents in the main window: the open dialog, the reload from
 // disk, the note on files of different sizes, the grouping questions, the

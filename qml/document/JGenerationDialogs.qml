@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
-import "../shell"
+import RivvelVantorUi
 
 // The G-code save in the main window: the save dialog, the batch of every
 // open page, the rendered exports, the setup sheet shown after a manual

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../settings"
+import RivvelVantorUi
 
 // The generation options of the preparation panel. Every control shows and
 // writes one setting; the panel keeps no state of its own.
@@ -11,11 +10,9 @@ ScrollView {
     id: panel
 
     property JSettings settings: App.settings
-    // The current machine (PlotterConfigManager).
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     property int featureLevel: FeatureLevel.current
 
-    readonly property int machineType: machine ? machine.machineType : 0
     readonly property bool supportsCurves: machine !== null && machine.supportsCurves
     readonly property bool installsOnWorkSurface: machine !== null && machine.installHeightOnWorkSurface
 
@@ -138,12 +135,11 @@ ScrollView {
             tooltipText: "When enabled, Z-axis motion (pen lift/lower) uses slower feedrate speeds (G1) instead of rapid speed (G0).\nThis is automatically applied if 'Disable Rapids' above is enabled."
         }
 
-        // Only the machines with a paper feed.
         GenerationToggle {
             settings: panel.settings
             settingName: "paperIndexingEnabled"
             Layout.fillWidth: true
-            visible: [7, 8, 9].includes(panel.machineType)
+            visible: panel.machine !== null && panel.machine.feedsPaper
             title: "Index Paper at Start"
             tooltipId: "index-paper-at-start"
         }
@@ -152,7 +148,7 @@ ScrollView {
             settings: panel.settings
             settingName: "endOfJobEject"
             Layout.fillWidth: true
-            visible: panel.machineType === 8
+            visible: panel.machine !== null && panel.machine.ejectsPaper
             title: "Eject at End"
             tooltipId: "eject-at-end"
         }

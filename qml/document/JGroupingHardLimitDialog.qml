@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // Told after "Load All" when a kind of key still exceeds the 512 the preview keeps.
 JMessageDialog {

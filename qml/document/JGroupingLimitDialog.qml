@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // Asked while a document loads with more than 100 colours, layers or groups.
 // The load waits for the answer, so the dialog only closes through a choice.

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Told when the files opened together differ in size: each page then got
 // its own fit to the paper instead of sharing the current placement.

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Dialogs
 import RivvelVantor
-import "../controls"
-import "../shell"
+import RivvelVantorUi
 
 // One file per open page in a folder the user picks, as G-code ("gcode") or
 // as a rendered export ("svg", "plob"): page after page becomes active, gets

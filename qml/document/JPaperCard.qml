@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The paper card of the Prepare view: the paper size (typed, or picked from
 // the machine's standard sizes), its orientation, the margins, and where
@@ -13,7 +13,7 @@ import "../controls"
 JPrepareCard {
     id: card
 
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     property var converter: App.svgConverter
     property var edits: App.layoutEdits
     property var sizes: App.versionManager

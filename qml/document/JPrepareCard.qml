@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // A collapsible card of the Prepare view: a header that opens and closes
 // it, the open state kept in the boolean setting `openSetting`, and the

@@ -4,8 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../tools"
+import RivvelVantorUi
 
 // The Prepare view: the tool settings, paper, artwork and samples cards,
 // then, while a document is open, the preparation area: the tool assignment ("setup") or the generation

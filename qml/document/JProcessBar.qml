@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The save always in sight under the views, with the action's texts:
 // a blocked document names its reason on the button itself, and a document

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // "Reload file from disk" and "Reload all files from disk". The project
 // manager decides the one question a reload asks: a document whose original

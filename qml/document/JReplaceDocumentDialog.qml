@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Asked before an open replaces the open document. A page template that no
 // project holds yet is always asked about; the plain replacement can be

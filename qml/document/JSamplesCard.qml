@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The samples card of the Prepare view: documents built into the program,
 // opened with one click. An entry names a resource to open ("file") and

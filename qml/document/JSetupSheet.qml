@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JSetupSheetText.js" as SheetText
-import "../controls"
+import RivvelVantorUi
 
 // The review screen after a manual G-code generation: what the setup-sheet
 // PDFs hold, with saving them, revealing the G-code and uploading it.
@@ -17,7 +17,7 @@ Dialog {
     property var converter: App.svgConverter
     property var appSettings: App.settings
     property var formatter: App.unitFormatter
-    property var machine: App.plotterConfig
+    property PlotterConfigManager machine: App.plotterConfig
     property VersionManager versions: App.versionManager
     property RvToolLibrary tools: App.toolLibrary
     property var transports: App.uploadTransportManager
@@ -42,7 +42,7 @@ Dialog {
     readonly property bool useInches: appSettings !== null && !appSettings.unitsInMM
     readonly property bool showControl: appSettings !== null && appSettings.showControl
     readonly property bool wifiAvailable: transports !== null && transports.wifiAvailable
-    readonly property int machineType: machine ? machine.machineType : 0
+    readonly property string toolTerm: machine ? machine.toolTerm : "Tool"
     readonly property var menuActions: SheetText.menuActions(primaryAction, batch, showControl)
 
     x: 25
@@ -179,7 +179,7 @@ Dialog {
         const height = appSettings ? appSettings.paperYuser : 0
         const model = versions ? versions.materialExtentModel : null
         const name = model ? model.findStandardSizeName(width, height, 0.1) : ""
-        return SheetText.mediaText(name, width, height, machineType, useInches)
+        return SheetText.mediaText(name, width, height, machine !== null && machine.mediaSizeInDegrees, useInches)
     }
     function flagText(on) {
         return on ? "true" : "false"
@@ -357,7 +357,7 @@ Dialog {
                         visible: !sheet.batch
                         objectName: "toolListHeading"
                         font.bold: true
-                        text: SheetText.toolListHeading(sheet.machineType, sheet.toolRows.length)
+                        text: SheetText.toolListHeading(sheet.toolTerm, sheet.toolRows.length)
                     }
                     Repeater {
                         model: sheet.batch ? [] : sheet.toolRows

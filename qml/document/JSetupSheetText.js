@@ -15,22 +15,12 @@ function durationText(seconds) {
             + " (Hours, minutes, seconds)"
 }
 
-// The egg (4), bottle (5) and handwriting (8) machines hold pens; the
-// watercolour machine (11) brushes.
-function toolTerm(machineType) {
-    if (machineType === 4 || machineType === 5 || machineType === 8)
-        return "Pen"
-    if (machineType === 11)
-        return "Brush"
-    return "Tool"
-}
-
 function toolPlural(term) {
     return term === "Brush" ? "brushes" : term.toLowerCase() + "s"
 }
 
-function toolListHeading(machineType, count) {
-    const term = toolTerm(machineType)
+// The term is the machine's name for its tools: "Tool", "Pen" or "Brush".
+function toolListHeading(term, count) {
     if (count === 1)
         return term + " List:"
     return term + " List (" + count + " " + toolPlural(term) + " total):"
@@ -100,11 +90,12 @@ function primaryAfterChoice(primary, chosen) {
     return chosen >= 3 ? primary : chosen
 }
 
-// "A4 (Portrait)", "70 × 200°" for the egg machine, or the size with its unit.
-function mediaText(standardName, width, height, machineType, useInches) {
+// "A4 (Portrait)", "70 × 200°" on a machine whose media is sized in
+// degrees, or the size with its unit.
+function mediaText(standardName, width, height, inDegrees, useInches) {
     if (standardName)
         return standardName
-    if (machineType === 4)
+    if (inDegrees)
         return width.toFixed(0) + " × " + height.toFixed(0) + "°"
     const w = useInches ? width / 25.4 : width
     const h = useInches ? height / 25.4 : height

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The image tool as the main window holds it: its window, the question
 // before a raster image opens in it, its sample on the Prepare view, and the

@@ -5,9 +5,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 import RivvelVantor
 import Pictorine.Components.Styled
-import "../controls"
-import "dialogs"
-import "sections"
+import RivvelVantorUi
 
 // The image tool: turns a raster image into a paintable drawing with one
 // backend, converting again by itself after changes, and hands a saved

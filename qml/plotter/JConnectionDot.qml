@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The link's state at a glance: accent when connected, tangerine while
 // connecting, grey otherwise. Hosts bind `connectionState` to the link

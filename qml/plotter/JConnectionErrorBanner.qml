@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 
 // A link failure that needs the user: its code and summary, a retry, and
 // the diagnostics for support. Summaries can quote the plotter or the

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Shown once, the first time the user turns on machine control.
 JMessageDialog {

@@ -3,8 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../queue"
+import RivvelVantorUi
 
 // The Control view: the machine and the job queue, one page each under a
 // small tab row. The queue's tab carries the number of its jobs.

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "PlotterEntryText.js" as PlotterEntryText
 
 // The plotters found on the local network, shown while no plotter is

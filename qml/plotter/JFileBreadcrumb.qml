@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The folder trail above the card's file list: "SD", then one crumb per
 // folder of the path. Every crumb but the last takes the user back there.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Tells the user that the plotter's firmware is older than the latest known
 // one, unless they dismissed this very version before.

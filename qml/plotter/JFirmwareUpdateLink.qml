@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The link to the maker's firmware download page; the address is a setting,
 // opened only as a web link.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Tells the user once that this version pairs with a firmware update.
 JMessageDialog {

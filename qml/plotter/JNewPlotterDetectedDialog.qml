@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // A plotter of another model than the chosen machine answered: asks whether
 // to switch the machine type to it. A model the user chose to keep is not

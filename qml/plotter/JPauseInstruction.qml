@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // What the controller asks the user to do while a plot is paused (a pen
 // change, say). The text comes from the controller: plain text only.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The plot's progress: a filled track, or a sweeping segment while the
 // plotter reports no percentage.

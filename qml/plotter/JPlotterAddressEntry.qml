@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "PlotterAddress.js" as PlotterAddress
 
 // The plotter's address typed by the user, and "Connect": stores it as the

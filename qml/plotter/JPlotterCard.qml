@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JPlotterCardText.js" as CardText
-import "../controls"
+import RivvelVantorUi
 
 // The plotter on the control tab: its state with the plot controls, the
 // connection error banner and the card's files with plotting, queueing and

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // A card button whose tooltip also shows while it is disabled, where it
 // says why.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JPlotterCardText.js" as CardText
 
 // Asks before card files or a folder are deleted. Paths come from the card:

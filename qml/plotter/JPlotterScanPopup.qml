@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "PlotterEntryText.js" as PlotterEntryText
 
 // "Scan for Plotters": a short scan of the local network and the plotters it

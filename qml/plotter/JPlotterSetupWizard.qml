@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "PlotterAddress.js" as PlotterAddress
 
 // "Set Up Your Plotter": names the plotter, sends the WiFi network's name

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The setup wizard's first page: the plotter's name with its host name, and
 // the route the WiFi settings take (USB cable or a file for the card).

@@ -3,8 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 import "PlotterAddress.js" as PlotterAddress
 
 // The setup wizard's third page: sending the settings, restarting the

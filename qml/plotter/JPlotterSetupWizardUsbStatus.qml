@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The plotter's USB readiness for the setup wizard: looking for it, checking
 // its firmware, ready, or held back for a firmware update.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The setup wizard's second page: the WiFi network's name and password,
 // checked as the user types.

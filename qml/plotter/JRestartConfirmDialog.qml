@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Asks before the link manager restarts the plotter's controller. Every way
 // of closing other than "Restart" declines, once; a prompt the link manager

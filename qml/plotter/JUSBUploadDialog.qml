@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JPlotterCardText.js" as CardText
-import "../controls"
+import RivvelVantorUi
 
 // Follows one upload that the job queue already started: its state,
 // progress, errors with a recovery hint and a retry, and after success the

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Dialogs
 import QtQuick.Window
 import RivvelVantor
-import "../shell"
+import RivvelVantorUi
 
 // The main window's upload: the file picker, the hand-over to the job queue
 // and the upload dialog, opened only when the queue sent the request.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Asks before an upload replaces a file on the plotter's card, or one that
 // may be there when the card could not be read. The link manager holds the

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The saved plotter stopped answering, but its network name now leads to
 // another address: asks whether to use that address. Nothing changes

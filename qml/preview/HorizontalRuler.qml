@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import "RulerMath.js" as RulerMath
-import "../controls"
+import RivvelVantorUi
 
 // The ruler above the preview's paper: the paper's width in millimetres,
 // inches or degrees, following the preview's zoom and pan. Its grid interval
@@ -11,10 +11,10 @@ import "../controls"
 Item {
     id: ruler
 
-    // Millimetres (degrees for the egg and bottle machines).
+    // Millimetres (degrees where the machine's rulers are in degrees).
     property real paperWidthMM: 1
     property bool useMetricUnits: true
-    property int machineType: 0
+    property bool inDegrees: false
     // View pixels per millimetre at zoom 1.
     property real pixelsPerMM: 1
     property real viewScale: 1
@@ -31,7 +31,7 @@ Item {
     readonly property var layout: RulerMath.layout({
             "paperWidthMM": paperWidthMM,
             "useMetricUnits": useMetricUnits,
-            "machineType": machineType,
+            "inDegrees": inDegrees,
             "pixelsPerMM": pixelsPerMM,
             "viewScale": viewScale,
             "viewOffsetX": viewOffsetX,

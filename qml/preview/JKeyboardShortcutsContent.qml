@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The help behind the preview's "Keyboard Shortcuts & Controls" button: every
 // key, wheel and pointer input of the preview, keys as menus show them.

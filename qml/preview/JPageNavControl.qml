@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The preview's page navigator. A flow merge of several documents gets three
 // navigators (document, page within it, and the read-only overall position);

@@ -6,8 +6,7 @@ import QtQuick.Dialogs
 import RivvelVantor
 import "PreviewViewMath.js" as ViewMath
 import "../document/BlockingErrorText.js" as BlockingErrorText
-import "../controls"
-import "../tools"
+import RivvelVantorUi
 
 // The page preview: the machine's paper at a fitting scale with the artwork
 // drawn over it. The user zooms and pans the view, drags the artwork and the
@@ -56,8 +55,7 @@ FocusScope {
 
     readonly property real paperXmm: settings ? Math.max(settings.paperX, 0) : 0
     readonly property real paperYmm: settings ? Math.max(settings.paperY, 0) : 0
-    readonly property int machineType: plotter ? plotter.machineType : 0
-    readonly property bool eggMachine: machineType === 4
+    readonly property bool eggMachine: plotter !== null && plotter.eggPreview
     readonly property bool eggMode: eggMachine && settings !== null && settings.showEggPreview3D
     readonly property bool fileLoaded: converter !== null && converter.loadedFileString !== ""
     readonly property bool showMachinePicture: settings !== null && settings.showPlotter && plotter !== null
@@ -284,7 +282,7 @@ FocusScope {
         opacity: area.settings && area.settings.showPreviewRuler ? 1 : 0
         paperWidthMM: Math.max(area.paperXmm, 1)
         useMetricUnits: area.settings ? area.settings.unitsInMM : true
-        machineType: area.machineType
+        inDegrees: area.plotter !== null && area.plotter.rulersInDegrees
         pixelsPerMM: area.paperToPreviewScale
         viewScale: area.viewScale
         viewOffsetX: paper.x * area.viewScale + area.viewOffsetX

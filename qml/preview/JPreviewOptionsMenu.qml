@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The preview's rendering options. Entries that don't apply to the machine,
 // the document or the build are hidden, with the line after them.
@@ -61,7 +61,7 @@ JMenu {
 
     Entry {
         objectName: "showPlotterEntry"
-        visible: menu.view.machineType >= 1 && menu.view.machineType <= 3
+        visible: menu.view.plotter !== null && menu.view.plotter.plotterPictureOptional
         enabled: menu.view.plotter !== null && menu.view.plotter.svgFile !== ""
         text: "Show Plotter"
         checkable: true

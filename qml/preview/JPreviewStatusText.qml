@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The one-line status slot of the preview's toolbar: a blocking error before
 // the rendering progress before the first warning. The messages can carry

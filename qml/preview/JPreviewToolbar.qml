@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The preview's toolbar: help, title, rendering options, zoom, the status
 // line, the reroll button and, popped out, the save button.

@@ -47,9 +47,9 @@ const SUBDIVISIONS = {
     }
 };
 
-// "deg" for the egg and bottle machines, else "mm" or "in".
-function unitKind(machineType, useMetricUnits) {
-    if (machineType === 4 || machineType === 5)
+// "deg" where the machine's rulers are in degrees, else "mm" or "in".
+function unitKind(inDegrees, useMetricUnits) {
+    if (inDegrees)
         return "deg";
     return useMetricUnits ? "mm" : "in";
 }
@@ -171,7 +171,7 @@ function gridIntervalMM(kind, paperWidthUnits, interval, scheme) {
 
 // Everything the ruler draws, from its inputs (see HorizontalRuler.qml).
 function layout(input) {
-    const kind = unitKind(input.machineType, input.useMetricUnits);
+    const kind = unitKind(input.inDegrees, input.useMetricUnits);
     const paperMM = Math.max(1, input.paperWidthMM);
     const paperUnits = paperWidthInUnits(paperMM, kind);
     const e = input.pixelsPerMM * input.viewScale;

@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../shell"
+import RivvelVantorUi
 
 // The project in the main window: saving the working state as one bundle,
 // the question about unsaved work before quitting or opening another

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "QueueText.js" as QueueText
 
 // One job of the queue panel: its name, its state and the buttons its state

@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
-import "../shell"
+import RivvelVantorUi
 import "QueueText.js" as QueueText
 
 // Asks what to do with an order whose margins are below the machine's

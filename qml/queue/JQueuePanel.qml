@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The job queue: its banner, the active job, the waiting jobs and the failed
 // ones, with the actions that work on all of them. Counts and lists are read
@@ -126,18 +126,26 @@ ScrollView {
                 onClicked: panel.queue.uploadAllReady(1)
             }
         }
-        Repeater {
-            objectName: "waitingRows"
-            model: panel.queue ? panel.queue.pendingJobs : []
+        // A positioner, not the layout, holds the repeated rows: Qt 6.4's
+        // layouts keep a row the repeater destroyed while the page was hidden
+        // and crash when the page shows again.
+        Column {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 10
 
-            JQueueJobRow {
-                required property var modelData
-                objectName: "queueWaitingRow"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                job: modelData
-                queue: panel.queue
+            Repeater {
+                objectName: "waitingRows"
+                model: panel.queue ? panel.queue.pendingJobs : []
+
+                JQueueJobRow {
+                    required property var modelData
+                    objectName: "queueWaitingRow"
+                    width: parent ? parent.width : 0
+                    job: modelData
+                    queue: panel.queue
+                }
             }
         }
 
@@ -160,18 +168,26 @@ ScrollView {
                 onClicked: panel.queue.clearAllFailed()
             }
         }
-        Repeater {
-            objectName: "failedRows"
-            model: panel.queue ? panel.queue.failedJobs : []
+        // A positioner, not the layout, holds the repeated rows: Qt 6.4's
+        // layouts keep a row the repeater destroyed while the page was hidden
+        // and crash when the page shows again.
+        Column {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 10
 
-            JQueueJobRow {
-                required property var modelData
-                objectName: "queueFailedRow"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                job: modelData
-                queue: panel.queue
+            Repeater {
+                objectName: "failedRows"
+                model: panel.queue ? panel.queue.failedJobs : []
+
+                JQueueJobRow {
+                    required property var modelData
+                    objectName: "queueFailedRow"
+                    width: parent ? parent.width : 0
+                    job: modelData
+                    queue: panel.queue
+                }
             }
         }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "QueueText.js" as QueueText
 
 // Asks whether an upload may replace a card file that a queued job holds, or

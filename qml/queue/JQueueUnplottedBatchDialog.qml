@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "QueueText.js" as QueueText
 
 // Queues every unplotted file on the plotter's card. Opening it prepares the

@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The warning sign beside the park height choice: on a machine that installs
 // the pen on the writing surface, parking at the install height touches the

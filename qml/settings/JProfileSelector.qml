@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The "Profile" row of the settings panel: the profile of the current
 // machine, its unsaved state, switching with a summary of what changes, and

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Asks before another profile replaces the current settings: what would
 // change, and that unsaved changes would be lost.

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // The Settings view: the machine, program options, the job queue, the
 // interface scale, support, updates and the two resets. Every switch shows

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "../templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
 // The main window's menu bar: File with Open Recent and the template

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQml.Models
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The controls column of the main window: a tab bar over the views, each
 // view loaded from its own file. A view is a list entry; a view whose panel

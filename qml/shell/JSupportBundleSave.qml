@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The support bundle's save as the main window holds it: the dialog, proposed
 // in the logger's folder under today's name, kept in the modal registry.

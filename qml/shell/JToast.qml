@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The short notice at the foot of the main window; it hides itself after a while.
 Rectangle {

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The template editor's middle pane: a zoom row above the page area, where
 // the page, its items, the selection and the text being edited are drawn.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 import "TemplateEditorEntry.js" as TemplateEditorEntry
 
 // The Text tab's way into the template editor. While it can't open, its

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "TemplateSizeFieldEscape.js" as SizeFieldEscape
 
 // The right-hand panel of the template editor: what is selected, its place

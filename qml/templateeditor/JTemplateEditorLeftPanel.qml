@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "TemplateSizeFieldEscape.js" as TemplateSizeFieldEscape
 
 // The editor window's left column: history and units, the page, the ways to

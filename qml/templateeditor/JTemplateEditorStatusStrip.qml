@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // One row under the canvas: the first status line (the rest in its tooltip)
 // and the page size. The lines carry file names, CSV column names and error

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The template editor's window for one edit session: the left panel, the
 // canvas over its status strip, and the inspector. It owns the units shown,

@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The editor's field tooltips: shown even with help tooltips off, and always
 // plain text, because column names come from outside files.

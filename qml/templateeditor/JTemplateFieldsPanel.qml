@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The Merge fields panel: the fields message, the Insert Field button that
 // opens the popover, and the built-in fields. The canvas gives the text edit

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // The font picker of the template editor. Font names come from user font
 // folders, so every name shows as plain text.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // A square icon button of the editor's panels. It never takes the focus, so
 // the canvas or an open text edit keeps the keys.

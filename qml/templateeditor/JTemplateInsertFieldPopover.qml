@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The Insert Field popover: the CSV file's columns with a search, the text
 // written before and after a value that exists, and a preview of the field.

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // The eight resize handles around one selected item. They only report
 // presses and drags in the parent's (the page area's) pixels; the canvas

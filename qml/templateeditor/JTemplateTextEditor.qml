@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Edits the text of one text box in place, over the box on the canvas. The
 // TextEdit's document is the session's edit document. In stroke mode the

@@ -4,8 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../text"
+import RivvelVantorUi
 
 // The text formatting controls of the editor's right panel: font, size,
 // alignment, pen and overflow. While the canvas has a text edit open, font,

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import "../controls"
+import RivvelVantorUi
 
 // The editor's warning marker: a filled triangle drawn from its path, never
 // a text glyph, with an optional tooltip.

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The CSV preview beside the Text view's cards: the merge CSV's rows as the
 // controller read them, with the rows the merge uses marked and the rows of

@@ -1,6 +1,5 @@
 import QtQuick
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // A card of the Text view: the Prepare view's collapsible card in a frame,
 // its open state kept in the setting `openSetting`.

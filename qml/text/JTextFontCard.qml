@@ -5,8 +5,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // The Font card of the Text view: whether text is set at all, the font
 // (with a font file of the user's own), its size, what a text that doesn't

@@ -3,8 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // The Handwriting card of the Text view: the handwriting defects on or off,
 // one master amount that moves all six together, and the six on their own

@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // The Merge card of the Text view: the data merge on or off, its CSV file,
 // the rows it uses and what they make, how the merged files are named, and

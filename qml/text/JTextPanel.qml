@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The Text view: how text documents are set (font, spacing, handwriting,
 // signature) on the "text" tab and the data merge on the "merge" tab, which

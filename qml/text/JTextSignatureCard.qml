@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The Signature card of the Text view: the signature that signature fields
 // draw (an SVG, or a ZIP holding one) and its size.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The Spacing card of the Text view: letter and word spacing in percent of
 // the font's own.

@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // Renames a colour for the plotter's tool prompts. The name is kept in the
 // user's colour names; an empty name changes nothing.
 JMessageDialog {
     id: dialog
 
-    property var colorNames: App.colorMap
+    property ColorMap colorNames: App.colorMap
     // Six hexadecimal digits, without "#".
     property string hexValue: ""
     readonly property string currentName: colorNames && hexValue !== "" ? colorNames.getColorName(hexValue) : ""

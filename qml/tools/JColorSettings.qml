@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
 import "JColorSettingsMath.js" as DragMath
-import "../controls"
+import RivvelVantorUi
 
 // The "setup" tab: which tool of the chosen toolset draws each colour, layer
 // or group of the page, which keys are skipped, and in which order the keys
@@ -19,7 +19,7 @@ Item {
     property var library: App.toolLibrary
     property var grouping: App.bezierGrouping
     property var settings: App.settings
-    property var colorNames: App.colorMap
+    property ColorMap colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
     property var renderer: null
 

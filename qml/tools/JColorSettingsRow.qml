@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "JColorSettingsMath.js" as DragMath
-import "../controls"
+import RivvelVantorUi
 
 // One key of the tool assignment host: drag handle, name (a click shows or
 // hides the key in the preview, a drag reorders), tool chooser and tool

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import RivvelVantor
 import "JPaletteMath.js" as PaletteMath
-import "../controls"
+import RivvelVantorUi
 
 // Round well markers laid over the palette's own picture, where the
 // palette's SVG preview draws its wells.

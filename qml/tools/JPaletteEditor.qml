@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 
 // The palette library page: the selected palette's description, the tools
 // of the current toolset that use it, and the map of its wells.

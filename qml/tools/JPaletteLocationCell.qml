@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "JPaletteMath.js" as PaletteMath
-import "../controls"
+import RivvelVantorUi
 
 // One well of a palette: filled with the colours of the tools that refill
 // there, a round marker when it is a water dip, its number, and a hover text

@@ -1,6 +1,6 @@
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // A palette as the user knows it: its own picture with the wells marked,
 // or, without a picture that loads, the generated map of its wells.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // What the well cells' looks mean.
 ColumnLayout {

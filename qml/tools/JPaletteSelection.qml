@@ -4,8 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../tooltips"
+import RivvelVantorUi
 
 // The built-in and the user's palettes to choose from. A click selects; the
 // row menu asks the host to duplicate, rename or delete.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // One palette of the palette list.
 AbstractButton {

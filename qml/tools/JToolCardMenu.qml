@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The menu of one tool in the Tools view: duplicate, copy, move, export and
 // delete. Tools of built-in toolsets are only copied out and exported; what

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // The tool form. It edits only a working copy that the library hands out:
@@ -21,8 +21,11 @@ ColumnLayout {
 
     readonly property bool unitsInMM: settings ? settings.unitsInMM : true
     readonly property int machineType: machine ? machine.machineType : 0
-    readonly property bool isOvoline: machineType === 4
-    readonly property bool isBottle: machineType === 5
+    // The machine's names of its two drawing axes ("XY", "AB" on the egg,
+    // "AX" on the bottle), and the library's label columns they pick.
+    readonly property string axisLetters: machine ? machine.motionAxisLetters : "XY"
+    readonly property bool eggAxes: axisLetters === "AB"
+    readonly property bool bottleAxes: axisLetters === "AX"
 
     // "" shows nothing, "tool" the selected tool, "toolset" a whole toolset.
     property string mode: ""
@@ -82,7 +85,7 @@ ColumnLayout {
     // --- Working copies ---------------------------------------------------
 
     function captureBaseline() {
-        displayBaseline = pristine ? library.captureDisplayBaseline(pristine, unitsInMM, isOvoline, isBottle, preparedVarious) : ({});
+        displayBaseline = pristine ? library.captureDisplayBaseline(pristine, unitsInMM, eggAxes, bottleAxes, preparedVarious) : ({});
         refresh();
     }
 
@@ -93,8 +96,8 @@ ColumnLayout {
             return;
         }
         changes = mode === "toolset"
-                ? library.getToolsetChanges(displayBaseline, copy, unitsInMM, isOvoline, isBottle, various)
-                : library.getToolChanges(displayBaseline, copy, unitsInMM, isOvoline, isBottle);
+                ? library.getToolsetChanges(displayBaseline, copy, unitsInMM, eggAxes, bottleAxes, various)
+                : library.getToolChanges(displayBaseline, copy, unitsInMM, eggAxes, bottleAxes);
     }
 
     function releaseCopies() {

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The six Z heights under the machine's own names (which fields a machine
 // shows depends on it, on brushes and on the Z display mode), each with its
@@ -16,11 +16,12 @@ ColumnLayout {
     readonly property var bridge: editor.zBridge
     readonly property int machineType: editor.machineType
     readonly property bool absolute: tool !== null && tool.effectiveAbsoluteZ
+    // The machine type picks the labels (its catalogue entry names their
+    // kind); the bridge's flags are for callers without one.
     // Bumped when the park-height source changes the labels.
     property int labelsRevision: 0
     readonly property var labels: labelsRevision >= 0 && bridge && tool
-                                  ? bridge.getLabels(machineType === 11, machineType === 4, tool.isBrushTool,
-                                                     absolute, machineType === 8, machineType)
+                                  ? bridge.getLabels(false, false, tool.isBrushTool, absolute, false, machineType)
                                   : ({})
     readonly property string zOffsetProperty: absolute ? "userCanvasZ" : "zOffset"
 

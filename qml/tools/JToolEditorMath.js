@@ -96,24 +96,23 @@ function motionBounds(machine) {
     };
 }
 
-// The machine's names for the XY settings; the egg machine wins over the
-// bottle machine.
-function axisLabel(key, isOvoline, isBottle) {
-    const labels = {
-        "xyFeedrate": ["AB Feedrate", "AX Feedrate", "XY Feedrate"],
-        "xAccel": ["A Acceleration", "A Acceleration", "X Acceleration"],
-        "yAccel": ["B Acceleration", "X Acceleration", "Y Acceleration"]
-    }[key];
-    if (!labels)
-        return "";
-    return isOvoline ? labels[0] : (isBottle ? labels[1] : labels[2]);
+// The machine's names for the XY settings, from the letters of its two
+// drawing axes ("XY", "AB", ...).
+function axisLabel(key, letters) {
+    switch (key) {
+    case "xyFeedrate":
+        return letters + " Feedrate";
+    case "xAccel":
+        return letters[0] + " Acceleration";
+    case "yAccel":
+        return letters[1] + " Acceleration";
+    }
+    return "";
 }
 
 // One field sets both XY accelerations: "X/Y Acceleration" on most machines.
-function xyAccelLabel(isOvoline, isBottle) {
-    const first = axisLabel("xAccel", isOvoline, isBottle).split(" ")[0];
-    const second = axisLabel("yAccel", isOvoline, isBottle).split(" ")[0];
-    return first + "/" + second + " Acceleration";
+function xyAccelLabel(letters) {
+    return letters[0] + "/" + letters[1] + " Acceleration";
 }
 
 // The setting a written property counts as in the toolset's various map.

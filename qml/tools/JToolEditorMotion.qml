@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // Feeds and accelerations, bounded by the machine; the warnings for the
@@ -59,7 +59,7 @@ ColumnLayout {
         editor: section.editor
         property: "xyFeedrate"
         kind: "speed"
-        label: ToolMath.axisLabel("xyFeedrate", section.editor.isOvoline, section.editor.isBottle)
+        label: ToolMath.axisLabel("xyFeedrate", section.editor.axisLetters)
         toolTip: section.tip("xyFeedrate")
         help: section.help("xyFeedrate")
         minimum: 1
@@ -84,7 +84,7 @@ ColumnLayout {
         property: "xAccel"
         alsoProperty: "yAccel"
         kind: "accel"
-        label: ToolMath.xyAccelLabel(section.editor.isOvoline, section.editor.isBottle)
+        label: ToolMath.xyAccelLabel(section.editor.axisLetters)
         toolTip: section.tip("xAccel")
         help: section.help("xAccel")
         minimum: 1

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // When the tool refills, its switches, its four macro actions (where each

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // Leaving a tool or toolset with unsaved changes: Save, Discard or Cancel.
 Dialog {

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The wells of the selected palette that the tool visits: click a well to
 // use it for an action, or edit the four ordered lists; the summary below

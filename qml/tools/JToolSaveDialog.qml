@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
 // Asks before a save, listing every changed setting with its old and new

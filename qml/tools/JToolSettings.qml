@@ -4,8 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
-import "../document"
+import RivvelVantorUi
 
 // The tool settings card of the Prepare view: which toolset the document is
 // prepared with (its tools are what the assignment offers) and which palette

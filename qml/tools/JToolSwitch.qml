@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // One on/off setting of the edit copy. In toolset mode a setting the tools
 // differ in shows half-checked until the user sets it.

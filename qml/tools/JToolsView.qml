@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The Tools view: one card per toolset ("Ungrouped Tools", the built-in
 // toolsets, then the user's), each opening to its tools. Picking a tool

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import RivvelVantor
-import "../controls"
+import RivvelVantorUi
 
 // The Tools view's toolset operations: "NEW TOOLSET" and "IMPORT" above the
 // cards, and the menu of one card. Toolsets are made, renamed and removed

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // Asks for one of a few choices (a toolset to copy a tool into, a tool to
 // start from) and hands back the chosen entry's value. Choices are

@@ -1,5 +1,5 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
 // How the pen lands and lifts: Z over the steps of the pen-down move (left)
 // and the pen-up move (right). Slow segments are drawn orange, fast ones

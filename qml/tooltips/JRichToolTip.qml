@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import "../controls"
+import RivvelVantorUi
 
 // A help marker that shows the rich tooltip of `tooltipId`: hovering shows
 // the heading and short text, a click (or hovering a tooltip without a short

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../controls"
+import RivvelVantorUi
 
 // The body of a rich tooltip: a heading, a short text for hovering and the
 // paragraphs of the full explanation (rich text). Without a short text the

@@ -4,5 +4,5 @@
 
 int main(int argc, char *argv[])
 {
-    return rv::app::runApplication(argc, argv, QUrl(QStringLiteral("qrc:/main.qml")));
+    return rv::app::runApplication(argc, argv, QUrl(QString::fromLatin1(rv::app::kMainQmlUrl)));
 }

@@ -4,25 +4,38 @@
 #include "document/ActivePageRender.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <exception>
 #include <utility>
 
+#include "document/ArtworkPlacement.h"
+#include "document/ContentResolution.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
+#include "document/FlowBackgroundRender.h"
+#include "document/FlowMatrix.h"
+#include "document/FontSelection.h"
+#include "document/GenerationGuard.h"
+#include "document/InputSourceStore.h"
+#include "document/MergeBatch.h"
 #include "document/MergeFacts.h"
+#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextRender.h"
-#include "tools/RvToolAssignmentManager.h"
+#include "text/TextRenderRequest.h"
 
 namespace rv::document {
 
@@ -32,14 +45,32 @@ constexpr double kScaleTolerance = 0.000001;
 // The text overflow setting "Use multiple pages".
 constexpr int kOverflowMultiplePages = 4;
 
+QHash<int, QString> layerNamesOf(const rv::renderer::BezierGrouping *grouping)
+{
+    QHash<int, QString> names;
+    if (!grouping)
+        return names;
+    for (auto it = grouping->layerNameById.cbegin(); it != grouping->layerNameById.cend(); ++it)
+        names.insert(it.key(), QString::fromUtf8(it.value()));
+    return names;
+}
+
 }  // namespace
 
-ActivePageRender::ActivePageRender(
-    std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch)
-    : m_store(std::move(store))
-    , m_pages(pages)
+bool isWellFormedXml(const std::string &text)
+{
+    pugi::xml_document document;
+    return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
+}
+
+ActivePageRender::ActivePageRender(DocumentPages &pages, DocumentContext &context, Concerns concerns,
+    rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties)
+    : m_pages(pages)
     , m_context(context)
-    , m_pageSwitch(pageSwitch)
+    , m_concerns(concerns)
+    , m_grouping(grouping)
+    , m_image(image)
+    , m_ties(std::move(ties))
 { }
 
 ActivePageRender::~ActivePageRender() = default;
@@ -52,17 +83,16 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const PreparedR
 
 rv::settings::TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
 {
-    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_concerns.textRender.settings();
     settings.randomSeed = seed;
-    if (m_store->mergeForGeneration())
+    if (m_concerns.guard.mergeForGeneration())
         settings.previewMerge = true;
     return settings;
 }
 
 double ActivePageRender::textOverflowScale() const
 {
-    const rv::renderer::BezierGrouping *grouping = m_store->grouping();
-    return grouping ? grouping->textOverflowScale : 1.0;
+    return m_grouping ? m_grouping->textOverflowScale : 1.0;
 }
 
 bool ActivePageRender::textScalingActive() const
@@ -78,33 +108,30 @@ int ActivePageRender::textScalePercent() const
 void ActivePageRender::reportEngineFailure(const QString &error, bool signatureBlocked)
 {
     if (!signatureBlocked && !isMergeDataError(error)) {
-        m_store->loadError(error);
+        emit loadError(error);
         return;
     }
     // A problem of the merge data blocks generation rather than the page.
-    m_store->storeMergeError(signatureBlocked ? QString() : error);
-    m_store->setHasContent(false);
+    m_concerns.guard.storeMergeError(signatureBlocked ? QString() : error, false);
+    emit contentDecided(false);
 }
 
 void ActivePageRender::onRenderOptionsChanged()
 {
-    Store &s = *m_store;
-    if (!s.flowModeSettingsApply() && m_context.textKind() != DocumentKinds::NoText) {
+    if (!m_ties.flowSettingsApplying() && m_context.textKind() != DocumentKinds::NoText) {
         const PageSnapshot *active = m_pages.active();
         const std::int32_t seed = active ? active->randSeed : m_context.renderSeed();
-        s.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
-        if (rv::tools::RvToolAssignmentManager *manager = s.assignmentManager())
-            manager->notifyAssignmentsRestored();
-        m_pageSwitch.markActiveChanged();
+        m_ties.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
+        emit assignmentsRestored();
+        m_concerns.pageSwitch.markActiveChanged();
     }
-    s.templateEditContextChanged();
-    s.resyncLayoutBaseline();
+    emit templateEditContextChanged();
+    emit optionsApplied();
 }
 
 void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::string *preparedSvg,
     const rv::text::TextRenderResult *preparedResult)
 {
-    Store &s = *m_store;
     if (m_pages.completingAllPages())
         return;
     // However the render ends, the flag is put back and the page count announced.
@@ -114,25 +141,26 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         bool previous;
         ~RenderScope()
         {
-            r.m_inProgress = previous;
-            r.m_store->fileCountChanged();
+            r.m_pages.setRenderInProgress(previous);
+            emit r.fileCountChanged();
         }
-    } scope {*this, m_inProgress};
-    m_inProgress = true;
-    s.clearGenerationMarks();
+    } scope {*this, m_pages.renderInProgress()};
+    m_pages.setRenderInProgress(true);
+    m_concerns.guard.clearGenerationMarks();
 
-    std::string svg = preparedSvg ? *preparedSvg : s.currentSvgSource();
+    std::string svg = preparedSvg ? *preparedSvg : m_ties.currentSource();
     if (svg.empty()) {
         qCWarning(rvsvgcore::logSvg) << "renderFromSvg: No SVG content available";
         return;
     }
-    s.clearWarnings();
+    m_concerns.textRender.setMissingGlyphs({});
+    emit warningsCleared();
 
     const int documentText = m_context.textKind();
     if (documentText != DocumentKinds::NoText) {
-        if (s.fontSelectionUnavailable()) {
-            s.grouping()->clearContents();
-            s.setHasContent(false);
+        if (m_concerns.fonts.unavailable().has_value()) {
+            m_grouping->clearContents();
+            emit contentDecided(false);
             return;
         }
         rv::text::TextRenderResult result;
@@ -142,16 +170,18 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         } else {
             const PageSnapshot *active = m_pages.active();
             const std::int32_t row = active ? active->mergeRowNumber : -1;
-            if (documentText == DocumentKinds::TextDocument && !s.hasEffectiveSource())
-                svg = s.textDocumentSvgForRender(row, svg, &resolveFailed);
-            result = s.renderThroughEngine(svg, seed, row);
+            if (documentText == DocumentKinds::TextDocument
+                && !m_concerns.sources.hasEffective(m_context.docId()))
+                svg = m_concerns.content.svgForRender(m_pages.documentSlot(), row, svg, &resolveFailed);
+            TextDocumentRender &textRender = m_concerns.textRender;
+            result = textRender.render(svg, textRender.requestFor(seed, row));
         }
         m_context.setRenderSeed(seed);
-        const bool signatureBlocked = s.signatureBlockedBy(result);
+        const bool signatureBlocked = m_concerns.textRender.signatureBlockedBy(result);
         if (documentText == DocumentKinds::TextDocument && result.serviceCount > 0)
             qCWarning(rvsvgcore::logSvg)
                 << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
-        s.applyRenderMergeFacts(result);
+        m_concerns.textRender.applyMergeFacts(result);
 
         if (!result.ok) {
             const QString error = QString::fromStdString(result.error);
@@ -159,11 +189,12 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
             reportEngineFailure(error, signatureBlocked);
             return;
         }
-        s.takeGoodEngineRender(result, resolveFailed);
+        m_concerns.textRender.takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
+        emit warningsChanged();
         svg = result.svg;
     }
 
-    std::shared_ptr<rvsvgcore::NSVGimage> &image = s.liveImage();
+    std::shared_ptr<rvsvgcore::NSVGimage> &image = m_image;
     // The page's shapes point into the image about to go.
     if (PageSnapshot *active = m_pages.active(); active && active->image == image) {
         active->shapes.clear();
@@ -174,7 +205,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     rv::settings::JSettings *settings = m_context.settings();
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
-    options.rescaleRequested = s.requestIllustratorRescale();
+    options.rescaleRequested = m_ties.illustratorRescaleRequested();
     rvsvgcore::ParsedDocumentText parsed;
     try {
         parsed = rvsvgcore::parseDocumentText(svg, options);
@@ -182,49 +213,48 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         qCWarning(rvsvgcore::logSvg) << "flattenNestedSvgs threw; falling back to raw SVG:" << error.what();
         parsed.image.reset(rvsvgcore::parseDocument(svg));
     }
-    s.setIllustratorRescaleState(parsed.rootSizeClass);
-    if (!parsed.image || (!parsed.image->shapes && !s.isWellFormedXml(svg))) {
+    emit illustratorRescaleStateFound(parsed.rootSizeClass);
+    if (!parsed.image || (!parsed.image->shapes && !isWellFormedXml(svg))) {
         qCWarning(rvsvgcore::logSvg) << "renderFromSvg: Failed to parse SVG";
-        s.loadError(QCoreApplication::translate("svgConverter", "Failed to parse SVG content"));
+        emit loadError(QCoreApplication::translate("svgConverter", "Failed to parse SVG content"));
         // The image is gone: the preview and the content flag say so.
-        s.grouping()->clearContents();
-        s.setHasContent(false);
+        m_grouping->clearContents();
+        emit contentDecided(false);
         return;
     }
     image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
     const bool hasContent = image->shapes != nullptr;
-    s.setHasContent(hasContent);
+    emit contentDecided(hasContent);
     if (!hasContent) {
         // The preview never shows what the document no longer holds.
-        s.grouping()->clearContents();
+        m_grouping->clearContents();
         const bool textOff = !settings || !settings->textRenderingEnabled();
         const int mode = m_pages.mode();
         if (textOff
             && (mode == DocumentKinds::MergeBatch || mode == DocumentKinds::FlowDocument
                 || mode == DocumentKinds::FlowMerge))
-            s.collapseToSinglePage();
+            m_concerns.mergeBatch.collapse();
         return;
     }
-    s.processShapes(freshLoad);
-    s.recomputePlacement();
+    m_ties.processShapes(freshLoad);
+    m_concerns.placement.recomputePlacement();
     decidePaging();
 
     if (PageSnapshot *active = m_pages.active()) {
-        const std::shared_ptr<rvsvgcore::NSVGimage> &shown = s.liveImage();
+        const std::shared_ptr<rvsvgcore::NSVGimage> &shown = m_image;
         active->image = shown;
-        active->groupNames = s.layerNameHash();
+        active->groupNames = layerNamesOf(m_grouping);
         active->shapes.clear();
         for (rvsvgcore::NSVGshape *shape = shown->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
-        if (m_context.textKind() == DocumentKinds::TextDocument && !s.hasFlowDocumentTable())
-            active->resolved = s.lastTextContentResolved();
+        if (m_context.textKind() == DocumentKinds::TextDocument && !m_concerns.matrix.hasTable())
+            active->resolved = m_concerns.guard.state().lastTextContentResolved;
     }
 }
 
 void ActivePageRender::decidePaging()
 {
-    Store &s = *m_store;
-    const bool rebuildRequested = s.takeMatrixRebuildRequest();
+    const bool rebuildRequested = m_concerns.guard.takeMatrixRebuildRequest();
     rv::settings::JSettings *settings = m_context.settings();
     if (!settings)
         return;
@@ -235,18 +265,20 @@ void ActivePageRender::decidePaging()
         && m_context.textKind() == DocumentKinds::TextDocument
         && settings->textOverflow() == kOverflowMultiplePages;
     if (flow) {
-        const bool mergeMany = settings->textDataMergeEnabled() && s.mergePreflight().hasRun
-            && (!s.mergePreflight().fieldNames.isEmpty() || s.mergeDocumentCount() > 1);
-        s.decideFlowPaging(mergeMany, rebuildRequested);
+        const MergePreflightFacts &preflight = m_concerns.merge.facts();
+        const bool mergeMany = settings->textDataMergeEnabled() && preflight.hasRun
+            && (!preflight.fieldNames.isEmpty() || m_concerns.merge.documentCount() > 1);
+        m_concerns.background.decidePaging(mergeMany, rebuildRequested);
         return;
     }
     const bool mergeOn = settings->textDataMergeEnabled();
     const bool rowsChanged = m_pages.mode() == DocumentKinds::MergeBatch && mergeOn
-        && !s.rowRangeRebuildActive() && s.mergeDocumentCount() != m_pages.count();
+        && !m_concerns.mergeBatch.rowRangeRebuildActive()
+        && m_concerns.merge.documentCount() != m_pages.count();
     if (m_pages.mode() == DocumentKinds::FlowDocument || m_pages.mode() == DocumentKinds::FlowMerge
         || rowsChanged)
-        s.collapseToSinglePage();
-    s.expandToMergeBatch();
+        m_concerns.mergeBatch.collapse();
+    m_concerns.mergeBatch.expand();
 }
 
 }  // namespace rv::document

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -9,10 +9,6 @@
 #include <string>
 
 #include "settings/TextRenderSettings.h"
-
-namespace rv::tools {
-class RvToolAssignmentManager;
-}  // namespace rv::tools
 
 namespace rvsvgcore {
 struct NSVGimage;
@@ -23,90 +19,67 @@ struct TextRenderResult;
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
-namespace rv::settings {
-class JSettings;
-}  // namespace rv::settings
 
 namespace rv::document {
 
+class ArtworkPlacement;
+class ContentResolution;
 class DocumentContext;
 class DocumentPages;
+class FlowBackgroundRender;
+class FlowMatrix;
+class FontSelection;
+class GenerationGuard;
+class InputSourceStore;
+class MergeBatch;
+class MergeRows;
 class PageSwitch;
-struct MergePreflightFacts;
-struct PageSnapshot;
+class TextDocumentRender;
+
+// Document text whose parse gave no shapes is only an empty drawing when it
+// is well-formed XML; anything else is text that isn't an SVG.
+bool isWellFormedXml(const std::string &text);
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
 // failures are reported; and the text overflow scale of what is shown.
 // Every change of what a text page looks like (text options, seed, paper,
-// tool colours) ends here. The live document stays with the document
-// controller, reached through Store. GUI thread only.
-class ActivePageRender
+// tool colours) ends here. The live image is the controller's, shared by
+// reference; the shapes and the transaction stay with the controller, reached
+// through Ties; what the controller shows is announced. GUI thread only.
+class ActivePageRender : public QObject
 {
+    Q_OBJECT
+
 public:
     // What a render asks of the document controller that holds the live document.
-    class Store
+    struct Ties
     {
-    public:
-        virtual ~Store() = default;
-        virtual rv::renderer::BezierGrouping *grouping() const = 0;
-        virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
-
-        // ---- What is open ----
-        virtual bool flowModeSettingsApply() const = 0;
-        virtual bool hasFlowDocumentTable() const = 0;
-
-        // ---- The text's source and the engine ----
-        virtual std::string currentSvgSource() = 0;
-        virtual bool fontSelectionUnavailable() const = 0;
-        virtual bool hasEffectiveSource() const = 0;
-        virtual std::string textDocumentSvgForRender(
-            std::int32_t row, const std::string &svg, bool *resolveFailed)
-            = 0;
-        virtual rv::text::TextRenderResult renderThroughEngine(
-            const std::string &svg, std::int32_t seed, std::int32_t row)
-            = 0;
-        virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
-        virtual bool mergeForGeneration() const = 0;
-        // The seed of the last engine render.
-        virtual bool signatureBlockedBy(const rv::text::TextRenderResult &result) const = 0;
-        virtual void applyRenderMergeFacts(const rv::text::TextRenderResult &result) = 0;
-        virtual void takeGoodEngineRender(const rv::text::TextRenderResult &result, bool resolveFailed) = 0;
-        virtual bool lastTextContentResolved() const = 0;
-        // The generation marks a new render makes stale.
-        virtual void clearGenerationMarks() = 0;
-        // A failure of the merge data blocks generation with this message.
-        virtual void storeMergeError(const QString &message) = 0;
-
-        // ---- The live document ----
-        virtual std::shared_ptr<rvsvgcore::NSVGimage> &liveImage() = 0;
-        virtual bool requestIllustratorRescale() const = 0;
-        // Announces the offer.
-        virtual void setIllustratorRescaleState(int state) = 0;
-        virtual bool isWellFormedXml(const std::string &text) const = 0;
-        virtual void clearWarnings() = 0;
-        // Announces the content state.
-        virtual void setHasContent(bool hasContent) = 0;
-        virtual void processShapes(bool freshLoad) = 0;
-        virtual void recomputePlacement() = 0;
-        virtual QHash<int, QString> layerNameHash() const = 0;
-        virtual void resyncLayoutBaseline() = 0;
-
-        // ---- Paging ----
-        virtual bool takeMatrixRebuildRequest() = 0;
-        virtual const MergePreflightFacts &mergePreflight() const = 0;
-        virtual int mergeDocumentCount() const = 0;
-        virtual bool rowRangeRebuildActive() const = 0;
-        virtual void decideFlowPaging(bool mergeMany, bool rebuildRequested) = 0;
-        virtual void collapseToSinglePage() = 0;
-        virtual void expandToMergeBatch() = 0;
+        // Flow settings are being applied: the text is drawn once they all are.
+        std::function<bool()> flowSettingsApplying;
+        // The SVG the active page is drawn from; empty when there is none.
+        std::function<std::string()> currentSource;
+        std::function<bool()> illustratorRescaleRequested;
+        // The live image's shapes sorted into the preview and the generator.
+        std::function<void(bool freshLoad)> processShapes;
         // Runs the render inside a committed render transaction.
-        virtual void inRenderTransaction(const std::function<void()> &body) = 0;
+        std::function<void(const std::function<void()> &body)> inRenderTransaction;
+    };
 
-        // ---- Announcements ----
-        virtual void fileCountChanged() = 0;
-        virtual void loadError(const QString &message) = 0;
-        virtual void templateEditContextChanged() = 0;
+    // The concerns a render works through.
+    struct Concerns
+    {
+        PageSwitch &pageSwitch;
+        TextDocumentRender &textRender;
+        ContentResolution &content;
+        GenerationGuard &guard;
+        MergeRows &merge;
+        MergeBatch &mergeBatch;
+        FlowBackgroundRender &background;
+        const FlowMatrix &matrix;
+        ArtworkPlacement &placement;
+        const FontSelection &fonts;
+        const InputSourceStore &sources;
     };
 
     // A render done ahead by the caller: the SVG it was made from, the
@@ -118,9 +91,10 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    ActivePageRender(
-        std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context, PageSwitch &pageSwitch);
-    ~ActivePageRender();
+    // grouping is the preview's, image the live document's; both outlive the render.
+    ActivePageRender(DocumentPages &pages, DocumentContext &context, Concerns concerns,
+        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    ~ActivePageRender() override;
 
     // The render of the active page; preparedSvg and preparedResult, when
     // given, come from a render the caller did ahead.
@@ -135,21 +109,37 @@ public:
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
-    bool inProgress() const { return m_inProgress; }
     // The engine failed: a problem of the merge data (or a blocked
     // signature) becomes the stored merge error, anything else loadError.
     void reportEngineFailure(const QString &error, bool signatureBlocked);
+
+signals:
+    void fileCountChanged();
+    void loadError(const QString &message);
+    void templateEditContextChanged();
+    void warningsChanged();
+    // The document's warnings and missing glyphs are gone: a new render reports its own.
+    void warningsCleared();
+    // Whether the live document has content, announced on every decision.
+    void contentDecided(bool hasContent);
+    // The root size class the parse found, offered as a rescale.
+    void illustratorRescaleStateFound(int state);
+    // The active page drawn again for new options keeps its tool assignments.
+    void assignmentsRestored();
+    // New options are applied: the layout history takes the page as its baseline.
+    void optionsApplied();
 
 private:
     // After a render with content: a merged text document becomes a merge
     // batch, or its batch is rebuilt when the row groups changed.
     void decidePaging();
 
-    const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
     DocumentContext &m_context;
-    PageSwitch &m_pageSwitch;
-    bool m_inProgress = false;
+    const Concerns m_concerns;
+    rv::renderer::BezierGrouping *const m_grouping;
+    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
+    const Ties m_ties;
 };
 
 }  // namespace rv::document

@@ -13,9 +13,10 @@ class JSettings;
 namespace rv::document {
 
 // What the concerns of the open document read besides its pages: the
-// settings it is placed and rendered by, and the live document's identity,
-// file, source kind, text kind and render seed. The document controller owns it and announces changes;
-// the concerns share it by reference. The settings arrive after the concerns
+// settings it is placed and rendered by, the live document's identity, file,
+// source kind, text kind and render seed, and the token of the last reroll of
+// every seed. The document controller owns it and announces changes; the
+// concerns share it by reference. The settings arrive after the concerns
 // are made, so they are held here rather than handed to each. GUI thread only.
 class DocumentContext
 {
@@ -45,6 +46,11 @@ public:
     void setTextKind(std::int32_t kind) { m_textKind = kind; }
     bool hasText() const { return m_textKind != DocumentKinds::NoText; }
 
+    // Pages carry the token they were seeded under; a reroll of every seed
+    // draws a new one.
+    std::int32_t rerollToken() const { return m_rerollToken; }
+    void drawRerollToken();
+
 private:
     rv::settings::JSettings *m_settings = nullptr;
     QString m_docId;
@@ -52,6 +58,7 @@ private:
     std::int32_t m_sourceKind = DocumentKinds::SvgFile;
     std::int32_t m_renderSeed = 0;
     std::int32_t m_textKind = DocumentKinds::NoText;
+    std::int32_t m_rerollToken = 0;
 };
 
 }  // namespace rv::document

@@ -23,6 +23,11 @@ PageSnapshot *DocumentPages::at(int index) const
     return m_list[std::size_t(index)].get();
 }
 
+int DocumentPages::documentSlot() const
+{
+    return m_mode == DocumentKinds::FileBatch ? std::max(m_activeIndex, 0) : 0;
+}
+
 PageSnapshot *DocumentPages::withContextId(std::int32_t contextId) const
 {
     const auto found = std::find_if(m_list.begin(), m_list.end(),

@@ -87,6 +87,8 @@ public:
     // The index alone: parking and showing pages is the page switch's.
     void setActiveIndex(int index) { m_activeIndex = index; }
     PageSnapshot *active() const { return at(m_activeIndex); }
+    // The document slot of the active page: its index in a file batch, else 0.
+    int documentSlot() const;
 
     // ---- The load under way ----
     // Several files are being opened as one batch.
@@ -95,6 +97,9 @@ public:
     // A stored page is being loaded again in its place.
     bool pageRerenderInProgress() const { return m_pageRerender; }
     void setPageRerenderInProgress(bool on) { m_pageRerender = on; }
+    // The active page is being drawn again from its source.
+    bool renderInProgress() const { return m_render; }
+    void setRenderInProgress(bool on) { m_render = on; }
     // A page is being shown: its load must not park or announce pages.
     bool activationInProgress() const { return m_activation; }
     void setActivationInProgress(bool on) { m_activation = on; }
@@ -115,6 +120,7 @@ private:
     int m_activeIndex = -1;
     bool m_batchLoad = false;
     bool m_pageRerender = false;
+    bool m_render = false;
     bool m_activation = false;
     bool m_replacingDocuments = false;
     bool m_projectLoad = false;

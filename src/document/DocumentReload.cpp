@@ -2,6 +2,7 @@
 // index, placement, seed and context; its keys are matched up afterwards.
 #include "document/DocumentReload.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,8 +12,12 @@
 
 #include <pugixml.hpp>
 
+#include "document/ActivePageRender.h"
 #include "document/DocumentContext.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
+#include "document/DocumentTemplates.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowDocument.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
@@ -20,6 +25,8 @@
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadTransaction.h"
+#include "document/MergeBatch.h"
+#include "document/MergeRows.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
@@ -30,12 +37,19 @@
 #include "settings/JSettings.h"
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolLibrary.h"
 
 namespace rv::document {
 
 namespace {
 
 constexpr qsizetype kSniffBytes = 4096;
+
+// The texts keep the controller's translation context.
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("svgConverter", source);
+}
 
 QString unassignedToEmpty(const QString &path)
 {
@@ -44,20 +58,39 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(std::unique_ptr<Store> store, DocumentPages &pages, DocumentContext &context,
-    SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources, FlowMatrix &matrix,
-    FlowTexts &texts)
-    : m_store(std::move(store))
+DocumentReload::DocumentReload(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+    DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
+    DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch,
+    MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background)
+    : m_controller(controller)
+    , m_live(std::move(live))
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
     , m_sources(sources)
+    , m_templates(templates)
+    , m_loader(loader)
+    , m_render(render)
+    , m_mergeBatch(mergeBatch)
+    , m_rows(rows)
     , m_matrix(matrix)
     , m_texts(texts)
+    , m_background(background)
 { }
 
 DocumentReload::~DocumentReload() = default;
+
+LayoutHistory *DocumentReload::layoutHistory() const
+{
+    return m_controller.layoutHistory();
+}
+
+rv::tools::RvToolAssignmentManager *DocumentReload::assignments() const
+{
+    rv::tools::RvToolLibrary *library = m_controller.toolLibrary();
+    return library ? library->toolAssignmentManager() : nullptr;
+}
 
 int DocumentReload::pageCount() const
 {
@@ -70,7 +103,7 @@ std::optional<QString> DocumentReload::missingOriginalFor(int fileIndex) const
     const QString candidate = sourcePathForDocument(fileIndex);
     if (page && page->placeholder)
         return candidate.isEmpty() ? page->inputFile : candidate;
-    const QString docId = m_store->templateTargetDocId(fileIndex);
+    const QString docId = m_templates.targetDocId(fileIndex);
     if (!docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId))
         return candidate;
     if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
@@ -84,7 +117,7 @@ QString DocumentReload::firstMissingOriginal() const
         return {};
     if (m_pages.mode() == DocumentKinds::SingleFile) {
         const QString docId = m_context.docId();
-        const QString loaded = m_store->loadedFile();
+        const QString loaded = m_controller.loadedFileString();
         const bool noOriginal = !docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId);
         return noOriginal || !QFileInfo(loaded).isFile() ? loaded : QString();
     }
@@ -100,7 +133,7 @@ QString DocumentReload::firstMissingOriginal() const
 bool DocumentReload::canReloadAll() const
 {
     const int mode = m_pages.mode();
-    return !m_store->loadedFile().isEmpty()
+    return !m_controller.loadedFileString().isEmpty()
         && (mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         && firstMissingOriginal().isEmpty();
 }
@@ -118,7 +151,7 @@ QString DocumentReload::sourcePathForDocument(int fileIndex) const
 
 void DocumentReload::reportRefusal(bool allFiles)
 {
-    if (m_store->loadedFile().isEmpty())
+    if (m_controller.loadedFileString().isEmpty())
         return;
     const int active = m_pages.activeIndex();
     QString path;
@@ -126,17 +159,18 @@ void DocumentReload::reportRefusal(bool allFiles)
         path = firstMissingOriginal();
     else
         path = missingOriginalFor(active).value_or(sourcePathForDocument(active));
-    m_store->loadError(svgConverter::originalMissingMessage(path.isEmpty() ? m_store->loadedFile() : path));
+    emit loadError(
+        svgConverter::originalMissingMessage(path.isEmpty() ? m_controller.loadedFileString() : path));
 }
 
 void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
 {
-    if (m_store->loadedFile().isEmpty())
+    if (m_controller.loadedFileString().isEmpty())
         return;
-    const QString loaded = m_store->loadedFile();
+    const QString loaded = m_controller.loadedFileString();
     const int active = m_pages.activeIndex();
     if (const std::optional<QString> missing = missingOriginalFor(active)) {
-        m_store->loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
+        emit loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
         return;
     }
     if (m_pages.mode() == DocumentKinds::SingleFile) {
@@ -151,14 +185,14 @@ void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
 
 void DocumentReload::reloadAll()
 {
-    if (m_store->loadedFile().isEmpty())
+    if (m_controller.loadedFileString().isEmpty())
         return;
     if (const QString missing = firstMissingOriginal(); !missing.isEmpty()) {
-        m_store->loadError(svgConverter::originalMissingMessage(missing));
+        emit loadError(svgConverter::originalMissingMessage(missing));
         return;
     }
     if (m_pages.mode() == DocumentKinds::SingleFile) {
-        replace({{0, m_store->loadedFile(), false}});
+        replace({{0, m_controller.loadedFileString(), false}});
         return;
     }
     if (m_pages.mode() != DocumentKinds::FileBatch)
@@ -175,13 +209,13 @@ void DocumentReload::reloadAll()
 std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry> &entries)
 {
     const auto decline = [this](const QString &message, QList<std::int32_t> failed = {}) {
-        m_store->loadError(message);
+        emit loadError(message);
         return Outcome {false, message, failed};
     };
-    if (m_store->loadedFile().isEmpty() || m_pages.empty())
-        return decline(tr("There is no document to reload."));
+    if (m_controller.loadedFileString().isEmpty() || m_pages.empty())
+        return decline(translated("There is no document to reload."));
 
-    const QString mismatch = tr("The documents to reload do not match the pages that are open.");
+    const QString mismatch = translated("The documents to reload do not match the pages that are open.");
     const int placeholders = static_cast<int>(std::count_if(
         m_pages.begin(), m_pages.end(), [](const auto &page) { return page && page->placeholder; }));
     const int n = static_cast<int>(entries.size());
@@ -204,9 +238,9 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
             return decline(svgConverter::originalMissingMessage(missing->isEmpty() ? entry.path : *missing));
         paths << entry.path;
     }
-    if (const int refusal = m_store->documentOpenRefusal(paths); refusal != svgConverter::MayOpen) {
-        m_store->reportOpenRefusal(refusal);
-        return Outcome {false, tr("The documents cannot be opened."), {}};
+    if (const int refusal = svgConverter::documentOpenRefusal(paths); refusal != svgConverter::MayOpen) {
+        m_controller.reportOpenRefusal(refusal);
+        return Outcome {false, translated("The documents cannot be opened."), {}};
     }
 
     // A file that broke since it was opened must not replace a working page.
@@ -234,7 +268,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
     if (broken.isEmpty())
         return std::nullopt;
     qCWarning(rvsvgcore::logSvg) << "replaceDocuments: not well-formed:" << firstPath << firstError;
-    return decline(tr("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
+    return decline(translated("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
                        .arg(QFileInfo(firstPath).fileName()),
         broken);
 }
@@ -260,9 +294,9 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.flowStartWord = page.flowStartWord;
     state.contextId = page.contextId;
     state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
-        ? m_store->illustratorRescaleRequested()
+        ? m_controller.requestIllustratorRescale()
         : page.illustratorRescaleRequested;
-    state.keysKnown = m_store->pageKeysKnown(fileIndex);
+    state.keysKnown = m_controller.pageKeysKnown(fileIndex);
     state.colorOrder = page.colorOrder;
     state.layerOrder = page.layerOrder;
     state.groupOrder = page.groupOrder;
@@ -275,11 +309,11 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     if (std::optional<Outcome> refused = refuse(entries))
         return *refused;
 
-    const std::unique_ptr<LoadTransaction> transaction = m_store->openLoadTransaction();
+    LoadTransaction transaction(m_controller, LoadTransaction::Load);
     const bool wasReplacing = m_pages.replacingDocuments();
     m_pages.setReplacingDocuments(true);
     m_pageSwitch.syncActiveGroupingOrder();
-    rv::tools::RvToolAssignmentManager *manager = m_store->assignments();
+    rv::tools::RvToolAssignmentManager *manager = assignments();
     std::optional<std::array<QStringList, 3>> orders;
     if (manager)
         orders = std::array {
@@ -295,10 +329,11 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         sorted[i].requestIllustratorRescale
             = sorted[i].requestIllustratorRescale || kept[i].illustratorRescaleRequested;
 
-    const bool wasCentered = m_store->artWasJustCentered();
+    const bool wasCentered = m_controller.artWasJustCentered();
     const int wasActive = m_pages.activeIndex();
     int reported = 0;
-    const QMetaObject::Connection counter = m_store->onLoadError([&reported] { ++reported; });
+    const QMetaObject::Connection counter
+        = connect(&m_controller, &svgConverter::loadError, this, [&reported] { ++reported; });
     QList<std::int32_t> failed = reread(sorted, kept);
     QObject::disconnect(counter);
 
@@ -309,10 +344,10 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
             std::iota(failed.begin(), failed.end(), 0);
         }
         std::sort(failed.begin(), failed.end());
-        outcome.message = tr("\"%1\" could not be reloaded from disk.")
+        outcome.message = translated("\"%1\" could not be reloaded from disk.")
                               .arg(QFileInfo(sorted[failed.front()].path).fileName());
         if (reported == 0)
-            m_store->loadError(outcome.message);
+            emit loadError(outcome.message);
         if (manager && orders)
             for (int s = 0; s < 3; ++s)
                 manager->setGroupingOrder(s, (*orders)[std::size_t(s)]);
@@ -325,24 +360,24 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
         if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_pages.activeIndex())
             m_pageSwitch.setActiveIndex(wasActive);
-        m_store->setArtWasJustCentered(wasCentered);
-        if (m_store->layoutHistory()) {
-            m_store->layoutHistory()->dropPageSteps(contexts);
-            m_store->layoutHistory()->activeContextChanged();
+        m_controller.setArtWasJustCentered(wasCentered);
+        if (layoutHistory()) {
+            layoutHistory()->dropPageSteps(contexts);
+            layoutHistory()->activeContextChanged();
         }
-        m_store->setKeyRenames(kept);
+        m_loader.setKeyRenames(kept);
     } else {
         // The merged pages were rebuilt; their keys are those of the active page.
-        m_store->setArtWasJustCentered(wasCentered);
-        if (m_store->layoutHistory())
-            m_store->layoutHistory()->activeContextChanged();
+        m_controller.setArtWasJustCentered(wasCentered);
+        if (layoutHistory())
+            layoutHistory()->activeContextChanged();
         if (m_pages.activeIndex() >= 0) {
             KeptPageState first = kept.front();
             first.fileIndex = m_pages.activeIndex();
-            m_store->setKeyRenames({first});
+            m_loader.setKeyRenames({first});
         }
     }
-    transaction->commit();
+    transaction.commit();
     m_pages.setReplacingDocuments(wasReplacing);
     outcome.ok = true;
     return outcome;
@@ -355,8 +390,8 @@ QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QLi
         // A copy: the open clears the controller's id before it takes this one.
         const QString docId = m_context.docId();
         m_sources.clearEffective(docId);
-        if (!m_store->loadDocumentSeeded(
-                sorted.front().path, sorted.front().requestIllustratorRescale, docId, kept.front().randSeed))
+        if (!m_controller.loadDocumentSeeded(sorted.front().path, sorted.front().requestIllustratorRescale,
+                docId, nullptr, true, kept.front().randSeed))
             failed << 0;
         return failed;
     }
@@ -398,14 +433,14 @@ QList<std::int32_t> DocumentReload::rereadWholeBatch(
         rescale << sorted[i].requestIllustratorRescale;
         seeds << kept[i].randSeed;
         m_sources.clearEffective(docId);
-        m_store->eraseAppliedTemplate(docId);
+        m_templates.erase(docId);
     }
-    m_store->refreshActiveDocumentHasTemplate();
+    m_templates.refreshActiveHasTemplate();
     const int pagesBefore = pageCount();
     const bool wasProjectLoad = m_pages.projectLoadInProgress();
     m_pages.setProjectLoadInProgress(true);
     QList<int> dropped;
-    m_store->loadDocuments(paths, rescale, ids, seeds, &dropped);
+    m_controller.loadDocuments(paths, rescale, ids, nullptr, nullptr, &seeds, &dropped);
     m_pages.setProjectLoadInProgress(wasProjectLoad);
     QList<std::int32_t> failed(dropped.begin(), dropped.end());
     if (failed.isEmpty() && pageCount() != pagesBefore) {
@@ -451,7 +486,7 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     const float scale = page->scale, x = page->xOffset, y = page->yOffset;
     const std::int32_t rotation = page->rotation, contextId = page->contextId;
     if (page->image) {
-        m_store->releaseImage();
+        m_live.releaseImage();
         page->image.reset();
     }
     if (page->docId.isEmpty())
@@ -459,11 +494,11 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     m_context.setDocId(page->docId);
     const bool hadEffective = m_sources.hasEffective(m_context.docId());
     m_sources.clearEffective(m_context.docId());
-    m_store->dropAppliedTemplate(m_context.docId());
+    m_templates.drop(m_context.docId());
 
-    const bool ok = m_store->loadDocumentInternal(path, row, seed, keptRescale);
+    const bool ok = m_controller.loadDocumentInternal(path, row, seed, true, keptRescale, true);
 
-    m_store->snapshotCurrentDocument();
+    m_controller.snapshotCurrentDocument();
     pages[active] = std::move(pages.back());
     pages.pop_back();
     PageSnapshot &fresh = *pages[active];
@@ -516,13 +551,13 @@ void DocumentReload::applyIllustratorRescale(bool available)
         reloadCurrent(true);
     else
         applyIllustratorRescaleToPages();
-    m_store->illustratorRescaleOfferedChanged();
-    m_store->requestToast(tr("Document rescaled from 72 DPI."));
+    emit illustratorRescaleOfferedChanged();
+    emit toast(translated("Document rescaled from 72 DPI."));
 }
 
 void DocumentReload::applyIllustratorRescaleToPages()
 {
-    m_store->setIllustratorRescaleRequested(true);
+    m_live.requestIllustratorRescale();
     m_cache.removeMergeCaches();
     const auto empty = [](PageSnapshot &page) {
         page.releaseLoadedContent();
@@ -540,7 +575,7 @@ void DocumentReload::applyIllustratorRescaleToPages()
         if (i != m_pages.activeIndex() && page->state != PageSnapshot::Empty)
             empty(*page);
     }
-    m_store->onRenderOptionsChanged();
+    m_render.onRenderOptionsChanged();
 }
 
 bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept)
@@ -570,23 +605,23 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
     m_pageSwitch.invalidateParked();
     m_texts.cache().clear();
     m_sources.clearEffective(docId);
-    m_store->dropAppliedTemplate(docId);
+    m_templates.drop(docId);
 
     const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
     // The open must not render the text on its own: the merge below does.
-    m_store->setFlowModeSettingsApply(true);
-    const bool opened = m_store->loadDocumentSeeded(path, rescale, docId, seed);
-    m_store->setFlowModeSettingsApply(false);
+    m_controller.beginFlowModeSettingsApply();
+    const bool opened = m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, seed);
+    m_controller.clearFlowModeSettingsLatch();
     if (!opened)
         return false;
     if (firstRow) {
         const RowEntry first = rows.value(*firstRow);
         m_pageSwitch.setDimensions(0, first.scale, first.x, first.y, first.rotation);
     }
-    const QHash<std::int32_t, std::int32_t> *previousSeeds = m_store->reloadRowSeeds();
-    m_store->setReloadRowSeeds(&rowSeeds);
-    m_store->loadDocumentsFromMerge();
-    m_store->setReloadRowSeeds(previousSeeds);
+    const QHash<std::int32_t, std::int32_t> *previousSeeds = m_mergeBatch.reloadRowSeeds();
+    m_mergeBatch.setReloadRowSeeds(&rowSeeds);
+    m_mergeBatch.load();
+    m_mergeBatch.setReloadRowSeeds(previousSeeds);
     if (m_pages.mode() != DocumentKinds::MergeBatch)
         return false;
 
@@ -611,8 +646,8 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         target = std::clamp(kept.fileIndex, 0, std::max(pageCount() - 1, 0));
     if (target != m_pages.activeIndex())
         m_pageSwitch.setActiveIndex(target);
-    if (m_store->layoutHistory())
-        m_store->layoutHistory()->dropPageSteps(contexts);
+    if (layoutHistory())
+        layoutHistory()->dropPageSteps(contexts);
     return true;
 }
 
@@ -621,8 +656,8 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     const int mode = m_pages.mode();
     const std::int32_t renderSeed = m_context.renderSeed();
     // The open starts the seed base afresh; the flowed pages are drawn from it.
-    const std::int32_t seedBase = m_store->rowSeedBase();
-    const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
+    const std::int32_t seedBase = m_rows.seedBase();
+    const std::map<std::int32_t, std::int32_t> overrides = m_texts.seedOverrides();
     std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
     for (const FlowDocumentEntry &entry : m_matrix.documents())
         if (entry.seedOverridden || entry.seed != rv::text::rowSeed(seedBase, entry.row))
@@ -632,30 +667,30 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
 
     const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
     m_sources.clearEffective(docId);
-    m_store->dropAppliedTemplate(docId);
+    m_templates.drop(docId);
 
     // The open must not lay out the text on its own: the table is rebuilt below.
-    m_store->setFlowModeSettingsApply(true);
-    if (!m_store->loadDocumentSeeded(path, rescale, docId, kept.randSeed)) {
-        m_store->setFlowModeSettingsApply(false);
+    m_controller.beginFlowModeSettingsApply();
+    if (!m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, kept.randSeed)) {
+        m_controller.clearFlowModeSettingsLatch();
         return false;
     }
-    m_store->clearDocumentSeedOverrides();
+    m_texts.seedOverrides().clear();
     m_context.setRenderSeed(renderSeed);
-    m_store->setRowSeedBase(seedBase);
+    m_rows.setSeedBase(seedBase);
     for (const auto &[row, seed] : overrides)
-        m_store->setDocumentSeedOverride(row, seed);
+        m_texts.seedOverrides()[row] = seed;
     for (const auto &[row, seed] : customSeeds)
-        m_store->setDocumentSeedOverride(row, seed);
-    m_store->setFlowModeSettingsApply(false);
-    m_store->endFlowModeSettingsApply();
-    m_store->onRenderOptionsChanged();
+        m_texts.seedOverrides()[row] = seed;
+    m_controller.clearFlowModeSettingsLatch();
+    m_controller.endFlowModeSettingsApply();
+    m_render.onRenderOptionsChanged();
 
     if (!m_matrix.hasTable())
         return true;
     int doc = 0;
     if (mode == DocumentKinds::FlowMerge) {
-        m_store->navGoToDocument(docNumber);
+        m_matrix.navGoToDocument(docNumber);
         doc = m_matrix.docIndexForCell(m_pages.activeIndex());
         if (doc < 0)
             return true;
@@ -663,7 +698,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     if (doc >= m_matrix.documentCount())
         return true;
     const int word = std::max(startWord, 0);
-    m_store->renderDocumentUpToStartWord(doc, word);
+    m_background.renderUpToStartWord(doc, word);
     const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     int page = 0;
     for (int p = 0; p < entry.pageCount; ++p) {
@@ -671,17 +706,17 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
         if (snapshot && snapshot->flowStartWord >= 0 && snapshot->flowStartWord <= word)
             page = p;
     }
-    m_store->navGoTo(doc, page);
-    m_store->refreshTotalPageEstimate();
+    m_matrix.navGoTo(doc, page);
+    m_matrix.refreshTotalPageEstimate();
     return true;
 }
 
 void DocumentReload::resetLayoutHistoryAfterLoad(bool rereadCentering)
 {
     if (rereadCentering && m_context.settings())
-        m_store->setArtWasJustCentered(m_context.settings()->centerOnMaterial());
-    if (m_store->layoutHistory())
-        m_store->layoutHistory()->clearAll();
+        m_controller.setArtWasJustCentered(m_context.settings()->centerOnMaterial());
+    if (layoutHistory())
+        layoutHistory()->clearAll();
 }
 
 }  // namespace rv::document

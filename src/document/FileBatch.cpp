@@ -198,7 +198,7 @@ FileBatch::Outcome FileBatch::openBatch(
         page->state = PageSnapshot::Empty;
         const std::int32_t seed = request.randSeeds ? request.randSeeds->value(i, 0) : 0;
         page->randSeed = seed != 0 ? seed : rv::text::newRandomSeed();
-        page->seedValidationToken = m_textRender.rerollToken();
+        page->seedValidationToken = m_context.rerollToken();
         page->illustratorRescaleRequested = request.rescaleRequests.value(i, false);
         page->documentKind = fromTemplate ? DocumentKinds::ComposedSource : DocumentKinds::SvgFile;
         m_pages.push_back(std::move(page));

@@ -16,12 +16,17 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeBatch.h"
 #include "document/MergeFacts.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
+#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextEngineExecutor.h"
 #include "text/TextSeeds.h"
@@ -33,7 +38,7 @@ namespace {
 constexpr int kRepaintPauseMs = 16;
 
 // The texts shown keep the controller's translation context.
-QString tr(const char *text)
+QString controllerTr(const char *text)
 {
     return QCoreApplication::translate("svgConverter", text);
 }
@@ -72,31 +77,69 @@ struct CompletionMark
 
 }  // namespace
 
-FlowBackgroundRender::FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages,
-    const DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix,
-    FlowTexts &texts, FlowPagination &pagination)
-    : m_store(std::move(store))
-    , m_pages(pages)
+FlowBackgroundRender::FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context,
+    Concerns concerns, rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image,
+    Ties ties)
+    : m_pages(pages)
     , m_context(context)
-    , m_cache(cache)
-    , m_pageSwitch(pageSwitch)
-    , m_matrix(matrix)
-    , m_texts(texts)
-    , m_pagination(pagination)
+    , m_cache(concerns.cache)
+    , m_pageSwitch(concerns.pageSwitch)
+    , m_matrix(concerns.matrix)
+    , m_texts(concerns.texts)
+    , m_pagination(concerns.pagination)
+    , m_guard(concerns.guard)
+    , m_merge(concerns.merge)
+    , m_mergeBatch(concerns.mergeBatch)
+    , m_grouping(grouping)
+    , m_image(image)
+    , m_ties(std::move(ties))
 { }
 
 FlowBackgroundRender::~FlowBackgroundRender() = default;
+
+bool FlowBackgroundRender::busy() const
+{
+    return m_pages.renderInProgress() || m_pages.activationInProgress() || m_pages.batchLoadInProgress();
+}
+
+void FlowBackgroundRender::detachActivePage()
+{
+    // Only a page still shown has geometry in the preview: detaching twice moves nothing.
+    PageSnapshot *page = m_pages.at(m_pages.activeIndex());
+    if (page && m_image && m_image == page->image) {
+        if (!page->grouping)
+            page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
+        page->grouping->swapContents(*m_grouping);
+    }
+    m_image.reset();
+}
+
+void FlowBackgroundRender::reattachActivePage()
+{
+    PageSnapshot *page = m_pages.at(m_pages.activeIndex());
+    if (m_image || !page || !page->grouping || !page->image)
+        return;
+    m_grouping->swapContents(*page->grouping);
+    m_image = page->image;
+    emit activePageReattached();
+}
+
+int FlowBackgroundRender::activeContextId() const
+{
+    const PageSnapshot *page = m_pages.active();
+    return page ? page->contextId : -1;
+}
 
 // ---- The idle schedule ----
 
 void FlowBackgroundRender::tick()
 {
     if (step()) {
-        m_store->waitWithEventLoop(kRepaintPauseMs);
+        svgConverter::waitWithEventLoop(kRepaintPauseMs);
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundGapMs);
         return;
     }
-    if (!m_store->busy())
+    if (!busy())
         m_matrix.clearNavFillPending();
 }
 
@@ -115,7 +158,7 @@ bool FlowBackgroundRender::step()
 {
     if (!m_pages.inFlowMode())
         return false;
-    if (m_store->busy()) {
+    if (busy()) {
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
         return false;
     }
@@ -128,11 +171,11 @@ bool FlowBackgroundRender::step()
         enforceCellBudget(doc);
         return false;
     }
-    m_store->detachActivePage();
+    detachActivePage();
     int cell = m_matrix.documents()[std::size_t(doc)].firstCell + page;
     const FlowCellState state = discovery ? FlowCellState::NeverRendered : m_matrix.cellRenderState(cell);
     m_matrix.setRenderingCell(cell);
-    m_store->cellRenderStateChanged(cell);
+    emit cellRenderStateChanged(cell);
     if (!discovery && state == FlowCellState::Stale) {
         repaginateDocument(doc);
     } else if (discovery) {
@@ -141,13 +184,13 @@ bool FlowBackgroundRender::step()
         rerenderKeepingState(doc, page);
     }
     m_matrix.setRenderingCell(-1);
-    if (!m_store->liveImageShown())
-        m_store->reattachActivePage();
+    if (!m_image)
+        reattachActivePage();
     if (std::size_t(doc) < m_matrix.documents().size()) {
         const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
         cell = entry.firstCell + std::min(page, std::max(entry.pageCount - 1, 0));
     }
-    m_store->cellRenderStateChanged(cell);
+    emit cellRenderStateChanged(cell);
 
     m_matrix.completePendingNav();
     m_matrix.refreshTotalPageEstimate();
@@ -156,11 +199,11 @@ bool FlowBackgroundRender::step()
 
 bool FlowBackgroundRender::discoverNextPage(int doc, int before)
 {
-    m_store->detachActivePage();
+    detachActivePage();
     const bool grew = m_pagination.renderDocumentPages(doc, before, before)
         && m_matrix.documents()[std::size_t(doc)].pageCount > before;
     // The page on screen is still the active one; its geometry lies in its record.
-    m_store->reattachActivePage();
+    reattachActivePage();
     return grew;
 }
 
@@ -174,17 +217,17 @@ void FlowBackgroundRender::deletePages(int first, int count)
     for (int cell = first; cell < first + count; ++cell)
         contextIds.insert(m_pages[std::size_t(cell)]->contextId);
     m_pages.erase(m_pages.begin() + first, m_pages.begin() + first + count);
-    m_store->dropPageSteps(contextIds);
+    emit pageStepsDropped(contextIds);
 }
 
 void FlowBackgroundRender::enforceCellBudget(int doc)
 {
     if (doc < 1 || std::size_t(doc) >= m_matrix.documents().size())
         return;
-    const int contextBefore = m_store->activeContextId();
+    const int contextBefore = activeContextId();
     const int firstDropped = m_matrix.documents()[std::size_t(doc)].firstCell;
     if (m_pages.activeIndex() >= firstDropped)
-        m_store->detachActivePage();
+        detachActivePage();
     deletePages(firstDropped, int(m_pages.size()) - firstDropped);
     m_matrix.documents().resize(std::size_t(doc));
     std::set<int> &errorCells = m_matrix.renderErrorCells();
@@ -198,20 +241,20 @@ void FlowBackgroundRender::enforceCellBudget(int doc)
     }
     qCWarning(rvsvgcore::logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget
                                  << "reached -- built" << doc << "documents";
-    m_store->toast(tr("This job is limited to %1 pages in total. Documents built: %2.")
-                       .arg(FlowMatrix::kCellBudget)
-                       .arg(doc));
-    m_store->fileCountChanged();
-    m_store->matrixNavStateChanged();
-    if (m_store->activeContextId() != contextBefore)
-        m_store->activeContextChanged();
+    emit toast(controllerTr("This job is limited to %1 pages in total. Documents built: %2.")
+                   .arg(FlowMatrix::kCellBudget)
+                   .arg(doc));
+    emit fileCountChanged();
+    emit matrixNavStateChanged();
+    if (activeContextId() != contextBefore)
+        emit activeContextChanged();
 }
 
 // ---- The flow-merge matrix ----
 
 std::unique_ptr<PageSnapshot> FlowBackgroundRender::emptyPage(const FlowDocumentEntry &entry) const
 {
-    std::unique_ptr<PageSnapshot> page = m_store->newDocumentPage();
+    std::unique_ptr<PageSnapshot> page = m_ties.newDocumentPage();
     page->mergeRowNumber = entry.row;
     page->flowStartWord = 0;
     page->randSeed = rv::text::rowSeed(entry.seed, 0);
@@ -239,36 +282,36 @@ void FlowBackgroundRender::clearRenderErrorCells()
 {
     m_matrix.renderErrorCells().clear();
     m_pagination.resetPageCapNotice();
-    m_store->blockingErrorChanged();
+    emit blockingErrorChanged();
     m_pages.setActiveIndex(-1);
 }
 
 void FlowBackgroundRender::buildMergeMatrix()
 {
-    m_store->inLoadTransaction([this] {
+    m_ties.inLoadTransaction([this] {
         rv::settings::JSettings *settings = m_context.settings();
-        const MergePreflightFacts &facts = m_store->mergePreflight();
+        const MergePreflightFacts &facts = m_merge.facts();
         if (!facts.hasRun || !settings)
             return;
 
         const int step = facts.maxFutureOffset + 1;
         int start = settings->textDataRowStart();
         int end = settings->textDataRowEnd();
-        m_store->clampMergeRowRange(start, end);
+        m_merge.clampRange(start, end);
         start = std::max(start, 1);
         end = std::max(end, start);
         const int count = std::max((end - start + 1) / step, 1);
 
-        m_store->ensureRenderSeed();
+        m_merge.ensureSeedBase();
         const int previousMode = m_pages.mode();
         m_pages.setBatchLoadInProgress(true);
-        m_store->dropLiveImage();
-        m_store->clearLiveGeometry();
+        m_image.reset();
+        m_grouping->clearContents();
         m_pages.clear();
-        m_store->dropAllPageSteps();
+        emit allPageStepsDropped();
         m_matrix.documents().clear();
         clearRenderErrorCells();
-        m_store->setStepSize(step);
+        m_ties.setStepSize(step);
         m_matrix.clearNavFillPending();
         m_matrix.invalidateTotalPageEstimate();
         if (previousMode != DocumentKinds::FlowDocument && previousMode != DocumentKinds::FlowMerge)
@@ -292,30 +335,29 @@ void FlowBackgroundRender::buildMergeMatrix()
         }
         m_pagination.setKeptLiveCell(-1);
         m_pages.setBatchLoadInProgress(false);
-        if (LoadProgressHelper *progress = m_store->loadProgress()) {
+        if (LoadProgressHelper *progress = m_ties.loadProgress()) {
             progress->finish();
-            m_store->waitWithEventLoop(kRepaintPauseMs);
+            svgConverter::waitWithEventLoop(kRepaintPauseMs);
         }
 
         if (!built) {
-            m_store->dropLiveImage();
+            m_image.reset();
             m_pages.clear();
-            m_store->dropAllPageSteps();
+            emit allPageStepsDropped();
             m_matrix.documents().clear();
             clearRenderErrorCells();
-            m_store->showSingleFileMode();
-            m_store->clearHasContent();
-            m_store->contentStateChanged();
-            m_store->fileCountChanged();
-            m_store->activeFileIndexChanged();
+            m_ties.setDocumentMode(DocumentKinds::SingleFile);
+            emit contentCleared();
+            emit fileCountChanged();
+            emit activeFileIndexChanged();
             return;
         }
-        m_store->showFlowMergeMode();
+        m_ties.setDocumentMode(DocumentKinds::FlowMerge);
         const FlowDocumentEntry &first = m_matrix.documents().front();
         m_pagination.activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
-        m_store->fileCountChanged();
-        m_store->activeFileIndexChanged();
-        m_store->newSvgOpened();
+        emit fileCountChanged();
+        emit activeFileIndexChanged();
+        emit newSvgOpened();
         m_matrix.refreshTotalPageEstimate();
         m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
     });
@@ -328,7 +370,7 @@ void FlowBackgroundRender::repaginateDocument(int doc)
     if (doc < 0 || std::size_t(doc) >= m_matrix.documents().size())
         return;
     m_matrix.clearNavFillPending();
-    m_store->detachActivePage();
+    detachActivePage();
 
     const bool activeHere = m_matrix.docIndexForCell(m_pages.activeIndex()) == doc;
     const PageSnapshot *active = m_pages.at(m_pages.activeIndex());
@@ -337,7 +379,7 @@ void FlowBackgroundRender::repaginateDocument(int doc)
     FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     m_cache.pruneMergeCaches(std::max(entry.row, 0));
     m_texts.cache().erase(doc);
-    const int contextBefore = m_store->activeContextId();
+    const int contextBefore = activeContextId();
 
     const int removed = entry.pageCount;
     if (removed > 0) {
@@ -361,13 +403,13 @@ void FlowBackgroundRender::repaginateDocument(int doc)
 
     if (activeHere)
         m_pagination.activateAndRestore(m_matrix.nearestPageToWord(doc, readingWord));
-    else if (!m_store->liveImageShown())
-        m_store->reattachActivePage();
-    m_store->fileCountChanged();
-    m_store->activeFileIndexChanged();
-    m_store->pageStateChanged();
-    if (m_store->activeContextId() != contextBefore)
-        m_store->activeContextChanged();
+    else if (!m_image)
+        reattachActivePage();
+    emit fileCountChanged();
+    emit activeFileIndexChanged();
+    emit pageStateChanged();
+    if (activeContextId() != contextBefore)
+        emit activeContextChanged();
     m_matrix.refreshTotalPageEstimate();
     m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
@@ -393,21 +435,21 @@ bool FlowBackgroundRender::completeForGenerate()
         = mode == DocumentKinds::FlowMerge || (mode == DocumentKinds::FlowDocument && unmergedPreview);
     if (!needed)
         return true;
-    if (m_store->busy() || m_pages.completingAllPages()) {
+    if (busy() || m_pages.completingAllPages()) {
         qCWarning(rvsvgcore::logSvg) << "completeMatrixForGenerate: declined (busy)";
         return false;
     }
     if (m_matrix.documents().empty())
         return mode == DocumentKinds::FlowDocument;
 
-    LoadProgressHelper *progress = m_store->loadProgress();
+    LoadProgressHelper *progress = m_ties.loadProgress();
     const int startCount = m_matrix.documentCount();
     if (progress)
         progress->configureBatch(startCount);
     m_matrix.backgroundTimer().stop();
     const int rememberedDoc = m_matrix.docIndexForCell(m_pages.activeIndex());
     const int rememberedPage = std::max(m_matrix.docPageForCell(m_pages.activeIndex()), 0);
-    m_store->detachActivePage();
+    detachActivePage();
     bool result = true;
     {
         const CompletionMark completing(m_pages);
@@ -415,7 +457,7 @@ bool FlowBackgroundRender::completeForGenerate()
 
         const auto settle = [this] {
             m_matrix.backgroundTimer().stop();
-            m_store->detachActivePage();
+            detachActivePage();
         };
         if (unmergedPreview) {
             m_texts.cache().clear();
@@ -423,9 +465,9 @@ bool FlowBackgroundRender::completeForGenerate()
                 repaginateDocument(g);
                 settle();
             }
-            m_store->setMergedForOutput(true);
+            m_guard.setMergedForOutput(true);
         } else {
-            m_store->setMergedForOutput(false);
+            m_guard.setMergedForOutput(false);
         }
 
         const auto discoverRest = [this](int g) {
@@ -441,10 +483,10 @@ bool FlowBackgroundRender::completeForGenerate()
         };
         for (int g = 0; g < m_matrix.documentCount(); ++g) {
             if (progress) {
-                progress->setHeading(tr("Preparing document %1 of %2").arg(g + 1).arg(startCount));
+                progress->setHeading(controllerTr("Preparing document %1 of %2").arg(g + 1).arg(startCount));
                 progress->setBatchIndex(g);
             }
-            m_store->waitWithEventLoop(kRepaintPauseMs);
+            svgConverter::waitWithEventLoop(kRepaintPauseMs);
             if (m_pages.mode() == DocumentKinds::FlowMerge && !m_matrix.fitsCellBudget(g)) {
                 enforceCellBudget(g);
                 break;
@@ -483,16 +525,16 @@ bool FlowBackgroundRender::completeForGenerate()
         if (cell == m_pages.activeIndex())
             m_pagination.activateAndRestore(cell);
         else {
-            m_store->reattachActivePage();
+            reattachActivePage();
             m_matrix.navGoTo(rememberedDoc, page);
         }
     } else {
-        m_store->reattachActivePage();
+        reattachActivePage();
     }
     if (progress)
         progress->finish();
     if (!result)
-        m_store->toast(tr("Generation cancelled: a page failed to render."));
+        emit toast(controllerTr("Generation cancelled: a page failed to render."));
     return result;
 }
 
@@ -502,7 +544,7 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
 {
     if (!mergeMany) {
         if (m_pages.mode() == DocumentKinds::FlowMerge)
-            m_store->collapseToSinglePage();
+            m_mergeBatch.collapse();
         if (m_pages.mode() == DocumentKinds::FlowDocument)
             m_pagination.repaginateDocument();
         else
@@ -511,16 +553,16 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
     }
     if (m_pages.mode() != DocumentKinds::FlowMerge) {
         if (m_pages.mode() == DocumentKinds::FlowDocument)
-            m_store->collapseToSinglePage();
+            m_mergeBatch.collapse();
         buildMergeMatrix();
         return;
     }
     if (!rebuildRequested) {
         m_texts.cache().clear();
-        if (m_matrix.documentCount() == m_store->mergeDocumentCount()) {
+        if (m_matrix.documentCount() == m_merge.documentCount()) {
             repaginateDocument(m_matrix.activeDocIndex());
         } else {
-            m_store->collapseToSinglePage();
+            m_mergeBatch.collapse();
             buildMergeMatrix();
         }
         return;
@@ -534,9 +576,9 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
         return;
     const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
     if (!entry.complete && page >= entry.pageCount && entry.pageCount < FlowMatrix::kPageCap) {
-        m_store->detachActivePage();
+        detachActivePage();
         m_pagination.renderDocumentPages(doc, entry.pageCount, std::min(page, FlowMatrix::kPageCap - 1));
-        m_store->reattachActivePage();
+        reattachActivePage();
     }
     const int targetPage = std::min(std::max(m_matrix.documents()[std::size_t(doc)].pageCount - 1, 0), page);
     const int cell = m_matrix.cellForDocPage(doc, targetPage);
@@ -549,17 +591,17 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
 void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
 {
     const FlowDocumentEntry *first = m_matrix.documents().empty() ? nullptr : &m_matrix.documents().front();
-    if (m_matrix.documentCount() == count && m_store->stepSize() == step && (!first || first->row == start))
+    if (m_matrix.documentCount() == count && m_ties.stepSize() == step && (!first || first->row == start))
         return;
     const int activeDoc = m_matrix.docIndexForCell(m_pages.activeIndex());
     const int anchor = activeDoc >= 0 ? m_matrix.documents()[std::size_t(activeDoc)].row : start;
     m_pageSwitch.releasePagesKeepingCacheFiles();
-    m_store->dropAllPageSteps();
+    emit allPageStepsDropped();
     m_matrix.documents().clear();
     m_matrix.renderErrorCells().clear();
     m_texts.cache().clear();
     m_pages.setActiveIndex(-1);
-    m_store->setStepSize(step);
+    m_ties.setStepSize(step);
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
         FlowDocumentEntry entry = m_pagination.seedForRow(start + i * step);
@@ -571,8 +613,8 @@ void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
             nearest = i;
     }
     m_pages.setActiveIndex(m_matrix.cellForDocPage(nearest, 0));
-    m_store->fileCountChanged();
-    m_store->activeFileIndexChanged();
+    emit fileCountChanged();
+    emit activeFileIndexChanged();
     if (m_pages.activeIndex() >= 0) {
         m_pageSwitch.activate(m_pages.activeIndex());
         m_pageSwitch.restore(m_pages.activeIndex());

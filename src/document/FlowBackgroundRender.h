@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -8,19 +9,26 @@
 #include <memory>
 #include <vector>
 
-namespace rv::settings {
-class JSettings;
-}  // namespace rv::settings
+#include "document/DocumentKinds.h"
+
+namespace rvsvgcore {
+struct NSVGimage;
+}  // namespace rvsvgcore
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 
 namespace rv::document {
 
 class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
+class GenerationGuard;
+class MergeBatch;
+class MergeRows;
 class PageSwitch;
 class SnapshotCache;
 struct FlowDocumentEntry;
-struct MergePreflightFacts;
 class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
@@ -30,72 +38,47 @@ class LoadProgressHelper;
 // first; the flow-merge matrix of one document per CSV row group with its cell
 // budget; the re-pagination of one of its documents; the paging decision when
 // a flowed text is rendered; and the completion of every page before a
-// generation. Pages are laid out by flow pagination; the live document stays
-// with the document controller, reached through Store.
-// GUI thread only.
-class FlowBackgroundRender
+// generation. Pages are laid out by flow pagination; the live image is the
+// controller's, shared by reference, and what else the controller holds is
+// reached through Ties. GUI thread only.
+class FlowBackgroundRender : public QObject
 {
+    Q_OBJECT
+
 public:
-    // What background rendering asks of the document controller that holds the pages.
-    class Store
+    // What background rendering asks of the document controller that holds the live document.
+    struct Ties
     {
-    public:
-        virtual ~Store() = default;
-        virtual LoadProgressHelper *loadProgress() const = 0;
-
-        // ---- Modes ----
-        // A render, an activation or a batch load is under way.
-        virtual bool busy() const = 0;
-        virtual void setMergedForOutput(bool merged) = 0;
-        virtual void showSingleFileMode() = 0;
-        virtual void showFlowMergeMode() = 0;
-        virtual void collapseToSinglePage() = 0;
-
-        // ---- The merge ----
-        virtual const MergePreflightFacts &mergePreflight() const = 0;
-        virtual void clampMergeRowRange(int &start, int &end) const = 0;
-        virtual int mergeDocumentCount() const = 0;
-        virtual int stepSize() const = 0;
-        // Announces a changed step.
-        virtual void setStepSize(int step) = 0;
-        virtual void ensureRenderSeed() = 0;
+        // Null while no progress is shown.
+        std::function<LoadProgressHelper *()> loadProgress;
+        // Announces a changed mode.
+        std::function<void(DocumentKinds::DocumentMode mode)> setDocumentMode;
+        // The merge rows one page stands for; a change is announced.
+        std::function<int()> stepSize;
+        std::function<void(int step)> setStepSize;
         // Runs the build inside a committed load transaction.
-        virtual void inLoadTransaction(const std::function<void()> &build) = 0;
-
-        // ---- Pages ----
+        std::function<void(const std::function<void()> &build)> inLoadTransaction;
         // A new empty page of the current document.
-        virtual std::unique_ptr<PageSnapshot> newDocumentPage() const = 0;
-        // The live geometry into the active page's record and back.
-        virtual void detachActivePage() = 0;
-        virtual void reattachActivePage() = 0;
-        virtual bool liveImageShown() const = 0;
-        virtual void dropLiveImage() = 0;
-        virtual void clearLiveGeometry() = 0;
-        virtual void clearHasContent() = 0;
-
-        // ---- Layout steps ----
-        virtual int activeContextId() const = 0;
-        virtual void dropPageSteps(const QSet<int> &contextIds) = 0;
-        virtual void dropAllPageSteps() = 0;
-        virtual void activeContextChanged() = 0;
-
-        // ---- Announcements ----
-        virtual void waitWithEventLoop(int ms) = 0;
-        virtual void cellRenderStateChanged(int cell) = 0;
-        virtual void fileCountChanged() = 0;
-        virtual void activeFileIndexChanged() = 0;
-        virtual void pageStateChanged() = 0;
-        virtual void contentStateChanged() = 0;
-        virtual void matrixNavStateChanged() = 0;
-        virtual void blockingErrorChanged() = 0;
-        virtual void newSvgOpened() = 0;
-        virtual void toast(const QString &text) = 0;
+        std::function<std::unique_ptr<PageSnapshot>()> newDocumentPage;
     };
 
-    FlowBackgroundRender(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
-        SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts,
-        FlowPagination &pagination);
-    ~FlowBackgroundRender();
+    // The concerns background rendering works through.
+    struct Concerns
+    {
+        SnapshotCache &cache;
+        PageSwitch &pageSwitch;
+        FlowMatrix &matrix;
+        FlowTexts &texts;
+        FlowPagination &pagination;
+        GenerationGuard &guard;
+        MergeRows &merge;
+        MergeBatch &mergeBatch;
+    };
+
+    // grouping is the preview's, image the live document's; both outlive this.
+    FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
+        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    ~FlowBackgroundRender() override;
 
     // ---- The idle schedule ----
     void tick();
@@ -125,7 +108,31 @@ public:
     // Every page laid out, merged, before a generation; false when one failed.
     bool completeForGenerate();
 
+signals:
+    void cellRenderStateChanged(int cell);
+    void fileCountChanged();
+    void activeFileIndexChanged();
+    void pageStateChanged();
+    void matrixNavStateChanged();
+    void blockingErrorChanged();
+    void newSvgOpened();
+    void toast(const QString &text);
+    // The live document holds nothing any more.
+    void contentCleared();
+    // The active page's geometry is back in the preview.
+    void activePageReattached();
+    // The layout steps of pages that are gone.
+    void pageStepsDropped(const QSet<int> &contextIds);
+    void allPageStepsDropped();
+    void activeContextChanged();
+
 private:
+    // A render, an activation or a batch load is under way.
+    bool busy() const;
+    // The live geometry into the active page's record and back.
+    void detachActivePage();
+    void reattachActivePage();
+    int activeContextId() const;
     // Re-renders one discovered page; the document's discovery state stays as it was.
     bool rerenderKeepingState(int doc, int page);
     // Deletes the pages [first, first + count) and drops their layout steps.
@@ -134,7 +141,6 @@ private:
     // A new empty page standing for page 0 of a flow-merge document not yet rendered.
     std::unique_ptr<PageSnapshot> emptyPage(const FlowDocumentEntry &entry) const;
 
-    const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
     const DocumentContext &m_context;
     SnapshotCache &m_cache;
@@ -142,6 +148,12 @@ private:
     FlowMatrix &m_matrix;
     FlowTexts &m_texts;
     FlowPagination &m_pagination;
+    GenerationGuard &m_guard;
+    MergeRows &m_merge;
+    MergeBatch &m_mergeBatch;
+    rv::renderer::BezierGrouping *const m_grouping;
+    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
+    const Ties m_ties;
 };
 
 }  // namespace rv::document

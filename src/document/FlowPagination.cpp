@@ -9,15 +9,22 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
+#include "document/InputSourceStore.h"
+#include "document/LoadProgressHelper.h"
 #include "document/MergeFacts.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
+#include "document/TextDocumentRender.h"
 #include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/ResolvedTextStore.h"
@@ -36,32 +43,63 @@ constexpr int kOverflowMultiplePages = 4;
 constexpr int kFlowPageMode = 1;
 
 // The texts shown keep the controller's translation context.
-QString tr(const char *text)
+QString controllerTr(const char *text)
 {
     return QCoreApplication::translate("svgConverter", text);
 }
 
 }  // namespace
 
-FlowPagination::FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages,
-    const DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix,
-    FlowTexts &texts)
-    : m_store(std::move(store))
-    , m_pages(pages)
+FlowPagination::FlowPagination(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
+    rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties)
+    : m_pages(pages)
     , m_context(context)
-    , m_cache(cache)
-    , m_pageSwitch(pageSwitch)
-    , m_matrix(matrix)
-    , m_texts(texts)
+    , m_cache(concerns.cache)
+    , m_pageSwitch(concerns.pageSwitch)
+    , m_matrix(concerns.matrix)
+    , m_texts(concerns.texts)
+    , m_textRender(concerns.textRender)
+    , m_content(concerns.content)
+    , m_guard(concerns.guard)
+    , m_merge(concerns.merge)
+    , m_dataMerge(concerns.dataMerge)
+    , m_sources(concerns.sources)
+    , m_grouping(grouping)
+    , m_image(image)
+    , m_ties(std::move(ties))
 { }
 
 FlowPagination::~FlowPagination() = default;
+
+void FlowPagination::dropAllPages()
+{
+    m_image.reset();
+    m_grouping->clearContents();
+    m_pages.clear();
+    emit allPageStepsDropped();
+}
+
+void FlowPagination::parkLiveInFirstPage()
+{
+    PageSnapshot &first = *m_pages.front();
+    if (!first.grouping)
+        first.grouping = std::make_unique<rv::renderer::BezierGrouping>();
+    first.grouping->swapContents(*m_grouping);
+    m_pageSwitch.park(0, 0);
+    m_image.reset();
+}
+
+void FlowPagination::finishLoadProgress()
+{
+    if (LoadProgressHelper *progress = m_ties.loadProgress())
+        progress->finish();
+}
 
 // ---- Seeds ----
 
 FlowDocumentEntry FlowPagination::seedForRow(int row) const
 {
-    return m_texts.seedForRow(row, m_store->rerollToken(), m_store->rowSeedBase());
+    return m_texts.seedForRow(row, m_context.rerollToken(), m_merge.seedBase());
 }
 
 // ---- The text of a document ----
@@ -70,14 +108,14 @@ bool FlowPagination::unmergedPreview() const
 {
     const rv::settings::JSettings *settings = m_context.settings();
     return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge()
-        && !m_finalRenderActive && !m_store->mergedForOutput();
+        && !m_finalRenderActive && !m_guard.state().mergedForOutput;
 }
 
 std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
 {
     if (m_matrix.documents().empty()) {
         const rv::settings::JSettings *settings = m_context.settings();
-        const MergePreflightFacts &facts = m_store->mergePreflight();
+        const MergePreflightFacts &facts = m_merge.facts();
         if (settings && settings->textDataMergeEnabled() && facts.hasRun && facts.csvValid)
             return {settings->textDataRowStart() + doc * (facts.maxFutureOffset + 1), false};
         return {-1, false};
@@ -92,18 +130,18 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
     if (!m_context.settings())
         return key;
     if (merge)
-        m_store->ensureMergePreflight();
+        m_dataMerge.ensurePreflight();
     else
-        m_store->ensureSignatureTokensFact();
-    const std::optional<std::int32_t> revision = m_store->templateRevision();
+        m_dataMerge.ensureSignatureTokensFact();
+    const std::optional<std::int32_t> revision = m_content.templates().revision(0);
     if (!revision)
         return key;
     const int flags = explicitIntent
         ? ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0)
         : 0;
-    const rv::text::ResolvedTextKey effective = m_store->effectiveRowSeed(row, flags);
-    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
-    const MergePreflightFacts &facts = m_store->mergePreflight();
+    const rv::text::ResolvedTextKey effective = m_content.effectiveRowSeed(0, row, flags);
+    rv::settings::TextRenderSettings settings = m_textRender.settings();
+    const MergePreflightFacts &facts = m_merge.facts();
     settings.dataMergeEnabled = merge;
     key.docIndex = effective.docId;
     key.effectiveRow = effective.row;
@@ -131,24 +169,23 @@ bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &re
 {
     if (!ensureContentLive())
         return false;
-    rv::text::TextDocumentHandler *document = m_store->textDocument();
+    rv::text::TextDocumentHandler *document = m_textRender.document();
     document->rebuildSvgBody();
     resolved = false;
     if (unmergedPreview()) {
-        const rv::text::TextContent *stored = m_store->storedTemplate();
+        const rv::text::TextContent *stored = m_content.templates().find(0);
         svg = stored ? document->generateSvgFor(*stored) : document->generateSvg();
         return !svg.empty();
     }
     const int flags = ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0);
-    rv::text::TextContent content;
-    QString error;
-    if (m_store->resolvedContent(row, flags, content, error)) {
-        svg = document->generateSvgFor(content);
+    const ResolvedContent found = m_content.resolve(0, row, flags);
+    if (found.ok) {
+        svg = document->generateSvgFor(found.content);
         resolved = true;
         return !svg.empty();
     }
     if (row >= 0 || merge) {
-        qCWarning(rvsvgcore::logSvg).noquote() << "Flow digest: resolve failed:" << error;
+        qCWarning(rvsvgcore::logSvg).noquote() << "Flow digest: resolve failed:" << found.error;
         return false;
     }
     svg = document->generateSvg();
@@ -157,12 +194,12 @@ bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &re
 
 bool FlowPagination::ensureContentLive()
 {
-    rv::text::TextDocumentHandler *document = m_store->textDocument();
+    rv::text::TextDocumentHandler *document = m_textRender.document();
     if (!document)
         return false;
     if (rv::text::countContentWords(document->content()) >= 1)
         return true;
-    if (const rv::text::TextContent *stored = m_store->storedTemplate();
+    if (const rv::text::TextContent *stored = m_content.templates().find(0);
         stored && rv::text::countContentWords(*stored) >= 1) {
         document->setContent(*stored);
         return true;
@@ -178,7 +215,7 @@ bool FlowPagination::ensureContentLive()
     }
     if (inputFile.isEmpty() || inputFile == QLatin1String("Unassigned"))
         return false;
-    if (m_store->reimportSource() && rv::text::countContentWords(document->content()) >= 1)
+    if (m_ties.reimportSource() && rv::text::countContentWords(document->content()) >= 1)
         return true;
     qCWarning(rvsvgcore::logSvg) << "ensureFlowContentLive: re-import from" << inputFile << "failed";
     return false;
@@ -186,19 +223,19 @@ bool FlowPagination::ensureContentLive()
 
 void FlowPagination::writeDigest()
 {
-    const rv::text::TextDocumentHandler *document = m_store->textDocument();
+    const rv::text::TextDocumentHandler *document = m_textRender.document();
     if (!document) {
         m_texts.setDigestPath(QString());
         return;
     }
-    m_texts.writeDigest(document->content(), m_store->sourcesRoot());
+    m_texts.writeDigest(document->content(), m_sources.root());
 }
 
 // ---- One page ----
 
 rv::settings::TextRenderSettings FlowPagination::renderSettings(int startWord, int seed)
 {
-    rv::settings::TextRenderSettings settings = m_store->textRenderSettings();
+    rv::settings::TextRenderSettings settings = m_textRender.settings();
     settings.overflow = kOverflowMultiplePages;
     settings.breakPolicy = m_context.settings() ? m_context.settings()->textBreakPolicy() : 0;
     settings.randomSeed = seed;
@@ -207,7 +244,7 @@ rv::settings::TextRenderSettings FlowPagination::renderSettings(int startWord, i
     settings.previewMerge = false;
     settings.csvFilePath.clear();
     settings.renderMode = kFlowPageMode;
-    if (const std::optional<CachedMergeFacts> facts = m_store->cachedMergePreflight())
+    if (const std::optional<CachedMergeFacts> facts = m_merge.cachedFacts())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
     return settings;
 }
@@ -217,8 +254,8 @@ bool FlowPagination::renderPage(const std::string &text, int startWord, int seed
     bool unmergedPreview)
 {
     const rv::text::TextEngineExecutor::SuspendScope suspend;
-    const rv::text::TextRenderResult result = m_store->renderThroughEngine(
-        text, rv::text::textRenderRequestFrom(renderSettings(startWord, seed)));
+    const rv::text::TextRenderResult result
+        = m_textRender.render(text, rv::text::textRenderRequestFrom(renderSettings(startWord, seed)));
     const bool errorDiagnostic = std::any_of(result.warnings.begin(), result.warnings.end(),
         [](const rv::text::TextRenderWarning &warning) { return warning.code >= 1 && warning.code <= 99; });
     if (!result.ok || errorDiagnostic) {
@@ -232,7 +269,7 @@ bool FlowPagination::renderPage(const std::string &text, int startWord, int seed
         return false;
     }
 
-    page = m_store->showRendered(result.svg);
+    page = m_ties.showRendered(result.svg);
     if (!page)
         return false;
     page->flowStartWord = startWord;
@@ -275,7 +312,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
     const std::size_t pagesBefore = m_pages.size();
     const auto announceGrowth = [&] {
         if (m_pages.size() > pagesBefore)
-            m_store->fileCountChanged();
+            emit fileCountChanged();
     };
     FlowDocumentEntry *entry = &m_matrix.documents()[std::size_t(doc)];
     int startWord = 0;
@@ -301,7 +338,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
         const QString found = m_cache.findFlowMergeCache(std::max(entry->row, 0), p,
-            m_store->contentDigestFor(m_context.docId()), m_store->expectedCsvHash());
+            m_ties.contentDigestFor(m_context.docId()), m_merge.expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             page->changed = false;
@@ -381,11 +418,11 @@ void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
 
 void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
 {
-    if (!m_store->textDocument()) {
-        m_store->finishLoadProgress();
+    if (!m_textRender.document()) {
+        finishLoadProgress();
         return;
     }
-    m_store->ensureRenderSeed();
+    m_merge.ensureSeedBase();
     m_matrix.documents().clear();
     FlowDocumentEntry entry = seedForRow(-1);
     m_matrix.documents().push_back(entry);
@@ -394,7 +431,7 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     const std::string *text = documentText(0);
     if (!text) {
         m_matrix.documents().clear();
-        m_store->finishLoadProgress();
+        finishLoadProgress();
         return;
     }
     const std::string svg = *text;
@@ -403,7 +440,7 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
     m_texts.lookup(0, resolved, unmergedPreview);
 
     m_matrix.holdDisplayedFileCount(int(m_pages.size()));
-    m_store->dropAllPages();
+    dropAllPages();
     m_pages.setActiveIndex(-1);
     m_matrix.renderErrorCells().clear();
     m_matrix.clearNavFillPending();
@@ -427,20 +464,20 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
             table.complete = next >= total;
         }
     }
-    m_store->finishLoadProgress();
+    finishLoadProgress();
     if (m_pages.empty()) {
         m_matrix.documents().clear();
         m_keptLiveCell = -1;
         return;
     }
     m_matrix.documents().front().pageCount = int(m_pages.size());
-    m_store->setFlowDocumentMode();
+    m_ties.setDocumentMode(DocumentKinds::FlowDocument);
     m_pages.setActiveIndex(std::min(int(m_pages.size()) - 1, keepCell));
     m_pageSwitch.activate(m_pages.activeIndex());
     m_pageSwitch.restore(m_pages.activeIndex());
     m_keptLiveCell = -1;
-    m_store->fileCountChanged();
-    m_store->activeFileIndexChanged();
+    emit fileCountChanged();
+    emit activeFileIndexChanged();
     m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
@@ -451,19 +488,19 @@ void FlowPagination::repaginateDocument()
     ensureContentLive();
     rebuildDocumentTable(0, 0);
     if (m_pages.empty()) {
-        m_store->showNoPages();
+        m_ties.showNoPages();
         return;
     }
     // Page 0 goes back into its record so that discovery can render others.
-    m_store->parkLiveInFirstPage();
+    parkLiveInFirstPage();
     m_pages.setActiveIndex(0);
 
     discoverUpToStartWord(0, readingWord);
     const int target = m_matrix.nearestPageToWord(0, readingWord);
     activateAndRestore(target);
-    m_store->fileCountChanged();
-    m_store->activeFileIndexChanged();
-    m_store->pageStateChanged();
+    emit fileCountChanged();
+    emit activeFileIndexChanged();
+    emit pageStateChanged();
     m_matrix.refreshTotalPageEstimate();
     m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
@@ -474,18 +511,19 @@ void FlowPagination::reportPageCap(int cap)
 {
     qCWarning(rvsvgcore::logSvg) << "Flow: page cap" << cap << "reached at page" << cap
                                  << "- halting pagination";
-    m_store->blockingErrorChanged();
+    emit blockingErrorChanged();
     if (m_pageCapNoticeShown)
         return;
     m_pageCapNoticeShown = true;
-    m_store->toast(tr("Each document is limited to %1 pages; the text was cut short.").arg(cap));
+    emit toast(controllerTr("Each document is limited to %1 pages; the text was cut short.").arg(cap));
 }
 
 void FlowPagination::reportNoAdvance()
 {
     qCWarning(rvsvgcore::logSvg) << "Flow: engine reported a non-advancing next-word"
                                  << "- halting pagination for this document";
-    m_store->toast(tr("A page failed to advance during text flow pagination; the document was truncated."));
+    emit toast(
+        controllerTr("A page failed to advance during text flow pagination; the document was truncated."));
 }
 
 void FlowPagination::reportRenderFailure(const rv::text::TextRenderResult &result)
@@ -494,7 +532,7 @@ void FlowPagination::reportRenderFailure(const rv::text::TextRenderResult &resul
     if (error.isEmpty())
         error = QString::fromStdString(rv::text::fatalRenderError(result.warnings));
     qCWarning(rvsvgcore::logSvg).noquote() << "Flow: render failed:" << error;
-    m_store->toast(tr("Rendering stopped during text flow: %1").arg(error));
+    emit toast(controllerTr("Rendering stopped during text flow: %1").arg(error));
 }
 
 // ---- Activating an empty flowed page ----
@@ -512,7 +550,7 @@ bool FlowPagination::activatePage(int index)
     SnapshotCache &cache = m_cache;
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
-            m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
+            m_ties.contentDigestFor(page->docId), m_merge.expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             if (cache.read(*page))
@@ -522,8 +560,8 @@ bool FlowPagination::activatePage(int index)
         }
     }
     // A page pinned to other content waits for the restore to lay its document out again.
-    if ((!page->contentDigest.isEmpty() && page->contentDigest != m_store->contentDigestFor(page->docId))
-        || (!page->csvHash.isEmpty() && page->csvHash != m_store->csvHashForSnapshot()))
+    if ((!page->contentDigest.isEmpty() && page->contentDigest != m_ties.contentDigestFor(page->docId))
+        || (!page->csvHash.isEmpty() && page->csvHash != m_merge.expectedCsvHash()))
         return false;
     if (page->flowStartWord < 0)
         return renderDocumentPages(doc, entry.pageCount, pageInDoc);
@@ -566,7 +604,7 @@ void FlowPagination::rebuildEmptyCell(int index)
 {
     const PageSnapshot *old = m_pages.at(index);
     if (index != m_pages.activeIndex() || !old || old->placeholder || old->flowStartWord < 0
-        || !m_store->liveGeometryEmpty() || m_matrix.renderErrorCells().contains(index))
+        || !m_grouping->curves.empty() || m_matrix.renderErrorCells().contains(index))
         return;
     const int doc = m_matrix.docIndexForCell(index);
     if (doc < 0)
@@ -590,7 +628,7 @@ void FlowPagination::rebuildEmptyCell(int index)
     made->state = PageSnapshot::Active;
     made->changed = true;
     made->contextId = old->contextId;
-    m_store->adoptLivePage(index, std::move(made));
+    m_ties.adoptLivePage(index, std::move(made));
     qCInfo(rvsvgcore::logSvg) << "restore backstop: rebuilt empty flow cell" << index << "from pinned digest";
 }
 

@@ -1,114 +1,98 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "document/DocumentKinds.h"
 #include "document/FlowDocument.h"
 
 namespace rv::settings {
-class JSettings;
 struct TextRenderSettings;
 }  // namespace rv::settings
+namespace rvsvgcore {
+struct NSVGimage;
+}  // namespace rvsvgcore
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
 
 namespace rv::text {
-struct TextRenderRequest;
 struct TextRenderResult;
-}  // namespace rv::text
-namespace rv::text {
-class TextDocumentHandler;
-struct ResolvedTextKey;
-struct TextContent;
 }  // namespace rv::text
 
 namespace rv::document {
 
+class ContentResolution;
+class DataMerge;
 class FlowMatrix;
 class FlowTexts;
+class GenerationGuard;
+class InputSourceStore;
+class MergeRows;
 class PageSwitch;
 class SnapshotCache;
-struct CachedMergeFacts;
-struct MergePreflightFacts;
+class TextDocumentRender;
 class DocumentContext;
 class DocumentPages;
+class LoadProgressHelper;
 struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
 // from (resolved, cached and kept alive through the flow digest), one page
 // rendered from a start word, the discovery of further pages, the single flow
 // document with its re-pagination, and the reports when a document is cut
-// short. The live document and the text resolution stay with the document
-// controller, reached through Store; which cells belong to which
+// short. The live image is the controller's, shared by reference; what else
+// the controller holds is reached through Ties. Which cells belong to which
 // document is kept by the flow matrix. GUI thread only.
-class FlowPagination
+class FlowPagination : public QObject
 {
+    Q_OBJECT
+
 public:
-    // What pagination asks of the document controller that holds the pages.
-    class Store
+    // What pagination asks of the document controller that holds the live document.
+    struct Ties
     {
-    public:
-        virtual ~Store() = default;
-
-        // ---- Seeds and the text's source ----
-        virtual std::int32_t rerollToken() const = 0;
-        virtual std::int32_t rowSeedBase() const = 0;
-        virtual void ensureRenderSeed() = 0;
-        // A generation already resolved the merge for its output.
-        virtual bool mergedForOutput() const = 0;
-        virtual const MergePreflightFacts &mergePreflight() const = 0;
-        virtual void ensureMergePreflight() = 0;
-        virtual void ensureSignatureTokensFact() = 0;
-        virtual std::optional<CachedMergeFacts> cachedMergePreflight() = 0;
-        // The template store's entry of the text document.
-        virtual std::optional<std::int32_t> templateRevision() const = 0;
-        virtual const rv::text::TextContent *storedTemplate() const = 0;
-        virtual rv::text::ResolvedTextKey effectiveRowSeed(int row, int flags) const = 0;
-        virtual rv::settings::TextRenderSettings textRenderSettings() const = 0;
-        // The content of the text document for a row; false with the error when it failed.
-        virtual bool resolvedContent(int row, int flags, rv::text::TextContent &content, QString &error) = 0;
-        virtual rv::text::TextDocumentHandler *textDocument() const = 0;
+        // Null while no progress is shown.
+        std::function<LoadProgressHelper *()> loadProgress;
+        // Announces a changed mode.
+        std::function<void(DocumentKinds::DocumentMode mode)> setDocumentMode;
         // The input file loaded into the text document handler again; false when it did not load.
-        virtual bool reimportSource() = 0;
-        virtual QString sourcesRoot() const = 0;
-        virtual rv::text::TextRenderResult renderThroughEngine(
-            const std::string &svg, const rv::text::TextRenderRequest &request)
-            = 0;
-
-        // ---- Pages ----
+        std::function<bool()> reimportSource;
         // The rendered SVG parsed and shown as the live document, captured as
         // a page; nullptr when it did not parse.
-        virtual std::unique_ptr<PageSnapshot> showRendered(const std::string &svg) = 0;
-        virtual QByteArray contentDigestFor(const QString &docId) = 0;
-        virtual QByteArray expectedCsvHash() const = 0;
-        virtual QByteArray csvHashForSnapshot() const = 0;
-        // The live document, every page and their layout steps are gone.
-        virtual void dropAllPages() = 0;
-        // The live geometry goes back into page 0's record.
-        virtual void parkLiveInFirstPage() = 0;
+        std::function<std::unique_ptr<PageSnapshot>(const std::string &svg)> showRendered;
+        std::function<QByteArray(const QString &docId)> contentDigestFor;
         // Nothing could be flowed: a single empty file, announced.
-        virtual void showNoPages() = 0;
-        virtual void setFlowDocumentMode() = 0;
+        std::function<void()> showNoPages;
         // A page made again for the active cell becomes the live document.
-        virtual void adoptLivePage(int cell, std::unique_ptr<PageSnapshot> page) = 0;
-        virtual bool liveGeometryEmpty() const = 0;
-        virtual void finishLoadProgress() = 0;
-
-        // ---- Announcements ----
-        virtual void fileCountChanged() = 0;
-        virtual void activeFileIndexChanged() = 0;
-        virtual void pageStateChanged() = 0;
-        virtual void blockingErrorChanged() = 0;
-        virtual void toast(const QString &text) = 0;
+        std::function<void(int cell, std::unique_ptr<PageSnapshot> page)> adoptLivePage;
     };
 
-    FlowPagination(std::unique_ptr<Store> store, DocumentPages &pages, const DocumentContext &context,
-        SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, FlowTexts &texts);
-    ~FlowPagination();
+    // The concerns pagination works through.
+    struct Concerns
+    {
+        SnapshotCache &cache;
+        PageSwitch &pageSwitch;
+        FlowMatrix &matrix;
+        FlowTexts &texts;
+        TextDocumentRender &textRender;
+        ContentResolution &content;
+        const GenerationGuard &guard;
+        MergeRows &merge;
+        DataMerge &dataMerge;
+        const InputSourceStore &sources;
+    };
+
+    // grouping is the preview's, image the live document's; both outlive this.
+    FlowPagination(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
+        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    ~FlowPagination() override;
 
     // ---- Texts ----
     // A new table entry for a CSV row (-1 for the single flow document).
@@ -155,7 +139,21 @@ public:
     bool &finalRenderActive() { return m_finalRenderActive; }
     bool finalRenderActive() const { return m_finalRenderActive; }
 
+signals:
+    void fileCountChanged();
+    void activeFileIndexChanged();
+    void pageStateChanged();
+    void blockingErrorChanged();
+    void toast(const QString &text);
+    // Every page is gone, and with them their layout steps.
+    void allPageStepsDropped();
+
 private:
+    // The live document, every page and their layout steps are gone.
+    void dropAllPages();
+    // The live geometry goes back into page 0's record.
+    void parkLiveInFirstPage();
+    void finishLoadProgress();
     bool unmergedPreview() const;
     // The merge intent of a document's text and the row it is resolved for.
     std::pair<int, bool> rowAndIntent(int doc) const;
@@ -163,13 +161,21 @@ private:
     bool resolveText(int row, bool merge, std::string &svg, bool &resolved);
     void placePage(int page, std::unique_ptr<PageSnapshot> snapshot);
 
-    const std::unique_ptr<Store> m_store;
     DocumentPages &m_pages;
     const DocumentContext &m_context;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;
     FlowTexts &m_texts;
+    TextDocumentRender &m_textRender;
+    ContentResolution &m_content;
+    const GenerationGuard &m_guard;
+    MergeRows &m_merge;
+    DataMerge &m_dataMerge;
+    const InputSourceStore &m_sources;
+    rv::renderer::BezierGrouping *const m_grouping;
+    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
+    const Ties m_ties;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;

@@ -10,14 +10,18 @@
 
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
 #include "document/SnapshotCache.h"
+#include "document/TextDocumentRender.h"
+#include "document/svgConverter.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextEngineExecutor.h"
@@ -27,22 +31,45 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(const MergeRows &rows, DocumentPages &pages, DocumentContext &context,
-    SnapshotCache &cache, PageSwitch &pageSwitch, FlowMatrix &matrix, std::unique_ptr<Store> store)
-    : m_rows(rows)
+MergeBatch::MergeBatch(svgConverter &controller, LiveDocument live, const MergeRows &rows,
+    DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
+    const TextDocumentRender &textRender, FlowMatrix &matrix, FlowBackgroundRender &background)
+    : m_controller(controller)
+    , m_live(std::move(live))
+    , m_rows(rows)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
     , m_pageSwitch(pageSwitch)
+    , m_textRender(textRender)
     , m_matrix(matrix)
-    , m_store(std::move(store))
+    , m_background(background)
 { }
 
 MergeBatch::~MergeBatch() = default;
 
+std::unique_ptr<PageSnapshot> MergeBatch::emptyPage(std::int32_t row) const
+{
+    auto page = std::make_unique<PageSnapshot>();
+    // A row's page is placed where the user placed the document.
+    if (const rv::settings::JSettings *settings = m_context.settings()) {
+        page->scale = settings->svgScale();
+        page->xOffset = settings->svgXoffset();
+        page->yOffset = settings->svgYoffset();
+        page->rotation = settings->svgRotation();
+    }
+    page->docId = m_context.docId();
+    page->documentKind = m_context.sourceKind();
+    page->inputFile = m_context.inputFile();
+    page->mergeRowNumber = row;
+    page->state = PageSnapshot::Empty;
+    page->illustratorRescaleRequested = m_controller.requestIllustratorRescale();
+    page->illustratorScaling = m_controller.illustratorRescaleState();
+    return page;
+}
+
 void MergeBatch::expand()
 {
-    Store &store = *m_store;
     const MergePreflightFacts &facts = m_rows.facts();
     rv::settings::JSettings *settings = m_context.settings();
     // Only merge fields make pages: a document without them stays one page.
@@ -60,7 +87,7 @@ void MergeBatch::expand()
     int newIndex = 0;
     std::vector<std::unique_ptr<PageSnapshot>> pages;
     for (int k = 0; k < count; ++k) {
-        pages.push_back(store.emptyPage(first + k * step));
+        pages.push_back(emptyPage(first + k * step));
         if (first + k * step == currentRow && newIndex == 0)
             newIndex = k;
     }
@@ -68,23 +95,22 @@ void MergeBatch::expand()
     // The live document becomes the page of its row; when its row is not
     // among the new ones it takes the row of the slot it fills, so every
     // page keeps the row its place says.
-    std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
+    std::unique_ptr<PageSnapshot> live = m_live.capture();
     live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
-    store.releaseImage();
+    m_live.releaseImage();
     m_pages.replaceAll(std::move(pages));
     m_pages[std::size_t(newIndex)] = std::move(live);
-    store.adoptPageAsLive(newIndex);
-    store.becomeMergeBatch();
+    m_live.adopt(newIndex);
+    m_controller.setDocumentMode(DocumentKinds::MergeBatch);
     m_cache.initStore();
-    store.fileCountChanged();
-    store.activeIndexChanged(m_pages.activeIndex());
-    if (LayoutHistory *history = store.layoutHistory())
+    emit fileCountChanged(m_pages.count());
+    emit activeFileIndexChanged(m_pages.activeIndex());
+    if (LayoutHistory *history = m_controller.layoutHistory())
         history->dropAllPageSteps();
 }
 
 void MergeBatch::collapse()
 {
-    Store &store = *m_store;
     FlowMatrix &matrix = m_matrix;
     // The count shown must not drop while a flow rebuild makes the pages again.
     matrix.displayedFileCountLatch()
@@ -92,30 +118,29 @@ void MergeBatch::collapse()
     m_pages.clear();
     matrix.documents().clear();
     matrix.renderErrorCells().clear();
-    store.clearNavFillPending();
-    if (LayoutHistory *history = store.layoutHistory())
+    matrix.clearNavFillPending();
+    if (LayoutHistory *history = m_controller.layoutHistory())
         history->dropAllPageSteps();
 
-    if (store.hasLoadedFile()) {
-        m_pages.push_back(store.pageFromCurrentDocument());
-        store.adoptPageAsLive(0);
+    if (!m_controller.loadedFileString().isEmpty()) {
+        m_pages.push_back(m_live.capture());
+        m_live.adopt(0);
     } else {
         m_pages.setActiveIndex(-1);
     }
-    store.becomeSingleFile();
-    store.fileCountChanged();
-    store.activeIndexChanged(m_pages.activeIndex());
-    if (LayoutHistory *history = store.layoutHistory())
+    m_controller.setDocumentMode(DocumentKinds::SingleFile);
+    emit fileCountChanged(m_pages.count());
+    emit activeFileIndexChanged(m_pages.activeIndex());
+    if (LayoutHistory *history = m_controller.layoutHistory())
         history->dropAllPageSteps();
 }
 
 void MergeBatch::load()
 {
-    Store &store = *m_store;
-    const std::unique_ptr<Store::Load> transaction = store.openLoad();
+    LoadTransaction transaction(m_controller, LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspended;
     if (!m_context.hasText()) {
-        store.loadError(QStringLiteral("Current document has no text content to merge"));
+        emit loadError(QStringLiteral("Current document has no text content to merge"));
         return;
     }
 
@@ -125,38 +150,38 @@ void MergeBatch::load()
             [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
         if (stale)
             m_pageSwitch.invalidateParked();
-        transaction->commit();
+        transaction.commit();
         return;
     }
 
     QString error;
-    const std::optional<std::string> source = store.sourceText(&error);
+    const std::optional<std::string> source = m_live.sourceText(&error);
     if (!source) {
-        store.loadError(error);
+        emit loadError(error);
         return;
     }
-    const rv::settings::TextRenderSettings renderSettings = store.renderSettings();
+    const rv::settings::TextRenderSettings renderSettings = m_textRender.settings();
     const rv::text::MergePreflightFacts facts = rv::text::preflightMergeWithFonts(
         *source, renderSettings.csvFilePath, rv::text::textRenderRequestFrom(renderSettings));
     if (!facts.completed) {
-        store.loadError(QString::fromStdString(facts.error));
+        emit loadError(QString::fromStdString(facts.error));
         return;
     }
     if (!facts.hasFields) {
         // Nothing of the CSV would reach the pages: the document stays as it is.
-        transaction->commit();
+        transaction.commit();
         return;
     }
     if (renderSettings.csvFilePath.empty()) {
-        store.loadError(QStringLiteral("No CSV file selected for data merge"));
+        emit loadError(QStringLiteral("No CSV file selected for data merge"));
         return;
     }
     if (!facts.csvValid) {
-        store.loadError(csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
+        emit loadError(csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
         return;
     }
     if (facts.csvRowCount == 0) {
-        store.loadError(QStringLiteral("CSV file has no data rows"));
+        emit loadError(QStringLiteral("CSV file has no data rows"));
         return;
     }
 
@@ -176,30 +201,30 @@ void MergeBatch::load()
         settings->setTextPreviewMerge(true);
     const QString inputPath = m_context.inputFile();
     m_pages.setBatchLoadInProgress(true);
-    store.keepOnlyCurrentDocument();
+    m_live.keepOnlyCurrent();
     const QString docId = m_context.docId();
 
     for (int i = 0; i < count; ++i) {
         const std::int32_t row = first + i * step;
-        std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
+        std::unique_ptr<PageSnapshot> page = emptyPage(row);
         page->inputFile = inputPath;
         page->loadedFileString = inputPath;
         page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
                                                                              : rv::text::newRandomSeed();
-        page->seedValidationToken = store.rerollToken();
+        page->seedValidationToken = m_context.rerollToken();
         m_pages.push_back(std::move(page));
     }
-    store.fileCountChanged();
+    emit fileCountChanged(m_pages.count());
 
     PageSnapshot &firstPage = *m_pages.front();
-    LoadProgressHelper *progress = store.loadProgress();
+    LoadProgressHelper *progress = m_controller.loadProgress();
     if (progress)
         progress->setHeading(
             QCoreApplication::translate("svgConverter", "Rendering row %1...").arg(firstPage.mergeRowNumber));
     m_context.setDocId(docId);
-    const bool loaded = store.loadPage(
-        inputPath, firstPage.mergeRowNumber, firstPage.randSeed, firstPage.illustratorRescaleRequested);
-    std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
+    const bool loaded = m_controller.loadDocumentInternal(inputPath, firstPage.mergeRowNumber,
+        firstPage.randSeed, false, firstPage.illustratorRescaleRequested, false);
+    std::unique_ptr<PageSnapshot> live = m_live.capture();
     live->mergeRowNumber = firstPage.mergeRowNumber;
     live->contextId = firstPage.contextId;
     live->randSeed = firstPage.randSeed;
@@ -215,25 +240,24 @@ void MergeBatch::load()
     m_pages.setBatchLoadInProgress(false);
     if (progress) {
         progress->finish();
-        store.waitWithEventLoop(16);
+        svgConverter::waitWithEventLoop(16);
     }
     if (settings)
         settings->setTextPreviewMerge(previewWas);
-    store.becomeMergeBatch();
+    m_controller.setDocumentMode(DocumentKinds::MergeBatch);
     m_pages.setActiveIndex(0);
     m_pageSwitch.restore(0);
-    store.activeIndexChanged(0);
-    store.newDocumentOpened();
-    if (LayoutHistory *history = store.layoutHistory())
+    emit activeFileIndexChanged(0);
+    emit newDocumentOpened();
+    if (LayoutHistory *history = m_controller.layoutHistory())
         history->clearAll();
     if (loaded)
-        transaction->commit();
+        transaction.commit();
     m_previewMergeGuard = false;
 }
 
 void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
 {
-    Store &store = *m_store;
     if (m_pages.activationInProgress() || !m_rows.facts().hasRun)
         return;
     int start = startRow;
@@ -243,16 +267,18 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     const int count = std::max(1, (end - start + 1) / step);
 
     if (m_pages.mode() == DocumentKinds::FlowMerge) {
-        store.rebuildFlowMergeRows(start, count, step);
+        m_background.rebuildMergeRows(start, count, step);
         return;
     }
     if (m_pages.mode() != DocumentKinds::MergeBatch) {
-        if (store.stepSize() != step)
-            store.setStepSize(step, true);
+        if (m_controller.stepSize() != step) {
+            m_live.setStepSize(step);
+            emit pageStateChanged();
+        }
         return;
     }
     const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
-    if (int(m_pages.size()) == count && store.stepSize() == step
+    if (int(m_pages.size()) == count && m_controller.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
         return;
 
@@ -265,20 +291,20 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
         const int row = start + i * step;
-        std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
+        std::unique_ptr<PageSnapshot> page = emptyPage(row);
         page->randSeed = 0;
         m_pages.push_back(std::move(page));
         if (std::abs(row - anchor) < std::abs(m_pages[std::size_t(nearest)]->mergeRowNumber - anchor))
             nearest = i;
     }
-    store.setStepSize(step, false);
+    m_live.setStepSize(step);
     m_pages.setActiveIndex(nearest);
-    store.fileCountChanged();
-    store.activeIndexChanged(nearest);
+    emit fileCountChanged(m_pages.count());
+    emit activeFileIndexChanged(nearest);
     m_pageSwitch.activate(nearest);
     m_pageSwitch.restore(nearest);
     m_rowRangeRebuildActive = rebuildWas;
-    if (LayoutHistory *history = store.layoutHistory())
+    if (LayoutHistory *history = m_controller.layoutHistory())
         history->dropAllPageSteps();
 }
 

@@ -10,17 +10,27 @@
 
 #include <algorithm>
 
+#include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
+#include "document/CollectionModelManager.h"
+#include "document/DataMerge.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
+#include "document/LoadTransaction.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
+#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolLibrary.h"
 
 namespace rv::document {
 
@@ -48,16 +58,46 @@ QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 
 }  // namespace
 
-PageSwitch::PageSwitch(DocumentPages &pages, const DocumentContext &context, SnapshotCache &cache,
-    FlowMatrix &matrix, std::unique_ptr<Store> store)
-    : m_pages(pages)
+PageSwitch::PageSwitch(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+    DocumentContext &context, SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix)
+    : m_controller(controller)
+    , m_live(std::move(live))
+    , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
+    , m_rows(rows)
     , m_matrix(matrix)
-    , m_store(std::move(store))
 { }
 
 PageSwitch::~PageSwitch() = default;
+
+void PageSwitch::loadPageSource(const PageSnapshot &page)
+{
+    m_context.setDocId(page.docId);
+    m_controller.loadDocumentInternal(
+        page.inputFile, page.mergeRowNumber, page.randSeed, false, page.illustratorRescaleRequested, false);
+}
+
+void PageSwitch::attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
+    FlowBackgroundRender &background, ActivePageRender &render)
+{
+    m_dataMerge = &dataMerge;
+    m_placement = &placement;
+    m_pagination = &pagination;
+    m_background = &background;
+    m_render = &render;
+}
+
+QByteArray PageSwitch::contentDigestFor(const QString &docId) const
+{
+    return m_controller.contentDigestFor(docId);
+}
+
+rv::tools::RvToolAssignmentManager *PageSwitch::assignmentManager() const
+{
+    rv::tools::RvToolLibrary *library = m_controller.toolLibrary();
+    return library ? library->toolAssignmentManager() : nullptr;
+}
 
 void PageSwitch::noteUserInteraction()
 {
@@ -69,7 +109,6 @@ void PageSwitch::noteUserInteraction()
 void PageSwitch::setActiveIndex(int index)
 {
     noteUserInteraction();
-    Store &s = *m_store;
     if (!m_pages.at(index) || index == m_pages.activeIndex())
         return;
     if (m_pages.activationInProgress()) {
@@ -79,7 +118,8 @@ void PageSwitch::setActiveIndex(int index)
         return;
     }
 
-    s.inRenderTransaction([&] {
+    {
+        LoadTransaction transaction(m_controller, LoadTransaction::Render);
         {
             ActivationScope activating(m_pages);
             QElapsedTimer clock;
@@ -90,11 +130,11 @@ void PageSwitch::setActiveIndex(int index)
                 syncActivePositioning();
                 syncActiveGroupingOrder();
                 if (outgoing->grouping)
-                    outgoing->grouping->swapContents(s.liveGrouping());
+                    outgoing->grouping->swapContents(*m_controller.grouping());
                 else
-                    s.liveGrouping().clearContents();
+                    m_controller.grouping()->clearContents();
                 park(oldIndex, -1);
-                s.dropLiveImage();
+                m_live.releaseImage();
             }
             const qint64 outgoingMs = clock.elapsed();
             m_pages.setActiveIndex(index);
@@ -108,8 +148,9 @@ void PageSwitch::setActiveIndex(int index)
                 << activatedMs - outgoingMs << "ms, restore" << totalMs - activatedMs << "ms, total"
                 << totalMs << "ms";
         }
-        s.activeFileIndexChanged();
-    });
+        emit activeFileIndexChanged(m_pages.activeIndex());
+        transaction.commit();
+    }
 }
 
 void PageSwitch::park(int index, int pageInDoc)
@@ -132,7 +173,6 @@ void PageSwitch::activate(int index)
     PageSnapshot *page = m_pages.at(index);
     if (!page || page->placeholder)
         return;
-    Store &s = *m_store;
     SnapshotCache &cache = m_cache;
     const auto emptyPage = [](PageSnapshot &p) {
         p.state = PageSnapshot::Empty;
@@ -150,7 +190,8 @@ void PageSwitch::activate(int index)
         // A merge page's file name says what it was rendered from.
         if (page->mergeRowNumber >= 0) {
             const auto name = SnapshotCache::parseMergeCacheName(QFileInfo(page->cacheFilePath).fileName());
-            if (!name.valid || name.digest != s.contentDigestFor(page->docId) || name.csvHash != s.csvHash())
+            if (!name.valid || name.digest != contentDigestFor(page->docId)
+                || name.csvHash != m_rows.expectedCsvHash())
                 emptyPage(*page);
         }
     }
@@ -170,13 +211,13 @@ void PageSwitch::activate(int index)
     if (page->state != PageSnapshot::Empty)
         return;
     if (m_pages.inFlowMode()) {
-        s.activateFlowPage(index);
+        m_pagination->activatePage(index);
         return;
     }
 
     if (page->mergeRowNumber >= 0) {
-        const QString found
-            = cache.findMergeCache(page->mergeRowNumber, s.contentDigestFor(page->docId), s.csvHash());
+        const QString found = cache.findMergeCache(
+            page->mergeRowNumber, contentDigestFor(page->docId), m_rows.expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             if (cache.read(*page))
@@ -193,20 +234,20 @@ void PageSwitch::rerenderEmptyPage(int index)
 {
     auto &pages = m_pages;
     PageSnapshot &old = *pages[std::size_t(index)];
-    if (old.seedValidationToken != m_store->rerollToken()) {
+    if (old.seedValidationToken != m_context.rerollToken()) {
         old.randSeed = rv::text::newRandomSeed();
-        old.seedValidationToken = m_store->rerollToken();
+        old.seedValidationToken = m_context.rerollToken();
     }
     if (old.docId.isEmpty())
         old.docId = DocumentPages::newDocumentId();
-    m_store->loadPageSource(old);
+    loadPageSource(old);
 
     pages[std::size_t(index)] = pageReplacing(old);
 }
 
 std::unique_ptr<PageSnapshot> PageSwitch::pageReplacing(const PageSnapshot &old)
 {
-    std::unique_ptr<PageSnapshot> page = m_store->pageFromCurrentDocument();
+    std::unique_ptr<PageSnapshot> page = m_live.capture();
     page->docId = old.docId;
     page->inputFile = old.inputFile;
     page->mergeRowNumber = old.mergeRowNumber;
@@ -229,52 +270,51 @@ void PageSwitch::restore(int index)
     PageSnapshot *page = m_pages.at(index);
     if (!page)
         return;
-    Store &s = *m_store;
     QElapsedTimer clock;
     clock.start();
-    s.showPage(*page);
+    m_live.show(*page);
 
     // A text page drawn under other settings, seed or merge data is drawn again.
     if (page->documentText != DocumentKinds::NoText && !page->contentDigest.isEmpty()) {
         bool stale = false;
         const int flowDoc = m_pages.inFlowMode() ? m_matrix.docIndexForCell(index) : -1;
         if (m_pages.inFlowMode()) {
-            const std::int32_t token
-                = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken : s.rerollToken();
+            const std::int32_t token = flowDoc >= 0 ? m_matrix.documents()[std::size_t(flowDoc)].rerollToken
+                                                    : m_context.rerollToken();
             stale = page->seedValidationToken != token;
-        } else if (page->seedValidationToken != s.rerollToken()) {
+        } else if (page->seedValidationToken != m_context.rerollToken()) {
             page->randSeed = rv::text::newRandomSeed();
-            page->seedValidationToken = s.rerollToken();
+            page->seedValidationToken = m_context.rerollToken();
             stale = true;
         }
-        const QByteArray digest = s.contentDigestFor(m_context.docId());
+        const QByteArray digest = contentDigestFor(m_context.docId());
         stale = stale || page->contentDigest != digest;
         if (!stale && !page->csvHash.isEmpty()) {
-            s.ensureMergePreflight();
+            m_dataMerge->ensurePreflight();
             page = m_pages.at(index);
             if (!page)
                 return;
-            stale = page->csvHash != s.csvHash();
+            stale = page->csvHash != m_rows.expectedCsvHash();
         }
         if (stale && m_pages.mode() == DocumentKinds::FlowMerge) {
-            s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
+            m_background->repaginateDocument(flowDoc >= 0 ? flowDoc : m_matrix.activeDocIndex());
             return;
         }
         if (stale && m_pages.mode() == DocumentKinds::FlowDocument) {
-            s.repaginateFlowDocument();
+            m_pagination->repaginateDocument();
             return;
         }
         if (stale && page->documentText == DocumentKinds::TextDocument) {
-            s.rerenderPageInPlace(index);
+            m_live.rerenderInPlace(index);
             return;
         }
         if (stale) {
             const int contextId = page->contextId;
-            s.renderActivePage(page->randSeed);
+            m_render->render(false, page->randSeed);
             page = m_pages.at(index);
             if (!page || page->contextId != contextId)
                 return;
-            page->contentDigest = s.contentDigestFor(m_context.docId());
+            page->contentDigest = contentDigestFor(m_context.docId());
             page->changed = true;
         }
     }
@@ -282,15 +322,15 @@ void PageSwitch::restore(int index)
     page->state = PageSnapshot::Active;
     const qint64 calcStart = clock.elapsed();
     if (m_context.settings()) {
-        s.recomputePlacement();
+        m_placement->recomputePlacement();
         applyPlacement(page->scale, page->xOffset, page->yOffset, page->rotation);
     }
     const qint64 calcMs = clock.elapsed() - calcStart;
-    s.pageStateChanged();
+    emit pageStateChanged();
     qCInfo(rvsvgcore::logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
                               << clock.elapsed() - calcStart << "ms";
     if (m_pages.inFlowMode())
-        s.rebuildEmptyFlowCell(index);
+        m_pagination->rebuildEmptyCell(index);
 }
 
 void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int rotation)
@@ -304,7 +344,7 @@ void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int r
     }
     settings->notifyPlacementRestored();
     settings->setSvgRotation(rotation);
-    m_store->placementRestored();
+    emit placementRestored();
 }
 
 // ---- Keeping the active page's record in step ----
@@ -327,9 +367,9 @@ void PageSwitch::syncActiveGroupingOrder()
     PageSnapshot *page = m_pages.at(m_pages.activeIndex());
     if (!page)
         return;
-    page->colorOrder = m_store->colorKeys();
-    page->layerOrder = m_store->layerKeys();
-    page->groupOrder = m_store->groupKeys();
+    page->colorOrder = m_controller.camodel()->keys();
+    page->layerOrder = m_controller.lamodel()->keys();
+    page->groupOrder = m_controller.gamodel()->keys();
 }
 
 void PageSwitch::markActiveChanged()
@@ -339,8 +379,8 @@ void PageSwitch::markActiveChanged()
         return;
     page->changed = true;
     if (m_context.hasText()) {
-        page->contentDigest = m_store->contentDigestFor(m_context.docId());
-        page->csvHash = m_store->csvHash();
+        page->contentDigest = contentDigestFor(m_context.docId());
+        page->csvHash = m_rows.expectedCsvHash();
     }
 }
 
@@ -368,10 +408,10 @@ void PageSwitch::releasePagesKeepingCacheFiles()
     const int active = m_pages.activeIndex();
     if (PageSnapshot *outgoing = m_pages.at(active)) {
         if (outgoing->grouping)
-            outgoing->grouping->swapContents(m_store->liveGrouping());
+            outgoing->grouping->swapContents(*m_controller.grouping());
         park(active, -1);
     }
-    m_store->dropLiveImage();
+    m_live.releaseImage();
     // Emptied paths keep the page destructor from removing the files.
     auto &pages = m_pages;
     for (const std::unique_ptr<PageSnapshot> &page : pages)

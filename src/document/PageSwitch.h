@@ -1,98 +1,69 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace rv::tools {
 class RvToolAssignmentManager;
 }  // namespace rv::tools
 
-namespace rv::renderer {
-class BezierGrouping;
-}  // namespace rv::renderer
-
-namespace rv::settings {
-class JSettings;
-}  // namespace rv::settings
-
 namespace rv::document {
 
+class ActivePageRender;
+class ArtworkPlacement;
+class DataMerge;
+class FlowBackgroundRender;
 class FlowMatrix;
+class FlowPagination;
+class MergeRows;
 class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
+class svgConverter;
 struct PageSnapshot;
 
 // The page switch: the live page parked in its cache file, another read back
 // or rendered again from its source and shown, and the edits of page records
 // that are not shown (placeholders, stored state, the active page's keys or
 // placement copied to every page). Exactly one page holds geometry at a time.
-// The live document stays with the document controller, reached through
-// Store. GUI thread only.
-class PageSwitch
+// The live document stays with the document controller. GUI thread only.
+class PageSwitch : public QObject
 {
+    Q_OBJECT
+
 public:
-    // What switching pages asks of the document controller that holds them.
-    class Store
+    // The live document the controller holds, as a switch parks and shows pages.
+    struct LiveDocument
     {
-    public:
-        virtual ~Store() = default;
-        virtual rv::tools::RvToolAssignmentManager *assignmentManager() const = 0;
-
-        // ---- Modes and seeds ----
-        virtual std::int32_t rerollToken() const = 0;
-
-        // ---- Pages ----
-        virtual QByteArray contentDigestFor(const QString &docId) = 0;
-        virtual QByteArray csvHash() const = 0;
-        virtual void ensureMergePreflight() = 0;
-        // Runs the switch inside a committed render transaction.
-        virtual void inRenderTransaction(const std::function<void()> &body) = 0;
-
-        // ---- The live document ----
-        virtual rv::renderer::BezierGrouping &liveGrouping() = 0;
-        virtual void dropLiveImage() = 0;
-        // Loads the page's source into the controller, as that page's document.
-        virtual void loadPageSource(const PageSnapshot &page) = 0;
-        // A page made from the loaded document.
-        virtual std::unique_ptr<PageSnapshot> pageFromCurrentDocument() = 0;
+        // The loaded document as a page; the controller lets go of its image.
+        std::function<std::unique_ptr<PageSnapshot>()> capture;
         // The controller takes the page's geometry, document facts and keys
         // and announces them.
-        virtual void showPage(PageSnapshot &page) = 0;
-        // The active page's keys, by colour, layer and group.
-        virtual QStringList colorKeys() const = 0;
-        virtual QStringList layerKeys() const = 0;
-        virtual QStringList groupKeys() const = 0;
-        virtual void recomputePlacement() = 0;
-        // The settings hold a new placement: the target centre, scale and
-        // offsets are announced.
-        virtual void placementRestored() = 0;
-        virtual void dropAllLayoutSteps() = 0;
-
-        // ---- Drawing pages again ----
-        virtual bool activateFlowPage(int index) = 0;
-        virtual void rebuildEmptyFlowCell(int index) = 0;
-        virtual void repaginateFlowDocument() = 0;
-        virtual void repaginateMatrixDocument(int doc) = 0;
-        virtual void rerenderPageInPlace(int index) = 0;
-        virtual void renderActivePage(std::int32_t seed) = 0;
-
-        // ---- Announcements ----
-        virtual void activeFileIndexChanged() = 0;
-        virtual void pageStateChanged() = 0;
+        std::function<void(PageSnapshot &page)> show;
+        std::function<void()> releaseImage;
+        // Loads a stored page's source again and puts a record of the result
+        // in its place, keeping its identity, row, seed and placement.
+        std::function<void(int index)> rerenderInPlace;
     };
 
     // The pages are switched in place, parked in the cache and, when flowed,
-    // checked against their flow document in the matrix.
-    PageSwitch(DocumentPages &pages, const DocumentContext &context, SnapshotCache &cache, FlowMatrix &matrix,
-        std::unique_ptr<Store> store);
-    ~PageSwitch();
+    // checked against their flow document in the matrix; the opens are the
+    // controller's.
+    PageSwitch(svgConverter &controller, LiveDocument live, DocumentPages &pages, DocumentContext &context,
+        SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix);
+    ~PageSwitch() override;
+
+    // The concerns that draw and place pages again. They are made after the
+    // switch (the renders and the pagination take it), so it meets them once,
+    // before any page is switched.
+    void attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
+        FlowBackgroundRender &background, ActivePageRender &render);
 
     // ---- The switch ----
     void noteUserInteraction();
@@ -124,18 +95,37 @@ public:
     void setExtendedState(int index, int mergeRowNumber, int randSeed, int seedValidationToken,
         const QString &textBodyString, double textDocumentFontSize, int flowStartWord);
 
+signals:
+    void activeFileIndexChanged(int index);
+    void pageStateChanged();
+    // The settings hold a new placement.
+    void placementRestored();
+
 private:
+    // Loads the page's source into the controller, as that page's document.
+    void loadPageSource(const PageSnapshot &page);
+    QByteArray contentDigestFor(const QString &docId) const;
+    rv::tools::RvToolAssignmentManager *assignmentManager() const;
+
     // Loads an empty page's source and replaces the page by a record of the
     // result that keeps its identity and placement.
     void rerenderEmptyPage(int index);
     // The placement into the settings, quietly, then announced once.
     void applyPlacement(float scale, float xOffset, float yOffset, int rotation);
 
+    svgConverter &m_controller;
+    const LiveDocument m_live;
     DocumentPages &m_pages;
-    const DocumentContext &m_context;
+    DocumentContext &m_context;
     SnapshotCache &m_cache;
+    const MergeRows &m_rows;
     FlowMatrix &m_matrix;
-    const std::unique_ptr<Store> m_store;
+    // Set by attach.
+    DataMerge *m_dataMerge = nullptr;
+    ArtworkPlacement *m_placement = nullptr;
+    FlowPagination *m_pagination = nullptr;
+    FlowBackgroundRender *m_background = nullptr;
+    ActivePageRender *m_render = nullptr;
 };
 
 }  // namespace rv::document

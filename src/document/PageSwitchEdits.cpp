@@ -4,8 +4,10 @@
 
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
+#include "document/LayoutHistory.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
+#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -40,7 +42,7 @@ void PageSwitch::applyAssignmentsToAllPages()
         return;
     const int count = int(pages.size());
     syncActiveGroupingOrder();
-    rv::tools::RvToolAssignmentManager *manager = m_store->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = assignmentManager();
     if (manager) {
         // A key only other pages have would otherwise take a tool the active page never showed.
         const int strategy = manager->getGroupingStrategy();
@@ -98,7 +100,8 @@ void PageSwitch::applyDimensionsToAllPages()
         evictParked(i);
     }
     // The other pages' recorded placements no longer describe them.
-    m_store->dropAllLayoutSteps();
+    if (LayoutHistory *history = m_controller.layoutHistory())
+        history->clearAll();
 }
 
 void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOffset, int rotation)
@@ -152,7 +155,7 @@ void PageSwitch::insertPlaceholder(int index, const QString &docId)
     // The live page moves along with the pages after it.
     if (const int active = m_pages.activeIndex(); active >= index) {
         m_pages.setActiveIndex(active + 1);
-        m_store->activeFileIndexChanged();
+        emit activeFileIndexChanged(m_pages.activeIndex());
     }
 }
 

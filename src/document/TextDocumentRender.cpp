@@ -13,7 +13,6 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
-#include "text/TextSeeds.h"
 
 namespace rv::document {
 
@@ -37,11 +36,6 @@ void TextDocumentRender::setSettings(rv::settings::JSettings *settings)
 double TextDocumentRender::documentFontSize() const
 {
     return m_document ? m_document->fontSize() : 0.0;
-}
-
-void TextDocumentRender::drawRerollToken()
-{
-    m_rerollToken = rv::text::newRandomSeed();
 }
 
 rv::settings::TextRenderSettings TextDocumentRender::settings() const

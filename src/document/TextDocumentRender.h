@@ -34,9 +34,8 @@ class SignatureFile;
 // The open document's text as the text engine sets it: the handler a text
 // document is read into, the settings and requests every render of the
 // controller starts from, the engine call, what a render's result tells the
-// merge state, and the last output an export writes. The token a reroll of
-// every seed changes lives here too. The rest of the controller is reached
-// through Ties. GUI thread only.
+// merge state, and the last output an export writes. The rest of the
+// controller is reached through Ties. GUI thread only.
 class TextDocumentRender
 {
 public:
@@ -65,11 +64,6 @@ public:
     rv::text::TextDocumentHandler *document() const { return m_document.get(); }
     // The handler's font size; 0 without a handler.
     double documentFontSize() const;
-
-    // Pages carry the token they were seeded under; a reroll of every seed
-    // draws a new one.
-    std::int32_t rerollToken() const { return m_rerollToken; }
-    void drawRerollToken();
 
     const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
     void setLastEngineOutput(std::string svg) { m_lastEngineOutput = std::move(svg); }
@@ -112,7 +106,6 @@ private:
     const Ties m_ties;
     rv::settings::JSettings *m_settings = nullptr;
     std::unique_ptr<rv::text::TextDocumentHandler> m_document;
-    std::int32_t m_rerollToken = 0;
     std::string m_lastEngineOutput;
     QStringList m_missingGlyphs;
 };

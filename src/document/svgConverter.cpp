@@ -125,8 +125,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
-    d->pagination = d->makeFlowPagination();
-    d->background = d->makeFlowBackground();
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
             [this] { return d->context.textKind() != NoText; },
@@ -149,7 +147,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
@@ -166,9 +163,16 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
-    d->makeMergeBatch();
-    buildReload();
+    // Before the merge batch and the reload, which keep and drop templates.
     buildTemplates();
+    d->makeMergeBatch();
+    // After the concerns they draw through.
+    d->pagination = d->makeFlowPagination();
+    d->background = d->makeFlowBackground();
+    d->render = d->makeActivePageRender();
+    // Made before the concerns that take it: it meets those it draws pages with now.
+    d->pageSwitch->attach(*d->dataMerge, *d->placement, *d->pagination, *d->background, *d->render);
+    buildReload();
 
     d->makeFileBatch();
     resetInputSources();
@@ -194,7 +198,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     connect(d->signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(d->signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     connect(d->plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
-    d->textRender->drawRerollToken();
+    d->context.drawRerollToken();
 
     // Last, so it never sees a half-built controller.
     d->layoutHistory = std::make_unique<LayoutHistory>(this);
@@ -746,11 +750,6 @@ void svgConverter::beginFlowModeSettingsApply()
 void svgConverter::clearFlowModeSettingsLatch()
 {
     d->flowModeSettingsApply = false;
-}
-
-bool svgConverter::matrixCompletionActive() const
-{
-    return d->pages.completingAllPages();
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

@@ -832,7 +832,6 @@ public:
     FlowBackgroundRender &flowBackground() const;
     // The seeds, the texts flowed from and the flow digest.
     FlowTexts &flowTexts() const;
-    bool matrixCompletionActive() const;
 
     Q_INVOKABLE void setDocumentSeedOverride(int row, int seed);
     Q_INVOKABLE void clearDocumentSeedOverrides();

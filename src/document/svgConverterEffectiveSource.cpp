@@ -139,7 +139,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!d->context.settings())
         return refuse(tr("Settings are not available."));
-    if (d->render->inProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
+    if (d->pages.renderInProgress() || d->pages.completingAllPages() || d->svgReloadInProgress
         || d->pages.activationInProgress())
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));

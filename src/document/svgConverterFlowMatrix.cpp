@@ -23,7 +23,7 @@ std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
         [this](int cell) -> const PageSnapshot * { return d->pages.at(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
-        [this] { return d->render->inProgress(); },
+        [this] { return d->pages.renderInProgress(); },
         [this](int cell) { setActiveFileIndex(cell); },
         [this](int doc, int before) { return d->background->discoverNextPage(doc, before); },
         [this] { emit matrixNavStateChanged(); },

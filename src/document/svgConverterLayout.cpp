@@ -29,7 +29,7 @@ std::int32_t svgConverter::activeContextId() const
 bool svgConverter::isLayoutBusy() const
 {
     return d->svgReloadInProgress || d->pages.batchLoadInProgress() || d->pages.projectLoadInProgress()
-        || d->pages.activationInProgress() || d->render->inProgress() || d->pages.completingAllPages()
+        || d->pages.activationInProgress() || d->pages.renderInProgress() || d->pages.completingAllPages()
         || d->flowModeSettingsApply;
 }
 

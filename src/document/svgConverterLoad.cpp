@@ -5,12 +5,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <exception>
 
 #include "base/LocalPathFromUrl.h"
+#include "document/ActivePageRender.h"
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
@@ -71,12 +70,6 @@ QVariantMap stageMap(const StageSpec &stage)
 }
 
 }  // namespace
-
-bool svgConverter::Private::isWellFormedXml(const std::string &text)
-{
-    pugi::xml_document document;
-    return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
-}
 
 // ---- Entry points ----
 
@@ -469,7 +462,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->context.setRenderSeed(seed);
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
-    if (Private::isWellFormedXml(svg)
+    if (isWellFormedXml(svg)
         && !d->acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
             localPath, openOk, resolveFailed))
         return openOk;
@@ -496,7 +489,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
-    if (!parsed.image || (!hasShapes && !Private::isWellFormedXml(svg))) {
+    if (!parsed.image || (!hasShapes && !isWellFormedXml(svg))) {
         d->nameOutputs(localPath);
         d->endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));
@@ -600,7 +593,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->missingGlyphs = textRender->missingGlyphs();
     }
     page->randSeed = context.renderSeed();
-    page->seedValidationToken = textRender->rerollToken();
+    page->seedValidationToken = context.rerollToken();
     page->colorOrder = camodel->keys();
     page->layerOrder = lamodel->keys();
     page->groupOrder = gamodel->keys();

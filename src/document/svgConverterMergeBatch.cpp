@@ -1,5 +1,5 @@
-// The controller's side of merge batches: the page store the merge batch
-// builds its pages in, the slots QML calls, the re-drawn seeds and the
+// The controller's side of merge batches: the live document the merge batch
+// takes apart and puts back, the slots QML calls, the re-drawn seeds and the
 // reactions to the merge settings.
 #include <QFileInfo>
 
@@ -31,118 +31,52 @@
 
 namespace rv::document {
 
-class svgConverter::Private::MergeBatchStore final : public document::MergeBatch::Store
-{
-public:
-    explicit MergeBatchStore(svgConverter &converter)
-        : c(converter)
-    { }
-
-    bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
-    rv::settings::TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
-    std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
-    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
-    int stepSize() const override { return c.d->stepSize; }
-    void setStepSize(int step, bool announce) override
-    {
-        c.d->stepSize = step;
-        if (announce)
-            emit c.pageStateChanged();
-    }
-    LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
-    LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
-
-    std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
-    {
-        auto page = std::make_unique<PageSnapshot>();
-        // A row's page is placed where the user placed the document.
-        if (const rv::settings::JSettings *settings = c.d->context.settings()) {
-            page->scale = settings->svgScale();
-            page->xOffset = settings->svgXoffset();
-            page->yOffset = settings->svgYoffset();
-            page->rotation = settings->svgRotation();
-        }
-        page->docId = c.d->context.docId();
-        page->documentKind = c.d->context.sourceKind();
-        page->inputFile = c.d->context.inputFile();
-        page->mergeRowNumber = row;
-        page->state = PageSnapshot::Empty;
-        page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
-        page->illustratorScaling = c.d->illustratorRescaleState;
-        return page;
-    }
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override
-    {
-        return c.d->pageFromCurrentDocument();
-    }
-    void adoptPageAsLive(int index) override
-    {
-        PageSnapshot &page = *c.d->pages[std::size_t(index)];
-        c.d->image = page.image;
-        c.d->grouping->swapContents(*page.grouping);
-        c.applySkipMasks();
-        c.d->pages.setActiveIndex(index);
-    }
-    void releaseImage() override { c.d->image.reset(); }
-    void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
-    void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
-    void clearNavFillPending() override { c.d->matrix->clearNavFillPending(); }
-    void rebuildFlowMergeRows(int start, int count, int step) override
-    {
-        c.d->background->rebuildMergeRows(start, count, step);
-    }
-    void keepOnlyCurrentDocument() override
-    {
-        if (c.d->context.docId().isEmpty())
-            c.d->context.setDocId(DocumentPages::newDocumentId());
-        const QString docId = c.d->context.docId();
-        const std::int32_t docKind = c.d->context.sourceKind();
-        c.clearDocumentStore();
-        c.d->context.setDocId(docId);
-        c.d->context.setSourceKind(docKind);
-        c.d->clearFlowDigestAndSeedBase();
-        c.d->inputSources.clearAllExcept(docId);
-        c.d->templates->keepOnly(docId);
-        c.d->templates->refreshActiveHasTemplate();
-        const bool keptWithoutOriginal = c.d->pages.hasNoOriginal(docId);
-        c.d->pages.forgetNoOriginals();
-        if (keptWithoutOriginal)
-            c.d->pages.markNoOriginal(docId);
-        c.d->storedOriginalPath.clear();
-        c.d->snapshotCache.initStore();
-    }
-    bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
-    {
-        return c.loadDocumentInternal(path, row, seed, false, rescale, false);
-    }
-
-    std::unique_ptr<Load> openLoad() override { return std::make_unique<PendingLoad>(c); }
-    void loadError(const QString &message) override { emit c.loadError(message); }
-    void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
-    void activeIndexChanged(int index) override { emit c.activeFileIndexChanged(index); }
-    void newDocumentOpened() override { emit c.newSvgOpened(); }
-    void waitWithEventLoop(int ms) override { svgConverter::waitWithEventLoop(ms); }
-
-private:
-    class PendingLoad final : public Load
-    {
-    public:
-        explicit PendingLoad(svgConverter &converter)
-            : m_transaction(converter, LoadTransaction::Load)
-        { }
-        void commit() override { m_transaction.commit(); }
-
-    private:
-        LoadTransaction m_transaction;
-    };
-
-    svgConverter &c;
-};
-
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch = std::make_unique<document::MergeBatch>(*merge, pages, context, snapshotCache, *pageSwitch,
-        *matrix, std::make_unique<Private::MergeBatchStore>(q));
+    mergeBatch = std::make_unique<document::MergeBatch>(q,
+        document::MergeBatch::LiveDocument {
+            [this](QString *error) { return mergeSourceText(error); },
+            [this] { return pageFromCurrentDocument(); },
+            [this](int index) {
+                PageSnapshot &page = *pages[std::size_t(index)];
+                image = page.image;
+                grouping->swapContents(*page.grouping);
+                q.applySkipMasks();
+                pages.setActiveIndex(index);
+            },
+            [this] { image.reset(); },
+            [this] { keepOnlyCurrentDocument(); },
+            [this](int step) { stepSize = step; },
+        },
+        *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *background);
+    const document::MergeBatch *batch = mergeBatch.get();
+    QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
+    QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);
+    QObject::connect(
+        batch, &document::MergeBatch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
+    QObject::connect(batch, &document::MergeBatch::newDocumentOpened, &q, &svgConverter::newSvgOpened);
+    QObject::connect(batch, &document::MergeBatch::pageStateChanged, &q, &svgConverter::pageStateChanged);
+}
+
+void svgConverter::Private::keepOnlyCurrentDocument()
+{
+    if (context.docId().isEmpty())
+        context.setDocId(DocumentPages::newDocumentId());
+    const QString docId = context.docId();
+    const std::int32_t docKind = context.sourceKind();
+    q.clearDocumentStore();
+    context.setDocId(docId);
+    context.setSourceKind(docKind);
+    clearFlowDigestAndSeedBase();
+    inputSources.clearAllExcept(docId);
+    templates->keepOnly(docId);
+    templates->refreshActiveHasTemplate();
+    const bool keptWithoutOriginal = pages.hasNoOriginal(docId);
+    pages.forgetNoOriginals();
+    if (keptWithoutOriginal)
+        pages.markNoOriginal(docId);
+    storedOriginalPath.clear();
+    snapshotCache.initStore();
 }
 
 document::MergeBatch &svgConverter::mergeBatch() const
@@ -205,7 +139,7 @@ void svgConverter::rerollCurrentSeed()
     d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (d->pages.mode() == FlowDocument) {
-        d->textRender->drawRerollToken();
+        d->context.drawRerollToken();
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();
         return;
@@ -225,7 +159,7 @@ void svgConverter::rerollCurrentSeed()
     std::int32_t seed = rv::text::newRandomSeed();
     if (PageSnapshot *active = d->pages.at(d->pages.activeIndex())) {
         active->randSeed = seed;
-        active->seedValidationToken = d->textRender->rerollToken();
+        active->seedValidationToken = d->context.rerollToken();
     } else {
         d->context.setRenderSeed(seed);
     }
@@ -237,7 +171,7 @@ void svgConverter::rerollAllSeeds()
 {
     d->content->resolvedTexts().clear();
     d->texts->cache().clear();
-    d->textRender->drawRerollToken();
+    d->context.drawRerollToken();
     if (d->pages.mode() == FlowDocument) {
         d->merge->setSeedBase(rv::text::newRandomSeed());
         d->pagination->repaginateDocument();

@@ -40,22 +40,6 @@ struct svgConverter::Private
     // In svgConverter.cpp, which sees every concern it owns.
     explicit Private(svgConverter &owner);
 
-    // The page store as the page switch sees it.
-    class PageStore;
-    // The active page as its render sees it.
-    class RenderStore;
-    // The page store as the merge batch sees it.
-    class MergeBatchStore;
-    // The page store as the reload sees it.
-    class ReloadStore;
-    // Pagination's view of the page list, the live document and the text resolution.
-    class FlowStore;
-    // Background rendering's view of the page list and the live document.
-    class BackgroundStore;
-
-    // Document text whose parse gave no shapes is only an empty drawing when
-    // it is well-formed XML; anything else is text that isn't an SVG.
-    static bool isWellFormedXml(const std::string &text);
 
     // The folder of this session's input sources; empty without a session.
     static QString sessionSourcesPath();
@@ -80,6 +64,8 @@ struct svgConverter::Private
     // A page made from the loaded document: content, keys and the placement
     // of the settings; active and changed.
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
+    // The page as the live document: its geometry, document facts and keys, announced.
+    void showPage(PageSnapshot &page);
     // The stored key orders merged into every page's keys and the active models.
     void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     // The source text a merge of the current document works on.
@@ -135,8 +121,13 @@ struct svgConverter::Private
     std::unique_ptr<ActivePageRender> makeActivePageRender();
     std::unique_ptr<FlowPagination> makeFlowPagination();
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
+    // What pagination and background rendering both announce, passed on by the controller.
+    template <class FlowConcern> void connectFlowAnnouncements(FlowConcern *concern);
     // Builds the merge batch; once, after the merge rows it runs on.
     void makeMergeBatch();
+    // Forgets every document but the open one, which keeps its id (drawn now
+    // when it has none) and kind.
+    void keepOnlyCurrentDocument();
     void makeFileBatch();
     // What a file batch borrows: emptying the stores for a batch (returning the
     // text kind the document had) and fitting a page not shown to the paper.

@@ -27,7 +27,7 @@ namespace rv::document {
 
 int svgConverter::Private::documentSlot() const
 {
-    return pages.mode() == FileBatch ? std::max(pages.activeIndex(), 0) : 0;
+    return pages.documentSlot();
 }
 
 rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const

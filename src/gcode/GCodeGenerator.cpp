@@ -190,17 +190,18 @@ void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std:
     }
 }
 
-// The estimate reads the checked lines itself here: on its own thread that
-// costs less time than carrying the checker's words across.
+// As checkAndWrite, but the checked pieces are written on the other worker.
 void GCodeGenerator::checkAndHandOn(std::string_view text, const std::vector<std::string> &keys)
 {
+    const GCodeChecker::WrittenLineSink estimateLine
+        = [this](std::string_view line, const GCodeBlock *block) { feedRunEstimateLine(line, block); };
     for (const std::string_view chunk : splitAfterLineFeeds(text, kCheckerChunkLines)) {
         if (cancelRequested)
             return;
         std::string checked;
         {
             const PhaseTimer timer(phaseTimes.checker);
-            checked = checker->process(chunk);
+            checked = checker->process(chunk, estimateLine);
         }
         m_writeWorker.push(checked, keys);
     }

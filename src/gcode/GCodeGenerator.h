@@ -168,8 +168,8 @@ public:
     // May be set from another thread while run() works; polled inside the
     // long loops of every group, so a run stops within moments.
     rvsvgcore::CancelFlag cancelRequested {false};
-    // The tool passes' text is checked on one worker thread, then written and fed
-    // to the estimate on another, while the run produces what follows; with four
+    // The tool passes' text is checked and fed to the estimate on one worker
+    // thread, then written on another, while the run produces what follows; with four
     // cores or more a group of at least `shapesPreparedAhead` shapes is also
     // flattened, joined and ordered alongside the pass before it. The same
     // program, report and estimate either way. Off on a single core.
@@ -295,10 +295,8 @@ private:
 
     // Last, so that they end their threads before what the threads use goes;
     // the checking worker first, as it feeds the writing one.
-    OutputWorker m_writeWorker {[this](std::string_view text, const std::vector<std::string> &keys) {
-        writeOutput(text, keys);
-        feedRunEstimate(text);
-    }};
+    OutputWorker m_writeWorker {
+        [this](std::string_view text, const std::vector<std::string> &keys) { writeOutput(text, keys); }};
     OutputWorker m_checkWorker {
         [this](std::string_view text, const std::vector<std::string> &keys) { checkAndHandOn(text, keys); }};
 };

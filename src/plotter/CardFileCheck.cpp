@@ -12,37 +12,21 @@
 
 namespace rv::plotter {
 
-// The verifier's verdicts end the check.
-class CardFileCheck::VerifierLink final : public UploadVerifier::Link
-{
-public:
-    explicit VerifierLink(CardFileCheck &check)
-        : m_check(check)
-    { }
-
-    QString sourcePath() const override { return m_check.m_localPath; }
-    void verifyFinished(bool ok, const QString &reason) override
-    {
-        m_check.finish(ok ? Verdict::Verified : Verdict::Failed, reason);
-    }
-    void verifyUnverified(const QString &reason, bool) override
-    {
-        m_check.finish(Verdict::Unverified, reason);
-    }
-    void verifyInterrupted(const QString &reason) override { m_check.finish(Verdict::Interrupted, reason); }
-
-private:
-    CardFileCheck &m_check;
-};
-
 CardFileCheck::CardFileCheck(const CardQueries &queries, const ConnectionState &connection,
     UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_listing(listing)
-    , m_verifier(std::make_unique<UploadVerifier>(
-          queries, std::make_unique<VerifierLink>(*this), usbQueue, httpQueue, listing, this))
-{ }
+    , m_verifier(std::make_unique<UploadVerifier>(queries, m_localPath, usbQueue, httpQueue, listing, this))
+{
+    // The verifier's verdicts end the check.
+    connect(m_verifier.get(), &UploadVerifier::finished, this,
+        [this](bool ok, const QString &reason) { finish(ok ? Verdict::Verified : Verdict::Failed, reason); });
+    connect(m_verifier.get(), &UploadVerifier::unverified, this,
+        [this](const QString &reason) { finish(Verdict::Unverified, reason); });
+    connect(m_verifier.get(), &UploadVerifier::interrupted, this,
+        [this](const QString &reason) { finish(Verdict::Interrupted, reason); });
+}
 
 CardFileCheck::~CardFileCheck() = default;
 

@@ -48,8 +48,6 @@ Q_SIGNALS:
     void checkFinished(quint64 checkId, rv::plotter::CardFileCheck::Verdict verdict, const QString &reason);
 
 private:
-    class VerifierLink;
-
     void onListing(bool ok);
     // Delivers the verdict of the running check, once.
     void finish(Verdict verdict, const QString &reason);

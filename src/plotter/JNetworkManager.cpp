@@ -45,6 +45,9 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , firmware(makeDetectedFirmware())
 {
     wireUploadStatus();
+    wireUploadSessions();
+    wireWifiChannel();
+    wireXModemTransfer();
 }
 
 JNetworkManager::Private::~Private() = default;
@@ -65,9 +68,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->httpQueue = new HttpCommandQueue(d->networkAccessor, this);
     d->httpAdmission = std::make_shared<PlotterHttpAdmission>();
     d->probe = new ProbeFsm(this, d->tuning.probe);
-    d->cardFilesLink = std::make_unique<Private::CardFilesLink>(*this);
-    d->cardFiles
-        = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
+    d->cardFiles = std::make_unique<SdCardFiles>(*d->receive, *d->connection, *d->wifiChannel, d->settings,
+        d->uploadStatus, d->clock, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
     d->provisioning = std::make_unique<WifiProvisioning>(
@@ -90,6 +92,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
     d->connection->watch(*d->receive, *d->usb);
+    d->cardFiles->watch(*d->usb);
     d->buildPortQuarantine();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();
     d->sessions->buildPreflight(this, this);
@@ -274,7 +277,7 @@ const JNetworkManager::Tuning &JNetworkManager::tuning() const
 
 void JNetworkManager::setSdReservationProvider(SdReservationSource source)
 {
-    d->sdReservations = std::move(source);
+    d->sessions->setSdReservationSource(std::move(source));
 }
 
 void JNetworkManager::setPlotterConfigManager(rv::settings::PlotterConfigManager *manager)
@@ -289,12 +292,7 @@ rv::settings::PlotterConfigManager *JNetworkManager::plotterConfigManager() cons
 
 void JNetworkManager::setUploadTransportResolver(std::function<int()> resolver)
 {
-    d->uploadTransportResolver = std::move(resolver);
-}
-
-std::function<int()> JNetworkManager::uploadTransportResolver() const
-{
-    return d->uploadTransportResolver;
+    d->sessions->setTransportResolver(std::move(resolver));
 }
 
 void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
@@ -362,11 +360,6 @@ QString JNetworkManager::uploadFile() const
     return d->uploadFile;
 }
 
-bool JNetworkManager::fileTransferInProgress() const
-{
-    return d->connection->transferInProgress();
-}
-
 SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 {
     return d->sdDeleteBatch;
@@ -375,11 +368,6 @@ SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 SdOperationOwner &JNetworkManager::sdOperationOwner()
 {
     return d->sdOperationOwner;
-}
-
-QList<SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
-{
-    return d->sdReservations ? d->sdReservations(jobId) : QList<SdReservation> {};
 }
 
 QMap<int, QString> JNetworkManager::machineStateNames()
@@ -429,7 +417,7 @@ QString JNetworkManager::transportText(Transport transport)
 
 qint64 JNetworkManager::nowMs() const
 {
-    return d->nowMs ? d->nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return d->clock.nowMs();
 }
 
 }  // namespace rv::plotter

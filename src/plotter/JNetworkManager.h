@@ -73,8 +73,7 @@ class XModemTransfer;
 // has a home of its own that the parts take by reference: ConnectionState
 // (below), LinkSettings (the settings the link was given) and LinkTrace (its
 // diagnostics). Each other concern is a class of its own that takes what it
-// reads by reference and announces by signals, or reaches the manager
-// through its small Link interface:
+// reads by reference and announces by signals:
 // - ReceivePath: lines, status frames, machine state, the running card file
 //   and its progress, and the wait for a restart the link asked for.
 // - Being connected: ConnectionState (the open line, the attempt, the card's
@@ -264,7 +263,6 @@ public:
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
     // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
     void setUploadTransportResolver(std::function<int()> resolver);
-    std::function<int()> uploadTransportResolver() const;
     void setPlotterDiscovery(IPlotterDiscovery *discovery);
     IPlotterDiscovery *plotterDiscovery() const;
     // Only the link status poll depends on it.
@@ -357,9 +355,6 @@ public:
     Q_INVOKABLE void requestEspWifiStatus();
     // Answers machineStatusOnceReply with the state of the next status report.
     Q_INVOKABLE void requestMachineStatusOnce();
-
-    // The card file names queued jobs hold, asked for the upload of jobId.
-    QList<SdReservation> sdReservations(const QUuid &jobId) const;
 
     static QMap<int, QString> machineStateNames();
     static QString machineStateWord(MachineState state);
@@ -540,7 +535,6 @@ public:
     QString uploadSdRelName() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
-    bool fileTransferInProgress() const;
     bool uploadVerifySkippedForSize() const;
     void setAutoTriggerPlotRequested(bool requested);
     // Checks that a file uploaded earlier is on the card as sent (an upload

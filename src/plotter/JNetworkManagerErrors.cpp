@@ -25,7 +25,7 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)
 {
-    d->nowMs = nowMs;
+    d->clock.set(nowMs);
     d->errors->setClock(std::move(nowMs));
 }
 

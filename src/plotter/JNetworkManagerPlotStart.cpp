@@ -18,7 +18,7 @@ namespace rv::plotter {
 void JNetworkManager::Private::buildPlotStarter()
 {
     plotStarter = std::make_unique<PlotStarter>(*connection, settings, *transfer, *receive, sdOperationOwner,
-        *sessions, *wifiChannel, usbQueue, httpQueue, [this] { return q.nowMs(); });
+        *sessions, *wifiChannel, usbQueue, httpQueue, clock);
     PlotStarter *starter = plotStarter.get();
     const ReceivePath *lines = receive.get();
     QObject::connect(lines, &ReceivePath::homingBeforeRun, starter, &PlotStarter::onHomingBeforeRun);

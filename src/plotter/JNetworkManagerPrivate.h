@@ -1,7 +1,6 @@
 #pragma once
 
-// The link manager's own state, its parts and its side of the small
-// interfaces some parts still reach it through, shared by its source files
+// The link manager's own state and its parts, shared by its source files
 // only.
 
 #include <QElapsedTimer>
@@ -19,6 +18,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
@@ -44,15 +44,6 @@ struct JNetworkManager::Private
     Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource);
     ~Private();
 
-    // The adapters through which each concern reaches the link; each is
-    // defined beside the behaviour it serves.
-    class CardFilesLink;
-    class UploadSessionsLink;
-    class VerifierLink;
-    class WifiChannelLink;
-    class WifiIdentificationLink;
-    class XModemTransferLink;
-
     // The concerns built before the link's constructor body runs.
     std::unique_ptr<ConnectionState> makeConnectionState();
     std::unique_ptr<UploadSessions> makeUploadSessions();
@@ -73,6 +64,7 @@ struct JNetworkManager::Private
     // The Wi-Fi status channel: what the link does once it is up, as it goes
     // down and once it is down.
     bool isWebSocketConnected() const;
+    void wireWifiChannel();
     void onWifiChannelReady();
     void onWifiChannelClosing();
     void onWifiChannelClosed();
@@ -119,6 +111,9 @@ struct JNetworkManager::Private
 
     // Upload sessions (UploadSessions admits, asks consent, parks and ends
     // them), and the upload state they move.
+    void wireUploadSessions();
+    bool uploadIdle() const;
+    bool sessionOutlivedItsUpload() const;
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
     void startUsbTransfer();
@@ -134,6 +129,7 @@ struct JNetworkManager::Private
 
     // The XModem transfer (XModemTransfer runs the sender and the quiet
     // after it), and the upload's end on its events.
+    void wireXModemTransfer();
     void onTransferComplete();
     void onTransferCancelled();
     void onXModemError(const QString &message);
@@ -164,8 +160,7 @@ struct JNetworkManager::Private
     QMetaObject::Connection showControlConnection;
     LinkTrace diagnostics;
     std::unique_ptr<ConnectionErrorReport> errors;
-    SdReservationSource sdReservations;
-    std::function<qint64()> nowMs;
+    LinkClock clock;
     // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
 
@@ -180,7 +175,6 @@ struct JNetworkManager::Private
     HttpCommandQueue *httpQueue = nullptr;
     std::shared_ptr<PlotterHttpAdmission> httpAdmission;
     ProbeFsm *probe = nullptr;
-    std::unique_ptr<CardFilesLink> cardFilesLink;
     std::unique_ptr<SdCardFiles> cardFiles;
     std::unique_ptr<WifiProvisioning> provisioning;
     std::unique_ptr<SettingsReadBack> readBack;
@@ -192,7 +186,6 @@ struct JNetworkManager::Private
     std::unique_ptr<rv::settings::toolheadModel> toolheads;
 
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
-    std::function<int()> uploadTransportResolver;
     QMetaObject::Connection plotterAddressConnection;
 
     const std::unique_ptr<WifiChannel> wifiChannel;
@@ -230,35 +223,6 @@ struct JNetworkManager::Private
 
     // The state of the upload the sessions run.
     UploadStatus uploadStatus;
-};
-
-// What the card listing reads of the link.
-class JNetworkManager::Private::CardFilesLink final : public SdCardFiles::Link
-{
-public:
-    explicit CardFilesLink(const JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool plotterBusy() const override { return m.plotterBusy(); }
-    MachineState machineState() const override { return m.machineState(); }
-    QString machineStat() const override { return m.machineStat(); }
-    qint64 nowMs() const override { return m.nowMs(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString listingAddress() const override { return m.d->settings.wifiAddress(); }
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool autoListingHeld() const override
-    {
-        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Connecting
-            || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
-            || m.d->usb->reprobePending();
-    }
-    bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
-
-private:
-    const JNetworkManager &m;
 };
 
 }  // namespace rv::plotter

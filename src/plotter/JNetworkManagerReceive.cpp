@@ -16,8 +16,8 @@ namespace rv::plotter {
 
 void JNetworkManager::buildReceivePath()
 {
-    d->receive = std::make_unique<ReceivePath>(
-        *d->connection, *d->firmware, d->diagnostics, [this] { return nowMs(); }, d->tuning);
+    d->receive
+        = std::make_unique<ReceivePath>(*d->connection, *d->firmware, d->diagnostics, d->clock, d->tuning);
     const ReceivePath *receive = d->receive.get();
     connect(receive, &ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));

@@ -18,56 +18,40 @@
 
 namespace rv::plotter {
 
-// What the XModem transfer tells the link.
-class JNetworkManager::Private::XModemTransferLink final : public XModemTransfer::Link
+std::unique_ptr<XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
-public:
-    explicit XModemTransferLink(JNetworkManager &manager)
-        : m(manager)
-    { }
+    return std::make_unique<XModemTransfer>(usbChannel, *connection, uploadStatus, clock, tuning);
+}
 
-    qint64 nowMs() const override { return m.nowMs(); }
-    void transferStarted() override
-    {
-        m.d->connection->setTransferInProgress(true);
-        m.d->setUploadState(UploadState::Uploading);
-    }
-    void stopReadingLines() override
-    {
+// What the transfer's events set off on the link.
+void JNetworkManager::Private::wireXModemTransfer()
+{
+    XModemTransfer *t = transfer.get();
+    QObject::connect(t, &XModemTransfer::lineTaken, &q, [this] {
         QObject::disconnect(
-            &m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(), &ReceivePath::takeUsbData);
-    }
-    void progress(int percent) override { m.setUploadPercent(float(percent)); }
-    void retrying(int block, int attempt, int maxRetries) override
-    {
-        Q_EMIT m.uploadRetryStatus(JNetworkManager::tr("Retrying block %1 (attempt %2 of %3)")
+            &usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
+    });
+    QObject::connect(
+        t, &XModemTransfer::progress, &q, [this](int percent) { q.setUploadPercent(float(percent)); });
+    QObject::connect(t, &XModemTransfer::retrying, &q, [this](int block, int attempt, int maxRetries) {
+        Q_EMIT q.uploadRetryStatus(JNetworkManager::tr("Retrying block %1 (attempt %2 of %3)")
                                        .arg(block)
                                        .arg(attempt)
                                        .arg(maxRetries));
-    }
-    void failed(const QString &message) override { m.d->onXModemError(message); }
-    void completed() override { m.d->onTransferComplete(); }
-    void cancelled() override { m.d->onTransferCancelled(); }
-    void quietEnded() override
-    {
-        Q_EMIT m.canStartPlotChanged();
-        m.resumeUsbQueueLater();
-    }
-    void pollDue() override { m.onPostXmodemPollFire(); }
-    void sendStatusQuery() override
-    {
-        if (m.d->connection->serialOpen())
-            m.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
-std::unique_ptr<XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
-{
-    return std::make_unique<XModemTransfer>(
-        std::make_unique<Private::XModemTransferLink>(q), usbChannel, tuning);
+    });
+    QObject::connect(
+        t, &XModemTransfer::failed, &q, [this](const QString &message) { onXModemError(message); });
+    QObject::connect(t, &XModemTransfer::completed, &q, [this] { onTransferComplete(); });
+    QObject::connect(t, &XModemTransfer::cancelled, &q, [this] { onTransferCancelled(); });
+    QObject::connect(t, &XModemTransfer::quietEnded, &q, [this] {
+        Q_EMIT q.canStartPlotChanged();
+        q.resumeUsbQueueLater();
+    });
+    QObject::connect(t, &XModemTransfer::pollDue, &q, [this] { q.onPostXmodemPollFire(); });
+    QObject::connect(t, &XModemTransfer::statusQueryDue, &q, [this] {
+        if (connection->serialOpen())
+            q.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+    });
 }
 
 XModemTransfer &JNetworkManager::xmodemTransfer() const

@@ -55,92 +55,57 @@ static_assert(int(JNetworkManager::UploadSessionPhase::AwaitingAutoPlot)
     == int(UploadSessions::Phase::AwaitingAutoPlot));
 static_assert(int(JNetworkManager::UploadOutcome::Declined) == int(UploadSessions::Outcome::Declined));
 
-// What the upload sessions ask of the link.
-class JNetworkManager::Private::UploadSessionsLink final : public UploadSessions::Link
-{
-public:
-    explicit UploadSessionsLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    const LinkTuning &tuning() const override { return m.d->tuning; }
-    quint64 connectionGeneration() const override { return m.d->connection->generation(); }
-    QList<SdReservation> sdReservations(const QUuid &jobId) const override { return m.sdReservations(jobId); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    int resolvedTransport() const override
-    {
-        return m.d->uploadTransportResolver ? m.d->uploadTransportResolver() : -1;
-    }
-    bool uploadIdle() const override
-    {
-        return !m.d->connection->transferInProgress() && !m.d->usbTransferStartWaits()
-            && !m.d->verifier->isVerifying() && !m.d->verifier->isDeferred() && !m.d->wifiUpload->isPosting()
-            && !m.d->wifiUpload->isWaitingForAdmission()
-            && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
-    }
-    QString uploadActivityText() const override
-    {
-        return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
-            .arg(enumKey(m.uploadState()),
-                m.d->connection->transferInProgress() ? QStringLiteral("true") : QStringLiteral("false"),
-                m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    bool uploadSucceeded() const override { return m.d->uploadStatus.succeeded(); }
-    SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
-    QString lastUploadError() const override { return m.d->uploadStatus.lastError(); }
-    quint64 pendingPlotAttemptId() const override { return m.d->plotStarter->attempt().attemptId; }
-
-    void adoptRequest(const UploadRequest &request) override
-    {
-        const QString file = localUploadPath(request.sourcePath);
-        if (file != m.d->uploadFile) {
-            m.d->uploadFile = file;
-            Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        }
-        m.d->uploadStatus.setTargetRelDir(request.destRelDir);
-    }
-    void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
-    void dispatch() override { m.d->dispatchUploadSession(); }
-    void request(const UploadRequest &request) override { m.requestUpload(request); }
-    void retryLastFile() override { m.testUploadFile(); }
-    void cancelActiveOperation() override { m.cancelActiveOperation(); }
-    void settlePendingPlotStartOnCancel(quint64 attemptId) override
-    {
-        m.d->settlePendingPlotStartOnCancel(attemptId);
-    }
-    void autoPlotKickDue() override { m.onAutoPlotKickFire(); }
-    void autoPlotRequestedChanged(bool requested) override
-    {
-        Q_EMIT m.autoTriggerPlotRequestedChanged(requested);
-    }
-    void sessionStarted(quint64 id) override
-    {
-        Q_EMIT m.uploadSessionIdChanged();
-        Q_EMIT m.uploadSessionStarted(id);
-    }
-    void requestRefused(quint64 id, const QString &reason) override
-    {
-        Q_EMIT m.uploadRequestRefused(id, reason);
-    }
-    void consentRequired(quint64 id, const QString &destRelPath, bool listingTrustworthy) override
-    {
-        Q_EMIT m.uploadOverwriteConfirmationRequired(id, destRelPath, listingTrustworthy);
-    }
-    void consentDismissed(quint64 id) override { Q_EMIT m.uploadConfirmationDismissed(id); }
-    void sessionFinished(quint64 id, int outcome, const QString &reason) override
-    {
-        Q_EMIT m.uploadSessionIdChanged();
-        Q_EMIT m.uploadSessionFinished(id, outcome, reason);
-    }
-    void replayDeferredChannelLoss() override { m.d->wifiChannel->replayDeferredLoss(); }
-
-private:
-    JNetworkManager &m;
-};
-
 std::unique_ptr<UploadSessions> JNetworkManager::Private::makeUploadSessions()
 {
-    return std::make_unique<UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
+    return std::make_unique<UploadSessions>(tuning, *connection, uploadStatus, sdOperationOwner);
+}
+
+// What the sessions announce: the admitted request becomes the upload's, the
+// dispatch starts the transfer and the rest reaches the link's signals.
+void JNetworkManager::Private::wireUploadSessions()
+{
+    UploadSessions *s = sessions.get();
+    QObject::connect(s, &UploadSessions::admitted, &q, [this](const UploadRequest &request) {
+        const QString file = localUploadPath(request.sourcePath);
+        if (file != uploadFile) {
+            uploadFile = file;
+            Q_EMIT q.uploadVerifySkippedForSizeChanged();
+        }
+        uploadStatus.setTargetRelDir(request.destRelDir);
+    });
+    QObject::connect(s, &UploadSessions::started, &q, [this](quint64 id) {
+        Q_EMIT q.uploadSessionIdChanged();
+        Q_EMIT q.uploadSessionStarted(id);
+    });
+    QObject::connect(s, &UploadSessions::refused, &q, &JNetworkManager::uploadRequestRefused);
+    QObject::connect(
+        s, &UploadSessions::consentRequired, &q, &JNetworkManager::uploadOverwriteConfirmationRequired);
+    QObject::connect(s, &UploadSessions::consentDismissed, &q, &JNetworkManager::uploadConfirmationDismissed);
+    QObject::connect(s, &UploadSessions::dispatched, &q, [this] { dispatchUploadSession(); });
+    QObject::connect(
+        s, &UploadSessions::finished, &q, [this](quint64 id, int outcome, const QString &reason) {
+            Q_EMIT q.uploadSessionIdChanged();
+            Q_EMIT q.uploadSessionFinished(id, outcome, reason);
+            wifiChannel->replayDeferredLoss();
+        });
+    QObject::connect(
+        s, &UploadSessions::autoPlotRequestedChanged, &q, &JNetworkManager::autoTriggerPlotRequestedChanged);
+    QObject::connect(s, &UploadSessions::autoPlotKickDue, &q, [this] { q.onAutoPlotKickFire(); });
+}
+
+// Nothing of the upload runs any more: no transfer, verification or POST,
+// and the upload state is idle or failed.
+bool JNetworkManager::Private::uploadIdle() const
+{
+    return !connection->transferInProgress() && !usbTransferStartWaits() && !verifier->isVerifying()
+        && !verifier->isDeferred() && !wifiUpload->isPosting() && !wifiUpload->isWaitingForAdmission()
+        && (q.uploadState() == UploadState::Idle || q.uploadState() == UploadState::Error);
+}
+
+// A dispatched session whose upload ended without ending it.
+bool JNetworkManager::Private::sessionOutlivedItsUpload() const
+{
+    return sessions->dispatchedWithoutPlotWait() && uploadIdle();
 }
 
 // What a change of the upload's state sets off on the link, and its signals.
@@ -362,7 +327,20 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 
 quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
-    return d->sessions->request(std::move(request));
+    const quint64 id = d->sessions->takeRequestId();
+    if (d->sessionOutlivedItsUpload()) {
+        qCWarning(logNetworking).noquote()
+            << "upload session" << d->sessions->currentId() << "outlived its upload ("
+            << QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
+                   .arg(enumKey(uploadState()),
+                       d->connection->transferInProgress() ? QStringLiteral("true") : QStringLiteral("false"),
+                       d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"))
+            << ") -- reaping it so request" << id << "can proceed";
+        d->endUploadSession(
+            UploadOutcome::Failed, QStringLiteral("internal: upload session outlived its upload"));
+    }
+    d->sessions->request(id, std::move(request));
+    return id;
 }
 
 void JNetworkManager::confirmUploadOverwrite(quint64 id)
@@ -476,9 +454,17 @@ void JNetworkManager::Private::disarmAutoPlot()
     transfer->stopPoll();
 }
 
+// The parked request, else the last file, is asked again unless a live
+// session holds the upload.
 void JNetworkManager::retriggerUpload()
 {
-    d->sessions->retrigger();
+    if (d->sessions->active() && !d->sessionOutlivedItsUpload())
+        return;
+    if (const std::optional<UploadRequest> parked = d->sessions->takeParked()) {
+        requestUpload(*parked);
+        return;
+    }
+    testUploadFile();
 }
 
 void JNetworkManager::testUploadFile()
@@ -520,7 +506,15 @@ void JNetworkManager::Private::settlePendingPlotStartOnCancel(quint64 pendingAtt
 
 void JNetworkManager::cancelUploadRequest(quint64 id)
 {
-    d->sessions->cancel(id);
+    if (!d->sessions->active() || d->sessions->currentId() != id)
+        return;
+    const quint64 pending = d->plotStarter->attempt().attemptId;
+    if (d->sessions->decline(id)) {
+        d->settlePendingPlotStartOnCancel(pending);
+        return;
+    }
+    cancelActiveOperation();
+    d->sessions->endCancelled(id);
 }
 
 void JNetworkManager::cancelActiveOperation()

@@ -19,6 +19,7 @@
 #include "plotter/UsbSetupReadiness.h"
 #include "plotter/XModemTransfer.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfig.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv::plotter {
@@ -29,19 +30,14 @@ namespace {
 // channel only stores it.
 const QString kUsbSerialId = QStringLiteral("FakeSerialID");
 
-// The machine behind a USB product number; 0 when the number names none.
+// The catalogue's machine behind the USB id of a kind of port; 0 when none.
 int machineIdFor(JPlotterType type)
 {
-    switch (type) {
-    case Canvero1824:
-        return 1;
-    case Canvero2436:
-        return 2;
-    case ScrivenoPlotter:
-        return 8;
-    default:
-        return 0;
+    for (const UsbPlotterId &id : usbPlotterIds) {
+        if (id.type == type && id.product != 0)
+            return rv::settings::machineIdForUsb(id.vendor, id.product);
     }
+    return 0;
 }
 
 }  // namespace
@@ -253,7 +249,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
 
 bool JNetworkManager::Private::uploadWaitsForLink() const
 {
-    return sessions->waitsForLink() || q.uploadState() == UploadState::Resetting;
+    return sessions->waitsForLink(sessionOutlivedItsUpload()) || q.uploadState() == UploadState::Resetting;
 }
 
 bool JNetworkManager::Private::uploadLeavesLineFree() const

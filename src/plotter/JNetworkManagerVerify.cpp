@@ -15,32 +15,19 @@
 
 namespace rv::plotter {
 
-// The upload's file, and its end on the verdict.
-class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
-{
-public:
-    explicit VerifierLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString sourcePath() const override { return m.d->uploadFile; }
-    void verifyFinished(bool ok, const QString &reason) override { m.d->finishVerify(ok, reason); }
-    void verifyUnverified(const QString &reason, bool relist) override
-    {
-        m.d->finishVerifyUnverified(reason, relist);
-    }
-    void verifyInterrupted(const QString &reason) override { m.d->finishVerifyInterrupted(reason); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildVerifier()
 {
     cardQueries = std::make_unique<CardQueries>(CardQueries {settings, *webSocket, *firmware});
-    verifier = std::make_unique<UploadVerifier>(
-        *cardQueries, std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
+    verifier = std::make_unique<UploadVerifier>(*cardQueries, uploadFile, usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
+    // The upload ends on the verdict.
+    const UploadVerifier *v = verifier.get();
+    QObject::connect(v, &UploadVerifier::finished, &q,
+        [this](bool ok, const QString &reason) { finishVerify(ok, reason); });
+    QObject::connect(v, &UploadVerifier::unverified, &q,
+        [this](const QString &reason, bool relist) { finishVerifyUnverified(reason, relist); });
+    QObject::connect(v, &UploadVerifier::interrupted, &q,
+        [this](const QString &reason) { finishVerifyInterrupted(reason); });
     cardCheck = std::make_unique<CardFileCheck>(*cardQueries, *connection, usbQueue, httpQueue, q);
     QObject::connect(cardCheck.get(), &CardFileCheck::checkFinished, &q,
         [this](quint64 checkId, CardFileCheck::Verdict verdict, const QString &reason) {

@@ -35,94 +35,48 @@ QString connStateName(JNetworkManager::WifiConnState state)
 
 }  // namespace
 
-// What the status channel reads of the link and tells it.
-class JNetworkManager::Private::WifiChannelLink final : public WifiChannel::Link
-{
-public:
-    explicit WifiChannelLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool keepAliveHeld() const override
-    {
-        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying;
-    }
-    bool channelLossMustWait() const override { return m.d->channelLossMustWait(); }
-    quint64 connectionGeneration() const override { return m.d->connection->generation(); }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
-    }
-    void reportError(int code, const QString &detail) override
-    {
-        m.reportConnectionError(code, detail, transportText(WiFi));
-    }
-    void stateChanged(WifiChannel::State from, WifiChannel::State to) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
-            {{QStringLiteral("from"), connStateName(WifiConnState(from))},
-                {QStringLiteral("to"), connStateName(WifiConnState(to))}});
-        Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
-    }
-    void setTryingToConnect(bool trying) override { m.d->connection->setTryingToConnect(trying); }
-    void opening() override { Q_EMIT m.connectingToWebsocket(); }
-    void machineStateUnknown() override { m.d->receive->setMachineState(MachineState::Unknown); }
-    void loseMachineState() override { m.d->loseMachineStateOfWifi(); }
-    // Connected directly to the re-open.
-    void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.d->machineControl->dropWatch(Wifi); }
-    void failed() override { Q_EMIT m.websocketError(); }
-    void opened() override
-    {
-        m.d->resetWifiSessionState(false);
-        m.d->connection->bumpGeneration();
-        Q_EMIT m.canStartPlotChanged();
-    }
-    void ready() override { m.d->onWifiChannelReady(); }
-    void closing() override { m.d->onWifiChannelClosing(); }
-    void closed() override { m.d->onWifiChannelClosed(); }
-    void wentSilent() override { m.d->failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
-    void alive() override { Q_EMIT m.websocketConnectionAlive(); }
-    void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, Wifi); }
-
-private:
-    JNetworkManager &m;
-};
-
-// What the firmware question reads of the link and tells it.
-class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
-{
-public:
-    explicit WifiIdentificationLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString plotterAddress() const override { return m.d->settings.plotterAddress(); }
-    bool channelUp() const override { return m.d->isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
-    bool firmwareKnownOverUsb() const override
-    {
-        return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
-    }
-    void firmwareDetected(const QString &version) override
-    {
-        m.d->firmware->set(version, DetectedFirmware::OverWifi);
-    }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 std::unique_ptr<WifiChannel> JNetworkManager::Private::makeWifiChannel()
 {
-    return std::make_unique<WifiChannel>(std::make_unique<Private::WifiChannelLink>(q), webSocket);
+    return std::make_unique<WifiChannel>(
+        *connection, settings, diagnostics, uploadStatus, [this] { return channelLossMustWait(); },
+        webSocket);
+}
+
+// What the status channel's events set off on the link.
+void JNetworkManager::Private::wireWifiChannel()
+{
+    WifiChannel *channel = wifiChannel.get();
+    QObject::connect(
+        channel, &WifiChannel::stateChanged, &q, [this](WifiChannel::State from, WifiChannel::State to) {
+            diagnostics.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+                {{QStringLiteral("from"), connStateName(WifiConnState(from))},
+                    {QStringLiteral("to"), connStateName(WifiConnState(to))}});
+            Q_EMIT q.wifiConnStateChanged(WifiConnState(to));
+        });
+    QObject::connect(channel, &WifiChannel::errorReported, &q, [this](int code, const QString &detail) {
+        q.reportConnectionError(code, detail, transportText(WiFi));
+    });
+    QObject::connect(channel, &WifiChannel::opening, &q, &JNetworkManager::connectingToWebsocket);
+    QObject::connect(channel, &WifiChannel::machineStateUnknown, &q,
+        [this] { receive->setMachineState(MachineState::Unknown); });
+    QObject::connect(channel, &WifiChannel::machineStateLost, &q, [this] { loseMachineStateOfWifi(); });
+    // Connected directly to the re-open.
+    QObject::connect(channel, &WifiChannel::reopenDue, &q, &JNetworkManager::websocketTimeout);
+    QObject::connect(channel, &WifiChannel::failing, &q, [this] { machineControl->dropWatch(Wifi); });
+    QObject::connect(channel, &WifiChannel::failed, &q, &JNetworkManager::websocketError);
+    QObject::connect(channel, &WifiChannel::opened, &q, [this] {
+        resetWifiSessionState(false);
+        connection->bumpGeneration();
+        Q_EMIT q.canStartPlotChanged();
+    });
+    QObject::connect(channel, &WifiChannel::ready, &q, [this] { onWifiChannelReady(); });
+    QObject::connect(channel, &WifiChannel::closing, &q, [this] { onWifiChannelClosing(); });
+    QObject::connect(channel, &WifiChannel::closed, &q, [this] { onWifiChannelClosed(); });
+    QObject::connect(channel, &WifiChannel::wentSilent, &q,
+        [this] { failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); });
+    QObject::connect(channel, &WifiChannel::alive, &q, &JNetworkManager::websocketConnectionAlive);
+    QObject::connect(channel, &WifiChannel::frameReceived, &q,
+        [this](const QByteArray &frame) { receive->take(frame, Wifi); });
 }
 
 void JNetworkManager::wireWifiLink()
@@ -152,7 +106,7 @@ void JNetworkManager::Private::buildWifiProbe()
 void JNetworkManager::Private::buildWifiIdentification()
 {
     wifiIdentification = std::make_unique<WifiIdentification>(
-        std::make_unique<Private::WifiIdentificationLink>(q), httpQueue);
+        settings, *connection, *wifiChannel, *firmware, diagnostics, httpQueue);
     wifiIdentification->setTuning(tuning);
 }
 

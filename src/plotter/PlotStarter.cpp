@@ -7,6 +7,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
@@ -44,7 +45,7 @@ const QRegularExpression &errorLinePattern()
 PlotStarter::PlotStarter(const ConnectionState &connection, const LinkSettings &settings,
     const XModemTransfer &transfer, const ReceivePath &receive, SdOperationOwner &sdOwner,
     UploadSessions &sessions, WifiChannel &wifiChannel, UsbCommandQueue *usbQueue,
-    HttpCommandQueue *httpQueue, std::function<qint64()> clock, QObject *parent)
+    HttpCommandQueue *httpQueue, const LinkClock &clock, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_settings(settings)
@@ -55,7 +56,7 @@ PlotStarter::PlotStarter(const ConnectionState &connection, const LinkSettings &
     , m_wifiChannel(wifiChannel)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
-    , m_clock(std::move(clock))
+    , m_clock(clock)
 {
     m_expiryTimer.setSingleShot(true);
     connect(&m_expiryTimer, &QTimer::timeout, this, &PlotStarter::onWindowExpired);
@@ -139,7 +140,7 @@ PlotStartResult PlotStarter::requestPlotStart(const QString &path, PlotStartOrig
     m_attempt.path = path;
     m_attempt.origin = origin;
     m_attempt.transport = transport;
-    m_attempt.startedAtMs = m_clock();
+    m_attempt.startedAtMs = m_clock.nowMs();
     m_attempt.sdToken = token;
     m_attempt.homingBeforeRun = false;
     m_attempt.homingDone = false;
@@ -303,7 +304,7 @@ void PlotStarter::onRunningAfterHoming(const QString &path)
         || !sameSdPath(path, m_attempt.path))
         return;
     m_attempt.homingDone = true;
-    m_attempt.startedAtMs = m_clock();
+    m_attempt.startedAtMs = m_clock.nowMs();
     if (m_expiryTimer.isActive())
         m_expiryTimer.start(m_tuning.plotStartWindowMs);
 }

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
@@ -16,6 +14,7 @@ namespace rv::plotter {
 
 class ConnectionState;
 class HttpCommandQueue;
+class LinkClock;
 class LinkSettings;
 class PlotStartReconciler;
 class ReceivePath;
@@ -49,7 +48,7 @@ public:
     PlotStarter(const ConnectionState &connection, const LinkSettings &settings,
         const XModemTransfer &transfer, const ReceivePath &receive, SdOperationOwner &sdOwner,
         UploadSessions &sessions, WifiChannel &wifiChannel, UsbCommandQueue *usbQueue,
-        HttpCommandQueue *httpQueue, std::function<qint64()> clock, QObject *parent = nullptr);
+        HttpCommandQueue *httpQueue, const LinkClock &clock, QObject *parent = nullptr);
     ~PlotStarter() override;
 
     // The reconciler is the link's child, built in its turn among the link's objects.
@@ -110,7 +109,7 @@ private:
     WifiChannel &m_wifiChannel;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
-    std::function<qint64()> m_clock;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
     PlotStartAttempt m_attempt;
     quint64 m_counter = 0;

@@ -11,6 +11,7 @@
 #include "plotter/DetectedFirmware.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/LinkClock.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
@@ -31,12 +32,12 @@ QString fileId(const QString &name)
 }  // namespace
 
 ReceivePath::ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware,
-    const LinkTrace &trace, std::function<qint64()> clock, const LinkTuning &tuning, QObject *parent)
+    const LinkTrace &trace, const LinkClock &clock, const LinkTuning &tuning, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_firmware(firmware)
     , m_trace(trace)
-    , m_clock(std::move(clock))
+    , m_clock(clock)
     , m_tuning(tuning)
 {
     m_rebootTimer.setSingleShot(true);
@@ -443,7 +444,7 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
     m_currentSdFile = name;
     Q_EMIT currentSdFileChanged(name);
     if (old.isEmpty() && !name.isEmpty()) {
-        m_plotStartMs = m_clock();
+        m_plotStartMs = m_clock.nowMs();
         m_progressRefreshTimer.start(m_tuning.progressRefreshMs);
     } else if (name.isEmpty()) {
         m_plotStartMs = 0;
@@ -470,7 +471,7 @@ QString ReceivePath::plotProgressText() const
         return {};
     if (m_machineState != MachineState::Run || m_progressHold)
         return QString::number(std::lround(m_drawProgress)) + QLatin1Char('%');
-    qint64 elapsed = m_plotStartMs > 0 ? m_clock() - m_plotStartMs : 0;
+    qint64 elapsed = m_plotStartMs > 0 ? m_clock.nowMs() - m_plotStartMs : 0;
     if (elapsed < 1000)
         elapsed = 0;
     const qint64 seconds = elapsed / 1000;

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
-
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
@@ -16,6 +14,7 @@ namespace rv::plotter {
 
 class ConnectionState;
 class DetectedFirmware;
+class LinkClock;
 class LinkTrace;
 class UploadVerifier;
 
@@ -31,7 +30,7 @@ class ReceivePath : public QObject
 public:
     // The firmware version goes to its home; clock gives plot times.
     ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware, const LinkTrace &trace,
-        std::function<qint64()> clock, const LinkTuning &tuning, QObject *parent = nullptr);
+        const LinkClock &clock, const LinkTuning &tuning, QObject *parent = nullptr);
     // A verification waiting for the controller's first word after a
     // transfer takes it; the verifier is built after the receive path.
     void watch(const UploadVerifier &verifier) { m_verifier = &verifier; }
@@ -148,7 +147,7 @@ private:
     DetectedFirmware &m_firmware;
     const UploadVerifier *m_verifier = nullptr;
     const LinkTrace &m_trace;
-    std::function<qint64()> m_clock;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
     QTimer m_rebootTimer;
     QTimer m_progressHoldTimer;

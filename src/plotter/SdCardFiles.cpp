@@ -12,16 +12,23 @@
 #include <utility>
 
 #include "plotter/CompiledPattern.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/LinkClock.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/PlotStart.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/SdOperationOwner.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UsbCommandQueue.h"
+#include "plotter/UsbLink.h"
+#include "plotter/WifiChannel.h"
 
 namespace rv::plotter {
 
@@ -48,10 +55,17 @@ struct DeleteFinisher
 
 }  // namespace
 
-SdCardFiles::SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue,
-    SdOperationOwner &owner, QObject *parent)
+SdCardFiles::SdCardFiles(const ReceivePath &receive, const ConnectionState &connection,
+    const WifiChannel &channel, const LinkSettings &settings, const UploadStatus &uploadStatus,
+    const LinkClock &clock, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
+    QObject *parent)
     : QObject(parent)
-    , m_link(link)
+    , m_receive(receive)
+    , m_connection(connection)
+    , m_channel(channel)
+    , m_settings(settings)
+    , m_uploadStatus(uploadStatus)
+    , m_clock(clock)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
     , m_owner(owner)
@@ -70,12 +84,26 @@ SdCardFiles::SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue
 
 SdCardFiles::~SdCardFiles() = default;
 
+bool SdCardFiles::plotterBusy() const
+{
+    return isMachineBusy(m_receive.machineState());
+}
+
+bool SdCardFiles::autoListingHeld() const
+{
+    using State = UploadStatus::State;
+    const State state = m_uploadStatus.state();
+    return m_connection.transferInProgress() || state == State::Connecting
+        || state == State::WaitingForMachine || state == State::Uploading
+        || (m_usb && m_usb->reprobePending());
+}
+
 void SdCardFiles::startRunAcceptedHold()
 {
-    const qint64 until = m_link.nowMs() + m_tuning.runAcceptedListingHoldMs;
-    const bool expired = m_refreshBlockedUntilMs > 0 && m_link.nowMs() >= m_refreshBlockedUntilMs;
+    const qint64 until = m_clock.nowMs() + m_tuning.runAcceptedListingHoldMs;
+    const bool expired = m_refreshBlockedUntilMs > 0 && m_clock.nowMs() >= m_refreshBlockedUntilMs;
     m_refreshBlockedUntilMs = until;
-    const qint64 left = until - m_link.nowMs();
+    const qint64 left = until - m_clock.nowMs();
     if (left > 0)
         m_refreshCooldownTimer.start(int(std::min<qint64>(left, m_tuning.runAcceptedListingHoldMs)));
     Q_EMIT canRefreshChanged();
@@ -91,9 +119,9 @@ void SdCardFiles::dropRefreshHold()
 
 QString SdCardFiles::refreshBlockedReason() const
 {
-    if (m_link.plotterBusy())
+    if (plotterBusy())
         return tr("The plotter is busy. The file list refreshes when it is idle.");
-    if (m_refreshBlockedUntilMs > 0 && m_link.nowMs() < m_refreshBlockedUntilMs)
+    if (m_refreshBlockedUntilMs > 0 && m_clock.nowMs() < m_refreshBlockedUntilMs)
         return tr("A plot is starting. The file list refreshes when it is idle.");
     if (m_running && m_model->listingState() == sdFilesModel::ListingState::Loading)
         return tr("A refresh is already running.");
@@ -102,13 +130,14 @@ QString SdCardFiles::refreshBlockedReason() const
 
 void SdCardFiles::list()
 {
-    if (m_link.plotterBusy()) {
-        qCInfo(logNetworking).noquote() << "sdList: plotter busy (" + m_link.machineStat()
+    if (plotterBusy()) {
+        qCInfo(logNetworking).noquote() << "sdList: plotter busy ("
+                + JNetworkManager::machineStateDisplayText(m_receive.machineState())
                 + ") — listing skipped; settle-to-Idle re-lists";
         refuseFresh(QStringLiteral("plotter busy"));
         return;
     }
-    if (m_refreshBlockedUntilMs > 0 && m_link.nowMs() < m_refreshBlockedUntilMs) {
+    if (m_refreshBlockedUntilMs > 0 && m_clock.nowMs() < m_refreshBlockedUntilMs) {
         qCInfo(logNetworking).noquote() << "sdList: $SD/Run acknowledged, no status frame yet"
                                         << "— listing skipped; settle-to-Idle re-lists";
         refuseFresh(QStringLiteral("post-run motion hold-off"));
@@ -128,12 +157,12 @@ void SdCardFiles::list()
     m_running = true;
     Q_EMIT canRefreshChanged();
 
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         enqueueUsbListing(id);
         return;
     }
-    const QString ip = m_link.listingAddress();
-    if (ip.isEmpty() || !m_link.wifiChannelUp() || m_link.transferInProgress()) {
+    const QString ip = m_settings.wifiAddress();
+    if (ip.isEmpty() || !m_channel.isConnected() || m_connection.transferInProgress()) {
         finish(id, false, false);
         m_lastAutoListMs = 0;
         return;
@@ -166,7 +195,7 @@ void SdCardFiles::finish(quint64 id, bool ok, bool refusedBySdJob)
     m_backstopTimer.stop();
     m_running = false;
     Q_EMIT canRefreshChanged();
-    const bool deferred = !ok && (refusedBySdJob || m_link.plotterBusy());
+    const bool deferred = !ok && (refusedBySdJob || plotterBusy());
     m_model->finishLoading(id, ok, deferred);
     Q_EMIT completedFor(id, ok);
     if (m_reservedId != 0 && m_inFlightId == 0) {
@@ -381,17 +410,17 @@ void SdCardFiles::relistAfterSdJob()
 
 void SdCardFiles::maybeRefresh()
 {
-    if (m_link.autoListingHeld() || m_link.plotterBusy())
+    if (autoListingHeld() || plotterBusy())
         return;
-    if (m_link.sdJobActive()) {
+    if (m_receive.sdJobActive()) {
         m_relistAfterSdJob = true;
         return;
     }
-    const qint64 now = m_link.nowMs();
+    const qint64 now = m_clock.nowMs();
     if (m_lastAutoListMs > 0 && now - m_lastAutoListMs < m_tuning.autoListMinGapMs)
         return;
     m_lastAutoListMs = now;
-    if (!m_link.usbOpen() && m_link.machineState() == MachineState::Unknown)
+    if (!m_connection.serialOpen() && m_receive.machineState() == MachineState::Unknown)
         return;
     m_relistAfterSdJob = false;
     list();
@@ -410,18 +439,18 @@ void SdCardFiles::deletePath(const QString &path, bool isDir, DeleteDone done)
         finish(false, unusable);
         return;
     }
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         QueuedCommand command = makeSdDeleteCommand(isDir, path, true, QString(), m_tuning.sdDeleteTimeoutMs);
         command.onSuccess = [finish](const QByteArray &) { finish(true, QString()); };
         command.onError = [finish](const QString &text) { finish(false, text); };
         m_usbQueue->enqueue(std::move(command));
         return;
     }
-    if (!m_link.wifiChannelUp()) {
+    if (!m_channel.isConnected()) {
         finish(false, tr("The plotter is not connected."));
         return;
     }
-    const QString ip = m_link.plotterAddress();
+    const QString ip = m_settings.plotterAddress();
     if (ip.isEmpty()) {
         finish(false, tr("The plotter's address is not known."));
         return;
@@ -455,7 +484,7 @@ void SdCardFiles::deletePathGated(const QString &path, bool isDir, DeleteDone do
 
 void SdCardFiles::deleteWifiFile(const QString &name)
 {
-    const QString ip = m_link.plotterAddress();
+    const QString ip = m_settings.plotterAddress();
     if (ip.isEmpty()) {
         Q_EMIT wifiFileDeleteReply(name, false);
         return;
@@ -472,13 +501,13 @@ void SdCardFiles::createDir(const QString &dirName)
 {
     if (dirName.isEmpty())
         return;
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         qWarning() << "sdCreateDir: not supported over USB serial";
         return;
     }
-    if (!m_link.wifiChannelUp() || m_link.transferInProgress())
+    if (!m_channel.isConnected() || m_connection.transferInProgress())
         return;
-    const QString ip = m_link.plotterAddress();
+    const QString ip = m_settings.plotterAddress();
     if (ip.isEmpty())
         return;
     // Encoded, so a name can't add parameters of its own (such as another action).

@@ -8,14 +8,20 @@
 #include <memory>
 
 #include "plotter/LinkTuning.h"
-#include "plotter/MachineState.h"
 
 namespace rv::plotter {
 
+class ConnectionState;
 class sdFilesModel;
 class HttpCommandQueue;
+class LinkClock;
+class LinkSettings;
+class ReceivePath;
 class SdOperationOwner;
+class UploadStatus;
 class UsbCommandQueue;
+class UsbLink;
+class WifiChannel;
 
 // The card's files: refreshes of the listing over USB ("$SD/ListMenu") or
 // HTTP ("/sdmenu", else the legacy flat list), each answered once, the
@@ -26,34 +32,19 @@ class SdCardFiles : public QObject
     Q_OBJECT
 
 public:
-    // What the card asks of the link it lists over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool plotterBusy() const = 0;
-        virtual MachineState machineState() const = 0;
-        virtual QString machineStat() const = 0;
-        virtual qint64 nowMs() const = 0;
-        virtual bool usbOpen() const = 0;
-        virtual bool wifiChannelUp() const = 0;
-        // Where listings go over Wi-Fi: empty unless an address is configured.
-        virtual QString listingAddress() const = 0;
-        // The saved plotter address, configured or not: deletes and folders go there.
-        virtual QString plotterAddress() const = 0;
-        virtual bool transferInProgress() const = 0;
-        // An upload connects or moves bytes, or the USB device is about to be
-        // probed again: no listing of the link's own accord.
-        virtual bool autoListingHeld() const = 0;
-        virtual bool sdJobActive() const = 0;
-    };
-
     using DeleteDone = std::function<void(bool ok, const QString &detail)>;
 
-    SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
+    // The settings give where listings go over Wi-Fi (empty unless an address
+    // is configured) and the saved address deletes and folders go to.
+    SdCardFiles(const ReceivePath &receive, const ConnectionState &connection, const WifiChannel &channel,
+        const LinkSettings &settings, const UploadStatus &uploadStatus, const LinkClock &clock,
+        UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
         QObject *parent = nullptr);
     ~SdCardFiles() override;
 
+    // A USB device about to be probed again holds the listings the link
+    // starts of its own accord; the USB link is built after the card.
+    void watch(const UsbLink &usb) { m_usb = &usb; }
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
     sdFilesModel *model() const { return m_model.get(); }
 
@@ -93,6 +84,10 @@ Q_SIGNALS:
     void wifiFileDeleteReply(QString name, bool success);
 
 private:
+    bool plotterBusy() const;
+    // An upload connects or moves bytes, or the USB device is about to be
+    // probed again: no listing of the link's own accord.
+    bool autoListingHeld() const;
     void finish(quint64 id, bool ok, bool refusedBySdJob);
     void refuseFresh(const QString &reason);
     void afterSettled();
@@ -104,7 +99,13 @@ private:
     void enqueueLegacyFallback(const QString &ip, quint64 id);
     void applySdCacheListing(const QByteArray &reply);
 
-    Link &m_link;
+    const ReceivePath &m_receive;
+    const ConnectionState &m_connection;
+    const WifiChannel &m_channel;
+    const LinkSettings &m_settings;
+    const UploadStatus &m_uploadStatus;
+    const UsbLink *m_usb = nullptr;
+    const LinkClock &m_clock;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     SdOperationOwner &m_owner;

@@ -2,11 +2,13 @@
 
 #include <QMetaEnum>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
 
@@ -19,13 +21,17 @@ QString phaseKey(UploadSessions::Phase phase)
 
 }  // namespace
 
-UploadSessions::UploadSessions(std::unique_ptr<Link> link, QObject *parent)
+UploadSessions::UploadSessions(const LinkTuning &tuning, const ConnectionState &connection,
+    UploadStatus &status, SdOperationOwner &sdOperationOwner, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
+    , m_tuning(tuning)
+    , m_connection(connection)
+    , m_status(status)
+    , m_sdOperationOwner(sdOperationOwner)
 {
     m_autoPlotKickTimer.setSingleShot(true);
     m_autoPlotBackstopTimer.setSingleShot(true);
-    connect(&m_autoPlotKickTimer, &QTimer::timeout, this, [this] { m_link->autoPlotKickDue(); });
+    connect(&m_autoPlotKickTimer, &QTimer::timeout, this, &UploadSessions::autoPlotKickDue);
     connect(&m_autoPlotBackstopTimer, &QTimer::timeout, this, [this] {
         if (m_session && m_session->phase == Phase::AwaitingAutoPlot)
             end(Outcome::Inconclusive, tr("The upload finished but the plot did not start."));
@@ -33,6 +39,11 @@ UploadSessions::UploadSessions(std::unique_ptr<Link> link, QObject *parent)
 }
 
 UploadSessions::~UploadSessions() = default;
+
+QList<SdReservation> UploadSessions::sdReservations(const QUuid &jobId) const
+{
+    return m_sdReservations ? m_sdReservations(jobId) : QList<SdReservation> {};
+}
 
 void UploadSessions::buildPreflight(SdListingSource *source, QObject *parent)
 {
@@ -63,35 +74,26 @@ bool UploadSessions::beforeDispatch() const
     return m_session && (m_session->phase == Phase::Preflight || m_session->phase == Phase::AwaitingConsent);
 }
 
-bool UploadSessions::outlivedItsUpload() const
+bool UploadSessions::dispatchedWithoutPlotWait() const
 {
-    return m_session && m_session->phase == Phase::Dispatched && m_link->uploadIdle()
-        && !m_autoPlotBackstopTimer.isActive();
+    return m_session && m_session->phase == Phase::Dispatched && !m_autoPlotBackstopTimer.isActive();
 }
 
-bool UploadSessions::waitsForLink() const
+bool UploadSessions::waitsForLink(bool outlivedItsUpload) const
 {
-    const bool sessionWaits
-        = m_session && m_session->phase != Phase::AwaitingAutoPlot && !outlivedItsUpload();
+    const bool sessionWaits = m_session && m_session->phase != Phase::AwaitingAutoPlot && !outlivedItsUpload;
     return sessionWaits || m_parked.has_value();
 }
 
-quint64 UploadSessions::request(UploadRequest request)
+void UploadSessions::request(quint64 id, UploadRequest request)
 {
-    const quint64 id = ++m_lastRequestId;
-    if (outlivedItsUpload()) {
-        qCWarning(logNetworking).noquote()
-            << "upload session" << m_session->id << "outlived its upload (" << m_link->uploadActivityText()
-            << ") -- reaping it so request" << id << "can proceed";
-        end(Outcome::Failed, QStringLiteral("internal: upload session outlived its upload"));
-    }
     if (m_session) {
         const QString name = m_session->request.destBasename;
         refuse(id,
             m_session->phase == Phase::AwaitingConsent
                 ? tr("Answer the question about replacing %1 first, then try again.").arg(name)
                 : tr("Still uploading %1. Wait for it to finish, then try again.").arg(name));
-        return id;
+        return;
     }
     QString blocked = replaceBlockedReason(request);
     if (blocked.isEmpty()) {
@@ -101,16 +103,16 @@ quint64 UploadSessions::request(UploadRequest request)
         blocked = unusableCardPathReason(request.destRelDir, basename);
     }
     if (!blocked.isEmpty()) {
-        m_link->dropAutoUploadRequest();
+        m_status.setAutoUploadRequested(false);
         refuse(id, blocked);
-        return id;
+        return;
     }
     begin(id, request);
 
     bool usb = request.transport == RequestedTransport::Usb;
     if (request.transport == RequestedTransport::Auto) {
-        usb = m_link->usbOpen();
-        const int resolved = m_link->resolvedTransport();
+        usb = m_connection.serialOpen();
+        const int resolved = m_transportResolver ? m_transportResolver() : -1;
         if (resolved == 0)
             usb = true;
         else if (resolved == 1)
@@ -126,15 +128,14 @@ quint64 UploadSessions::request(UploadRequest request)
             << "upload session" << id << "has no preflight; dispatching unchecked";
         m_session->overwriteUnchecked = true;
         m_session->phase = Phase::Dispatched;
-        m_link->dispatch();
+        Q_EMIT dispatched();
     }
-    return id;
 }
 
 void UploadSessions::refuse(quint64 id, const QString &reason)
 {
     qCWarning(logNetworking).noquote() << "upload request" << id << "refused:" << reason;
-    QTimer::singleShot(0, this, [this, id, reason] { m_link->requestRefused(id, reason); });
+    QTimer::singleShot(0, this, [this, id, reason] { Q_EMIT refused(id, reason); });
 }
 
 QString UploadSessions::replaceBlockedReason(const UploadRequest &request) const
@@ -144,7 +145,7 @@ QString UploadSessions::replaceBlockedReason(const UploadRequest &request) const
         = request.destBasename.isEmpty() ? lastPathComponent(request.sourcePath) : request.destBasename;
     if (name.isEmpty())
         return {};
-    const QList<SdReservation> reservations = m_link->sdReservations(request.jobId);
+    const QList<SdReservation> reservations = sdReservations(request.jobId);
     const auto counts = [&](const SdReservation &entry) {
         return lastPathComponent(entry.fileName) == name
             && (request.jobId.isNull() || entry.jobId != request.jobId);
@@ -187,12 +188,12 @@ void UploadSessions::begin(quint64 id, const UploadRequest &request)
         session.request.overwrite = decided;
     }
     session.connectionGeneration
-        = request.connectionGeneration != 0 ? request.connectionGeneration : m_link->connectionGeneration();
+        = request.connectionGeneration != 0 ? request.connectionGeneration : m_connection.generation();
     m_lastReplacedExisting = false;
     m_lastOverwriteUnchecked = false;
     m_session = session;
 
-    m_link->adoptRequest(request);
+    Q_EMIT admitted(request);
     setAutoPlotRequested(request.autoPlot);
     qCInfo(logNetworking).noquote() << "upload session" << id << "admitted:"
                                     << "dest=" << session.destRelPath
@@ -201,7 +202,7 @@ void UploadSessions::begin(quint64 id, const UploadRequest &request)
                                     << "autoPlot=" << request.autoPlot
                                     << "overwrite=" << overwritePolicyText(session.request.overwrite)
                                     << "connGen=" << session.connectionGeneration;
-    m_link->sessionStarted(id);
+    Q_EMIT started(id);
 }
 
 void UploadSessions::onPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId)
@@ -221,7 +222,7 @@ void UploadSessions::onPreflightFinished(quint64 sessionId, bool collision, bool
                                     << "dest=" << session.destRelPath << "replacedExisting=" << collision
                                     << "overwriteUnchecked=" << unchecked << "listingId=" << listingId;
     if (session.request.overwrite == OverwritePolicy::AskUser && (collision || unchecked)) {
-        const quint64 generation = m_link->connectionGeneration();
+        const quint64 generation = m_connection.generation();
         if (session.connectionGeneration != generation) {
             qCWarning(logNetworking).noquote()
                 << "upload session" << sessionId << "would need consent but the connection changed during the"
@@ -235,7 +236,7 @@ void UploadSessions::onPreflightFinished(quint64 sessionId, bool collision, bool
         qCInfo(logNetworking).noquote()
             << "upload session" << sessionId << "is awaiting overwrite consent for" << session.destRelPath
             << "listingTrustworthy=" << !unchecked;
-        m_link->consentRequired(sessionId, session.destRelPath, !unchecked);
+        Q_EMIT consentRequired(sessionId, session.destRelPath, !unchecked);
         return;
     }
     if (session.request.overwrite == OverwritePolicy::ReplaceConfirmed) {
@@ -248,7 +249,7 @@ void UploadSessions::onPreflightFinished(quint64 sessionId, bool collision, bool
         }
     }
     session.phase = Phase::Dispatched;
-    m_link->dispatch();
+    Q_EMIT dispatched();
 }
 
 void UploadSessions::confirmOverwrite(quint64 id)
@@ -269,7 +270,7 @@ void UploadSessions::confirmOverwrite(quint64 id)
         end(Outcome::Cancelled, reason);
         return;
     }
-    const quint64 generation = m_link->connectionGeneration();
+    const quint64 generation = m_connection.generation();
     if (session.connectionGeneration != generation) {
         qCWarning(logNetworking).noquote()
             << "confirmUploadOverwrite: session" << id << "is stale (gen" << session.connectionGeneration
@@ -282,22 +283,21 @@ void UploadSessions::confirmOverwrite(quint64 id)
     qCInfo(logNetworking).noquote() << "upload session" << id << "overwrite confirmed; replacing"
                                     << session.destRelPath;
     session.phase = Phase::Dispatched;
-    m_link->consentDismissed(id);
-    m_link->dispatch();
+    Q_EMIT consentDismissed(id);
+    Q_EMIT dispatched();
 }
 
-void UploadSessions::cancel(quint64 id)
+bool UploadSessions::decline(quint64 id)
 {
-    if (!m_session || m_session->id != id)
-        return;
-    const quint64 pending = m_link->pendingPlotAttemptId();
-    if (m_session->phase == Phase::AwaitingConsent) {
-        m_link->dropAutoUploadRequest();
-        end(Outcome::Declined, tr("Upload cancelled"));
-        m_link->settlePendingPlotStartOnCancel(pending);
-        return;
-    }
-    m_link->cancelActiveOperation();
+    if (!m_session || m_session->id != id || m_session->phase != Phase::AwaitingConsent)
+        return false;
+    m_status.setAutoUploadRequested(false);
+    end(Outcome::Declined, tr("Upload cancelled"));
+    return true;
+}
+
+void UploadSessions::endCancelled(quint64 id)
+{
     if (m_session && m_session->id == id)
         end(Outcome::Cancelled, tr("Upload cancelled"));
 }
@@ -325,18 +325,18 @@ void UploadSessions::uploadStateEntered(Entered entered)
             end(Outcome::Inconclusive, tr("Waiting for the plotter to be ready."));
             break;
         case Entered::Completing:
-            if (m_link->uploadSucceeded() && m_autoPlotRequested) {
+            if (m_status.succeeded() && m_autoPlotRequested) {
                 m_session->phase = Phase::AwaitingAutoPlot;
-                m_autoPlotBackstopTimer.start(m_link->tuning().autoPlotSettleMs);
-            } else if (m_link->uploadSucceeded()) {
+                m_autoPlotBackstopTimer.start(m_tuning.autoPlotSettleMs);
+            } else if (m_status.succeeded()) {
                 end(Outcome::Completed, QString());
             } else {
-                const QString error = m_link->lastUploadError();
+                const QString error = m_status.lastError();
                 end(Outcome::Cancelled, error.isEmpty() ? tr("Upload cancelled") : error);
             }
             break;
         case Entered::Error: {
-            const QString error = m_link->lastUploadError();
+            const QString error = m_status.lastError();
             end(Outcome::Failed, error.isEmpty() ? tr("Upload failed") : error);
             break;
         }
@@ -359,7 +359,7 @@ void UploadSessions::end(Outcome outcome, const QString &reason)
     const Session session = *m_session;
     if (session.phase == Phase::AwaitingConsent) {
         m_session->phase = Phase::Dispatched;
-        m_link->consentDismissed(session.id);
+        Q_EMIT consentDismissed(session.id);
     }
     m_lastReplacedExisting = session.replacedExisting;
     m_lastOverwriteUnchecked = session.overwriteUnchecked;
@@ -368,7 +368,7 @@ void UploadSessions::end(Outcome outcome, const QString &reason)
     const bool reachedDispatch
         = session.phase == Phase::Dispatched || session.phase == Phase::AwaitingAutoPlot;
     if (!reachedDispatch)
-        m_link->dropAutoUploadRequest();
+        m_status.setAutoUploadRequested(false);
     if (m_preflight)
         m_preflight->reset();
     qCInfo(logNetworking).noquote() << "upload session" << session.id << "finished:"
@@ -378,20 +378,7 @@ void UploadSessions::end(Outcome outcome, const QString &reason)
                                     << "reason=" << reason;
     // A completed session reports whether it replaced a file.
     const int reported = outcome == Outcome::Completed ? (session.replacedExisting ? 1 : 0) : int(outcome);
-    m_link->sessionFinished(session.id, reported, reason);
-    m_link->replayDeferredChannelLoss();
-}
-
-void UploadSessions::retrigger()
-{
-    if (m_session && !outlivedItsUpload())
-        return;
-    if (m_parked) {
-        const UploadRequest request = *std::exchange(m_parked, std::nullopt);
-        m_link->request(request);
-        return;
-    }
-    m_link->retryLastFile();
+    Q_EMIT finished(session.id, reported, reason);
 }
 
 bool UploadSessions::takeSdGate(QString *whyNot)
@@ -403,7 +390,7 @@ bool UploadSessions::takeSdGate(QString *whyNot)
         return false;
     }
     QString reason;
-    SdOpToken token = m_link->sdOperationOwner().tryAcquire(SdOpKind::Upload, &reason);
+    SdOpToken token = m_sdOperationOwner.tryAcquire(SdOpKind::Upload, &reason);
     if (!token.isLive()) {
         qCWarning(logNetworking).noquote() << "upload could not take the SD gate:" << reason;
         *whyNot = reason;
@@ -426,13 +413,13 @@ void UploadSessions::setAutoPlotRequested(bool requested)
     if (requested == m_autoPlotRequested)
         return;
     m_autoPlotRequested = requested;
-    m_link->autoPlotRequestedChanged(requested);
+    Q_EMIT autoPlotRequestedChanged(requested);
 }
 
 void UploadSessions::armAutoPlotKick(const QString &cardName)
 {
     m_pendingAutoPlotFile = cardName;
-    m_autoPlotKickTimer.start(m_link->tuning().autoPlotKickMs);
+    m_autoPlotKickTimer.start(m_tuning.autoPlotKickMs);
 }
 
 QString UploadSessions::takeAutoPlotFile()

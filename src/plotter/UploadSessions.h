@@ -5,19 +5,22 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "plotter/SdReservation.h"
 #include "plotter/UploadRequest.h"
 
 namespace rv::plotter {
 
+class ConnectionState;
 struct LinkTuning;
-struct SdReservation;
 class SdListingSource;
 class SdOpToken;
 class SdOperationOwner;
 class UploadPreflight;
+class UploadStatus;
 
 // Uploads to the card as sessions: one request admitted at a time, its
 // preflight of the card listing, the overwrite consent, the dispatch, the
@@ -58,76 +61,49 @@ public:
         bool usb = true;
     };
 
-    // What the sessions ask of the link and tell it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual const LinkTuning &tuning() const = 0;
-        virtual quint64 connectionGeneration() const = 0;
-        virtual QList<SdReservation> sdReservations(const QUuid &jobId) const = 0;
-        virtual bool usbOpen() const = 0;
-        // The transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait or none.
-        virtual int resolvedTransport() const = 0;
-        // Nothing of the upload runs any more: no transfer, verification or
-        // POST, and the upload state is idle or failed.
-        virtual bool uploadIdle() const = 0;
-        virtual QString uploadActivityText() const = 0;
-        virtual bool uploadSucceeded() const = 0;
-        virtual SdOperationOwner &sdOperationOwner() = 0;
-        virtual QString lastUploadError() const = 0;
-        virtual quint64 pendingPlotAttemptId() const = 0;
-
-        // The admitted request's file, folder and auto-plot become the upload's.
-        virtual void adoptRequest(const UploadRequest &request) = 0;
-        virtual void dropAutoUploadRequest() = 0;
-        virtual void dispatch() = 0;
-        // The upload is asked again, through the link's own entry.
-        virtual void request(const UploadRequest &request) = 0;
-        virtual void retryLastFile() = 0;
-        virtual void cancelActiveOperation() = 0;
-        virtual void settlePendingPlotStartOnCancel(quint64 attemptId) = 0;
-        virtual void autoPlotKickDue() = 0;
-        virtual void autoPlotRequestedChanged(bool requested) = 0;
-        virtual void sessionStarted(quint64 id) = 0;
-        virtual void requestRefused(quint64 id, const QString &reason) = 0;
-        virtual void consentRequired(quint64 id, const QString &destRelPath, bool listingTrustworthy) = 0;
-        virtual void consentDismissed(quint64 id) = 0;
-        virtual void sessionFinished(quint64 id, int outcome, const QString &reason) = 0;
-        virtual void replayDeferredChannelLoss() = 0;
-    };
-
-    explicit UploadSessions(std::unique_ptr<Link> link, QObject *parent = nullptr);
+    UploadSessions(const LinkTuning &tuning, const ConnectionState &connection, UploadStatus &status,
+        SdOperationOwner &sdOperationOwner, QObject *parent = nullptr);
     ~UploadSessions() override;
+
+    // The queue's card names a request must not take, and the transport
+    // chooser (0 USB, 1 Wi-Fi, -1 wait or none), both handed in by the application.
+    void setSdReservationSource(SdReservationSource source) { m_sdReservations = std::move(source); }
+    void setTransportResolver(std::function<int()> resolver) { m_transportResolver = std::move(resolver); }
 
     // The preflight reads the card listing of source.
     void buildPreflight(SdListingSource *source, QObject *parent);
     void dropPreflight();
     void stopTimers();
 
-    // The id is returned even for a refused request; the refusal follows on a
-    // later turn of the event loop.
-    quint64 request(UploadRequest request);
+    // Every request gets an id first, even one that is refused; the refusal
+    // follows on a later turn of the event loop.
+    quint64 takeRequestId() { return ++m_lastRequestId; }
+    void request(quint64 id, UploadRequest request);
     void confirmOverwrite(quint64 id);
-    void cancel(quint64 id);
+    // A session awaiting consent is declined; false for any other session.
+    bool decline(quint64 id);
+    // The session id, if still running, ends as cancelled by the user.
+    void endCancelled(quint64 id);
     void end(Outcome outcome, const QString &reason);
     // A consent given for another connection no longer holds.
     void invalidateConsent(const QString &reason);
     // The upload state changed to entered: the session ends, parks or waits
     // for the auto-plot.
     void uploadStateEntered(Entered entered);
-    // The parked request, else the last file, is asked again unless a live
-    // session holds the upload.
-    void retrigger();
+    // The request parked until the link is back, handed out once.
+    std::optional<UploadRequest> takeParked() { return std::exchange(m_parked, std::nullopt); }
 
     const Session *current() const { return m_session ? &*m_session : nullptr; }
     bool active() const { return m_session.has_value(); }
     quint64 currentId() const { return m_session ? m_session->id : 0; }
     std::optional<Phase> phase() const;
     bool beforeDispatch() const;
-    bool outlivedItsUpload() const;
-    // A session short of its auto-plot wait, or a parked request, still needs the link.
-    bool waitsForLink() const;
+    // Dispatched and not waiting for its auto-plot: once nothing of the
+    // upload runs any more, the session has outlived its upload.
+    bool dispatchedWithoutPlotWait() const;
+    // A session short of its auto-plot wait, or a parked request, still
+    // needs the link; one that outlived its upload does not.
+    bool waitsForLink(bool outlivedItsUpload) const;
     bool lastWasUsb() const { return m_lastWasUsb; }
     bool lastReplacedExisting() const { return m_lastReplacedExisting; }
     bool lastOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
@@ -149,13 +125,34 @@ public:
     // A plot start attempt settled: the session that waited for it ends.
     void endForPlotAttempt(quint64 attemptId, bool started, const QString &reason);
 
+Q_SIGNALS:
+    // A request was admitted: its file, folder and auto-plot become the upload's.
+    void admitted(const UploadRequest &request);
+    void started(quint64 id);
+    void refused(quint64 id, const QString &reason);
+    void consentRequired(quint64 id, const QString &destRelPath, bool listingTrustworthy);
+    void consentDismissed(quint64 id);
+    // The session passed its checks: the link starts the transfer.
+    void dispatched();
+    // A completed session reports 1 when it replaced a file, else 0.
+    void finished(quint64 id, int outcome, const QString &reason);
+    void autoPlotRequestedChanged(bool requested);
+    // The verified upload's plot is due: the link asks for it.
+    void autoPlotKickDue();
+
 private:
+    QList<SdReservation> sdReservations(const QUuid &jobId) const;
     void refuse(quint64 id, const QString &reason);
     QString replaceBlockedReason(const UploadRequest &request) const;
     void begin(quint64 id, const UploadRequest &request);
     void onPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);
 
-    const std::unique_ptr<Link> m_link;
+    const LinkTuning &m_tuning;
+    const ConnectionState &m_connection;
+    UploadStatus &m_status;
+    SdOperationOwner &m_sdOperationOwner;
+    SdReservationSource m_sdReservations;
+    std::function<int()> m_transportResolver;
     QTimer m_autoPlotKickTimer;
     QTimer m_autoPlotBackstopTimer;
     UploadPreflight *m_preflight = nullptr;

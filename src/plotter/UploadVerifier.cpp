@@ -58,12 +58,11 @@ constexpr int kFileNotOnCardError = 2;
 
 }  // namespace
 
-UploadVerifier::UploadVerifier(const CardQueries &queries, std::unique_ptr<Link> link,
+UploadVerifier::UploadVerifier(const CardQueries &queries, const QString &sourcePath,
     UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent)
     : QObject(parent)
     , m_queries(queries)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_sourcePath(sourcePath)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
     , m_listing(listing)
@@ -124,7 +123,7 @@ void UploadVerifier::enqueueSizeProbe(quint64 generation)
         if (!ip.isEmpty() && m_queries.socket.state() == QAbstractSocket::ConnectedState)
             enqueueWifiSizeProbe(ip, path, generation);
         else
-            m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
+            Q_EMIT interrupted(QStringLiteral("WiFi link unavailable"));
         return;
     }
     QueuedCommand command;
@@ -166,7 +165,7 @@ void UploadVerifier::onSizeReply(const QByteArray &reply, const QString &expecte
     const QString text = QString::fromUtf8(reply);
     const QRegularExpressionMatch match = sizeAnswer().match(text);
     if (match.hasMatch() && match.captured(1).trimmed() == expectedPath) {
-        const qint64 expected = m_sourceSize >= 0 ? m_sourceSize : QFileInfo(m_link.sourcePath()).size();
+        const qint64 expected = m_sourceSize >= 0 ? m_sourceSize : QFileInfo(m_sourcePath).size();
         const qint64 stored = match.captured(2).toLongLong();
         if (stored == expected) {
             onSizeVerified(generation);
@@ -174,8 +173,7 @@ void UploadVerifier::onSizeReply(const QByteArray &reply, const QString &expecte
         }
         qCInfo(logNetworking).noquote() << "Upload verify: size mismatch -- the card holds" << stored
                                         << "bytes, the file sent has" << expected;
-        m_link.verifyFinished(
-            false, tr("Upload incomplete \u2014 the stored file size does not match the source"));
+        Q_EMIT finished(false, tr("Upload incomplete \u2014 the stored file size does not match the source"));
         return;
     }
     if (m_overWifi && !text.contains(QLatin1String("[SIZE:")) && m_probeAttempts < kMaxSizeReprobes) {
@@ -209,7 +207,7 @@ void UploadVerifier::onSizeProbeFailed(const QString &reason, quint64 generation
     }
     qCInfo(logNetworking).noquote() << "Size probe failed (" + said + ") after retries";
     if (cardSaysAbsent) {
-        m_link.verifyFinished(false, fileNotOnCardText());
+        Q_EMIT finished(false, fileNotOnCardText());
         return;
     }
     concludeUnverified(reason, generation);
@@ -237,12 +235,12 @@ void UploadVerifier::concludeUnverified(const QString &reason, quint64 generatio
             const sdFilesModel *files = m_listing.filemodel();
             if (ok && files->listingComplete() && !files->containsPath(cardPath)) {
                 qCInfo(logNetworking).noquote() << "Upload verify: a complete listing lacks" << cardPath;
-                m_link.verifyFinished(false, fileNotOnCardText());
+                Q_EMIT finished(false, fileNotOnCardText());
                 return;
             }
             qCInfo(logNetworking).noquote()
                 << "Upload verify: completing UNVERIFIED (" + reason + ") — auto-plot suppressed";
-            m_link.verifyUnverified(reason, false);
+            Q_EMIT unverified(reason, false);
         });
 }
 
@@ -257,7 +255,7 @@ void UploadVerifier::reprobeSize(quint64 generation)
 bool UploadVerifier::checksumStepApplies() const
 {
     return (m_checksumWanted || m_replacing) && m_queries.firmware.supportsVerification()
-        && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit;
+        && QFileInfo(m_sourcePath).size() <= kChecksumSizeLimit;
 }
 
 void UploadVerifier::onSizeVerified(quint64 generation)
@@ -275,7 +273,7 @@ void UploadVerifier::onSizeVerified(quint64 generation)
         concludeUnverified(QStringLiteral("size alone cannot tell it from the file it replaced"), generation);
         return;
     }
-    m_link.verifyFinished(true, QString());
+    Q_EMIT finished(true, QString());
 }
 
 void UploadVerifier::onChecksumFailed(const QString &reason, quint64 generation)
@@ -297,7 +295,7 @@ void UploadVerifier::beginContentHashVerify(const QString &path, quint64 generat
     if (m_overWifi) {
         const QString ip = m_queries.settings.wifiAddress();
         if (ip.isEmpty() || m_queries.socket.state() != QAbstractSocket::ConnectedState) {
-            m_link.verifyInterrupted(QStringLiteral("WiFi link unavailable"));
+            Q_EMIT interrupted(QStringLiteral("WiFi link unavailable"));
             return;
         }
         command.payload = HttpGetPayload {controllerCommandUrl(ip, QStringLiteral("[ESP222]") + path)};
@@ -321,12 +319,12 @@ void UploadVerifier::onChecksumReply(const QByteArray &reply, const QString &exp
     if (match.hasMatch() && match.captured(1).trimmed() == expectedPath) {
         const QString stored = match.captured(2);
         if (stored.compare(QString::fromLatin1(m_sourceSha256), Qt::CaseInsensitive) == 0) {
-            m_link.verifyFinished(true, QString());
+            Q_EMIT finished(true, QString());
             return;
         }
         qCInfo(logNetworking).noquote() << "Upload verify: checksum mismatch -- the card's SHA-256" << stored
                                         << "the file sent" << QString::fromLatin1(m_sourceSha256);
-        m_link.verifyFinished(false, tr("Upload verification failed (checksum mismatch)"));
+        Q_EMIT finished(false, tr("Upload verification failed (checksum mismatch)"));
         return;
     }
     concludeUnverified(QStringLiteral("no usable checksum from the plotter"), generation);

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 #include "plotter/LinkTuning.h"
@@ -40,25 +39,11 @@ class UploadVerifier : public QObject
     Q_OBJECT
 
 public:
-    // The file the verifier checks, and where its verdict goes.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // The local file that was uploaded.
-        virtual QString sourcePath() const = 0;
-        // The verdict: ok, or the file on the card is wrong (reason says how).
-        virtual void verifyFinished(bool ok, const QString &reason) = 0;
-        // Nothing proved either way; relist asks for a fresh card listing.
-        virtual void verifyUnverified(const QString &reason, bool relist) = 0;
-        // The check could not be made: the link to ask over is down.
-        virtual void verifyInterrupted(const QString &reason) = 0;
-    };
-
     // Files up to this size are also hashed on the card.
     static constexpr qint64 kChecksumSizeLimit = 10485760;
 
-    UploadVerifier(const CardQueries &queries, std::unique_ptr<Link> link, UsbCommandQueue *usbQueue,
+    // sourcePath is the local file that was uploaded, as its owner holds it.
+    UploadVerifier(const CardQueries &queries, const QString &sourcePath, UsbCommandQueue *usbQueue,
         HttpCommandQueue *httpQueue, SdListingSource &listing, QObject *parent = nullptr);
     ~UploadVerifier() override;
 
@@ -91,6 +76,12 @@ public:
 Q_SIGNALS:
     // The deferral's time-out: the deferred verification should begin.
     void deferredDue();
+    // The verdict: ok, or the file on the card is wrong (reason says how).
+    void finished(bool ok, const QString &reason);
+    // Nothing proved either way; relist asks for a fresh card listing.
+    void unverified(const QString &reason, bool relist);
+    // The check could not be made: the link to ask over is down.
+    void interrupted(const QString &reason);
 
 private:
     bool current(quint64 generation) const { return generation == m_generation && m_verifying; }
@@ -108,8 +99,7 @@ private:
     static QString fileNotOnCardText();
 
     const CardQueries &m_queries;
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    const QString &m_sourcePath;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     SdListingSource &m_listing;

@@ -5,8 +5,12 @@
 #include <algorithm>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/IWebSocketChannel.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
 
@@ -17,9 +21,15 @@ constexpr int kMaxReopens = 5;
 
 }  // namespace
 
-WifiChannel::WifiChannel(std::unique_ptr<Link> link, IWebSocketChannel *socket, QObject *parent)
+WifiChannel::WifiChannel(ConnectionState &connection, const LinkSettings &settings, const LinkTrace &trace,
+    const UploadStatus &uploadStatus, std::function<bool()> lossMustWait, IWebSocketChannel *socket,
+    QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
+    , m_connection(connection)
+    , m_settings(settings)
+    , m_trace(trace)
+    , m_uploadStatus(uploadStatus)
+    , m_lossMustWait(std::move(lossMustWait))
     , m_socket(socket)
 {
     m_keepAliveTimer.setSingleShot(true);
@@ -44,7 +54,17 @@ void WifiChannel::setState(State state)
         return;
     const State from = m_state;
     m_state = state;
-    m_link->stateChanged(from, state);
+    Q_EMIT stateChanged(from, state);
+}
+
+bool WifiChannel::keepAliveHeld() const
+{
+    return m_connection.transferInProgress() || m_uploadStatus.state() == UploadStatus::State::Verifying;
+}
+
+void WifiChannel::trace(const QString &event, const QVariantMap &fields) const
+{
+    m_trace.trace(QStringLiteral("Transport"), event, fields);
 }
 
 bool WifiChannel::isConnected() const
@@ -71,21 +91,21 @@ void WifiChannel::holdKeepAlive()
 
 void WifiChannel::open()
 {
-    if (m_link->usbOpen())
+    if (m_connection.serialOpen())
         return;
-    const QString address = m_link->plotterAddress();
+    const QString address = m_settings.plotterAddress();
     const QUrl url(QStringLiteral("ws://%1:%2").arg(address).arg(m_tuning.webSocketPort));
-    m_link->opening();
+    Q_EMIT opening();
     openUrl(url);
 }
 
 void WifiChannel::openUrl(const QUrl &url)
 {
-    if (!m_link->usbOpen())
-        m_link->machineStateUnknown();
+    if (!m_connection.serialOpen())
+        Q_EMIT machineStateUnknown();
     setState(State::Connecting);
     m_reconnectTimer.start(reconnectDelayMs());
-    m_link->setTryingToConnect(true);
+    m_connection.setTryingToConnect(true);
     m_socket->open(url);
 }
 
@@ -99,63 +119,63 @@ void WifiChannel::listenToFrames()
 
 void WifiChannel::onReconnectTick()
 {
-    if (m_link->usbOpen())
+    if (m_connection.serialOpen())
         return;
     const int done = m_reconnectAttempts++;
     if (done < kMaxReopens) {
-        m_link->reopenDue();
-        if (!m_link->usbOpen()) {
-            m_link->loseMachineState();
+        Q_EMIT reopenDue();
+        if (!m_connection.serialOpen()) {
+            Q_EMIT machineStateLost();
             setState(State::Reconnecting);
         }
         return;
     }
     m_reconnectTimer.stop();
     setState(State::Offline);
-    m_link->setTryingToConnect(false);
-    m_link->reportError(int(ConnectionError::Code::WifiReconnectExhausted),
+    m_connection.setTryingToConnect(false);
+    Q_EMIT errorReported(int(ConnectionError::Code::WifiReconnectExhausted),
         QStringLiteral("%1 reconnect attempts failed").arg(m_reconnectAttempts));
 }
 
 void WifiChannel::onError(bool remoteClosed)
 {
-    m_link->failing();
-    if (!m_link->usbOpen()) {
+    Q_EMIT failing();
+    if (!m_connection.serialOpen()) {
         const auto code
             = remoteClosed ? ConnectionError::Code::WifiLinkClosed : ConnectionError::Code::WifiUnreachable;
-        m_link->reportError(int(code), m_socket->errorString());
+        Q_EMIT errorReported(int(code), m_socket->errorString());
     }
     m_reconnectTimer.start(reconnectDelayMs());
-    m_link->setTryingToConnect(false);
-    m_link->failed();
+    m_connection.setTryingToConnect(false);
+    Q_EMIT failed();
 }
 
 void WifiChannel::onConnected()
 {
     qCInfo(logNetworking) << "WebSocket connected";
-    m_link->trace(QStringLiteral("wsConnected"), {});
-    m_link->opened();
+    trace(QStringLiteral("wsConnected"));
+    Q_EMIT opened();
     setState(State::Connected);
     m_reconnectAttempts = 0;
     m_reconnectTimer.stop();
     m_keepAliveTimer.start(m_tuning.webSocketKeepAliveMs);
-    m_link->ready();
+    Q_EMIT ready();
 }
 
 void WifiChannel::onDisconnected()
 {
     qCInfo(logNetworking) << "WebSocket disconnected (link closed)";
-    m_link->trace(QStringLiteral("wsDisconnected"), {});
-    m_link->closing();
+    trace(QStringLiteral("wsDisconnected"));
+    Q_EMIT closing();
     setState(State::Disconnected);
-    m_link->closed();
+    Q_EMIT closed();
 }
 
 void WifiChannel::onTextFrame(const QString &frame)
 {
     m_reconnectAttempts = 0;
     noteInboundFrame();
-    m_link->alive();
+    Q_EMIT alive();
     if (frame.startsWith(QLatin1String("CURRENT_ID:"))) {
         bool ok = false;
         const int id = frame.mid(11).trimmed().toInt(&ok, 10);
@@ -165,15 +185,15 @@ void WifiChannel::onTextFrame(const QString &frame)
     }
     if (frame.startsWith(QLatin1String("ACTIVE_ID:")) || frame.startsWith(QLatin1String("PING:")))
         return;
-    m_link->frameReceived(frame.toUtf8());
+    Q_EMIT frameReceived(frame.toUtf8());
 }
 
 void WifiChannel::onBinaryFrame(const QByteArray &frame)
 {
     noteInboundFrame();
-    m_link->alive();
+    Q_EMIT alive();
     if (!frame.isEmpty())
-        m_link->frameReceived(frame);
+        Q_EMIT frameReceived(frame);
 }
 
 void WifiChannel::noteInboundFrame()
@@ -190,28 +210,28 @@ void WifiChannel::noteInboundFrame()
 
 void WifiChannel::onKeepAliveExpired()
 {
-    if (m_link->keepAliveHeld()) {
+    if (keepAliveHeld()) {
         ++m_keepAliveSuspensions;
-        m_link->trace(QStringLiteral("keepaliveSuspended"),
+        trace(QStringLiteral("keepaliveSuspended"),
             {{QStringLiteral("reason"), QStringLiteral("transfer")},
                 {QStringLiteral("consecutive"), m_keepAliveSuspensions}});
         m_keepAliveTimer.start(m_tuning.webSocketKeepAliveMs);
         return;
     }
     m_keepAliveSuspensions = 0;
-    if (m_link->usbOpen())
+    if (m_connection.serialOpen())
         return;
-    m_link->loseMachineState();
+    Q_EMIT machineStateLost();
     setState(State::Reconnecting);
-    m_link->wentSilent();
-    m_link->trace(QStringLiteral("keepaliveDrop"), {});
-    m_link->reportError(int(ConnectionError::Code::WifiKeepaliveDrop),
+    Q_EMIT wentSilent();
+    trace(QStringLiteral("keepaliveDrop"));
+    Q_EMIT errorReported(int(ConnectionError::Code::WifiKeepaliveDrop),
         QStringLiteral("no frames within the keepalive window"));
 }
 
 void WifiChannel::noteLoss(quint64 generation)
 {
-    if (m_link->channelLossMustWait()) {
+    if (m_lossMustWait()) {
         m_lossGeneration = generation;
         m_lossPending = true;
         return;
@@ -221,7 +241,7 @@ void WifiChannel::noteLoss(quint64 generation)
 
 void WifiChannel::replayDeferredLoss()
 {
-    if (!m_lossPending || m_link->channelLossMustWait())
+    if (!m_lossPending || m_lossMustWait())
         return;
     m_lossPending = false;
     const quint64 generation = m_lossGeneration;
@@ -230,9 +250,9 @@ void WifiChannel::replayDeferredLoss()
 
 void WifiChannel::onLost(quint64 generation)
 {
-    if (generation != m_link->connectionGeneration() || !isConnected() || m_link->usbOpen())
+    if (generation != m_connection.generation() || !isConnected() || m_connection.serialOpen())
         return;
-    if (m_link->channelLossMustWait()) {
+    if (m_lossMustWait()) {
         m_lossGeneration = generation;
         m_lossPending = true;
         return;
@@ -241,7 +261,7 @@ void WifiChannel::onLost(quint64 generation)
     m_pageId.reset();
     qCWarning(logNetworking).noquote() << "Plotter has no WebSocket channel for Vantor (command answered "
                                           "\"Error\") — reopening the WebSocket";
-    m_link->trace(QStringLiteral("wsChannelLost"), {});
+    trace(QStringLiteral("wsChannelLost"));
     m_socket->close();
     m_reconnectTimer.start(reconnectDelayMs());
 }

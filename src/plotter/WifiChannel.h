@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 #include "plotter/LinkTuning.h"
@@ -14,7 +14,11 @@ class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
 class IWebSocketChannel;
+class LinkSettings;
+class LinkTrace;
+class UploadStatus;
 
 // The WebSocket status channel to the Wi-Fi plotter: its opening, the
 // re-opens after a failure until the link counts as offline, the keep-alive
@@ -28,48 +32,13 @@ public:
     // The link manager's connection states, in its order.
     enum class State { Disconnected = 0, Connecting, Connected, Reconnecting, Offline };
 
-    // What the channel reads of the link and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool usbOpen() const = 0;
-        // The address saved in the settings the link was given. Settings
-        // objects of one store share it, so an address another one saved is
-        // read here too.
-        virtual QString plotterAddress() const = 0;
-        // A transfer or a verification keeps the controller too busy to report.
-        virtual bool keepAliveHeld() const = 0;
-        // An upload or plot start is busy: a channel loss waits for it.
-        virtual bool channelLossMustWait() const = 0;
-        virtual quint64 connectionGeneration() const = 0;
-        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
-        virtual void reportError(int code, const QString &detail) = 0;
-        virtual void stateChanged(State from, State to) = 0;
-        virtual void setTryingToConnect(bool trying) = 0;
-        // An open of the saved address begins.
-        virtual void opening() = 0;
-        virtual void machineStateUnknown() = 0;
-        // The machine state and homing are unknown while the channel is down.
-        virtual void loseMachineState() = 0;
-        // A re-open is due; the link re-opens before the channel marks itself Reconnecting.
-        virtual void reopenDue() = 0;
-        // The socket failed: before the error is reported, and after.
-        virtual void failing() = 0;
-        virtual void failed() = 0;
-        // Before the channel counts as Connected, and after.
-        virtual void opened() = 0;
-        virtual void ready() = 0;
-        // Before the channel counts as Disconnected, and after.
-        virtual void closing() = 0;
-        virtual void closed() = 0;
-        // The keep-alive found the channel silent.
-        virtual void wentSilent() = 0;
-        virtual void alive() = 0;
-        virtual void frameReceived(const QByteArray &frame) = 0;
-    };
-
-    WifiChannel(std::unique_ptr<Link> link, IWebSocketChannel *socket, QObject *parent = nullptr);
+    // The settings give the saved address: settings objects of one store
+    // share it, so an address another one saved is read here too.
+    // lossMustWait says whether an upload or plot start is busy, which only
+    // the link as a whole knows: a channel loss waits for it.
+    WifiChannel(ConnectionState &connection, const LinkSettings &settings, const LinkTrace &trace,
+        const UploadStatus &uploadStatus, std::function<bool()> lossMustWait, IWebSocketChannel *socket,
+        QObject *parent = nullptr);
     ~WifiChannel() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
@@ -97,7 +66,34 @@ public:
     void onLost(quint64 generation);
     bool isLossPending() const { return m_lossPending; }
 
+Q_SIGNALS:
+    void stateChanged(State from, State to);
+    void errorReported(int code, const QString &detail);
+    // An open of the saved address begins.
+    void opening();
+    void machineStateUnknown();
+    // The machine state and homing are unknown while the channel is down.
+    void machineStateLost();
+    // A re-open is due; the link re-opens before the channel marks itself Reconnecting.
+    void reopenDue();
+    // The socket failed: before the error is reported, and after.
+    void failing();
+    void failed();
+    // Before the channel counts as Connected, and after.
+    void opened();
+    void ready();
+    // Before the channel counts as Disconnected, and after.
+    void closing();
+    void closed();
+    // The keep-alive found the channel silent.
+    void wentSilent();
+    void alive();
+    void frameReceived(const QByteArray &frame);
+
 private:
+    // A transfer or a verification keeps the controller too busy to report.
+    bool keepAliveHeld() const;
+    void trace(const QString &event, const QVariantMap &fields = {}) const;
     void openUrl(const QUrl &url);
     void onReconnectTick();
     void onError(bool remoteClosed);
@@ -108,7 +104,11 @@ private:
     void noteInboundFrame();
     void onKeepAliveExpired();
 
-    const std::unique_ptr<Link> m_link;
+    ConnectionState &m_connection;
+    const LinkSettings &m_settings;
+    const LinkTrace &m_trace;
+    const UploadStatus &m_uploadStatus;
+    const std::function<bool()> m_lossMustWait;
     IWebSocketChannel *m_socket;
     LinkTuning m_tuning;
 

@@ -3,12 +3,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerUrl.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/WifiChannel.h"
 
 namespace rv::plotter {
 
@@ -18,23 +23,33 @@ constexpr int kMaxBareAnswerReasks = 2;
 
 }  // namespace
 
-WifiIdentification::WifiIdentification(
-    std::unique_ptr<Link> link, HttpCommandQueue *httpQueue, QObject *parent)
+WifiIdentification::WifiIdentification(const LinkSettings &settings, const ConnectionState &connection,
+    const WifiChannel &channel, DetectedFirmware &firmware, const LinkTrace &trace,
+    HttpCommandQueue *httpQueue, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
+    , m_settings(settings)
+    , m_connection(connection)
+    , m_channel(channel)
+    , m_firmware(firmware)
+    , m_trace(trace)
     , m_httpQueue(httpQueue)
 { }
 
 WifiIdentification::~WifiIdentification() = default;
 
+bool WifiIdentification::firmwareKnownOverUsb() const
+{
+    return !m_firmware.version().isEmpty() && m_firmware.transport() == DetectedFirmware::OverUsb;
+}
+
 void WifiIdentification::requestVersion()
 {
-    const QString address = m_link->plotterAddress();
-    if (address.isEmpty() || !m_link->channelUp())
+    const QString address = m_settings.plotterAddress();
+    if (address.isEmpty() || !m_channel.isConnected())
         return;
-    if (m_link->firmwareKnownOverUsb())
+    if (firmwareKnownOverUsb())
         return;
-    if (m_link->transferInProgress()) {
+    if (m_connection.transferInProgress()) {
         m_deferred = true;
         return;
     }
@@ -62,10 +77,10 @@ void WifiIdentification::restart()
 
 void WifiIdentification::runDeferred()
 {
-    if (!m_deferred || m_link->transferInProgress())
+    if (!m_deferred || m_connection.transferInProgress())
         return;
     m_deferred = false;
-    if (m_link->firmwareKnown() || !m_link->channelUp())
+    if (!m_firmware.version().isEmpty() || !m_channel.isConnected())
         return;
     restart();
 }
@@ -81,12 +96,12 @@ void WifiIdentification::onReply(const QByteArray &body, quint64 generation)
 {
     if (generation != m_generation)
         return;
-    if (m_link->firmwareKnownOverUsb())
+    if (firmwareKnownOverUsb())
         return;
     const QString version = parseEspFirmwareVersion(body);
     if (!version.isEmpty()) {
         m_bareAnswers = 0;
-        m_link->firmwareDetected(version);
+        m_firmware.set(version, DetectedFirmware::OverWifi);
         return;
     }
     // The controller sometimes drops its reply line and answers only "ok".
@@ -103,7 +118,8 @@ void WifiIdentification::onReply(const QByteArray &body, quint64 generation)
     }
     qCWarning(logNetworking).noquote()
         << "[ESP800] firmware version not recognised:" << peerTextForLog(body.trimmed(), 120);
-    m_link->trace(QStringLiteral("firmwareUnrecognized"), {{QStringLiteral("via"), QStringLiteral("wifi")}});
+    m_trace.trace(QStringLiteral("Transport"), QStringLiteral("firmwareUnrecognized"),
+        {{QStringLiteral("via"), QStringLiteral("wifi")}});
 }
 
 }  // namespace rv::plotter

@@ -2,9 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
-
-#include <memory>
 
 #include "plotter/LinkTuning.h"
 
@@ -13,7 +10,12 @@ class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
+class DetectedFirmware;
 class HttpCommandQueue;
+class LinkSettings;
+class LinkTrace;
+class WifiChannel;
 
 // Asks the Wi-Fi plotter which firmware it runs: the question waits while a
 // transfer holds the controller, a bare "ok" is asked again a few times, and
@@ -23,23 +25,11 @@ class WifiIdentification : public QObject
     Q_OBJECT
 
 public:
-    // What the question reads of the link and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // Empty when no plotter address is saved.
-        virtual QString plotterAddress() const = 0;
-        virtual bool channelUp() const = 0;
-        virtual bool transferInProgress() const = 0;
-        // A version is known already, and whether it was read over USB.
-        virtual bool firmwareKnown() const = 0;
-        virtual bool firmwareKnownOverUsb() const = 0;
-        virtual void firmwareDetected(const QString &version) = 0;
-        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
-    };
-
-    WifiIdentification(std::unique_ptr<Link> link, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
+    // The settings give the plotter address (none saved: no question); the
+    // firmware is set from the answer, unless it was read over USB.
+    WifiIdentification(const LinkSettings &settings, const ConnectionState &connection,
+        const WifiChannel &channel, DetectedFirmware &firmware, const LinkTrace &trace,
+        HttpCommandQueue *httpQueue, QObject *parent = nullptr);
     ~WifiIdentification() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
@@ -55,7 +45,13 @@ public:
 private:
     void onReply(const QByteArray &body, quint64 generation);
 
-    const std::unique_ptr<Link> m_link;
+    bool firmwareKnownOverUsb() const;
+
+    const LinkSettings &m_settings;
+    const ConnectionState &m_connection;
+    const WifiChannel &m_channel;
+    DetectedFirmware &m_firmware;
+    const LinkTrace &m_trace;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;
 

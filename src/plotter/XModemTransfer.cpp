@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkClock.h"
+#include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
 
-XModemTransfer::XModemTransfer(
-    std::unique_ptr<Link> link, JUSBChannel &channel, const LinkTuning &tuning, QObject *parent)
+XModemTransfer::XModemTransfer(JUSBChannel &channel, ConnectionState &connection, UploadStatus &uploadStatus,
+    const LinkClock &clock, const LinkTuning &tuning, QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
     , m_channel(channel)
+    , m_connection(connection)
+    , m_uploadStatus(uploadStatus)
+    , m_clock(clock)
     , m_tuning(tuning)
     , m_sender(&channel, tuning.xmodemStartTimeoutMs, tuning.xmodemReplyTimeoutMs)
 {
@@ -19,7 +23,7 @@ XModemTransfer::XModemTransfer(
     m_pollTimer.setSingleShot(true);
     // Its deadline is checked against the wall clock to the millisecond.
     m_quietTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { m_link.pollDue(); });
+    connect(&m_pollTimer, &QTimer::timeout, this, &XModemTransfer::pollDue);
     connect(&m_quietTimer, &QTimer::timeout, this, &XModemTransfer::onQuietTimer);
 }
 
@@ -27,14 +31,11 @@ XModemTransfer::~XModemTransfer() = default;
 
 void XModemTransfer::wire()
 {
-    connect(&m_sender, &JXModemManager::progressUpdated, this,
-        [this](int percentage) { m_link.progress(percentage); });
-    connect(
-        &m_sender, &JXModemManager::error, this, [this](const QString &message) { m_link.failed(message); });
-    connect(&m_sender, &JXModemManager::retryAttempt, this,
-        [this](int block, int attempt, int maxRetries) { m_link.retrying(block, attempt, maxRetries); });
-    connect(&m_sender, &JXModemManager::transferComplete, this, [this] { m_link.completed(); });
-    connect(&m_sender, &JXModemManager::transferCancelled, this, [this] { m_link.cancelled(); });
+    connect(&m_sender, &JXModemManager::progressUpdated, this, &XModemTransfer::progress);
+    connect(&m_sender, &JXModemManager::error, this, &XModemTransfer::failed);
+    connect(&m_sender, &JXModemManager::retryAttempt, this, &XModemTransfer::retrying);
+    connect(&m_sender, &JXModemManager::transferComplete, this, &XModemTransfer::completed);
+    connect(&m_sender, &JXModemManager::transferCancelled, this, &XModemTransfer::cancelled);
 }
 
 void XModemTransfer::unwire()
@@ -45,9 +46,10 @@ void XModemTransfer::unwire()
 
 void XModemTransfer::begin(const QString &command, const QString &filePath)
 {
-    m_link.transferStarted();
+    m_connection.setTransferInProgress(true);
+    m_uploadStatus.setState(UploadStatus::State::Uploading);
     m_sender.beginFileTransfer(command, filePath);
-    m_link.stopReadingLines();
+    Q_EMIT lineTaken();
     connect(&m_channel, &JUSBChannel::dataReceived, &m_sender, &JXModemManager::handleReceivedData,
         Qt::UniqueConnection);
 }
@@ -77,31 +79,31 @@ bool XModemTransfer::senderActive() const
 
 void XModemTransfer::noteEnded()
 {
-    m_endedAtMs = m_link.nowMs();
+    m_endedAtMs = m_clock.nowMs();
     m_quietTimer.start(std::max(1, m_tuning.postTransferQuietMs + 1));
 }
 
 bool XModemTransfer::inQuiet() const
 {
-    return m_endedAtMs > 0 && m_link.nowMs() - m_endedAtMs < m_tuning.postTransferQuietMs;
+    return m_endedAtMs > 0 && m_clock.nowMs() - m_endedAtMs < m_tuning.postTransferQuietMs;
 }
 
 void XModemTransfer::onQuietTimer()
 {
     if (m_endedAtMs <= 0)
         return;
-    const qint64 left = m_endedAtMs + m_tuning.postTransferQuietMs - m_link.nowMs();
+    const qint64 left = m_endedAtMs + m_tuning.postTransferQuietMs - m_clock.nowMs();
     if (left > 0) {
         m_quietTimer.start(int(std::max<qint64>(1, left + 1)));
         return;
     }
-    m_link.quietEnded();
+    Q_EMIT quietEnded();
 }
 
 void XModemTransfer::poll()
 {
     ++m_pollCount;
-    m_link.sendStatusQuery();
+    Q_EMIT statusQueryDue();
 }
 
 void XModemTransfer::stopTimers()

@@ -4,14 +4,15 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
 #include "plotter/JXModemManager.h"
 #include "plotter/LinkTuning.h"
 
 namespace rv::plotter {
 
+class ConnectionState;
 class JUSBChannel;
+class LinkClock;
+class UploadStatus;
 
 // A file's XModem transfer over the USB line: the sender and the line's data
 // while it runs, the quiet after it while the controller closes the received
@@ -21,38 +22,17 @@ class XModemTransfer : public QObject
     Q_OBJECT
 
 public:
-    // What the transfer tells the link it runs over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual qint64 nowMs() const = 0;
-        // The transfer holds the line from now on.
-        virtual void transferStarted() = 0;
-        // The line's data goes to the sender, not to the link's reader.
-        virtual void stopReadingLines() = 0;
-        virtual void progress(int percent) = 0;
-        virtual void retrying(int block, int attempt, int maxRetries) = 0;
-        virtual void failed(const QString &message) = 0;
-        virtual void completed() = 0;
-        virtual void cancelled() = 0;
-        // The controller has had its time to close the file: held lines may go.
-        virtual void quietEnded() = 0;
-        // The post-transfer poll is due.
-        virtual void pollDue() = 0;
-        virtual void sendStatusQuery() = 0;
-    };
-
-    // The sender's time-outs are taken from tuning once, here.
-    XModemTransfer(std::unique_ptr<Link> link, JUSBChannel &channel, const LinkTuning &tuning,
-        QObject *parent = nullptr);
+    // The sender's time-outs are taken from tuning once, here. The transfer
+    // marks the line held and the upload uploading as it begins.
+    XModemTransfer(JUSBChannel &channel, ConnectionState &connection, UploadStatus &uploadStatus,
+        const LinkClock &clock, const LinkTuning &tuning, QObject *parent = nullptr);
     ~XModemTransfer() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
     JXModemManager &sender() { return m_sender; }
     const JXModemManager &sender() const { return m_sender; }
 
-    // The sender's signals reach the link from now on.
+    // The sender's events are announced from now on.
     void wire();
     // Cuts the sender from the line and from the link.
     void unwire();
@@ -79,12 +59,27 @@ public:
     int pollCount() const { return m_pollCount; }
     void stopTimers();
 
+Q_SIGNALS:
+    // The line's data goes to the sender, not to the link's reader.
+    void lineTaken();
+    void progress(int percent);
+    void retrying(int block, int attempt, int maxRetries);
+    void failed(const QString &message);
+    void completed();
+    void cancelled();
+    // The controller has had its time to close the file: held lines may go.
+    void quietEnded();
+    // The post-transfer poll is due.
+    void pollDue();
+    void statusQueryDue();
+
 private:
     void onQuietTimer();
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
     JUSBChannel &m_channel;
+    ConnectionState &m_connection;
+    UploadStatus &m_uploadStatus;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
     JXModemManager m_sender;
     QTimer m_quietTimer;

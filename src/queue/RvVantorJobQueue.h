@@ -367,9 +367,11 @@ private:
     bool startGenerationUnlessHeld(RvVantorJob *job);
     void pregenerateNext();
     void pumpActiveJob();
+    // The first job in queue order neither awaiting its plot nor failed.
+    RvVantorJob *firstJobToWorkOn() const;
     bool pumpPlots();
     // An uploaded job whose verification its link cut short is checked on
-    // the card before any plot; true while that check runs.
+    // the card before any plot; true when such a check starts.
     bool checkPendingUpload();
     // The local G-code a job uploads.
     QString uploadSourcePath(const RvVantorJob *job) const;

@@ -106,8 +106,11 @@ void RvVantorJobQueue::pump()
     }
     d->pumpRunning = true;
 
-    bool stepTaken = false;
-    while (!d->uploadQueue.isEmpty() && (!d->activeJob || d->activeJob->state == JobState::ReadyToUpload)) {
+    // While the card is asked about an earlier upload nothing else goes on the
+    // line: an upload's transfer would cut the check short. Its verdict pumps.
+    bool stepTaken = d->cardCheckId != 0;
+    while (!stepTaken && !d->uploadQueue.isEmpty()
+        && (!d->activeJob || d->activeJob->state == JobState::ReadyToUpload)) {
         RvVantorJob *job = d->find(d->uploadQueue.takeFirst());
         if (!job || job->state != JobState::ReadyToUpload)
             continue;
@@ -120,16 +123,16 @@ void RvVantorJobQueue::pump()
     }
 
     if (!stepTaken) {
-        if (!d->activeJob) {
-            for (const auto &job : d->jobs) {
-                if (job->state != JobState::AwaitingPlot && job->state != JobState::Failed) {
-                    d->activeJob = job.get();
-                    break;
-                }
-            }
-        }
-        if (!d->activeJob || d->activeJob->state == JobState::AwaitingPlot)
+        if (!d->activeJob)
+            d->activeJob = firstJobToWorkOn();
+        if (!d->activeJob || d->activeJob->state == JobState::AwaitingPlot) {
             stepTaken = pumpPlots();
+            // A job waiting for its plot press (restored so, or next after a
+            // failure) does not hold up the jobs behind it.
+            RvVantorJob *next = stepTaken || !d->activeJob ? nullptr : firstJobToWorkOn();
+            if (next)
+                d->activeJob = next;
+        }
         if (!stepTaken)
             pumpActiveJob();
     }
@@ -139,6 +142,15 @@ void RvVantorJobQueue::pump()
         d->pumpAgain = false;
         QMetaObject::invokeMethod(this, &RvVantorJobQueue::pump, Qt::QueuedConnection);
     }
+}
+
+RvVantorJob *RvVantorJobQueue::firstJobToWorkOn() const
+{
+    for (const auto &job : d->jobs) {
+        if (job->state != JobState::AwaitingPlot && job->state != JobState::Failed)
+            return job.get();
+    }
+    return nullptr;
 }
 
 bool RvVantorJobQueue::pumpPlots()

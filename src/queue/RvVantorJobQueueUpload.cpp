@@ -276,8 +276,6 @@ void RvVantorJobQueue::onUploadStateChanged()
 
 bool RvVantorJobQueue::checkPendingUpload()
 {
-    if (d->cardCheckId != 0)
-        return true;
     // The card is asked only while no upload holds the link.
     if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive())
         return false;
@@ -637,7 +635,9 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
         enterUploading(job);
         return;
     }
-    if (!job && status == QLatin1String("Idle"))
+    // A job awaiting its plot holds nothing: the idle plotter may take the
+    // next step, as with no job at all.
+    if ((!job || job->state == JobState::AwaitingPlot) && status == QLatin1String("Idle"))
         pump();
 }
 

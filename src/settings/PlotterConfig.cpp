@@ -66,4 +66,15 @@ const PlotterConfig &machineFacts(int machineId)
     return plain;
 }
 
+int machineIdForUsb(std::uint16_t vendorId, std::uint16_t productId)
+{
+    if (productId == 0)
+        return Machine::NoMachine;
+    for (const std::shared_ptr<const PlotterConfig> &model : machineCatalogue()) {
+        if (model->usbVendorId == vendorId && model->usbProductId == productId)
+            return model->machineType;
+    }
+    return Machine::NoMachine;
+}
+
 }  // namespace rv::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,15 @@ enum class MediaSizeFamily {
     UsLegal,
     Egg,
     Card,
+};
+
+// A sheet's width and height in millimetres; 0 × 0 is no sheet.
+struct PaperSize
+{
+    float width = 0;
+    float height = 0;
+
+    bool operator==(const PaperSize &) const = default;
 };
 
 // Smallest and largest value of one height pair.
@@ -181,6 +191,25 @@ public:
     std::string motionProfileName = "canvero";  // preset of the time estimate and the checker
     float motionProfileXTravel = 0;  // 0 keeps the preset's travel
     float motionProfileZTravel = 0;
+    // Where a requested paper size falls outside the limits, the standard
+    // sheet that replaces it, by the units the user had chosen; none: the
+    // request is only fitted into the limits.
+    PaperSize fallbackSheetMetric;
+    PaperSize fallbackSheetImperial;
+    // The controller's USB serial port; 0: the model has no USB id of its own.
+    std::uint16_t usbVendorId = 0;
+    std::uint16_t usbProductId = 0;
+
+    // What the window shows of the model.
+    bool feedsPaper = false;  // indexes the sheet at the start ("Index Paper at Start")
+    bool ejectsPaper = false;  // "Eject at End"
+    std::string motionAxisLetters = "XY";  // the two drawing axes as the motion settings name them
+    bool eggPreview = false;  // the preview's egg: its 3D view, a grid about the equator, A/B axes
+    bool plotterPictureOptional = false;  // the preview's options offer "Show Plotter"
+    std::string toolTerm = "Tool";  // what the setup sheet calls the tools
+    bool mediaSizeInDegrees = false;  // the setup sheet gives the media size in degrees
+    bool rulersInDegrees = false;
+
     std::map<std::string, PlotterParamInfo> paramInfo;
 
 private:
@@ -196,5 +225,7 @@ std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId);
 const std::vector<std::shared_ptr<const PlotterConfig>> &machineCatalogue();
 // The catalogue's description of the model; the plain description for an id outside it.
 const PlotterConfig &machineFacts(int machineId);
+// The model whose controller has the USB id; 0 when none has.
+int machineIdForUsb(std::uint16_t vendorId, std::uint16_t productId);
 
 }  // namespace rv::settings

@@ -240,25 +240,13 @@ void PlotterConfigManager::applyMachinePaperRules(bool wasMetric)
 {
     JSettings &settings = *m_settings;
     const PlotterConfig &config = *m_config;
+    const PaperSize &sheet = wasMetric ? config.fallbackSheetMetric : config.fallbackSheetImperial;
+    if (sheet == PaperSize())
+        return;
     const bool userSizeOutside = outsideLimits(settings.paperXuser(), config.paperXmin, config.paperXmax)
         || outsideLimits(settings.paperYuser(), config.paperYmin, config.paperYmax);
-
-    if (config.machineType == Machine::Scriveno85) {
-        if (!userSizeOutside)
-            return;
-        if (wasMetric)
-            setUserAndPaperSize(settings, 210.0f, 297.0f);  // ISO A4
-        else
-            setUserAndPaperSize(settings, 215.9f, 279.4f);  // US Letter
-        return;
-    }
-    if (config.machineType == Machine::Aquellon) {
-        if (userSizeOutside) {
-            settings.setPaperXuser(304.8f);  // Arch A, 12 × 9 inches
-            settings.setPaperYuser(228.6f);
-        }
-        fitPaperToUserSize(settings, config.paperXmin, config.paperXmax, config.paperYmin, config.paperYmax);
-    }
+    if (userSizeOutside)
+        setUserAndPaperSize(settings, sheet.width, sheet.height);
 }
 
 void PlotterConfigManager::applyPaperLimits()

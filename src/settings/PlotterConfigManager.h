@@ -89,7 +89,15 @@ class JSettings;
     X(int,     zSpeedMax) \
     X(int,     zAccelMax) \
     X(float,   zMin) \
-    X(float,   zMax)
+    X(float,   zMax) \
+    X(bool,    feedsPaper) \
+    X(bool,    ejectsPaper) \
+    X(QString, motionAxisLetters) \
+    X(bool,    eggPreview) \
+    X(bool,    plotterPictureOptional) \
+    X(QString, toolTerm) \
+    X(bool,    mediaSizeInDegrees) \
+    X(bool,    rulersInDegrees)
 
 #define RV_PLOTTER_CONFIG_DECLARE(type, name) \
     Q_PROPERTY(type name READ name NOTIFY configChanged) \

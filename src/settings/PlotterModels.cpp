@@ -7,6 +7,9 @@ namespace rv::settings {
 
 namespace {
 
+// The vendor id of the Rivvel controllers' USB serial ports.
+constexpr std::uint16_t kRivvelUsbVendor = 0x303A;
+
 std::vector<std::string> numberedFiles(const char *prefix, int count)
 {
     std::vector<std::string> files;
@@ -59,6 +62,7 @@ void setCanveroFrame(PlotterConfig &cfg)
     cfg.defaultPaletteXOffset = 4;
     cfg.defaultPaletteYOffset = 30;
     cfg.showPreview = true;
+    cfg.plotterPictureOptional = true;
     cfg.defaultToolsetName = "Pilot G2";
     cfg.defaultToolLibrary = "canvero";
     cfg.defaultGroupingFiles
@@ -93,6 +97,7 @@ void setDesktopPlotterMotion(PlotterConfig &cfg)
     cfg.zSpeedMax = 15000;
     cfg.zAccelMax = 13000;
     cfg.installHeightOnWorkSurface = true;
+    cfg.feedsPaper = true;
     // The Scriveno's motion in a frame of their own: their width and the pen's rise.
     cfg.motionProfileName = "scriveno";
     cfg.motionProfileXTravel = cfg.paperXmax;
@@ -123,6 +128,8 @@ Canvero1824_Config::Canvero1824_Config()
     hostnameBase = "Canvero 1824";
     hostnameWords = {"Canvero", "1824"};
     hostnamePrecedence = 2;
+    usbVendorId = kRivvelUsbVendor;
+    usbProductId = 0x829C;
     paperXmax = 457.3f;
     svgFile = "images/Canvero1824.svg";
     motionProfileXTravel = 458;
@@ -140,6 +147,8 @@ Canvero2436_Config::Canvero2436_Config()
     hostnameBase = "Canvero 2436";
     hostnameWords = {"Canvero", "2436"};
     hostnamePrecedence = 1;
+    usbVendorId = kRivvelUsbVendor;
+    usbProductId = 0x829D;
     paperXmax = 914.5f;
     motionProfileXTravel = 915;
     svgFile = "images/Canvero2436.svg";
@@ -176,6 +185,11 @@ Ovoline_Config::Ovoline_Config()
     drawsOnRotaryAxes = true;
     penMovesVertically = true;
     mediaSizeFamilies = {MediaSizeFamily::Egg};
+    motionAxisLetters = "AB";
+    eggPreview = true;
+    toolTerm = "Pen";
+    mediaSizeInDegrees = true;
+    rulersInDegrees = true;
     motionProfileName = "ovoline";
     endOfJobMacroId = 1;
     // Rotary axes: the paper is degrees of egg rotation by degrees of pen arm swing.
@@ -224,6 +238,9 @@ Flaskette_Config::Flaskette_Config()
     selectorLevel = 2;
     firmwareIndexName = "Flaskette";
     motionProfileName = "flaskette";
+    motionAxisLetters = "AX";
+    toolTerm = "Pen";
+    rulersInDegrees = true;
     endOfJobMacroId = 1;
     paperXmax = 360;
     paperYmax = 400;
@@ -294,16 +311,23 @@ Scriveno85_Config::Scriveno85_Config()
     firmwareIndexName = "Scriveno_85";
     hostnameWords = {"Scriveno", "8"};
     hostnamePrecedence = 4;
+    usbVendorId = kRivvelUsbVendor;
+    usbProductId = 0x829F;
     hasSetupBlock = false;
     zFieldLabelKind = ZFieldLabelKind::PressureDepth;
     mediaSizeFamilies = {MediaSizeFamily::Drawing, MediaSizeFamily::UsLegal};
     motionProfileName = "scriveno";
+    feedsPaper = true;
+    ejectsPaper = true;
+    toolTerm = "Pen";
     toolChangeMacroId = 2;  // "Scriveno manual load"
     endOfJobMacroId = 1;
     paperXmin = 192;
     paperXmax = 215.99f;
     paperYmin = 45;
     paperYmax = 356;
+    fallbackSheetMetric = {210, 297};  // ISO A4
+    fallbackSheetImperial = {215.9f, 279.4f};  // US Letter
     leftMargin = 20.05f;
     rightMargin = 18.05f;
     topMargin = 6;
@@ -396,9 +420,12 @@ Aquellon_Config::Aquellon_Config()
     penMovesVertically = true;
     mediaSizeFamilies = {MediaSizeFamily::Watercolour};
     motionProfileName = "aquellon";
+    toolTerm = "Brush";
     endOfJobMacroId = 1;
     paperXmax = 304.8f;
     paperYmax = 228.6f;
+    fallbackSheetMetric = {304.8f, 228.6f};  // Arch A, 12 × 9 inches
+    fallbackSheetImperial = fallbackSheetMetric;
     leftMargin = 12.7f;
     rightMargin = 12.7f;
     topMargin = 12.7f;

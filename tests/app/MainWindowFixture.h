@@ -16,6 +16,7 @@
 
 #include "app/AppContext.h"
 #include "app/AppServices.h"
+#include "app/ApplicationEntry.h"
 #include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
@@ -72,7 +73,7 @@ protected:
         app.setUrlOpener(&opener);
         app.setRelaunchRequest(&relaunch);
         app.setSessionLogger(&logger);
-        const QUrl mainQml = QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml"));
+        const QUrl mainQml(QString::fromLatin1(rv::app::kMainQmlUrl));
         rv::app::installFileDialogRows(engine, mainQml);
         QQmlComponent component(&engine, mainQml);
         root.reset(component.create());

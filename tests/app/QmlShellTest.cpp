@@ -85,11 +85,11 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("testProgress", &progress);
     auto window = create(engine,
-        "import QtQuick\nimport QtQuick.Controls\n"
+        "import QtQuick\nimport QtQuick.Controls\nimport RivvelVantorUi\n"
         "ApplicationWindow { width: 800; height: 600; visible: true\n"
         "  property alias dialog: dialog\n"
         "  LoadingProgressDialog { id: dialog; progress: testProgress } }",
-        QUrl::fromLocalFile(kQmlDir + "/document/Harness.qml"));
+        QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
     ASSERT_TRUE(window);
     QObject *dialog = window->property("dialog").value<QObject *>();
     ASSERT_TRUE(dialog);

@@ -940,6 +940,37 @@ TEST_F(QueueVerificationTest, AnUnverifiedUploadSaysSoUntilTheUserPlotsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Run=quiet.gcode"); }, 10000));
 }
 
+// A job waits for its plot press while another upload fails: the next upload
+// still goes out, rather than waiting behind the job nobody has plotted.
+TEST_F(QueueVerificationTest, AJobAwaitingItsPlotDoesNotHoldUpTheUploadsAfterAFailedOne)
+{
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("first.gcode"), "G0 X1 Y1\n"), false, QStringLiteral("First"), 0, 0, 2));
+    RvVantorJob *first = queue->jobs().constLast();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+
+    controller.setDropsUploads(true);
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("lost.gcode"), "G0 X2 Y2\n"), false, QStringLiteral("Lost"), 0, 0, 2));
+    RvVantorJob *lost = queue->jobs().constLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost->state == RvVantorJobQueue::JobState::Failed; }, 30000));
+
+    controller.setDropsUploads(false);
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("third.gcode"), "G0 X3 Y3\n"), false, QStringLiteral("Third"), 0, 0, 2));
+    RvVantorJob *third = queue->jobs().constLast();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return third->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(third->state) << qPrintable(toastsOf(toasts).join('|'));
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Upload complete: third.gcode")));
+    QQuickItem *row = rowOf(third);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot"));
+    EXPECT_EQ(first->state, RvVantorJobQueue::JobState::AwaitingPlot);
+}
+
 // The user stops a queued plot with the machine card's Cancel: the job ends
 // as cancelled, with no error.
 TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)

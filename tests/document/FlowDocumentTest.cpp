@@ -415,7 +415,7 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(converter.generationGuard().state().mergedForOutput);
     EXPECT_FALSE(converter.flowPagination().finalRenderActive());
-    EXPECT_FALSE(converter.matrixCompletionActive());
+    EXPECT_FALSE(FlowProbe::completingAllPages(converter));
     EXPECT_FALSE(headings.isEmpty());
     EXPECT_EQ(progress.heading(), "Preparing document 4 of 4");
     converter.setLoadProgressHelper(nullptr);

@@ -7,7 +7,6 @@
 
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
-#include "document/TextDocumentRender.h"
 #include "document/svgConverterPrivate.h"
 
 struct FlowProbe
@@ -26,7 +25,7 @@ struct FlowProbe
             entry.row = int(i) + 1;
             entry.firstCell = cell;
             entry.pageCount = pageCounts[i];
-            entry.rerollToken = c.d->textRender->rerollToken();
+            entry.rerollToken = c.d->context.rerollToken();
             c.d->matrix->documents().push_back(entry);
             for (int p = 0; p < pageCounts[i]; ++p)
                 c.d->pages.push_back(std::make_unique<rv::document::PageSnapshot>());
@@ -54,6 +53,10 @@ struct FlowProbe
     static void setActivating(rv::document::svgConverter &c, bool on)
     {
         c.d->pages.setActivationInProgress(on);
+    }
+    static bool completingAllPages(const rv::document::svgConverter &c)
+    {
+        return c.d->pages.completingAllPages();
     }
     static void setInputFile(rv::document::svgConverter &c, const QString &path)
     {

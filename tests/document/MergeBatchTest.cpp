@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
 
 #include "document/DataMerge.h"
 #include "document/MergeBatch.h"
-#include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
 using rv::document::PageSnapshot;
@@ -202,7 +202,7 @@ TEST_F(MergeBatchTest, RerollsDrawNewSeeds)
     converter.loadDocumentsFromMerge();
     const PageSnapshot &active = *converter.pages()[0];
     const std::int32_t seed = active.randSeed;
-    const std::int32_t token = converter.textRender().rerollToken();
+    const std::int32_t token = PageStoreProbe::rerollToken(converter);
 
     converter.rerollCurrentSeed();
     EXPECT_NE(converter.pages()[0]->randSeed, seed);
@@ -211,8 +211,8 @@ TEST_F(MergeBatchTest, RerollsDrawNewSeeds)
     EXPECT_TRUE(converter.hasPlottableContent());
 
     converter.rerollAllSeeds();
-    EXPECT_NE(converter.textRender().rerollToken(), token);
-    EXPECT_EQ(converter.pages()[0]->seedValidationToken, converter.textRender().rerollToken());
+    EXPECT_NE(PageStoreProbe::rerollToken(converter), token);
+    EXPECT_EQ(converter.pages()[0]->seedValidationToken, PageStoreProbe::rerollToken(converter));
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ struct PageStoreProbe
     {
         c.d->pages.setActivationInProgress(on);
     }
+    static std::int32_t rerollToken(const rv::document::svgConverter &c)
+    {
+        return c.d->context.rerollToken();
+    }
+    static bool renderInProgress(const rv::document::svgConverter &c)
+    {
+        return c.d->pages.renderInProgress();
+    }
 };
 
 inline void buildPageStore(rv::document::svgConverter &converter, const QStringList &paths)

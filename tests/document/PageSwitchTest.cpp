@@ -19,7 +19,6 @@
 #include "document/CollectionModelManager.h"
 #include "document/PageSwitch.h"
 #include "document/SessionCache.h"
-#include "document/TextDocumentRender.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -288,8 +287,9 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
     EXPECT_EQ(page(2).state, PageSnapshot::Active);
 
     // A page drawn before the seeds were rolled again gets a new seed; one of the current roll keeps its own.
-    converter.setSnapshotExtendedState(0, -1, 1234, converter.textRender().rerollToken() + 1, QString(), 0.0);
-    converter.setSnapshotExtendedState(1, -1, 4321, converter.textRender().rerollToken(), QString(), 0.0);
+    converter.setSnapshotExtendedState(
+        0, -1, 1234, PageStoreProbe::rerollToken(converter) + 1, QString(), 0.0);
+    converter.setSnapshotExtendedState(1, -1, 4321, PageStoreProbe::rerollToken(converter), QString(), 0.0);
     for (const int index : {0, 1}) {
         SCOPED_TRACE(index);
         const int identity = converter.pageSwitch().snapshotIdAt(index);
@@ -299,7 +299,7 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
         EXPECT_FALSE(live.curves.empty());
     }
     EXPECT_NE(page(0).randSeed, 1234);
-    EXPECT_EQ(page(0).seedValidationToken, converter.textRender().rerollToken());
+    EXPECT_EQ(page(0).seedValidationToken, PageStoreProbe::rerollToken(converter));
     EXPECT_EQ(page(1).randSeed, 4321);
     EXPECT_EQ(converter.pageSwitch().snapshotIdAt(-1), -1);
     EXPECT_EQ(converter.pageSwitch().snapshotIdAt(3), -1);

@@ -65,7 +65,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(converter.currentDocId()));
     EXPECT_EQ(active().randSeed, converter.renderSeed()) << "the page's own seed";
     EXPECT_EQ(editContext.size(), 1);
-    EXPECT_FALSE(converter.activePageRender().inProgress());
+    EXPECT_FALSE(PageStoreProbe::renderInProgress(converter));
 }
 
 TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
@@ -157,7 +157,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         }
         ASSERT_EQ(count.size(), 1) << "the page count is announced at the end";
         EXPECT_EQ(count.at(0).at(0).toInt(), converter.fileCount());
-        EXPECT_FALSE(converter.activePageRender().inProgress());
+        EXPECT_FALSE(PageStoreProbe::renderInProgress(converter));
     }
 }
 
@@ -187,7 +187,8 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     buildPageStore(converter, {write("a.txt", "First page"), write("b.txt", "Second page")});
     converter.setDocumentMode(svgConverter::MergeBatch);
     for (int i = 0; i < 2; ++i)
-        converter.setSnapshotExtendedState(i, i + 1, 5, converter.textRender().rerollToken(), QString(), 0.0);
+        converter.setSnapshotExtendedState(
+            i, i + 1, 5, PageStoreProbe::rerollToken(converter), QString(), 0.0);
     converter.pageSwitch().markActiveChanged();
     converter.setActiveFileIndex(1);
     const QString file = QFileInfo(converter.pages()[0]->cacheFilePath).fileName();

@@ -489,8 +489,10 @@ TEST(GCodeTimeEstimatorTotals, EmptyInputAndCaching)
 namespace {
 
 // Pen-downs with short and long strokes, stretches drawn between them, lifts by
-// rapid and by feed, arcs, dwells, announced accelerations and sections.
-std::string mixedProgram(unsigned seed, int strokes)
+// rapid and by feed, arcs, dwells, announced accelerations and sections. With
+// `feedOnly`, as on a machine that never moves rapidly: no rapid and no dwell,
+// so no junction is passed at rest.
+std::string mixedProgram(unsigned seed, int strokes, bool feedOnly = false)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -504,10 +506,10 @@ std::string mixedProgram(unsigned seed, int strokes)
         if (s % 17 == 0)
             program += unit(random) < 0.5 ? "(AccelXY: 600)\n" : "(AccelX: 1500)\n";
         const double pick = unit(random);
-        if (pick < 0.6) {
+        if (pick < 0.6 && !feedOnly) {
             std::snprintf(line, sizeof line, "G0 X%.4f Y%.4f\n", x, y);
             program += line;
-        } else if (pick < 0.8) {
+        } else if (pick < 0.8 || feedOnly) {
             std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f F4000\n", x, y);  // drawn while up
             program += line;
         }
@@ -524,9 +526,9 @@ std::string mixedProgram(unsigned seed, int strokes)
                     500 + static_cast<int>(unit(random) * 24000));
             program += line;
         }
-        if (unit(random) < 0.05)
+        if (unit(random) < 0.05 && !feedOnly)
             program += "G4 P0.2\n";
-        program += unit(random) < 0.7 ? "G0 Z5\n" : "G1 Z5 F600\n";
+        program += unit(random) < 0.7 && !feedOnly ? "G0 Z5\n" : "G1 Z5 F600\n";
     }
     return program;
 }
@@ -536,15 +538,17 @@ std::string mixedProgram(unsigned seed, int strokes)
 // Planning in pieces gives exactly the estimate of planning the whole program at once.
 TEST(GCodeTimeEstimatorTotals, PiecesAgreeWithTheWholeProgram)
 {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        const std::string program = mixedProgram(seed, 400);
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const bool feedOnly = seed > 3;
+        const std::string program = mixedProgram(seed, 400, feedOnly);
         GCodeTimeEstimator whole(testProfile(1.012), "; M", GCodeTimeEstimator::kUnlimitedWindow);
         whole.addText(program);
         const TimeEstimate expected = whole.estimate();
         ASSERT_GT(expected.shortStrokeTime, 0.0);
         ASSERT_GT(expected.cornerTime, 0.0);
         ASSERT_NE(expected.axisChangeTime, 0.0);
-        ASSERT_GT(expected.dwellTime, 0.0);
+        ASSERT_EQ(expected.dwellTime > 0.0, !feedOnly);
+        ASSERT_EQ(expected.rapidTime > 0.0, !feedOnly);
         ASSERT_EQ(expected.sectionTimes.size(), 10u);
         for (const std::size_t window :
             {std::size_t {1}, std::size_t {2}, std::size_t {5}, std::size_t {64}}) {

@@ -87,8 +87,6 @@ TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
 {
     const fs::path folder = rv::test::freshTestFolder();
     StandaloneGeneration driver(1);
-    // Strokes keep their direction, as in the cancel case below.
-    driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
     const fs::path output = folder / "out.gcode";
 
@@ -112,7 +110,8 @@ TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithout
 {
     const fs::path folder = rv::test::freshTestFolder();
     StandaloneGeneration driver(1);
-    // Strokes keep their direction: ordering a group of 10^5 ends in one spot stays short.
+    // Strokes keep their direction, so the join leaves them 10^5 strokes and
+    // the pass has places to stop: reversing, it links them all into one.
     driver.settings.setKeepOrientation(true);
     ASSERT_TRUE(driver.loadSvgFile(kMillionStrokes));
     CancellingLibrary library(*driver.library, driver.generator);

@@ -1,8 +1,13 @@
+#include "base/NumberText.h"
 #include "gcode/checker/GCodeChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 
 namespace rv {
 namespace {
@@ -59,6 +64,38 @@ TEST(BlockParse, NumbersValidOnlyWhenFullyConsumed)
         ASSERT_EQ(block.words.size(), 1u);
         EXPECT_EQ(block.words[0].valid, c.valid);
         EXPECT_DOUBLE_EQ(block.words[0].value, c.value);
+    }
+}
+
+// The short decimals a program is made of are read without the general
+// parser, to the same bits: signs, leading and trailing zeros, a bare point
+// at either end, and up to 15 digits (more go the general way).
+TEST(BlockParse, DecimalsReadToTheGeneralParsersBits)
+{
+    std::mt19937 random(161);
+    std::vector<std::string> texts = {"0", "-0", "+0.0", "-0.000", "5.", ".5", "-.5", "007.2500",
+        "123456789012345", "1234567890.12345", "0.000000000000001", "9999999999999999", "1.0000000000000001",
+        "-12.34568", "615.5", "0.1", "0.3", "2.675"};
+    for (int k = 0; k < 3000; ++k) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const gcode::GCodeBlock block = parse("X" + text);
+        ASSERT_EQ(block.words.size(), 1u);
+        const base::NumberPrefix expected = base::parseNumberPrefix(text);
+        ASSERT_EQ(expected.consumed, text.size());
+        EXPECT_TRUE(block.words[0].valid);
+        EXPECT_EQ(
+            std::bit_cast<std::uint64_t>(block.words[0].value), std::bit_cast<std::uint64_t>(expected.value));
     }
 }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/document"
+import RivvelVantorUi
 
 TestCase {
     id: testCase
@@ -12,32 +12,26 @@ TestCase {
     width: 480
     height: 900
 
-    QtObject {
-        id: fakeMachine
-
-        property int machineType: 1
-        property bool supportsCurves: true
-        property bool parkSourceUserSelectable: true
-        property bool installHeightOnWorkSurface: false
-    }
-
+    // The panel reads the application's current machine; the tests select
+    // the machines whose facts they need.
     Component {
         id: panelComponent
 
         JGenerationPanel {
             width: 480
             height: 900
-            machine: fakeMachine
         }
     }
+
+    // Machines by the facts the panel reads.
+    readonly property int canvero: 1  // curves, a free park source, installs over a setup block
+    readonly property int ovoline: 4  // no curves, the park source fixed
+    readonly property int scriveno: 8  // installs on the writing surface, feeds and ejects paper
 
     property var panel: null
 
     function init() {
-        fakeMachine.machineType = 1;
-        fakeMachine.supportsCurves = true;
-        fakeMachine.parkSourceUserSelectable = true;
-        fakeMachine.installHeightOnWorkSurface = false;
+        App.versionManager.setSelectedMachine(canvero);
         App.settings.hiddenLineRemoval = false;
         App.settings.keepOrientation = false;
         App.settings.useCurves = true;
@@ -61,7 +55,7 @@ TestCase {
     }
 
     function test_everySwitchWritesItsSetting(data) {
-        fakeMachine.machineType = 8;
+        App.versionManager.setSelectedMachine(scriveno);
         const toggle = row(data.tag);
         const before = App.settings[data.tag];
         compare(toggle.control.checked, before);
@@ -98,12 +92,12 @@ TestCase {
     function test_curvesWithoutCurveSupport() {
         const curves = row("useCurves");
         compare(curves.control.checked, true);
-        fakeMachine.supportsCurves = false;
+        App.versionManager.setSelectedMachine(ovoline);
         compare(curves.control.checked, false);
         verify(!curves.control.enabled);
         compare(App.settings.useCurves, true);
         compare(curves.tooltipText, "This machine does not support G-Code curve commands, so curves are always\nbroken down into line segments.");
-        fakeMachine.supportsCurves = true;
+        App.versionManager.setSelectedMachine(canvero);
         compare(curves.control.checked, true);
         verify(curves.control.enabled);
     }
@@ -116,7 +110,7 @@ TestCase {
     }
 
     function test_paperHandlingFollowsTheMachine(data) {
-        fakeMachine.machineType = data.type;
+        App.versionManager.setSelectedMachine(data.type);
         compare(row("paperIndexingEnabled").visible, data.indexing);
         compare(row("endOfJobEject").visible, data.eject);
     }
@@ -125,15 +119,17 @@ TestCase {
         const park = row("parkHeightSource");
         const warning = row("parkHeightWarning");
         compare(park.control.model, ["Pen-up travel", "Setup/Install"]);
-        fakeMachine.parkSourceUserSelectable = false;
+        App.versionManager.setSelectedMachine(ovoline);
         verify(!park.visible);
-        fakeMachine.parkSourceUserSelectable = true;
+        App.versionManager.setSelectedMachine(canvero);
         verify(park.visible);
 
         App.settings.parkHeightSource = 1;
         compare(park.control.currentIndex, 1);
         verify(!warning.visible);
-        fakeMachine.installHeightOnWorkSurface = true;
+        // A switch puts the machine's default park source back.
+        App.versionManager.setSelectedMachine(scriveno);
+        App.settings.parkHeightSource = 1;
         verify(warning.visible);
         verify(park.tooltipText.indexOf("On this machine the pen is installed on the writing surface") >= 0);
 
@@ -160,7 +156,7 @@ TestCase {
     }
 
     function test_tooltipTexts(data) {
-        fakeMachine.installHeightOnWorkSurface = data.onSurface === true;
+        App.versionManager.setSelectedMachine(data.onSurface === true ? scriveno : canvero);
         const found = row(data.name || data.tag);
         compare(data.tag === "parkHeightWarning" ? found.text : found.tooltipText, data.text);
     }

@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/document"
-import "../../qml/settings"
+import RivvelVantorUi
 
 // A machine change reaches the profile selector and the generation panel
 // through the real machine selection.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/shell"
+import RivvelVantorUi
 
 // The views of the main window: tabs, shortcuts and what the views ask of
 // each other.

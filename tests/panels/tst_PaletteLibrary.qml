@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/tools"
+import RivvelVantorUi
 
 // The palette list and the palette library page side by side against the
 // real tool library (Canvero 1824), with the palette requests carried out

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/document"
+import RivvelVantorUi
 
 // The Prepare view's paper, artwork and samples cards against the real
 // settings and machine selection; the document controller, its layout

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/settings"
+import RivvelVantorUi
 
 // Runs against the real profile manager, whose machine is the Canvero 1824.
 TestCase {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/tooltips"
+import RivvelVantorUi
 
 TestCase {
     id: testCase

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/settings"
+import RivvelVantorUi
 
 // The settings panel against the real settings, machine selection and tool
 // library; the objects later parts of the program publish are stand-ins.

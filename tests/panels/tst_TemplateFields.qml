@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/templateeditor"
+import RivvelVantorUi
 
 // The merge fields panel and the Insert Field popover, driven by their object
 // names over a stand-in session that keeps the insertions it is asked for.

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import RivvelVantor
 import "../qml/Typing.js" as Typing
-import "../../qml/text"
+import RivvelVantorUi
 
 // The Text view against the real settings and a stand-in document
 // controller that records what the panel asks of it.

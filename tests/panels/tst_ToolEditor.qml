@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/tools"
+import RivvelVantorUi
 
 // The tool form against the real tool library: it follows the selected
 // tool, edits only its working copy, bounds what is typed, lists the changes

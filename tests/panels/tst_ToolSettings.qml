@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/tools"
+import RivvelVantorUi
 
 // The tool settings card against the real tool library, on the Canvero 1824
 // with its built-in toolsets.

@@ -2,7 +2,7 @@ import QtQuick
 import QtCore
 import QtTest
 import RivvelVantor
-import "../../qml/tools"
+import RivvelVantorUi
 
 // The Tools view's toolset and tool menus against the real tool library on
 // the Canvero 1824: what each entry changes and which files it writes or

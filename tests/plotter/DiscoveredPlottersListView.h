@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/AppServices.h"
+#include "app/ApplicationEntry.h"
 #include "plotter/JPlotterDiscovery.h"
 
 // JDiscoveredPlottersList.qml shown in a window, with App.plotterDiscovery
@@ -25,8 +26,8 @@ public:
 
     bool load()
     {
-        m_view.setSource(
-            QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/plotter/JDiscoveredPlottersList.qml")));
+        m_view.setSource(QUrl(QString::fromLatin1(rv::app::kMainQmlUrl))
+                             .resolved(QUrl(QStringLiteral("plotter/JDiscoveredPlottersList.qml"))));
         if (m_view.status() != QQuickView::Ready)
             return false;
         m_view.resize(640, 400);

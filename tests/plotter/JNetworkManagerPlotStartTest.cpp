@@ -1,4 +1,5 @@
 #include "PlotControlFixture.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdFilesModel.h"
@@ -138,7 +139,8 @@ TEST_F(JNetworkManagerPlotStart, RunningUploadRefusesTheStart)
 {
     receiver.setFault(rv::plottersim::XModemReceiver::Fault::NoStart, 0, 0);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("big.gcode"), 3000)}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kPlotStartWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kPlotStartWaitMs));
     const rv::plotter::PlotStartResult result
         = manager.requestPlotStart(QStringLiteral("big.gcode"), PlotStartOrigin::QueueAuto);
     EXPECT_FALSE(result.accepted);

@@ -1,4 +1,5 @@
 #include "UploadFixture.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/XModemTransfer.h"
@@ -242,7 +243,7 @@ TEST_F(JNetworkManagerUpload, UserCancelSendsCancelBytesAndClosesTheLink)
     const quint64 id
         = manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("d.gcode"), 5000)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
-    EXPECT_TRUE(manager.fileTransferInProgress());
+    EXPECT_TRUE(manager.connectionState().transferInProgress());
     QSignalSpy refused(&manager, &JNetworkManager::uploadRequestRefused);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("other.gcode"), 10)}});
     ASSERT_TRUE(refused.wait(2000));
@@ -272,7 +273,7 @@ TEST_F(JNetworkManagerUpload, LineCutMidTransferFailsTheUpload)
     EXPECT_EQ(finished.at(0).at(1).toInt(), 2);
     EXPECT_EQ(finished.at(0).at(2).toString(), "USB connection lost during transfer");
     EXPECT_FALSE(manager.uploadSucceeded());
-    EXPECT_FALSE(manager.fileTransferInProgress());
+    EXPECT_FALSE(manager.connectionState().transferInProgress());
 }
 
 TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReopenedLink)
@@ -293,7 +294,7 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     EXPECT_EQ(finished.at(0).at(0).toULongLong(), first);
     EXPECT_EQ(finished.at(0).at(1).toInt(), 3);
     EXPECT_EQ(finished.at(0).at(2).toString(), "Restarting the plotter to retry the upload.");
-    EXPECT_FALSE(manager.fileTransferInProgress());
+    EXPECT_FALSE(manager.connectionState().transferInProgress());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isUsbLinkOpen(); }, 5000));
     // The link reconnects for the upload; the pty is not a listed port, so
     // the test opens it as the port watcher would.

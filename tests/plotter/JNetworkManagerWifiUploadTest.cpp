@@ -3,6 +3,7 @@
 
 #include "WifiLinkFixture.h"
 #include "plotter/CardFileCheck.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/UploadRequest.h"
@@ -510,7 +511,7 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     controller.http().script().when(
         QStringLiteral("^POST /upload"), HttpReply {.mode = HttpReply::Mode::Stall}, 1);
     manager.uploadToServer(writeSource(QStringLiteral("x.gcode"), "G0 X1\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kWifiWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kWifiWaitMs));
     const qsizetype before = controller.http().requests().size();
     manager.flashFw();
     ASSERT_EQ(failed.size(), 2);

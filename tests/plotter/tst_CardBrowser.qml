@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/plotter"
+import RivvelVantorUi
 
 // The card's file list wired as the plotter panel wires it: a click on a
 // folder enters it; on a file a plain click selects, Ctrl toggles, Shift

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/plotter"
+import RivvelVantorUi
 import "../../qml/plotter/JPlotterCardText.js" as CardText
 
 // The upload dialog's rules and the card's companions against a scripted

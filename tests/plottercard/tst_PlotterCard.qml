@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/plotter"
+import RivvelVantorUi
 
 // The plotter card and the upload dialog driven as a user drives them,
 // against the real link manager ("networkManager") and the simulated

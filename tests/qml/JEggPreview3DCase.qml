@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/preview"
+import RivvelVantorUi
 
 // Quick 3D draws nothing offscreen: this runs under Xvfb with OpenGL.
 TestCase {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/preview"
+import RivvelVantorUi
 
 // The page navigator against the real document controller ("svgConverter")
 // for a file batch, and against a stand-in for the flow-merge matrix, whose

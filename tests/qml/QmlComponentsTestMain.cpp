@@ -8,10 +8,14 @@
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
+#include "tools/ColorMap.h"
 
 // Publishes a settings object over a store of the test's own; the controls
 // read only its showTooltips switch, and tests may flip it. The save dialog
-// gets the real LocalPath.
+// gets the real LocalPath. The current machine is the real one over those
+// settings; tests select the machine they need. The colour names are the
+// real ones, their custom names kept in the test's own user folders.
 class ComponentsTestSetup : public QObject
 {
     Q_OBJECT
@@ -26,8 +30,13 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // At the level that lets the tips switch be turned off.
-        rv::app::AppServices::of(*engine).setSettings(
-            new rv::settings::JSettings(engine, rv::settings::FeatureLevel::Dev));
+        auto *settings = new rv::settings::JSettings(engine, rv::settings::FeatureLevel::Dev);
+        auto *machine = new rv::settings::PlotterConfigManager(engine);
+        machine->setSettings(settings);
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setSettings(settings);
+        app.setPlotterConfig(machine);
+        app.setColorMap(new rv::tools::ColorMap(engine));
     }
 };
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/preview"
+import RivvelVantorUi
 import "../../qml/preview/RulerMath.js" as RulerMath
 
 TestCase {
@@ -14,7 +14,7 @@ TestCase {
         const input = {
             "paperWidthMM": 457.2,
             "useMetricUnits": true,
-            "machineType": 1,
+            "inDegrees": false,
             "pixelsPerMM": 1.5,
             "viewScale": 1,
             "viewOffsetX": 15,
@@ -105,7 +105,7 @@ TestCase {
         const layout = RulerMath.layout({
             "paperWidthMM": 360,
             "useMetricUnits": data.metric,
-            "machineType": 4,
+            "inDegrees": true,
             "pixelsPerMM": 2,
             "viewScale": 1,
             "viewOffsetX": 20,
@@ -118,7 +118,8 @@ TestCase {
         compare(byText["-180\u00b0"], 20);
         compare(byText["180\u00b0"], 20 + 720);
         compare(byText["0\u00b0"], 20 + 360);
-        compare(RulerMath.unitKind(5, true), "deg");
+        compare(RulerMath.unitKind(true, true), "deg");
+        compare(RulerMath.unitKind(false, false), "in");
     }
 
     // Labels never crowd, at any zoom or pan.

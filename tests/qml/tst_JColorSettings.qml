@@ -1,10 +1,11 @@
 import QtQuick
 import QtTest
-import "../../qml/tools"
+import RivvelVantor
+import RivvelVantorUi
 
 // The tool assignment panel against stand-ins for the document controller,
 // its key model, the assignment manager, the preview and a toolset, which
-// record what the panel asks of them.
+// record what the panel asks of them; the colour names are the real ones.
 Item {
     id: stage
 
@@ -151,17 +152,6 @@ Item {
         property bool autoAssignOnToolsetChange: false
     }
 
-    QtObject {
-        id: names
-
-        property var saved: []
-        function getColorName(hex) { return "Name " + hex }
-        function addCustomName(hex, name) {
-            saved.push([hex, name])
-            return true
-        }
-    }
-
     Component {
         id: panelComponent
 
@@ -172,7 +162,6 @@ Item {
             library: stubLibrary
             grouping: preview
             settings: stubSettings
-            colorNames: names
             renderer: null
         }
     }
@@ -445,7 +434,7 @@ Item {
                     "Layers plot in the order shown, top to bottom.\nTo re-order items, drag them with the handle on the left.\n"
                     + "Layers assigned together with the same tool plot together.")
             stubConverter.groupingInt = 0
-            compare(findChild(rowItem(0), "keyName").text, "Name FF0000")
+            compare(findChild(rowItem(0), "keyName").text, App.colorMap.getColorName("FF0000"))
         }
 
         function test_disabledWithoutMulticolor() {
@@ -478,7 +467,7 @@ Item {
         // The colour name dialog stores a non-empty name for the key's colour
         // and the row reads its name again.
         function test_colorNameDialog() {
-            names.saved = []
+            const before = App.colorMap.getColorName("FF0000")
             chooseToolset(redBlue)
             mouseClick(findChild(rowItem(0), "swatchArea"))
             compare(stubConverter.skipCalls, [])
@@ -486,18 +475,18 @@ Item {
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "Color Name")
             compare(findChild(dialog, "hexValue").text, "FF0000")
-            compare(findChild(dialog, "currentName").text, "Name FF0000")
+            compare(findChild(dialog, "currentName").text, before)
             const field = findChild(dialog, "newName")
             field.text = "   "
             mouseClick(findChild(dialog, "save"))
-            compare(names.saved, [])
+            compare(App.colorMap.getColorName("FF0000"), before, "a blank name changes nothing")
             tryCompare(dialog, "visible", false)
             const revision = panel.namesRevision
             panel.openColorName("#ff0000")
             tryCompare(dialog, "opened", true)
             field.text = "Signal Red"
             mouseClick(findChild(dialog, "save"))
-            compare(names.saved, [["FF0000", "Signal Red"]])
+            compare(App.colorMap.getColorName("FF0000"), "Signal Red")
             compare(panel.namesRevision, revision + 1)
         }
 

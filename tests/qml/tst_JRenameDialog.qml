@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/controls"
+import RivvelVantorUi
 
 TestCase {
     id: testCase

@@ -2,7 +2,8 @@ import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/document"
+import RivvelVantor
+import RivvelVantorUi
 
 TestCase {
     id: testCase
@@ -103,7 +104,6 @@ TestCase {
             appSettings: fakeSettings
             formatter: fakeFormatter
             transports: fakeTransports
-            machine: ({ machineType: 11, machineName: "Aquellon", supportsCurves: true })
             versions: null
             tools: null
             queue: fakeQueue
@@ -117,7 +117,9 @@ TestCase {
 
     SignalSpy { id: toastSpy; signalName: "toastRequested" }
 
+    // The sheet reads the current machine: the watercolour machine, whose tools are brushes.
     function openSheet() {
+        App.plotterConfig.setMachineType(Machine.Aquellon)
         const sheet = createTemporaryObject(sheetComponent, testCase)
         verify(sheet)
         toastSpy.target = sheet

@@ -18,10 +18,10 @@ TestCase {
     }
 
     function test_headings() {
-        compare(SheetText.toolListHeading(1, 1), "Tool List:")
-        compare(SheetText.toolListHeading(11, 2), "Brush List (2 brushes total):")
-        compare(SheetText.toolListHeading(4, 3), "Pen List (3 pens total):")
-        compare(SheetText.toolListHeading(1, 0), "Tool List (0 tools total):")
+        compare(SheetText.toolListHeading("Tool", 1), "Tool List:")
+        compare(SheetText.toolListHeading("Brush", 2), "Brush List (2 brushes total):")
+        compare(SheetText.toolListHeading("Pen", 3), "Pen List (3 pens total):")
+        compare(SheetText.toolListHeading("Tool", 0), "Tool List (0 tools total):")
         compare(SheetText.operationsHeading(1), "Operations List (1 operation total):")
         compare(SheetText.operationsHeading(3), "Operations List (3 operations total):")
     }
@@ -45,10 +45,10 @@ TestCase {
     }
 
     function test_mediaAndProposedNames() {
-        compare(SheetText.mediaText("A4 (Portrait)", 210, 297, 1, false), "A4 (Portrait)")
-        compare(SheetText.mediaText("", 300, 200, 1, false), "300.0 × 200.0 mm (Landscape)")
-        compare(SheetText.mediaText("", 254, 508, 1, true), "10.0 × 20.0\" (Portrait)")
-        compare(SheetText.mediaText("", 70, 200, 4, false), "70 × 200°")
+        compare(SheetText.mediaText("A4 (Portrait)", 210, 297, false, false), "A4 (Portrait)")
+        compare(SheetText.mediaText("", 300, 200, false, false), "300.0 × 200.0 mm (Landscape)")
+        compare(SheetText.mediaText("", 254, 508, false, true), "10.0 × 20.0\" (Portrait)")
+        compare(SheetText.mediaText("", 70, 200, true, false), "70 × 200°")
         compare(SheetText.proposedPdfUrl("/out/job.nc"), "file:///out/job.pdf")
         compare(SheetText.proposedPdfUrl("/out/job.gcode"), "file:///out/job.pdf")
         compare(SheetText.batchPdfUrl("/out/a.gcode"), "file:///out/batch_setup_sheet.pdf")

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/controls"
+import RivvelVantorUi
 import "Typing.js" as Typing
 
 // Controls made by the tests live on this visible stage; a TestCase itself

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/tools"
+import RivvelVantorUi
 
 // Leaving a tool with unsaved changes: each button runs its own way out once
 // and closes the dialog.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../qml/controls"
+import RivvelVantorUi
 
 // Controls made by the tests live on this visible stage; a TestCase itself
 // is never visible.

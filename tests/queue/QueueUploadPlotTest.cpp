@@ -213,6 +213,63 @@ TEST_F(QueueUploadPlot, AnUploadWhoseCheckIsDueIsCheckedOnTheCardBeforeItPlots)
     }
 }
 
+// A job awaiting its plot press does not hold up a new upload; one whose
+// upload is still to be checked on the card holds it only while the card is
+// asked: the transfer would take the line the check's answers come on.
+TEST_F(QueueUploadPlot, AJobAwaitingItsPlotHoldsANewUploadOnlyWhileItsCardCheckRuns)
+{
+    struct Case
+    {
+        const char *what;
+        bool checkPending;
+        bool restored;  // else left as a finished upload leaves it: not the active job
+    };
+    const Case cases[] = {
+        {"restored awaiting the plot press", false, true},
+        {"restored with its check pending", true, true},
+        {"check pending after the link came back", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        queue.reset();
+        toasts.clear();
+        QDir(root()).removeRecursively();
+        controller.card().remove(QStringLiteral("u.gcode"));
+        controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
+        controller.cardChanged();
+        auto saved = savedJob(JobState::AwaitingPlot, Kind::GCodeUpload);
+        saved->jobName = QStringLiteral("p.gcode");
+        saved->gcodePath = QStringLiteral("p.gcode");
+        saved->uploadedSdFileName = QStringLiteral("p.gcode");
+        saved->requiresManualPlot = true;
+        saved->uploadCheckPending = c.checkPending;
+        writeFolder(*saved);
+        writeIndex({saved->idString()});
+        queue = makeQueue();
+        // Heard before the queue hears them.
+        QStringList order;
+        QObject::connect(&manager, &plotter::JNetworkManager::cardFileChecked, queue.get(),
+            [&](qulonglong, int verdict) { order << QStringLiteral("checked %1").arg(verdict); });
+        QObject::connect(&manager, &plotter::JNetworkManager::uploadSessionStarted, queue.get(),
+            [&] { order << QStringLiteral("upload started"); });
+        queue->setNetworkManager(&manager);
+        queue->setSettings(&settings);
+        start();
+        if (!c.restored)
+            queue::QueueProbe::record(*queue).activeJob = nullptr;
+        frame(inAlarm());
+        frame({});
+        queue::RvVantorJob *next = enqueueUpload();
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next->state == JobState::AwaitingPlot; }, 20000))
+            << int(next->state) << qPrintable(toastTexts().join('|'));
+        EXPECT_TRUE(toastTexts().contains("Upload complete: u.gcode")) << qPrintable(toastTexts().join('|'));
+        EXPECT_EQ(order, c.checkPending ? QStringList({"checked 0", "upload started"})
+                                        : QStringList({"upload started"}));
+        EXPECT_EQ(queue->jobById(saved->id)->state, JobState::AwaitingPlot);
+    }
+}
+
 TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
 {
     settings.setVantorQueueAutoStartPlot(true);

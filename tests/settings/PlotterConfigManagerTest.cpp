@@ -65,7 +65,7 @@ protected:
     ConfigurableManager manager;
 };
 
-TEST(PlotterConfigManagerProperties, SeventyTwoReadOnlyPropertiesInDeclarationOrder)
+TEST(PlotterConfigManagerProperties, EightyReadOnlyPropertiesInDeclarationOrder)
 {
     const char *expected[][2] = {
         {"machineName", "QString"},
@@ -140,11 +140,19 @@ TEST(PlotterConfigManagerProperties, SeventyTwoReadOnlyPropertiesInDeclarationOr
         {"zAccelMax", "int"},
         {"zMin", "float"},
         {"zMax", "float"},
+        {"feedsPaper", "bool"},
+        {"ejectsPaper", "bool"},
+        {"motionAxisLetters", "QString"},
+        {"eggPreview", "bool"},
+        {"plotterPictureOptional", "bool"},
+        {"toolTerm", "QString"},
+        {"mediaSizeInDegrees", "bool"},
+        {"rulersInDegrees", "bool"},
     };
     const QMetaObject &meta = rv::settings::PlotterConfigManager::staticMetaObject;
     const int first = meta.propertyOffset();
-    ASSERT_EQ(meta.propertyCount() - first, 72);
-    for (int i = 0; i < 72; ++i) {
+    ASSERT_EQ(meta.propertyCount() - first, 80);
+    for (int i = 0; i < 80; ++i) {
         const QMetaProperty property = meta.property(first + i);
         SCOPED_TRACE(property.name());
         EXPECT_STREQ(property.name(), expected[i][0]);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +170,12 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(hasSetupBlock, T, T, T, T, T, T, T, F, F, F, T, F, T),
     ROW(drawsOnRotaryAxes, F, F, F, F, T, F, F, F, F, F, F, F, F),
     ROW(penMovesVertically, F, F, F, F, T, F, F, F, F, F, F, T, F),
+    ROW(feedsPaper, F, F, F, F, F, F, F, T, T, T, F, F, F),
+    ROW(ejectsPaper, F, F, F, F, F, F, F, F, T, F, F, F, F),
+    ROW(eggPreview, F, F, F, F, T, F, F, F, F, F, F, F, F),
+    ROW(plotterPictureOptional, F, T, T, T, F, F, F, F, F, F, F, F, F),
+    ROW(mediaSizeInDegrees, F, F, F, F, T, F, F, F, F, F, F, F, F),
+    ROW(rulersInDegrees, F, F, F, F, T, T, F, F, F, F, F, F, F),
 };
 
 using S = std::string;
@@ -199,6 +206,22 @@ const std::vector<Row<S>> kTextRows {
         ""),
     ROW(motionProfileName, "canvero", "canvero", "canvero", "canvero", "ovoline", "flaskette", "canvero",
         "scriveno", "scriveno", "scriveno", "canvero", "aquellon", "canvero"),
+    ROW(motionAxisLetters, "XY", "XY", "XY", "XY", "AB", "AX", "XY", "XY", "XY", "XY", "XY", "XY", "XY"),
+    ROW(toolTerm, "Tool", "Tool", "Tool", "Tool", "Pen", "Pen", "Tool", "Tool", "Pen", "Tool", "Tool",
+        "Brush", "Tool"),
+};
+
+using Usb = std::uint16_t;
+const std::vector<Row<Usb>> kUsbRows {
+    ROW(usbVendorId, 0, 0x303A, 0x303A, 0, 0, 0, 0, 0, 0x303A, 0, 0, 0, 0),
+    ROW(usbProductId, 0, 0x829C, 0x829D, 0, 0, 0, 0, 0, 0x829F, 0, 0, 0, 0),
+};
+
+using Sheet = rv::settings::PaperSize;
+constexpr Sheet kArchA {304.8f, 228.6f};
+const std::vector<Row<Sheet>> kSheetRows {
+    ROW(fallbackSheetMetric, {}, {}, {}, {}, {}, {}, {}, {}, Sheet {210.f, 297.f}, {}, {}, kArchA, {}),
+    ROW(fallbackSheetImperial, {}, {}, {}, {}, {}, {}, {}, {}, Sheet {215.9f, 279.4f}, {}, {}, kArchA, {}),
 };
 
 using Files = std::vector<std::string>;
@@ -390,6 +413,8 @@ TEST_P(MachineTable, MatchesEveryRowOfTheMachineTables)
     expectRows(kHeightRows, *actual, expected, column);
     expectRows(kLabelKindRows, *actual, expected, column);
     expectRows(kFamilyRows, *actual, expected, column);
+    expectRows(kUsbRows, *actual, expected, column);
+    expectRows(kSheetRows, *actual, expected, column);
     expected.paramInfo = expectedTexts(column);
     EXPECT_EQ(actual->paramInfo.size(), 9u);
     for (const auto &[key, info] : expected.paramInfo) {
@@ -421,6 +446,23 @@ TEST(MachineCatalogue, HoldsEveryModelOnceInSelectorOrder)
     for (int outside : {-1, 0, 13}) {
         SCOPED_TRACE(outside);
         EXPECT_TRUE(rv::settings::machineFacts(outside) == rv::settings::PlotterConfig());
+    }
+}
+
+// A USB port names a model only by the vendor and product the catalogue gives it.
+TEST(MachineCatalogue, UsbIdsNameTheirModel)
+{
+    struct Case
+    {
+        std::uint16_t vendor;
+        std::uint16_t product;
+        int machine;
+    };
+    for (const Case &c : {Case {0x303A, 0x829C, 1}, Case {0x303A, 0x829D, 2}, Case {0x303A, 0x829F, 8},
+             Case {0x303A, 0x829E, 0}, Case {0x303A, 0x1001, 0}, Case {0x1234, 0x829C, 0},
+             Case {0x303A, 0, 0}, Case {0, 0, 0}}) {
+        SCOPED_TRACE(c.product);
+        EXPECT_EQ(rv::settings::machineIdForUsb(c.vendor, c.product), c.machine);
     }
 }
 

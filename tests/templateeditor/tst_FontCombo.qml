@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/templateeditor"
+import RivvelVantorUi
 
 // The template editor's font picker: the current entry and placeholder from
 // the current family, choosing an entry by mouse, and rows that show font

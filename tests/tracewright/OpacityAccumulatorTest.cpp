@@ -224,3 +224,35 @@ TEST(OpacityAccumulator, ReadersOutsideTheGridSeeWhitePaper)
     EXPECT_TRUE(accumulator.getPaintState(0, 0).stroke_ids.empty());
     EXPECT_EQ(accumulator.getAccumulatedColor(0, 0), kOpacityAccumulatorWhite);
 }
+
+// Cells live in tiles made on first paint; a state handed out by reference
+// follows its cell, ids beyond the tile's slots stay in order, and grids
+// whose sides aren't whole tiles paint up to their last cell.
+TEST(OpacityAccumulator, StoredCellsKeepWhatTheyWereGiven)
+{
+    OpacityAccumulatorV2::Config config = unitConfig(false);
+    config.max_layers = 12;
+    OpacityAccumulatorV2 accumulator(11, 9, config);
+    const PaintState &corner = accumulator.getPaintState(10, 8);
+    const PaintState &other = accumulator.getPaintState(0, 0);
+    EXPECT_EQ(corner.layer_count, 0);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 12; ++i) {
+        accumulator.accumulateStroke(
+            stroke(100 + i, {0, 0, 200, 255}, 0.05f, {10.5, 8.5}, {10.5, 8.5}), 11.0, 9.0);
+        ids.push_back(100 + i);
+    }
+    EXPECT_EQ(corner.layer_count, 12);
+    EXPECT_EQ(corner.stroke_ids, ids);
+    EXPECT_EQ(other.layer_count, 0);
+    accumulator.accumulateStroke(stroke(200, {0, 0, 200, 255}, 0.05f, {10.5, 8.5}, {10.5, 8.5}), 11.0, 9.0);
+    EXPECT_EQ(accumulator.getPaintState(10, 8).layer_count, 12);
+
+    // Drying by a negative amount wets paper no stroke has reached.
+    accumulator.simulateDrying(-0.5f);
+    EXPECT_FLOAT_EQ(other.wetness, 0.5f);
+    EXPECT_FLOAT_EQ(accumulator.getPaintState(5, 4).wetness, 0.5f);
+    accumulator.reset();
+    EXPECT_EQ(corner.layer_count, 0);
+    EXPECT_TRUE(corner.stroke_ids.empty());
+}

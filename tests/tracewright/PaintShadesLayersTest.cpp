@@ -75,14 +75,14 @@ bool closes(const Path &path)
 // One phase of region 0 painted with a preparation of its own.
 void tonalLevels(PaintShadesRun &run, int &region_paths)
 {
-    RegionReference reference;
-    append_tonal_levels(run, 0, region_paths, reference);
+    RegionReferences references;
+    append_tonal_levels(run, 0, region_paths, references);
 }
 
 void hertzmannBase(PaintShadesRun &run, int &region_paths)
 {
-    RegionReference reference;
-    append_hertzmann_base(run, 0, region_paths, reference);
+    RegionReferences references;
+    append_hertzmann_base(run, 0, region_paths, references);
 }
 
 }  // namespace

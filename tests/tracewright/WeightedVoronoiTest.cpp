@@ -254,6 +254,33 @@ TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
     }
 }
 
+// Both seeding runs draw their first seeds from the standard Mersenne twister
+// of their random seed, however they make its numbers: past one block of the
+// engine (624 numbers) and over many.
+TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
+{
+    cv::Mat density = cv::Mat::zeros(60, 80, CV_32FC1);
+    density(cv::Rect(10, 5, 30, 40)).setTo(0.6f);
+    density(cv::Rect(50, 30, 20, 20)).setTo(1.0f);
+    WeightedVoronoiConfig config;
+    config.max_iterations = 0;
+    config.min_spacing = 0.0f;
+    ConsoleCapture console;
+    for (const uint32_t seed : {0u, 7u, 4000000000u}) {
+        for (const int count : {3, 300, 2000}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", count " << count);
+            std::mt19937 engine(seed);
+            const std::vector<cv::Point2f> expected
+                = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
+            EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, seed).seeds, expected);
+            EXPECT_EQ(
+                WeightedVoronoi::generate_seeds_with_separate_barriers(density, density, count, config, seed)
+                    .seeds,
+                expected);
+        }
+    }
+}
+
 TEST(WeightedVoronoi, SpacingKeepsWhatComparingWithEveryKeptSeedKeeps)
 {
     std::mt19937 random(5);

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Pictorine.Components.Styled
-import ".."
+import RivvelVantorUi
 import "../PTColor.js" as PTColor
 
 // Palette, colour count, white handling and line opacity.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Pictorine.Components.Styled
-import ".."
+import RivvelVantorUi
 
 PTGroupBox {
     id: section

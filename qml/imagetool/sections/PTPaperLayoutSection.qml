@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Pictorine.Components.Styled
-import ".."
+import RivvelVantorUi
 
 // Paper preset or custom size, margin and orientation. The preset sizes come
 // from the backend; the custom size is kept here.

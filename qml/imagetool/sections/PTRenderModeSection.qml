@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Pictorine.Components.Styled
-import ".."
+import RivvelVantorUi
 
 // The settings panel of the selected render mode, and the window's values
 // of every mode setting (those without a control keep them too).

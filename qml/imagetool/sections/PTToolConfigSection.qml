@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Pictorine.Components.Styled
-import ".."
+import RivvelVantorUi
 
 // Brush width, brush presets, the multi-brush widths and the stroke overlap.
 PTGroupBox {

@@ -1,4 +1,4 @@
-import ".."
+import RivvelVantorUi
 
 // Behind the connection error banner: what an RV-code means and what to do.
 RichTooltipContent {

@@ -1,4 +1,4 @@
-import ".."
+import RivvelVantorUi
 
 // Beside the merge naming choice: how merged output files get their names.
 RichTooltipContent {

@@ -1,4 +1,4 @@
-import ".."
+import RivvelVantorUi
 
 RichTooltipContent {
     heading: "Export a Palette"

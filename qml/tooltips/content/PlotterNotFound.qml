@@ -1,4 +1,4 @@
-import ".."
+import RivvelVantorUi
 
 // Behind "Plotter not found on your network" in the setup wizard.
 RichTooltipContent {

@@ -1,4 +1,4 @@
-import ".."
+import RivvelVantorUi
 
 // Behind the transport tip at the end of the setup wizard.
 RichTooltipContent {

@@ -89,10 +89,10 @@ double feedFactor(double feed)
 
 }  // namespace
 
-double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total) const
+double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total, std::size_t last) const
 {
     double penalty = total;
-    for (std::size_t i = 1; i < plan.moveSpeed.size(); ++i) {
+    for (std::size_t i = 1; i <= last && i < plan.moveSpeed.size(); ++i) {
         const EstimatorMove &before = m_moves[i - 1];
         const EstimatorMove &after = m_moves[i];
         if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos)
@@ -111,24 +111,29 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total) c
     return penalty;
 }
 
-double GCodeTimeEstimator::axisChangePenalty(const MotionPlan &plan, double total) const
+bool GCodeTimeEstimator::axisChangeApplies(const MotionPlan &plan, std::size_t k) const
+{
+    const std::size_t i = k - 1;
+    if (!isFeedMove(m_moves[i].kind) || !isFeedMove(m_moves[k].kind) || plan.junctionCos[k] > kStraightCos)
+        return false;
+    if (plan.dominantAxis[i] == plan.dominantAxis[k] || plan.dominantAxis[i] == AxisZ
+        || plan.dominantAxis[k] == AxisZ)
+        return false;
+    if (isDiagonal(extentOf(m_moves[i])) && isDiagonal(extentOf(m_moves[k])))
+        return false;
+    return plan.moveAccel[i] > 0.0 && plan.moveAccel[k] > 0.0;
+}
+
+double GCodeTimeEstimator::axisChangePenalty(const MotionPlan &plan, double total, std::size_t last) const
 {
     double penalty = total;
     const std::vector<double> &j = plan.junctionSpeed;
-    for (std::size_t i = 0; i + 1 < plan.moveSpeed.size(); ++i) {
-        const std::size_t k = i + 1;
-        if (!isFeedMove(m_moves[i].kind) || !isFeedMove(m_moves[k].kind)
-            || plan.junctionCos[k] > kStraightCos)
+    for (std::size_t k = 1; k <= last && k < plan.moveSpeed.size(); ++k) {
+        if (!axisChangeApplies(plan, k))
             continue;
-        if (plan.dominantAxis[i] == plan.dominantAxis[k] || plan.dominantAxis[i] == AxisZ
-            || plan.dominantAxis[k] == AxisZ)
-            continue;
-        if (isDiagonal(extentOf(m_moves[i])) && isDiagonal(extentOf(m_moves[k])))
-            continue;
+        const std::size_t i = k - 1;
         const double a0 = plan.moveAccel[i];
         const double a1 = plan.moveAccel[k];
-        if (a0 <= 0.0 || a1 <= 0.0)
-            continue;
         const double l0 = m_moves[i].length;
         const double l1 = m_moves[k].length;
         const double v0 = plan.moveSpeed[i];

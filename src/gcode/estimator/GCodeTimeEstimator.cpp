@@ -12,6 +12,7 @@ GCodeTimeEstimator::GCodeTimeEstimator(
     : m_profile(profile)
     , m_sectionMarker(std::move(marker))
     , m_windowMoves(std::max<std::size_t>(1, windowMoves))
+    , m_nextAttempt(m_windowMoves)
 { }
 
 void GCodeTimeEstimator::addText(const char *text, std::size_t length)
@@ -48,14 +49,11 @@ void GCodeTimeEstimator::markSection(std::string_view line)
 void GCodeTimeEstimator::addMove(const EstimatorMove &move)
 {
     const std::size_t index = m_firstMove + m_moves.size();
-    if (!m_moves.empty() && (!isFeedMove(m_moves.back().kind) || !isFeedMove(move.kind)))
-        m_lastRest = index;
     m_moves.push_back(move);
     if (isFeedMove(move.kind) && dominantAxisOf(move) == AxisZ) {
         if (m_lastZMove)
             endStroke(index);
         m_lastZMove = index;
-        m_restBeforeZ = m_lastRest;
         m_stroke = {};
     } else if (m_lastZMove) {
         if (move.kind == Rapid)
@@ -63,22 +61,50 @@ void GCodeTimeEstimator::addMove(const EstimatorMove &move)
         else if (isFeedMove(move.kind))
             m_stroke.drawn += move.length;
     }
-    if (m_moves.size() < m_windowMoves)
-        return;
-    // A stroke's stops are known once the next Z move is read: the piece ends
-    // at rest before the latest one.
-    const std::size_t cut = m_lastZMove ? m_restBeforeZ : m_lastRest;
-    if (cut > m_firstMove)
-        settle(cut - m_firstMove);
+    if (m_moves.size() >= m_nextAttempt)
+        settleFinished();
 }
 
-void GCodeTimeEstimator::settle(std::size_t count)
+// The stops a short stroke brings lie at its Z moves and the moves after
+// them, so all that are still unknown lie at the latest Z move or later.
+void GCodeTimeEstimator::settleFinished()
 {
-    MotionPlan plan = planMotion(count);
-    m_result.cornerTime = cornerPenalty(plan, m_result.cornerTime);
-    m_result.axisChangeTime = axisChangePenalty(plan, m_result.axisChangeTime);
-    applyStops(plan);
-    timeMoves(plan);
+    const std::size_t waiting = m_moves.size();
+    const std::size_t count = m_lastZMove ? *m_lastZMove - m_firstMove : waiting;
+    std::size_t cut = 0;
+    if (count >= 2) {
+        const PiecePlan piece = planPiece(count);
+        cut = lastFinalJunction(piece, count);
+        if (cut > 0)
+            settle(piece, cut, false);
+    }
+    // Without a final junction the window grows: tried again at twice the size,
+    // a long stretch is not planned over and over.
+    m_nextAttempt = cut > 0 ? m_moves.size() + m_windowMoves : 2 * waiting;
+}
+
+std::size_t GCodeTimeEstimator::lastFinalJunction(const PiecePlan &piece, std::size_t count) const
+{
+    const MotionPlan &plan = piece.plan;
+    for (std::size_t k = count; k-- > 1;) {
+        // The axis-change penalty of a junction reads the speed after it, which is not final yet.
+        if (plan.junctionSpeed[k] == piece.forward[k] && piece.stopped[k] == piece.stoppedForward[k]
+            && !axisChangeApplies(plan, k))
+            return k;
+    }
+    return 0;
+}
+
+void GCodeTimeEstimator::settle(const PiecePlan &piece, std::size_t count, bool atEnd)
+{
+    // Short of the end, the corner at junction `count` lies between two known moves.
+    m_result.cornerTime = cornerPenalty(piece.plan, m_result.cornerTime, atEnd ? count - 1 : count);
+    m_result.axisChangeTime = axisChangePenalty(piece.plan, m_result.axisChangeTime, count - 1);
+    timeMoves(piece, count);
+    if (!atEnd) {
+        m_entrySpeed = piece.plan.junctionSpeed[count];
+        m_entryStoppedSpeed = piece.stopped[count];
+    }
     m_moves.erase(m_moves.begin(), m_moves.begin() + static_cast<std::ptrdiff_t>(count));
     m_firstMove += count;
     m_stops.erase(m_stops.begin(), std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove));
@@ -92,7 +118,7 @@ TimeEstimate GCodeTimeEstimator::estimate()
     if (m_firstMove == 0 && m_moves.empty())
         return m_result;
     if (!m_moves.empty())
-        settle(m_moves.size());
+        settle(planPiece(m_moves.size()), m_moves.size(), true);
     m_result.feedTime = m_feedTime;
     m_result.rapidTime = m_rapidTime;
     m_result.dwellTime = m_dwellTime;

@@ -18,12 +18,16 @@ namespace rv::gcode {
 // measured on real machines for corners, axis changes and short strokes
 // after a pen-down. A section starts at each line holding the marker.
 //
-// Moves are planned in pieces as they arrive: a junction next to a rapid or a
-// dwell is always passed at rest, so nothing on one side of it changes the
-// plan of the other. Once a window of moves waits, the moves up to the last
-// such junction before the last pen-down are planned, timed and dropped; the
-// totals are summed in program order, so the estimate is the one a plan of the
-// whole program at once gives.
+// Moves are planned in pieces as they arrive. Once a window of moves waits,
+// the moves before the latest Z move are planned as if the machine stopped
+// there: no speed the rest of the program allows is lower. A junction that
+// the backward pass of that plan leaves as fast as the forward pass made it
+// keeps its speed whatever follows, and so does everything before it; the
+// moves up to the last such junction are timed and dropped, and the plan goes
+// on from that junction's speed. A junction at a rapid or a dwell is always
+// one (it is passed at rest), and so is most often a pen lift on a machine
+// that never moves rapidly. The totals are summed in program order, so the
+// estimate is the one a plan of the whole program at once gives.
 class GCodeTimeEstimator
 {
 public:
@@ -84,12 +88,13 @@ public:
     static double moveTime(double length, double speed, double accel, double entrySpeed, double exitSpeed);
 
     // Junction speeds for the first `count` waiting moves (all of them by
-    // default), the last junction at rest.
+    // default): the first junction at the speed the moves before left it, the
+    // last at rest. `forward` receives the speeds after the forward pass.
     MotionPlan planMotion() const { return planMotion(m_moves.size()); }
-    MotionPlan planMotion(std::size_t count) const;
-    // The penalties of a plan's junctions added to `total` in program order.
-    double cornerPenalty(const MotionPlan &plan, double total = 0.0) const;
-    double axisChangePenalty(const MotionPlan &plan, double total = 0.0) const;
+    MotionPlan planMotion(std::size_t count, std::vector<double> *forward = nullptr) const;
+    // The penalties of a plan's junctions 1 to `last` added to `total` in program order.
+    double cornerPenalty(const MotionPlan &plan, double total, std::size_t last) const;
+    double axisChangePenalty(const MotionPlan &plan, double total, std::size_t last) const;
 
 private:
     // The stretch between two Z moves: the length drawn in it and whether a rapid interrupts it.
@@ -107,17 +112,34 @@ private:
         double accel = 0.0;  // units per second squared
     };
 
+    // A plan of waiting moves with what its passes left.
+    struct PiecePlan
+    {
+        MotionPlan plan;  // the first plan, which the corner and axis-change penalties read
+        std::vector<double> forward;  // its junction speeds after the forward pass
+        std::vector<double> stopped;  // the junction speeds the moves are timed with
+        std::vector<double> stoppedForward;
+    };
+
     MoveLimits limitsOf(const EstimatorMove &move) const;
     void markSection(std::string_view line);
     void addMove(const EstimatorMove &move);
     // The stroke from the previous Z move ends at the Z move `end`: its penalty and its stops.
     void endStroke(std::size_t end);
-    // Plans, times and drops the first `count` waiting moves; junction `count` is passed at rest.
-    void settle(std::size_t count);
+    PiecePlan planPiece(std::size_t count) const;
     // Brings the junctions held in the stops to rest and plans again.
-    void applyStops(MotionPlan &plan) const;
-    // Feed, rapid and dwell times and the section start times of a settled piece.
-    void timeMoves(const MotionPlan &plan);
+    void applyStops(PiecePlan &piece) const;
+    // Whether an axis change may cost time at junction k, whatever the speeds.
+    bool axisChangeApplies(const MotionPlan &plan, std::size_t k) const;
+    // The last junction below `count` whose speeds nothing later can change; 0 when none.
+    std::size_t lastFinalJunction(const PiecePlan &piece, std::size_t count) const;
+    // Times and drops the waiting moves whose plan is final.
+    void settleFinished();
+    // Times and drops the first `count` moves of the piece: all of the
+    // program's remaining moves when `atEnd`, else those before a final junction.
+    void settle(const PiecePlan &piece, std::size_t count, bool atEnd);
+    // Feed, rapid and dwell times and the section start times of the first `count` moves.
+    void timeMoves(const PiecePlan &piece, std::size_t count);
     std::vector<double> sectionTimes(double penalties) const;
 
     MachineProfile m_profile;
@@ -127,9 +149,12 @@ private:
     std::vector<EstimatorMove> m_moves;
     // Program index of m_moves.front(); junction k lies before move k.
     std::size_t m_firstMove = 0;
-    // The last junction next to a rapid or a dwell, and the last one at or before the latest Z move.
-    std::size_t m_lastRest = 0;
-    std::size_t m_restBeforeZ = 0;
+    // Waiting moves at which the next piece is sought.
+    std::size_t m_nextAttempt;
+    // The speeds at the first waiting move that the moves before it left, in
+    // the first plan and with the stops.
+    double m_entrySpeed = 0.0;
+    double m_entryStoppedSpeed = 0.0;
     std::optional<std::size_t> m_lastZMove;
     Stroke m_stroke;
     std::optional<Stroke> m_previousStroke;

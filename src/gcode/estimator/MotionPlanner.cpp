@@ -25,8 +25,8 @@ double dot(const Vec3 &a, const Vec3 &b)
 
 // Forward then backward: no junction faster than accelerating from its
 // neighbour over the move between them allows.
-void limitByAcceleration(
-    const std::vector<EstimatorMove> &moves, const MotionPlan &plan, std::vector<double> &junction)
+void limitByAcceleration(const std::vector<EstimatorMove> &moves, const MotionPlan &plan,
+    std::vector<double> &junction, std::vector<double> *forward)
 {
     const std::size_t n = plan.moveSpeed.size();
     const auto reachable = [&](std::size_t move, double from) {
@@ -38,6 +38,8 @@ void limitByAcceleration(
         if (canLimit(i))
             junction[i + 1] = std::min(junction[i + 1], reachable(i, junction[i]));
     }
+    if (forward)
+        *forward = junction;
     for (std::size_t i = n; i-- > 0;) {
         if (canLimit(i))
             junction[i] = std::min(junction[i], reachable(i, junction[i + 1]));
@@ -108,7 +110,7 @@ GCodeTimeEstimator::MoveLimits GCodeTimeEstimator::limitsOf(const EstimatorMove 
     return result;
 }
 
-MotionPlan GCodeTimeEstimator::planMotion(std::size_t count) const
+MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double> *forward) const
 {
     const std::size_t n = std::min(count, m_moves.size());
     MotionPlan plan;
@@ -117,6 +119,7 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count) const
     plan.dominantAxis.assign(n, AxisX);
     plan.junctionSpeed.assign(n + 1, 0.0);
     plan.junctionCos.assign(n + 1, 1.0);
+    plan.junctionSpeed[0] = m_entrySpeed;
 
     for (std::size_t i = 0; i < n; ++i) {
         const MoveLimits limits = limitsOf(m_moves[i]);
@@ -139,14 +142,23 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count) const
                                                * m_profile.junctionDeviation * 2.0 / (1.0 - c));
         plan.junctionSpeed[i + 1] = std::min({corner, plan.moveSpeed[i], plan.moveSpeed[i + 1]});
     }
-    limitByAcceleration(m_moves, plan, plan.junctionSpeed);
+    limitByAcceleration(m_moves, plan, plan.junctionSpeed, forward);
     return plan;
 }
 
-void GCodeTimeEstimator::timeMoves(const MotionPlan &plan)
+GCodeTimeEstimator::PiecePlan GCodeTimeEstimator::planPiece(std::size_t count) const
 {
-    const std::size_t n = plan.moveSpeed.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    PiecePlan piece;
+    piece.plan = planMotion(count, &piece.forward);
+    applyStops(piece);
+    return piece;
+}
+
+void GCodeTimeEstimator::timeMoves(const PiecePlan &piece, std::size_t count)
+{
+    const MotionPlan &plan = piece.plan;
+    const std::vector<double> &junction = piece.stopped;
+    for (std::size_t i = 0; i < count; ++i) {
         while (m_nextSection < m_sectionStarts.size() && m_sectionStarts[m_nextSection] == m_firstMove + i) {
             m_sectionStartTimes.push_back(m_feedTime + m_rapidTime + m_dwellTime);
             ++m_nextSection;
@@ -165,22 +177,27 @@ void GCodeTimeEstimator::timeMoves(const MotionPlan &plan)
                 const double span = arc ? 2.0 * std::sqrt(2.0 * move.radius * 0.002) : move.length;
                 v = std::min(v, std::sqrt(16.0 * a * span));
             }
-            m_feedTime += moveTime(move.length, v, a, plan.junctionSpeed[i], plan.junctionSpeed[i + 1]);
+            m_feedTime += moveTime(move.length, v, a, junction[i], junction[i + 1]);
         }
     }
 }
 
-// Stops never lie on a piece's first or last junction: both are at rest already.
-void GCodeTimeEstimator::applyStops(MotionPlan &plan) const
+// The first junction carries the stopped plan of the moves before; the last
+// is at rest in both plans.
+void GCodeTimeEstimator::applyStops(PiecePlan &piece) const
 {
-    const std::size_t n = plan.moveSpeed.size();
+    const std::size_t n = piece.plan.moveSpeed.size();
+    piece.stopped = piece.plan.junctionSpeed;
     const auto from = std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove);
     const auto to = std::lower_bound(from, m_stops.end(), m_firstMove + n);
-    if (from == to)
+    if (from == to && m_entryStoppedSpeed == m_entrySpeed) {
+        piece.stoppedForward = piece.stopped;
         return;
+    }
+    piece.stopped[0] = m_entryStoppedSpeed;
     for (auto stop = from; stop != to; ++stop)
-        plan.junctionSpeed[*stop - m_firstMove] = 0.0;
-    limitByAcceleration(m_moves, plan, plan.junctionSpeed);
+        piece.stopped[*stop - m_firstMove] = 0.0;
+    limitByAcceleration(m_moves, piece.plan, piece.stopped, &piece.stoppedForward);
 }
 
 }  // namespace rv::gcode

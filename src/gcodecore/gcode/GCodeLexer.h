@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace rvsvgcore {
@@ -153,6 +155,39 @@ constexpr bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The value of a whole text "[+-]digits[.digits]" of at most 15 digits, as
+// the general parser reads it: the digits make an exact integer and one
+// correctly rounded division by an exact power of ten gives the nearest
+// double. Empty for any other text, which the general parser reads.
+inline std::optional<double> shortDecimalValue(std::string_view text)
+{
+    static constexpr double kPowersOfTen[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        ++at;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 15)
+            return std::nullopt;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        fractionDigits += point ? 1 : 0;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    return negative ? -magnitude : magnitude;
+}
+
 // Length of "[+-]digits[.digits]" with at least one digit, else 0.
 constexpr std::size_t decimalLength(std::string_view text)
 {
@@ -236,6 +271,13 @@ inline GCodeToken GCodeLexer::readWord()
         const std::size_t end = start + numberRunLength(std::string_view(line + start, size - start));
         token.text = std::string_view(line + start, end - start);
         if (m_rules.readValues && end > start) {
+            // Nearly every number a program holds is a short decimal.
+            if (const std::optional<double> value = lexer_detail::shortDecimalValue(token.text)) {
+                token.value = *value;
+                token.hasValue = true;
+                m_position = end;
+                return token;
+            }
             const rv::base::NumberPrefix parsed = rv::base::parseNumberPrefix(token.text);
             token.hasValue = parsed.consumed == token.text.size() && std::isfinite(parsed.value);
             token.value = token.hasValue ? parsed.value : 0.0;

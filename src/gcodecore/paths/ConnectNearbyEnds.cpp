@@ -3,11 +3,11 @@
 #include "gcodecore/paths/JoinEndIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <queue>
 #include <stdexcept>
 
 namespace rvsvgcore {
@@ -303,10 +303,9 @@ private:
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
-        if (m_index->keepsBounds()) {
-            const double bound = chordBound(a);
-            m_index->raiseBound(entryId(first), bound);
-            m_index->raiseBound(exitId(last), bound);
+        if (m_index->keepsJoinedApart()) {
+            m_index->noteJoined(entryId(first));
+            m_index->noteJoined(exitId(last));
         }
     }
 
@@ -355,42 +354,50 @@ private:
         uint32_t bestPosition = 0;
     };
 
-    // A stack near the searched point, as one search sees it.
+    // A stack near the searched point.
     struct NearStack
     {
         uint32_t stack = 0;
         float d2 = 0.0f;
-        // Over its members outside the searched chain; worked out when a tie first asks.
-        std::optional<double> chordBound;
     };
 
-    struct Cursor
+    // Ends of one scan that the joining rule cannot tell apart: the same
+    // distance and the same chord sum. Either the members of a stack (paths
+    // that stand alone, all of the stack's chord) or one end by itself.
+    struct EndGroup
     {
-        uint64_t id = 0;
-        uint32_t position = 0;
-        uint32_t near = 0;
-        bool operator>(const Cursor &other) const { return id > other.id; }
+        float d2 = 0.0f;
+        uint32_t stack = 0;
+        int64_t lastId = 0;  // the group's end of highest id
+        PathIndex path = 0;  // the path of one of them, for the chord sum
+        bool single = false;  // one end, lastId
+        float chord = 0.0f;  // the members' chord sum; one end's chain is asked when needed
     };
 
-    // A bound on the chord sums of the chains of a stack's free members that
-    // are not in the searched chain.
-    double chordBoundOutside(uint32_t s, PathIndex ownRoot)
+    // Whether group a's chord sum is strictly greater than group b's.
+    bool longerGroup(const EndGroup &a, const EndGroup &b)
     {
-        const StackBounds *bounds = m_index->bounds(s);
-        if (bounds == nullptr) {
-            // A stack of one end: its chain's bound while the end is free.
-            const uint32_t id = m_index->stack(s).firstId;
-            const PathIndex r = id == kNoEnd ? ownRoot : rootCompressing(pathOf(id));
-            return r == ownRoot ? 0.0 : chordBound(r);
+        if (!a.single && !b.single)
+            return a.chord > b.chord;
+        return longerChain(a.path, b.path);
+    }
+
+    // The first end of group g whose id is above `id`; its position in the
+    // index goes to `position`. Past the group's ends: INT64_MAX.
+    int64_t firstAbove(const EndGroup &g, int64_t id, uint32_t &position)
+    {
+        if (g.single) {
+            position = m_index->stack(g.stack).first;
+            return g.lastId > id ? g.lastId : std::numeric_limits<int64_t>::max();
         }
-        const StackBounds &stack = *bounds;
-        double bound = stack.rest;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const uint32_t id = stack.boundId[k];
-            if (id != kNoEnd && m_index->isFree(id) && rootCompressing(pathOf(id)) != ownRoot)
-                bound = std::max(bound, double(stack.bound[k]));
+        const EndStack &stack = m_index->stack(g.stack);
+        position = id < 0 ? stack.first : m_index->firstFreeAbove(stack, static_cast<uint64_t>(id));
+        for (; position < stack.end; position = m_index->nextFreeIn(stack, position)) {
+            const uint64_t member = m_index->member(position);
+            if (member != m_ownEnds[0] && member != m_ownEnds[1])
+                return static_cast<int64_t>(member);
         }
-        return bound;
+        return std::numeric_limits<int64_t>::max();
     }
 
     // The searched chain may close on its other free end when that lies near.
@@ -407,115 +414,161 @@ private:
         return {pathOf(other), other >= m_n};
     }
 
-    // One scan around `p`, the free end `own` of the chain at `ownRoot`. `forward`
-    // says whether the chain is being extended at its exit. Candidates are
-    // taken in ascending id order exactly as a plain scan of every free end in
-    // reach would take them; stacks that cannot beat the current best (too far,
-    // and no chain in them with a larger chord sum) are passed over until the
-    // best changes.
-    SearchResult scan(const Point &p, PathIndex own, PathIndex ownRoot, bool forward)
+    // Gathers the groups of the ends a scan around p may take, nearer than
+    // `within` squared; false when none is nearer than the tolerance.
+    bool gatherGroups(const Point &p, PathIndex ownRoot, bool forward, double reach, float within)
     {
-        // At a million paths each of the lookups below is a cache miss: the
-        // chain records of the searched path and of every near stack's first
-        // candidate are asked for before any of them is needed.
-        __builtin_prefetch(&m_links[own]);
         const bool starts = forward || m_allowReverse;
         const bool ends = !forward || m_allowReverse;
         m_near.clear();
-        m_index->forEachStackAround(p, m_searchReach, starts, ends, [&](uint32_t s, const EndStack &stack) {
+        m_index->forEachStackAround(p, reach, starts, ends, [&](uint32_t s, const EndStack &stack) {
             const float d2 = distance2(p, stack.point);
-            if (d2 < m_searchD2) {
-                m_near.push_back({s, d2, std::nullopt});
-                __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+            if (d2 < within) {
+                m_near.push_back({s, d2});
+                if (stack.firstId != kNoEnd)
+                    __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
             }
         });
+        m_ownEnds = {entryId(m_first[ownRoot]), exitId(m_last[ownRoot])};
+        m_groups.clear();
+        bool near = false;
+        // A qualifying end is its chain's first or last: whether that chain
+        // is the searched one is told by the searched chain's own ends,
+        // without a wait on its chain record.
+        const auto addEnd = [&](const NearStack &at, uint64_t id) {
+            const PathIndex k = pathOf(id);
+            if (!qualifies(k, id >= m_n, forward) || k == m_first[ownRoot] || k == m_last[ownRoot])
+                return;
+            m_groups.push_back({at.d2, at.stack, static_cast<int64_t>(id), k, true, {}});
+            near = near || at.d2 < m_tol2;
+        };
+        for (const NearStack &at : m_near) {
+            const EndStack &stack = m_index->stack(at.stack);
+            if (!m_index->severalEnds(at.stack)) {
+                if (stack.firstId != kNoEnd)
+                    addEnd(at, stack.firstId);
+                continue;
+            }
+            if (stack.joined)
+                m_index->forEachJoinedEnd(at.stack, [&](uint64_t id) { addEnd(at, id); });
+            if (stack.firstId == kNoEnd)
+                continue;
+            // Paths that stand alone qualify whichever end the search may take.
+            uint32_t last = m_index->lastFreeIn(stack);
+            while (last != JoinEndIndex::kNoPosition
+                && (m_index->member(last) == m_ownEnds[0] || m_index->member(last) == m_ownEnds[1]))
+                last = m_index->previousFreeIn(stack, last);
+            if (last == JoinEndIndex::kNoPosition)
+                continue;
+            // Each stands alone, its chord sum its chord, which is the stack's.
+            const PathIndex path = pathOf(stack.firstId);
+            m_groups.push_back({at.d2, at.stack, static_cast<int64_t>(m_index->member(last)), path, false,
+                m_chordSum[path]});
+            near = near || at.d2 < m_tol2;
+        }
+        return near;
+    }
 
+    // One scan around `p`, the free end of the chain at `ownRoot`. `forward`
+    // says whether the chain is being extended at its exit.
+    //
+    // The rule goes through the candidates in ascending id order and takes
+    // one that is nearer than the best, or ties with it and has a strictly
+    // longer chain. What the best is after a take depends on the one taken
+    // alone, and whenever a later candidate would take over from one taken,
+    // every candidate that no later one takes over from would too. So the
+    // rule ends on the first candidate that no later one takes over from,
+    // once any lies within the tolerance, and that is found group by group,
+    // in order of distance, without stepping through the takes: for a group,
+    // a later end nearer than it, or tied with it and longer, rules out its
+    // ends up to that one.
+    SearchResult scan(const Point &p, PathIndex own, PathIndex ownRoot, bool forward)
+    {
+        __builtin_prefetch(&m_links[own]);
         SearchResult result;
         result.closing = closingCandidate(p, ownRoot, forward);
-
-        float bestD2 = m_tol2;
-        std::optional<double> bestChordFloor;
-        // A stack may hold a candidate when it is nearer than the best, or
-        // ties with it and a chain in it may be longer. That weighing reads
-        // chain records no cache holds, so it waits until the stack is known
-        // to hold a free end to offer (the best's own stack mostly holds
-        // none above it).
-        const auto mayTie = [&](const NearStack &near) {
-            return result.best.path != kNone && std::fabs(near.d2 - bestD2) < m_tieWindow;
-        };
-        const auto longerMayWin = [&](NearStack &near) {
-            if (!bestChordFloor)
-                bestChordFloor = chordFloor(result.best.path);
-            if (!near.chordBound)
-                near.chordBound = chordBoundOutside(near.stack, ownRoot);
-            return *near.chordBound > *bestChordFloor;
-        };
-        const auto fill = [&](uint64_t above, bool fromStart) {
-            m_cursors.clear();
-            for (uint32_t k = 0; k < m_near.size(); ++k) {
-                NearStack &near = m_near[k];
-                const bool nearer = near.d2 < bestD2;
-                if (!nearer && !mayTie(near))
-                    continue;
-                const EndStack &stack = m_index->stack(near.stack);
-                const uint32_t position = fromStart ? stack.first : m_index->firstFreeAbove(stack, above);
-                if (position >= stack.end || (!nearer && !longerMayWin(near)))
-                    continue;
-                // The stack's first free member is kept in its record: no member table to read.
-                const uint64_t id = position == stack.first ? stack.firstId : m_index->member(position);
-                m_cursors.push_back({id, position, k});
-            }
-            std::make_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
-        };
-
-        fill(0, true);
-        while (!m_cursors.empty()) {
-            std::pop_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
-            const Cursor cursor = m_cursors.back();
-            m_cursors.pop_back();
-            const NearStack &near = m_near[cursor.near];
-            const EndStack &stack = m_index->stack(near.stack);
-            const uint32_t next = m_index->nextFreeIn(stack, cursor.position);
-            if (next < stack.end) {
-                m_cursors.push_back({m_index->member(next), next, cursor.near});
-                std::push_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
-            }
-
-            const uint64_t id = cursor.id;
-            const PathIndex k = pathOf(id);
-            const bool isEnd = id >= m_n;
-            // A qualifying end is its chain's first or last: whether that
-            // chain is the searched one is told by the searched chain's own
-            // ends, without a wait on k's chain record.
-            if (!qualifies(k, isEnd, forward) || k == m_first[ownRoot] || k == m_last[ownRoot])
-                continue;
-            const float d2 = near.d2;
-            bool take = d2 < bestD2;
-            if (!take) {
-                if (result.best.path == kNone)
-                    continue;
-                take = std::fabs(d2 - bestD2) < m_tieWindow && longerChain(k, result.best.path);
-            }
-            if (!take)
-                continue;
-            const PathIndex root = rootCompressing(k);
-            // A winner's chain records are read when it is linked, and its
-            // points and scan records by the search from its other end:
-            // asked for now, while the scan goes on.
-            __builtin_prefetch(&m_first[root]);
-            __builtin_prefetch(&m_last[root]);
-            __builtin_prefetch(&m_size[root]);
-            __builtin_prefetch(&m_lengthSum[root]);
-            __builtin_prefetch(&m_paths[k]);
-            __builtin_prefetch(&m_failedAt[isEnd ? k : m_n + k]);
-            result.best = {k, isEnd};
-            result.bestStack = near.stack;
-            result.bestPosition = cursor.position;
-            bestD2 = d2;
-            bestChordFloor.reset();
-            fill(id, false);
+        // Nothing at 1.5 tolerances squared or beyond is taken unless a run of
+        // ties climbs that far: then the scan looks at every end in reach.
+        if (!gatherGroups(p, ownRoot, forward, m_searchReach, m_searchD2))
+            return result;
+        std::optional<std::size_t> winner = firstUnbeaten();
+        if (!(m_searchD2 - m_groups[*winner].d2 >= m_tieWindow)) {
+            gatherGroups(p, ownRoot, forward, std::numeric_limits<double>::infinity(),
+                std::numeric_limits<float>::infinity());
+            winner = firstUnbeaten();
         }
+        const EndGroup &g = m_groups[*winner];
+        uint32_t position = 0;
+        const auto id = static_cast<uint64_t>(firstAbove(g, m_winnerAbove, position));
+        result.best = {pathOf(id), id >= m_n};
+        result.bestStack = g.stack;
+        result.bestPosition = g.single && m_index->severalEnds(g.stack) ? JoinEndIndex::kJoinedEnd : position;
+        const PathIndex root = rootCompressing(result.best.path);
+        // A winner's chain records are read when it is linked, and its points
+        // and scan records by the search from its other end: asked for now.
+        __builtin_prefetch(&m_first[root]);
+        __builtin_prefetch(&m_last[root]);
+        __builtin_prefetch(&m_size[root]);
+        __builtin_prefetch(&m_lengthSum[root]);
+        __builtin_prefetch(&m_paths[result.best.path]);
+        __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
         return result;
+    }
+
+    // The group holding the first end of m_groups that no later end takes
+    // over from; m_winnerAbove is set so that the end is the group's first
+    // above it. At least one group must lie within the tolerance.
+    std::optional<std::size_t> firstUnbeaten()
+    {
+        // By distance: the squared distances are never negative, so their
+        // bits order as they do; sorted as plain integers, each with its group.
+        m_order.resize(m_groups.size());
+        for (std::size_t k = 0; k < m_groups.size(); ++k)
+            m_order[k] = uint64_t {std::bit_cast<uint32_t>(m_groups[k].d2)} << 32 | k;
+        std::sort(m_order.begin(), m_order.end());
+        const auto groupAt
+            = [&](std::size_t k) -> const EndGroup & { return m_groups[static_cast<uint32_t>(m_order[k])]; };
+        constexpr int64_t kPast = std::numeric_limits<int64_t>::max();
+        int64_t bestId = kPast;
+        std::optional<std::size_t> best;
+        // The last id among the groups strictly nearer than the one looked at.
+        int64_t nearerLast = -1;
+        uint32_t position = 0;
+        for (std::size_t i = 0; i < m_groups.size() && nearerLast < bestId;) {
+            std::size_t j = i;
+            int64_t groupLast = -1;
+            for (; j < m_groups.size() && groupAt(j).d2 == groupAt(i).d2; ++j)
+                groupLast = std::max(groupLast, groupAt(j).lastId);
+            for (std::size_t a = i; a < j; ++a) {
+                const EndGroup &group = groupAt(a);
+                if (group.lastId <= nearerLast)
+                    continue;
+                const int64_t first = firstAbove(group, nearerLast, position);
+                if (first >= bestId)
+                    continue;
+                // The last end tied with this group and longer, where it lies past `first`.
+                int64_t longerLast = -1;
+                for (std::size_t b = i; b < m_groups.size() && longerLast < bestId
+                     && std::fabs(groupAt(b).d2 - group.d2) < m_tieWindow;
+                     ++b) {
+                    const EndGroup &other = groupAt(b);
+                    if (b != a && other.lastId > std::max(longerLast, first) && longerGroup(other, group))
+                        longerLast = other.lastId;
+                }
+                if (longerLast >= bestId)
+                    continue;
+                const int64_t above = std::max(nearerLast, longerLast);
+                const int64_t id = longerLast < first ? first : firstAbove(group, above, position);
+                if (id < bestId) {
+                    bestId = id;
+                    best = static_cast<uint32_t>(m_order[a]);
+                    m_winnerAbove = above;
+                }
+            }
+            nearerLast = std::max(nearerLast, groupLast);
+            i = j;
+        }
+        return best;
     }
 
     // A scan from the free end `ownId`, unless one from there found no other
@@ -615,7 +668,9 @@ private:
     const float m_tol2;
     const float m_tieWindow;
     // A candidate is nearer than the tolerance or ties within the window with
-    // one that is: nothing at 1.5 tolerances squared or beyond can be taken.
+    // one taken: only a run of some fifty ties, each farther than the one
+    // before, reaches 1.5 tolerances squared. A scan looks that far, and
+    // farther only when its best comes within a tie of it.
     const float m_searchD2;
     const double m_searchReach;
     // Below this many paths the tables stay in the caches and asking ahead costs more than it saves.
@@ -646,7 +701,11 @@ private:
     LargeTable<uint32_t> m_failedAt;
     uint32_t m_changeStamp = 1;
     std::vector<NearStack> m_near;
-    std::vector<Cursor> m_cursors;
+    std::vector<EndGroup> m_groups;
+    std::vector<uint64_t> m_order;  // of m_groups, by distance
+    // The searched chain's two free ends, which its own scan passes over.
+    std::array<uint64_t, 2> m_ownEnds {};
+    int64_t m_winnerAbove = -1;
     CancelPoll m_cancelled;
 };
 

@@ -11,24 +11,20 @@ namespace rvsvgcore {
 
 namespace {
 
-// Within a cell: starts before ends, then by point, then by id. Before the
-// ends are gathered into stacks each stands alone, its id in `firstId`.
-bool placedBefore(const EndStack &a, const EndStack &b)
+// Within a cell: starts before ends, then by point, then by the chord of the
+// path, then by id. Before the ends are gathered into stacks each stands
+// alone, its id in `firstId`.
+template <typename Chord> bool placedBefore(const EndStack &a, const EndStack &b, const Chord &chordOf)
 {
-    return std::tuple(a.isEnd, a.point[0], a.point[1], a.firstId)
-        < std::tuple(b.isEnd, b.point[0], b.point[1], b.firstId);
+    if (std::tuple(a.isEnd, a.point[0], a.point[1]) != std::tuple(b.isEnd, b.point[0], b.point[1]))
+        return std::tuple(a.isEnd, a.point[0], a.point[1]) < std::tuple(b.isEnd, b.point[0], b.point[1]);
+    const float ca = chordOf(a.firstId), cb = chordOf(b.firstId);
+    return ca != cb ? ca < cb : a.firstId < b.firstId;
 }
 
 bool finite(const std::array<float, 2> &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
-}
-
-// The nearest float at or above v.
-float roundedUp(double v)
-{
-    const float f = static_cast<float>(v);
-    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
 }  // namespace
@@ -99,38 +95,34 @@ JoinEndIndex::JoinEndIndex(
     m_stacks.resize(count);
     m_members.resize(count);
 
-    // Ends at the same point and of the same kind gather into one stack; the
-    // k-th end in order is member k. Stacks never outnumber their ends, so
-    // each is written at or before the place its first end was read from.
-    const auto chordOf = [&](uint32_t id) { return double(chord[id >= n ? id - n : id]); };
+    // Ends at the same point, of the same kind and of the same chord gather
+    // into one stack; the k-th end in order is member k. Stacks never
+    // outnumber their ends, so each is written at or before the place its
+    // first end was read from.
+    const auto chordOf = [&](uint32_t id) { return chord[id >= n ? id - n : id]; };
+    const auto before = [&](const EndStack &a, const EndStack &b) { return placedBefore(a, b, chordOf); };
     uint32_t stacks = 0;
     const auto gatherCell = [&](uint32_t begin, uint32_t end) {
-        std::array<float, 2> lastPoint {};
-        bool lastIsEnd = false;
         for (uint32_t k = begin; k < end; ++k) {
             const EndStack e = m_stacks[k];
             const uint32_t id = e.firstId;
-            if (k == begin || bool(e.isEnd) != lastIsEnd || e.point != lastPoint) {
+            const EndStack *last = k == begin ? nullptr : &m_stacks[stacks - 1];
+            if (last == nullptr || e.isEnd != last->isEnd || e.point != last->point
+                || chordOf(id) != chordOf(last->firstId)) {
                 EndStack stack = e;
                 stack.first = k;
                 stack.end = k + 1;
                 m_stacks[stacks++] = stack;
-                lastPoint = e.point;
-                lastIsEnd = e.isEnd;
             } else {
                 EndStack &stack = m_stacks[stacks - 1];
                 if (stack.end == stack.first + 1) {
-                    // Its second member: the stack now keeps chord bounds.
                     m_multiStacks.push_back(stacks - 1);
-                    m_bounds.emplace_back();
-                    addBound(m_bounds.back(), stack.firstId, chordOf(stack.firstId));
+                    m_joined.emplace_back();
                 }
                 stack.end = k + 1;
             }
             m_placeOf[id] = {stacks - 1, k};
             m_members[k] = id;
-            if (!m_multiStacks.empty() && m_multiStacks.back() == stacks - 1)
-                addBound(m_bounds.back(), id, chordOf(id));
         }
     };
 
@@ -161,8 +153,7 @@ JoinEndIndex::JoinEndIndex(
             if (end == begin)
                 continue;
             // A lambda rather than the function's address: the comparison is inlined.
-            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end,
-                [](const EndStack &a, const EndStack &b) { return placedBefore(a, b); });
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, before);
             gatherCell(begin, end);
             begin = end;
         }
@@ -182,7 +173,7 @@ JoinEndIndex::JoinEndIndex(
         });
         std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
             return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
-                                                                : placedBefore(x.end, y.end);
+                                                                : before(x.end, y.end);
         });
         // Per occupied cell: its key, its first end, then its first stack;
         // in huge pages once as large as the index at a million strokes.
@@ -212,34 +203,12 @@ JoinEndIndex::JoinEndIndex(
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
-}
-
-void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) const
-{
-    const float bound = roundedUp(exactBound);
-    std::size_t empty = 3, smallest = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (stack.boundId[k] == id) {
-            stack.bound[k] = std::max(stack.bound[k], bound);
-            return;
-        }
-        if (stack.boundId[k] != kNoEnd && !isFree(stack.boundId[k]))
-            stack.boundId[k] = kNoEnd;  // used: no longer a candidate
-        if (stack.boundId[k] == kNoEnd)
-            empty = k;
-        else if (stack.bound[k] < stack.bound[smallest] || stack.boundId[smallest] == kNoEnd)
-            smallest = k;
+    // Only a search of a stack of several ends looks for its last free member.
+    if (!m_multiStacks.empty()) {
+        m_previousFree.resize(m_members.size() + 1);
+        for (uint32_t k = 0; k < m_previousFree.size(); ++k)
+            m_previousFree[k] = k;
     }
-    if (empty == 3) {
-        if (!(bound > stack.bound[smallest])) {
-            stack.rest = std::max(stack.rest, bound);
-            return;
-        }
-        stack.rest = std::max(stack.rest, stack.bound[smallest]);
-        empty = smallest;
-    }
-    stack.boundId[empty] = id;
-    stack.bound[empty] = bound;
 }
 
 std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
@@ -292,12 +261,10 @@ void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach
     });
 }
 
-const StackBounds *JoinEndIndex::bounds(uint32_t s) const
+std::size_t JoinEndIndex::multiIndex(uint32_t s) const
 {
-    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
-    if (multi == m_multiStacks.end() || *multi != s)
-        return nullptr;
-    return &m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())];
+    return static_cast<std::size_t>(
+        std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s) - m_multiStacks.begin());
 }
 
 std::optional<std::size_t> JoinEndIndex::stampSlot(int32_t cx, int32_t cy) const
@@ -379,6 +346,23 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
     return std::min<uint32_t>(firstFree(position), stack.end);
 }
 
+uint32_t JoinEndIndex::previousFreeIn(const EndStack &stack, uint32_t position)
+{
+    // Entry k stands for position k - 1; entry 0 for none.
+    if (stack.first >= stack.end || position <= stack.first)
+        return kNoPosition;
+    uint32_t root = position;
+    while (m_previousFree[root] != root)
+        root = m_previousFree[root];
+    for (uint32_t k = position; m_previousFree[k] != root;) {
+        const uint32_t next = m_previousFree[k];
+        m_previousFree[k] = root;
+        k = next;
+    }
+    // The stack's first member is free, so the walk stops within the stack.
+    return root - 1;
+}
+
 void JoinEndIndex::remove(uint64_t id)
 {
     const EndPlace place = m_placeOf[id];
@@ -389,7 +373,19 @@ void JoinEndIndex::remove(uint64_t id)
 void JoinEndIndex::remove(uint64_t id, uint32_t s, uint32_t position)
 {
     m_placeOf[id].stack = kNoStack;
+    if (position == kJoinedEnd) {
+        if (--m_joined[multiIndex(s)].free == 0)
+            m_stacks[s].joined = 0;
+        return;
+    }
+    leaveMembers(s, position);
+}
+
+void JoinEndIndex::leaveMembers(uint32_t s, uint32_t position)
+{
     m_nextFree[position] = position + 1;
+    if (!m_previousFree.empty())
+        m_previousFree[position + 1] = position;
     EndStack &stack = m_stacks[s];
     if (stack.first != position)
         return;
@@ -397,15 +393,18 @@ void JoinEndIndex::remove(uint64_t id, uint32_t s, uint32_t position)
     stack.firstId = stack.first < stack.end ? m_members[stack.first] : kNoEnd;
 }
 
-void JoinEndIndex::raiseBound(uint64_t id, double bound)
+void JoinEndIndex::noteJoined(uint64_t id)
 {
-    const uint32_t s = m_placeOf[id].stack;
-    if (s == kNoStack)
+    EndPlace &place = m_placeOf[id];
+    if (place.stack == kNoStack || place.position == kJoinedEnd || !severalEnds(place.stack))
         return;
-    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
-    if (multi != m_multiStacks.end() && *multi == s)
-        addBound(m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())], static_cast<uint32_t>(id),
-            bound);
+    leaveMembers(place.stack, place.position);
+    JoinedEnds &joined = m_joined[multiIndex(place.stack)];
+    m_joinedNodes.push_back({static_cast<uint32_t>(id), joined.head});
+    joined.head = static_cast<uint32_t>(m_joinedNodes.size() - 1);
+    ++joined.free;
+    m_stacks[place.stack].joined = 1;
+    place.position = kJoinedEnd;
 }
 
 }  // namespace rvsvgcore

@@ -2,11 +2,12 @@
 
 // The free path ends that joining searches, bucketed on a uniform grid whose
 // cells are about two tolerances wide, so the index grows linearly with the
-// ends however they crowd. Ends at exactly the same point and of the same kind
-// (start or end) form one stack, kept in ascending id order; an end leaves its
-// stack once it is used. Each stack of several ends carries a bound on the
-// chord sums of its members' chains, which lets a search pass over a stack of
-// copies that cannot beat the candidate it already has.
+// ends however they crowd. Ends at exactly the same point, of the same kind
+// (start or end) and on paths of the same chord form one stack, kept in
+// ascending id order; an end leaves its stack once it is used. While its path
+// stands alone, every end of a stack has the stack's chord sum, so a search
+// weighs a stack of copies as one; an end whose path has joined a chain moves
+// to the stack's list of joined ends and is weighed by itself.
 
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/LargeTable.h"
@@ -32,21 +33,9 @@ struct EndStack
     std::array<float, 2> point {};
     uint32_t firstId = kNoEnd;  // the free member of lowest id, kNoEnd once none is left
     uint32_t first = 0;  // its position; members [first, end) of the index, used ones skipped
-    uint32_t end : 31 = 0;
+    uint32_t end : 30 = 0;
     uint32_t isEnd : 1 = 0;
-};
-
-// Chord sum bounds of up to three members' chains (kNoEnd: an empty slot);
-// the chain of any other free member has a chord sum of at most `rest`. Used
-// members leave the slots without raising `rest`, so a search can look past
-// its own chain's two free ends. Stored as floats rounded up, so they stay
-// bounds. Kept only for stacks of several ends (a stack of one asks its
-// chain), and read only when a search weighs a near tie.
-struct StackBounds
-{
-    std::array<float, 3> bound {};
-    std::array<uint32_t, 3> boundId {kNoEnd, kNoEnd, kNoEnd};
-    float rest = 0.0f;
+    uint32_t joined : 1 = 0;  // may hold joined ends, apart from its members
 };
 
 class JoinEndIndex
@@ -55,11 +44,14 @@ public:
     static constexpr uint32_t kNoStack = std::numeric_limits<uint32_t>::max();
 
     // Indexes both ends of every path that is not closed and whose end lies at
-    // finite coordinates; `chord` gives the starting chord sum bound per path.
+    // finite coordinates; `chord` gives the chord of each path.
     JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord);
 
-    // Ends are numbered and placed in 31 bits: at most 2^30 - 1 paths.
-    static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
+    // Ends are placed in 30 bits: at most 2^29 - 1 paths.
+    static constexpr uint64_t kMaxPaths = (uint64_t {1} << 29) - 1;
+    // The position of an end that has left its stack's members for its joined ends.
+    static constexpr uint32_t kJoinedEnd = std::numeric_limits<uint32_t>::max();
+    static constexpr uint32_t kNoPosition = std::numeric_limits<uint32_t>::max();
 
     bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
     // Ask ahead for what a search around p will read: first the cells, then,
@@ -88,7 +80,7 @@ public:
         const auto take = [&](std::pair<uint32_t, uint32_t> run) {
             for (uint32_t s = run.first; s < run.second; ++s) {
                 const EndStack &stack = m_stacks[s];
-                if ((stack.isEnd ? ends : starts) && stack.firstId != kNoEnd
+                if ((stack.isEnd ? ends : starts) && (stack.firstId != kNoEnd || stack.joined)
                     && !boxesApart(stack.point, p, m_tolerance))
                     visit(s, stack);
             }
@@ -118,24 +110,48 @@ public:
     }
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
-    // None for a stack of one end.
-    const StackBounds *bounds(uint32_t s) const;
+    // Whether stack s was made of several ends: only those keep joined ends apart.
+    bool severalEnds(uint32_t s) const
+    {
+        return m_stacks[s].end - (s == 0 ? 0u : uint32_t(m_stacks[s - 1].end)) > 1;
+    }
     uint64_t member(uint32_t position) const { return m_members[position]; }
     // The free member of the stack that follows `position` in it; the stack's end when none is.
     uint32_t nextFreeIn(const EndStack &stack, uint32_t position)
     {
         return position + 1 < stack.end ? std::min<uint32_t>(firstFree(position + 1), stack.end) : stack.end;
     }
+    // The free member of the stack before `position` in it; kNoPosition when none is.
+    uint32_t previousFreeIn(const EndStack &stack, uint32_t position);
+    // The stack's last free member; kNoPosition when none is.
+    uint32_t lastFreeIn(const EndStack &stack) { return previousFreeIn(stack, stack.end); }
     // The first free position of the stack whose id is above `id`.
     uint32_t firstFreeAbove(const EndStack &stack, uint64_t id);
+    // Calls visit(id) for each free joined end of stack s.
+    template <typename Visit> void forEachJoinedEnd(uint32_t s, Visit &&visit)
+    {
+        JoinedEnds &joined = m_joined[multiIndex(s)];
+        for (uint32_t *link = &joined.head; *link != kNoEnd;) {
+            JoinedNode &node = m_joinedNodes[*link];
+            if (!isFree(node.id)) {
+                *link = node.next;  // used: dropped for good
+                continue;
+            }
+            visit(uint64_t {node.id});
+            link = &node.next;
+        }
+    }
 
     void remove(uint64_t id);
-    // The same for a free end whose stack and position the caller holds.
+    // The same for a free end whose stack and position (kJoinedEnd for a
+    // joined end) the caller holds.
     void remove(uint64_t id, uint32_t stack, uint32_t position);
-    // Whether any stack holds several ends: only those keep bounds to raise.
-    bool keepsBounds() const { return !m_multiStacks.empty(); }
-    // The chain now holding end `id` has a chord sum of at most `bound`.
-    void raiseBound(uint64_t id, double bound);
+    // End `id`, free, now ends a chain of several paths, whose chord sum is no
+    // longer its stack's: in a stack of several ends it leaves the members
+    // for the joined ends.
+    void noteJoined(uint64_t id);
+    // Whether any stack holds several ends: only those keep joined ends apart.
+    bool keepsJoinedApart() const { return !m_multiStacks.empty(); }
 
     // Stamps every cell a search within `reach` of p would read: a free end
     // at p changed in a way that may let a search near it find what it did
@@ -178,7 +194,9 @@ private:
         uint32_t last = 0;
     };
 
-    void addBound(StackBounds &stack, uint32_t id, double bound) const;
+    // The place of stack s, one of several ends, among m_multiStacks.
+    std::size_t multiIndex(uint32_t s) const;
+    void leaveMembers(uint32_t s, uint32_t position);
     int32_t cellOf(double v) const
     {
         // A product rather than a quotient, and the floor taken once the
@@ -227,11 +245,26 @@ private:
     double m_cellsPerUnit = 1.0;  // cells about two tolerances wide
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
-    // The stacks of several ends, ascending, and their bounds.
+    // The stacks of several ends, ascending, each with its list of joined
+    // ends (used ones are dropped as a walk comes across them).
     std::vector<uint32_t> m_multiStacks;
-    std::vector<StackBounds> m_bounds;
+    struct JoinedEnds
+    {
+        uint32_t head = kNoEnd;  // into m_joinedNodes
+        uint32_t free = 0;  // how many of them are free
+    };
+    struct JoinedNode
+    {
+        uint32_t id = 0;
+        uint32_t next = kNoEnd;
+    };
+    std::vector<JoinedEnds> m_joined;
+    std::vector<JoinedNode> m_joinedNodes;
     LargeTable<uint32_t> m_members;
     LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
+    // Per position plus one: the free list walked backwards, 0 before the
+    // first; made only when some stack holds several ends.
+    LargeTable<uint32_t> m_previousFree;
     // Per end id, side by side: a removal looks up both at once.
     struct EndPlace
     {

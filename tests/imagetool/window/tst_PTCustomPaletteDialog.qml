@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../qml/imagetool/dialogs"
+import RivvelVantorUi
 
 // The custom palette editor: its start colours, the 16-colour cap, new
 // random colours, hex entry, presets and removal; every edit is handed on.

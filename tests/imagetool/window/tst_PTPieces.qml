@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../qml/imagetool"
-import "../../../qml/imagetool/sections"
+import RivvelVantorUi
 
 // Window pieces that take the keyboard, in the test's own window: the
 // processing overlay's Escape and the brush-width text field.

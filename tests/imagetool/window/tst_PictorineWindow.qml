@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import RivvelVantor
 import Pictorine.Components.Styled
-import "../../../qml/imagetool"
+import RivvelVantorUi
 
 // The image tool window against a stand-in backend: regeneration, the long-run
 // warning, the section summaries and choices, Reset, saving and the notices.

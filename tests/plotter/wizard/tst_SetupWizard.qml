@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/plotter"
+import RivvelVantorUi
 
 // The setup wizard driven as a user drives it, against the real link manager
 // ("networkManager") and the simulated controller ("rig"): over USB it sends

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/queue"
+import RivvelVantorUi
 
 // The queue's three dialogs. The replace and margin dialogs answer a
 // recording stand-in, so every call they make is seen; the unplotted-batch

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/plotter"
+import RivvelVantorUi
 
 // The queue's QML surface over a real queue, and the panel and Control view
 // that show it: bindings, the user-upload gate, rows and buttons by state.

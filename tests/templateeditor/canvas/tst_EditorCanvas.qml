@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/controls"
-import "../../../qml/templateeditor"
+import RivvelVantorUi
 
 // The editor canvas over a real session: pointer gestures, handles, keys,
 // wheel, the text-box tool and an in-place edit typed through the overlay.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../qml/templateeditor"
+import RivvelVantorUi
 
 // The in-place text editor inside the canvas over a real session: starting
 // an edit, stroke-mode presses and keys, the token tints and the frame.

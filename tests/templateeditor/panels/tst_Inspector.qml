@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/templateeditor"
+import RivvelVantorUi
 
 // The inspector over a real session beside a real canvas: its model's
 // readings and writes, the size fields' Escape, rotate and delete around an

@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/templateeditor"
-import "../../../qml/text"
+import RivvelVantorUi
 
 // The text formatting panel over a real session beside a real canvas: the
 // mixed size, range formatting in an open text edit, pen and overflow.

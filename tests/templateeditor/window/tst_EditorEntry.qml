@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import RivvelVantor
-import "../../../qml/templateeditor"
+import RivvelVantorUi
 import "../../../qml/templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
 // The Text tab's entry button and the script it shares with the File menu,

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import RivvelVantor
-import "../../../qml/templateeditor"
+import RivvelVantorUi
 
 // The editor window over real sessions: closing with and without changes,
 // the prompt, quitting, the Escape ladder, geometry, the export dialog, the

@@ -1,7 +1,7 @@
 import QtQuick
-import "../controls"
+import RivvelVantorUi
 
-// A panel outside the controls folder, loaded from the resources.
+// A panel outside the module, loaded from the resources.
 Item {
     readonly property color panelTone: Theme.toneTangerine
     readonly property color componentTone: text.color

@@ -149,17 +149,32 @@ void prepare(PaintShadesRun &run, const std::vector<Color> &palette)
     }
 }
 
+bool paints(const PaintShadesRun &run, const image::ContourResult &region)
+{
+    return !region.contours.empty() && !skips_color(run, region_color(run, region.label));
+}
+
 void paint_regions(PaintShadesRun &run)
 {
+    RegionReferences references;
+    std::vector<cv::Rect> boxes;
+    boxes.reserve(run.base.contours.size());
     for (const image::ContourResult &region : run.base.contours) {
+        const bool painted = paints(run, region);
+        boxes.push_back(painted ? region_box(run, region.label) : cv::Rect());
+        if (painted)
+            references.expect(boxes.back());
+    }
+    for (size_t i = 0; i < run.base.contours.size(); ++i) {
+        const image::ContourResult &region = run.base.contours[i];
         if (cancel_requested(run))
             return;
-        if (region.contours.empty() || skips_color(run, region_color(run, region.label)))
+        if (!paints(run, region))
             continue;
         int region_paths = append_region_outlines(run, region);
-        RegionReference reference;
-        append_hertzmann_base(run, region.label, region_paths, reference);
-        append_tonal_levels(run, region.label, region_paths, reference);
+        append_hertzmann_base(run, region.label, region_paths, references);
+        append_tonal_levels(run, region.label, region_paths, references);
+        references.release(boxes[i]);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -139,17 +141,41 @@ cv::Mat region_mask(const cv::Mat &labels, int color_index);
 // The image pixels inside `box`; transparent black where it leaves the image.
 Image sub_image(const Image &image, const cv::Rect &box);
 
-// The painterly renderer's preparation of one region's picture, made when the
-// region's base strokes or tonal levels first need it and shared by both.
-using RegionReference = std::optional<image::HertzmannReference>;
+// The painterly renderer's preparations of the regions' pictures, one per
+// bounding box: regions whose boxes coincide (most often the whole image)
+// paint over the same sub-image. Each is made when a region first needs it
+// and dropped once the last region of its box is done.
+class RegionReferences
+{
+public:
+    // One more region will paint over `box`.
+    void expect(const cv::Rect &box);
+    const image::HertzmannReference &prepared(const PaintShadesRun &run, const cv::Rect &box);
+    // A region over `box` is done.
+    void release(const cv::Rect &box);
+
+private:
+    struct Entry
+    {
+        int pending = 0;
+        std::optional<image::HertzmannReference> reference;
+    };
+    using Key = std::tuple<int, int, int, int>;
+    static Key key_of(const cv::Rect &box);
+    std::map<Key, Entry> entries;
+};
+
+// The bounding box of a colour region's pixels; empty when it has none.
+cv::Rect region_box(const PaintShadesRun &run, int color_index);
 
 // Painterly strokes over one region in place of its base infill. Each paint
 // phase of a region adds the paths it appends to `region_paths`.
 void append_hertzmann_base(
-    PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference);
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReferences &references);
 // The darker parts of one region painted again, level by level, within the
 // stroke budget.
-void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference);
+void append_tonal_levels(
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReferences &references);
 // Opacity of level `level` of `levels` on the configured curve; a single
 // level paints at the layer opacity.
 float tonal_level_opacity(

@@ -233,19 +233,39 @@ int soft_edge_kernel_size(double radius_mm, double mm_per_pixel)
     return support::truncate_to_int32(2.0 * radius_mm / mm_per_pixel) | 1;
 }
 
-// Every phase of a region paints over the same picture, so its pyramid and
-// orientation fields are made once.
-const image::HertzmannReference &prepared_reference(
-    const PaintShadesRun &run, const cv::Rect &box, RegionReference &reference)
+RegionReferences::Key RegionReferences::key_of(const cv::Rect &box)
 {
-    if (!reference)
-        reference
+    return {box.x, box.y, box.width, box.height};
+}
+
+void RegionReferences::expect(const cv::Rect &box)
+{
+    ++entries[key_of(box)].pending;
+}
+
+const image::HertzmannReference &RegionReferences::prepared(const PaintShadesRun &run, const cv::Rect &box)
+{
+    Entry &entry = entries[key_of(box)];
+    if (!entry.reference)
+        entry.reference
             = image::HertzmannRenderer::prepare_reference(sub_image(run.image, box), hertzmann_settings(run));
-    return *reference;
+    return *entry.reference;
+}
+
+void RegionReferences::release(const cv::Rect &box)
+{
+    const auto found = entries.find(key_of(box));
+    if (found != entries.end() && --found->second.pending <= 0)
+        entries.erase(found);
+}
+
+cv::Rect region_box(const PaintShadesRun &run, int color_index)
+{
+    return region_of(run, color_index).box;
 }
 
 void append_hertzmann_base(
-    PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference)
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReferences &references)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     if (!s.use_hertzmann_mode || !s.generate_infill || run.base.label_image.empty())
@@ -254,7 +274,7 @@ void append_hertzmann_base(
     if (region.box.empty())
         return;
     const image::HertzmannResult strokes
-        = image::HertzmannRenderer::generate_strokes(prepared_reference(run, region.box, reference),
+        = image::HertzmannRenderer::generate_strokes(references.prepared(run, region.box),
             region.mask(region.box), run.mm_per_pixel, hertzmann_settings(run));
     paint_shades_log("Hertzmann base infill for region " + rv::base::formatInteger(color_index) + ": "
         + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes)) + " strokes");
@@ -270,7 +290,8 @@ void append_hertzmann_base(
     }
 }
 
-void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths, RegionReference &reference)
+void append_tonal_levels(
+    PaintShadesRun &run, int color_index, int &region_paths, RegionReferences &references)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     if (!s.enable_tonal_subdivision || run.base.label_image.empty() || run.grey.empty())
@@ -321,9 +342,8 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
         } else {
             image::InfillResult infill;
             if (s.use_hertzmann_mode) {
-                const image::HertzmannResult strokes
-                    = image::HertzmannRenderer::generate_strokes(prepared_reference(run, box, reference),
-                        layer, run.mm_per_pixel, hertzmann_settings(run));
+                const image::HertzmannResult strokes = image::HertzmannRenderer::generate_strokes(
+                    references.prepared(run, box), layer, run.mm_per_pixel, hertzmann_settings(run));
                 infill = image::HertzmannRenderer::to_infill_result(strokes);
                 paint_shades_log(
                     "Hertzmann mode: " + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes))

@@ -1,5 +1,6 @@
 #include "tracewright/image/OpacityMap.h"
 
+#include "image/BrushStamps.h"
 #include "support/Truncation.h"
 
 #include <algorithm>
@@ -9,6 +10,23 @@
 namespace tracewright::image {
 
 using support::truncate_to_int32;
+
+std::vector<std::pair<int32_t, int32_t>> brush_disc(double brush_width, double cell_size)
+{
+    // A cell size that isn't positive can't scale the brush: draw one-cell lines.
+    int cells = cell_size > 0.0 ? truncate_to_int32(brush_width / cell_size) : 1;
+    if (cells < 2)
+        cells = 1;
+    const int radius = cells / 2;
+    std::vector<std::pair<int32_t, int32_t>> disc;
+    for (int oy = -radius; oy <= radius; ++oy) {
+        for (int ox = -radius; ox <= radius; ++ox) {
+            if (ox * ox + oy * oy <= radius * radius)
+                disc.emplace_back(ox, oy);
+        }
+    }
+    return disc;
+}
 
 OpacityMap::OpacityMap(int width_, int height_, double cell_size_, float max_opacity_)
     : width(width_)
@@ -48,49 +66,12 @@ std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
 void OpacityMap::rasterizePath(const Path &path, double brush_width, double document_width,
     double document_height, std::vector<std::pair<int32_t, int32_t>> &covered) const
 {
-    // A cell size that isn't positive can't scale the brush: draw one-cell lines.
-    int cells = cell_size > 0.0 ? truncate_to_int32(brush_width / cell_size) : 1;
-    if (cells < 2)
-        cells = 1;
-    const int radius = cells / 2;
-
-    std::vector<std::pair<int32_t, int32_t>> disc;
-    for (int oy = -radius; oy <= radius; ++oy) {
-        for (int ox = -radius; ox <= radius; ++ox) {
-            if (ox * ox + oy * oy <= radius * radius)
-                disc.emplace_back(ox, oy);
-        }
-    }
+    const std::vector<std::pair<int32_t, int32_t>> disc = brush_disc(brush_width, cell_size);
     covered.clear();
-    const auto stamp = [&](int x, int y) {
+    for_each_stamp(path, document_width, document_height, width, height, [&](int x, int y) {
         for (const auto &[ox, oy] : disc)
             covered.emplace_back(x + ox, y + oy);
-    };
-    for (const BezierSegment &segment : path.segments) {
-        int x = truncate_to_int32(segment.start.x / document_width * width);
-        int y = truncate_to_int32(segment.start.y / document_height * height);
-        const int endX = truncate_to_int32(segment.end.x / document_width * width);
-        const int endY = truncate_to_int32(segment.end.y / document_height * height);
-        const int dx = std::abs(endX - x);
-        const int dy = std::abs(endY - y);
-        const int sx = x < endX ? 1 : -1;
-        const int sy = y < endY ? 1 : -1;
-        int err = dx - dy;
-        while (true) {
-            stamp(x, y);
-            if (x == endX && y == endY)
-                break;
-            const int e2 = 2 * err;
-            if (e2 > -dy) {
-                err -= dy;
-                x += sx;
-            }
-            if (e2 < dx) {
-                err += dx;
-                y += sy;
-            }
-        }
-    }
+    });
 }
 
 float OpacityMap::getOpacity(int x, int y) const

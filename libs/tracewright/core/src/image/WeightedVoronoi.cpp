@@ -1,6 +1,7 @@
 #include "tracewright/image/WeightedVoronoi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -314,6 +315,98 @@ private:
     std::vector<float> maxima;
 };
 
+// The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
+// alike, made a block at a time in branch-free loops the compiler turns into
+// vector code. Seeding spends much of its time drawing.
+class BlockTwister
+{
+public:
+    using result_type = uint32_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xffffffffu; }
+
+    explicit BlockTwister(uint32_t seed)
+    {
+        state[0] = seed;
+        for (uint32_t i = 1; i < kSize; ++i)
+            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+    }
+
+    result_type operator()()
+    {
+        if (next == kSize)
+            refill();
+        return block[next++];
+    }
+
+private:
+    static constexpr uint32_t kSize = 624;
+    static constexpr uint32_t kShift = 397;
+
+    static uint32_t twisted(uint32_t word, uint32_t following, uint32_t far)
+    {
+        const uint32_t y = (word & 0x80000000u) | (following & 0x7fffffffu);
+        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+    }
+
+    void refill()
+    {
+        for (uint32_t k = 0; k < kSize - kShift; ++k)
+            state[k] = twisted(state[k], state[k + 1], state[k + kShift]);
+        for (uint32_t k = kSize - kShift; k < kSize - 1; ++k)
+            state[k] = twisted(state[k], state[k + 1], state[k + kShift - kSize]);
+        state[kSize - 1] = twisted(state[kSize - 1], state[0], state[kShift - 1]);
+        for (uint32_t k = 0; k < kSize; ++k) {
+            uint32_t y = state[k];
+            y ^= y >> 11;
+            y ^= (y << 7) & 0x9d2c5680u;
+            y ^= (y << 15) & 0xefc60000u;
+            y ^= y >> 18;
+            block[k] = y;
+        }
+        next = 0;
+    }
+
+    std::array<uint32_t, kSize> state {};
+    std::array<uint32_t, kSize> block {};
+    uint32_t next = kSize;
+};
+
+// Up to `count` seeds drawn in proportion to the density: each attempt draws
+// x, y and a threshold u, and keeps (x, y) when the cell's share of the
+// largest density beats u.
+template <class Engine>
+std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, Engine &engine)
+{
+    std::vector<cv::Point2f> seeds;
+    if (density.empty() || count <= 0)
+        return seeds;
+    seeds.reserve(static_cast<size_t>(count));
+    double m = 0.0;
+    cv::minMaxLoc(density, nullptr, &m);
+    if (m <= 0.0)
+        m = 1.0;
+    const int w = density.cols;
+    const int h = density.rows;
+    const BlockMaxima blocks(density);
+    std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
+    std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int64_t attempts = static_cast<int64_t>(count) * 1000;
+    for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; ++a) {
+        const float x = along_x(engine);
+        const float y = along_y(engine);
+        const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
+        const float u = unit(engine);
+        // Most draws are turned down by their block's largest density alone,
+        // without reaching into the whole map.
+        if (blocks.at(cx, cy) / m > u && density.at<float>(cy, cx) / m > u)
+            seeds.emplace_back(x, y);
+    }
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<cv::Point2f> keep_spaced(const std::vector<cv::Point2f> &seeds, float min_spacing)
@@ -392,33 +485,7 @@ void SpatialGrid::build(const std::vector<cv::Point2f> &points, int width, int h
 std::vector<cv::Point2f> WeightedVoronoi::initial_seeds_rejection_sampling(
     const cv::Mat &density, int count, std::mt19937 &engine)
 {
-    std::vector<cv::Point2f> seeds;
-    if (density.empty() || count <= 0)
-        return seeds;
-    seeds.reserve(static_cast<size_t>(count));
-    double m = 0.0;
-    cv::minMaxLoc(density, nullptr, &m);
-    if (m <= 0.0)
-        m = 1.0;
-    const int w = density.cols;
-    const int h = density.rows;
-    const BlockMaxima blocks(density);
-    std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
-    std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const int64_t attempts = static_cast<int64_t>(count) * 1000;
-    for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; ++a) {
-        const float x = along_x(engine);
-        const float y = along_y(engine);
-        const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
-        const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
-        const float u = unit(engine);
-        // Most draws are turned down by their block's largest density alone,
-        // without reaching into the whole map.
-        if (blocks.at(cx, cy) / m > u && density.at<float>(cy, cx) / m > u)
-            seeds.emplace_back(x, y);
-    }
-    return seeds;
+    return sample_by_rejection(density, count, engine);
 }
 
 cv::Mat WeightedVoronoi::compute_diagram(const std::vector<cv::Point2f> &seeds, int width, int height)
@@ -467,8 +534,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         return result;
     }
     say("Generating " + rv::base::formatInteger(count) + " seeds (" + size_text(density) + ")");
-    std::mt19937 engine(random_seed);
-    result.seeds = initial_seeds_rejection_sampling(density, count, engine);
+    BlockTwister engine(random_seed);
+    result.seeds = sample_by_rejection(density, count, engine);
     if (result.seeds.empty()) {
         complain("Failed to generate initial seeds");
         return result;
@@ -522,8 +589,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     report_coverage("Seed", seed_density);
     report_coverage("Barrier", barrier_density);
 
-    std::mt19937 engine(random_seed);
-    result.seeds = initial_seeds_rejection_sampling(seed_density, count, engine);
+    BlockTwister engine(random_seed);
+    result.seeds = sample_by_rejection(seed_density, count, engine);
     if (result.seeds.empty()) {
         complain("Failed to generate initial seeds from seed_density");
         return result;

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
 #include "tracewright/export.h"
-#include "tracewright/image/OpacityMap.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/watercolor/ColorMixingEngine.h"
 #include "tracewright/watercolor/PlannedStroke.h"
@@ -70,16 +70,52 @@ public:
     void reset();
 
 private:
-    bool inside(int x, int y) const;
-    bool admits(int x, int y, const Color &color, float opacity) const;
-    PaintState mixStroke(const PaintState &state, const PlannedStroke &stroke) const;
+    struct Cell;
+    struct Tile;
+    struct Mixed;
+    struct StrokeMemo;
 
-    image::OpacityMap opacity_map;
+    static const Cell &paper();
+    bool inside(int x, int y) const;
+    std::size_t tileOf(int x, int y) const;
+    const Cell &cellAt(int x, int y) const;
+    Tile &tileFor(std::size_t tile);
+    bool admitsCell(const Cell &cell, const Color &color, float opacity) const;
+    bool admits(int x, int y, const Color &color, float opacity) const;
+    Mixed mix(const Color &cell_color, float cell_opacity, float wetness, int32_t layers, const Color &color,
+        float opacity, bool wet) const;
+    void paintCell(int x, int y, const PlannedStroke &stroke, StrokeMemo &memo);
+    bool stampReachesGrid(int x, int y, int radius) const;
+    // Calls visit(x, y) for each cell the brush lists along the path inside
+    // the grid, in listing order; returns how many it listed, outside ones
+    // included.
+    template <class Visit>
+    std::size_t forEachListedCell(const Path &path, double brush_width, double document_width,
+        double document_height, Visit &&visit) const;
+    PaintState stateOf(int x, int y) const;
+    void refreshShownState(int x, int y) const;
+    void refreshShownStates() const;
+
+    // The grid's size and cell edge. The paint ceiling is the configuration's
+    // maximum opacity: nothing here ever adds to an opacity map, so a map
+    // would read 0 in every cell.
+    int32_t grid_width;
+    int32_t grid_height;
     Config config;
-    std::vector<std::vector<PaintState>> grid;
+    // Square tiles of cells, made when paint or water first reaches them:
+    // paper that nothing reached costs nothing.
+    int tile_columns = 0;
+    std::vector<std::unique_ptr<Tile>> tiles;
+    // One flag per cell that takes no more layers, rows of 64-bit words.
+    std::size_t full_stride = 0;
+    std::vector<uint64_t> full;
+    // Ids beyond the slots a tile keeps per cell, by cell (only with more
+    // layers allowed than a tile keeps slots for).
+    std::unordered_map<std::size_t, std::vector<int32_t>> extra_ids;
+    // The states getPaintState has handed out, by cell, kept equal to their
+    // cells so that the references stay true.
+    mutable std::unordered_map<std::size_t, PaintState> shown;
     std::unique_ptr<ColorMixingEngine> mixing_engine;
-    // The cells of the stroke being accumulated, kept for the next stroke's room.
-    std::vector<std::pair<int32_t, int32_t>> covered;
 };
 
 }  // namespace tracewright::watercolor

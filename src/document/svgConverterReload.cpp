@@ -1,0 +1,83 @@
+// The controller's side of the reload and the key reconciliation: what they
+// are made with, and the slots QML calls, forwarded.
+#include "document/CollectionModelManager.h"
+#include "document/DocumentLoader.h"
+#include "document/DocumentReload.h"
+#include "document/KeyReconciliation.h"
+#include "document/PageSnapshot.h"
+#include "document/svgConverterPrivate.h"
+
+namespace rv::document {
+
+void svgConverter::buildReload()
+{
+    d->keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
+        [this] { return d->assignmentManager(); },
+        [this] { return fileCount(); },
+        [this](int index) { return d->pages[std::size_t(index)].get(); },
+        [this] { return d->pages.activeIndex(); },
+        [this](int index) { return pageKeysKnown(index); },
+        [this](int index, int kind) { return collectionKeysForPage(index, kind); },
+        [this](int kind) {
+            CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
+            return models[kind];
+        },
+        [this](const std::array<QStringList, 3> &skippedBefore) {
+            d->loader->restoreSkippedRenderState(skippedBefore);
+        },
+        [this](const bool changed[3]) { d->emitModelChanges(changed); },
+    });
+    d->reload = std::make_unique<DocumentReload>(*this,
+        DocumentReload::LiveDocument {
+            [this] { d->image.reset(); },
+            [this] { d->requestIllustratorRescale = true; },
+        },
+        d->pages, d->context, d->snapshotCache, *d->pageSwitch, d->inputSources, *d->templates, *d->loader,
+        *d->render, *d->mergeBatch, *d->merge, *d->matrix, *d->texts, *d->background);
+    connect(d->reload.get(), &DocumentReload::loadError, this, &svgConverter::loadError);
+    connect(d->reload.get(), &DocumentReload::toast, this, &svgConverter::requestToast);
+    connect(d->reload.get(), &DocumentReload::illustratorRescaleOfferedChanged, this,
+        &svgConverter::illustratorRescaleOfferedChanged);
+}
+
+DocumentReload &svgConverter::documentReload() const
+{
+    return *d->reload;
+}
+
+KeyReconciliation &svgConverter::keyReconciliation() const
+{
+    return *d->keys;
+}
+
+bool svgConverter::canReloadFromDisk(int fileIndex) const
+{
+    return !d->reload->missingOriginalFor(fileIndex).has_value();
+}
+
+void svgConverter::reloadCurrentFile(bool requestIllustratorRescale)
+{
+    d->reload->reloadCurrent(requestIllustratorRescale);
+}
+
+void svgConverter::reloadAllFiles()
+{
+    d->reload->reloadAll();
+}
+
+bool svgConverter::canReloadAllFromDisk() const
+{
+    return d->reload->canReloadAll();
+}
+
+void svgConverter::reportReloadRefusal(bool allFiles)
+{
+    d->reload->reportRefusal(allFiles);
+}
+
+void svgConverter::applyIllustratorRescale()
+{
+    d->reload->applyIllustratorRescale(illustratorRescaleAvailable());
+}
+
+}  // namespace rv::document
