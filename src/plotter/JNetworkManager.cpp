@@ -42,7 +42,6 @@ JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFac
     , transfer(makeXModemTransfer())
     , wifiChannel(makeWifiChannel())
     , defaultConfig(makeDefaultConfigChoice())
-    , plotStarter(makePlotStarter())
     , firmware(makeDetectedFirmware())
 {
     wireUploadStatus();
@@ -83,16 +82,18 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->buildVerifier();
     d->buildWifiUpload();
     buildControllerFileUpload();
+    d->receive->watch(*d->verifier);
+    d->buildPlotStarter();
+    d->buildUsbLink();
+    d->buildSetupReadiness();
     buildMachineControl();
     d->buildWifiProbe();
     d->linkStatusPoll = std::make_unique<LinkStatusPoll>(
         d->settings, *d->webSocket, *d->wifiChannel, *d->receive, *d->wifiProbe);
     d->buildWifiIdentification();
-    d->buildUsbLink();
     d->connection->watch(*d->receive, *d->usb);
     d->cardFiles->watch(*d->usb);
     d->buildPortQuarantine();
-    d->buildSetupReadiness();
     d->toolheads = std::make_unique<rv::settings::toolheadModel>();
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);
@@ -129,8 +130,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         &d->machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
     connect(&d->machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
     connect(&d->machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
-    connect(&d->machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
-    connect(&d->machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
     // The write hold may have lifted with the probe's state.
     connect(d->probe, &ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
@@ -203,8 +202,7 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     d->sessions->stopTimers();
-    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->machinePollA,
-             &d->machinePollB, &d->transferStartTimer})
+    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->transferStartTimer})
         timer->stop();
     d->linkStatusPoll->stop();
     d->receive->stopTimers();
@@ -236,7 +234,7 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::Private::configureTimers()
 {
-    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB, &transferStartTimer})
+    for (QTimer *timer : {&usbDetectionTimeoutTimer, &transferStartTimer})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }
@@ -360,11 +358,6 @@ int JNetworkManager::detectedPlotterVersion() const
 QString JNetworkManager::uploadFile() const
 {
     return d->uploadFile;
-}
-
-bool JNetworkManager::isExpectingReboot() const
-{
-    return d->machinePollA.isActive();
 }
 
 SdDeleteBatch *JNetworkManager::sdDeleteBatch() const

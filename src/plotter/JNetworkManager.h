@@ -73,10 +73,9 @@ class XModemTransfer;
 // has a home of its own that the parts take by reference: ConnectionState
 // (below), LinkSettings (the settings the link was given) and LinkTrace (its
 // diagnostics). Each other concern is a class of its own that takes what it
-// reads by reference and announces by signals, or reaches the manager
-// through its small Link interface:
+// reads by reference and announces by signals:
 // - ReceivePath: lines, status frames, machine state, the running card file
-//   and its progress.
+//   and its progress, and the wait for a restart the link asked for.
 // - Being connected: ConnectionState (the open line, the attempt, the card's
 //   connection state, a transfer holding the line), DetectedFirmware (the controller's version and which
 //   report counts), LinkStatusPoll (the status poll while the control shows).
@@ -362,8 +361,6 @@ public:
     static QString machineStateDisplayText(MachineState state);
     static MachineState parseMachineState(const QString &text);
     static QString transportText(Transport transport);
-    // The kind of a card file for traces: a known G-code or text suffix, else "other".
-    static QString sdFileTypeTag(const QString &path);
 
     // What the upload transport chooser and the job queue ask.
     bool isWifiConfigured() const override;
@@ -446,7 +443,6 @@ public:
 
     // Restarting the controller, with the user's consent where it aborts work.
     void executeMachineRestart(RestartKind kind);
-    int pendingRestartKind() const;
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
@@ -555,7 +551,6 @@ public:
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
     MachineControl &machineControl() const;
-    bool isExpectingReboot() const;
 
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;

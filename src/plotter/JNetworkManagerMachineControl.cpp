@@ -1,6 +1,7 @@
 // The link's side of machine control: MachineControl sends the commands and
-// keeps the confirmation watch, the link lends it the lines and hands it the
-// status reports.
+// keeps the confirmation watch, the link writes the status queries it asks
+// for over Wi-Fi, restarts the controller on its word and hands it the status
+// reports.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -17,72 +18,30 @@ namespace rv::plotter {
 // Machine control and plot starts hand transports back as the link numbers them.
 static_assert(int(Usb) == int(JNetworkManager::USB) && int(Wifi) == int(JNetworkManager::WiFi));
 
-// What machine control asks of the link.
-class JNetworkManager::Private::MachineControlLink final : public MachineControl::Link
-{
-public:
-    using ControlTransport = MachineControl::Transport;
-
-    explicit MachineControlLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
-    bool addressSet() const override { return m.d->settings.given(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
-    bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
-    MachineState machineState() const override { return m.machineState(); }
-    QString machineStat() const override { return m.machineStat(); }
-    bool sendUsbCommand(const QString &command, int commandType) override
-    {
-        return m.sendUsbCommand(command, commandType);
-    }
-    void queryUsbStatus() override
-    {
-        if (!m.d->usb->isQueryHeld())
-            m.d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
-    }
-    int writeUsbCancel() override
-    {
-        const int written = m.d->usbChannel.writeCancel();
-        m.d->usbChannel.flush();
-        return written;
-    }
-    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
-    void holdWifiKeepAlive() override { m.d->wifiChannel->holdKeepAlive(); }
-    void reportConnectionError(int code, const QString &detail, ControlTransport transport) override
-    {
-        m.reportConnectionError(code, detail, transportText(Transport(transport)));
-    }
-    void setMachineState(MachineState state) override { m.d->receive->setMachineState(state); }
-    void expectReboot() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
-    void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
-    void setHomed(bool homed) override { m.d->receive->setHomed(homed); }
-    quint64 pendingPlotStart() const override { return m.d->plotStarter->attempt().attemptId; }
-    void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
-    {
-        m.settlePendingPlotStart(attemptId, reason);
-    }
-    void quarantineUnresponsive() override { m.d->quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
-    void executeRestart(int kind) override { m.executeMachineRestart(RestartKind(kind)); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::buildMachineControl()
 {
     d->machineControl = std::make_unique<MachineControl>(
-        std::make_unique<Private::MachineControlLink>(*this), d->usbQueue, d->httpQueue);
+        *d->connection, d->settings, d->uploadStatus, *d->receive, *d->usb, d->usbChannel, *d->wifiChannel,
+        *d->plotStarter,
+        [this](const QString &command, int commandType) { return sendUsbCommand(command, commandType); },
+        d->usbQueue, d->httpQueue);
     d->machineControl->setTuning(d->tuning);
-    connect(d->machineControl.get(), &MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
-    connect(d->machineControl.get(), &MachineControl::restartPermissionRequested, this,
+    const MachineControl *control = d->machineControl.get();
+    connect(control, &MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
+    connect(control, &MachineControl::restartPermissionRequested, this,
         &JNetworkManager::restartPermissionRequested);
-    connect(d->machineControl.get(), &MachineControl::restartPromptDismissed, this,
-        &JNetworkManager::restartPromptDismissed);
+    connect(control, &MachineControl::restartPromptDismissed, this, &JNetworkManager::restartPromptDismissed);
+    connect(control, &MachineControl::wifiStatusWanted, this,
+        [this] { d->sendWebSocketLine(QStringLiteral("?")); });
+    connect(control, &MachineControl::errorFound, this,
+        [this](int code, const QString &detail, LinkTransport transport) {
+            reportConnectionError(code, detail, transportText(Transport(transport)));
+        });
+    connect(d->receive.get(), &ReceivePath::replyLine, control, &MachineControl::offerLineToHomingWatch);
+    connect(control, &MachineControl::restartConfirmed, this,
+        [this](int kind) { executeMachineRestart(RestartKind(kind)); });
+    connect(control, &MachineControl::recoveryDeclined, this,
+        [this] { d->quarantine->setAside(PortQuarantine::Kind::Unresponsive); });
 }
 
 void JNetworkManager::sendHome()
@@ -133,8 +92,7 @@ void JNetworkManager::Private::sendWebSocketLine(const QString &text)
 void JNetworkManager::requestMachineStatQuery()
 {
     if (d->connection->serialOpen()) {
-        if (!d->usb->isQueryHeld())
-            d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+        d->usb->queryStatus();
         return;
     }
     if (d->isWebSocketConnected())

@@ -1,11 +1,12 @@
 // The link's side of plot starts: PlotStarter follows the attempt, the link
-// lends it the lines and the card listing, ends an upload session that waited
-// for it, and starts the plot of a verified upload.
+// writes the status queries it asks for, holds the card listing while a run
+// is taken up, and starts the plot of a verified upload.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
@@ -14,59 +15,37 @@
 
 namespace rv::plotter {
 
-// What the plot starter asks of the link.
-class JNetworkManager::Private::PlotStarterLink final : public PlotStarter::Link
+void JNetworkManager::Private::buildPlotStarter()
 {
-public:
-    explicit PlotStarterLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
-    bool addressSet() const override { return m.d->settings.given(); }
-    QString plotterAddress() const override { return m.d->settings.wifiAddress(); }
-    bool transferInProgress() const override { return m.d->connection->transferInProgress(); }
-    bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
-    MachineState machineState() const override { return m.machineState(); }
-    qint64 nowMs() const override { return m.nowMs(); }
-    UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
-    HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
-    SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
-    bool sendUsbCommand(const QString &command, int commandType) override
-    {
-        return m.sendUsbCommand(command, commandType);
-    }
-    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
-    void reportConnectionError(int code, const QString &detail, PlotStarter::Transport transport) override
-    {
-        m.reportConnectionError(code, detail, transportText(Transport(transport)));
-    }
-    void startRunAcceptedHold() override { m.d->cardFiles->startRunAcceptedHold(); }
-    void dropRunAcceptedHold() override
-    {
-        if (!m.d->cardFiles->isRefreshHeld())
+    plotStarter = std::make_unique<PlotStarter>(*connection, settings, *transfer, *receive, sdOperationOwner,
+        *sessions, *wifiChannel, usbQueue, httpQueue, clock);
+    PlotStarter *starter = plotStarter.get();
+    const ReceivePath *lines = receive.get();
+    QObject::connect(lines, &ReceivePath::homingBeforeRun, starter, &PlotStarter::onHomingBeforeRun);
+    QObject::connect(lines, &ReceivePath::runningAfterHoming, starter, &PlotStarter::onRunningAfterHoming);
+    QObject::connect(
+        lines, &ReceivePath::openAfterHomingFailed, starter, &PlotStarter::onCannotOpenAfterHoming);
+    QObject::connect(lines, &ReceivePath::alarmLine, starter, &PlotStarter::onHomingAlarm);
+    QObject::connect(lines, &ReceivePath::alarmEntered, starter, &PlotStarter::onAlarmState);
+    QObject::connect(lines, &ReceivePath::wifiRunRefusal, starter, &PlotStarter::onWifiRunRefusal);
+    QObject::connect(lines, &ReceivePath::cardFileRunning, starter, &PlotStarter::onCardFileRunning);
+    QObject::connect(starter, &PlotStarter::statusWanted, &q, [this](LinkTransport transport) {
+        if (transport == Usb)
+            q.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+        else
+            sendWebSocketLine(QStringLiteral("?"));
+    });
+    QObject::connect(starter, &PlotStarter::errorFound, &q,
+        [this](int code, const QString &detail, LinkTransport transport) {
+            q.reportConnectionError(code, detail, transportText(Transport(transport)));
+        });
+    QObject::connect(starter, &PlotStarter::runAccepted, &q, [this] { cardFiles->startRunAcceptedHold(); });
+    QObject::connect(starter, &PlotStarter::runRefused, &q, [this] {
+        if (!cardFiles->isRefreshHeld())
             return;
-        m.d->cardFiles->dropRefreshHold();
-        Q_EMIT m.canRefreshChanged();
-    }
-    void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
-    {
-        m.settlePendingPlotStart(attemptId, reason);
-    }
-    void endUploadSessionOf(quint64 attemptId, int outcome, const QString &reason) override
-    {
-        m.d->sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
-    }
-    void replayDeferredChannelLoss() override { m.d->wifiChannel->replayDeferredLoss(); }
-
-private:
-    JNetworkManager &m;
-};
-
-std::unique_ptr<PlotStarter> JNetworkManager::Private::makePlotStarter()
-{
-    return std::make_unique<PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
+        cardFiles->dropRefreshHold();
+        Q_EMIT q.canRefreshChanged();
+    });
 }
 
 PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStartOrigin origin)

@@ -1,7 +1,6 @@
 #pragma once
 
-// The link manager's own state, its parts and its side of the small
-// interfaces some parts still reach it through, shared by its source files
+// The link manager's own state and its parts, shared by its source files
 // only.
 
 #include <QElapsedTimer>
@@ -45,21 +44,12 @@ struct JNetworkManager::Private
     Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource);
     ~Private();
 
-    // The adapters through which each concern reaches the link; each is
-    // defined beside the behaviour it serves.
-    class MachineControlLink;
-    class PlotStarterLink;
-    class PortQuarantineLink;
-    class ReceiveLink;
-    class UsbLineLink;
-
     // The concerns built before the link's constructor body runs.
     std::unique_ptr<ConnectionState> makeConnectionState();
     std::unique_ptr<UploadSessions> makeUploadSessions();
     std::unique_ptr<XModemTransfer> makeXModemTransfer();
     std::unique_ptr<WifiChannel> makeWifiChannel();
     std::unique_ptr<DefaultConfigChoice> makeDefaultConfigChoice();
-    std::unique_ptr<PlotStarter> makePlotStarter();
     std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
 
     // What the link does on its own state, grouped by the concern it serves.
@@ -67,6 +57,7 @@ struct JNetworkManager::Private
     void applyTimerIntervals();
 
     // Plot starts and machine control.
+    void buildPlotStarter();
     void checkAutoPlot();
     void sendWebSocketLine(const QString &text);
 
@@ -112,10 +103,11 @@ struct JNetworkManager::Private
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
     void closeUsbPort();
-    // Quarantine (PortQuarantine sets failing ports aside) and the setup
-    // wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
-    void buildPortQuarantine();
+    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a
+    // firmware update, and the quarantine (PortQuarantine sets failing ports
+    // aside), which reads the hold.
     void buildSetupReadiness();
+    void buildPortQuarantine();
 
     // Upload sessions (UploadSessions admits, asks consent, parks and ends
     // them), and the upload state they move.
@@ -212,8 +204,8 @@ struct JNetworkManager::Private
     std::unique_ptr<UsbLink> usb;
     int detectedPlotterVersion = 0;
 
-    std::unique_ptr<PortQuarantine> quarantine;
     std::unique_ptr<UsbSetupReadiness> setupReadiness;
+    std::unique_ptr<PortQuarantine> quarantine;
 
     const std::unique_ptr<DetectedFirmware> firmware;
     std::unique_ptr<LinkStatusPoll> linkStatusPoll;
@@ -223,8 +215,6 @@ struct JNetworkManager::Private
     // by that behaviour: USB detection time-out and USB status poll.
     QTimer usbDetectionTimeoutTimer;
     QTimer usbStatusPollTimer;
-    QTimer machinePollA;
-    QTimer machinePollB;
     // A USB transfer start waiting for the line to be free (startUsbTransfer).
     QTimer transferStartTimer;
     quint64 transferStartSession = 0;

@@ -1,151 +1,23 @@
 // The link's receive path members: ReceivePath reads what comes in, the link
-// answers its questions, takes its reactions and relays its signals as its own.
+// takes its reactions and relays its signals as its own.
 #include <QTimer>
-
-#include <utility>
 
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
-#include "plotter/MachineControl.h"
-#include "plotter/PlotStarter.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
-#include "plotter/UsbLink.h"
 
 namespace rv::plotter {
 
-class JNetworkManager::Private::ReceiveLink final : public ReceivePath::Link
-{
-public:
-    explicit ReceiveLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    qint64 nowMs() const override { return m.nowMs(); }
-    QString redact(const QString &text) const override { return m.d->diagnostics.redact(text); }
-    void trace(const QString &category, const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(category, event, fields);
-    }
-    MachineState parseMachineState(const QString &text) const override
-    {
-        return JNetworkManager::parseMachineState(text);
-    }
-    QString machineStateWord(MachineState state) const override
-    {
-        return JNetworkManager::machineStateWord(state);
-    }
-
-    void noteUsbInbound() override { m.d->usb->noteInbound(); }
-    bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool usbQueryHeld() const override { return m.d->usb->isQueryHeld(); }
-    bool usbBootQuiet() const override { return m.d->usb->bootQuiet(); }
-    void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
-    void clearUsbBootQuiet(const char *reason) override { m.d->usb->clearBootQuiet(reason); }
-    void writeUsbStatusQuery() override { m.d->usbChannel.writeBinary(QByteArrayLiteral("?\n")); }
-    void writeUsbPastBusyGate(const QStringList &lines) override
-    {
-        const bool bypass = std::exchange(m.d->sendGateBypass, true);
-        for (const QString &line : lines)
-            m.d->usbChannel.write(line);
-        m.d->sendGateBypass = bypass;
-    }
-    void sendUsbPastBusyGate(const QString &command, int commandType) override
-    {
-        const bool bypass = std::exchange(m.d->sendGateBypass, true);
-        m.sendUsbCommand(command, commandType);
-        m.d->sendGateBypass = bypass;
-    }
-    void usbReplyLine(const QByteArray &reply) override
-    {
-        if (m.d->usbQueue)
-            m.d->usbQueue->handleUsbReplyLine(reply);
-    }
-
-    bool expectingReboot() const override { return m.d->machinePollA.isActive(); }
-    void startRebootPoll() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
-
-    void firmwareVersionSeen(const QString &version, LinkTransport transport) override
-    {
-        m.d->firmware->reported(version, transport);
-    }
-    void reportConnectionError(int code, const QString &detail) override
-    {
-        m.reportConnectionError(code, detail, QStringLiteral("firmware"));
-    }
-    void clearConnectionErrorsOf(LinkTransport transport) override
-    {
-        m.d->errors->clearOfTransport(transportText(Transport(transport)));
-    }
-    void firmwareUploadEnded() override { m.d->onFirmwareUploadEnd(); }
-    void firmwareUploadRefused(bool noSpace, const QString &value) override
-    {
-        m.d->onFirmwareUploadRefusal(noSpace, value);
-    }
-    bool verifyAwaitsFirstReply() const override { return m.d->verifier->isDeferred(); }
-    void startDeferredVerify() override { m.startDeferredVerify(); }
-    void offerLineToHomingWatch(const QByteArray &line, LinkTransport transport) override
-    {
-        m.d->machineControl->offerLineToHomingWatch(line, transport);
-    }
-
-    PlotStarter &plotStarter() override { return *m.d->plotStarter; }
-    void settlePlotStarted() override
-    {
-        m.d->plotStarter->settlePlotStart(int(PlotStartOutcome::Started), QString(), false);
-    }
-    void cardJobStopped() override
-    {
-        // A stopped job ends a wish to plot, except the one for the file now being uploaded.
-        if (m.uploadState() != UploadState::Uploading && m.uploadState() != UploadState::Completing)
-            m.setAutoTriggerPlotRequested(false);
-    }
-    void cardJobEnded() override
-    {
-        m.d->cardFiles->relistAfterSdJob();
-        if (m.uploadState() == UploadState::Completing && !m.d->connection->transferInProgress())
-            m.d->setUploadState(UploadState::Idle);
-    }
-    void busyStateReported() override
-    {
-        // The plot has visibly started: the listing hold-off is over.
-        m.d->cardFiles->dropRefreshHold();
-    }
-    void machineLeftIdle() override
-    {
-        if (m.uploadState() == UploadState::Connecting) {
-            m.d->uploadStatus.setLastError(m.uploadBlockedReason());
-            m.d->setUploadState(UploadState::WaitingForMachine);
-        }
-    }
-    void machineBecameIdle() override
-    {
-        if (m.d->connection->serialOpen())
-            QTimer::singleShot(50, &m, &JNetworkManager::checkHomed);
-        else
-            m.checkHomed();
-        const bool waiting = m.uploadState() == UploadState::WaitingForMachine;
-        const bool resumable = waiting || m.uploadState() == UploadState::Connecting
-            || m.uploadState() == UploadState::Resetting;
-        if (resumable && !m.d->connection->transferInProgress() && !m.d->uploadFile.isEmpty()
-            && (m.d->uploadStatus.autoUploadRequested() || waiting))
-            QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
-        m.d->checkAutoPlot();
-    }
-    void machineStillIdle() override { m.d->checkAutoPlot(); }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::buildReceivePath()
 {
-    d->receive = std::make_unique<ReceivePath>(std::make_unique<Private::ReceiveLink>(*this), d->tuning);
+    d->receive
+        = std::make_unique<ReceivePath>(*d->connection, *d->firmware, d->diagnostics, d->clock, d->tuning);
     const ReceivePath *receive = d->receive.get();
     connect(receive, &ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));
@@ -165,11 +37,55 @@ void JNetworkManager::buildReceivePath()
     connect(receive, &ReceivePath::plotSucceeded, this, &JNetworkManager::plotSucceeded);
     connect(receive, &ReceivePath::pauseInstructionChanged, this, &JNetworkManager::pauseInstructionChanged);
     connect(receive, &ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
-}
+    connect(receive, &ReceivePath::rebootPollDue, this, &JNetworkManager::pollMachine);
 
-QString JNetworkManager::sdFileTypeTag(const QString &path)
-{
-    return ReceivePath::sdFileTypeTag(path);
+    connect(receive, &ReceivePath::usbReplyLine, this, [this](const QByteArray &reply) {
+        if (d->usbQueue)
+            d->usbQueue->handleUsbReplyLine(reply);
+    });
+    connect(receive, &ReceivePath::firmwareErrorFound, this, [this](int code, const QString &detail) {
+        reportConnectionError(code, detail, QStringLiteral("firmware"));
+    });
+    connect(receive, &ReceivePath::transportAlive, this, [this](LinkTransport transport) {
+        d->errors->clearOfTransport(transportText(Transport(transport)));
+    });
+
+    connect(receive, &ReceivePath::firmwareUploadEnded, this, [this] { d->onFirmwareUploadEnd(); });
+    connect(receive, &ReceivePath::firmwareUploadRefused, this,
+        [this](bool noSpace, const QString &value) { d->onFirmwareUploadRefusal(noSpace, value); });
+    connect(receive, &ReceivePath::transferredFileClosed, this, &JNetworkManager::startDeferredVerify);
+    connect(receive, &ReceivePath::cardJobStopped, this, [this] {
+        // A stopped job ends a wish to plot, except the one for the file now being uploaded.
+        if (uploadState() != UploadState::Uploading && uploadState() != UploadState::Completing)
+            setAutoTriggerPlotRequested(false);
+    });
+    connect(receive, &ReceivePath::cardJobEnded, this, [this] {
+        d->cardFiles->relistAfterSdJob();
+        if (uploadState() == UploadState::Completing && !d->connection->transferInProgress())
+            d->setUploadState(UploadState::Idle);
+    });
+    // The plot has visibly started: the listing hold-off is over.
+    connect(receive, &ReceivePath::busyStateReported, this, [this] { d->cardFiles->dropRefreshHold(); });
+    connect(receive, &ReceivePath::machineLeftIdle, this, [this] {
+        if (uploadState() == UploadState::Connecting) {
+            d->uploadStatus.setLastError(uploadBlockedReason());
+            d->setUploadState(UploadState::WaitingForMachine);
+        }
+    });
+    connect(receive, &ReceivePath::machineBecameIdle, this, [this] {
+        if (d->connection->serialOpen())
+            QTimer::singleShot(50, this, &JNetworkManager::checkHomed);
+        else
+            checkHomed();
+        const bool waiting = uploadState() == UploadState::WaitingForMachine;
+        const bool resumable
+            = waiting || uploadState() == UploadState::Connecting || uploadState() == UploadState::Resetting;
+        if (resumable && !d->connection->transferInProgress() && !d->uploadFile.isEmpty()
+            && (d->uploadStatus.autoUploadRequested() || waiting))
+            QTimer::singleShot(d->tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
+        d->checkAutoPlot();
+    });
+    connect(receive, &ReceivePath::machineStillIdle, this, [this] { d->checkAutoPlot(); });
 }
 
 ReceivePath &JNetworkManager::receivePath() const

@@ -32,11 +32,6 @@ void JNetworkManager::declinePendingRestart()
     d->machineControl->declinePendingRestart();
 }
 
-int JNetworkManager::pendingRestartKind() const
-{
-    return d->machineControl->pendingRestartKind();
-}
-
 void JNetworkManager::executeMachineRestart(RestartKind kind)
 {
     qCInfo(logNetworking).noquote() << "executeMachineRestart: kind=" << int(kind)

@@ -42,68 +42,45 @@ int machineIdFor(JPlotterType type)
 
 }  // namespace
 
-class JNetworkManager::Private::UsbLineLink final : public UsbLink::Link
-{
-public:
-    explicit UsbLineLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    qint64 msSincePortAdded(const QString &port) const override
-    {
-        return m.d->machineWatcher.msSincePortAdded(port);
-    }
-    bool serialOpen() const override { return m.d->connection->serialOpen(); }
-    void setSerialOpen(bool open) override { m.d->connection->setSerialOpen(open); }
-    void resumeQueueLater() override { m.resumeUsbQueueLater(); }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
-    }
-    void reportError(int code, const QString &detail) override
-    {
-        m.reportConnectionError(code, detail, transportText(USB));
-    }
-    void accepted() override
-    {
-        m.d->quarantine->noteAccepted(m.d->usb->port());
-        if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
-            m.d->machineControl->withdrawRestartConsent();
-    }
-    void identified() override { m.d->onUsbLinkIdentified(); }
-    QString runningCardFile() const override { return m.currentSdFile(); }
-    void recoverUnresponsive() override
-    {
-        if (m.d->settings.given() && m.d->settings.get()->autoRecoverUnresponsiveMachine())
-            m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
-        else
-            m.d->machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
-    }
-    void setAsideUnresponsive() override { m.d->quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
-    void setAsideInputDead() override { m.d->quarantine->setAside(PortQuarantine::Kind::InputDead); }
-    bool mayStayQuiet() const override
-    {
-        return m.d->connection->transferInProgress() || m.uploadState() == UploadState::Verifying
-            || isMachineBusy(m.machineState());
-    }
-    void pollMachine() override { m.pollMachine(); }
-    void wentSilent() override
-    {
-        m.d->receive->setMachineState(MachineState::Unknown);
-        m.d->receive->setHomed(false);
-        m.d->failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
-        m.reportConnectionError(int(ConnectionError::Code::UsbLivenessSilent),
-            QStringLiteral("no USB frames within the liveness window"), transportText(USB));
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildUsbLink()
 {
-    usb = std::make_unique<UsbLink>(std::make_unique<Private::UsbLineLink>(q), usbChannel, *probe);
+    usb = std::make_unique<UsbLink>(
+        usbChannel, *probe, *connection, *receive, uploadStatus, machineWatcher, diagnostics);
     usb->setTuning(tuning);
+    UsbLink *link = usb.get();
+    QObject::connect(link, &UsbLink::writesMayResume, &q, &JNetworkManager::resumeUsbQueueLater);
+    const ReceivePath *lines = receive.get();
+    QObject::connect(lines, &ReceivePath::usbInbound, link, &UsbLink::noteInbound);
+    QObject::connect(
+        lines, &ReceivePath::usbAppOutputSeen, link, [link] { link->clearBootQuiet("app output"); });
+    QObject::connect(
+        lines, &ReceivePath::usbBootLineSeen, link, [link] { link->armBootQuiet("ROM / reboot line"); });
+    QObject::connect(lines, &ReceivePath::usbStatusQueryWanted, link, &UsbLink::queryStatus);
+    QObject::connect(lines, &ReceivePath::usbLinesWanted, link, &UsbLink::writeLines);
+    QObject::connect(link, &UsbLink::errorFound, &q, [this](int code, const QString &detail) {
+        q.reportConnectionError(code, detail, transportText(USB));
+    });
+    QObject::connect(link, &UsbLink::accepted, &q, [this] {
+        quarantine->noteAccepted(usb->port());
+        if (machineControl->pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
+            machineControl->withdrawRestartConsent();
+    });
+    QObject::connect(link, &UsbLink::identified, &q, [this] { onUsbLinkIdentified(); });
+    QObject::connect(link, &UsbLink::recoveryWanted, &q, [this] {
+        if (settings.given() && settings.get()->autoRecoverUnresponsiveMachine())
+            q.executeMachineRestart(RestartKind::UnresponsiveRecovery);
+        else
+            machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
+    });
+    QObject::connect(link, &UsbLink::setAsideWanted, &q,
+        [this](PortQuarantine::Kind kind) { quarantine->setAside(kind); });
+    QObject::connect(link, &UsbLink::wentSilent, &q, [this] {
+        receive->setMachineState(MachineState::Unknown);
+        receive->setHomed(false);
+        failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
+        q.reportConnectionError(int(ConnectionError::Code::UsbLivenessSilent),
+            QStringLiteral("no USB frames within the liveness window"), transportText(USB));
+    });
 }
 
 void JNetworkManager::Private::buildSetupReadiness()
@@ -121,51 +98,29 @@ void JNetworkManager::Private::buildSetupReadiness()
     setupReadiness->setTuning(tuning);
 }
 
-class JNetworkManager::Private::PortQuarantineLink final : public PortQuarantine::Link
-{
-public:
-    explicit PortQuarantineLink(JNetworkManager &manager)
-        : m(manager)
-    { }
-
-    QString currentPort() const override { return m.d->usb->port(); }
-    ProbeFsm &probe() const override { return *m.d->probe; }
-    bool resetSpent() const override { return m.d->usb->resetSpent(); }
-    bool autoConnectAllowed() const override { return m.d->settings.usbAutoConnect(); }
-    bool heldForFirmwareUpdate() const override { return m.d->setupReadiness->held(); }
-    void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
-    void trace(const QString &event, const QVariantMap &fields) override
-    {
-        m.d->diagnostics.trace(QStringLiteral("Transport"), event, fields);
-    }
-    void reportError(int code, const QString &detail) override
-    {
-        m.reportConnectionError(code, detail, transportText(USB));
-    }
-    void closeSetAsidePort() override
-    {
-        m.d->usbChannel.close();
-        m.d->connection->noteSerialClosed();
-        m.d->firmware->resetUsbRead();
-        m.d->usb->resetProbeRecovery();
-        m.d->usb->clearBootQuiet("port quarantined");
-        m.d->connection->announceSerialClosed();
-    }
-    void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
-    void resumeWatching() override
-    {
-        if (m.d->usbWatchingWanted)
-            m.d->machineWatcher.setUpNotifications();
-    }
-
-private:
-    JNetworkManager &m;
-};
-
 void JNetworkManager::Private::buildPortQuarantine()
 {
-    quarantine = std::make_unique<PortQuarantine>(std::make_unique<Private::PortQuarantineLink>(q));
+    quarantine = std::make_unique<PortQuarantine>(
+        *usb, *probe, settings, *setupReadiness, *machineControl, diagnostics);
     quarantine->setTuning(tuning);
+    QObject::connect(
+        quarantine.get(), &PortQuarantine::errorFound, &q, [this](int code, const QString &detail) {
+            q.reportConnectionError(code, detail, transportText(USB));
+        });
+    QObject::connect(quarantine.get(), &PortQuarantine::portSetAside, &q, [this] {
+        usbChannel.close();
+        connection->noteSerialClosed();
+        firmware->resetUsbRead();
+        usb->resetProbeRecovery();
+        usb->clearBootQuiet("port quarantined");
+        connection->announceSerialClosed();
+    });
+    QObject::connect(quarantine.get(), &PortQuarantine::reprobeWanted, &q,
+        [this](const QString &port) { q.onUsbPortDiscovered(port, GenericEspUsb); });
+    QObject::connect(quarantine.get(), &PortQuarantine::watchingWanted, &q, [this] {
+        if (usbWatchingWanted)
+            machineWatcher.setUpNotifications();
+    });
 }
 
 UsbLink &JNetworkManager::usbLink() const
@@ -363,9 +318,7 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::pollMachine()
 {
-    if (d->connection->transferInProgress() || !d->connection->serialOpen() || d->usb->isQueryHeld())
-        return;
-    d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+    d->usb->pollMachine();
 }
 
 void JNetworkManager::onUsbPortRemoved(const QString &port)
@@ -385,8 +338,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     d->machineControl->withdrawRestartConsent();
     d->usb->resetProbeRecovery();
     d->usb->clearBootQuiet("USB removed");
-    d->machinePollA.stop();
-    d->machinePollB.stop();
+    d->receive->dropRebootExpectation();
     d->abortTransferOnPortLoss();
 
     d->dropUsbLinkWiring();
@@ -403,8 +355,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
 
 void JNetworkManager::cleanUsbDisconnect()
 {
-    d->machinePollA.stop();
-    d->machinePollB.stop();
+    d->receive->dropRebootExpectation();
     d->usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
     d->receive->dropPartialUsbLine();
     d->dropUsbLinkWiring();

@@ -3,14 +3,21 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerUrl.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UsbCommandQueue.h"
+#include "plotter/UsbLink.h"
+#include "plotter/WifiChannel.h"
 
 namespace rv::plotter {
 
@@ -28,11 +35,20 @@ bool isIdleOrAlarm(const QString &status)
 
 }  // namespace
 
-MachineControl::MachineControl(
-    std::unique_ptr<Link> link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent)
+MachineControl::MachineControl(const ConnectionState &connection, const LinkSettings &settings,
+    const UploadStatus &upload, ReceivePath &receive, UsbLink &usb, JUSBChannel &channel,
+    WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineWriter writeUsbLine, UsbCommandQueue *usbQueue,
+    HttpCommandQueue *httpQueue, QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_connection(connection)
+    , m_settings(settings)
+    , m_upload(upload)
+    , m_receive(receive)
+    , m_usb(usb)
+    , m_channel(channel)
+    , m_wifiChannel(wifiChannel)
+    , m_plotStarter(plotStarter)
+    , m_writeUsbLine(std::move(writeUsbLine))
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
 {
@@ -49,8 +65,8 @@ void MachineControl::setTuning(const LinkTuning &tuning)
 
 bool MachineControl::httpCommandsPossible() const
 {
-    return m_link.addressSet() && !m_link.plotterAddress().isEmpty() && m_link.wifiChannelUp()
-        && !m_link.transferInProgress();
+    return m_settings.given() && !m_settings.wifiAddress().isEmpty() && m_wifiChannel.isConnected()
+        && !m_connection.transferInProgress();
 }
 
 QUrl MachineControl::commandUrl(const QString &ip, const QString &commandText) const
@@ -66,7 +82,7 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     if (!httpCommandsPossible())
         return false;
     QueuedCommand command;
-    command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), commandText)};
+    command.payload = HttpGetPayload {commandUrl(m_settings.wifiAddress(), commandText)};
     command.label = label;
     command.validator = nonEspDispatchValidator();
     command.onSuccess = std::move(onSuccess);
@@ -79,7 +95,7 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
         m_httpQueue->enqueueFront(std::move(command));
     else
         m_httpQueue->enqueue(std::move(command));
-    m_link.sendWebSocketLine(QStringLiteral("?"));
+    Q_EMIT wifiStatusWanted();
     return true;
 }
 
@@ -87,8 +103,8 @@ void MachineControl::sendHome()
 {
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
     const int code = int(ConnectionError::Code::HomeUnconfirmed);
-    if (m_link.usbOpen()) {
-        if (!m_link.sendUsbCommand(QStringLiteral("$h\n"), kUsbHome))
+    if (m_connection.serialOpen()) {
+        if (!m_writeUsbLine(QStringLiteral("$h\n"), kUsbHome))
             return;
         armConfirmationWatch(
             Usb, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
@@ -98,7 +114,7 @@ void MachineControl::sendHome()
         home.watchSerial = m_watchSerial;
         home.sinceArmed.start();
         m_pendingHomes.append(home);
-        m_link.setMachineState(MachineState::Home);
+        m_receive.setMachineState(MachineState::Home);
         return;
     }
     if (!httpCommandsPossible())
@@ -122,7 +138,7 @@ void MachineControl::sendHome()
                     pending.sinceArmed.start();
                 }
             }
-            m_link.setMachineState(MachineState::Home);
+            m_receive.setMachineState(MachineState::Home);
         },
         "sendHome HTTP failed:",
         [this, id] { m_pendingHomes.removeIf([id](const PendingHome &home) { return home.id == id; }); });
@@ -144,7 +160,7 @@ void MachineControl::armConfirmationWatch(Transport transport, int windowMs, int
             ? QStringLiteral("no response within %1ms").arg(pollMs)
             : QStringLiteral("status is %1").arg(m_watch.lastMismatch);
         const std::function<void()> onFailure = m_watch.onFailure;
-        m_link.reportConnectionError(m_watch.errorCode, detail, m_watch.transport);
+        Q_EMIT errorFound(m_watch.errorCode, detail, m_watch.transport);
         if (onFailure)
             onFailure();
     };
@@ -155,22 +171,22 @@ void MachineControl::armConfirmationWatch(Transport transport, int windowMs, int
             arm();
         else if (!m_watch.armed)
             return;
-        if (dropDuringTransfer && m_link.transferInProgress()) {
+        if (dropDuringTransfer && m_connection.transferInProgress()) {
             m_watch.armed = false;
             return;
         }
         if (transport == Wifi) {
-            if (!m_link.wifiChannelUp()) {
+            if (!m_wifiChannel.isConnected()) {
                 m_watch.armed = false;
                 return;
             }
-            m_link.sendWebSocketLine(QStringLiteral("?"));
+            Q_EMIT wifiStatusWanted();
         } else {
-            if (!m_link.usbOpen()) {
+            if (!m_connection.serialOpen()) {
                 m_watch.armed = false;
                 return;
             }
-            m_link.queryUsbStatus();
+            m_usb.queryStatus();
         }
         QTimer::singleShot(pollMs, this, report);
     };
@@ -197,7 +213,7 @@ void MachineControl::offerStatusToWatch(const QString &status, Transport transpo
     }
     m_watch.armed = false;
     const std::function<void()> onFailure = m_watch.onFailure;
-    m_link.reportConnectionError(m_watch.errorCode, QStringLiteral("status is %1").arg(status), transport);
+    Q_EMIT errorFound(m_watch.errorCode, QStringLiteral("status is %1").arg(status), transport);
     if (onFailure)
         onFailure();
 }
@@ -233,7 +249,7 @@ void MachineControl::offerLineToHomingWatch(const QByteArray &line, Transport tr
     // The refusal answers a queued command or the run of a plot start, not the home.
     if (transport == Usb && m_usbQueue && (m_usbQueue->size() > 0 || m_usbQueue->lateReplyOwed()))
         return;
-    if (m_link.pendingPlotStart() != 0)
+    if (m_plotStarter.attempt().attemptId != 0)
         return;
     const PendingHome home = *found;
     m_pendingHomes.erase(found);
@@ -245,30 +261,30 @@ void MachineControl::offerLineToHomingWatch(const QByteArray &line, Transport tr
     qCWarning(logNetworking).noquote() << "sendHome: refused with error:120 (another interface busy);"
                                        << "homing did not start";
     if (transport == Wifi) {
-        if (m_link.wifiChannelUp())
-            m_link.sendWebSocketLine(QStringLiteral("?"));
-    } else if (m_link.usbOpen()) {
-        m_link.queryUsbStatus();
+        if (m_wifiChannel.isConnected())
+            Q_EMIT wifiStatusWanted();
+    } else if (m_connection.serialOpen()) {
+        m_usb.queryStatus();
     }
-    m_link.reportConnectionError(int(ConnectionError::Code::HomeRefusedBusy),
+    Q_EMIT errorFound(int(ConnectionError::Code::HomeRefusedBusy),
         QStringLiteral("plotter busy (error:120): homing did not start, try again"), transport);
 }
 
 void MachineControl::filePause()
 {
     const auto predicate = [this](const QString &status) {
-        return status == QLatin1String("Hold") || (status == QLatin1String("Run") && m_link.statusPinQ());
+        return status == QLatin1String("Hold") || (status == QLatin1String("Run") && m_receive.statusPinQ());
     };
     const int code = int(ConnectionError::Code::PauseRefused);
-    if (m_link.usbOpen()) {
-        if (m_link.sendUsbCommand(QStringLiteral("!\n"), kUsbPause))
+    if (m_connection.serialOpen()) {
+        if (m_writeUsbLine(QStringLiteral("!\n"), kUsbPause))
             armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, false);
         return;
     }
     if (!httpCommandsPossible())
         return;
-    m_link.holdWifiKeepAlive();
+    m_wifiChannel.holdKeepAlive();
     enqueueHttpControl(
         QStringLiteral("!"), QStringLiteral("Pause"), true,
         [this, predicate, code](const QByteArray &) {
@@ -289,8 +305,8 @@ void MachineControl::fileResume()
         Q_EMIT resumeRefused();
     };
     const int code = int(ConnectionError::Code::ResumeRefused);
-    if (m_link.usbOpen()) {
-        if (m_link.sendUsbCommand(QStringLiteral("~\n"), kUsbResume))
+    if (m_connection.serialOpen()) {
+        if (m_writeUsbLine(QStringLiteral("~\n"), kUsbResume))
             armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
                 onFailure, true, false, false);
         return;
@@ -306,8 +322,8 @@ void MachineControl::fileResume()
 
 void MachineControl::cancelJob()
 {
-    if (const quint64 pending = m_link.pendingPlotStart(); pending != 0) {
-        m_link.settlePendingPlotStart(
+    if (const quint64 pending = m_plotStarter.attempt().attemptId; pending != 0) {
+        m_plotStarter.settlePendingPlotStart(
             pending, tr("The plot was cancelled before the plot start could be confirmed."));
     }
     // A run command still waiting behind another would reach the controller
@@ -318,18 +334,19 @@ void MachineControl::cancelJob()
         m_httpQueue->dropWaiting(kRunFileCommandLabel);
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
     const int code = int(ConnectionError::Code::CancelUnconfirmed);
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         // The cancel byte bypasses the queue and the busy gate.
-        const int written = m_link.writeUsbCancel();
+        const int written = m_channel.writeCancel();
+        m_channel.flush();
         if (written != 1) {
             dropWatch(Usb);
-            m_link.reportConnectionError(int(ConnectionError::Code::UsbSerialError),
+            Q_EMIT errorFound(int(ConnectionError::Code::UsbSerialError),
                 QStringLiteral("writeCancel returned %1, expected 1 byte").arg(written), Usb);
             return;
         }
         // The controller resets its job and prints its banner again.
-        m_link.setMachineState(MachineState::Reboot);
-        m_link.expectReboot();
+        m_receive.setMachineState(MachineState::Reboot);
+        m_receive.expectReboot();
         armConfirmationWatch(
             Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
         return;
@@ -345,13 +362,13 @@ void MachineControl::cancelJob()
 
 void MachineControl::clearAlarmState()
 {
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         if (!m_usbQueue)
             return;
         QueuedCommand command = usbLineCommand("$X\n", QStringLiteral("ClearAlarm"));
         command.onError = [this](const QString &text) {
             qCWarning(logNetworking).noquote() << "clearAlarmState USB failed:" << peerTextForLog(text);
-            m_link.reportConnectionError(int(ConnectionError::Code::UsbCommandFailed),
+            Q_EMIT errorFound(int(ConnectionError::Code::UsbCommandFailed),
                 QStringLiteral("ClearAlarm: %1").arg(text), Usb);
         };
         m_usbQueue->enqueue(std::move(command));
@@ -364,16 +381,16 @@ void MachineControl::clearAlarmState()
 void MachineControl::applyHomedReply(const QByteArray &body)
 {
     if (body.contains('1'))
-        m_link.setHomed(true);
+        m_receive.setHomed(true);
     else if (body.contains('0'))
-        m_link.setHomed(false);
+        m_receive.setHomed(false);
 }
 
 void MachineControl::checkHomed()
 {
-    if (!m_link.uploadIdle() || m_link.transferInProgress())
+    if (m_upload.state() != UploadStatus::State::Idle || m_connection.transferInProgress())
         return;
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         if (!m_usbQueue)
             return;
         QueuedCommand command = usbLineCommand("$ESP903\n", QString(), m_tuning.checkHomedTimeoutMs);
@@ -387,7 +404,7 @@ void MachineControl::checkHomed()
     if (!httpCommandsPossible())
         return;
     QueuedCommand command;
-    command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), QStringLiteral("[ESP903]"))};
+    command.payload = HttpGetPayload {commandUrl(m_settings.wifiAddress(), QStringLiteral("[ESP903]"))};
     command.label = QStringLiteral("CheckHomed");
     command.onSuccess = [this](const QByteArray &reply) { applyHomedReply(reply); };
     command.onError = [](const QString &text) {
@@ -398,20 +415,20 @@ void MachineControl::checkHomed()
 
 void MachineControl::restartMachine()
 {
-    if (m_link.usbOpen()) {
+    if (m_connection.serialOpen()) {
         if (!m_usbQueue)
             return;
         // Complete once written: the controller restarts instead of answering.
         QueuedCommand command = usbLineCommand("$ESP444=Restart\n", QStringLiteral("Restart"));
         std::get<UsbPayload>(command.payload).fireAndForget = true;
         command.onSuccess = [this](const QByteArray &) {
-            m_link.armUsbBootQuiet("restartMachine");
-            m_link.setMachineState(MachineState::Reboot);
-            m_link.expectReboot();
+            m_usb.armBootQuiet("restartMachine");
+            m_receive.setMachineState(MachineState::Reboot);
+            m_receive.expectReboot();
         };
         command.onError = [this](const QString &text) {
             qCWarning(logNetworking).noquote() << "restartMachine: restart not sent:" << peerTextForLog(text);
-            m_link.reportConnectionError(
+            Q_EMIT errorFound(
                 int(ConnectionError::Code::UsbCommandFailed), QStringLiteral("Restart: %1").arg(text), Usb);
         };
         m_usbQueue->enqueue(std::move(command));
@@ -420,7 +437,7 @@ void MachineControl::restartMachine()
     if (httpCommandsPossible()) {
         QueuedCommand command;
         command.payload
-            = HttpGetPayload {commandUrl(m_link.plotterAddress(), QStringLiteral("[ESP444]RESTART"))};
+            = HttpGetPayload {commandUrl(m_settings.wifiAddress(), QStringLiteral("[ESP444]RESTART"))};
         command.label = QStringLiteral("Restart");
         command.onError = [this](const QString &text) {
             const QNetworkReply::NetworkError error = m_httpQueue->lastNetworkError();
@@ -433,8 +450,8 @@ void MachineControl::restartMachine()
         m_httpQueue->enqueue(std::move(command));
     }
     // Kept even when nothing could be sent: the reboot window then simply runs out.
-    m_link.setMachineState(MachineState::Reboot);
-    m_link.expectReboot();
+    m_receive.setMachineState(MachineState::Reboot);
+    m_receive.expectReboot();
 }
 
 void MachineControl::requestRestartConsent(int kind)
@@ -450,15 +467,15 @@ void MachineControl::requestRestartConsent(int kind)
                  "reconnect the plotter.");
     } else {
         title = tr("Reboot plotter?");
-        message = isMachineBusy(m_link.machineState())
+        message = isMachineBusy(m_receive.machineState())
             ? tr("The plotter is busy (running, paused, or homing). Rebooting now will abort the job in "
                  "progress.")
             : tr(
                 "This restarts the plotter's controller board. The connection will drop and recover in about "
                 "15 seconds.");
     }
-    qCInfo(logNetworking).noquote() << "restart consent requested: kind=" << kind
-                                    << "machineStat=" << m_link.machineStat();
+    qCInfo(logNetworking).noquote() << "restart consent requested: kind=" << kind << "machineStat="
+                                    << JNetworkManager::machineStateDisplayText(m_receive.machineState());
     Q_EMIT restartPermissionRequested(title, message);
     if (kind == UnresponsiveRecovery)
         m_recoveryConsentTimer.start(m_tuning.recoveryConsentMs);
@@ -470,7 +487,7 @@ void MachineControl::confirmPendingRestart()
     if (m_pendingRestartKind < 0)
         return;
     const int kind = std::exchange(m_pendingRestartKind, -1);
-    m_link.executeRestart(kind);
+    Q_EMIT restartConfirmed(kind);
 }
 
 void MachineControl::declinePendingRestart()
@@ -480,7 +497,7 @@ void MachineControl::declinePendingRestart()
     const int kind = std::exchange(m_pendingRestartKind, -1);
     qCInfo(logNetworking).noquote() << "restart declined: kind=" << kind;
     if (kind == UnresponsiveRecovery)
-        m_link.quarantineUnresponsive();
+        Q_EMIT recoveryDeclined();
 }
 
 void MachineControl::onRecoveryConsentTimeout()
@@ -489,7 +506,7 @@ void MachineControl::onRecoveryConsentTimeout()
         return;
     qCInfo(logNetworking).noquote() << "unresponsive-recovery consent timed out after"
                                     << m_tuning.recoveryConsentMs << "ms — auto-declining + quarantining";
-    m_link.quarantineUnresponsive();
+    Q_EMIT recoveryDeclined();
 }
 
 void MachineControl::withdrawRestartConsent()

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
@@ -18,8 +17,16 @@ class QUrl;
 
 namespace rv::plotter {
 
+class ConnectionState;
 class HttpCommandQueue;
+class JUSBChannel;
+class LinkSettings;
+class PlotStarter;
+class ReceivePath;
+class UploadStatus;
 class UsbCommandQueue;
+class UsbLink;
+class WifiChannel;
 
 // The machine control commands: home, pause, resume, cancel, clearing an
 // alarm, the homed query and the controller restart, over USB while it is
@@ -35,48 +42,19 @@ class MachineControl : public QObject
 public:
     using Transport = LinkTransport;
 
-    // What machine control asks of the link it commands.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool usbOpen() const = 0;
-        virtual bool wifiChannelUp() const = 0;
-        virtual QString plotterAddress() const = 0;
-        virtual bool addressSet() const = 0;
-        virtual bool transferInProgress() const = 0;
-        virtual bool uploadIdle() const = 0;
-        virtual bool statusPinQ() const = 0;
-        virtual MachineState machineState() const = 0;
-        virtual QString machineStat() const = 0;
-        // The busy gate's writer of USB lines; false when it dropped the line.
-        virtual bool sendUsbCommand(const QString &command, int commandType) = 0;
-        // A "?" on USB unless queries are held.
-        virtual void queryUsbStatus() = 0;
-        // The cancel byte past the queue and the gate, flushed; the bytes written.
-        virtual int writeUsbCancel() = 0;
-        virtual void sendWebSocketLine(const QString &text) = 0;
-        // Frames may pause for a keep-alive window while the plotter holds a job.
-        virtual void holdWifiKeepAlive() = 0;
-        virtual void reportConnectionError(int code, const QString &detail, Transport transport) = 0;
-        virtual void setMachineState(MachineState state) = 0;
-        // The controller restarts and prints its banner again.
-        virtual void expectReboot() = 0;
-        virtual void armUsbBootQuiet(const char *reason) = 0;
-        virtual void setHomed(bool homed) = 0;
-        // The pending plot start, 0 when none.
-        virtual quint64 pendingPlotStart() const = 0;
-        virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason) = 0;
-        // Sets the unresponsive port aside.
-        virtual void quarantineUnresponsive() = 0;
-        virtual void executeRestart(int kind) = 0;
-    };
-
     // The restart kinds as the link numbers them.
     enum RestartKind { UserReboot = 0, UploadRetry = 1, UnresponsiveRecovery = 2, HwTest = 3 };
 
-    MachineControl(std::unique_ptr<Link> link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue,
-        QObject *parent = nullptr);
+    // The busy gate's writer of USB lines; false when it dropped the line.
+    using UsbLineWriter = std::function<bool(const QString &command, int commandType)>;
+
+    // Commands go over USB while the line is open, else over HTTP while the
+    // status channel is up; the machine state they change and the homed
+    // flag are the receive path's; a cancel settles the pending plot start.
+    MachineControl(const ConnectionState &connection, const LinkSettings &settings,
+        const UploadStatus &upload, ReceivePath &receive, UsbLink &usb, JUSBChannel &channel,
+        WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineWriter writeUsbLine,
+        UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
     ~MachineControl() override;
 
     void setTuning(const LinkTuning &tuning);
@@ -114,6 +92,13 @@ Q_SIGNALS:
     void resumeRefused();
     void restartPermissionRequested(QString title, QString message);
     void restartPromptDismissed();
+    // A status report is wanted over the Wi-Fi status channel.
+    void wifiStatusWanted();
+    void errorFound(int code, QString detail, rv::plotter::LinkTransport transport);
+    // The user agreed to the restart of this kind.
+    void restartConfirmed(int kind);
+    // The unresponsive plotter's recovery was declined or not answered: the port is set aside.
+    void recoveryDeclined();
 
 private:
     QUrl commandUrl(const QString &ip, const QString &commandText) const;
@@ -127,8 +112,15 @@ private:
     // Disarms the newest watch and lets none of its polls report.
     void silenceWatch();
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    const ConnectionState &m_connection;
+    const LinkSettings &m_settings;
+    const UploadStatus &m_upload;
+    ReceivePath &m_receive;
+    UsbLink &m_usb;
+    JUSBChannel &m_channel;
+    WifiChannel &m_wifiChannel;
+    PlotStarter &m_plotStarter;
+    UsbLineWriter m_writeUsbLine;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;

@@ -4,21 +4,25 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/LinkClock.h"
+#include "plotter/LinkSettings.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/PlotStartReconciler.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdOperationOwner.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UsbCommandQueue.h"
+#include "plotter/WifiChannel.h"
+#include "plotter/XModemTransfer.h"
 
 namespace rv::plotter {
 
 namespace {
-
-// The busy gate's command type of a status query.
-constexpr int kUsbGeneral = 0;
 
 bool isRunRefusalCode(int code)
 {
@@ -38,10 +42,21 @@ const QRegularExpression &errorLinePattern()
 
 }  // namespace
 
-PlotStarter::PlotStarter(std::unique_ptr<Link> link, QObject *parent)
+PlotStarter::PlotStarter(const ConnectionState &connection, const LinkSettings &settings,
+    const XModemTransfer &transfer, const ReceivePath &receive, SdOperationOwner &sdOwner,
+    UploadSessions &sessions, WifiChannel &wifiChannel, UsbCommandQueue *usbQueue,
+    HttpCommandQueue *httpQueue, const LinkClock &clock, QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_connection(connection)
+    , m_settings(settings)
+    , m_transfer(transfer)
+    , m_receive(receive)
+    , m_sdOwner(sdOwner)
+    , m_sessions(sessions)
+    , m_wifiChannel(wifiChannel)
+    , m_usbQueue(usbQueue)
+    , m_httpQueue(httpQueue)
+    , m_clock(clock)
 {
     m_expiryTimer.setSingleShot(true);
     connect(&m_expiryTimer, &QTimer::timeout, this, &PlotStarter::onWindowExpired);
@@ -68,7 +83,7 @@ PlotStartResult PlotStarter::requestPlotStart(const QString &path, PlotStartOrig
         token = m_attempt.sdToken;
     } else {
         QString busy;
-        SdOpToken acquired = m_link.sdOperationOwner().tryAcquire(SdOpKind::PlotStart, &busy);
+        SdOpToken acquired = m_sdOwner.tryAcquire(SdOpKind::PlotStart, &busy);
         if (!acquired)
             return refusePlotStart(busy);
         token = std::make_shared<SdOpToken>(std::move(acquired));
@@ -87,24 +102,24 @@ PlotStartResult PlotStarter::requestPlotStart(const QString &path, PlotStartOrig
 
     Transport transport = Usb;
     QString ip;
-    if (m_link.usbOpen()) {
-        if (!m_link.usbQueue())
+    if (m_connection.serialOpen()) {
+        if (!m_usbQueue)
             return refuse(tr("Cannot start the plot: the USB command channel is not ready."));
-        if (m_link.transferInProgress())
+        if (m_connection.transferInProgress())
             return refuse(tr("Cannot start the plot: a file transfer is in progress."));
-        if (m_link.inPostTransferQuiet()) {
+        if (m_transfer.inQuiet()) {
             return refuse(
                 tr("Cannot start the plot: the plotter is restarting after an upload. Try again in a "
                    "few seconds."));
         }
     } else {
         transport = Wifi;
-        ip = m_link.plotterAddress();
-        if (!m_link.addressSet() || ip.isEmpty())
+        ip = m_settings.wifiAddress();
+        if (!m_settings.given() || ip.isEmpty())
             return refuse(tr("Cannot start the plot: no plotter address is set."));
-        if (!m_link.wifiChannelUp())
+        if (!m_wifiChannel.isConnected())
             return refuse(tr("Cannot start the plot: the plotter is not connected."));
-        if (m_link.transferInProgress())
+        if (m_connection.transferInProgress())
             return refuse(tr("Cannot start the plot: a file transfer is in progress."));
     }
 
@@ -125,7 +140,7 @@ PlotStartResult PlotStarter::requestPlotStart(const QString &path, PlotStartOrig
     m_attempt.path = path;
     m_attempt.origin = origin;
     m_attempt.transport = transport;
-    m_attempt.startedAtMs = m_link.nowMs();
+    m_attempt.startedAtMs = m_clock.nowMs();
     m_attempt.sdToken = token;
     m_attempt.homingBeforeRun = false;
     m_attempt.homingDone = false;
@@ -145,9 +160,9 @@ PlotStartResult PlotStarter::refusePlotStart(const QString &reason)
 void PlotStarter::dispatchOverUsb(const QString &path)
 {
     const quint64 id = ++m_counter;
-    QueuedCommand command = usbLineCommand(
-        "$SD/Run=" + path.toUtf8() + "\n", kRunFileCommandLabel, m_tuning.runReplyTimeoutMs);
-    command.onSuccess = [this](const QByteArray &) { m_link.startRunAcceptedHold(); };
+    QueuedCommand command
+        = usbLineCommand("$SD/Run=" + path.toUtf8() + "\n", kRunFileCommandLabel, m_tuning.runReplyTimeoutMs);
+    command.onSuccess = [this](const QByteArray &) { Q_EMIT runAccepted(); };
     command.onFirmwareError = [this, id, path](int number, const QByteArray &reply) {
         if (!isPending(id))
             return;
@@ -158,11 +173,11 @@ void PlotStarter::dispatchOverUsb(const QString &path)
     };
     command.onError = [this](const QString &text) {
         qCWarning(logNetworking).noquote() << "sdRun USB failed:" << peerTextForLog(text);
-        m_link.reportConnectionError(
+        Q_EMIT errorFound(
             int(ConnectionError::Code::UsbCommandFailed), QStringLiteral("SD/Run: %1").arg(text), Usb);
     };
-    m_link.usbQueue()->enqueue(std::move(command));
-    m_link.sendUsbCommand(QStringLiteral("?\n"), kUsbGeneral);
+    m_usbQueue->enqueue(std::move(command));
+    Q_EMIT statusWanted(Usb);
 }
 
 void PlotStarter::dispatchOverHttp(const QString &path, const QString &ip)
@@ -185,7 +200,7 @@ void PlotStarter::dispatchOverHttp(const QString &path, const QString &ip)
     command.onSuccess = [this, id](const QByteArray &) {
         if (isPending(id) && !m_expiryTimer.isActive())
             return;
-        m_link.startRunAcceptedHold();
+        Q_EMIT runAccepted();
     };
     command.onError = [this, id, rejected](const QString &text) {
         qCWarning(logNetworking).noquote() << "sdRun HTTP failed:" << peerTextForLog(text);
@@ -194,8 +209,8 @@ void PlotStarter::dispatchOverHttp(const QString &path, const QString &ip)
                 tr("Plot start was rejected by the plotter: %1").arg(text), true);
         }
     };
-    m_link.httpQueue()->enqueue(std::move(command));
-    m_link.sendWebSocketLine(QStringLiteral("?"));
+    m_httpQueue->enqueue(std::move(command));
+    Q_EMIT statusWanted(Wifi);
 }
 
 void PlotStarter::settlePendingPlotStart(quint64 attemptId, const QString &reason)
@@ -212,13 +227,13 @@ void PlotStarter::settlePlotStart(int outcome, const QString &reason, bool never
     m_expiryTimer.stop();
     m_reconciler->reset();
     const quint64 id = m_attempt.attemptId;
-    m_link.endUploadSessionOf(id, outcome, reason);
+    m_sessions.endForPlotAttempt(id, outcome == int(PlotStartOutcome::Started), reason);
     if (m_attempt.sdToken)
         m_attempt.sdToken->release();
     m_attempt = PlotStartAttempt {};
     Q_EMIT canStartPlotChanged();
     Q_EMIT plotStartSettled(id, outcome, reason, neverRan);
-    m_link.replayDeferredChannelLoss();
+    m_wifiChannel.replayDeferredLoss();
 }
 
 void PlotStarter::onReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan)
@@ -231,7 +246,7 @@ void PlotStarter::onWindowExpired()
 {
     if (m_attempt.attemptId == 0)
         return;
-    if (m_link.machineState() == MachineState::Home && !m_attempt.extendedForHome
+    if (m_receive.machineState() == MachineState::Home && !m_attempt.extendedForHome
         && !m_attempt.homingBeforeRun) {
         m_attempt.extendedForHome = true;
         qCInfo(logNetworking).noquote() << "plot start: status Home at attempt expiry --"
@@ -289,7 +304,7 @@ void PlotStarter::onRunningAfterHoming(const QString &path)
         || !sameSdPath(path, m_attempt.path))
         return;
     m_attempt.homingDone = true;
-    m_attempt.startedAtMs = m_link.nowMs();
+    m_attempt.startedAtMs = m_clock.nowMs();
     if (m_expiryTimer.isActive())
         m_expiryTimer.start(m_tuning.plotStartWindowMs);
 }
@@ -325,7 +340,7 @@ void PlotStarter::onHomingAlarm(int code)
 void PlotStarter::onWifiRunRefusal(const QByteArray &line)
 {
     if (m_attempt.attemptId == 0 || m_attempt.transport != Wifi || !m_expiryTimer.isActive()
-        || m_attempt.homingBeforeRun || m_link.machineState() == MachineState::Home)
+        || m_attempt.homingBeforeRun || m_receive.machineState() == MachineState::Home)
         return;
     const QString text = QString::fromUtf8(line);
     QString hint;
@@ -337,10 +352,16 @@ void PlotStarter::onWifiRunRefusal(const QByteArray &line)
             hint = text;
     }
     if (!hint.isEmpty())
-        m_link.dropRunAcceptedHold();
+        Q_EMIT runRefused();
     qCInfo(logNetworking).noquote() << "plot start: WiFi refusal hint" << peerTextForLog(line)
                                     << "-> reconciling now";
     expire(hint);
+}
+
+void PlotStarter::onCardFileRunning(const QString &path)
+{
+    if (m_attempt.attemptId != 0 && path == m_attempt.path)
+        settlePlotStart(int(PlotStartOutcome::Started), QString(), false);
 }
 
 bool PlotStarter::isWifiRunRefusalLine(const QByteArray &line)
@@ -352,16 +373,16 @@ void PlotStarter::settleOnUsbClosed(bool open)
 {
     if (open || m_attempt.attemptId == 0 || m_attempt.transport != Usb)
         return;
-    m_link.settlePendingPlotStart(m_attempt.attemptId,
+    settlePendingPlotStart(m_attempt.attemptId,
         tr("The USB connection to the plotter closed before the plot start could be confirmed."));
 }
 
 bool PlotStarter::canStartPlot() const
 {
-    if (m_attempt.attemptId != 0 || m_link.machineState() != MachineState::Idle || m_link.transferInProgress()
-        || m_link.inPostTransferQuiet() || m_link.sdOperationOwner().busy())
+    if (m_attempt.attemptId != 0 || m_receive.machineState() != MachineState::Idle
+        || m_connection.transferInProgress() || m_transfer.inQuiet() || m_sdOwner.busy())
         return false;
-    return m_link.usbOpen() || m_link.wifiChannelUp();
+    return m_connection.serialOpen() || m_wifiChannel.isConnected();
 }
 
 }  // namespace rv::plotter

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
@@ -14,11 +12,18 @@
 
 namespace rv::plotter {
 
+class ConnectionState;
 class HttpCommandQueue;
+class LinkClock;
+class LinkSettings;
 class PlotStartReconciler;
+class ReceivePath;
 class SdCardLink;
 class SdOperationOwner;
+class UploadSessions;
 class UsbCommandQueue;
+class WifiChannel;
+class XModemTransfer;
 
 // The queue label of the run command, by which a cancel finds it unsent.
 inline const QString kRunFileCommandLabel = QStringLiteral("RunFile");
@@ -35,38 +40,15 @@ class PlotStarter : public QObject
 public:
     using Transport = LinkTransport;
 
-    // What the plot starter asks of the link it starts plots over.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual bool usbOpen() const = 0;
-        virtual bool wifiChannelUp() const = 0;
-        virtual bool addressSet() const = 0;
-        virtual QString plotterAddress() const = 0;
-        virtual bool transferInProgress() const = 0;
-        // The controller may still be restarting after an upload.
-        virtual bool inPostTransferQuiet() const = 0;
-        virtual MachineState machineState() const = 0;
-        virtual qint64 nowMs() const = 0;
-        virtual UsbCommandQueue *usbQueue() const = 0;
-        virtual HttpCommandQueue *httpQueue() const = 0;
-        virtual SdOperationOwner &sdOperationOwner() = 0;
-        virtual bool sendUsbCommand(const QString &command, int commandType) = 0;
-        virtual void sendWebSocketLine(const QString &text) = 0;
-        virtual void reportConnectionError(int code, const QString &detail, Transport transport) = 0;
-        // The card listing waits while the plotter takes up a run.
-        virtual void startRunAcceptedHold() = 0;
-        virtual void dropRunAcceptedHold() = 0;
-        // The link's own settling, which a stand-in for the link may replace.
-        virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason) = 0;
-        // An upload session that waited for the attempt ends with it.
-        virtual void endUploadSessionOf(quint64 attemptId, int outcome, const QString &reason) = 0;
-        // A channel loss that waited for the attempt to settle.
-        virtual void replayDeferredChannelLoss() = 0;
-    };
-
-    explicit PlotStarter(std::unique_ptr<Link> link, QObject *parent = nullptr);
+    // The open line, the address, the status channel, the transfer's quiet,
+    // the machine state and the card's owner decide whether a plot may
+    // start; a settled attempt ends the upload session that waited for it
+    // and lets a channel loss that waited for it through. clock gives the
+    // attempt's start time.
+    PlotStarter(const ConnectionState &connection, const LinkSettings &settings,
+        const XModemTransfer &transfer, const ReceivePath &receive, SdOperationOwner &sdOwner,
+        UploadSessions &sessions, WifiChannel &wifiChannel, UsbCommandQueue *usbQueue,
+        HttpCommandQueue *httpQueue, const LinkClock &clock, QObject *parent = nullptr);
     ~PlotStarter() override;
 
     // The reconciler is the link's child, built in its turn among the link's objects.
@@ -93,6 +75,8 @@ public:
     void onCannotOpenAfterHoming(const QString &path);
     void onHomingAlarm(int code);
     void onWifiRunRefusal(const QByteArray &line);
+    // The plotter shows the file running, or finished it: its attempt started.
+    void onCardFileRunning(const QString &path);
     static bool isWifiRunRefusalLine(const QByteArray &line);
     void settleOnUsbClosed(bool open);
 
@@ -100,6 +84,13 @@ Q_SIGNALS:
     void canStartPlotChanged();
     void plotStartRefused(QString reason);
     void plotStartSettled(qulonglong attemptId, int outcome, QString reason, bool neverRan);
+    // The run command is out: a status report is wanted over its transport.
+    void statusWanted(rv::plotter::LinkTransport transport);
+    void errorFound(int code, QString detail, rv::plotter::LinkTransport transport);
+    // The controller took up the run: the card listing waits while the plotter starts it.
+    void runAccepted();
+    // The plotter refused the run over Wi-Fi: the listing need not wait.
+    void runRefused();
 
 private:
     void dispatchOverUsb(const QString &path);
@@ -109,8 +100,16 @@ private:
     void expire(const QString &hint);
     void onReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    const ConnectionState &m_connection;
+    const LinkSettings &m_settings;
+    const XModemTransfer &m_transfer;
+    const ReceivePath &m_receive;
+    SdOperationOwner &m_sdOwner;
+    UploadSessions &m_sessions;
+    WifiChannel &m_wifiChannel;
+    UsbCommandQueue *m_usbQueue;
+    HttpCommandQueue *m_httpQueue;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
     PlotStartAttempt m_attempt;
     quint64 m_counter = 0;

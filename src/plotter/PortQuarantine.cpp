@@ -3,18 +3,30 @@
 #include <algorithm>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/LinkSettings.h"
+#include "plotter/LinkTrace.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/ProbeFsm.h"
+#include "plotter/UsbLink.h"
+#include "plotter/UsbSetupReadiness.h"
 
 namespace rv::plotter {
 
 using Code = ConnectionError::Code;
 
-PortQuarantine::PortQuarantine(std::unique_ptr<Link> link)
-    : m_link(std::move(link))
+PortQuarantine::PortQuarantine(const UsbLink &usb, ProbeFsm &probe, const LinkSettings &settings,
+    const UsbSetupReadiness &readiness, MachineControl &control, const LinkTrace &trace, QObject *parent)
+    : QObject(parent)
+    , m_usb(usb)
+    , m_probe(probe)
+    , m_settings(settings)
+    , m_readiness(readiness)
+    , m_control(control)
+    , m_trace(trace)
 {
     m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { onTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, &PortQuarantine::onTimer);
 }
 
 PortQuarantine::~PortQuarantine()
@@ -31,17 +43,17 @@ int PortQuarantine::delayMs(int spent) const
 
 void PortQuarantine::setAside(Kind kind)
 {
-    const QString port = m_link->currentPort();
-    m_link->withdrawRestartConsent();
+    const QString port = m_usb.port();
+    m_control.withdrawRestartConsent();
     m_ports.insert(port);
     if (kind == Kind::InputDead)
         m_inputDeadPorts.insert(port);
     const int spent = m_retries.value(port, 0);
-    m_link->trace(QStringLiteral("probeQuarantined"),
+    m_trace.trace(QStringLiteral("Transport"), QStringLiteral("probeQuarantined"),
         {{QStringLiteral("port"), port}, {QStringLiteral("retriesSpent"), spent}});
 
     const bool known = m_knownPlotterPorts.contains(port);
-    const Code mutedCode = m_link->resetSpent() ? Code::ProbeRecoveryFailed : Code::ProbeQuarantined;
+    const Code mutedCode = m_usb.resetSpent() ? Code::ProbeRecoveryFailed : Code::ProbeQuarantined;
     Code code;
     QString detail;
     if (kind == Kind::InputDead) {
@@ -58,7 +70,7 @@ void PortQuarantine::setAside(Kind kind)
         qCInfo(logNetworking).noquote()
             << "Plotter on port" << port << "— stopped responding, quarantined (will keep re-probing)";
     } else {
-        const bool answered = m_link->probe().bytesSeen() > 0;
+        const bool answered = m_probe.bytesSeen() > 0;
         code = answered ? Code::ProbeNonPlotter : mutedCode;
         detail = answered ? QStringLiteral("%1: device answered but is not a plotter")
                           : QStringLiteral("%1: device stayed mute to identification");
@@ -67,19 +79,18 @@ void PortQuarantine::setAside(Kind kind)
     }
     // One error per port until the retry counts are cleared.
     if (spent == 0)
-        m_link->reportError(int(code), detail.arg(port));
+        Q_EMIT errorFound(int(code), detail.arg(port));
 
-    m_link->closeSetAsidePort();
+    Q_EMIT portSetAside(port);
 
-    if (m_link->autoConnectAllowed() && !m_link->heldForFirmwareUpdate() && kind != Kind::InputDead
-        && !m_sweepActive) {
+    if (m_settings.usbAutoConnect() && !m_readiness.held() && kind != Kind::InputDead && !m_sweepActive) {
         const int delay = delayMs(spent);
         qCInfo(logNetworking).noquote()
             << "Quarantine re-probe armed for" << port << "in" << delay << "ms (spent" << spent << "/"
             << m_tuning.quarantineRetryLimit << ")";
         m_timer.start(delay);
     }
-    m_link->probe().reset();
+    m_probe.reset();
     if (m_sweepActive)
         sweepNext();
 }
@@ -101,7 +112,7 @@ void PortQuarantine::forget(const QString &port)
 
 void PortQuarantine::onTimer()
 {
-    if (m_link->heldForFirmwareUpdate())
+    if (m_readiness.held())
         return;
     QStringList ports;
     for (const QString &port : std::as_const(m_ports)) {
@@ -124,27 +135,27 @@ void PortQuarantine::retryAll()
     ports.sort();
     qCInfo(logNetworking).noquote() << "Retry requested — re-probing quarantined ports:"
                                     << ports.join(QLatin1Char(' '));
-    m_link->resumeWatching();
+    Q_EMIT watchingWanted();
     startSweep(ports);
 }
 
 void PortQuarantine::startSweep(const QStringList &ports)
 {
     // An interrupted re-probe counts as failed.
-    const QString current = m_link->currentPort();
-    if (m_sweepActive && m_link->probe().state() == ProbeFsm::Probing && !current.isEmpty())
+    const QString current = m_usb.port();
+    if (m_sweepActive && m_probe.state() == ProbeFsm::Probing && !current.isEmpty())
         m_ports.insert(current);
     m_timer.stop();
     m_sweepQueue = ports;
     m_sweepActive = true;
-    m_link->probe().reset();
+    m_probe.reset();
     sweepNext();
 }
 
 void PortQuarantine::sweepNext()
 {
     while (!m_sweepQueue.isEmpty()) {
-        if (m_link->probe().state() != ProbeFsm::Idle) {
+        if (m_probe.state() != ProbeFsm::Idle) {
             // Another probe runs or holds its verdict: the rest wait for the next sweep.
             for (const QString &port : std::as_const(m_sweepQueue))
                 m_ports.insert(port);
@@ -159,9 +170,9 @@ void PortQuarantine::sweepNext()
             m_retries.insert(port, ++spent);
         qCInfo(logNetworking).noquote() << "Quarantine re-probe: re-probing" << port << "(spent" << spent
                                         << "/" << m_tuning.quarantineRetryLimit << ")";
-        m_link->reprobe(port);
+        Q_EMIT reprobeWanted(port);
         // Not opened: go on with the next port; otherwise its verdict does.
-        if (m_link->probe().state() != ProbeFsm::Idle)
+        if (m_probe.state() != ProbeFsm::Idle)
             return;
     }
     finishSweep();
@@ -170,7 +181,7 @@ void PortQuarantine::sweepNext()
 void PortQuarantine::finishSweep()
 {
     m_sweepActive = false;
-    if (m_ports.isEmpty() || !m_link->autoConnectAllowed() || m_link->heldForFirmwareUpdate())
+    if (m_ports.isEmpty() || !m_settings.usbAutoConnect() || m_readiness.held())
         return;
     int delay = m_tuning.quarantineMaxMs;
     bool any = false;

@@ -1,56 +1,41 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
-
-#include <memory>
 
 #include "plotter/LinkTuning.h"
 
 namespace rv::plotter {
 
+class LinkSettings;
+class LinkTrace;
+class MachineControl;
 class ProbeFsm;
+class UsbLink;
+class UsbSetupReadiness;
 
 // The USB ports set aside after failing identification: why each was set
 // aside, the ports known to have been a plotter, the re-probes spent on each,
 // and the sweep that re-probes them one at a time on a growing delay.
-class PortQuarantine
+class PortQuarantine : public QObject
 {
+    Q_OBJECT
+
 public:
     // Why a port is set aside: it answered nothing useful, or it talks but
     // does not listen (only unplugging clears that).
     enum class Kind { Unresponsive, InputDead };
 
-    // What the quarantine reads of the USB link and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // The port being identified or in use; empty when none.
-        virtual QString currentPort() const = 0;
-        virtual ProbeFsm &probe() const = 0;
-        // The controller reset of the current port was already tried.
-        virtual bool resetSpent() const = 0;
-        virtual bool autoConnectAllowed() const = 0;
-        // An outside updater holds the port for a firmware update.
-        virtual bool heldForFirmwareUpdate() const = 0;
-        virtual void withdrawRestartConsent() = 0;
-        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
-        virtual void reportError(int code, const QString &detail) = 0;
-        // Closes the port set aside and forgets what was learnt of it.
-        virtual void closeSetAsidePort() = 0;
-        // Opens and identifies the port again, as a newly attached one.
-        virtual void reprobe(const QString &port) = 0;
-        // The port watcher listens again, if the link wants it to.
-        virtual void resumeWatching() = 0;
-    };
-
-    explicit PortQuarantine(std::unique_ptr<Link> link);
-    ~PortQuarantine();
+    // The port set aside is the USB link's current one; a port set aside
+    // withdraws the consent to restart its controller.
+    PortQuarantine(const UsbLink &usb, ProbeFsm &probe, const LinkSettings &settings,
+        const UsbSetupReadiness &readiness, MachineControl &control, const LinkTrace &trace,
+        QObject *parent = nullptr);
+    ~PortQuarantine() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
 
@@ -71,13 +56,28 @@ public:
     QSet<QString> ports() const { return m_ports; }
     QSet<QString> inputDeadPorts() const { return m_inputDeadPorts; }
 
+Q_SIGNALS:
+    // Reported once per port until the retry counts are cleared.
+    void errorFound(int code, QString detail);
+    // The link closes the port and forgets what was learnt of it.
+    void portSetAside(QString port);
+    // Opens and identifies the port again, as a newly attached one.
+    void reprobeWanted(QString port);
+    // The port watcher listens again, if the link wants it to.
+    void watchingWanted();
+
 private:
     int delayMs(int spent) const;
     void startSweep(const QStringList &ports);
     void finishSweep();
     void onTimer();
 
-    const std::unique_ptr<Link> m_link;
+    const UsbLink &m_usb;
+    ProbeFsm &m_probe;
+    const LinkSettings &m_settings;
+    const UsbSetupReadiness &m_readiness;
+    MachineControl &m_control;
+    const LinkTrace &m_trace;
     LinkTuning m_tuning;
     QSet<QString> m_ports;
     QSet<QString> m_knownPlotterPorts;

@@ -7,10 +7,16 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/FirmwareLine.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/LinkClock.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PeerText.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/UploadVerifier.h"
 
 namespace rv::plotter {
 
@@ -25,12 +31,17 @@ QString fileId(const QString &name)
 
 }  // namespace
 
-ReceivePath::ReceivePath(std::unique_ptr<Link> link, const LinkTuning &tuning, QObject *parent)
+ReceivePath::ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware,
+    const LinkTrace &trace, const LinkClock &clock, const LinkTuning &tuning, QObject *parent)
     : QObject(parent)
-    , m_linkOwner(std::move(link))
-    , m_link(*m_linkOwner)
+    , m_connection(connection)
+    , m_firmware(firmware)
+    , m_trace(trace)
+    , m_clock(clock)
     , m_tuning(tuning)
 {
+    m_rebootTimer.setSingleShot(true);
+    connect(&m_rebootTimer, &QTimer::timeout, this, &ReceivePath::rebootPollDue);
     m_progressHoldTimer.setSingleShot(true);
     m_idleCardCheckTimer.setSingleShot(true);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
@@ -52,6 +63,7 @@ void ReceivePath::setTuning(const LinkTuning &tuning)
 
 void ReceivePath::stopTimers()
 {
+    m_rebootTimer.stop();
     m_idleCardCheckTimer.stop();
     m_progressHoldTimer.stop();
     m_progressRefreshTimer.stop();
@@ -71,7 +83,7 @@ QString ReceivePath::sdFileTypeTag(const QString &path)
 
 void ReceivePath::takeUsbData(const QByteArray &data)
 {
-    m_link.noteUsbInbound();
+    Q_EMIT usbInbound();
     take(data, Usb);
 }
 
@@ -109,16 +121,16 @@ void ReceivePath::take(const QByteArray &data, LinkTransport transport)
 void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
 {
     const FirmwareLine parsed = classifyFirmwareLine(line, 0);
-    if (transport == Usb && m_link.usbBootQuiet() && parsed.kind != FirmwareLineKind::Unrecognised) {
-        // Application output ends the boot; ROM noise of a rebooting
+    if (transport == Usb && parsed.kind != FirmwareLineKind::Unrecognised) {
+        // Application output ends a boot quiet; ROM noise of a rebooting
         // controller keeps the hold.
         const bool romNoise = parsed.kind == FirmwareLineKind::BootBanner && !line.startsWith("Grbl ");
         if (!romNoise)
-            m_link.clearUsbBootQuiet("app output");
+            Q_EMIT usbAppOutputSeen();
     }
     switch (parsed.kind) {
     case FirmwareLineKind::FirmwareVersion:
-        m_link.firmwareVersionSeen(parsed.version, transport);
+        m_firmware.reported(parsed.version, transport);
         break;
     case FirmwareLineKind::PauseInstruction:
         if (parsed.text != m_pauseInstruction) {
@@ -141,28 +153,26 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
         break;
     case FirmwareLineKind::FileStopped:
         clearPauseInstruction();
-        m_link.cardJobStopped();
+        Q_EMIT cardJobStopped();
         break;
     case FirmwareLineKind::RunFileClosed:
         clearPauseInstruction();
         requestStatusReport(transport);
         break;
     case FirmwareLineKind::HomingBeforeRun:
-        m_link.plotStarter().onHomingBeforeRun(parsed.text);
+        Q_EMIT homingBeforeRun(parsed.text);
         break;
     case FirmwareLineKind::RunningAfterHoming:
-        m_link.plotStarter().onRunningAfterHoming(parsed.text);
+        Q_EMIT runningAfterHoming(parsed.text);
         break;
     case FirmwareLineKind::OpenAfterHomingFailed:
         qCWarning(logNetworking).noquote()
-            << "firmware: " + peerTextForLog(m_link.redact(QString::fromUtf8(line)));
-        m_link.plotStarter().onCannotOpenAfterHoming(parsed.text);
+            << "firmware: " + peerTextForLog(m_trace.redact(QString::fromUtf8(line)));
+        Q_EMIT openAfterHomingFailed(parsed.text);
         break;
     case FirmwareLineKind::FileJobSucceeded: {
         clearPauseInstruction();
-        const PlotStarter &starter = m_link.plotStarter();
-        if (starter.attempt().attemptId != 0 && m_currentSdFile == starter.attempt().path)
-            m_link.settlePlotStarted();
+        Q_EMIT cardFileRunning(m_currentSdFile);
         Q_EMIT plotSucceeded(m_currentSdFile);
         if (!m_currentSdFile.isEmpty())
             setCurrentSdFile(QString());
@@ -171,7 +181,7 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
     case FirmwareLineKind::FirmwareError:
         if (const auto code = ConnectionError::fromFirmwareError(parsed.number);
             code && !parsed.unsupportedCommand) {
-            m_link.reportConnectionError(int(*code), m_link.redact(QString::fromUtf8(line)));
+            Q_EMIT firmwareErrorFound(int(*code), m_trace.redact(QString::fromUtf8(line)));
         }
         // It also ends the queued command it answers.
         handleReplyLine(line, transport);
@@ -179,23 +189,23 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
     case FirmwareLineKind::AlarmLine:
         if (const auto code = ConnectionError::fromAlarm(parsed.number)) {
             const QString rest = QString::fromUtf8(line.mid(6)).trimmed();
-            m_link.reportConnectionError(int(*code), m_link.redact(rest));
+            Q_EMIT firmwareErrorFound(int(*code), m_trace.redact(rest));
         }
         // Any alarm stops a pending plot start, even one without a code of its own.
         if (parsed.number >= 0)
-            m_link.plotStarter().onHomingAlarm(parsed.number);
+            Q_EMIT alarmLine(parsed.number);
         break;
     case FirmwareLineKind::BootBanner:
         handleBootBanner(line, transport);
         break;
     case FirmwareLineKind::UploadEnd:
-        m_link.firmwareUploadEnded();
+        Q_EMIT firmwareUploadEnded();
         break;
     case FirmwareLineKind::UploadNoSpace:
-        m_link.firmwareUploadRefused(true, QString());
+        Q_EMIT firmwareUploadRefused(true, QString());
         break;
     case FirmwareLineKind::UploadSizeMismatch:
-        m_link.firmwareUploadRefused(false, parsed.text);
+        Q_EMIT firmwareUploadRefused(false, parsed.text);
         break;
     case FirmwareLineKind::Unrecognised:
     case FirmwareLineKind::ScanLine:
@@ -210,57 +220,56 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
 
 void ReceivePath::handleReplyLine(const QByteArray &line, LinkTransport transport)
 {
-    if (transport == Usb && m_link.verifyAwaitsFirstReply() && line.trimmed() == "ok") {
-        // The controller's first word after the transfer: the card file is closed.
-        m_link.startDeferredVerify();
+    if (transport == Usb && m_verifier && m_verifier->isDeferred() && line.trimmed() == "ok") {
+        Q_EMIT transferredFileClosed();
         return;
     }
-    m_link.offerLineToHomingWatch(line, transport);
+    Q_EMIT replyLine(line, transport);
     if (transport == Wifi) {
         if (PlotStarter::isWifiRunRefusalLine(line))
-            m_link.plotStarter().onWifiRunRefusal(line);
+            Q_EMIT wifiRunRefusal(line);
         return;
     }
     QByteArray reply = line;
     if (!reply.endsWith('\n'))
         reply.append('\n');
-    m_link.usbReplyLine(reply);
+    Q_EMIT usbReplyLine(reply);
 }
 
 void ReceivePath::handleBootBanner(const QByteArray &line, LinkTransport transport)
 {
     const MachineState before = m_machineState;
     if (transport == Usb && !line.startsWith("Grbl "))
-        m_link.armUsbBootQuiet("ROM / reboot line");
-    if (m_link.expectingReboot()) {
+        Q_EMIT usbBootLineSeen();
+    if (expectingReboot()) {
         // The restart that a command asked for.
         if (before != MachineState::Reboot)
             setMachineState(MachineState::Reboot);
         sendReportIntervalAndQuery();
         return;
     }
-    if (transport == Usb && m_link.usbOpen() && before != MachineState::Unknown
+    if (transport == Usb && m_connection.serialOpen() && before != MachineState::Unknown
         && before != MachineState::Reboot) {
         qCInfo(logNetworking).noquote() << QStringLiteral(
             "machineStatus=Reboot: unexpected FluidNC crash-reboot from boot banner (prior=%1)")
                                                .arg(int(before));
         setMachineState(MachineState::Reboot);
         sendReportIntervalAndQuery();
-        m_link.startRebootPoll();
+        expectReboot();
     }
 }
 
 void ReceivePath::requestStatusReport(LinkTransport transport)
 {
-    if (transport == Usb && m_link.usbOpen() && !m_link.usbQueryHeld())
-        m_link.writeUsbStatusQuery();
+    if (transport == Usb && m_connection.serialOpen())
+        Q_EMIT usbStatusQueryWanted();
 }
 
 void ReceivePath::sendReportIntervalAndQuery()
 {
-    if (!m_link.usbOpen() || m_link.usbQueryHeld())
+    if (!m_connection.serialOpen())
         return;
-    m_link.writeUsbPastBusyGate({QStringLiteral("$Report/Interval=250\n"), QStringLiteral("?\n")});
+    Q_EMIT usbLinesWanted({QStringLiteral("$Report/Interval=250\n"), QStringLiteral("?\n")});
 }
 
 void ReceivePath::handleStatusFrame(const QByteArray &line, LinkTransport transport)
@@ -271,9 +280,9 @@ void ReceivePath::handleStatusFrame(const QByteArray &line, LinkTransport transp
         const QByteArray head = line.left(bar);
         if (head.contains('<')) {
             const QString stateText = QString::fromUtf8(head.mid(1));
-            const MachineState state = m_link.parseMachineState(stateText);
+            const MachineState state = JNetworkManager::parseMachineState(stateText);
             setMachineState(state);
-            m_link.clearConnectionErrorsOf(transport);
+            Q_EMIT transportAlive(transport);
 
             const qsizetype pin = line.indexOf("|Pn:");
             if (pin >= 0) {
@@ -363,15 +372,15 @@ void ReceivePath::setMachineState(MachineState state)
     const MachineState old = m_machineState;
     if (state == old) {
         if (state == MachineState::Idle)
-            m_link.machineStillIdle();
+            Q_EMIT machineStillIdle();
         return;
     }
     m_machineState = state;
     if (isMachineBusy(state))
-        m_link.busyStateReported();
-    m_link.trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
-        {{QStringLiteral("from"), m_link.machineStateWord(old)},
-            {QStringLiteral("to"), m_link.machineStateWord(state)}});
+        Q_EMIT busyStateReported();
+    m_trace.trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
+        {{QStringLiteral("from"), JNetworkManager::machineStateWord(old)},
+            {QStringLiteral("to"), JNetworkManager::machineStateWord(state)}});
 
     if (isMachineBusy(old) != isMachineBusy(state))
         writeReportInterval(isMachineBusy(state));
@@ -383,19 +392,19 @@ void ReceivePath::setMachineState(MachineState state)
         return;
     if (state != MachineState::Idle) {
         if (state == MachineState::Alarm)
-            m_link.plotStarter().onAlarmState();
-        m_link.machineLeftIdle();
+            Q_EMIT alarmEntered();
+        Q_EMIT machineLeftIdle();
         return;
     }
-    m_link.machineBecameIdle();
+    Q_EMIT machineBecameIdle();
 }
 
 void ReceivePath::writeReportInterval(bool busy)
 {
-    if (!m_link.usbOpen())
+    if (!m_connection.serialOpen())
         return;
     // The busy gate would drop this very switch; let it through.
-    m_link.sendUsbPastBusyGate(QStringLiteral("$Report/Interval=%1\n").arg(busy ? 2000 : 250), 10);
+    Q_EMIT usbLinesWanted({QStringLiteral("$Report/Interval=%1\n").arg(busy ? 2000 : 250)});
 }
 
 void ReceivePath::clearPauseInstruction()
@@ -426,9 +435,8 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
     else if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     // The plotter shows the attempt's file running.
-    const PlotStarter &starter = m_link.plotStarter();
-    if (starter.attempt().attemptId != 0 && !name.isEmpty() && name == starter.attempt().path)
-        m_link.settlePlotStarted();
+    if (!name.isEmpty())
+        Q_EMIT cardFileRunning(name);
     if (name == m_currentSdFile)
         return;
 
@@ -436,7 +444,7 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
     m_currentSdFile = name;
     Q_EMIT currentSdFileChanged(name);
     if (old.isEmpty() && !name.isEmpty()) {
-        m_plotStartMs = m_link.nowMs();
+        m_plotStartMs = m_clock.nowMs();
         m_progressRefreshTimer.start(m_tuning.progressRefreshMs);
     } else if (name.isEmpty()) {
         m_plotStartMs = 0;
@@ -445,15 +453,15 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
     Q_EMIT plotProgressDisplayChanged();
 
     if (old.isEmpty() && !name.isEmpty()) {
-        m_link.trace(QStringLiteral("Job"), QStringLiteral("plotStarted"),
+        m_trace.trace(QStringLiteral("Job"), QStringLiteral("plotStarted"),
             {{QStringLiteral("fileId"), fileId(name)}, {QStringLiteral("ext"), sdFileTypeTag(name)}});
         Q_EMIT plotStarted(name);
     } else if (!old.isEmpty() && name.isEmpty()) {
-        m_link.trace(QStringLiteral("Job"), QStringLiteral("plotEnded"),
+        m_trace.trace(QStringLiteral("Job"), QStringLiteral("plotEnded"),
             {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), sdFileTypeTag(old)}});
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
-        m_link.cardJobEnded();
+        Q_EMIT cardJobEnded();
     }
 }
 
@@ -463,7 +471,7 @@ QString ReceivePath::plotProgressText() const
         return {};
     if (m_machineState != MachineState::Run || m_progressHold)
         return QString::number(std::lround(m_drawProgress)) + QLatin1Char('%');
-    qint64 elapsed = m_plotStartMs > 0 ? m_link.nowMs() - m_plotStartMs : 0;
+    qint64 elapsed = m_plotStartMs > 0 ? m_clock.nowMs() - m_plotStartMs : 0;
     if (elapsed < 1000)
         elapsed = 0;
     const qint64 seconds = elapsed / 1000;

@@ -5,9 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
-
-#include <memory>
 
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
@@ -15,76 +12,28 @@
 
 namespace rv::plotter {
 
-class PlotStarter;
+class ConnectionState;
+class DetectedFirmware;
+class LinkClock;
+class LinkTrace;
+class UploadVerifier;
 
 // What comes in from the plotter, over the USB line and the Wi-Fi status
 // channel: lines framed and told apart, status frames read into the machine
 // state, the running card file and its progress with the hold of a fresh
 // percentage, and the idle check that ends a card job the frames stopped
-// naming.
+// naming. It also keeps the expectation of a restart the link asked for.
 class ReceivePath : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the receive path asks of the link it reads.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        virtual qint64 nowMs() const = 0;
-        virtual QString redact(const QString &text) const = 0;
-        virtual void trace(const QString &category, const QString &event, const QVariantMap &fields) = 0;
-        virtual MachineState parseMachineState(const QString &text) const = 0;
-        virtual QString machineStateWord(MachineState state) const = 0;
-
-        // The USB line.
-        virtual void noteUsbInbound() = 0;
-        virtual bool usbOpen() const = 0;
-        virtual bool usbQueryHeld() const = 0;
-        virtual bool usbBootQuiet() const = 0;
-        virtual void armUsbBootQuiet(const char *reason) = 0;
-        virtual void clearUsbBootQuiet(const char *reason) = 0;
-        // A bare status query, past the command queue.
-        virtual void writeUsbStatusQuery() = 0;
-        // Lines written straight to the channel while the busy gate lets everything through.
-        virtual void writeUsbPastBusyGate(const QStringList &lines) = 0;
-        // A command through the one USB writer, past the busy gate.
-        virtual void sendUsbPastBusyGate(const QString &command, int commandType) = 0;
-        // The queued USB command a reply line answers.
-        virtual void usbReplyLine(const QByteArray &reply) = 0;
-
-        // A restart the link asked for is being waited for.
-        virtual bool expectingReboot() const = 0;
-        virtual void startRebootPoll() = 0;
-
-        virtual void firmwareVersionSeen(const QString &version, LinkTransport transport) = 0;
-        virtual void reportConnectionError(int code, const QString &detail) = 0;
-        virtual void clearConnectionErrorsOf(LinkTransport transport) = 0;
-        virtual void firmwareUploadEnded() = 0;
-        virtual void firmwareUploadRefused(bool noSpace, const QString &value) = 0;
-        virtual bool verifyAwaitsFirstReply() const = 0;
-        virtual void startDeferredVerify() = 0;
-        virtual void offerLineToHomingWatch(const QByteArray &line, LinkTransport transport) = 0;
-
-        virtual PlotStarter &plotStarter() = 0;
-        // The pending attempt's file shows running.
-        virtual void settlePlotStarted() = 0;
-        // The controller stopped the card job.
-        virtual void cardJobStopped() = 0;
-        // The running card file is gone.
-        virtual void cardJobEnded() = 0;
-        // The plotter reports a busy state: the listing's hold-off is over.
-        virtual void busyStateReported() = 0;
-        // The new state is known and not Idle.
-        virtual void machineLeftIdle() = 0;
-        // The plotter became Idle.
-        virtual void machineBecameIdle() = 0;
-        // Idle again, as before.
-        virtual void machineStillIdle() = 0;
-    };
-
-    ReceivePath(std::unique_ptr<Link> link, const LinkTuning &tuning, QObject *parent = nullptr);
+    // The firmware version goes to its home; clock gives plot times.
+    ReceivePath(const ConnectionState &connection, DetectedFirmware &firmware, const LinkTrace &trace,
+        const LinkClock &clock, const LinkTuning &tuning, QObject *parent = nullptr);
+    // A verification waiting for the controller's first word after a
+    // transfer takes it; the verifier is built after the receive path.
+    void watch(const UploadVerifier &verifier) { m_verifier = &verifier; }
     ~ReceivePath() override;
 
     void setTuning(const LinkTuning &tuning);
@@ -103,6 +52,12 @@ public:
     void setHomed(bool homed);
     // Report interval 250 ms, and a status query.
     void sendReportIntervalAndQuery();
+
+    // A restart the link asked for: its banner is expected, and the machine
+    // is polled once the wait runs out.
+    void expectReboot() { m_rebootTimer.start(m_tuning.expectedRebootPollMs); }
+    bool expectingReboot() const { return m_rebootTimer.isActive(); }
+    void dropRebootExpectation() { m_rebootTimer.stop(); }
 
     MachineState machineState() const { return m_machineState; }
     QString currentSdFile() const { return m_currentSdFile; }
@@ -131,6 +86,52 @@ Q_SIGNALS:
     void pauseInstructionChanged(QString text);
     void homedChanged(bool homed);
 
+    // What the USB line hears of: data came in, the controller's application
+    // spoke (its boot is over), a ROM or reboot line (it boots).
+    void usbInbound();
+    void usbAppOutputSeen();
+    void usbBootLineSeen();
+    // A bare status query, and lines past the queue and the busy gate, for
+    // the open line unless queries are held.
+    void usbStatusQueryWanted();
+    void usbLinesWanted(QStringList lines);
+    // A reply line, which may refuse a home still waiting for its answer,
+    // and one of the USB line, which may answer the queued command.
+    void replyLine(QByteArray line, rv::plotter::LinkTransport transport);
+    void usbReplyLine(QByteArray reply);
+    void firmwareErrorFound(int code, QString detail);
+    // A status frame came in: the error its link left is cleared.
+    void transportAlive(rv::plotter::LinkTransport transport);
+    void firmwareUploadEnded();
+    void firmwareUploadRefused(bool noSpace, QString value);
+    // The controller's first word after a transfer: the card file is closed.
+    void transferredFileClosed();
+
+    // What bears on a plot start.
+    void homingBeforeRun(QString path);
+    void runningAfterHoming(QString path);
+    void openAfterHomingFailed(QString path);
+    void alarmLine(int code);
+    void alarmEntered();
+    void wifiRunRefusal(QByteArray line);
+    // The plotter shows the card file running, or finished it.
+    void cardFileRunning(QString path);
+
+    // The controller stopped the card job.
+    void cardJobStopped();
+    // The running card file is gone.
+    void cardJobEnded();
+    // The plotter reports a busy state: the listing's hold-off is over.
+    void busyStateReported();
+    // The new state is known and not Idle.
+    void machineLeftIdle();
+    // The plotter became Idle.
+    void machineBecameIdle();
+    // Idle again, as before.
+    void machineStillIdle();
+    // The restart expected did not show its banner in time.
+    void rebootPollDue();
+
 private:
     void dispatchLine(const QByteArray &line, LinkTransport transport);
     void handleStatusFrame(const QByteArray &line, LinkTransport transport);
@@ -142,9 +143,13 @@ private:
     void clearPauseInstruction();
     void onIdleCardCheck();
 
-    const std::unique_ptr<Link> m_linkOwner;
-    Link &m_link;
+    const ConnectionState &m_connection;
+    DetectedFirmware &m_firmware;
+    const UploadVerifier *m_verifier = nullptr;
+    const LinkTrace &m_trace;
+    const LinkClock &m_clock;
     LinkTuning m_tuning;
+    QTimer m_rebootTimer;
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;

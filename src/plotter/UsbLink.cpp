@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
+#include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/ProbeFsm.h"
+#include "plotter/ReceivePath.h"
+#include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
 
@@ -15,11 +20,17 @@ constexpr int kStrikeLimit = 2;
 
 }  // namespace
 
-UsbLink::UsbLink(std::unique_ptr<Link> link, JUSBChannel &channel, ProbeFsm &probe, QObject *parent)
+UsbLink::UsbLink(JUSBChannel &channel, ProbeFsm &probe, ConnectionState &connection,
+    const ReceivePath &receive, const UploadStatus &upload, const JMachineWatcher &watcher,
+    const LinkTrace &trace, QObject *parent)
     : QObject(parent)
-    , m_link(std::move(link))
     , m_channel(channel)
     , m_probe(probe)
+    , m_connection(connection)
+    , m_receive(receive)
+    , m_upload(upload)
+    , m_watcher(watcher)
+    , m_trace(trace)
 {
     m_bootQuietCapTimer.setSingleShot(true);
     connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearBootQuiet("cap expired"); });
@@ -78,21 +89,21 @@ void UsbLink::startFreshProbe(const QString &port)
 {
     // Listeners of serialStatusChanged must not write before the probe runs.
     const bool hold = std::exchange(m_secondWriteHold, true);
-    m_link->setSerialOpen(true);
+    m_connection.setSerialOpen(true);
     m_port = port;
     resetProbeRecovery();
     clearBootQuiet("fresh probe");
 
     // A freshly powered controller prints its boot output first: listen
     // until the port is about two seconds old before asking anything.
-    const qint64 age = m_link->msSincePortAdded(port);
+    const qint64 age = m_watcher.msSincePortAdded(port);
     qint64 window = m_tuning.minListenWindowMs;
     if (age >= 0 && age < m_tuning.listenWindowMs)
         window = std::max<qint64>(m_tuning.listenWindowMs - age, m_tuning.minListenWindowMs);
     m_lastListenWindowMs = int(window);
     startProbe(qint32(window), false, -1, false);
     m_secondWriteHold = hold;
-    m_link->resumeQueueLater();
+    Q_EMIT writesMayResume();
 }
 
 void UsbLink::startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict)
@@ -107,30 +118,31 @@ void UsbLink::startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool
 
 void UsbLink::onProbeAccepted()
 {
-    m_link->trace(QStringLiteral("probeAccepted"), {});
-    m_link->accepted();
+    m_trace.trace(QStringLiteral("Transport"), QStringLiteral("probeAccepted"), {});
+    Q_EMIT accepted();
     resetProbeRecovery();
     clearBootQuiet("probe accepted");
-    if (!m_link->serialOpen())
-        m_link->setSerialOpen(true);
-    m_link->identified();
+    if (!m_connection.serialOpen())
+        m_connection.setSerialOpen(true);
+    Q_EMIT identified();
 }
 
 void UsbLink::onProbeRejected()
 {
     const qint32 bytes = m_probe.bytesSeen();
     const ProbeFsm::RejectReason reason = m_probe.rejectReason();
-    m_link->trace(QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
+    m_trace.trace(
+        QStringLiteral("Transport"), QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
     const bool portOpen = m_channel.isOpen();
     const QString port = m_port;
 
     if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
         if (m_probeInputDeadStrikes++ > 0) {
-            m_link->setAsideInputDead();
+            Q_EMIT setAsideWanted(PortQuarantine::Kind::InputDead);
             return;
         }
         m_reprobePending = true;
-        m_link->setSerialOpen(false);
+        m_connection.setSerialOpen(false);
         qCInfo(logNetworking).noquote()
             << "Probe on" << port << ": output alive, input dead (" << m_probeInputDeadStrikes << "/"
             << kStrikeLimit << ") — strict re-probe, NO reset";
@@ -140,7 +152,7 @@ void UsbLink::onProbeRejected()
         });
         return;
     }
-    const QString cardFile = m_link->runningCardFile();
+    const QString cardFile = m_receive.currentSdFile();
     if (bytes == 0 && portOpen && !cardFile.isEmpty()) {
         // The plotter re-enumerated while it draws from its card and is too
         // busy to answer: it is the known plotter.
@@ -151,10 +163,10 @@ void UsbLink::onProbeRejected()
     }
     if (bytes == 0 && portOpen) {
         if (m_probeMuteStrikes++ == 0) {
-            m_link->reportError(int(ConnectionError::Code::ProbeMute),
+            Q_EMIT errorFound(int(ConnectionError::Code::ProbeMute),
                 QStringLiteral("%1: no response to identification").arg(port));
             m_reprobePending = true;
-            m_link->setSerialOpen(false);
+            m_connection.setSerialOpen(false);
             qCInfo(logNetworking).noquote()
                 << "Probe got 0 bytes on" << port << "— re-probe WITHOUT reset, sustained-mute check ("
                 << m_probeMuteStrikes << "/" << kStrikeLimit << ")";
@@ -165,11 +177,11 @@ void UsbLink::onProbeRejected()
             return;
         }
         if (m_probeResetAttempts == 0) {
-            m_link->recoverUnresponsive();
+            Q_EMIT recoveryWanted();
             return;
         }
     }
-    m_link->setAsideUnresponsive();
+    Q_EMIT setAsideWanted(PortQuarantine::Kind::Unresponsive);
 }
 
 void UsbLink::reprobeAfterRejection(bool strict)
@@ -179,18 +191,18 @@ void UsbLink::reprobeAfterRejection(bool strict)
     if (m_channel.isOpen())
         startProbe(0, false, -1, strict);
     else
-        m_link->setAsideUnresponsive();
+        Q_EMIT setAsideWanted(PortQuarantine::Kind::Unresponsive);
 }
 
 void UsbLink::resetAndReprobe()
 {
     if (!m_channel.isOpen()) {
-        m_link->setAsideUnresponsive();
+        Q_EMIT setAsideWanted(PortQuarantine::Kind::Unresponsive);
         return;
     }
     ++m_probeResetAttempts;
     m_reprobePending = true;
-    m_link->setSerialOpen(false);
+    m_connection.setSerialOpen(false);
     qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_port << "— RUN-mode reset + re-probe ("
                                     << m_probeResetAttempts << "/" << 1 << ")";
     m_channel.pulseReset([this, port = m_port] {
@@ -200,7 +212,7 @@ void UsbLink::resetAndReprobe()
         if (m_channel.isOpen())
             startProbe(0, true, m_tuning.bootHoldMs, false);
         else
-            m_link->setAsideUnresponsive();
+            Q_EMIT setAsideWanted(PortQuarantine::Kind::Unresponsive);
     });
 }
 
@@ -219,7 +231,7 @@ void UsbLink::clearBootQuiet(const char *reason)
     m_bootQuiet = false;
     m_bootQuietCapTimer.stop();
     qCInfo(logNetworking) << "USB boot quiet cleared:" << reason;
-    m_link->resumeQueueLater();
+    Q_EMIT writesMayResume();
 }
 
 void UsbLink::restartLivenessWatch()
@@ -239,14 +251,14 @@ void UsbLink::noteInbound()
 
 void UsbLink::onLivenessTick()
 {
-    if (!m_link->serialOpen()) {
+    if (!m_connection.serialOpen()) {
         m_livenessTimer.stop();
         m_silentPolls = 0;
         m_linkSuspect = false;
         return;
     }
     // A plotter that draws, homes or holds may legitimately stay quiet.
-    if (m_probe.state() == ProbeFsm::Probing || m_link->mayStayQuiet()) {
+    if (m_probe.state() == ProbeFsm::Probing || mayStayQuiet()) {
         m_silentPolls = 0;
         return;
     }
@@ -257,7 +269,7 @@ void UsbLink::onLivenessTick()
     } else {
         ++m_silentPolls;
     }
-    m_link->pollMachine();
+    pollMachine();
     if (m_silentPolls < m_tuning.livenessThreshold)
         return;
 
@@ -267,12 +279,39 @@ void UsbLink::onLivenessTick()
         qCWarning(logNetworking).noquote() << "USB liveness: no inbound data for" << m_silentPolls
                                            << "polls — declaring the link suspect (port" << m_port
                                            << ", last inbound" << lastInbound << "ms ago)";
-        m_link->wentSilent();
+        Q_EMIT wentSilent();
     }
     if (m_probe.state() != ProbeFsm::Probing && m_channel.isOpen()) {
         qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_port;
         startProbe(0, false, -1, false);
     }
+}
+
+bool UsbLink::mayStayQuiet() const
+{
+    return m_connection.transferInProgress() || m_upload.state() == UploadStatus::State::Verifying
+        || isMachineBusy(m_receive.machineState());
+}
+
+void UsbLink::queryStatus()
+{
+    if (!isQueryHeld())
+        m_channel.writeBinary(QByteArrayLiteral("?\n"));
+}
+
+void UsbLink::writeLines(const QStringList &lines)
+{
+    if (isQueryHeld())
+        return;
+    for (const QString &line : lines)
+        m_channel.write(line);
+}
+
+void UsbLink::pollMachine()
+{
+    if (m_connection.transferInProgress() || !m_connection.serialOpen())
+        return;
+    queryStatus();
 }
 
 void UsbLink::suppressAutoConnect()

@@ -4,18 +4,23 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
 
-#include <memory>
 #include <utility>
 
 #include "plotter/LinkTuning.h"
+#include "plotter/PortQuarantine.h"
 
 namespace rv::plotter {
 
+class ConnectionState;
+class JMachineWatcher;
 class JUSBChannel;
+class LinkTrace;
 class ProbeFsm;
+class ReceivePath;
+class UploadStatus;
 
 // The identification of the device on the USB line and what keeps it: the
 // probe with its re-probes after a mute or deaf answer and the one reset
@@ -27,36 +32,12 @@ class UsbLink : public QObject
     Q_OBJECT
 
 public:
-    // What the USB link reads of the link manager and tells it.
-    class Link
-    {
-    public:
-        virtual ~Link() = default;
-        // How long ago the port watcher saw the port appear; negative when unknown.
-        virtual qint64 msSincePortAdded(const QString &port) const = 0;
-        virtual bool serialOpen() const = 0;
-        virtual void setSerialOpen(bool open) = 0;
-        // The command queue may have been freed to write.
-        virtual void resumeQueueLater() = 0;
-        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
-        virtual void reportError(int code, const QString &detail) = 0;
-        // The device proved to be a plotter: before the link forgets its strikes, and after.
-        virtual void accepted() = 0;
-        virtual void identified() = 0;
-        // The card file the plotter draws from; empty when none.
-        virtual QString runningCardFile() const = 0;
-        // A mute plotter earns one controller restart, with consent unless the user waived it.
-        virtual void recoverUnresponsive() = 0;
-        virtual void setAsideUnresponsive() = 0;
-        virtual void setAsideInputDead() = 0;
-        // A transfer, a verification or a busy machine may keep the line quiet.
-        virtual bool mayStayQuiet() const = 0;
-        virtual void pollMachine() = 0;
-        // The liveness watch gave up on the line.
-        virtual void wentSilent() = 0;
-    };
-
-    UsbLink(std::unique_ptr<Link> link, JUSBChannel &channel, ProbeFsm &probe, QObject *parent = nullptr);
+    // The port watcher tells how long a port has been there; the machine
+    // state, the running card file and the upload tell whether the plotter
+    // may stay quiet.
+    UsbLink(JUSBChannel &channel, ProbeFsm &probe, ConnectionState &connection, const ReceivePath &receive,
+        const UploadStatus &upload, const JMachineWatcher &watcher, const LinkTrace &trace,
+        QObject *parent = nullptr);
     ~UsbLink() override;
 
     void setTuning(const LinkTuning &tuning);
@@ -96,7 +77,27 @@ public:
     // Ends an expired suppression.
     bool autoConnectSuppressed();
 
+    // A bare status query, past the command queue, unless queries are held.
+    void queryStatus();
+    // Lines straight to the channel, past the queue and the busy gate, unless queries are held.
+    void writeLines(const QStringList &lines);
+    // The same on the open line, unless a transfer holds it.
+    void pollMachine();
+
     void stopTimers();
+
+Q_SIGNALS:
+    // The command queue may have been freed to write.
+    void writesMayResume();
+    void errorFound(int code, QString detail);
+    // The device proved to be a plotter: before the link forgets its strikes, and after.
+    void accepted();
+    void identified();
+    // A mute plotter earns one controller restart, with consent unless the user waived it.
+    void recoveryWanted();
+    void setAsideWanted(rv::plotter::PortQuarantine::Kind kind);
+    // The liveness watch gave up on the line.
+    void wentSilent();
 
 private:
     void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
@@ -105,9 +106,16 @@ private:
     void reprobeAfterRejection(bool strict);
     void onLivenessTick();
 
-    const std::unique_ptr<Link> m_link;
+    // A transfer, a verification or a busy machine may keep the line quiet.
+    bool mayStayQuiet() const;
+
     JUSBChannel &m_channel;
     ProbeFsm &m_probe;
+    ConnectionState &m_connection;
+    const ReceivePath &m_receive;
+    const UploadStatus &m_upload;
+    const JMachineWatcher &m_watcher;
+    const LinkTrace &m_trace;
     LinkTuning m_tuning;
     QString m_port;
 

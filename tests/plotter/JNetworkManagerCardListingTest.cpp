@@ -1,4 +1,5 @@
 #include "UploadFixture.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdFilesModel.h"
 
 using rv::plotter::JNetworkManager;
@@ -122,6 +123,6 @@ TEST_F(JNetworkManagerCardListing, PlottableFilesAndTraceTagsGoBySuffix)
     EXPECT_TRUE(manager.isPlottableSdPath(QStringLiteral("/sd/JOB.GCODE")));
     EXPECT_TRUE(manager.isPlottableSdPath(QStringLiteral("a.ngc")));
     EXPECT_FALSE(manager.isPlottableSdPath(QStringLiteral("notes.txt")));
-    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("x.NGC")), "ngc");
-    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("x.tar.gz")), "other");
+    EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("x.NGC")), "ngc");
+    EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("x.tar.gz")), "other");
 }

@@ -2,6 +2,7 @@
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStart.h"
 #include "plotter/PortQuarantine.h"
+#include "plotter/ReceivePath.h"
 #include "plottersim/BootOutput.h"
 
 using rv::plotter::JNetworkManager;
@@ -100,7 +101,7 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
             QStringLiteral("The plot was cancelled before the plot start could be confirmed."), false}));
     EXPECT_EQ(stateAtSettle, rv::plotter::MachineState::Idle) << "settled before the cancel byte";
     EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Reboot);
-    EXPECT_TRUE(manager.isExpectingReboot());
+    EXPECT_TRUE(manager.receivePath().expectingReboot());
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kMachineControlWaitMs));
@@ -259,11 +260,11 @@ TEST_F(JNetworkManagerMachineControl, RebootWhileBusyWarnsOfTheJobAndADeclineSen
     EXPECT_EQ(asked.at(0).at(0).toString(), "Reboot plotter?");
     EXPECT_EQ(asked.at(0).at(1).toString(),
         "The plotter is busy (running, paused, or homing). Rebooting now will abort the job in progress.");
-    EXPECT_EQ(manager.pendingRestartKind(), int(JNetworkManager::RestartKind::UserReboot));
+    EXPECT_EQ(manager.machineControl().pendingRestartKind(), int(JNetworkManager::RestartKind::UserReboot));
 
     const qsizetype before = trimmedSimLines().size();
     manager.declinePendingRestart();
-    EXPECT_EQ(manager.pendingRestartKind(), -1);
+    EXPECT_EQ(manager.machineControl().pendingRestartKind(), -1);
     // A second answer finds no question left.
     manager.confirmPendingRestart();
     QTest::qWait(300);

@@ -277,7 +277,7 @@ TEST(JNetworkManagerNames, StatesAndFileKinds)
     EXPECT_EQ(JNetworkManager::parseMachineState(QStringLiteral("Sleep")), MachineState::Unknown);
     EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Home), "Homing");
     EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Door), "Door");
-    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("jobs/A.NGC")), "ngc");
-    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("backup.tar.gz")), "other");
-    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("v1.2/README")), "other");
+    EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("jobs/A.NGC")), "ngc");
+    EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("backup.tar.gz")), "other");
+    EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("v1.2/README")), "other");
 }

@@ -4,6 +4,7 @@
 #include "LinkManagerFixture.h"
 #include "ScriptedPortSource.h"
 #include "ShortProbeDurations.h"
+#include "plotter/MachineControl.h"
 #include "plotter/PortQuarantine.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/UsbLink.h"
@@ -248,7 +249,8 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     if (!automatic) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return consent.size() == 1; }, kWaitMs));
         EXPECT_EQ(consent.at(0).at(0).toString(), "Plotter not responding");
-        EXPECT_EQ(manager.pendingRestartKind(), int(JNetworkManager::RestartKind::UnresponsiveRecovery));
+        EXPECT_EQ(manager.machineControl().pendingRestartKind(),
+            int(JNetworkManager::RestartKind::UnresponsiveRecovery));
         EXPECT_EQ(manager.connectionUiState(), "connecting");
         if (c.answer == ConsentAnswer::Confirm)
             manager.confirmPendingRestart();
@@ -262,7 +264,7 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     EXPECT_EQ(codes(), (QList<int> {201, c.finalCode}));
     EXPECT_EQ(detailOf(c.finalCode), port + ": device stayed mute to identification");
     EXPECT_FALSE(manager.isUsbLinkOpen());
-    EXPECT_EQ(manager.pendingRestartKind(), -1);
+    EXPECT_EQ(manager.machineControl().pendingRestartKind(), -1);
     // An answered question closes itself; an unanswered one is withdrawn.
     EXPECT_EQ(dismissed.size(), c.answer == ConsentAnswer::None ? 1 : 0);
     EXPECT_TRUE(manager.portQuarantine().isTimerActive());
