@@ -79,6 +79,24 @@ protected:
         return texts;
     }
 
+    // Starts over from a queue folder holding one job whose upload p.gcode
+    // awaits its plot press, as an earlier run left it; the queue is not made.
+    QUuid restartWithUploadAwaitingPlot(bool checkPending)
+    {
+        queue.reset();
+        toasts.clear();
+        QDir(root()).removeRecursively();
+        auto saved = savedJob(JobState::AwaitingPlot, Kind::GCodeUpload);
+        saved->jobName = QStringLiteral("p.gcode");
+        saved->gcodePath = QStringLiteral("p.gcode");
+        saved->uploadedSdFileName = QStringLiteral("p.gcode");
+        saved->requiresManualPlot = true;
+        saved->uploadCheckPending = checkPending;
+        writeFolder(*saved);
+        writeIndex({saved->idString()});
+        return saved->id;
+    }
+
     plottersim::MachineController machine {sim, controller};
 };
 
@@ -175,28 +193,18 @@ TEST_F(QueueUploadPlot, AnUploadWhoseCheckIsDueIsCheckedOnTheCardBeforeItPlots)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        queue.reset();
-        toasts.clear();
-        QDir(root()).removeRecursively();
+        const QUuid savedId = restartWithUploadAwaitingPlot(true);
         controller.card().remove(QStringLiteral("p.gcode"));
         if (c.onCard)
             controller.card().storeFile(QStringLiteral("p.gcode"), *c.onCard);
         controller.cardChanged();
-        auto saved = savedJob(JobState::AwaitingPlot, Kind::GCodeUpload);
-        saved->jobName = QStringLiteral("p.gcode");
-        saved->gcodePath = QStringLiteral("p.gcode");
-        saved->uploadedSdFileName = QStringLiteral("p.gcode");
-        saved->requiresManualPlot = true;
-        saved->uploadCheckPending = true;
-        writeFolder(*saved);
-        writeIndex({saved->idString()});
         const qsizetype linesBefore = sim.log().entries().size();
 
         queue = makeQueue();
         queue->setNetworkManager(&manager);
         queue->setSettings(&settings);
         start();
-        queue::RvVantorJob *job = queue->jobById(saved->id);
+        queue::RvVantorJob *job = queue->jobById(savedId);
         ASSERT_TRUE(job);
         ASSERT_TRUE(job->uploadCheckPending) << "kept across the restart";
         queue->plotAwaitingNow(job->id);
@@ -231,20 +239,10 @@ TEST_F(QueueUploadPlot, AJobAwaitingItsPlotHoldsANewUploadOnlyWhileItsCardCheckR
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        queue.reset();
-        toasts.clear();
-        QDir(root()).removeRecursively();
+        const QUuid savedId = restartWithUploadAwaitingPlot(c.checkPending);
         controller.card().remove(QStringLiteral("u.gcode"));
         controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
         controller.cardChanged();
-        auto saved = savedJob(JobState::AwaitingPlot, Kind::GCodeUpload);
-        saved->jobName = QStringLiteral("p.gcode");
-        saved->gcodePath = QStringLiteral("p.gcode");
-        saved->uploadedSdFileName = QStringLiteral("p.gcode");
-        saved->requiresManualPlot = true;
-        saved->uploadCheckPending = c.checkPending;
-        writeFolder(*saved);
-        writeIndex({saved->idString()});
         queue = makeQueue();
         // Heard before the queue hears them.
         QStringList order;
@@ -266,7 +264,7 @@ TEST_F(QueueUploadPlot, AJobAwaitingItsPlotHoldsANewUploadOnlyWhileItsCardCheckR
         EXPECT_TRUE(toastTexts().contains("Upload complete: u.gcode")) << qPrintable(toastTexts().join('|'));
         EXPECT_EQ(order, c.checkPending ? QStringList({"checked 0", "upload started"})
                                         : QStringList({"upload started"}));
-        EXPECT_EQ(queue->jobById(saved->id)->state, JobState::AwaitingPlot);
+        EXPECT_EQ(queue->jobById(savedId)->state, JobState::AwaitingPlot);
     }
 }
 
