@@ -10,6 +10,11 @@ namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
 
+namespace rv::tools {
+class RvToolAssignmentManager;
+class RvToolLibrary;
+}  // namespace rv::tools
+
 namespace rv::document {
 
 // What the concerns of the open document read besides its pages: the
@@ -24,6 +29,10 @@ public:
     // Null until start-up hands them over.
     rv::settings::JSettings *settings() const { return m_settings; }
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
+    // The tools the document's keys are assigned to; arrives with the settings.
+    rv::tools::RvToolLibrary *toolLibrary() const { return m_toolLibrary; }
+    void setToolLibrary(rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
+    rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // The identity of the document loaded as the live one.
     const QString &docId() const { return m_docId; }
@@ -53,6 +62,7 @@ public:
 
 private:
     rv::settings::JSettings *m_settings = nullptr;
+    rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     QString m_docId;
     QString m_inputFile = QStringLiteral("Unassigned");
     std::int32_t m_sourceKind = DocumentKinds::SvgFile;

@@ -37,7 +37,6 @@
 #include "settings/JSettings.h"
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
-#include "tools/RvToolLibrary.h"
 
 namespace rv::document {
 
@@ -84,12 +83,6 @@ DocumentReload::~DocumentReload() = default;
 LayoutHistory *DocumentReload::layoutHistory() const
 {
     return m_controller.layoutHistory();
-}
-
-rv::tools::RvToolAssignmentManager *DocumentReload::assignments() const
-{
-    rv::tools::RvToolLibrary *library = m_controller.toolLibrary();
-    return library ? library->toolAssignmentManager() : nullptr;
 }
 
 int DocumentReload::pageCount() const
@@ -313,7 +306,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     const bool wasReplacing = m_pages.replacingDocuments();
     m_pages.setReplacingDocuments(true);
     m_pageSwitch.syncActiveGroupingOrder();
-    rv::tools::RvToolAssignmentManager *manager = assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     std::optional<std::array<QStringList, 3>> orders;
     if (manager)
         orders = std::array {

@@ -124,7 +124,6 @@ private:
 
     // The layout history is made after the reload: it is asked for when needed.
     LayoutHistory *layoutHistory() const;
-    rv::tools::RvToolAssignmentManager *assignments() const;
 
     svgConverter &m_controller;
     const LiveDocument m_live;

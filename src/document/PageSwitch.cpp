@@ -30,7 +30,6 @@
 #include "settings/JSettings.h"
 #include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
-#include "tools/RvToolLibrary.h"
 
 namespace rv::document {
 
@@ -91,12 +90,6 @@ void PageSwitch::attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowP
 QByteArray PageSwitch::contentDigestFor(const QString &docId) const
 {
     return m_controller.contentDigestFor(docId);
-}
-
-rv::tools::RvToolAssignmentManager *PageSwitch::assignmentManager() const
-{
-    rv::tools::RvToolLibrary *library = m_controller.toolLibrary();
-    return library ? library->toolAssignmentManager() : nullptr;
 }
 
 void PageSwitch::noteUserInteraction()

@@ -105,7 +105,6 @@ private:
     // Loads the page's source into the controller, as that page's document.
     void loadPageSource(const PageSnapshot &page);
     QByteArray contentDigestFor(const QString &docId) const;
-    rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Loads an empty page's source and replaces the page by a record of the
     // result that keeps its identity and placement.

@@ -42,7 +42,7 @@ void PageSwitch::applyAssignmentsToAllPages()
         return;
     const int count = int(pages.size());
     syncActiveGroupingOrder();
-    rv::tools::RvToolAssignmentManager *manager = assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (manager) {
         // A key only other pages have would otherwise take a tool the active page never showed.
         const int strategy = manager->getGroupingStrategy();

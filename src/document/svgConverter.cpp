@@ -257,16 +257,16 @@ void svgConverter::setColorMap(rv::tools::ColorMap *colorMap)
 
 void svgConverter::setToolLibrary(rv::tools::RvToolLibrary *toolLibrary)
 {
-    if (d->toolLibrary)
-        disconnect(this, &svgConverter::groupChanged, d->toolLibrary,
-            &rv::tools::RvToolLibrary::setGroupingStrategy);
-    d->toolLibrary = toolLibrary;
+    if (rv::tools::RvToolLibrary *previous = d->context.toolLibrary())
+        disconnect(
+            this, &svgConverter::groupChanged, previous, &rv::tools::RvToolLibrary::setGroupingStrategy);
+    d->context.setToolLibrary(toolLibrary);
     d->generator.toolLibrary = toolLibrary;
     d->toolSummary->setToolLibrary(toolLibrary);
     d->setupSheet->setToolLibrary(toolLibrary);
-    if (d->toolLibrary)
-        connect(this, &svgConverter::groupChanged, d->toolLibrary,
-            &rv::tools::RvToolLibrary::setGroupingStrategy);
+    if (toolLibrary)
+        connect(
+            this, &svgConverter::groupChanged, toolLibrary, &rv::tools::RvToolLibrary::setGroupingStrategy);
 }
 
 void svgConverter::setAppVersion(const QString &version)
@@ -584,7 +584,7 @@ rv::tools::ColorMap *svgConverter::colorMap() const
 
 rv::tools::RvToolLibrary *svgConverter::toolLibrary() const
 {
-    return d->toolLibrary;
+    return d->context.toolLibrary();
 }
 
 rv::settings::VersionManager *svgConverter::versionManager() const

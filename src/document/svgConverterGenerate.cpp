@@ -229,7 +229,7 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     job.machine = rv::settings::savedPlotterVersion();
     job.settings = d->context.settings();
     job.versionManager = d->versionManager;
-    job.toolLibrary = d->toolLibrary;
+    job.toolLibrary = d->context.toolLibrary();
     job.grouping = d->group;
     // The one place the key list's texts become the numbers the generator compares.
     const CollectionModelManager *model = activeCollectionModel();

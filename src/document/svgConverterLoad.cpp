@@ -640,7 +640,7 @@ DocumentLoader &svgConverter::documentLoader() const
 
 rv::tools::RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
 {
-    return toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
+    return context.assignmentManager();
 }
 
 void svgConverter::applySkipMasks()

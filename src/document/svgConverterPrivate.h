@@ -158,7 +158,6 @@ struct svgConverter::Private
     // Not owned; set once during start-up.
     rv::renderer::BezierGrouping *grouping = nullptr;
     rv::tools::ColorMap *colorMap = nullptr;
-    rv::tools::RvToolLibrary *toolLibrary = nullptr;
     rv::settings::VersionManager *versionManager = nullptr;
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.

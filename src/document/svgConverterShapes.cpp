@@ -184,7 +184,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
 
         std::uint32_t display = rgb;
         if (toolColors)
-            display = toolDisplayColor(d->toolLibrary, manager,
+            display = toolDisplayColor(d->context.toolLibrary(), manager,
                 strategyKey(toolStrategy, colorKey, shape->layerId, shape->groupNumber), rgb);
 
         for (rvsvgcore::NSVGpath *path = shape->paths; path; path = path->next) {

@@ -78,7 +78,7 @@ int svgConverter::fillUnassignedKeys(bool force)
     if (!manager)
         return 0;
     const QList<rv::tools::RvTool *> tools
-        = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<rv::tools::RvTool *>();
+        = d->context.toolLibrary() ? d->context.toolLibrary()->fillToolsInOrder() : QList<rv::tools::RvTool *>();
     if (tools.isEmpty()) {
         qCInfo(rv::tools::logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
         if (force)
