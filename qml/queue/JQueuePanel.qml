@@ -127,8 +127,8 @@ ScrollView {
             }
         }
         // A positioner, not the layout, holds the repeated rows: Qt 6.4's
-        // layouts keep a row the repeater destroyed while the page was hidden
-        // and crash when the page shows again.
+        // layouts lay out a row the repeater already deleted when their size
+        // changes before the next frame (this page shown by its tab) and crash.
         Column {
             Layout.fillWidth: true
             Layout.leftMargin: 16
@@ -172,8 +172,8 @@ ScrollView {
             }
         }
         // A positioner, not the layout, holds the repeated rows: Qt 6.4's
-        // layouts keep a row the repeater destroyed while the page was hidden
-        // and crash when the page shows again.
+        // layouts lay out a row the repeater already deleted when their size
+        // changes before the next frame (this page shown by its tab) and crash.
         Column {
             Layout.fillWidth: true
             Layout.leftMargin: 16
