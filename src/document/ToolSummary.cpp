@@ -11,6 +11,7 @@
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfig.h"
 #include "settings/PlotterVersion.h"
 #include "settings/UnitFormatter.h"
 #include "text_engine/DurationText.h"
@@ -77,11 +78,10 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
     if (!tool)
         return {};
     const bool useInches = !m_settings || !m_settings->unitsInMM();
-    const int machine = rv::settings::savedPlotterVersion();
-    const bool degrees = machine == 4 || machine == 5;
-    const QString axis = machine == 4 ? QStringLiteral("AB")
-        : machine == 5                ? QStringLiteral("XA")
-                                      : QStringLiteral("XY");
+    const rv::settings::PlotterConfig &machine
+        = rv::settings::machineFacts(rv::settings::savedPlotterVersion());
+    const bool degrees = machine.drawingSpeedsInDegrees;
+    const QString axis = QString::fromStdString(machine.setupSheetAxisLetters);
 
     const rv::tools::RvColor *color = tool->color();
     const int r = color ? static_cast<int>(color->a()) : 0;
@@ -115,7 +115,7 @@ QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const
     row.insert(QStringLiteral("zAcceleration"),
         rv::settings::UnitFormatter::formatAcceleration(
             static_cast<float>(tool->zAccel()), useInches, false));
-    row.insert(QStringLiteral("showZAccel"), machine != 4 && machine != 11);
+    row.insert(QStringLiteral("showZAccel"), machine.setupSheetShowsZAcceleration);
     row.insert(QStringLiteral("refillDistance"),
         tool->refillDist() > 0
             ? rv::settings::UnitFormatter::formatRefillDistance(tool->refillDist(), useInches)

@@ -208,6 +208,9 @@ public:
     bool plotterPictureOptional = false;  // the preview's options offer "Show Plotter"
     std::string toolTerm = "Tool";  // what the setup sheet calls the tools
     bool mediaSizeInDegrees = false;  // the setup sheet gives the media size in degrees
+    std::string setupSheetAxisLetters = "XY";  // the drawing axes as the setup sheet's tool rows name them
+    bool drawingSpeedsInDegrees = false;  // the drawing axes' feeds and accelerations are in degrees
+    bool setupSheetShowsZAcceleration = true;  // the tool rows give the Z acceleration
     bool rulersInDegrees = false;
 
     std::map<std::string, PlotterParamInfo> paramInfo;

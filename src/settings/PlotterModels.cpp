@@ -186,6 +186,9 @@ Ovoline_Config::Ovoline_Config()
     penMovesVertically = true;
     mediaSizeFamilies = {MediaSizeFamily::Egg};
     motionAxisLetters = "AB";
+    setupSheetAxisLetters = "AB";
+    drawingSpeedsInDegrees = true;
+    setupSheetShowsZAcceleration = false;
     eggPreview = true;
     toolTerm = "Pen";
     mediaSizeInDegrees = true;
@@ -239,6 +242,8 @@ Flaskette_Config::Flaskette_Config()
     firmwareIndexName = "Flaskette";
     motionProfileName = "flaskette";
     motionAxisLetters = "AX";
+    setupSheetAxisLetters = "XA";
+    drawingSpeedsInDegrees = true;
     toolTerm = "Pen";
     rulersInDegrees = true;
     endOfJobMacroId = 1;
@@ -418,6 +423,7 @@ Aquellon_Config::Aquellon_Config()
     hasSetupBlock = false;
     zFieldLabelKind = ZFieldLabelKind::Watercolour;
     penMovesVertically = true;
+    setupSheetShowsZAcceleration = false;
     mediaSizeFamilies = {MediaSizeFamily::Watercolour};
     motionProfileName = "aquellon";
     toolTerm = "Brush";

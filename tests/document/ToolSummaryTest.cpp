@@ -93,7 +93,7 @@ TEST_F(ToolSummaryTest, EggAndBottleMachinesNameTheirAxes)
         bool zAccel;
         const char *unit;
     } cases[] = {{4, "AB Feedrate", false, "°/min"}, {5, "XA Feedrate", true, "°/min"},
-        {1, "XY Feedrate", true, "/min"}};
+        {11, "XY Feedrate", false, "/min"}, {1, "XY Feedrate", true, "/min"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.machine);
         rv::settings::savePlotterVersion(c.machine);

@@ -176,6 +176,8 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(plotterPictureOptional, F, T, T, T, F, F, F, F, F, F, F, F, F),
     ROW(mediaSizeInDegrees, F, F, F, F, T, F, F, F, F, F, F, F, F),
     ROW(rulersInDegrees, F, F, F, F, T, T, F, F, F, F, F, F, F),
+    ROW(drawingSpeedsInDegrees, F, F, F, F, T, T, F, F, F, F, F, F, F),
+    ROW(setupSheetShowsZAcceleration, T, T, T, T, F, T, T, T, T, T, T, F, T),
 };
 
 using S = std::string;
@@ -207,6 +209,7 @@ const std::vector<Row<S>> kTextRows {
     ROW(motionProfileName, "canvero", "canvero", "canvero", "canvero", "ovoline", "flaskette", "canvero",
         "scriveno", "scriveno", "scriveno", "canvero", "aquellon", "canvero"),
     ROW(motionAxisLetters, "XY", "XY", "XY", "XY", "AB", "AX", "XY", "XY", "XY", "XY", "XY", "XY", "XY"),
+    ROW(setupSheetAxisLetters, "XY", "XY", "XY", "XY", "AB", "XA", "XY", "XY", "XY", "XY", "XY", "XY", "XY"),
     ROW(toolTerm, "Tool", "Tool", "Tool", "Tool", "Pen", "Pen", "Tool", "Tool", "Pen", "Tool", "Tool",
         "Brush", "Tool"),
 };
