@@ -194,13 +194,12 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         svg = result.svg;
     }
 
-    std::shared_ptr<rvsvgcore::NSVGimage> &image = m_image;
     // The page's shapes point into the image about to go.
-    if (PageSnapshot *active = m_pages.active(); active && active->image == image) {
+    if (PageSnapshot *active = m_pages.active(); active && active->image == m_image) {
         active->shapes.clear();
         active->image.reset();
     }
-    image.reset();
+    m_image.reset();
 
     rv::settings::JSettings *settings = m_context.settings();
     rvsvgcore::DocumentTextOptions options;
@@ -222,8 +221,8 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         emit contentDecided(false);
         return;
     }
-    image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
-    const bool hasContent = image->shapes != nullptr;
+    m_image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
+    const bool hasContent = m_image->shapes != nullptr;
     emit contentDecided(hasContent);
     if (!hasContent) {
         // The preview never shows what the document no longer holds.
@@ -241,11 +240,10 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     decidePaging();
 
     if (PageSnapshot *active = m_pages.active()) {
-        const std::shared_ptr<rvsvgcore::NSVGimage> &shown = m_image;
-        active->image = shown;
+        active->image = m_image;
         active->groupNames = layerNamesOf(m_grouping);
         active->shapes.clear();
-        for (rvsvgcore::NSVGshape *shape = shown->shapes; shape; shape = shape->next)
+        for (rvsvgcore::NSVGshape *shape = m_image->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
         if (m_context.textKind() == DocumentKinds::TextDocument && !m_concerns.matrix.hasTable())
             active->resolved = m_concerns.guard.state().lastTextContentResolved;

@@ -13,10 +13,6 @@
 
 #include "document/KeptPageState.h"
 
-namespace rv::tools {
-class RvToolAssignmentManager;
-}  // namespace rv::tools
-
 namespace rv::document {
 
 class ActivePageRender;

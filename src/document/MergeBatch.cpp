@@ -33,7 +33,7 @@ namespace rv::document {
 
 MergeBatch::MergeBatch(svgConverter &controller, LiveDocument live, const MergeRows &rows,
     DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-    const TextDocumentRender &textRender, FlowMatrix &matrix, FlowBackgroundRender &background)
+    const TextDocumentRender &textRender, FlowMatrix &matrix)
     : m_controller(controller)
     , m_live(std::move(live))
     , m_rows(rows)
@@ -43,7 +43,6 @@ MergeBatch::MergeBatch(svgConverter &controller, LiveDocument live, const MergeR
     , m_pageSwitch(pageSwitch)
     , m_textRender(textRender)
     , m_matrix(matrix)
-    , m_background(background)
 { }
 
 MergeBatch::~MergeBatch() = default;
@@ -267,7 +266,7 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     const int count = std::max(1, (end - start + 1) / step);
 
     if (m_pages.mode() == DocumentKinds::FlowMerge) {
-        m_background.rebuildMergeRows(start, count, step);
+        m_background->rebuildMergeRows(start, count, step);
         return;
     }
     if (m_pages.mode() != DocumentKinds::MergeBatch) {

@@ -53,11 +53,16 @@ public:
 
     // The opens are the controller's; the rows' pages fill pages, switched by
     // pageSwitch, and are drawn by textRender; a flow merge's rows are kept by
-    // matrix and laid out again by background.
+    // matrix.
     MergeBatch(svgConverter &controller, LiveDocument live, const MergeRows &rows, DocumentPages &pages,
         DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-        const TextDocumentRender &textRender, FlowMatrix &matrix, FlowBackgroundRender &background);
+        const TextDocumentRender &textRender, FlowMatrix &matrix);
     ~MergeBatch() override;
+
+    // The background render that lays a flow merge's rows out again. It is
+    // made after the batch (it takes the batch), so it meets it once, before
+    // any row range is drawn.
+    void attach(FlowBackgroundRender &background) { m_background = &background; }
 
     // A merge batch from the live document: empty pages for the row groups,
     // the live document the page of its row. Only in single-file mode with
@@ -98,7 +103,7 @@ private:
     PageSwitch &m_pageSwitch;
     const TextDocumentRender &m_textRender;
     FlowMatrix &m_matrix;
-    FlowBackgroundRender &m_background;
+    FlowBackgroundRender *m_background = nullptr;
     bool m_rowRangeRebuildActive = false;
     bool m_previewMergeGuard = false;
     const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;

@@ -9,10 +9,6 @@
 #include <functional>
 #include <memory>
 
-namespace rv::tools {
-class RvToolAssignmentManager;
-}  // namespace rv::tools
-
 namespace rv::document {
 
 class ActivePageRender;

@@ -172,6 +172,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->render = d->makeActivePageRender();
     // Made before the concerns that take it: it meets those it draws pages with now.
     d->pageSwitch->attach(*d->dataMerge, *d->placement, *d->pagination, *d->background, *d->render);
+    d->mergeBatch->attach(*d->background);
     buildReload();
 
     d->makeFileBatch();

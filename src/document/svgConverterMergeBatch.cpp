@@ -48,7 +48,7 @@ void svgConverter::Private::makeMergeBatch()
             [this] { keepOnlyCurrentDocument(); },
             [this](int step) { stepSize = step; },
         },
-        *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *background);
+        *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix);
     const document::MergeBatch *batch = mergeBatch.get();
     QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
     QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);

@@ -397,6 +397,20 @@ TEST_F(FlowDocumentTest, AFlowMergeBuildsOneDocumentPerRowAndFillsNearTheReaderF
     EXPECT_EQ(converter.currentDocNumber(), 5);
 }
 
+// A new row range of a flow merge is laid out again by the background render.
+TEST_F(FlowDocumentTest, ANewRowRangeOfAFlowMergeMakesItsDocumentsAgain)
+{
+    openFlowMerge(10);
+    ASSERT_EQ(converter.documentCount(), 10);
+    settings.setTextDataRowStart(3);
+    settings.setTextDataRowEnd(6);
+    converter.updatePageStateFromRowRange(3, 6);
+    ASSERT_EQ(converter.documentCount(), 4);
+    EXPECT_EQ(document(0).row, 3);
+    EXPECT_EQ(document(3).row, 6);
+    EXPECT_EQ(converter.documentMode(), svgConverter::FlowMerge);
+}
+
 TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToTheReader)
 {
     openFlowMerge(4);
