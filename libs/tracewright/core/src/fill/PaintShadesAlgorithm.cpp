@@ -157,13 +157,16 @@ bool paints(const PaintShadesRun &run, const image::ContourResult &region)
 void paint_regions(PaintShadesRun &run)
 {
     RegionReferences references;
-    std::vector<cv::Rect> boxes;
-    boxes.reserve(run.base.contours.size());
-    for (const image::ContourResult &region : run.base.contours) {
-        const bool painted = paints(run, region);
-        boxes.push_back(painted ? region_box(run, region.label) : cv::Rect());
-        if (painted)
-            references.expect(boxes.back());
+    // Only the painterly strokes share a region's preparation: other modes
+    // need no boxes.
+    const bool shared = run.settings.use_hertzmann_mode;
+    std::vector<cv::Rect> boxes(run.base.contours.size());
+    for (size_t i = 0; shared && i < run.base.contours.size(); ++i) {
+        const image::ContourResult &region = run.base.contours[i];
+        if (paints(run, region)) {
+            boxes[i] = region_box(run, region.label);
+            references.expect(boxes[i]);
+        }
     }
     for (size_t i = 0; i < run.base.contours.size(); ++i) {
         const image::ContourResult &region = run.base.contours[i];
