@@ -123,16 +123,6 @@ void JNetworkManager::Private::buildPortQuarantine()
     });
 }
 
-UsbLink &JNetworkManager::usbLink() const
-{
-    return *d->usb;
-}
-
-PortQuarantine &JNetworkManager::portQuarantine() const
-{
-    return *d->quarantine;
-}
-
 void JNetworkManager::retryQuarantinedPorts()
 {
     d->quarantine->retryAll();
@@ -193,12 +183,13 @@ void JNetworkManager::Private::onUsbLinkIdentified()
 
     if (connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
-        const bool bypass = std::exchange(sendGateBypass, true);
+        const bool bypass = lineGate->bypassed();
+        lineGate->setBypassed(true);
         usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
         usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
         usbChannel.write(QStringLiteral("?\n"));
         usbChannel.write(QStringLiteral("$I\n"));
-        sendGateBypass = bypass;
+        lineGate->setBypassed(bypass);
     }
     if (quarantine->sweepActive())
         quarantine->sweepNext();
@@ -228,7 +219,7 @@ void JNetworkManager::Private::reinitializeUsbPort()
         QTimer::singleShot(tuning.firmwareQueryDelayMs, &q, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(tuning.statusQueryDelayMs, &q, [this] {
         if (connection->serialOpen())
-            q.sendUsbCommand(QStringLiteral("?\n"), 0);
+            lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
     });
 }
 
@@ -244,7 +235,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
             int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
         return;
     }
-    sendUsbCommand(QStringLiteral("$I\n"), 0);
+    d->lineGate->write(QStringLiteral("$I\n"), UsbLineGate::General);
 }
 
 bool JNetworkManager::Private::uploadWaitsForLink() const
@@ -289,7 +280,7 @@ void JNetworkManager::initSerialConnection()
         d->connection->announceSerialOpen();
         QTimer::singleShot(100, this, [this] {
             if (d->connection->serialOpen())
-                sendUsbCommand(QStringLiteral("?\n"), 0);
+                d->lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
         });
         return;
     }
