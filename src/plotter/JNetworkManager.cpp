@@ -127,8 +127,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         return d->wifiChannel->pageId();
     };
 
-    connect(
-        &d->machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
+    connect(&d->machineWatcher, &JMachineWatcher::machineDiscovered, this,
+        [this](const QString &port, JPlotterType, int machineId) { onUsbPortDiscovered(port, machineId); });
     connect(&d->machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
     connect(&d->machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
 

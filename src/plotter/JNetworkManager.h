@@ -628,7 +628,8 @@ private:
     void startDeferredVerify();
 
     // The USB port watcher's news, and its stop.
-    void onUsbPortDiscovered(const QString &port, JPlotterType type);
+    // machineId: the catalogue's machine behind the port's USB id, 0 when none is.
+    void onUsbPortDiscovered(const QString &port, int machineId);
     void onUsbPortRemoved(const QString &port);
     void stopUsbWatching();
     // Closes the port without reporting an error.

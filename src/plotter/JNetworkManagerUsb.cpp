@@ -30,16 +30,6 @@ namespace {
 // channel only stores it.
 const QString kUsbSerialId = QStringLiteral("FakeSerialID");
 
-// The catalogue's machine behind the USB id of a kind of port; 0 when none.
-int machineIdFor(JPlotterType type)
-{
-    for (const UsbPlotterId &id : usbPlotterIds) {
-        if (id.type == type && id.product != 0)
-            return rv::settings::machineIdForUsb(id.vendor, id.product);
-    }
-    return 0;
-}
-
 }  // namespace
 
 void JNetworkManager::Private::buildUsbLink()
@@ -116,7 +106,7 @@ void JNetworkManager::Private::buildPortQuarantine()
         connection->announceSerialClosed();
     });
     QObject::connect(quarantine.get(), &PortQuarantine::reprobeWanted, &q,
-        [this](const QString &port) { q.onUsbPortDiscovered(port, GenericEspUsb); });
+        [this](const QString &port) { q.onUsbPortDiscovered(port, 0); });
     QObject::connect(quarantine.get(), &PortQuarantine::watchingWanted, &q, [this] {
         if (usbWatchingWanted)
             machineWatcher.setUpNotifications();
@@ -146,7 +136,7 @@ void JNetworkManager::resumeUsbQueueLater()
         this, [this] { d->usbQueue->resume(); }, Qt::QueuedConnection);
 }
 
-void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
+void JNetworkManager::onUsbPortDiscovered(const QString &port, int machineId)
 {
     if (d->setupReadiness->held())
         return;
@@ -166,14 +156,13 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     qCInfo(logNetworking) << "....port opened successfully!";
     d->usb->startFreshProbe(port);
 
-    const int id = machineIdFor(type);
-    if (id == 0) {
+    if (machineId == 0) {
         d->detectedPlotterVersion = 0;
         return;
     }
-    if (rv::settings::savedPlotterVersion() != id)
-        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(id));
-    d->detectedPlotterVersion = id;
+    if (rv::settings::savedPlotterVersion() != machineId)
+        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(machineId));
+    d->detectedPlotterVersion = machineId;
 }
 
 void JNetworkManager::Private::onUsbLinkIdentified()

@@ -61,7 +61,7 @@ struct LinkProbe
     // What the link does on the port watcher's news and its own errors.
     static void onUsbPortDiscovered(Link &link, const QString &port, rv::plotter::JPlotterType type)
     {
-        link.onUsbPortDiscovered(port, type);
+        link.onUsbPortDiscovered(port, rv::plotter::machineIdForPortKind(type));
     }
     static void onUsbPortRemoved(Link &link, const QString &port) { link.onUsbPortRemoved(port); }
     static void cleanUsbDisconnect(Link &link) { link.cleanUsbDisconnect(); }
