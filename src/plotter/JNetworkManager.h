@@ -10,7 +10,6 @@
 
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/IUsbAvailabilitySource.h"
-#include "plotter/IWebSocketChannel.h"
 #include "plotter/IWifiConfigSource.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/MachineState.h"
@@ -31,42 +30,26 @@ namespace rv::plotter {
 class INetworkAccessor;
 class JUSBChannel;
 class sdFilesModel;
-class HttpCommandQueue;
-class PlotterHttpAdmission;
-class ProbeFsm;
 class SdOperationOwner;
-class UsbCommandQueue;
 struct LinkTuning;
 struct PlotStartResult;
 struct UploadRequest;
 enum class PlotStartOrigin : int;
 class ConnectionErrorReport;
-class ConnectionState;
-class ControllerFileUpload;
 class DefaultConfigChoice;
 class DetectedFirmware;
 class ILinkDiagnostics;
-class LinkStatusPoll;
-class MachineControl;
-class PlotStarter;
-class PortQuarantine;
 class ReceivePath;
-class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
-class UploadStatus;
 struct CardQueries;
 class UploadVerifier;
-class UsbLineGate;
 class UsbLink;
 class UsbSetupReadiness;
-class WifiChannel;
 class WifiIdentification;
 class WifiProbe;
-class WifiUpload;
 class WifiProvisioning;
-class XModemTransfer;
 
 // The application's one owner of the link to the connected plotter: the USB
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
@@ -256,6 +239,8 @@ public:
 
     void setTuning(const Tuning &tuning);
     const Tuning &tuning() const;
+    // The clock of plot times and of the error repeat windows; tests set it.
+    void setClock(std::function<qint64()> nowMs);
     void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics);
     void setSdReservationProvider(SdReservationSource source);
@@ -386,10 +371,6 @@ public:
     rv::settings::toolheadModel *toolheadmodel() const;
 
     // The USB link.
-    JUSBChannel &usbChannel();
-    // Takes the open channel into use as the link without identifying the
-    // device, as a connect on request trusts a listed port.
-    void usbChannelOpened();
     bool isUsbLinkOpen() const;
     bool isUsbAvailable() const override;
     bool usbAvailable() const;
@@ -400,9 +381,6 @@ public:
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const;
 
-    // The controller's firmware version and the link it was read over; its
-    // change also announces uploadVerifySkippedForSizeChanged.
-    DetectedFirmware &detectedFirmware() const;
     QString detectedFirmwareVersion() const;
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;
@@ -415,9 +393,6 @@ public:
     int plotterVersionInt() const;
     int toolheadVersionInt() const;
     void setToolheadVersionInt(int index);
-
-    // The receive path: what comes in, and the machine state it reads.
-    ReceivePath &receivePath() const;
 
     MachineState machineState() const override;
     QString machineStateText() const override { return machineStateWord(machineState()); }
@@ -432,9 +407,8 @@ public:
     bool drawProgressIndeterminate() const;
     QString pauseInstruction() const;
     bool homed() const;
-    // The clock of plot times and of the error repeat windows; tests set it.
-    void setClock(std::function<qint64()> nowMs);
 
+    // Connection errors.
     int lastConnectionErrorCode() const;
     QString lastConnectionErrorDetail() const;
     QString lastConnectionErrorSummary() const;
@@ -496,6 +470,19 @@ public:
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
     SdDeleteBatch *sdDeleteBatch() const;
+
+    // What the job queue's, the application's and the link's tests attach a
+    // simulated plotter with: a channel opened on a pty is taken into use as
+    // the link without identifying the device (as a connect on request
+    // trusts a listed port), the firmware it reports is set, and lines are
+    // fed to the receive path.
+    JUSBChannel &usbChannel();
+    void usbChannelOpened();
+    // The controller's firmware version and the link it was read over; its
+    // change also announces uploadVerifySkippedForSizeChanged.
+    DetectedFirmware &detectedFirmware() const;
+    // What comes in, and the machine state it reads.
+    ReceivePath &receivePath() const;
 
 Q_SIGNALS:
     void receivedResponse(QByteArray data);

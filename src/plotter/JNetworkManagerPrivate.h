@@ -15,6 +15,7 @@
 #include "plotter/CardFileCheck.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/IWebSocketChannel.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
@@ -39,6 +40,15 @@
 #include "settings/JSettings.h"
 
 namespace rv::plotter {
+
+class ControllerFileUpload;
+class LinkStatusPoll;
+class MachineControl;
+class PlotStarter;
+class PortQuarantine;
+class WifiChannel;
+class WifiUpload;
+class XModemTransfer;
 
 struct JNetworkManager::Private
 {
