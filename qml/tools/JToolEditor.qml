@@ -22,10 +22,11 @@ ColumnLayout {
     readonly property bool unitsInMM: settings ? settings.unitsInMM : true
     readonly property int machineType: machine ? machine.machineType : 0
     // The machine's names of its two drawing axes ("XY", "AB" on the egg,
-    // "AX" on the bottle), and the library's label columns they pick.
+    // "AX" on the bottle), and the library's label columns for the egg's
+    // and the bottle's axes.
     readonly property string axisLetters: machine ? machine.motionAxisLetters : "XY"
-    readonly property bool eggAxes: axisLetters === "AB"
-    readonly property bool bottleAxes: axisLetters === "AX"
+    readonly property bool eggAxes: machine ? machine.drawsOnRotaryAxes : false
+    readonly property bool bottleAxes: machine ? machine.drawsOnBottle : false
 
     // "" shows nothing, "tool" the selected tool, "toolset" a whole toolset.
     property string mode: ""

@@ -16,12 +16,11 @@ ColumnLayout {
     readonly property var bridge: editor.zBridge
     readonly property int machineType: editor.machineType
     readonly property bool absolute: tool !== null && tool.effectiveAbsoluteZ
-    // The machine type picks the labels (its catalogue entry names their
-    // kind); the bridge's flags are for callers without one.
+    // The machine type picks the labels: its catalogue entry names their kind.
     // Bumped when the park-height source changes the labels.
     property int labelsRevision: 0
     readonly property var labels: labelsRevision >= 0 && bridge && tool
-                                  ? bridge.getLabels(false, false, tool.isBrushTool, absolute, false, machineType)
+                                  ? bridge.getLabels(tool.isBrushTool, absolute, machineType)
                                   : ({})
     readonly property string zOffsetProperty: absolute ? "userCanvasZ" : "zOffset"
 

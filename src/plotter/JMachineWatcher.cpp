@@ -1,6 +1,7 @@
 #include "plotter/JMachineWatcher.h"
 
 #include "plotter/NetworkingLog.h"
+#include "settings/PlotterConfig.h"
 
 namespace rv::plotter {
 
@@ -24,15 +25,36 @@ const char *detectionLine(JPlotterType type)
 }
 }  // namespace
 
-JPlotterType plotterTypeFor(quint16 vendor, quint16 product)
+UsbPortKind usbPortKindFor(quint16 vendor, quint16 product)
 {
-    for (const UsbPlotterId &id : usbPlotterIds) {
+    if (const int machineId = rv::settings::machineIdForUsb(vendor, product)) {
+        for (const MachinePortKind &kind : machinePortKinds) {
+            if (kind.machineId == machineId)
+                return {kind.type, machineId};
+        }
+        return {CatalogueMachine, machineId};
+    }
+    for (const UsbPlotterId &id : otherUsbPlotterIds) {
         if (id.vendor == 0 && id.product == 0)
             break;
         if (id.vendor == vendor && (id.product == 0 || id.product == product))
-            return JPlotterType(id.type);
+            return {JPlotterType(id.type), 0};
     }
-    return NotAPlotter;
+    return {};
+}
+
+JPlotterType plotterTypeFor(quint16 vendor, quint16 product)
+{
+    return usbPortKindFor(vendor, product).type;
+}
+
+int machineIdForPortKind(JPlotterType type)
+{
+    for (const MachinePortKind &kind : machinePortKinds) {
+        if (kind.type == type)
+            return kind.machineId;
+    }
+    return 0;
 }
 
 JMachineWatcher::JMachineWatcher(QObject *parent, SourceFactory sourceFactory)
@@ -88,10 +110,10 @@ void JMachineWatcher::onDeviceDiscovered(const SerialPortRecord &port)
 {
     if (m_ports.contains(port.portName))
         return;
-    const JPlotterType type = plotterTypeFor(port.vendorId, port.productId);
-    if (const char *line = detectionLine(type))
+    const UsbPortKind kind = usbPortKindFor(port.vendorId, port.productId);
+    if (const char *line = detectionLine(kind.type))
         qCInfo(logNetworking) << line;
-    if (type == NotAPlotter)
+    if (kind.type == NotAPlotter)
         return;
     beginInsertRows(QModelIndex(), 0, 0);
     m_ports.prepend(port.portName);
@@ -99,7 +121,7 @@ void JMachineWatcher::onDeviceDiscovered(const SerialPortRecord &port)
     if (!m_initialListing)
         m_portAddedAt[port.portName].start();
     Q_EMIT countChanged(count());
-    Q_EMIT machineDiscovered(port.portName, type);
+    Q_EMIT machineDiscovered(port.portName, kind.type, kind.machineId);
 }
 
 void JMachineWatcher::onDeviceRemoved(const SerialPortRecord &port)

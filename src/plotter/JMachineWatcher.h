@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "plotter/SerialPortSource.h"
+#include "settings/MachineID.h"
 
 namespace rv::plotter {
 
@@ -21,27 +22,49 @@ enum JPlotterType : qint32 {
     ScrivenoPlotter = 4,
     GenericTovera = 5,
     GenericEspUsb = 6,
+    // A machine of the catalogue that has no kind of its own above.
+    CatalogueMachine = 7,
 };
 
+// The kinds named after a machine of the catalogue, whose USB id the
+// catalogue holds.
+struct MachinePortKind
+{
+    int machineId;
+    JPlotterType type;
+};
+inline constexpr MachinePortKind machinePortKinds[] = {
+    {rv::settings::Machine::Canvero1824, Canvero1824},
+    {rv::settings::Machine::Canvero2436, Canvero2436},
+    {rv::settings::Machine::Scriveno85, ScrivenoPlotter},
+};
+
+// The USB ids of the kinds that are no machine of the catalogue.
 struct UsbPlotterId
 {
     quint16 vendor;
     quint16 product;  // 0: every product of the vendor
     qint32 type;
 };
-
 // Ends with an all-zero entry; the first match wins.
-inline constexpr UsbPlotterId usbPlotterIds[] = {
-    {0x303A, 0x829C, Canvero1824},
-    {0x303A, 0x829D, Canvero2436},
+inline constexpr UsbPlotterId otherUsbPlotterIds[] = {
     {0x303A, 0x829E, CanveroXXL},
-    {0x303A, 0x829F, ScrivenoPlotter},
     {0x303A, 0x82A0, GenericTovera},
     {0x303A, 0x1001, GenericEspUsb},
     {0, 0, 0},
 };
 
+// What is behind a USB id: its kind, and the catalogue's machine (0 when
+// none is).
+struct UsbPortKind
+{
+    JPlotterType type = NotAPlotter;
+    int machineId = 0;
+};
+UsbPortKind usbPortKindFor(quint16 vendor, quint16 product);
 JPlotterType plotterTypeFor(quint16 vendor, quint16 product);
+// The catalogue's machine a kind is named after; 0 for the other kinds.
+int machineIdForPortKind(JPlotterType type);
 
 // The serial ports behind which a plotter controller is attached over USB,
 // newest first, with the time each one arrived. One role, "machine": the
@@ -74,7 +97,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void countChanged(int arg);
-    void machineDiscovered(QString port, JPlotterType type);
+    void machineDiscovered(QString port, JPlotterType type, int machineId);
     void machineRemoved(QString port);
 
 private Q_SLOTS:

@@ -85,6 +85,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->receive->watch(*d->verifier);
     d->buildPlotStarter();
     d->buildUsbLink();
+    buildUsbLineGate();
     d->buildSetupReadiness();
     buildMachineControl();
     d->buildWifiProbe();
@@ -110,7 +111,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
-    d->usbQueue->sendGate = [this] { return d->sendGateBypass || !plotterBusy(); };
+    d->usbQueue->sendGate = [this] { return d->lineGate->bypassed() || !plotterBusy(); };
     // Commands wait while XModem owns the line.
     d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->connection->transferInProgress(); };
     d->httpQueue->setAdmission(d->httpAdmission);
@@ -126,8 +127,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         return d->wifiChannel->pageId();
     };
 
-    connect(
-        &d->machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
+    connect(&d->machineWatcher, &JMachineWatcher::machineDiscovered, this,
+        [this](const QString &port, JPlotterType, int machineId) { onUsbPortDiscovered(port, machineId); });
     connect(&d->machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
     connect(&d->machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
 
@@ -194,7 +195,7 @@ void JNetworkManager::wireUploads()
         if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
             && d->connection->serialOpen()) {
             qCDebug(logNetworking) << "Status poll: sending ? query";
-            sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+            d->lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
         }
     });
 }
@@ -285,11 +286,6 @@ void JNetworkManager::setPlotterConfigManager(rv::settings::PlotterConfigManager
     d->plotterConfigManager = manager;
 }
 
-rv::settings::PlotterConfigManager *JNetworkManager::plotterConfigManager() const
-{
-    return d->plotterConfigManager;
-}
-
 void JNetworkManager::setUploadTransportResolver(std::function<int()> resolver)
 {
     d->sessions->setTransportResolver(std::move(resolver));
@@ -298,26 +294,6 @@ void JNetworkManager::setUploadTransportResolver(std::function<int()> resolver)
 void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
 {
     d->wifiProbe->setDiscovery(discovery);
-}
-
-IPlotterDiscovery *JNetworkManager::plotterDiscovery() const
-{
-    return d->wifiProbe->discovery();
-}
-
-IWebSocketChannel *JNetworkManager::webSocket() const
-{
-    return d->webSocket;
-}
-
-HttpCommandQueue *JNetworkManager::httpQueue() const
-{
-    return d->httpQueue;
-}
-
-std::shared_ptr<PlotterHttpAdmission> JNetworkManager::httpAdmission() const
-{
-    return d->httpAdmission;
 }
 
 rv::settings::toolheadModel *JNetworkManager::toolheadmodel() const
@@ -330,29 +306,9 @@ JUSBChannel &JNetworkManager::usbChannel()
     return d->usbChannel;
 }
 
-JMachineWatcher &JNetworkManager::machineWatcher()
-{
-    return d->machineWatcher;
-}
-
-UsbCommandQueue *JNetworkManager::usbQueue() const
-{
-    return d->usbQueue;
-}
-
-ProbeFsm *JNetworkManager::probe() const
-{
-    return d->probe;
-}
-
 bool JNetworkManager::usbAvailable() const
 {
     return d->machineWatcher.count() >= 1;
-}
-
-int JNetworkManager::detectedPlotterVersion() const
-{
-    return d->detectedPlotterVersion;
 }
 
 QString JNetworkManager::uploadFile() const
@@ -368,46 +324,6 @@ SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 SdOperationOwner &JNetworkManager::sdOperationOwner()
 {
     return d->sdOperationOwner;
-}
-
-QMap<int, QString> JNetworkManager::machineStateNames()
-{
-    return {{0, QStringLiteral("Unknown")}, {1, QStringLiteral("Idle")}, {2, QStringLiteral("Home")},
-        {3, QStringLiteral("Alarm")}, {4, QStringLiteral("Run")}, {5, QStringLiteral("Hold")},
-        {6, QStringLiteral("Jog")}, {7, QStringLiteral("Door")}, {8, QStringLiteral("Reboot")}};
-}
-
-QString JNetworkManager::machineStateWord(MachineState state)
-{
-    static const QMap<int, QString> names = machineStateNames();
-    return names.value(int(state), QStringLiteral("Unknown"));
-}
-
-QString JNetworkManager::machineStateDisplayText(MachineState state)
-{
-    switch (state) {
-    case MachineState::Home:
-        return QStringLiteral("Homing");
-    case MachineState::Run:
-        return QStringLiteral("Plotting");
-    case MachineState::Hold:
-        return QStringLiteral("Paused");
-    case MachineState::Jog:
-        return QStringLiteral("Jogging");
-    default:
-        return machineStateWord(state);
-    }
-}
-
-MachineState JNetworkManager::parseMachineState(const QString &text)
-{
-    static const QMap<int, QString> names = machineStateNames();
-    const QString word = text.section(QLatin1Char(':'), 0, 0);
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        if (it.value() == word)
-            return MachineState(it.key());
-    }
-    return MachineState::Unknown;
 }
 
 QString JNetworkManager::transportText(Transport transport)

@@ -10,13 +10,14 @@
 
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/IUsbAvailabilitySource.h"
-#include "plotter/IWebSocketChannel.h"
 #include "plotter/IWifiConfigSource.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/MachineState.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/SdReservation.h"
+
+struct LinkProbe;
 
 namespace rv::settings {
 class JSettings;
@@ -29,41 +30,26 @@ namespace rv::plotter {
 class INetworkAccessor;
 class JUSBChannel;
 class sdFilesModel;
-class HttpCommandQueue;
-class PlotterHttpAdmission;
-class ProbeFsm;
 class SdOperationOwner;
-class UsbCommandQueue;
 struct LinkTuning;
 struct PlotStartResult;
 struct UploadRequest;
 enum class PlotStartOrigin : int;
 class ConnectionErrorReport;
-class ConnectionState;
-class ControllerFileUpload;
 class DefaultConfigChoice;
 class DetectedFirmware;
 class ILinkDiagnostics;
-class LinkStatusPoll;
-class MachineControl;
-class PlotStarter;
-class PortQuarantine;
 class ReceivePath;
-class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
-class UploadStatus;
 struct CardQueries;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
-class WifiChannel;
 class WifiIdentification;
 class WifiProbe;
-class WifiUpload;
 class WifiProvisioning;
-class XModemTransfer;
 
 // The application's one owner of the link to the connected plotter: the USB
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
@@ -243,9 +229,6 @@ public:
         AwaitingAutoPlot = 3
     };
     Q_ENUM(UploadSessionPhase)
-    // Command types of USB lines: reported by the busy gate, and 6 starts a transfer.
-    enum UsbCommandType { UsbGeneral = 0, UsbHome = 3, UsbPause = 4, UsbResume = 5, UsbTransferStart = 6 };
-
     // Times the link waits for; tests shorten them.
     using Tuning = LinkTuning;
 
@@ -256,15 +239,15 @@ public:
 
     void setTuning(const Tuning &tuning);
     const Tuning &tuning() const;
+    // The clock of plot times and of the error repeat windows; tests set it.
+    void setClock(std::function<qint64()> nowMs);
     void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics);
     void setSdReservationProvider(SdReservationSource source);
     void setPlotterConfigManager(rv::settings::PlotterConfigManager *manager);
-    rv::settings::PlotterConfigManager *plotterConfigManager() const;
     // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
     void setUploadTransportResolver(std::function<int()> resolver);
     void setPlotterDiscovery(IPlotterDiscovery *discovery);
-    IPlotterDiscovery *plotterDiscovery() const;
     // Only the link status poll depends on it.
     void setApplicationActive(bool active);
 
@@ -356,12 +339,6 @@ public:
     // Answers machineStatusOnceReply with the state of the next status report.
     Q_INVOKABLE void requestMachineStatusOnce();
 
-    static QMap<int, QString> machineStateNames();
-    static QString machineStateWord(MachineState state);
-    static QString machineStateDisplayText(MachineState state);
-    static MachineState parseMachineState(const QString &text);
-    static QString transportText(Transport transport);
-
     // What the upload transport chooser and the job queue ask.
     bool isWifiConfigured() const override;
     int wifiAvailability() const override;
@@ -374,22 +351,6 @@ public:
     int wifiProbeStateInt() const;
     WifiConnState wifiConnState() const;
     UploadState uploadState() const;
-    // The slow poll of a Wi-Fi plotter.
-    LinkStatusPoll &linkStatusPoll() const;
-
-    // The Wi-Fi link's objects.
-    IWebSocketChannel *webSocket() const;
-    HttpCommandQueue *httpQueue() const;
-    std::shared_ptr<PlotterHttpAdmission> httpAdmission() const;
-    // The WebSocket status channel with its reconnection.
-    WifiChannel &wifiChannel() const;
-
-    // Model identification from the hostname the plotter answers with.
-    void detectHardwareFromHostname(const QByteArray &reply);
-
-    // The Wi-Fi upload's POST and its wait for admission.
-    WifiUpload &wifiUpload() const;
-
     // Firmware and configuration files for the controller (the developer panel's POSTs).
     QString firmwareBinary() const;
     // Both take a "file:" URL or a plain path.
@@ -397,7 +358,6 @@ public:
     QString configFile() const;
     void setConfigFile(const QString &path);
     QString lastUploadFileName() const;
-    ControllerFileUpload &controllerFileUpload() const;
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
     QStringList defaultConfigCandidates() const;
@@ -409,50 +369,18 @@ public:
     SdOperationOwner &sdOperationOwner() override;
     sdFilesModel *filemodel() const override;
     rv::settings::toolheadModel *toolheadmodel() const;
-    XModemTransfer &xmodemTransfer() const;
 
     // The USB link.
-    JUSBChannel &usbChannel();
-    JMachineWatcher &machineWatcher();
-    UsbCommandQueue *usbQueue() const;
-    ProbeFsm *probe() const;
-    // The device's identification, its boot quiet and liveness watch.
-    UsbLink &usbLink() const;
-    // Takes the open channel into use as the link without identifying the
-    // device, as a connect on request trusts a listed port.
-    void usbChannelOpened();
     bool isUsbLinkOpen() const;
     bool isUsbAvailable() const override;
     bool usbAvailable() const;
     bool tryingToConnect() const;
     QString connectionUiState() const;
-    // The one writer of USB command lines outside the command queue. While
-    // the plotter is busy only single real-time characters pass.
-    bool sendUsbCommand(const QString &command, int commandType);
 
     void startUsbWatching();
-    void stopUsbWatching();
-    void onUsbPortDiscovered(const QString &port, JPlotterType type);
-    void onUsbPortRemoved(const QString &port);
-    // Closes the port without reporting an error.
-    void cleanUsbDisconnect();
-    int detectedPlotterVersion() const;
-    // Whether the line is open and a connection is tried, the card's
-    // connection state, and the generation every change of connection counts.
-    ConnectionState &connectionState() const;
-
-    // Restarting the controller, with the user's consent where it aborts work.
-    void executeMachineRestart(RestartKind kind);
-
-    // Ports set aside after failing identification, and the hold of the
-    // port while an outside updater flashes the firmware.
-    PortQuarantine &portQuarantine() const;
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const;
 
-    // The controller's firmware version and the link it was read over; its
-    // change also announces uploadVerifySkippedForSizeChanged.
-    DetectedFirmware &detectedFirmware() const;
     QString detectedFirmwareVersion() const;
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;
@@ -461,16 +389,10 @@ public:
     QString latestKnownFirmwareVersion() const { return minFirmwareVersionForProvisioning(); }
     QString latestKnownFirmwareChannel() const;
 
-    // Wi-Fi provisioning: the temporary setup file on its way to the card.
-    QString tempWifiSetupPath() const;
-
     // The selected machine type and the saved toolhead as zero-based indexes.
     int plotterVersionInt() const;
     int toolheadVersionInt() const;
     void setToolheadVersionInt(int index);
-
-    // The receive path: what comes in, and the machine state it reads.
-    ReceivePath &receivePath() const;
 
     MachineState machineState() const override;
     QString machineStateText() const override { return machineStateWord(machineState()); }
@@ -485,11 +407,8 @@ public:
     bool drawProgressIndeterminate() const;
     QString pauseInstruction() const;
     bool homed() const;
-    // The clock of plot times and of the error repeat windows; tests set it.
-    void setClock(std::function<qint64()> nowMs);
 
     // Connection errors.
-    void reportConnectionError(int code, const QString &detail, const QString &transport);
     int lastConnectionErrorCode() const;
     QString lastConnectionErrorDetail() const;
     QString lastConnectionErrorSummary() const;
@@ -509,8 +428,8 @@ public:
     bool autoUploadRequested() const;
     bool autoTriggerPlotRequested() const;
     quint64 uploadSessionId() const;
+    // The job queue reads the session's phase.
     UploadSessions &uploadSessions() const;
-    UploadStatus &uploadStatus() const;
     QString uploadStateMessage() const;
     bool isConnecting() const;
     bool isWaitingForMachine() const;
@@ -547,15 +466,23 @@ public:
     virtual PlotStartResult requestPlotStart(const QString &path, PlotStartOrigin origin);
     virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason);
     bool canStartPlot() const;
-    PlotStarter &plotStarter() const;
-
-    // Machine control. Commands go over USB while it is open, else over HTTP.
-    MachineControl &machineControl() const;
 
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
-    SdCardFiles &sdCardFiles() const;
     SdDeleteBatch *sdDeleteBatch() const;
+
+    // What the job queue's, the application's and the link's tests attach a
+    // simulated plotter with: a channel opened on a pty is taken into use as
+    // the link without identifying the device (as a connect on request
+    // trusts a listed port), the firmware it reports is set, and lines are
+    // fed to the receive path.
+    JUSBChannel &usbChannel();
+    void usbChannelOpened();
+    // The controller's firmware version and the link it was read over; its
+    // change also announces uploadVerifySkippedForSizeChanged.
+    DetectedFirmware &detectedFirmware() const;
+    // What comes in, and the machine state it reads.
+    ReceivePath &receivePath() const;
 
 Q_SIGNALS:
     void receivedResponse(QByteArray data);
@@ -662,6 +589,7 @@ private:
     // What the link wires to its own signals and slots as it is built; the
     // rest of its private part lives in JNetworkManagerPrivate.h.
     void buildReceivePath();
+    void buildUsbLineGate();
     void buildMachineControl();
     void buildControllerFileUpload();
     void wirePlotControl();
@@ -686,8 +614,26 @@ private:
     void retriggerUpload();
     void startDeferredVerify();
 
+    // The USB port watcher's news, and its stop.
+    // machineId: the catalogue's machine behind the port's USB id, 0 when none is.
+    void onUsbPortDiscovered(const QString &port, int machineId);
+    void onUsbPortRemoved(const QString &port);
+    void stopUsbWatching();
+    // Closes the port without reporting an error.
+    void cleanUsbDisconnect();
+    // Restarting the controller, with the user's consent where it aborts work.
+    void executeMachineRestart(RestartKind kind);
+    // Model identification from the hostname the plotter answers with.
+    void detectHardwareFromHostname(const QByteArray &reply);
+    void reportConnectionError(int code, const QString &detail, const QString &transport);
+
     // The clock set by setClock, else the wall clock.
     qint64 nowMs() const;
+    // How connection errors name the transport.
+    static QString transportText(Transport transport);
+
+    // Tests reach the concern classes the link built through it.
+    friend struct ::LinkProbe;
 
     struct Private;
     std::unique_ptr<Private> d;

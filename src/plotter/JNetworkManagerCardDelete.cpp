@@ -10,11 +10,6 @@ void JNetworkManager::deleteSdPath(const QString &path, bool isDir, DeleteDone d
     d->cardFiles->deletePath(path, isDir, std::move(done));
 }
 
-SdCardFiles &JNetworkManager::sdCardFiles() const
-{
-    return *d->cardFiles;
-}
-
 void JNetworkManager::requestWifiFileDelete(const QString &name)
 {
     d->cardFiles->deleteWifiFile(name);

@@ -25,11 +25,6 @@ std::unique_ptr<ConnectionState> JNetworkManager::Private::makeConnectionState()
     return state;
 }
 
-ConnectionState &JNetworkManager::connectionState() const
-{
-    return *d->connection;
-}
-
 bool JNetworkManager::isUsbLinkOpen() const
 {
     return d->connection->serialOpen();

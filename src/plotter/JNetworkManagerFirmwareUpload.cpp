@@ -74,11 +74,6 @@ void JNetworkManager::uploadConfig()
     d->controllerFiles->post(false, d->controllerFiles->configFile());
 }
 
-ControllerFileUpload &JNetworkManager::controllerFileUpload() const
-{
-    return *d->controllerFiles;
-}
-
 std::unique_ptr<DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
     auto choice = std::make_unique<DefaultConfigChoice>();

@@ -22,9 +22,7 @@ void JNetworkManager::buildMachineControl()
 {
     d->machineControl = std::make_unique<MachineControl>(
         *d->connection, d->settings, d->uploadStatus, *d->receive, *d->usb, d->usbChannel, *d->wifiChannel,
-        *d->plotStarter,
-        [this](const QString &command, int commandType) { return sendUsbCommand(command, commandType); },
-        d->usbQueue, d->httpQueue);
+        *d->plotStarter, *d->lineGate, d->usbQueue, d->httpQueue);
     d->machineControl->setTuning(d->tuning);
     const MachineControl *control = d->machineControl.get();
     connect(control, &MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
@@ -38,6 +36,9 @@ void JNetworkManager::buildMachineControl()
             reportConnectionError(code, detail, transportText(Transport(transport)));
         });
     connect(d->receive.get(), &ReceivePath::replyLine, control, &MachineControl::offerLineToHomingWatch);
+    // A line the gate could not write whole gets no answer to watch for.
+    connect(d->lineGate.get(), &UsbLineGate::writeFailed, d->machineControl.get(),
+        [control = d->machineControl.get()] { control->dropWatch(Usb); });
     connect(control, &MachineControl::restartConfirmed, this,
         [this](int kind) { executeMachineRestart(RestartKind(kind)); });
     connect(control, &MachineControl::recoveryDeclined, this,
@@ -75,11 +76,6 @@ void JNetworkManager::clearAlarmState()
 void JNetworkManager::checkHomed()
 {
     d->machineControl->checkHomed();
-}
-
-MachineControl &JNetworkManager::machineControl() const
-{
-    return *d->machineControl;
 }
 
 void JNetworkManager::Private::sendWebSocketLine(const QString &text)

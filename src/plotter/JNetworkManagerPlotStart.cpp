@@ -20,6 +20,7 @@ void JNetworkManager::Private::buildPlotStarter()
     plotStarter = std::make_unique<PlotStarter>(*connection, settings, *transfer, *receive, sdOperationOwner,
         *sessions, *wifiChannel, usbQueue, httpQueue, clock);
     PlotStarter *starter = plotStarter.get();
+    wifiChannel->watch(*starter);
     const ReceivePath *lines = receive.get();
     QObject::connect(lines, &ReceivePath::homingBeforeRun, starter, &PlotStarter::onHomingBeforeRun);
     QObject::connect(lines, &ReceivePath::runningAfterHoming, starter, &PlotStarter::onRunningAfterHoming);
@@ -31,7 +32,7 @@ void JNetworkManager::Private::buildPlotStarter()
     QObject::connect(lines, &ReceivePath::cardFileRunning, starter, &PlotStarter::onCardFileRunning);
     QObject::connect(starter, &PlotStarter::statusWanted, &q, [this](LinkTransport transport) {
         if (transport == Usb)
-            q.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+            lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
         else
             sendWebSocketLine(QStringLiteral("?"));
     });
@@ -70,11 +71,6 @@ void JNetworkManager::settlePendingPlotStart(quint64 attemptId, const QString &r
 bool JNetworkManager::canStartPlot() const
 {
     return d->plotStarter->canStartPlot();
-}
-
-PlotStarter &JNetworkManager::plotStarter() const
-{
-    return *d->plotStarter;
 }
 
 void JNetworkManager::Private::checkAutoPlot()

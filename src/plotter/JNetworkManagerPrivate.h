@@ -15,6 +15,7 @@
 #include "plotter/CardFileCheck.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/HttpCommandQueue.h"
+#include "plotter/IWebSocketChannel.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
@@ -33,11 +34,21 @@
 #include "plotter/UploadRequest.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbCommandQueue.h"
+#include "plotter/UsbLineGate.h"
 #include "plotter/UsbLink.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
 namespace rv::plotter {
+
+class ControllerFileUpload;
+class LinkStatusPoll;
+class MachineControl;
+class PlotStarter;
+class PortQuarantine;
+class WifiChannel;
+class WifiUpload;
+class XModemTransfer;
 
 struct JNetworkManager::Private
 {
@@ -68,7 +79,6 @@ struct JNetworkManager::Private
     void onWifiChannelReady();
     void onWifiChannelClosing();
     void onWifiChannelClosed();
-    bool channelLossMustWait() const;
     void resetWifiSessionState(bool clearWifiFirmware);
     void loseMachineStateOfWifi();
     // The reachability probe and firmware identification.
@@ -198,10 +208,11 @@ struct JNetworkManager::Private
 
     std::unique_ptr<MachineControl> machineControl;
     SdDeleteBatch *sdDeleteBatch = nullptr;
-    bool sendGateBypass = false;
     bool usbWatchingWanted = false;
 
     std::unique_ptr<UsbLink> usb;
+    // The USB line's writer outside the command queue; built after the USB link.
+    std::unique_ptr<UsbLineGate> lineGate;
     int detectedPlotterVersion = 0;
 
     std::unique_ptr<UsbSetupReadiness> setupReadiness;

@@ -87,12 +87,6 @@ void JNetworkManager::onPlotterAddressChanged()
         probeWifi(false);
 }
 
-// What the link status poll reads of the link and asks of it.
-LinkStatusPoll &JNetworkManager::linkStatusPoll() const
-{
-    return *d->linkStatusPoll;
-}
-
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
 {
     const int code = networkError < 0

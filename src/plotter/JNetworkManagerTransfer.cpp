@@ -50,13 +50,8 @@ void JNetworkManager::Private::wireXModemTransfer()
     QObject::connect(t, &XModemTransfer::pollDue, &q, [this] { q.onPostXmodemPollFire(); });
     QObject::connect(t, &XModemTransfer::statusQueryDue, &q, [this] {
         if (connection->serialOpen())
-            q.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+            lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
     });
-}
-
-XModemTransfer &JNetworkManager::xmodemTransfer() const
-{
-    return *d->transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()

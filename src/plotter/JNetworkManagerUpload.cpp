@@ -247,11 +247,6 @@ UploadSessions &JNetworkManager::uploadSessions() const
     return *d->sessions;
 }
 
-UploadStatus &JNetworkManager::uploadStatus() const
-{
-    return d->uploadStatus;
-}
-
 quint64 JNetworkManager::uploadSessionId() const
 {
     return d->sessions->currentId();
@@ -274,24 +269,7 @@ bool JNetworkManager::uploadActive() const
 
 QString JNetworkManager::uploadBlockedReason() const
 {
-    switch (machineState()) {
-    case MachineState::Unknown:
-        return tr("Not connected to plotter - waiting for machine status");
-    case MachineState::Idle:
-        return {};
-    case MachineState::Home:
-        return tr("Machine is currently homing - please wait");
-    case MachineState::Alarm:
-        return tr("Machine is in alarm state - please clear alarm first");
-    case MachineState::Run:
-        return tr("Machine is currently plotting - please wait for job to complete");
-    case MachineState::Hold:
-        return tr("Machine is paused - please resume or cancel current job");
-    case MachineState::Reboot:
-        return tr("Machine is rebooting - please wait");
-    default:
-        return tr("Machine is busy");
-    }
+    return UploadStatus::blockedReason(machineState());
 }
 
 QString JNetworkManager::lastCompletedUploadName() const
@@ -419,7 +397,7 @@ void JNetworkManager::Private::startUsbTransfer()
         transferStartTimer.start(tuning.transferStartRetryMs);
         return;
     }
-    const bool sent = q.sendUsbCommand(transferStartCommand, UsbTransferStart);
+    const bool sent = lineGate->write(transferStartCommand, UsbLineGate::TransferStart);
     const UploadSessions::Session *after = sessions->current();
     if (sent || !after || after->id != transferStartSession)
         return;

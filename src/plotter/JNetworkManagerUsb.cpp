@@ -30,16 +30,6 @@ namespace {
 // channel only stores it.
 const QString kUsbSerialId = QStringLiteral("FakeSerialID");
 
-// The catalogue's machine behind the USB id of a kind of port; 0 when none.
-int machineIdFor(JPlotterType type)
-{
-    for (const UsbPlotterId &id : usbPlotterIds) {
-        if (id.type == type && id.product != 0)
-            return rv::settings::machineIdForUsb(id.vendor, id.product);
-    }
-    return 0;
-}
-
 }  // namespace
 
 void JNetworkManager::Private::buildUsbLink()
@@ -116,21 +106,11 @@ void JNetworkManager::Private::buildPortQuarantine()
         connection->announceSerialClosed();
     });
     QObject::connect(quarantine.get(), &PortQuarantine::reprobeWanted, &q,
-        [this](const QString &port) { q.onUsbPortDiscovered(port, GenericEspUsb); });
+        [this](const QString &port) { q.onUsbPortDiscovered(port, 0); });
     QObject::connect(quarantine.get(), &PortQuarantine::watchingWanted, &q, [this] {
         if (usbWatchingWanted)
             machineWatcher.setUpNotifications();
     });
-}
-
-UsbLink &JNetworkManager::usbLink() const
-{
-    return *d->usb;
-}
-
-PortQuarantine &JNetworkManager::portQuarantine() const
-{
-    return *d->quarantine;
 }
 
 void JNetworkManager::retryQuarantinedPorts()
@@ -156,7 +136,7 @@ void JNetworkManager::resumeUsbQueueLater()
         this, [this] { d->usbQueue->resume(); }, Qt::QueuedConnection);
 }
 
-void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
+void JNetworkManager::onUsbPortDiscovered(const QString &port, int machineId)
 {
     if (d->setupReadiness->held())
         return;
@@ -176,14 +156,13 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     qCInfo(logNetworking) << "....port opened successfully!";
     d->usb->startFreshProbe(port);
 
-    const int id = machineIdFor(type);
-    if (id == 0) {
+    if (machineId == 0) {
         d->detectedPlotterVersion = 0;
         return;
     }
-    if (rv::settings::savedPlotterVersion() != id)
-        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(id));
-    d->detectedPlotterVersion = id;
+    if (rv::settings::savedPlotterVersion() != machineId)
+        Q_EMIT newHardwareDetected(rv::settings::plotterVersionDisplayName(machineId));
+    d->detectedPlotterVersion = machineId;
 }
 
 void JNetworkManager::Private::onUsbLinkIdentified()
@@ -193,12 +172,13 @@ void JNetworkManager::Private::onUsbLinkIdentified()
 
     if (connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
-        const bool bypass = std::exchange(sendGateBypass, true);
+        const bool bypass = lineGate->bypassed();
+        lineGate->setBypassed(true);
         usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
         usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
         usbChannel.write(QStringLiteral("?\n"));
         usbChannel.write(QStringLiteral("$I\n"));
-        sendGateBypass = bypass;
+        lineGate->setBypassed(bypass);
     }
     if (quarantine->sweepActive())
         quarantine->sweepNext();
@@ -228,7 +208,7 @@ void JNetworkManager::Private::reinitializeUsbPort()
         QTimer::singleShot(tuning.firmwareQueryDelayMs, &q, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(tuning.statusQueryDelayMs, &q, [this] {
         if (connection->serialOpen())
-            q.sendUsbCommand(QStringLiteral("?\n"), 0);
+            lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
     });
 }
 
@@ -244,7 +224,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
             int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
         return;
     }
-    sendUsbCommand(QStringLiteral("$I\n"), 0);
+    d->lineGate->write(QStringLiteral("$I\n"), UsbLineGate::General);
 }
 
 bool JNetworkManager::Private::uploadWaitsForLink() const
@@ -289,7 +269,7 @@ void JNetworkManager::initSerialConnection()
         d->connection->announceSerialOpen();
         QTimer::singleShot(100, this, [this] {
             if (d->connection->serialOpen())
-                sendUsbCommand(QStringLiteral("?\n"), 0);
+                d->lineGate->write(QStringLiteral("?\n"), UsbLineGate::General);
         });
         return;
     }

@@ -38,8 +38,7 @@ QString connStateName(JNetworkManager::WifiConnState state)
 std::unique_ptr<WifiChannel> JNetworkManager::Private::makeWifiChannel()
 {
     return std::make_unique<WifiChannel>(
-        *connection, settings, diagnostics, uploadStatus, [this] { return channelLossMustWait(); },
-        webSocket);
+        *connection, settings, diagnostics, uploadStatus, *sessions, webSocket);
 }
 
 // What the status channel's events set off on the link.
@@ -115,11 +114,6 @@ JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
     return WifiConnState(d->wifiChannel->state());
 }
 
-WifiChannel &JNetworkManager::wifiChannel() const
-{
-    return *d->wifiChannel;
-}
-
 void JNetworkManager::initWebsocketConnection()
 {
     d->wifiChannel->open();
@@ -185,13 +179,6 @@ void JNetworkManager::Private::onWifiChannelClosed()
     if (!connection->serialOpen())
         loseMachineStateOfWifi();
     failUploadOnLinkLoss(tr("WiFi connection lost"));
-}
-
-bool JNetworkManager::Private::channelLossMustWait() const
-{
-    return connection->transferInProgress() || sessions->active() || plotStarter->attempt().attemptId != 0
-        || (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing
-            && q.uploadState() != UploadState::Error);
 }
 
 void JNetworkManager::Private::resetWifiSessionState(bool clearWifiFirmware)

@@ -87,11 +87,6 @@ void JNetworkManager::uploadWifiSetupFile(const QString &content)
     d->provisioning->uploadSetupFile(content);
 }
 
-QString JNetworkManager::tempWifiSetupPath() const
-{
-    return d->provisioning->tempSetupPath();
-}
-
 bool JNetworkManager::wizardSessionHasUncommittedEspChanges() const
 {
     return d->provisioning->wizardSessionHasUncommittedChanges();

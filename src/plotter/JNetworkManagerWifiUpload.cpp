@@ -148,11 +148,6 @@ void JNetworkManager::Private::onFirmwareUploadRefusal(bool noSpace, const QStri
     wifiUpload->noteRefusal(noSpace, value, verifier->sourceSize());
 }
 
-WifiUpload &JNetworkManager::wifiUpload() const
-{
-    return *d->wifiUpload;
-}
-
 void JNetworkManager::Private::abandonUploadAdmission()
 {
     wifiUpload->abandonAdmission();

@@ -16,17 +16,13 @@
 #include "plotter/ReplyValidators.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbCommandQueue.h"
+#include "plotter/UsbLineGate.h"
 #include "plotter/UsbLink.h"
 #include "plotter/WifiChannel.h"
 
 namespace rv::plotter {
 
 namespace {
-
-// The busy gate's command types of the lines sent here.
-constexpr int kUsbHome = 3;
-constexpr int kUsbPause = 4;
-constexpr int kUsbResume = 5;
 
 bool isIdleOrAlarm(const QString &status)
 {
@@ -37,7 +33,7 @@ bool isIdleOrAlarm(const QString &status)
 
 MachineControl::MachineControl(const ConnectionState &connection, const LinkSettings &settings,
     const UploadStatus &upload, ReceivePath &receive, UsbLink &usb, JUSBChannel &channel,
-    WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineWriter writeUsbLine, UsbCommandQueue *usbQueue,
+    WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineGate &lineGate, UsbCommandQueue *usbQueue,
     HttpCommandQueue *httpQueue, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
@@ -48,7 +44,7 @@ MachineControl::MachineControl(const ConnectionState &connection, const LinkSett
     , m_channel(channel)
     , m_wifiChannel(wifiChannel)
     , m_plotStarter(plotStarter)
-    , m_writeUsbLine(std::move(writeUsbLine))
+    , m_lineGate(lineGate)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
 {
@@ -104,7 +100,7 @@ void MachineControl::sendHome()
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
     const int code = int(ConnectionError::Code::HomeUnconfirmed);
     if (m_connection.serialOpen()) {
-        if (!m_writeUsbLine(QStringLiteral("$h\n"), kUsbHome))
+        if (!m_lineGate.write(QStringLiteral("$h\n"), UsbLineGate::Home))
             return;
         armConfirmationWatch(
             Usb, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
@@ -277,7 +273,7 @@ void MachineControl::filePause()
     };
     const int code = int(ConnectionError::Code::PauseRefused);
     if (m_connection.serialOpen()) {
-        if (m_writeUsbLine(QStringLiteral("!\n"), kUsbPause))
+        if (m_lineGate.write(QStringLiteral("!\n"), UsbLineGate::Pause))
             armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, false);
         return;
@@ -306,7 +302,7 @@ void MachineControl::fileResume()
     };
     const int code = int(ConnectionError::Code::ResumeRefused);
     if (m_connection.serialOpen()) {
-        if (m_writeUsbLine(QStringLiteral("~\n"), kUsbResume))
+        if (m_lineGate.write(QStringLiteral("~\n"), UsbLineGate::Resume))
             armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
                 onFailure, true, false, false);
         return;
@@ -475,7 +471,7 @@ void MachineControl::requestRestartConsent(int kind)
                 "15 seconds.");
     }
     qCInfo(logNetworking).noquote() << "restart consent requested: kind=" << kind << "machineStat="
-                                    << JNetworkManager::machineStateDisplayText(m_receive.machineState());
+                                    << machineStateDisplayText(m_receive.machineState());
     Q_EMIT restartPermissionRequested(title, message);
     if (kind == UnresponsiveRecovery)
         m_recoveryConsentTimer.start(m_tuning.recoveryConsentMs);

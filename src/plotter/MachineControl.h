@@ -25,6 +25,7 @@ class PlotStarter;
 class ReceivePath;
 class UploadStatus;
 class UsbCommandQueue;
+class UsbLineGate;
 class UsbLink;
 class WifiChannel;
 
@@ -45,15 +46,12 @@ public:
     // The restart kinds as the link numbers them.
     enum RestartKind { UserReboot = 0, UploadRetry = 1, UnresponsiveRecovery = 2, HwTest = 3 };
 
-    // The busy gate's writer of USB lines; false when it dropped the line.
-    using UsbLineWriter = std::function<bool(const QString &command, int commandType)>;
-
     // Commands go over USB while the line is open, else over HTTP while the
     // status channel is up; the machine state they change and the homed
     // flag are the receive path's; a cancel settles the pending plot start.
     MachineControl(const ConnectionState &connection, const LinkSettings &settings,
         const UploadStatus &upload, ReceivePath &receive, UsbLink &usb, JUSBChannel &channel,
-        WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineWriter writeUsbLine,
+        WifiChannel &wifiChannel, PlotStarter &plotStarter, UsbLineGate &lineGate,
         UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
     ~MachineControl() override;
 
@@ -120,7 +118,7 @@ private:
     JUSBChannel &m_channel;
     WifiChannel &m_wifiChannel;
     PlotStarter &m_plotStarter;
-    UsbLineWriter m_writeUsbLine;
+    UsbLineGate &m_lineGate;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;

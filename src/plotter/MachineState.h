@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace rv::plotter {
 
 // The plotter's state as its last status report gave it.
@@ -21,5 +23,12 @@ constexpr bool isMachineBusy(MachineState state)
     return state == MachineState::Home || state == MachineState::Run || state == MachineState::Hold
         || state == MachineState::Jog || state == MachineState::Door;
 }
+
+// The state's word in status reports ("Idle", "Run", ...), and the text the
+// plotter card shows for it ("Plotting" for "Run", ...).
+QString machineStateWord(MachineState state);
+QString machineStateDisplayText(MachineState state);
+// The state a status report's first field names; Unknown for any other word.
+MachineState parseMachineState(const QString &text);
 
 }  // namespace rv::plotter

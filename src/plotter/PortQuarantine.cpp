@@ -81,7 +81,7 @@ void PortQuarantine::setAside(Kind kind)
     if (spent == 0)
         Q_EMIT errorFound(int(code), detail.arg(port));
 
-    Q_EMIT portSetAside(port);
+    Q_EMIT portSetAside();
 
     if (m_settings.usbAutoConnect() && !m_readiness.held() && kind != Kind::InputDead && !m_sweepActive) {
         const int delay = delayMs(spent);

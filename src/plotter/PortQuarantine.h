@@ -60,7 +60,7 @@ Q_SIGNALS:
     // Reported once per port until the retry counts are cleared.
     void errorFound(int code, QString detail);
     // The link closes the port and forgets what was learnt of it.
-    void portSetAside(QString port);
+    void portSetAside();
     // Opens and identifies the port again, as a newly attached one.
     void reprobeWanted(QString port);
     // The port watcher listens again, if the link wants it to.

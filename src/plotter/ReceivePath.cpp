@@ -10,7 +10,6 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/FirmwareLine.h"
-#include "plotter/JNetworkManager.h"
 #include "plotter/LinkClock.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
@@ -280,7 +279,7 @@ void ReceivePath::handleStatusFrame(const QByteArray &line, LinkTransport transp
         const QByteArray head = line.left(bar);
         if (head.contains('<')) {
             const QString stateText = QString::fromUtf8(head.mid(1));
-            const MachineState state = JNetworkManager::parseMachineState(stateText);
+            const MachineState state = parseMachineState(stateText);
             setMachineState(state);
             Q_EMIT transportAlive(transport);
 
@@ -379,8 +378,8 @@ void ReceivePath::setMachineState(MachineState state)
     if (isMachineBusy(state))
         Q_EMIT busyStateReported();
     m_trace.trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
-        {{QStringLiteral("from"), JNetworkManager::machineStateWord(old)},
-            {QStringLiteral("to"), JNetworkManager::machineStateWord(state)}});
+        {{QStringLiteral("from"), machineStateWord(old)},
+            {QStringLiteral("to"), machineStateWord(state)}});
 
     if (isMachineBusy(old) != isMachineBusy(state))
         writeReportInterval(isMachineBusy(state));

@@ -132,7 +132,7 @@ void SdCardFiles::list()
 {
     if (plotterBusy()) {
         qCInfo(logNetworking).noquote() << "sdList: plotter busy ("
-                + JNetworkManager::machineStateDisplayText(m_receive.machineState())
+                + machineStateDisplayText(m_receive.machineState())
                 + ") — listing skipped; settle-to-Idle re-lists";
         refuseFresh(QStringLiteral("plotter busy"));
         return;

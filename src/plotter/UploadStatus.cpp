@@ -113,4 +113,26 @@ void UploadStatus::setAutoUploadRequested(bool requested, bool notify)
         Q_EMIT autoUploadRequestedChanged(requested);
 }
 
+QString UploadStatus::blockedReason(MachineState state)
+{
+    switch (state) {
+    case MachineState::Unknown:
+        return tr("Not connected to plotter - waiting for machine status");
+    case MachineState::Idle:
+        return {};
+    case MachineState::Home:
+        return tr("Machine is currently homing - please wait");
+    case MachineState::Alarm:
+        return tr("Machine is in alarm state - please clear alarm first");
+    case MachineState::Run:
+        return tr("Machine is currently plotting - please wait for job to complete");
+    case MachineState::Hold:
+        return tr("Machine is paused - please resume or cancel current job");
+    case MachineState::Reboot:
+        return tr("Machine is rebooting - please wait");
+    default:
+        return tr("Machine is busy");
+    }
+}
+
 }  // namespace rv::plotter

@@ -31,6 +31,9 @@ public:
     bool active() const;
     QString stateMessage() const;
 
+    // Why no upload can start while the plotter is in this state; empty when idle.
+    static QString blockedReason(MachineState state);
+
     // A failure after dispatch: the error text, the state Error, the signals.
     void fail(const QString &message, bool raise);
 

@@ -10,6 +10,8 @@
 #include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStarter.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 
 namespace rv::plotter {
@@ -22,14 +24,14 @@ constexpr int kMaxReopens = 5;
 }  // namespace
 
 WifiChannel::WifiChannel(ConnectionState &connection, const LinkSettings &settings, const LinkTrace &trace,
-    const UploadStatus &uploadStatus, std::function<bool()> lossMustWait, IWebSocketChannel *socket,
+    const UploadStatus &uploadStatus, const UploadSessions &sessions, IWebSocketChannel *socket,
     QObject *parent)
     : QObject(parent)
     , m_connection(connection)
     , m_settings(settings)
     , m_trace(trace)
     , m_uploadStatus(uploadStatus)
-    , m_lossMustWait(std::move(lossMustWait))
+    , m_sessions(sessions)
     , m_socket(socket)
 {
     m_keepAliveTimer.setSingleShot(true);
@@ -229,9 +231,18 @@ void WifiChannel::onKeepAliveExpired()
         QStringLiteral("no frames within the keepalive window"));
 }
 
+bool WifiChannel::lossMustWait() const
+{
+    const UploadStatus::State upload = m_uploadStatus.state();
+    return m_connection.transferInProgress() || m_sessions.active()
+        || (m_plotStarter && m_plotStarter->attempt().attemptId != 0)
+        || (upload != UploadStatus::State::Idle && upload != UploadStatus::State::Completing
+            && upload != UploadStatus::State::Error);
+}
+
 void WifiChannel::noteLoss(quint64 generation)
 {
-    if (m_lossMustWait()) {
+    if (lossMustWait()) {
         m_lossGeneration = generation;
         m_lossPending = true;
         return;
@@ -241,7 +252,7 @@ void WifiChannel::noteLoss(quint64 generation)
 
 void WifiChannel::replayDeferredLoss()
 {
-    if (!m_lossPending || m_lossMustWait())
+    if (!m_lossPending || lossMustWait())
         return;
     m_lossPending = false;
     const quint64 generation = m_lossGeneration;
@@ -252,7 +263,7 @@ void WifiChannel::onLost(quint64 generation)
 {
     if (generation != m_connection.generation() || !isConnected() || m_connection.serialOpen())
         return;
-    if (m_lossMustWait()) {
+    if (lossMustWait()) {
         m_lossGeneration = generation;
         m_lossPending = true;
         return;

@@ -18,6 +18,8 @@ class ConnectionState;
 class IWebSocketChannel;
 class LinkSettings;
 class LinkTrace;
+class PlotStarter;
+class UploadSessions;
 class UploadStatus;
 
 // The WebSocket status channel to the Wi-Fi plotter: its opening, the
@@ -34,14 +36,16 @@ public:
 
     // The settings give the saved address: settings objects of one store
     // share it, so an address another one saved is read here too.
-    // lossMustWait says whether an upload or plot start is busy, which only
-    // the link as a whole knows: a channel loss waits for it.
+    // A channel loss waits while a transfer, an upload session, an upload
+    // or a plot start is busy.
     WifiChannel(ConnectionState &connection, const LinkSettings &settings, const LinkTrace &trace,
-        const UploadStatus &uploadStatus, std::function<bool()> lossMustWait, IWebSocketChannel *socket,
+        const UploadStatus &uploadStatus, const UploadSessions &sessions, IWebSocketChannel *socket,
         QObject *parent = nullptr);
     ~WifiChannel() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
+    // The plot starter is built after the channel, which it sends over.
+    void watch(const PlotStarter &plotStarter) { m_plotStarter = &plotStarter; }
 
     State state() const { return m_state; }
     void setState(State state);
@@ -91,6 +95,7 @@ Q_SIGNALS:
     void frameReceived(const QByteArray &frame);
 
 private:
+    bool lossMustWait() const;
     // A transfer or a verification keeps the controller too busy to report.
     bool keepAliveHeld() const;
     void trace(const QString &event, const QVariantMap &fields = {}) const;
@@ -108,7 +113,8 @@ private:
     const LinkSettings &m_settings;
     const LinkTrace &m_trace;
     const UploadStatus &m_uploadStatus;
-    const std::function<bool()> m_lossMustWait;
+    const UploadSessions &m_sessions;
+    const PlotStarter *m_plotStarter = nullptr;
     IWebSocketChannel *m_socket;
     LinkTuning m_tuning;
 

@@ -185,6 +185,7 @@ public:
     bool selectsFirstDefaultToolset = false;  // once the built-in toolsets are loaded
     bool hasSetupBlock = true;  // tools are installed over a setup block
     bool drawsOnRotaryAxes = false;  // in degrees, wrapping round, about the paper's centre
+    bool drawsOnBottle = false;  // the bottle turns on A while the pen runs along X
     bool penMovesVertically = false;  // straight down and up: no ramps or soft lifts
     ZFieldLabelKind zFieldLabelKind = ZFieldLabelKind::General;
     std::vector<MediaSizeFamily> mediaSizeFamilies;

@@ -97,7 +97,9 @@ class JSettings;
     X(bool,    plotterPictureOptional) \
     X(QString, toolTerm) \
     X(bool,    mediaSizeInDegrees) \
-    X(bool,    rulersInDegrees)
+    X(bool,    rulersInDegrees) \
+    X(bool,    drawsOnRotaryAxes) \
+    X(bool,    drawsOnBottle)
 
 #define RV_PLOTTER_CONFIG_DECLARE(type, name) \
     Q_PROPERTY(type name READ name NOTIFY configChanged) \

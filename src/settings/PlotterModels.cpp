@@ -241,6 +241,7 @@ Flaskette_Config::Flaskette_Config()
     selectorLevel = 2;
     firmwareIndexName = "Flaskette";
     motionProfileName = "flaskette";
+    drawsOnBottle = true;
     motionAxisLetters = "AX";
     setupSheetAxisLetters = "XA";
     drawingSpeedsInDegrees = true;

@@ -161,18 +161,10 @@ int ZFieldBridge::parkHeightSource() const
     return m_settings ? m_settings->parkHeightSource() : 0;
 }
 
-QVariantMap ZFieldBridge::getLabels(
-    bool isAQN, bool isOvoline, bool isBrush, bool absoluteMode, bool isScriveno, int machineType) const
+QVariantMap ZFieldBridge::getLabels(bool isBrush, bool absoluteMode, int machineType) const
 {
-    ZFieldLabelKind kind = ZFieldLabelKind::General;
-    if (isMachineType(machineType))
-        kind = machineFacts(machineType).zFieldLabelKind;
-    else if (isAQN)
-        kind = ZFieldLabelKind::Watercolour;
-    else if (isOvoline)
-        kind = ZFieldLabelKind::Rotary;
-    else if (isScriveno)
-        kind = ZFieldLabelKind::DesktopPen;  // not the pressure-depth labels
+    const ZFieldLabelKind kind
+        = isMachineType(machineType) ? machineFacts(machineType).zFieldLabelKind : ZFieldLabelKind::General;
 
     const ZFieldLabels labels = labelsOfKind(kind, isBrush, absoluteMode, parkHeightSource());
     QVariantMap map;

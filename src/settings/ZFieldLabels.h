@@ -70,10 +70,9 @@ public:
     explicit ZFieldBridge(JSettings *settings = nullptr, QObject *parent = nullptr);
 
     Q_INVOKABLE int parkHeightSource() const;
-    // An explicit machine type 1-12 wins; otherwise the flags pick one, in
-    // the order Aquellon, Ovoline, Kestra 12, then the Canvero 2436.
-    Q_INVOKABLE QVariantMap getLabels(bool isAQN, bool isOvoline, bool isBrush, bool absoluteMode,
-        bool isScriveno = false, int machineType = 0) const;
+    // The machine's catalogue entry names the kind of labels; any other
+    // type gets the general ones.
+    Q_INVOKABLE QVariantMap getLabels(bool isBrush, bool absoluteMode, int machineType = 0) const;
     Q_INVOKABLE bool usesPressureDepth(int machineType) const;
     // The three facts come from a fresh machine description, 0 off the pressure-depth geometry.
     Q_INVOKABLE double compiledInstallBaseZ(int machineType) const;

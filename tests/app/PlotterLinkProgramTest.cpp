@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "FakeDnsSd.h"
 #include "MainWindowFixture.h"
 #include "app/LinkDiagnostics.h"
@@ -136,9 +137,9 @@ TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummar
 
     // The same code again soon after is not worth a second toast; another code is.
     evaluate(QStringLiteral("toast.toastText.text = ''"));
-    link.reportConnectionError(306, QStringLiteral("sha256 differs"), QStringLiteral("usb"));
+    LinkProbe::reportConnectionError(link, 306, QStringLiteral("sha256 differs"), QStringLiteral("usb"));
     EXPECT_EQ(toastText(), QString());
-    link.reportConnectionError(
+    LinkProbe::reportConnectionError(link, 
         502, QStringLiteral("no frames within the keepalive window"), QStringLiteral("wifi"));
     EXPECT_EQ(toastText(), QStringLiteral("RV-502 — WiFi link went silent"));
 }

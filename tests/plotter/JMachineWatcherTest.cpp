@@ -5,6 +5,7 @@
 
 #include "ScriptedPortSource.h"
 #include "plotter/JMachineWatcher.h"
+#include "settings/PlotterConfig.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
@@ -51,6 +52,26 @@ TEST(JPlotterTypeTest, TableLookup)
     EXPECT_EQ(plotterTypeFor(0x303A, 0x82A1), NotAPlotter);
     EXPECT_EQ(plotterTypeFor(0x1234, 0x829C), NotAPlotter);
     EXPECT_EQ(plotterTypeFor(0, 0), NotAPlotter);
+}
+
+// Every machine the catalogue gives a USB id is a plotter port, reported
+// with that machine; the other kinds name no machine.
+TEST(JPlotterTypeTest, CatalogueMachinesAreKnownByTheirUsbIds)
+{
+    int withUsb = 0;
+    for (const auto &model : rv::settings::machineCatalogue()) {
+        if (model->usbProductId == 0)
+            continue;
+        ++withUsb;
+        SCOPED_TRACE(model->machineName);
+        const rv::plotter::UsbPortKind kind
+            = rv::plotter::usbPortKindFor(model->usbVendorId, model->usbProductId);
+        EXPECT_NE(kind.type, NotAPlotter);
+        EXPECT_EQ(kind.machineId, model->machineType);
+    }
+    EXPECT_GT(withUsb, 0);
+    EXPECT_EQ(rv::plotter::usbPortKindFor(0x303A, 0x82A0).machineId, 0);
+    EXPECT_EQ(rv::plotter::machineIdForPortKind(GenericEspUsb), 0);
 }
 
 TEST_F(JMachineWatcherTest, ListsPlotterPortsNewestFirst)

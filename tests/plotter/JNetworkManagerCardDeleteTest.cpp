@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "PlotControlFixture.h"
 #include "plotter/PlotStart.h"
 #include "plotter/ReplyValidators.h"
@@ -94,7 +95,7 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
     rv::plotter::SdOpToken upload = manager.sdOperationOwner().tryAcquire(rv::plotter::SdOpKind::Upload);
     ASSERT_TRUE(upload);
     DeleteResult result;
-    manager.sdCardFiles().deletePathGated(
+    LinkProbe::sdCardFiles(manager).deletePathGated(
         QStringLiteral("a.gcode"), false, [&result](bool ok, const QString &message) {
             result = {true, ok, message};
         });
@@ -107,7 +108,7 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
     cardFile(QStringLiteral("a.gcode"));
     result = {};
     bool busyInside = false;
-    manager.sdCardFiles().deletePathGated(
+    LinkProbe::sdCardFiles(manager).deletePathGated(
         QStringLiteral("a.gcode"), false, [&](bool ok, const QString &message) {
             result = {true, ok, message};
             busyInside = manager.sdOperationOwner().busy();
@@ -200,7 +201,7 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
     settings.setPlotterIP(address.toString());
     JNetworkManager manager;
     manager.setSettings(&settings);
-    manager.webSocket()->open(ws.url());
+    LinkProbe::webSocket(manager)->open(ws.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isWifiReadyForUpload(); }, kCardDeleteWaitMs));
 
     DeleteResult result;

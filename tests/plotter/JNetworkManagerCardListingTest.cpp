@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdFilesModel.h"
@@ -48,7 +49,7 @@ TEST_F(JNetworkManagerCardListing, RefreshesDuringAListingShareOneIdAndEachIdIsA
 
 TEST_F(JNetworkManagerCardListing, RefreshWithoutALinkIsAnsweredBeforeTheCallReturns)
 {
-    manager.cleanUsbDisconnect();
+    LinkProbe::cleanUsbDisconnect(manager);
     QList<std::pair<quint64, bool>> answers;
     QObject::connect(&manager, &JNetworkManager::filelistCompletedFor, [&](quint64 id, bool ok) {
         answers.append({id, ok});

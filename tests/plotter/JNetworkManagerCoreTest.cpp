@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "LinkProbe.h"
 #include "HttpGetCommand.h"
 #include "ScriptedPortSource.h"
 #include "ShortProbeDurations.h"
@@ -99,13 +100,13 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     ASSERT_EQ(children.size(), 8);
     EXPECT_NE(qobject_cast<QtWebSocketChannel *>(children.at(0)), nullptr);
     EXPECT_NE(qobject_cast<QtNetworkAccessor *>(children.at(1)), nullptr);
-    EXPECT_EQ(children.at(2), manager->usbQueue());
-    EXPECT_EQ(children.at(3), manager->httpQueue());
-    EXPECT_EQ(children.at(4), manager->probe());
+    EXPECT_EQ(children.at(2), LinkProbe::usbQueue(*manager));
+    EXPECT_EQ(children.at(3), LinkProbe::httpQueue(*manager));
+    EXPECT_EQ(children.at(4), LinkProbe::probe(*manager));
     EXPECT_NE(qobject_cast<rv::plotter::UploadPreflight *>(children.at(5)), nullptr);
-    EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStarter().reconciler()));
+    EXPECT_EQ(children.at(6), static_cast<QObject *>(LinkProbe::plotStarter(*manager).reconciler()));
     EXPECT_EQ(children.at(7), static_cast<QObject *>(manager->sdDeleteBatch()));
-    EXPECT_EQ(manager->webSocket(), children.at(0));
+    EXPECT_EQ(LinkProbe::webSocket(*manager), children.at(0));
 
     // The card list is not a child and starts from the stored preferences.
     ASSERT_NE(manager->filemodel(), nullptr);
@@ -114,7 +115,7 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     EXPECT_EQ(manager->filemodel()->showPlottedFiles(), settings.showPlottedFiles());
     ASSERT_NE(manager->toolheadmodel(), nullptr);
     EXPECT_FALSE(manager->sdOperationOwner().busy());
-    EXPECT_EQ(manager->xmodemTransfer().sender().state(), JXModemManager::Idle);
+    EXPECT_EQ(LinkProbe::xmodemTransfer(*manager).sender().state(), JXModemManager::Idle);
 
     // The meta-object answers for the class and both interfaces.
     EXPECT_NE(manager->qt_metacast("IWifiConfigSource"), nullptr);
@@ -176,24 +177,24 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
     QString cancelReason;
     QueuedCommand stalled = httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=STALL"));
     stalled.onError = [&](const QString &reason) { cancelReason = reason; };
-    manager->httpQueue()->enqueue(stalled);
+    LinkProbe::httpQueue(*manager)->enqueue(stalled);
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
 
     rv::plottersim::WebSocketSim ws;
     ASSERT_TRUE(ws.listen());
-    manager->webSocket()->open(ws.url());
+    LinkProbe::webSocket(*manager)->open(ws.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 1; }, kCoreWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager->wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kCoreWaitMs));
 
-    const quint64 generation = manager->connectionState().generation();
+    const quint64 generation = LinkProbe::connectionState(*manager).generation();
     settings.setPlotterIP(QStringLiteral("127.0.0.92"));
     // Advanced by the change, and again when the closed channel reports its loss.
-    EXPECT_GT(manager->connectionState().generation(), generation);
+    EXPECT_GT(LinkProbe::connectionState(*manager).generation(), generation);
     EXPECT_EQ(cancelReason, "plotter IP changed");
     // The status channel to the previous address is closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kCoreWaitMs));
-    EXPECT_EQ(manager->webSocket()->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(LinkProbe::webSocket(*manager)->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(manager->wifiConnState(), JNetworkManager::WifiConnState::Disconnected);
 }
 
@@ -205,10 +206,10 @@ TEST_F(JNetworkManagerCore, HttpCommandsShareTheGateAndGoWithoutPageIdWhileTheCh
 
     // Another exchange holds the shared gate: the queued command waits for it.
     rv::plotter::AdmissionGrant held;
-    auto ticket = manager->httpAdmission()->requestTicket(false, manager.get(),
+    auto ticket = LinkProbe::httpAdmission(*manager)->requestTicket(false, manager.get(),
         [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kCoreWaitMs));
-    manager->httpQueue()->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%3F")));
+    LinkProbe::httpQueue(*manager)->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%3F")));
     QTest::qWait(200);
     EXPECT_TRUE(http.requests().isEmpty());
 
@@ -223,7 +224,7 @@ TEST_F(JNetworkManagerCore, FailedHttpCommandIsAWifiConnectionErrorWithoutTheSec
     ASSERT_TRUE(http.listen(QHostAddress(QStringLiteral("127.0.0.4"))));
     http.script().when(QStringLiteral("ESP401"), HttpReply {.status = 404, .body = "missing"});
     QSignalSpy errors(manager.get(), &JNetworkManager::connectionErrorOccurred);
-    manager->httpQueue()->enqueue(
+    LinkProbe::httpQueue(*manager)->enqueue(
         httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%5BESP401%5DP=1%20T=S%20V=hunter2")));
     ASSERT_TRUE(errors.wait(kCoreWaitMs));
     const QList<QVariant> args = errors.at(0);
@@ -242,7 +243,7 @@ TEST_F(JNetworkManagerCore, FailedHttpCommandIsAWifiConnectionErrorWithoutTheSec
         return false;
     };
     http.setLivePageId(std::nullopt);
-    manager->httpQueue()->enqueue(refused);
+    LinkProbe::httpQueue(*manager)->enqueue(refused);
     ASSERT_TRUE(errors.wait(kCoreWaitMs));
     EXPECT_EQ(errors.at(0).at(0).toInt(), 603);
 }
@@ -252,10 +253,10 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     JNetworkManager::Tuning tuning;
     tuning.linkStatusPollMs = 600'000;
     manager->setTuning(tuning);
-    EXPECT_FALSE(manager->linkStatusPoll().isActive());
+    EXPECT_FALSE(LinkProbe::linkStatusPoll(*manager).isActive());
 
     settings.setPlotterIP(QStringLiteral("127.0.0.91"));
-    ASSERT_TRUE(manager->linkStatusPoll().isActive());
+    ASSERT_TRUE(LinkProbe::linkStatusPoll(*manager).isActive());
 
     // Unchanged activity, or a new address with the rule still holding,
     // keeps the running poll's phase.
@@ -268,9 +269,9 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     QTest::qWait(200);
     manager->setApplicationActive(true);
     settings.setPlotterIP(QStringLiteral("127.0.0.93"));
-    EXPECT_TRUE(manager->linkStatusPoll().isActive());
+    EXPECT_TRUE(LinkProbe::linkStatusPoll(*manager).isActive());
     if (started.elapsed() < 350) {
-        EXPECT_LT(manager->linkStatusPoll().remainingMs(), 300);
+        EXPECT_LT(LinkProbe::linkStatusPoll(*manager).remainingMs(), 300);
     }
 
     struct Step
@@ -295,7 +296,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.apply();
-        EXPECT_EQ(manager->linkStatusPoll().isActive(), step.running);
+        EXPECT_EQ(LinkProbe::linkStatusPoll(*manager).isActive(), step.running);
     }
 }
 
@@ -312,7 +313,7 @@ TEST_F(JNetworkManagerCore, TransportChooserSeesBothSides)
     EXPECT_FALSE(chooser.wifiAvailable());
     rv::plottersim::WebSocketSim ws;
     ASSERT_TRUE(ws.listen());
-    manager->webSocket()->open(ws.url());
+    LinkProbe::webSocket(*manager)->open(ws.url());
     EXPECT_FALSE(manager->isTransportReadyForUpload(JNetworkManager::WiFi));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isWifiReadyForUpload(); }, kCoreWaitMs));
     EXPECT_TRUE(chooser.wifiAvailable());
@@ -337,20 +338,20 @@ TEST_F(JNetworkManagerCore, TeardownWhileProbingWithTimersAndRequestsLive)
     tuning.listenWindowMs = 2000;
     manager->setTuning(tuning);
     settings.setPlotterIP(QStringLiteral("127.0.0.4"));
-    ASSERT_TRUE(manager->linkStatusPoll().isActive());
+    ASSERT_TRUE(LinkProbe::linkStatusPoll(*manager).isActive());
 
     rv::plottersim::HttpSim http;
     ASSERT_TRUE(http.listen(QHostAddress(QStringLiteral("127.0.0.4"))));
     http.setLivePageId(std::nullopt);
     http.script().when(QStringLiteral("commandText=STALL"), HttpReply {.mode = HttpReply::Mode::Stall});
-    manager->httpQueue()->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=STALL")));
+    LinkProbe::httpQueue(*manager)->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=STALL")));
 
     ASSERT_TRUE(pty.start());
     ASSERT_TRUE(sim.open(pty.endB()));
     manager->startUsbWatching();
     ports->plug({pty.endA(), 0x303A, 0x829C});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager->probe()->state() == rv::plotter::ProbeFsm::Probing; }, kCoreWaitMs));
+        [&] { return LinkProbe::probe(*manager)->state() == rv::plotter::ProbeFsm::Probing; }, kCoreWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
 
     manager.reset();

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "LinkProbe.h"
 #include "LinkManagerFixture.h"
 #include "plotter/ReceivePath.h"
 
@@ -29,7 +30,7 @@ TEST_F(JNetworkManagerErrors, NothingHappensWhileControlIsHidden)
     settings.setShowControl(false);
     QSignalSpy changed(&manager, &JNetworkManager::connectionErrorChanged);
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kNonPlotter, QStringLiteral("/dev/ttyX: not a plotter"), QStringLiteral("usb"));
     EXPECT_EQ(manager.lastConnectionErrorCode(), 0);
     EXPECT_TRUE(changed.isEmpty());
@@ -41,13 +42,13 @@ TEST_F(JNetworkManagerErrors, NothingHappensWhileControlIsHidden)
 TEST_F(JNetworkManagerErrors, AttentionErrorsAreNeverReplacedByOrdinaryOnes)
 {
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kSerialError, QStringLiteral("write returned 2, expected 4 bytes"), QStringLiteral("usb"));
-    manager.reportConnectionError(kQuarantined, QStringLiteral("quarantined"), QStringLiteral("usb"));
+    LinkProbe::reportConnectionError(manager, kQuarantined, QStringLiteral("quarantined"), QStringLiteral("usb"));
     EXPECT_EQ(manager.lastConnectionErrorCode(), kQuarantined);
     EXPECT_TRUE(manager.connectionErrorNeedsAttention());
 
-    manager.reportConnectionError(kSerialError, QStringLiteral("again"), QStringLiteral("usb"));
+    LinkProbe::reportConnectionError(manager, kSerialError, QStringLiteral("again"), QStringLiteral("usb"));
     EXPECT_EQ(manager.lastConnectionErrorCode(), kQuarantined);
     EXPECT_EQ(manager.lastConnectionErrorDetail(), "quarantined");
     ASSERT_EQ(occurred.size(), 3);
@@ -80,7 +81,7 @@ TEST_F(JNetworkManagerErrors, SameCodeToastsOncePerRepeatWindow)
     };
     for (const Step &step : steps) {
         clockMs = start + step.at;
-        manager.reportConnectionError(step.code, QStringLiteral("ttyACM0"), QStringLiteral("usb"));
+        LinkProbe::reportConnectionError(manager, step.code, QStringLiteral("ttyACM0"), QStringLiteral("usb"));
         EXPECT_EQ(occurred.last().at(5).toBool(), step.toast) << step.at;
     }
 }
@@ -88,10 +89,10 @@ TEST_F(JNetworkManagerErrors, SameCodeToastsOncePerRepeatWindow)
 TEST_F(JNetworkManagerErrors, AnomalyReportsAreLimitedPerCodeAndPerProcess)
 {
     const QString root = diagnostics.supportRoot();
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kReconnectExhausted, QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
     clockMs += 29'999;
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kReconnectExhausted, QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
     EXPECT_EQ(anomalyFiles(root).size(), 1);
 
@@ -101,9 +102,9 @@ TEST_F(JNetworkManagerErrors, AnomalyReportsAreLimitedPerCodeAndPerProcess)
     tuning.maxAnomalyReports = 2;
     manager.setTuning(tuning);
     clockMs += 30'000;
-    manager.reportConnectionError(kNonPlotter, QStringLiteral("a"), QStringLiteral("usb"));
+    LinkProbe::reportConnectionError(manager, kNonPlotter, QStringLiteral("a"), QStringLiteral("usb"));
     clockMs += 30'000;
-    manager.reportConnectionError(kQuarantined, QStringLiteral("b"), QStringLiteral("usb"));
+    LinkProbe::reportConnectionError(manager, kQuarantined, QStringLiteral("b"), QStringLiteral("usb"));
     const QStringList files = anomalyFiles(root);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^anomaly-\d{8}-\d{6}-RV-202\.txt$)"))
@@ -114,7 +115,7 @@ TEST_F(JNetworkManagerErrors, AnomalyReportsAreLimitedPerCodeAndPerProcess)
 
 TEST_F(JNetworkManagerErrors, AnomalyReportDescribesTheLink)
 {
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kNonPlotter, QStringLiteral("/dev/ttyUSB0: text only"), QStringLiteral("usb"));
     const QStringList files = anomalyFiles(diagnostics.supportRoot());
     ASSERT_EQ(files.size(), 1);
@@ -134,7 +135,7 @@ TEST_F(JNetworkManagerErrors, PasswordsInDetailsNeverLeaveUnredacted)
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
     const QString detail = QStringLiteral(
         "http://192.168.4.1/command?commandText=[ESP401]P=STA/Password T=S V=hunter22 — Connection refused");
-    manager.reportConnectionError(604, detail, QStringLiteral("wifi"));
+    LinkProbe::reportConnectionError(manager, 604, detail, QStringLiteral("wifi"));
     EXPECT_FALSE(manager.lastConnectionErrorDetail().contains(QStringLiteral("hunter22")))
         << manager.lastConnectionErrorDetail().toStdString();
     EXPECT_FALSE(occurred.last().at(3).toString().contains(QStringLiteral("hunter22")));
@@ -143,7 +144,7 @@ TEST_F(JNetworkManagerErrors, PasswordsInDetailsNeverLeaveUnredacted)
 
 TEST_F(JNetworkManagerErrors, FramesClearOnlyAnErrorOfTheirOwnLink)
 {
-    manager.reportConnectionError(
+    LinkProbe::reportConnectionError(manager, 
         kReconnectExhausted, QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
     sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n");
     QSignalSpy fresh(&manager, &JNetworkManager::freshStatusReportReceived);
@@ -158,7 +159,7 @@ TEST_F(JNetworkManagerErrors, FramesClearOnlyAnErrorOfTheirOwnLink)
 TEST_F(JNetworkManagerErrors, RecentLinesKeepTheLastTwoHundred)
 {
     for (int i = 0; i < 201; ++i)
-        manager.reportConnectionError(kSerialError, QString::number(i), QStringLiteral("usb"));
+        LinkProbe::reportConnectionError(manager, kSerialError, QString::number(i), QStringLiteral("usb"));
     const QStringList lines = manager.connectionDiagnosticsText().split('\n');
     ASSERT_EQ(lines.size(), 200);
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("[usb] 1")));

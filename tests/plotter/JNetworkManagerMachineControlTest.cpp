@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "PlotControlFixture.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStart.h"
@@ -31,7 +32,7 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
         [&] { return manager.machineState() == rv::plotter::MachineState::Hold; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("!", before), before);
     QTest::qWait(800);
-    EXPECT_FALSE(manager.machineControl().isWatchArmed());
+    EXPECT_FALSE(LinkProbe::machineControl(manager).isWatchArmed());
 
     manager.fileResume();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -182,7 +183,7 @@ TEST_F(JNetworkManagerMachineControl, HomeWhileRunningIsDroppedByTheBusyGate)
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
     EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Run);
-    EXPECT_FALSE(manager.machineControl().isWatchArmed());
+    EXPECT_FALSE(LinkProbe::machineControl(manager).isWatchArmed());
     QTest::qWait(200);
     EXPECT_EQ(lineIndex("$h", before), -1);
 }
@@ -260,16 +261,16 @@ TEST_F(JNetworkManagerMachineControl, RebootWhileBusyWarnsOfTheJobAndADeclineSen
     EXPECT_EQ(asked.at(0).at(0).toString(), "Reboot plotter?");
     EXPECT_EQ(asked.at(0).at(1).toString(),
         "The plotter is busy (running, paused, or homing). Rebooting now will abort the job in progress.");
-    EXPECT_EQ(manager.machineControl().pendingRestartKind(), int(JNetworkManager::RestartKind::UserReboot));
+    EXPECT_EQ(LinkProbe::machineControl(manager).pendingRestartKind(), int(JNetworkManager::RestartKind::UserReboot));
 
     const qsizetype before = trimmedSimLines().size();
     manager.declinePendingRestart();
-    EXPECT_EQ(manager.machineControl().pendingRestartKind(), -1);
+    EXPECT_EQ(LinkProbe::machineControl(manager).pendingRestartKind(), -1);
     // A second answer finds no question left.
     manager.confirmPendingRestart();
     QTest::qWait(300);
     EXPECT_EQ(lineIndex("$ESP444=Restart", before), -1);
     EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Run);
-    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty()) << "only an unresponsive plotter is set aside";
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).ports().isEmpty()) << "only an unresponsive plotter is set aside";
     EXPECT_TRUE(dismissed.isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "PlotControlFixture.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/PlotStartReconciler.h"
@@ -140,7 +141,7 @@ TEST_F(JNetworkManagerPlotStart, RunningUploadRefusesTheStart)
     receiver.setFault(rv::plottersim::XModemReceiver::Fault::NoStart, 0, 0);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("big.gcode"), 3000)}});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kPlotStartWaitMs));
+        QTest::qWaitFor([&] { return LinkProbe::connectionState(manager).transferInProgress(); }, kPlotStartWaitMs));
     const rv::plotter::PlotStartResult result
         = manager.requestPlotStart(QStringLiteral("big.gcode"), PlotStartOrigin::QueueAuto);
     EXPECT_FALSE(result.accepted);
@@ -201,7 +202,7 @@ TEST_P(JNetworkManagerHomingBeforeRun, SettlesByWhatTheHomingBrought)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kPlotStartWaitMs));
     ASSERT_TRUE(settled.isEmpty());
-    EXPECT_GT(manager.plotStarter().windowRemainingMs(), 8000) << "homing gets the long window";
+    EXPECT_GT(LinkProbe::plotStarter(manager).windowRemainingMs(), 8000) << "homing gets the long window";
 
     ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0).at(1).toInt(), GetParam().outcome);
@@ -225,7 +226,7 @@ TEST_F(JNetworkManagerPlotStart, UnconfirmedStartGoesToTheWindowAndTheReconciler
     JNetworkManager::Tuning tuning = manager.tuning();
     tuning.plotStartWindowMs = 400;
     manager.setTuning(tuning);
-    manager.plotStarter().reconciler()->setProbeDelayMs(50);
+    LinkProbe::plotStarter(manager).reconciler()->setProbeDelayMs(50);
     cardFile(QStringLiteral("job.gcode"));
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     // The controller names its files with the card prefix: a path that
@@ -244,8 +245,8 @@ TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
     manager.sdRun(QStringLiteral("job.gcode"));
     frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.plotStarter().windowRemainingMs() > 1000; }, kPlotStartWaitMs));
-    EXPECT_GT(manager.plotStarter().windowRemainingMs(), 100000);
+        QTest::qWaitFor([&] { return LinkProbe::plotStarter(manager).windowRemainingMs() > 1000; }, kPlotStartWaitMs));
+    EXPECT_GT(LinkProbe::plotStarter(manager).windowRemainingMs(), 100000);
     EXPECT_NE(manager.pendingPlotStartAttemptId(), 0u);
 }
 
@@ -299,7 +300,7 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotStartsTheVerifiedUploadAndEndsItsSessio
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("auto.gcode"), 1500)}, {"autoPlot", true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadStatus().verified(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::uploadStatus(manager).verified(); }, 30000));
     EXPECT_TRUE(finished.isEmpty()) << "the session waits for the plot";
     clockMs += 3000;
     frame(rv::plottersim::SimStatus {});
@@ -325,7 +326,7 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusi
     QSignalSpy triggered(&manager, &JNetworkManager::autoPlotTriggered);
     const quint64 id = manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("late.gcode"), 1500)}, {"autoPlot", true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadStatus().verified(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::uploadStatus(manager).verified(); }, 30000));
     EXPECT_EQ(manager.uploadSessions().phase(), rv::plotter::UploadSessions::Phase::AwaitingAutoPlot);
 
     // No status report arrives, so nothing kicks the plot: the wait gives up.

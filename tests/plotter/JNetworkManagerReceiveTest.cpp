@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "LinkProbe.h"
 #include "LinkManagerFixture.h"
 #include "plotter/QueuedCommand.h"
 #include "plotter/ReceivePath.h"
@@ -120,9 +121,9 @@ TEST_F(JNetworkManagerReceive, FrameSplitOverChunksComesBeforeTheOkOfTheSecond)
     QObject::connect(&manager, &JNetworkManager::freshStatusReportReceived, [&] { order << "frame"; });
     // The controller stays quiet on the command; the reply comes with the frame.
     sim.script().when(QStringLiteral("^G4 P0$"), {});
-    QObject::connect(manager.usbQueue(), &rv::plotter::CommandQueueBase::commandCompleted,
+    QObject::connect(LinkProbe::usbQueue(manager), &rv::plotter::CommandQueueBase::commandCompleted,
         [&](quint64, bool success) { order << (success ? "ok" : "failed"); });
-    manager.usbQueue()->enqueue(usbCommand("G4 P0\n"));
+    LinkProbe::usbQueue(manager)->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
 
     const QByteArray bytes = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\nok\r\n";
@@ -145,9 +146,9 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
           });
     bool completed = false;
     sim.script().when(QStringLiteral("^G4 P0$"), {});
-    QObject::connect(manager.usbQueue(), &rv::plotter::CommandQueueBase::commandCompleted,
+    QObject::connect(LinkProbe::usbQueue(manager), &rv::plotter::CommandQueueBase::commandCompleted,
         [&](quint64, bool success) { completed = success; });
-    manager.usbQueue()->enqueue(usbCommand("G4 P0\n"));
+    LinkProbe::usbQueue(manager)->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
 
     manager.receivePath().take(QByteArray(9000, 'x'), rv::plotter::Usb);
@@ -223,15 +224,15 @@ TEST_F(JNetworkManagerReceive, BootOutputHoldsWritesUntilTheFirmwareSpeaks)
 {
     // A controller that reboots on its own prints its ROM lines first.
     sim.send(rv::plottersim::boot::romLines());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbLink().bootQuiet(); }, 2000));
-    EXPECT_TRUE(manager.usbLink().isWriteHeld());
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::usbLink(manager).bootQuiet(); }, 2000));
+    EXPECT_TRUE(LinkProbe::usbLink(manager).isWriteHeld());
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$H\n"), 3));
     manager.pollMachine();
 
     // Its first status report is application output: writes flow again.
     frame(status("Idle"));
-    EXPECT_FALSE(manager.usbLink().bootQuiet());
-    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    EXPECT_FALSE(LinkProbe::usbLink(manager).bootQuiet());
+    EXPECT_TRUE(LinkProbe::lineGate(manager).write(QStringLiteral("$H\n"), 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return simLines().contains("$H\n"); }, 2000));
     EXPECT_EQ(countOf(simLines(), "$H\n"), 1);
     EXPECT_EQ(countOf(simLines(), "?\n"), 0) << "no status query while booting";
@@ -265,7 +266,7 @@ TEST_F(JNetworkManagerReceive, ClosingTheLinkLeavesTheStateUnknown)
 {
     QSignalSpy serial(&manager, &JNetworkManager::serialStatusChanged);
     frame(status("Idle"));
-    manager.cleanUsbDisconnect();
+    LinkProbe::cleanUsbDisconnect(manager);
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(serial.size(), 1);
@@ -273,10 +274,10 @@ TEST_F(JNetworkManagerReceive, ClosingTheLinkLeavesTheStateUnknown)
 
 TEST(JNetworkManagerNames, StatesAndFileKinds)
 {
-    EXPECT_EQ(JNetworkManager::parseMachineState(QStringLiteral("Hold:1")), MachineState::Hold);
-    EXPECT_EQ(JNetworkManager::parseMachineState(QStringLiteral("Sleep")), MachineState::Unknown);
-    EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Home), "Homing");
-    EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Door), "Door");
+    EXPECT_EQ(rv::plotter::parseMachineState(QStringLiteral("Hold:1")), MachineState::Hold);
+    EXPECT_EQ(rv::plotter::parseMachineState(QStringLiteral("Sleep")), MachineState::Unknown);
+    EXPECT_EQ(rv::plotter::machineStateDisplayText(MachineState::Home), "Homing");
+    EXPECT_EQ(rv::plotter::machineStateDisplayText(MachineState::Door), "Door");
     EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("jobs/A.NGC")), "ngc");
     EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("backup.tar.gz")), "other");
     EXPECT_EQ(rv::plotter::ReceivePath::sdFileTypeTag(QStringLiteral("v1.2/README")), "other");

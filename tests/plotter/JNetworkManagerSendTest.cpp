@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "LinkManagerFixture.h"
 
 using rv::plotter::JNetworkManager;
@@ -14,9 +15,9 @@ TEST_F(JNetworkManagerSend, BusyPlotterTakesOnlyRealTimeCharacters)
     QSignalSpy dropped(&manager, &JNetworkManager::busyGateDroppedCommand);
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
 
-    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("?\n"), 0));
-    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("!\r\n"), 4));
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$h\n"), 3));
+    EXPECT_TRUE(LinkProbe::lineGate(manager).write(QStringLiteral("?\n"), 0));
+    EXPECT_TRUE(LinkProbe::lineGate(manager).write(QStringLiteral("!\r\n"), 4));
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$h\n"), 3));
 
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
@@ -35,13 +36,13 @@ TEST_F(JNetworkManagerSend, WriteOnALostPortIsASerialError)
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
     // The port is gone before the link has noticed.
     manager.usbChannel().close();
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$H\n"), 3));
     ASSERT_EQ(occurred.size(), 1);
     EXPECT_EQ(occurred.at(0).at(0).toInt(), 303);
     EXPECT_EQ(occurred.at(0).at(3).toString(), "write returned -1, expected 3 bytes");
 
     // Once the link knows, nothing is written and nothing is reported.
-    manager.cleanUsbDisconnect();
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    LinkProbe::cleanUsbDisconnect(manager);
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$H\n"), 3));
     EXPECT_EQ(occurred.size(), 1);
 }

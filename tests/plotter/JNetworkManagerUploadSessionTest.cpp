@@ -1,5 +1,6 @@
 #include <QUuid>
 
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 
 using rv::plotter::JNetworkManager;
@@ -160,7 +161,7 @@ TEST_F(JNetworkManagerUploadSession, CardNamesThatWouldBreakTheCommandLineAreRef
 
 TEST_F(JNetworkManagerUploadSession, UsbUploadWithThePortClosedFailsAtOnce)
 {
-    manager.cleanUsbDisconnect();
+    LinkProbe::cleanUsbDisconnect(manager);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     QSignalSpy errors(&manager, &JNetworkManager::uploadError);
     QSignalSpy completed(&manager, &JNetworkManager::uploadCompleted);

@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
@@ -51,7 +52,7 @@ TEST_F(JNetworkManagerUpload, ReplacingACardFileAsksThenTransfersVerifiesAndReli
     const qsizetype checksum = lineIndex("$SD/Checksum=/sd/x.gcode", size);
     ASSERT_GT(checksum, size);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lineIndex("$SD/ListMenu", checksum) > checksum; }, 15000));
-    EXPECT_TRUE(manager.uploadStatus().verified());
+    EXPECT_TRUE(LinkProbe::uploadStatus(manager).verified());
     EXPECT_EQ(manager.uploadState(), JNetworkManager::UploadState::Completing);
 }
 
@@ -74,15 +75,15 @@ TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkips
     EXPECT_EQ(controller.card().fileData(QStringLiteral("jobs/a.nc")), contents(source));
     EXPECT_EQ(receiver.blocksSeen(), 2);
     EXPECT_EQ(lineIndex("$SD/Size="), -1);
-    EXPECT_TRUE(manager.uploadStatus().verified()) << "without the queries the upload counts as verified";
+    EXPECT_TRUE(LinkProbe::uploadStatus(manager).verified()) << "without the queries the upload counts as verified";
     EXPECT_EQ(manager.lastCompletedUploadName(), "jobs/a.nc");
 
     // The controller closes the file after the transfer: lines wait 3 s.
     const qsizetype before = trimmedSimLines().size();
     clockMs += 2000;
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("G4 P0\n"), 0));
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("G4 P0\n"), 0));
     clockMs += 1000;
-    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("G4 P0\n"), 0));
+    EXPECT_TRUE(LinkProbe::lineGate(manager).write(QStringLiteral("G4 P0\n"), 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("G4 P0", before) >= 0; }, 5000));
     EXPECT_EQ(trimmedSimLines().count("G4 P0"), 1);
 }
@@ -97,13 +98,13 @@ TEST_F(JNetworkManagerUpload, AFinishedUploadAsksForTheStatusOnceAfterItsQuiet)
 
     manager.requestUploadFromMap({{"sourcePath", source}, {"origin", "userSingle"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kUploadWaitMs));
-    EXPECT_EQ(manager.xmodemTransfer().pollCount(), 0);
+    EXPECT_EQ(LinkProbe::xmodemTransfer(manager).pollCount(), 0);
     const qsizetype before = trimmedSimLines().size();
     clockMs += 3000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.xmodemTransfer().pollCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::xmodemTransfer(manager).pollCount() == 1; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", before) >= 0; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(manager.xmodemTransfer().pollCount(), 1) << "the poll runs once";
+    EXPECT_EQ(LinkProbe::xmodemTransfer(manager).pollCount(), 1) << "the poll runs once";
 }
 
 TEST_F(JNetworkManagerUpload, VerificationStartsAtTheFirstBareOkOnlyOnce)
@@ -161,7 +162,7 @@ TEST_P(JNetworkManagerVerify, VerdictFollowsWhatTheCardReports)
     for (const QList<QVariant> &error : errors)
         mismatchReported = mismatchReported || error.at(0).toInt() == 306;
     EXPECT_EQ(mismatchReported, c.outcome == 2);
-    EXPECT_EQ(manager.uploadStatus().verified(), c.outcome == 0);
+    EXPECT_EQ(LinkProbe::uploadStatus(manager).verified(), c.outcome == 0);
     EXPECT_EQ(manager.uploadUnverified(), c.outcome == 4);
     if (c.outcome == 4) {
         // An unusable answer lists the card again.
@@ -243,7 +244,7 @@ TEST_F(JNetworkManagerUpload, UserCancelSendsCancelBytesAndClosesTheLink)
     const quint64 id
         = manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("d.gcode"), 5000)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
-    EXPECT_TRUE(manager.connectionState().transferInProgress());
+    EXPECT_TRUE(LinkProbe::connectionState(manager).transferInProgress());
     QSignalSpy refused(&manager, &JNetworkManager::uploadRequestRefused);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("other.gcode"), 10)}});
     ASSERT_TRUE(refused.wait(2000));
@@ -273,7 +274,7 @@ TEST_F(JNetworkManagerUpload, LineCutMidTransferFailsTheUpload)
     EXPECT_EQ(finished.at(0).at(1).toInt(), 2);
     EXPECT_EQ(finished.at(0).at(2).toString(), "USB connection lost during transfer");
     EXPECT_FALSE(manager.uploadSucceeded());
-    EXPECT_FALSE(manager.connectionState().transferInProgress());
+    EXPECT_FALSE(LinkProbe::connectionState(manager).transferInProgress());
 }
 
 TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReopenedLink)
@@ -294,7 +295,7 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     EXPECT_EQ(finished.at(0).at(0).toULongLong(), first);
     EXPECT_EQ(finished.at(0).at(1).toInt(), 3);
     EXPECT_EQ(finished.at(0).at(2).toString(), "Restarting the plotter to retry the upload.");
-    EXPECT_FALSE(manager.connectionState().transferInProgress());
+    EXPECT_FALSE(LinkProbe::connectionState(manager).transferInProgress());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isUsbLinkOpen(); }, 5000));
     // The link reconnects for the upload; the pty is not a listed port, so
     // the test opens it as the port watcher would.

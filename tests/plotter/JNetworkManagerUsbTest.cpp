@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "LinkProbe.h"
 #include "LinkManagerFixture.h"
 #include "ScriptedPortSource.h"
 #include "ShortProbeDurations.h"
@@ -174,10 +175,10 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
         SCOPED_TRACE(c.ageMs);
         QTest::qWait(c.ageMs - waited);
         waited = c.ageMs;
-        manager.onUsbPortDiscovered(pty.endA(), Canvero1824);
-        EXPECT_GE(manager.usbLink().lastListenWindowMs(), c.lowest);
-        EXPECT_LE(manager.usbLink().lastListenWindowMs(), c.highest);
-        manager.onUsbPortRemoved(QString());
+        LinkProbe::onUsbPortDiscovered(manager, pty.endA(), Canvero1824);
+        EXPECT_GE(LinkProbe::usbLink(manager).lastListenWindowMs(), c.lowest);
+        EXPECT_LE(LinkProbe::usbLink(manager).lastListenWindowMs(), c.highest);
+        LinkProbe::onUsbPortRemoved(manager, QString());
     }
 
     // A port that was there before watching began has no known age.
@@ -188,7 +189,7 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
     });
     fresh.setTuning(tuning);
     fresh.startUsbWatching();
-    EXPECT_EQ(fresh.usbLink().lastListenWindowMs(), 250);
+    EXPECT_EQ(LinkProbe::usbLink(fresh).lastListenWindowMs(), 250);
 }
 
 TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
@@ -202,7 +203,7 @@ TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
     EXPECT_TRUE(manager.isUsbLinkOpen());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(consent.isEmpty());
-    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty());
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).ports().isEmpty());
 }
 
 // A device that answers nothing: one error and a re-probe without a reset,
@@ -249,7 +250,7 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     if (!automatic) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return consent.size() == 1; }, kWaitMs));
         EXPECT_EQ(consent.at(0).at(0).toString(), "Plotter not responding");
-        EXPECT_EQ(manager.machineControl().pendingRestartKind(),
+        EXPECT_EQ(LinkProbe::machineControl(manager).pendingRestartKind(),
             int(JNetworkManager::RestartKind::UnresponsiveRecovery));
         EXPECT_EQ(manager.connectionUiState(), "connecting");
         if (c.answer == ConsentAnswer::Confirm)
@@ -257,17 +258,17 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
         else if (c.answer == ConsentAnswer::Decline)
             manager.declinePendingRestart();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.portQuarantine().ports().contains(port); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::portQuarantine(manager).ports().contains(port); }, kWaitMs));
 
     EXPECT_TRUE(log.contains(QStringLiteral("re-probe WITHOUT reset")));
     EXPECT_EQ(log.contains(QStringLiteral("RUN-mode reset + re-probe")), reset);
     EXPECT_EQ(codes(), (QList<int> {201, c.finalCode}));
     EXPECT_EQ(detailOf(c.finalCode), port + ": device stayed mute to identification");
     EXPECT_FALSE(manager.isUsbLinkOpen());
-    EXPECT_EQ(manager.machineControl().pendingRestartKind(), -1);
+    EXPECT_EQ(LinkProbe::machineControl(manager).pendingRestartKind(), -1);
     // An answered question closes itself; an unanswered one is withdrawn.
     EXPECT_EQ(dismissed.size(), c.answer == ConsentAnswer::None ? 1 : 0);
-    EXPECT_TRUE(manager.portQuarantine().isTimerActive());
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).isTimerActive());
     EXPECT_EQ(consent.isEmpty(), automatic);
 }
 
@@ -288,22 +289,22 @@ TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
 
     // The controller stops reporting and answers nothing more.
     rv::test::MessageCapture log;
-    ASSERT_TRUE(manager.sendUsbCommand(QStringLiteral("$Report/Interval=0\n"), 10));
+    ASSERT_TRUE(LinkProbe::lineGate(manager).write(QStringLiteral("$Report/Interval=0\n"), 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.reportIntervalMs() == 0; }, kWaitMs));
     sim.setAnswering(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return codes().contains(305); }, kWaitMs));
     EXPECT_EQ(detailOf(305), "no USB frames within the liveness window");
-    EXPECT_TRUE(manager.usbLink().linkSuspect());
+    EXPECT_TRUE(LinkProbe::usbLink(manager).linkSuspect());
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(manager.connectionUiState(), "connecting");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.probe()->state() == rv::plotter::ProbeFsm::Probing; }, kWaitMs));
+        QTest::qWaitFor([&] { return LinkProbe::probe(manager)->state() == rv::plotter::ProbeFsm::Probing; }, kWaitMs));
     EXPECT_TRUE(log.contains(QStringLiteral("USB liveness: starting recovery probe on")));
 
     // It speaks again: the recovery probe accepts it and the link is whole.
     sim.setAnswering(true);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !manager.usbLink().linkSuspect() && manager.machineStat() == "Idle"; }, kWaitMs));
+        [&] { return !LinkProbe::usbLink(manager).linkSuspect() && manager.machineStat() == "Idle"; }, kWaitMs));
     EXPECT_EQ(codes().count(305), 1);
     EXPECT_TRUE(manager.isUsbLinkOpen());
 }
@@ -357,19 +358,19 @@ TEST_F(JNetworkManagerUsb, InputDeadDeviceWaitsForTheUserAndTryAgainProbesItAfre
     sim.send(boot::romLines() + boot::firmwareLog());
 
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.portQuarantine().inputDeadPorts().contains(port); }, kWaitMs));
-    EXPECT_TRUE(manager.portQuarantine().ports().contains(port));
+        QTest::qWaitFor([&] { return LinkProbe::portQuarantine(manager).inputDeadPorts().contains(port); }, kWaitMs));
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).ports().contains(port));
     EXPECT_EQ(codes(), QList<int> {205});
     EXPECT_TRUE(detailOf(205).startsWith(port + ": the plotter is sending but not receiving over USB"));
-    EXPECT_FALSE(manager.portQuarantine().isTimerActive());
+    EXPECT_FALSE(LinkProbe::portQuarantine(manager).isTimerActive());
     EXPECT_FALSE(manager.isUsbLinkOpen());
 
     // Fixed meanwhile: the banner's Try Again clears the marks and probes the port once more.
     sim.setAnswering(true);
     manager.retryLastConnectionError();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
-    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty());
-    EXPECT_TRUE(manager.portQuarantine().inputDeadPorts().isEmpty());
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).ports().isEmpty());
+    EXPECT_TRUE(LinkProbe::portQuarantine(manager).inputDeadPorts().isEmpty());
 }
 
 TEST_F(JNetworkManagerUsb, PlotterThatNeverNamesItsVersionNeedsAnUpdate)
@@ -435,10 +436,10 @@ TEST_F(JNetworkManagerUsb, SecondPlotterPortIsIgnoredWhileAProbeRuns)
 {
     sim.setAnswering(false);
     ports->plug(plotterPort());
-    ASSERT_EQ(manager.probe()->state(), rv::plotter::ProbeFsm::Probing);
+    ASSERT_EQ(LinkProbe::probe(manager)->state(), rv::plotter::ProbeFsm::Probing);
     // While the probe listens, nothing else may write to the device.
-    EXPECT_TRUE(manager.usbLink().isQueryHeld());
-    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$X\n"), 3));
+    EXPECT_TRUE(LinkProbe::usbLink(manager).isQueryHeld());
+    EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$X\n"), 3));
     ports->plug({QStringLiteral("/dev/rv-no-such-port"), 0x303A, 0x829D});
     EXPECT_TRUE(errors.isEmpty()) << "the second port was not even opened";
     EXPECT_EQ(manager.usbChannel().portName(), pty.endA());

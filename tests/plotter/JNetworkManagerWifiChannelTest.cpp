@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QUrlQuery>
 
+#include "LinkProbe.h"
 #include "WifiLinkFixture.h"
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionState.h"
@@ -38,7 +39,7 @@ TEST_F(WifiLinkFixture, ConnectFromOfflineIdentifiesThePlotterAndTiesCommandsToT
     QSignalSpy success(&manager, &JNetworkManager::connectionSuccessful);
     connectLink();
     EXPECT_EQ(success.size(), 1);
-    EXPECT_EQ(*manager.wifiChannel().pageId(), 7);
+    EXPECT_EQ(*LinkProbe::wifiChannel(manager).pageId(), 7);
     EXPECT_FALSE(manager.tryingToConnect());
 
     // The controller is asked who it is, for its card, its name and whether it is homed, in that order.
@@ -110,7 +111,7 @@ TEST_F(WifiLinkFixture, PageIdComesFromCurrentIdFramesOnly)
         QSignalSpy alive(&manager, &JNetworkManager::websocketConnectionAlive);
         controller.ws().sendText(QString::fromLatin1(c.frame));
         ASSERT_TRUE(alive.wait(kWifiWaitMs));
-        EXPECT_EQ(manager.wifiChannel().pageId(), c.expected);
+        EXPECT_EQ(LinkProbe::wifiChannel(manager).pageId(), c.expected);
     }
 
     // Status text and binary frames reach the receive path.
@@ -168,7 +169,7 @@ TEST_F(WifiLinkFixture, UnreachablePlotterIsReopenedFiveTimesWithGrowingBackOffT
     manager.retryLastConnectionError();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
+    EXPECT_EQ(LinkProbe::wifiChannel(manager).reconnectAttempts(), 0);
 }
 
 TEST_F(WifiLinkFixture, SilenceOutsideATransferIsALossThatTheNextFrameHeals)
@@ -192,7 +193,7 @@ TEST_F(WifiLinkFixture, SilenceOutsideATransferIsALossThatTheNextFrameHeals)
     controller.setSilent(false);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
+    EXPECT_EQ(LinkProbe::wifiChannel(manager).reconnectAttempts(), 0);
     EXPECT_EQ(manager.machineStateText(), "Idle");
 }
 
@@ -220,7 +221,7 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     connectLink();
 
     // A loss reported for an earlier connection changes nothing.
-    manager.wifiChannel().onLost(manager.connectionState().generation() - 1);
+    LinkProbe::wifiChannel(manager).onLost(LinkProbe::connectionState(manager).generation() - 1);
     QTest::qWait(200);
     EXPECT_TRUE(manager.isWebsocketConnected());
 
@@ -231,10 +232,10 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     manager.filePause();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Disconnected; }, kWifiWaitMs));
-    EXPECT_FALSE(manager.wifiChannel().pageId().has_value());
+    EXPECT_FALSE(LinkProbe::wifiChannel(manager).pageId().has_value());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.wifiChannel().pageId() == 8; }, kWifiWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::wifiChannel(manager).pageId() == 8; }, kWifiWaitMs));
     EXPECT_TRUE(connStates(states).contains(WifiConnState::Connecting));
 }
 
@@ -251,15 +252,15 @@ TEST_F(WifiLinkFixture, ChannelLossDuringAPlotStartWaitsForItToSettle)
     controller.http().script().when(QStringLiteral("commandText=\\?"), HttpReply {.body = "Error"});
     manager.requestPlotStart(QStringLiteral("/x.gcode"), rv::plotter::PlotStartOrigin::UserRun);
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
-    manager.wifiChannel().onLost(manager.connectionState().generation());
+    LinkProbe::wifiChannel(manager).onLost(LinkProbe::connectionState(manager).generation());
     QTest::qWait(300);
-    EXPECT_TRUE(manager.wifiChannel().isLossPending());
+    EXPECT_TRUE(LinkProbe::wifiChannel(manager).isLossPending());
     EXPECT_TRUE(manager.isWebsocketConnected());
 
-    QSignalSpy closed(manager.webSocket(), &IWebSocketChannel::disconnected);
+    QSignalSpy closed(LinkProbe::webSocket(manager), &IWebSocketChannel::disconnected);
     manager.settlePendingPlotStart(manager.pendingPlotStartAttemptId(), QStringLiteral("test over"));
     ASSERT_TRUE(closed.wait(kWifiWaitMs));
-    EXPECT_FALSE(manager.wifiChannel().isLossPending());
+    EXPECT_FALSE(LinkProbe::wifiChannel(manager).isLossPending());
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
 }
@@ -274,9 +275,9 @@ TEST_F(WifiLinkFixture, UserDisconnectClosesTheLinkAndClearsTheWifiFirmware)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Disconnected; }, kWifiWaitMs));
     EXPECT_TRUE(manager.detectedFirmwareVersion().isEmpty());
-    EXPECT_FALSE(manager.wifiChannel().pageId().has_value());
+    EXPECT_FALSE(LinkProbe::wifiChannel(manager).pageId().has_value());
     EXPECT_FALSE(manager.homed());
-    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
+    EXPECT_EQ(LinkProbe::wifiChannel(manager).reconnectAttempts(), 0);
     // No automatic re-open follows a user's disconnect.
     QTest::qWait(300);
     EXPECT_EQ(controller.ws().clientCount(), 0);
@@ -335,7 +336,7 @@ TEST_F(WifiLinkFixture, AnAnomalyReportSaysTheStatusChannelIsOpen)
 {
     startLink(QStringLiteral("127.0.0.138"));
     ASSERT_NO_FATAL_FAILURE(connectLink());
-    manager.reportConnectionError(int(rv::plotter::ConnectionError::Code::WifiReconnectExhausted),
+    LinkProbe::reportConnectionError(manager, int(rv::plotter::ConnectionError::Code::WifiReconnectExhausted),
         QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
     const QDir root(diagnostics.supportRoot());
     const QStringList reports = root.entryList({QStringLiteral("anomaly-*.txt")}, QDir::Files);

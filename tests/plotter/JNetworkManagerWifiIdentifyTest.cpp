@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "LinkProbe.h"
 #include "WifiLinkFixture.h"
 #include "plotter/DetectedFirmware.h"
 #include "settings/PlotterVersion.h"
@@ -95,8 +96,8 @@ TEST_F(WifiLinkFixture, HostNamesNameTheModelWhateverTheirCase)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        manager.detectHardwareFromHostname(c.reply);
-        EXPECT_EQ(manager.detectedPlotterVersion(), c.version);
+        LinkProbe::detectHardwareFromHostname(manager, c.reply);
+        EXPECT_EQ(LinkProbe::detectedPlotterVersion(manager), c.version);
     }
 }
 

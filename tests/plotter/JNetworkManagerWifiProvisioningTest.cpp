@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 #include "WifiLinkFixture.h"
 #include "plotter/DetectedFirmware.h"
@@ -133,7 +134,7 @@ TEST(WifiProvisioningGate, ClosesOnlyForOldUsbFirmware)
         ASSERT_EQ(applied.count(), 1);
         EXPECT_EQ(applied.at(0), (QVariantList {false, kTooOld}));
         EXPECT_EQ(progress.count(), 0);
-        EXPECT_EQ(manager.usbQueue()->size() + manager.httpQueue()->size(), 0);
+        EXPECT_EQ(LinkProbe::usbQueue(manager)->size() + LinkProbe::httpQueue(manager)->size(), 0);
     }
 }
 
@@ -364,7 +365,7 @@ TEST_F(WifiSetupUploadTest, UploadsThePrivateSetupFileToTheCardRoot)
     QSignalSpy completed(&manager, &JNetworkManager::uploadCompleted);
     QSignalSpy skipped(&manager, &JNetworkManager::uploadVerifySkippedForSizeChanged);
     manager.uploadWifiSetupFile(content);
-    const QString temp = manager.tempWifiSetupPath();
+    const QString temp = LinkProbe::tempWifiSetupPath(manager);
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_NE(QFileInfo(temp).fileName(), QStringLiteral("wifi_setup.txt"));
     EXPECT_EQ(
@@ -378,20 +379,20 @@ TEST_F(WifiSetupUploadTest, UploadsThePrivateSetupFileToTheCardRoot)
     EXPECT_TRUE(completed.at(0).at(0).toBool());
     EXPECT_EQ(controller.card().fileData(QStringLiteral("wifi_setup.txt")),
         QByteArray("mode: join\nssid: Home Net\npassword: secret pw 1\nhostname: my-plotter\n"));
-    EXPECT_TRUE(manager.tempWifiSetupPath().isEmpty());
+    EXPECT_TRUE(LinkProbe::tempWifiSetupPath(manager).isEmpty());
     EXPECT_FALSE(QFile::exists(temp));
 }
 
 TEST_F(WifiSetupUploadTest, ASecondCallRemovesTheFirstFile)
 {
     manager.uploadWifiSetupFile(QStringLiteral("mode: join\n"));
-    const QString first = manager.tempWifiSetupPath();
+    const QString first = LinkProbe::tempWifiSetupPath(manager);
     ASSERT_TRUE(QFile::exists(first));
     manager.uploadWifiSetupFile(QStringLiteral("mode: join\n"));
     EXPECT_FALSE(QFile::exists(first));
-    EXPECT_TRUE(QFile::exists(manager.tempWifiSetupPath()));
+    EXPECT_TRUE(QFile::exists(LinkProbe::tempWifiSetupPath(manager)));
     manager.resetUploadState();
-    EXPECT_TRUE(manager.tempWifiSetupPath().isEmpty());
+    EXPECT_TRUE(LinkProbe::tempWifiSetupPath(manager).isEmpty());
 }
 
 // Over HTTP when no USB port is open: the whole command text percent-encoded,

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "LinkProbe.h"
 #include "WifiLinkFixture.h"
 #include "plotter/CardFileCheck.h"
 #include "plotter/ConnectionState.h"
@@ -74,7 +75,7 @@ protected:
     bool gateIsFree()
     {
         bool granted = false;
-        auto ticket = manager.httpAdmission()->requestTicket(
+        auto ticket = LinkProbe::httpAdmission(manager)->requestTicket(
             false, &manager, [&](rv::plotter::AdmissionOutcome outcome, rv::plotter::AdmissionGrant grant) {
                 granted = outcome == rv::plotter::AdmissionOutcome::Granted;
                 grant.release();
@@ -97,7 +98,7 @@ TEST_F(WifiUploadFixture, SessionPostsTheFileAsAFormAndVerifiesItOnTheCard)
     upload(writeSource(QStringLiteral("x.gcode"), content));
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(finished.outcome, 0) << finished.reason.toStdString();
-    EXPECT_TRUE(manager.uploadStatus().verified());
+    EXPECT_TRUE(LinkProbe::uploadStatus(manager).verified());
     EXPECT_EQ(controller.card().fileData(QStringLiteral("x.gcode")), content);
 
     const QList<HttpRequest> &requests = controller.http().requests();
@@ -419,12 +420,12 @@ TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
 
     // Cancelled while another exchange holds the gate: nothing reached the plotter, nothing is deleted.
     rv::plotter::AdmissionGrant held;
-    auto ticket = manager.httpAdmission()->requestTicket(false, &manager,
+    auto ticket = LinkProbe::httpAdmission(manager)->requestTicket(false, &manager,
         [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kWifiWaitMs));
     const qsizetype before = controller.http().requests().size();
     manager.uploadToServer(source);
-    ASSERT_TRUE(manager.wifiUpload().isWaitingForAdmission());
+    ASSERT_TRUE(LinkProbe::wifiUpload(manager).isWaitingForAdmission());
     manager.cancelWifiUpload();
     EXPECT_EQ(manager.uploadState(), JNetworkManager::UploadState::Error);
     EXPECT_EQ(manager.lastUploadError(), "Upload cancelled");
@@ -503,7 +504,7 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     EXPECT_EQ(cfgParts.at(2).body, "board: x\n");
 
     // Failures that never reach the plotter are reported at once.
-    manager.controllerFileUpload().post(true, sourceDir.filePath(QStringLiteral("missing.bin")));
+    LinkProbe::controllerFileUpload(manager).post(true, sourceDir.filePath(QStringLiteral("missing.bin")));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Firmware upload failed: cannot open missing.bin");
 
@@ -511,7 +512,7 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     controller.http().script().when(
         QStringLiteral("^POST /upload"), HttpReply {.mode = HttpReply::Mode::Stall}, 1);
     manager.uploadToServer(writeSource(QStringLiteral("x.gcode"), "G0 X1\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.connectionState().transferInProgress(); }, kWifiWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::connectionState(manager).transferInProgress(); }, kWifiWaitMs));
     const qsizetype before = controller.http().requests().size();
     manager.flashFw();
     ASSERT_EQ(failed.size(), 2);
@@ -545,7 +546,7 @@ TEST_F(WifiUploadFixture, AConfigurationTheControllerTookBecomesItsConfigFile)
         controller.http().script().when(QStringLiteral("^POST /files"),
             HttpReply {.body = QByteArray(R"({"status":")") + c.status + R"("})"}, 1);
         const qsizetype done = cfgDone.size();
-        manager.controllerFileUpload().post(false, writeSource(QString::fromLatin1(c.file), "board: x\n"));
+        LinkProbe::controllerFileUpload(manager).post(false, writeSource(QString::fromLatin1(c.file), "board: x\n"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return cfgDone.size() == done + 1; }, kWifiWaitMs));
         if (c.taken)
             ASSERT_TRUE(settingUpdated.wait(kWifiWaitMs));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/JNetworkManager.h"
@@ -80,7 +81,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return manager.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Connected; },
             kWifiWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.wifiChannel().pageId().has_value(); }, kWifiWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe::wifiChannel(manager).pageId().has_value(); }, kWifiWaitMs));
         // The status reports asked for on connect show the machine.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStateText() == "Idle"; }, kWifiWaitMs));
     }

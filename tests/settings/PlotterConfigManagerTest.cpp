@@ -148,11 +148,13 @@ TEST(PlotterConfigManagerProperties, EightyReadOnlyPropertiesInDeclarationOrder)
         {"toolTerm", "QString"},
         {"mediaSizeInDegrees", "bool"},
         {"rulersInDegrees", "bool"},
+        {"drawsOnRotaryAxes", "bool"},
+        {"drawsOnBottle", "bool"},
     };
     const QMetaObject &meta = rv::settings::PlotterConfigManager::staticMetaObject;
     const int first = meta.propertyOffset();
-    ASSERT_EQ(meta.propertyCount() - first, 80);
-    for (int i = 0; i < 80; ++i) {
+    ASSERT_EQ(meta.propertyCount() - first, 82);
+    for (int i = 0; i < 82; ++i) {
         const QMetaProperty property = meta.property(first + i);
         SCOPED_TRACE(property.name());
         EXPECT_STREQ(property.name(), expected[i][0]);

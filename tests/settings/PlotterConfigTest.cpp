@@ -169,6 +169,7 @@ const std::vector<Row<bool>> kBoolRows {
     ROW(offersToolheads, F, T, T, T, F, F, F, F, F, F, F, F, F),
     ROW(hasSetupBlock, T, T, T, T, T, T, T, F, F, F, T, F, T),
     ROW(drawsOnRotaryAxes, F, F, F, F, T, F, F, F, F, F, F, F, F),
+    ROW(drawsOnBottle, F, F, F, F, F, T, F, F, F, F, F, F, F),
     ROW(penMovesVertically, F, F, F, F, T, F, F, F, F, F, F, T, F),
     ROW(feedsPaper, F, F, F, F, F, F, F, T, T, T, F, F, F),
     ROW(ejectsPaper, F, F, F, F, F, F, F, F, T, F, F, F, F),

@@ -100,25 +100,24 @@ protected:
     void TearDown() override { rv::test::resetSettingsStores(); }
 };
 
-TEST_F(ZFieldBridgeTest, GetLabelsDerivesTheMachineFromTheFlagsUnlessGivenOne)
+TEST_F(ZFieldBridgeTest, GetLabelsFollowTheMachinesCatalogueEntry)
 {
     rv::settings::JSettings settings;
     const rv::settings::ZFieldBridge bridge(&settings);
-    EXPECT_EQ(bridge.getLabels(false, false, false, false), labelMap(kPen));
-    EXPECT_EQ(bridge.getLabels(false, false, false, false).size(), 12);
-    EXPECT_EQ(bridge.getLabels(true, false, false, false), labelMap(kAquellon));
-    EXPECT_EQ(bridge.getLabels(true, true, false, true), labelMap(kAquellonAbsolute));
-    EXPECT_EQ(bridge.getLabels(false, true, false, false), labelMap(kOvoline));
-    // The Scriveno flag gives the desktop pen labels, not the pressure-depth ones.
-    EXPECT_EQ(bridge.getLabels(false, false, false, false, true), labelMap(kDesktop));
-    EXPECT_EQ(bridge.getLabels(true, false, false, false, false, 4), labelMap(kOvoline));
-    EXPECT_EQ(bridge.getLabels(false, false, false, false, false, 8), labelMap(kPressure));
-    EXPECT_EQ(bridge.getLabels(true, false, false, false, false, 13), labelMap(kAquellon));
+    EXPECT_EQ(bridge.getLabels(false, false), labelMap(kPen));
+    EXPECT_EQ(bridge.getLabels(false, false).size(), 12);
+    EXPECT_EQ(bridge.getLabels(false, false, 11), labelMap(kAquellon));
+    EXPECT_EQ(bridge.getLabels(false, true, 11), labelMap(kAquellonAbsolute));
+    EXPECT_EQ(bridge.getLabels(false, false, 4), labelMap(kOvoline));
+    EXPECT_EQ(bridge.getLabels(false, false, 7), labelMap(kDesktop));
+    EXPECT_EQ(bridge.getLabels(false, false, 8), labelMap(kPressure));
+    // A type outside the catalogue gets the general labels.
+    EXPECT_EQ(bridge.getLabels(false, false, 13), labelMap(kPen));
 
     settings.setParkHeightSource(1);
-    EXPECT_EQ(bridge.getLabels(false, false, false, false), labelMap(kPenParkSetup));
-    EXPECT_EQ(bridge.getLabels(false, false, false, true), labelMap(kPenAbsoluteParkSetup));
-    EXPECT_EQ(bridge.getLabels(false, false, true, false), labelMap(kBrush));
+    EXPECT_EQ(bridge.getLabels(false, false), labelMap(kPenParkSetup));
+    EXPECT_EQ(bridge.getLabels(false, true), labelMap(kPenAbsoluteParkSetup));
+    EXPECT_EQ(bridge.getLabels(true, false), labelMap(kBrush));
 }
 
 TEST_F(ZFieldBridgeTest, LabelsChangedFollowsTheParkHeightSource)
