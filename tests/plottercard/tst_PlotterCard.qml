@@ -4,28 +4,12 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The plotter card and the upload dialog driven as a user drives them,
-// against the real link manager ("networkManager") and the simulated
-// controller behind a socat pty ("rig").
+// against the real link manager ("networkManager"), the real job queue and
+// the simulated controller behind a socat pty ("rig").
 Item {
     id: root
     width: 900
     height: 1100
-
-    // Stands in for the job queue where its decision is not what is tested:
-    // which card paths it holds, and an upload it takes over itself.
-    QtObject {
-        id: stubQueue
-        property var queued: []
-        function queuedNamesForSdPaths(paths, isDir) {
-            return paths.filter(p => queued.indexOf(p) >= 0)
-        }
-        function uploadFileFromControls(source, destRelDir) { return 0 }
-    }
-
-    JPlotterCardDeleteDialog {
-        id: stubDeleteDialog
-        queue: stubQueue
-    }
 
     property var toasts: []
     property bool hostCanHome: true
@@ -66,6 +50,12 @@ Item {
         y: 1100
         width: 860
         host: fakeHost
+    }
+
+    SignalSpy {
+        id: replaceAsked
+        target: App.vantorJobQueue
+        signalName: "replaceQueuedFileConfirmationRequired"
     }
 
     SignalSpy {
@@ -325,8 +315,12 @@ Item {
         }
 
         function test_f_deleteQuestionTexts(data) {
-            stubQueue.queued = data.queued
-            compare(stubDeleteDialog.questionText(data.paths, data.folder), data.text)
+            if (data.queued.length > 0) {
+                listCard(data.queued)
+                App.vantorJobQueue.queueSelectedSdFiles(data.queued)
+                tryCompare(App.vantorJobQueue, "count", data.queued.length, 5000)
+            }
+            compare(item("sdDeleteDialog").questionText(data.paths, data.folder), data.text)
         }
 
         function test_g_folderAlwaysAsksOneFileMayNot() {
@@ -437,10 +431,16 @@ Item {
             tryCompare(App.networkManager, "machineStat", "Idle", 20000)
         }
 
+        // A file whose name a queued job holds on the card: the queue asks
+        // whether to replace it instead of sending, and no dialog opens.
         function test_j_zeroIdOpensNothing() {
-            launcher.queue = stubQueue
+            listCard(["none.gcode"])
+            App.vantorJobQueue.queueSelectedSdFiles(["none.gcode"])
+            tryCompare(App.vantorJobQueue, "count", 1, 5000)
+            replaceAsked.clear()
             compare(launcher.uploadChosenFile(rig.localFile("none.gcode", 10)), 0)
-            launcher.queue = App.vantorJobQueue
+            compare(replaceAsked.count, 1)
+            App.vantorJobQueue.declineReplaceQueued(replaceAsked.signalArguments[0][1])
             verify(!launcher.dialog || !launcher.dialog.visible)
             verify(!launcher.selectUploadAfterListing)
             const picker = launcher.picker
