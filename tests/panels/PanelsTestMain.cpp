@@ -3,7 +3,9 @@
 // .versionManager, .plotterConfig, .toolLibrary, .profileManager), wired
 // as the application wires them, in isolated user folders with the standard
 // paths' test mode. The settings keep what internal builds keep, so the
-// internal-only rows read back what they write.
+// internal-only rows read back what they write. "documentControllers" makes
+// real document controllers over those settings for the files that hand
+// one to a panel; App has none, so the other panels see no document.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,9 @@
 #include "app/AppServices.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
+#include "document/svgConverter.h"
 #include "queue/RvVantorJobQueue.h"
+#include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
@@ -28,6 +32,42 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
+
+// Makes document controllers, each with the preview grouping it draws into
+// and without a document, destroyed with the engine.
+class DocumentControllers : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentControllers(rv::settings::JSettings *settings, QObject *parent)
+        : QObject(parent)
+        , m_settings(settings)
+    { }
+
+    Q_INVOKABLE rv::document::svgConverter *make()
+    {
+        rv::document::svgConverter *converter = &(new Controller(m_settings, this))->converter;
+        // A member of its holder: never the garbage collector's to delete.
+        QQmlEngine::setObjectOwnership(converter, QQmlEngine::CppOwnership);
+        return converter;
+    }
+
+private:
+    struct Controller : QObject
+    {
+        Controller(rv::settings::JSettings *settings, QObject *parent)
+            : QObject(parent)
+        {
+            converter.setSettings(settings);
+        }
+
+        rv::renderer::BezierGrouping live;
+        rv::document::svgConverter converter {&live};
+    };
+
+    rv::settings::JSettings *m_settings;
+};
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
 // and a file written to import ("panelFiles").
@@ -104,6 +144,8 @@ public slots:
         // The Z-height labels the tool form shows.
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
+        engine->rootContext()->setContextProperty(
+            "documentControllers", new DocumentControllers(m_settings.get(), engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
     }
