@@ -4,8 +4,10 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The Prepare view's paper, artwork and samples cards against the real
-// settings and machine selection; the document controller, its layout
-// history and the layout edits are stand-ins that keep what they are given.
+// settings and machine selection. For the paper and artwork cards the
+// document controller, its layout history and the layout edits are
+// stand-ins that keep what they are given; the samples card unpacks its
+// files through a real controller.
 TestCase {
     id: testCase
 
@@ -78,9 +80,6 @@ TestCase {
         function syncActivePositioningToSnapshot() {
             note("sync");
         }
-        function extractResourceToFile(path) {
-            return "/cache/" + path.substring(path.lastIndexOf("/") + 1);
-        }
     }
 
     QtObject {
@@ -116,7 +115,7 @@ TestCase {
             id: samplesCard
 
             width: 560
-            converter: fakeConverter
+            converter: documentControllers.make()
         }
     }
 
@@ -343,11 +342,14 @@ TestCase {
         App.settings.textDataMergeEnabled = false;
         App.settings.textCsvFilePath = "";
         mouseClick(named(samplesCard, "sample_layeredDrawing"));
-        compare(openSpy.signalArguments[0][0], "/cache/layered-drawing.svg");
+        const drawing = openSpy.signalArguments[0][0];
+        verify(drawing.endsWith("/layered-drawing.svg") && panelFiles.read(drawing).indexOf("<svg") >= 0, drawing);
         compare(App.settings.textDataMergeEnabled, false);
         mouseClick(named(samplesCard, "sample_mergeLetter"));
-        compare(openSpy.signalArguments[1][0], "/cache/merge-letter.txt");
-        compare(App.settings.textCsvFilePath, "/cache/merge-names.csv");
+        const letter = openSpy.signalArguments[1][0];
+        verify(letter.endsWith("/merge-letter.txt") && panelFiles.exists(letter), letter);
+        const csv = App.settings.textCsvFilePath;
+        verify(csv.endsWith("/merge-names.csv") && panelFiles.read(csv).length > 0, csv);
         compare(App.settings.textDataMergeEnabled, true);
 
         let called = 0;
