@@ -3,9 +3,10 @@
 // .versionManager, .plotterConfig, .toolLibrary, .profileManager), wired
 // as the application wires them, in isolated user folders with the standard
 // paths' test mode. The settings keep what internal builds keep, so the
-// internal-only rows read back what they write. "documentControllers" makes
-// real document controllers over those settings for the files that hand
-// one to a panel; App has none, so the other panels see no document.
+// internal-only rows read back what they write. "documents" makes real
+// document controllers over those settings, with their layout edits and
+// history, for the files that hand one to a panel; App has none, so the
+// other panels see no document.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include "app/AppServices.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
+#include "document/LayoutEdits.h"
+#include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
@@ -33,40 +36,58 @@
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
 
-// Makes document controllers, each with the preview grouping it draws into
-// and without a document, destroyed with the engine.
-class DocumentControllers : public QObject
+// A document controller with the preview grouping it draws into, its
+// layout edits and history, over the settings and the machine selection as
+// the application wires them; it starts without a document.
+class TestDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(rv::document::svgConverter *converter READ converter CONSTANT)
+    Q_PROPERTY(rv::document::LayoutEdits *edits READ edits CONSTANT)
+    Q_PROPERTY(rv::document::LayoutHistory *history READ history CONSTANT)
+
+public:
+    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+        : QObject(parent)
+        , m_edits(settings, &m_converter)
+    {
+        m_converter.setSettings(settings);
+        m_converter.setVersionManager(machines);
+        m_converter.setPlotterConfigManager(machines->plotterConfigManager());
+    }
+
+    rv::document::svgConverter *converter() { return &m_converter; }
+    rv::document::LayoutEdits *edits() { return &m_edits; }
+    rv::document::LayoutHistory *history() const { return m_converter.layoutHistory(); }
+
+private:
+    rv::renderer::BezierGrouping m_live;
+    rv::document::svgConverter m_converter {&m_live};
+    rv::document::LayoutEdits m_edits;
+};
+
+// Makes test documents ("documents.make()"), destroyed with the engine.
+class TestDocuments : public QObject
 {
     Q_OBJECT
 
 public:
-    DocumentControllers(rv::settings::JSettings *settings, QObject *parent)
+    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
         : QObject(parent)
         , m_settings(settings)
+        , m_machines(machines)
     { }
 
-    Q_INVOKABLE rv::document::svgConverter *make()
+    Q_INVOKABLE TestDocument *make()
     {
-        rv::document::svgConverter *converter = &(new Controller(m_settings, this))->converter;
-        // A member of its holder: never the garbage collector's to delete.
-        QQmlEngine::setObjectOwnership(converter, QQmlEngine::CppOwnership);
-        return converter;
+        auto *document = new TestDocument(m_settings, m_machines, this);
+        QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
+        return document;
     }
 
 private:
-    struct Controller : QObject
-    {
-        Controller(rv::settings::JSettings *settings, QObject *parent)
-            : QObject(parent)
-        {
-            converter.setSettings(settings);
-        }
-
-        rv::renderer::BezierGrouping live;
-        rv::document::svgConverter converter {&live};
-    };
-
     rv::settings::JSettings *m_settings;
+    rv::settings::VersionManager *m_machines;
 };
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
@@ -144,8 +165,7 @@ public slots:
         // The Z-height labels the tool form shows.
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
-        engine->rootContext()->setContextProperty(
-            "documentControllers", new DocumentControllers(m_settings.get(), engine));
+        engine->rootContext()->setContextProperty("documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
     }

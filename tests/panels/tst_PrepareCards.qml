@@ -4,10 +4,10 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The Prepare view's paper, artwork and samples cards against the real
-// settings and machine selection. For the paper and artwork cards the
-// document controller, its layout history and the layout edits are
-// stand-ins that keep what they are given; the samples card unpacks its
-// files through a real controller.
+// settings and machine selection. The paper card works on a real document
+// controller with a drawing open and its real layout edits, and the samples
+// card unpacks its files through one; for the artwork card the controller
+// and its layout history are stand-ins that keep what they are given.
 TestCase {
     id: testCase
 
@@ -17,17 +17,9 @@ TestCase {
     width: 600
     height: 1400
 
-    QtObject {
-        id: fakeEdits
-
-        property real paperXuser: 210
-        property real paperYuser: 297
-        property real xMargin: 10
-        property real xMarginRight: 10
-        property real yMargin: 10
-        property real yMarginBottom: 10
-        property bool linkMargins: false
-    }
+    // The drawing the paper card's controller has open.
+    readonly property var paper: documents.make()
+    readonly property var paperEdits: paper.edits
 
     QtObject {
         id: fakeConverter
@@ -43,18 +35,6 @@ TestCase {
         }
         function rotationToString(rotation) {
             return (rotation * 90) + "\u00B0";
-        }
-        function userSetStandardPaperSize(width, height) {
-            note("standard " + width.toFixed(1) + " " + height.toFixed(1));
-        }
-        function userSwapPaperOrientation() {
-            note("swap");
-        }
-        function userUseDocumentSize() {
-            note("documentSize");
-        }
-        function userResetMargins() {
-            note("resetMargins");
         }
         function userRotate(direction) {
             note("rotate " + direction);
@@ -101,8 +81,8 @@ TestCase {
             id: paperCard
 
             width: 560
-            converter: fakeConverter
-            edits: fakeEdits
+            converter: testCase.paper.converter
+            edits: testCase.paperEdits
         }
         JArtworkCard {
             id: artworkCard
@@ -115,7 +95,7 @@ TestCase {
             id: samplesCard
 
             width: 560
-            converter: documentControllers.make()
+            converter: documents.make().converter
         }
     }
 
@@ -124,6 +104,11 @@ TestCase {
 
         target: samplesCard
         signalName: "openRequested"
+    }
+
+    function initTestCase() {
+        paper.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/red.svg")]);
+        verify(paper.converter.loadedFileString !== "");
     }
 
     function init() {
@@ -135,8 +120,8 @@ TestCase {
         App.settings.svgScale = 1;
         App.settings.svgXoffset = 0;
         App.settings.svgYoffset = 0;
-        fakeEdits.paperXuser = 210;
-        fakeEdits.paperYuser = 297;
+        paperEdits.paperXuser = 210;
+        paperEdits.paperYuser = 297;
         fakeConverter.calls = [];
         fakeConverter.fileCount = 1;
         fakeConverter.illustratorRescaleOffered = false;
@@ -192,7 +177,7 @@ TestCase {
 
     function test_controls(data) {
         const card = data.card === "paperCard" ? paperCard : artworkCard;
-        const target = data.target === "edits" ? fakeEdits : App.settings;
+        const target = data.target === "edits" ? paperEdits : App.settings;
         const control = named(card, data.name);
         if (data.text === undefined) {
             const before = target[data.key];
@@ -227,28 +212,43 @@ TestCase {
         const width = named(paperCard, "paperWidth");
         compare(named(width, "input").text, "8.268");
         compare(named(width, "unit").text, "in");
-        compare(fakeEdits.paperXuser, 210);
+        compare(paperEdits.paperXuser, 210);
         typeInto(width, "10");
-        fuzzyCompare(fakeEdits.paperXuser, 254, 1e-4);
+        fuzzyCompare(paperEdits.paperXuser, 254, 1e-4);
         // Degrees on the machine that turns its drawing.
         App.versionManager.setSelectedMachine(4);
         compare(named(named(paperCard, "marginLeft"), "unit").text, "\u00B0");
     }
 
-    // The buttons call the controller's user commands.
-    function test_commands() {
+    // The paper card's buttons reset the margins to the machine's, turn the
+    // paper and take the open drawing's size (100 x 50 mm).
+    function test_paperCommands() {
+        const margins = ["xMargin", "xMarginRight", "yMargin", "yMarginBottom"];
+        for (const side of margins)
+            paperEdits[side] = 33;
+        mouseClick(named(paperCard, "resetMargins"));
+        for (const side of margins)
+            verify(paperEdits[side] !== 33, side);
+        mouseClick(named(paperCard, "swapOrientation"));
+        fuzzyCompare(paperEdits.paperXuser, 297, 1e-4);
+        fuzzyCompare(paperEdits.paperYuser, 210, 1e-4);
+        mouseClick(named(paperCard, "useDocumentSize"));
+        fuzzyCompare(paperEdits.paperXuser, 100, 1e-4);
+        fuzzyCompare(paperEdits.paperYuser, 50, 1e-4);
+    }
+
+    // The artwork card's buttons call the controller's user commands.
+    function test_artworkCommands() {
         fakeConverter.fileCount = 2;
         fakeConverter.illustratorRescaleOffered = true;
         fakeConverter.illustratorRescaleAvailable = true;
         App.settings.centerToPage = true;
         waitForRendering(column);
-        for (const name of ["swapOrientation", "useDocumentSize", "resetMargins", "rotateLeft", "rotateRight",
-                            "fitAndCenter", "fitToMargins", "center", "rotateToFit", "applyToAllPages",
-                            "illustratorRescale"])
-            mouseClick(named(column, name));
-        compare(fakeConverter.calls, ["swap", "documentSize", "resetMargins", "rotate -1", "rotate 1",
-                                      "fitAndCenter", "fitToMargins", "center true", "rotateToFit", "sync",
-                                      "allPages", "rescale"]);
+        for (const name of ["rotateLeft", "rotateRight", "fitAndCenter", "fitToMargins", "center", "rotateToFit",
+                            "applyToAllPages", "illustratorRescale"])
+            mouseClick(named(artworkCard, name));
+        compare(fakeConverter.calls, ["rotate -1", "rotate 1", "fitAndCenter", "fitToMargins", "center true",
+                                      "rotateToFit", "sync", "allPages", "rescale"]);
         compare(fakeHistory.steps, ["Rotate"]);
         fakeConverter.fileCount = 1;
         fakeConverter.illustratorRescaleAvailable = false;
@@ -266,21 +266,24 @@ TestCase {
         const sizes = App.versionManager.materialExtentModel;
         compare(combo.currentIndex, sizes.findStandardSizeIndex(210, 297));
         compare(combo.displayText, "ISO A4 - 210 \u00D7 297 mm");
-        fakeEdits.paperXuser = 100;
+        paperEdits.paperXuser = 100;
         compare(combo.currentIndex, -1);
         compare(combo.displayText, "Custom Size");
-        fakeEdits.paperXuser = 420;
-        fakeEdits.paperYuser = 297;
+        paperEdits.paperXuser = 420;
+        paperEdits.paperYuser = 297;
         compare(combo.displayText, "ISO A3 - 297 \u00D7 420 mm");
 
         const letter = sizes.findStandardSizeIndex(215.9, 279.4);
         combo.activated(letter);
-        compare(fakeConverter.calls, ["standard 215.9 279.4"]);
+        fuzzyCompare(paperEdits.paperXuser, 215.9, 1e-3);
+        fuzzyCompare(paperEdits.paperYuser, 279.4, 1e-3);
 
-        // A machine change filters the list again and the paper is found anew.
-        fakeEdits.paperXuser = 297;
-        fakeEdits.paperYuser = 210;
+        // A machine change filters the list again and the paper it leaves is
+        // found anew.
         App.versionManager.setSelectedMachine(11);
+        compare(combo.displayText, "Arch A - 12 \u00D7 9\"");
+        paperEdits.paperXuser = 297;
+        paperEdits.paperYuser = 210;
         compare(combo.displayText, "ISO A4 - 297 \u00D7 210 mm");
         verify(named(paperCard, "standardSizesRow").visible);
         // The Flaskette has no standard sizes and a fixed paper.

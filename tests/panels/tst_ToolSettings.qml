@@ -43,7 +43,7 @@ TestCase {
     }
 
     function makeCard() {
-        const made = createTemporaryObject(cardComponent, testCase, {"converter": documentControllers.make()});
+        const made = createTemporaryObject(cardComponent, testCase, {"converter": documents.make().converter});
         verify(made);
         fillSpy.target = made;
         fillSpy.clear();
