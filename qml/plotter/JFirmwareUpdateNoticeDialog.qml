@@ -8,7 +8,7 @@ JMessageDialog {
     id: dialog
 
     property JSettings settings: App.settings
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property JUrlOpener opener: App.urlOpener
 
     // Opens the notice when it is due: once, and only with a plotter

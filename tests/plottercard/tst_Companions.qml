@@ -80,12 +80,6 @@ Item {
         settings: companionSettings
     }
 
-    JFirmwareUpdateNoticeDialog {
-        id: noticeDialog
-        settings: companionSettings
-        manager: fakeManager
-    }
-
     JConnectionDot { id: dot }
 
     JPlotProgressBar { id: progressBar; width: 200 }
@@ -119,7 +113,6 @@ Item {
             companionSettings.offerPlotAfterUpload = true
             companionSettings.showControl = false
             companionSettings.shownControlWarning = false
-            companionSettings.shownFirmwareUpdateNotice = false
             companionSettings.dismissedFwVersion = ""
             webLinks.take()
         }
@@ -294,17 +287,6 @@ Item {
             findChild(firmwareDialog.contentItem, "firmwareDontShowAgain").checked = true
             firmwareDialog.accept()
             compare(companionSettings.dismissedFwVersion, "v2.10.0")
-
-            companionSettings.showControl = true
-            companionSettings.shownControlWarning = true
-            verify(!noticeDialog.offerOnce(), "not before a plotter is connected")
-            verify(!companionSettings.shownFirmwareUpdateNotice)
-            fakeManager.connectionUiState = "connected"
-            tryCompare(noticeDialog, "opened", true)
-            verify(companionSettings.shownFirmwareUpdateNotice)
-            noticeDialog.close()
-            verify(!noticeDialog.offerOnce(), "the notice shows once")
-            companionSettings.showControl = false
         }
 
         function test_cardTitle_data() {

@@ -52,6 +52,11 @@ Item {
         host: fakeHost
     }
 
+    Component {
+        id: noticeComponent
+        JFirmwareUpdateNoticeDialog {}
+    }
+
     SignalSpy {
         id: replaceAsked
         target: App.vantorJobQueue
@@ -452,6 +457,25 @@ Item {
             tryVerify(() => App.modalRegistry.hasUserReviewModal, 5000, "the picker is a review modal")
             App.modalRegistry.dismissUserReviewModalsRequested()
             tryVerify(() => !picker.visible && !App.modalRegistry.hasUserReviewModal, 5000, "the picker closes when asked")
+        }
+
+        // The firmware notice waits for a connected plotter, then shows once.
+        function test_k_firmwareNoticeOnceAPlotterIsConnected() {
+            App.settings.shownFirmwareUpdateNotice = false
+            rig.unplugPlotter()
+            tryCompare(App.networkManager, "connectionUiState", "disconnected", 10000)
+            const notice = createTemporaryObject(noticeComponent, root)
+            verify(!notice.offerOnce(), "not before a plotter is connected")
+            verify(!App.settings.shownFirmwareUpdateNotice)
+            connect()
+            tryCompare(notice, "opened", true, 10000)
+            verify(App.settings.shownFirmwareUpdateNotice)
+            compare(findChild(notice.contentItem, "firmwareNoticeText").text,
+                    "This version of Vantor pairs with a firmware update (" + App.networkManager.minFirmwareVersionForProvisioning
+                    + "). If your machine's firmware is out of date, you may see unexpected warnings or behavior.")
+            notice.close()
+            tryCompare(notice, "visible", false)
+            verify(!notice.offerOnce(), "the notice shows once")
         }
 
         // Last: the line stays cut.
