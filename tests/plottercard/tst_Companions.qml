@@ -16,7 +16,6 @@ Item {
     QtObject {
         id: fakeManager
         property var calls: []
-        property string connectionUiState: "disconnected"
         property bool isUploading: false
         property bool isVerifying: false
         property bool isConnecting: false
@@ -35,13 +34,9 @@ Item {
         property real uploadPercent: -1
         property string machineStat: "Idle"
         property bool canStartPlot: true
-        property string minFirmwareVersionForProvisioning: "v2.11.5"
-        property bool firmwareSupported: true
         readonly property QtObject sdDeleteBatch: QtObject { property bool busy: false }
         signal uploadStateChanged
         signal uploadRetryStatus(string statusText)
-        signal restartPermissionRequested(string title, string message)
-        signal restartPromptDismissed
         function note(call) { calls = calls.concat([call]) }
         function isPlottableSdPath(path) { return path.endsWith(".gcode") }
         function resetUploadState() { note("resetUploadState") }
@@ -50,9 +45,6 @@ Item {
         function cancelActiveOperation() { note("cancelActiveOperation") }
         function cancelUploadRequest(id) { note("cancelUploadRequest:" + id) }
         function sdRun(path) { note("sdRun:" + path) }
-        function confirmPendingRestart() { note("confirm") }
-        function declinePendingRestart() { note("decline") }
-        function isCurrentMachineFirmwareSupported() { return firmwareSupported }
     }
 
     property var toasts: []
@@ -63,11 +55,6 @@ Item {
         settings: companionSettings
         registry: null
         onToastRequested: text => root.toasts = root.toasts.concat([text])
-    }
-
-    JRestartConfirmDialog {
-        id: restartDialog
-        manager: fakeManager
     }
 
     JControlOptInWarningDialog {
@@ -237,29 +224,6 @@ Item {
             keyClick(Qt.Key_Escape)
             verify(!dialog.visible)
             compare(fakeManager.calls.slice(0, 2), [data.first, "cancelUploadRequest:9"])
-        }
-
-        function test_restartDialogDeclinesOnce() {
-            fakeManager.restartPermissionRequested("Restart?", "<b>Reboot</b> now")
-            tryCompare(restartDialog, "opened", true)
-            compare(restartDialog.textFormat, Text.PlainText)
-            compare(restartDialog.text, "<b>Reboot</b> now")
-            keyClick(Qt.Key_Escape)
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, ["decline"])
-
-            fakeManager.calls = []
-            fakeManager.restartPermissionRequested("Restart?", "again")
-            tryCompare(restartDialog, "opened", true)
-            fakeManager.restartPromptDismissed()
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, [], "a withdrawn prompt does not decline")
-
-            fakeManager.restartPermissionRequested("Restart?", "again")
-            tryCompare(restartDialog, "opened", true)
-            restartDialog.accept()
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, ["confirm"])
         }
 
         function test_optInNoticeShowsOnce() {

@@ -57,6 +57,11 @@ Item {
         JFirmwareUpdateNoticeDialog {}
     }
 
+    Component {
+        id: restartComponent
+        JRestartConfirmDialog {}
+    }
+
     SignalSpy {
         id: replaceAsked
         target: App.vantorJobQueue
@@ -476,6 +481,42 @@ Item {
             notice.close()
             tryCompare(notice, "visible", false)
             verify(!notice.offerOnce(), "the notice shows once")
+        }
+
+        // The link asks before it restarts the controller: a declined or a
+        // withdrawn question sends nothing, a confirmed one the restart.
+        function test_y_restartAsksFirst() {
+            const dialog = createTemporaryObject(restartComponent, root)
+            const sent = linesMatching(/^\$ESP444=Restart\n$/).length
+            const restarts = () => linesMatching(/^\$ESP444=Restart\n$/).length - sent
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            compare(dialog.title, "Reboot plotter?")
+            compare(dialog.text, "This restarts the plotter's controller board. The connection will drop and recover in about 15 seconds.")
+            compare(dialog.textFormat, Text.PlainText)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            App.networkManager.confirmPendingRestart()
+            wait(200)
+            compare(restarts(), 0, "declined: a later confirmation finds nothing to confirm")
+
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            rig.unplugPlotter()
+            tryCompare(dialog, "visible", false)
+            connect()
+            App.networkManager.confirmPendingRestart()
+            wait(200)
+            compare(restarts(), 0, "withdrawn with the plotter's line")
+
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            mouseClick(findChild(dialog.footer, "restartConfirmButton"))
+            tryCompare(dialog, "visible", false)
+            tryCompare(dialog, "answered", true)
+            tryVerify(() => restarts() === 1, 5000, "the confirmed restart is sent")
+            // The simulated controller doesn't restart: the next test starts on a new line.
+            rig.unplugPlotter()
         }
 
         // Last: the line stays cut.
