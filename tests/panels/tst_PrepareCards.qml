@@ -4,10 +4,9 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The Prepare view's paper, artwork and samples cards against the real
-// settings and machine selection. The paper card works on a real document
-// controller with a drawing open and its real layout edits, and the samples
-// card unpacks its files through one; for the artwork card the controller
-// and its layout history are stand-ins that keep what they are given.
+// settings and machine selection. The paper and artwork cards work on a
+// real document controller with two drawings open, through its real layout
+// edits and history; the samples card unpacks its files through one.
 TestCase {
     id: testCase
 
@@ -17,60 +16,10 @@ TestCase {
     width: 600
     height: 1400
 
-    // The drawing the paper card's controller has open.
+    // The controller with the drawings: one of 100 x 50 mm, then one sized
+    // in pixels, which may be read as Illustrator's points.
     readonly property var paper: documents.make()
     readonly property var paperEdits: paper.edits
-
-    QtObject {
-        id: fakeConverter
-
-        property string loadedFileString: "drawing.svg"
-        property int fileCount: 1
-        property bool illustratorRescaleOffered: false
-        property bool illustratorRescaleAvailable: false
-        property var calls: []
-
-        function note(call) {
-            calls = calls.concat([call]);
-        }
-        function rotationToString(rotation) {
-            return (rotation * 90) + "\u00B0";
-        }
-        function userRotate(direction) {
-            note("rotate " + direction);
-        }
-        function userFitAndCenter() {
-            note("fitAndCenter");
-        }
-        function userFitToMargins() {
-            note("fitToMargins");
-        }
-        function userCenter(toPage) {
-            note("center " + toPage);
-        }
-        function svgAutoRotateToFit() {
-            note("rotateToFit");
-        }
-        function applyCurrentPageDimensionsToAllPages() {
-            note("allPages");
-        }
-        function applyIllustratorRescale() {
-            note("rescale");
-        }
-        function syncActivePositioningToSnapshot() {
-            note("sync");
-        }
-    }
-
-    QtObject {
-        id: fakeHistory
-
-        property var steps: []
-
-        function recordChange(label) {
-            steps = steps.concat([label]);
-        }
-    }
 
     Column {
         id: column
@@ -88,8 +37,8 @@ TestCase {
             id: artworkCard
 
             width: 560
-            converter: fakeConverter
-            history: fakeHistory
+            converter: testCase.paper.converter
+            history: testCase.paper.history
         }
         JSamplesCard {
             id: samplesCard
@@ -97,6 +46,12 @@ TestCase {
             width: 560
             converter: documents.make().converter
         }
+    }
+
+    Component {
+        id: bareArtworkCard
+
+        JArtworkCard {}
     }
 
     SignalSpy {
@@ -107,8 +62,8 @@ TestCase {
     }
 
     function initTestCase() {
-        paper.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/red.svg")]);
-        verify(paper.converter.loadedFileString !== "");
+        paper.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/red.svg"), Qt.resolvedUrl("data/pixels.svg")]);
+        compare(paper.converter.fileCount, 2);
     }
 
     function init() {
@@ -122,10 +77,8 @@ TestCase {
         App.settings.svgYoffset = 0;
         paperEdits.paperXuser = 210;
         paperEdits.paperYuser = 297;
-        fakeConverter.calls = [];
-        fakeConverter.fileCount = 1;
-        fakeConverter.illustratorRescaleOffered = false;
-        fakeHistory.steps = [];
+        App.settings.svgRotation = 0;
+        paper.converter.activeFileIndex = 0;
         openSpy.clear();
         waitForRendering(column);
     }
@@ -185,20 +138,31 @@ TestCase {
             compare(target[data.key], !before);
             mouseClick(named(control, "control"));
             compare(target[data.key], before);
+            if (data.step !== undefined) {
+                // Two steps, undone one by one.
+                compare(paper.history.undoText, data.step);
+                paper.history.undo();
+                compare(target[data.key], !before);
+                paper.history.undo();
+                compare(target[data.key], before);
+            }
         } else {
+            const previous = target[data.key];
             typeInto(control, data.text);
             fuzzyCompare(target[data.key], data.value, 1e-5);
+            if (data.step !== undefined) {
+                // One step, which undoes to the value before.
+                compare(paper.history.undoText, data.step);
+                paper.history.undo();
+                fuzzyCompare(target[data.key], previous, 1e-5);
+                paper.history.redo();
+                fuzzyCompare(target[data.key], data.value, 1e-5);
+            }
             // Leaving the field without another edit writes nothing more.
             target[data.key] = data.value + 1;
             testCase.forceActiveFocus();
             fuzzyCompare(target[data.key], data.value + 1, 1e-5);
         }
-        if (data.step !== undefined) {
-            compare(fakeHistory.steps[0], data.step);
-            compare(fakeHistory.steps.length, data.text === undefined ? 2 : 1);
-        }
-        if (data.step === "Scale" || data.step === "Move")
-            compare(fakeConverter.calls, ["sync"]);
     }
 
     // Millimetres show in inches with the inch setting; an untouched field
@@ -237,25 +201,43 @@ TestCase {
         fuzzyCompare(paperEdits.paperYuser, 50, 1e-4);
     }
 
-    // The artwork card's buttons call the controller's user commands.
+    // The artwork card's buttons turn, fit and place the drawing through the
+    // controller, each one step of the layout history. With two drawings the
+    // page's placement goes to all pages, and the drawing sized in pixels may
+    // be read in Illustrator's points.
     function test_artworkCommands() {
-        fakeConverter.fileCount = 2;
-        fakeConverter.illustratorRescaleOffered = true;
-        fakeConverter.illustratorRescaleAvailable = true;
         App.settings.centerToPage = true;
-        waitForRendering(column);
-        for (const name of ["rotateLeft", "rotateRight", "fitAndCenter", "fitToMargins", "center", "rotateToFit",
-                            "applyToAllPages", "illustratorRescale"])
+        const press = name => {
             mouseClick(named(artworkCard, name));
-        compare(fakeConverter.calls, ["rotate -1", "rotate 1", "fitAndCenter", "fitToMargins", "center true",
-                                      "rotateToFit", "sync", "allPages", "rescale"]);
-        compare(fakeHistory.steps, ["Rotate"]);
-        fakeConverter.fileCount = 1;
-        fakeConverter.illustratorRescaleAvailable = false;
-        verify(!named(column, "applyToAllPages").visible);
-        verify(!named(column, "illustratorRescale").enabled);
-        fakeConverter.illustratorRescaleOffered = false;
-        verify(!named(column, "illustratorRescale").visible);
+            return paper.history.undoText;
+        };
+        compare(press("rotateLeft"), "Rotate");
+        compare(App.settings.svgRotation, 3);
+        compare(press("rotateRight"), "Rotate");
+        compare(App.settings.svgRotation, 0);
+        App.settings.svgScale = 0.2;
+        compare(press("fitAndCenter"), "Fit and Center");
+        verify(App.settings.svgScale > 0.2);
+        App.settings.svgScale = 0.2;
+        compare(press("fitToMargins"), "Fit to Margins");
+        verify(App.settings.svgScale > 0.2);
+        App.settings.svgXoffset = 0;
+        compare(press("center"), "Center");
+        verify(App.settings.svgXoffset !== 0);
+        compare(App.settings.centerToPage, true);
+        compare(press("rotateToFit"), "Rotate");
+        verify(!named(artworkCard, "illustratorRescale").visible, "a drawing sized in millimetres");
+
+        App.settings.svgScale = 0.3;
+        mouseClick(named(artworkCard, "applyToAllPages"));
+        paper.converter.activeFileIndex = 1;
+        fuzzyCompare(App.settings.svgScale, 0.3, 1e-5);
+        const rescale = named(artworkCard, "illustratorRescale");
+        verify(rescale.visible);
+        verify(rescale.enabled);
+        mouseClick(rescale);
+        tryVerify(() => paper.converter.illustratorRescaleApplied, 5000);
+        verify(!rescale.visible);
         App.settings.centerToPage = false;
     }
 
@@ -335,9 +317,8 @@ TestCase {
         verify(!named(card, data.card + "Body").visible);
         mouseClick(named(card, data.card + "Header"));
         compare(App.settings[data.setting], true);
-        fakeConverter.loadedFileString = "";
-        compare(artworkCard.visible, false);
-        fakeConverter.loadedFileString = "drawing.svg";
+        compare(createTemporaryObject(bareArtworkCard, testCase, {"converter": documents.make().converter}).visible,
+                false);
     }
 
     // The drawing opens as it is; the text sample brings its CSV with merge on.
