@@ -6,19 +6,24 @@
 // internal-only rows read back what they write. "documents" makes real
 // document controllers over those settings, with their layout edits and
 // history, for the files that hand one to a panel; App has none, so the
-// other panels see no document.
+// other panels see no document. The update check is the real one, which
+// reads the version document from the file "versionDocument" names;
+// "testQueue" is a real job queue that only the files that hand it to a
+// panel see.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
 #include "app/AppContext.h"
 #include "app/AppServices.h"
+#include "app/JVersionUpdater.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
 #include "document/LayoutEdits.h"
@@ -152,6 +157,11 @@ public slots:
         // The application's types; the Control view's queue page names the
         // queue's states, and without a queue it shows nothing.
         rv::app::AppContext::registerQmlTypes();
+        m_updater = std::make_unique<rv::app::JVersionUpdater>(QStringLiteral("4.1.0"));
+        m_updater->setVersionDocumentUrl(QUrl::fromLocalFile(versionDocument()));
+        m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
+        m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
+        m_queue->initialize();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -168,10 +178,15 @@ public slots:
         engine->rootContext()->setContextProperty("documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
+        app.setVersionUpdater(m_updater.get());
+        engine->rootContext()->setContextProperty("versionDocument", versionDocument());
+        engine->rootContext()->setContextProperty("testQueue", m_queue.get());
     }
 
     void cleanupTestCase()
     {
+        m_queue.reset();
+        m_updater.reset();
         m_profiles.reset();
         m_zFields.reset();
         m_tools.reset();
@@ -180,11 +195,16 @@ public slots:
     }
 
 private:
+    QString versionDocument() const { return m_files.filePath(QStringLiteral("vantor.json")); }
+
+    QTemporaryDir m_files;
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::VersionManager> m_machines;
     std::unique_ptr<rv::tools::RvToolLibrary> m_tools;
     std::unique_ptr<rv::tools::RvProfileManager> m_profiles;
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFields;
+    std::unique_ptr<rv::app::JVersionUpdater> m_updater;
+    std::unique_ptr<rv::queue::RvVantorJobQueue> m_queue;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)
