@@ -21,7 +21,7 @@ Item {
     property JSettings settings: App.settings
     property ColorMap colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
-    property var renderer: null
+    property BezierRenderer renderer: null
 
     // The tool list of the toolset chosen in the tool settings.
     property var selectedModel: null
