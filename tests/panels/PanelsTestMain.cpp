@@ -175,7 +175,8 @@ public slots:
         // The Z-height labels the tool form shows.
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
-        engine->rootContext()->setContextProperty("documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
+        engine->rootContext()->setContextProperty(
+            "documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
         app.setVersionUpdater(m_updater.get());

@@ -21,8 +21,8 @@
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
 #include "app/AppServices.h"
-#include "app/LinkDiagnostics.h"
 #include "app/JUrlOpener.h"
+#include "app/LinkDiagnostics.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
 #include "plotter/JNetworkManager.h"
@@ -158,7 +158,8 @@ public slots:
         app.setUrlOpener(m_opener.get());
         engine->rootContext()->setContextProperty(QStringLiteral("rig"), this);
         engine->rootContext()->setContextProperty(QStringLiteral("webLinks"), m_webLinks.get());
-        engine->rootContext()->setContextProperty(QStringLiteral("companionSettings"), m_companionSettings.get());
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("companionSettings"), m_companionSettings.get());
     }
 
     void cleanupTestCase()
