@@ -61,6 +61,6 @@ set(RV_QMLLINT_ALLOWED_MESSAGES
   "^Warnings occurred while importing module \"QtQuick\\.Dialogs\\.quickimpl\""
   "^No type found for property \"options\""
   "^No type found for property \"session\""
-  "^Type \"(Rv[A-Za-z]+|StrokeEditController)\" of property \"[A-Za-z]+\" not found\\."
+  "^Type \"(RvCombinedPaletteProxyModel|RvDefaultPalettesModel|RvPaletteWrapper|RvTool|RvToolAssignmentManager|RvToolGrouping|RvToolGroupingModel|RvToolModel|RvUserPalettesModel|StrokeEditController)\" of property \"[A-Za-z]+\" not found\\."
   "^Type \"qulonglong\" of property \"revision\" not found\\."
-  "^Type \"QList<rv::queue::RvVantorJob\\*>\" of property \"[A-Za-z]+\" not found\\.")
+  "^Type \"QList<rv::queue::RvVantorJob\\*>\" of property \"(pendingJobs|failedJobs)\" not found\\.")

@@ -12,8 +12,8 @@ import RivvelVantorUi
 JPrepareCard {
     id: card
 
-    property var converter: App.svgConverter
-    property var history: App.layoutHistory
+    property SvgConverter converter: App.svgConverter
+    property LayoutHistory history: App.layoutHistory
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
 
     // One undo step, kept with the page.

@@ -14,8 +14,8 @@ JPrepareCard {
     id: card
 
     property PlotterConfigManager machine: App.plotterConfig
-    property var converter: App.svgConverter
-    property var edits: App.layoutEdits
+    property SvgConverter converter: App.svgConverter
+    property LayoutEdits edits: App.layoutEdits
     property var sizes: App.versionManager
                         ? App.versionManager.materialExtentModel : null
     readonly property int machineType: machine ? machine.machineType : 0

@@ -13,7 +13,7 @@ import RivvelVantorUi
 JPrepareCard {
     id: card
 
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
     property var entries: [{
             "id": "layeredDrawing",
             "label": "Layered Drawing",

@@ -15,12 +15,12 @@ Dialog {
 
     // Collaborators, the application's (App) unless a host sets them.
     property var converter: App.svgConverter
-    property var appSettings: App.settings
-    property var formatter: App.unitFormatter
+    property JSettings appSettings: App.settings
+    property UnitFormatter formatter: App.unitFormatter
     property PlotterConfigManager machine: App.plotterConfig
     property VersionManager versions: App.versionManager
     property RvToolLibrary tools: App.toolLibrary
-    property var transports: App.uploadTransportManager
+    property RvUploadTransportManager transports: App.uploadTransportManager
     property var queue: App.vantorJobQueue
     property var link: App.networkManager
     property RvClipboardOpener clipboard: App.clipboardOpener

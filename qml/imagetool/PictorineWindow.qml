@@ -35,7 +35,7 @@ Window {
     // start): it is converted once that run is over.
     property bool imageLoadedDuringRun: false
 
-    property QtObject backend: PictorineBackend {}
+    property PictorineBackend backend: PictorineBackend {}
     // The machine can't draw nearer the paper's edge than this on its worst
     // side: the layout stays inside it, whichever way the drawing is turned.
     readonly property real machineMarginMM: App.plotterConfig

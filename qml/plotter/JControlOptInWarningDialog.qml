@@ -6,7 +6,7 @@ import RivvelVantorUi
 JMessageDialog {
     id: dialog
 
-    property var settings: App.settings
+    property JSettings settings: App.settings
 
     objectName: "controlOptInWarningDialog"
     title: qsTr("Plotter Control is Early Access")

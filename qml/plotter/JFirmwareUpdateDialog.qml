@@ -9,8 +9,8 @@ import RivvelVantorUi
 JMessageDialog {
     id: dialog
 
-    property var settings: App.settings
-    property var opener: App.urlOpener
+    property JSettings settings: App.settings
+    property JUrlOpener opener: App.urlOpener
     property string detectedVersion: ""
     property string latestVersion: ""
 

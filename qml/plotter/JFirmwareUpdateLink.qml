@@ -7,8 +7,8 @@ import RivvelVantorUi
 Text {
     id: link
 
-    property var settings: App.settings
-    property var opener: App.urlOpener
+    property JSettings settings: App.settings
+    property JUrlOpener opener: App.urlOpener
 
     function openDownloadPage() {
         if (opener && settings)

@@ -7,9 +7,9 @@ import RivvelVantorUi
 JMessageDialog {
     id: dialog
 
-    property var settings: App.settings
-    property var manager: App.networkManager
-    property var opener: App.urlOpener
+    property JSettings settings: App.settings
+    property JNetworkManager manager: App.networkManager
+    property JUrlOpener opener: App.urlOpener
 
     // Opens the notice when it is due: once, and only with a plotter
     // connected, which is what it speaks of. Returns whether it opened.

@@ -11,7 +11,7 @@ JMessageDialog {
     id: dialog
 
     property JNetworkManager manager: App.networkManager
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property JSettings settings: App.settings
     property var paths: []
     property bool isFolder: false

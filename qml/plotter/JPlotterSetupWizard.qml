@@ -28,7 +28,7 @@ JWizardDialog {
     property JNetworkManager manager: App.networkManager
     property QtObject discovery: App.plotterDiscovery
     property JSettings settings: App.settings
-    property QtObject opener: App.urlOpener
+    property JUrlOpener opener: App.urlOpener
 
     property int searchRetryIntervalMs: 3000
     property int searchDeadlineMs: 45000

@@ -8,7 +8,7 @@ import RivvelVantorUi
 JMessageDialog {
     id: dialog
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property bool answered: false
 
     objectName: "restartConfirmDialog"

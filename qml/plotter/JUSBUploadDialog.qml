@@ -12,7 +12,7 @@ JModalWindow {
     id: dialog
 
     property var manager: App.networkManager
-    property var settings: App.settings
+    property JSettings settings: App.settings
     property RvModalRegistry registry: App.modalRegistry
 
     property string fileName: ""

@@ -12,7 +12,7 @@ Item {
     id: launcher
 
     property JNetworkManager manager: App.networkManager
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property RvModalRegistry registry: App.modalRegistry
     // Read by the plotter card: select the uploaded file after the next listing.
     property bool selectUploadAfterListing: false

@@ -14,9 +14,9 @@ ScrollView {
     property VersionManager machines: App.versionManager
     property PlotterConfigManager machine: App.plotterConfig
     property RvToolLibrary library: App.toolLibrary
-    property var updater: App.versionUpdater
+    property JVersionUpdater updater: App.versionUpdater
     property RvUploadTransportManager transports: App.uploadTransportManager
-    property var jobQueue: App.vantorJobQueue
+    property RvVantorJobQueue jobQueue: App.vantorJobQueue
     // The link's firmware and configuration read-back; a link manager that
     // doesn't offer it yet counts as no link.
     property var link: !!App.networkManager && App.networkManager.defaultConfigCandidates !== undefined

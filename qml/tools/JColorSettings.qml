@@ -18,10 +18,10 @@ Item {
     property var converter: App.svgConverter
     property var library: App.toolLibrary
     property var grouping: App.bezierGrouping
-    property var settings: App.settings
+    property JSettings settings: App.settings
     property ColorMap colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
-    property var renderer: null
+    property BezierRenderer renderer: null
 
     // The tool list of the toolset chosen in the tool settings.
     property var selectedModel: null

@@ -19,7 +19,7 @@ JPrepareCard {
 
     property RvToolLibrary library: App.toolLibrary
     property PlotterConfigManager machine: App.plotterConfig
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
 
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property int machineType: machine ? machine.machineType : 0

@@ -3,22 +3,34 @@
 // .versionManager, .plotterConfig, .toolLibrary, .profileManager), wired
 // as the application wires them, in isolated user folders with the standard
 // paths' test mode. The settings keep what internal builds keep, so the
-// internal-only rows read back what they write.
+// internal-only rows read back what they write. "documents" makes real
+// document controllers over those settings, with their layout edits and
+// history, for the files that hand one to a panel; App has none, so the
+// other panels see no document. The update check is the real one, which
+// reads the version document from the file "versionDocument" names;
+// "testQueue" is a real job queue that only the files that hand it to a
+// panel see.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 
 #include "app/AppContext.h"
 #include "app/AppServices.h"
+#include "app/JVersionUpdater.h"
 #include "app/ShortcutText.h"
 #include "base/LocalPath.h"
+#include "document/LayoutEdits.h"
+#include "document/LayoutHistory.h"
+#include "document/svgConverter.h"
 #include "queue/RvVantorJobQueue.h"
+#include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
@@ -28,6 +40,60 @@
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
+
+// A document controller with the preview grouping it draws into, its
+// layout edits and history, over the settings and the machine selection as
+// the application wires them; it starts without a document.
+class TestDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(rv::document::svgConverter *converter READ converter CONSTANT)
+    Q_PROPERTY(rv::document::LayoutEdits *edits READ edits CONSTANT)
+    Q_PROPERTY(rv::document::LayoutHistory *history READ history CONSTANT)
+
+public:
+    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+        : QObject(parent)
+        , m_edits(settings, &m_converter)
+    {
+        m_converter.setSettings(settings);
+        m_converter.setVersionManager(machines);
+        m_converter.setPlotterConfigManager(machines->plotterConfigManager());
+    }
+
+    rv::document::svgConverter *converter() { return &m_converter; }
+    rv::document::LayoutEdits *edits() { return &m_edits; }
+    rv::document::LayoutHistory *history() const { return m_converter.layoutHistory(); }
+
+private:
+    rv::renderer::BezierGrouping m_live;
+    rv::document::svgConverter m_converter {&m_live};
+    rv::document::LayoutEdits m_edits;
+};
+
+// Makes test documents ("documents.make()"), destroyed with the engine.
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+        : QObject(parent)
+        , m_settings(settings)
+        , m_machines(machines)
+    { }
+
+    Q_INVOKABLE TestDocument *make()
+    {
+        auto *document = new TestDocument(m_settings, m_machines, this);
+        QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
+        return document;
+    }
+
+private:
+    rv::settings::JSettings *m_settings;
+    rv::settings::VersionManager *m_machines;
+};
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
 // and a file written to import ("panelFiles").
@@ -91,6 +157,11 @@ public slots:
         // The application's types; the Control view's queue page names the
         // queue's states, and without a queue it shows nothing.
         rv::app::AppContext::registerQmlTypes();
+        m_updater = std::make_unique<rv::app::JVersionUpdater>(QStringLiteral("4.1.0"));
+        m_updater->setVersionDocumentUrl(QUrl::fromLocalFile(versionDocument()));
+        m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
+        m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
+        m_queue->initialize();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -104,12 +175,19 @@ public slots:
         // The Z-height labels the tool form shows.
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
+        engine->rootContext()->setContextProperty(
+            "documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
+        app.setVersionUpdater(m_updater.get());
+        engine->rootContext()->setContextProperty("versionDocument", versionDocument());
+        engine->rootContext()->setContextProperty("testQueue", m_queue.get());
     }
 
     void cleanupTestCase()
     {
+        m_queue.reset();
+        m_updater.reset();
         m_profiles.reset();
         m_zFields.reset();
         m_tools.reset();
@@ -118,11 +196,16 @@ public slots:
     }
 
 private:
+    QString versionDocument() const { return m_files.filePath(QStringLiteral("vantor.json")); }
+
+    QTemporaryDir m_files;
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::VersionManager> m_machines;
     std::unique_ptr<rv::tools::RvToolLibrary> m_tools;
     std::unique_ptr<rv::tools::RvProfileManager> m_profiles;
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFields;
+    std::unique_ptr<rv::app::JVersionUpdater> m_updater;
+    std::unique_ptr<rv::queue::RvVantorJobQueue> m_queue;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)

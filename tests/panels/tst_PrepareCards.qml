@@ -4,8 +4,9 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The Prepare view's paper, artwork and samples cards against the real
-// settings and machine selection; the document controller, its layout
-// history and the layout edits are stand-ins that keep what they are given.
+// settings and machine selection. The paper and artwork cards work on a
+// real document controller with two drawings open, through its real layout
+// edits and history; the samples card unpacks its files through one.
 TestCase {
     id: testCase
 
@@ -15,83 +16,10 @@ TestCase {
     width: 600
     height: 1400
 
-    QtObject {
-        id: fakeEdits
-
-        property real paperXuser: 210
-        property real paperYuser: 297
-        property real xMargin: 10
-        property real xMarginRight: 10
-        property real yMargin: 10
-        property real yMarginBottom: 10
-        property bool linkMargins: false
-    }
-
-    QtObject {
-        id: fakeConverter
-
-        property string loadedFileString: "drawing.svg"
-        property int fileCount: 1
-        property bool illustratorRescaleOffered: false
-        property bool illustratorRescaleAvailable: false
-        property var calls: []
-
-        function note(call) {
-            calls = calls.concat([call]);
-        }
-        function rotationToString(rotation) {
-            return (rotation * 90) + "\u00B0";
-        }
-        function userSetStandardPaperSize(width, height) {
-            note("standard " + width.toFixed(1) + " " + height.toFixed(1));
-        }
-        function userSwapPaperOrientation() {
-            note("swap");
-        }
-        function userUseDocumentSize() {
-            note("documentSize");
-        }
-        function userResetMargins() {
-            note("resetMargins");
-        }
-        function userRotate(direction) {
-            note("rotate " + direction);
-        }
-        function userFitAndCenter() {
-            note("fitAndCenter");
-        }
-        function userFitToMargins() {
-            note("fitToMargins");
-        }
-        function userCenter(toPage) {
-            note("center " + toPage);
-        }
-        function svgAutoRotateToFit() {
-            note("rotateToFit");
-        }
-        function applyCurrentPageDimensionsToAllPages() {
-            note("allPages");
-        }
-        function applyIllustratorRescale() {
-            note("rescale");
-        }
-        function syncActivePositioningToSnapshot() {
-            note("sync");
-        }
-        function extractResourceToFile(path) {
-            return "/cache/" + path.substring(path.lastIndexOf("/") + 1);
-        }
-    }
-
-    QtObject {
-        id: fakeHistory
-
-        property var steps: []
-
-        function recordChange(label) {
-            steps = steps.concat([label]);
-        }
-    }
+    // The controller with the drawings: one of 100 x 50 mm, then one sized
+    // in pixels, which may be read as Illustrator's points.
+    readonly property var paper: documents.make()
+    readonly property var paperEdits: paper.edits
 
     Column {
         id: column
@@ -102,22 +30,28 @@ TestCase {
             id: paperCard
 
             width: 560
-            converter: fakeConverter
-            edits: fakeEdits
+            converter: testCase.paper.converter
+            edits: testCase.paperEdits
         }
         JArtworkCard {
             id: artworkCard
 
             width: 560
-            converter: fakeConverter
-            history: fakeHistory
+            converter: testCase.paper.converter
+            history: testCase.paper.history
         }
         JSamplesCard {
             id: samplesCard
 
             width: 560
-            converter: fakeConverter
+            converter: documents.make().converter
         }
+    }
+
+    Component {
+        id: bareArtworkCard
+
+        JArtworkCard {}
     }
 
     SignalSpy {
@@ -125,6 +59,11 @@ TestCase {
 
         target: samplesCard
         signalName: "openRequested"
+    }
+
+    function initTestCase() {
+        paper.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/red.svg"), Qt.resolvedUrl("data/pixels.svg")]);
+        compare(paper.converter.fileCount, 2);
     }
 
     function init() {
@@ -136,12 +75,10 @@ TestCase {
         App.settings.svgScale = 1;
         App.settings.svgXoffset = 0;
         App.settings.svgYoffset = 0;
-        fakeEdits.paperXuser = 210;
-        fakeEdits.paperYuser = 297;
-        fakeConverter.calls = [];
-        fakeConverter.fileCount = 1;
-        fakeConverter.illustratorRescaleOffered = false;
-        fakeHistory.steps = [];
+        paperEdits.paperXuser = 210;
+        paperEdits.paperYuser = 297;
+        App.settings.svgRotation = 0;
+        paper.converter.activeFileIndex = 0;
         openSpy.clear();
         waitForRendering(column);
     }
@@ -193,7 +130,7 @@ TestCase {
 
     function test_controls(data) {
         const card = data.card === "paperCard" ? paperCard : artworkCard;
-        const target = data.target === "edits" ? fakeEdits : App.settings;
+        const target = data.target === "edits" ? paperEdits : App.settings;
         const control = named(card, data.name);
         if (data.text === undefined) {
             const before = target[data.key];
@@ -201,20 +138,31 @@ TestCase {
             compare(target[data.key], !before);
             mouseClick(named(control, "control"));
             compare(target[data.key], before);
+            if (data.step !== undefined) {
+                // Two steps, undone one by one.
+                compare(paper.history.undoText, data.step);
+                paper.history.undo();
+                compare(target[data.key], !before);
+                paper.history.undo();
+                compare(target[data.key], before);
+            }
         } else {
+            const previous = target[data.key];
             typeInto(control, data.text);
             fuzzyCompare(target[data.key], data.value, 1e-5);
+            if (data.step !== undefined) {
+                // One step, which undoes to the value before.
+                compare(paper.history.undoText, data.step);
+                paper.history.undo();
+                fuzzyCompare(target[data.key], previous, 1e-5);
+                paper.history.redo();
+                fuzzyCompare(target[data.key], data.value, 1e-5);
+            }
             // Leaving the field without another edit writes nothing more.
             target[data.key] = data.value + 1;
             testCase.forceActiveFocus();
             fuzzyCompare(target[data.key], data.value + 1, 1e-5);
         }
-        if (data.step !== undefined) {
-            compare(fakeHistory.steps[0], data.step);
-            compare(fakeHistory.steps.length, data.text === undefined ? 2 : 1);
-        }
-        if (data.step === "Scale" || data.step === "Move")
-            compare(fakeConverter.calls, ["sync"]);
     }
 
     // Millimetres show in inches with the inch setting; an untouched field
@@ -228,35 +176,68 @@ TestCase {
         const width = named(paperCard, "paperWidth");
         compare(named(width, "input").text, "8.268");
         compare(named(width, "unit").text, "in");
-        compare(fakeEdits.paperXuser, 210);
+        compare(paperEdits.paperXuser, 210);
         typeInto(width, "10");
-        fuzzyCompare(fakeEdits.paperXuser, 254, 1e-4);
+        fuzzyCompare(paperEdits.paperXuser, 254, 1e-4);
         // Degrees on the machine that turns its drawing.
         App.versionManager.setSelectedMachine(4);
         compare(named(named(paperCard, "marginLeft"), "unit").text, "\u00B0");
     }
 
-    // The buttons call the controller's user commands.
-    function test_commands() {
-        fakeConverter.fileCount = 2;
-        fakeConverter.illustratorRescaleOffered = true;
-        fakeConverter.illustratorRescaleAvailable = true;
+    // The paper card's buttons reset the margins to the machine's, turn the
+    // paper and take the open drawing's size (100 x 50 mm).
+    function test_paperCommands() {
+        const margins = ["xMargin", "xMarginRight", "yMargin", "yMarginBottom"];
+        for (const side of margins)
+            paperEdits[side] = 33;
+        mouseClick(named(paperCard, "resetMargins"));
+        for (const side of margins)
+            verify(paperEdits[side] !== 33, side);
+        mouseClick(named(paperCard, "swapOrientation"));
+        fuzzyCompare(paperEdits.paperXuser, 297, 1e-4);
+        fuzzyCompare(paperEdits.paperYuser, 210, 1e-4);
+        mouseClick(named(paperCard, "useDocumentSize"));
+        fuzzyCompare(paperEdits.paperXuser, 100, 1e-4);
+        fuzzyCompare(paperEdits.paperYuser, 50, 1e-4);
+    }
+
+    // The artwork card's buttons turn, fit and place the drawing through the
+    // controller, each one step of the layout history. With two drawings the
+    // page's placement goes to all pages, and the drawing sized in pixels may
+    // be read in Illustrator's points.
+    function test_artworkCommands() {
         App.settings.centerToPage = true;
-        waitForRendering(column);
-        for (const name of ["swapOrientation", "useDocumentSize", "resetMargins", "rotateLeft", "rotateRight",
-                            "fitAndCenter", "fitToMargins", "center", "rotateToFit", "applyToAllPages",
-                            "illustratorRescale"])
-            mouseClick(named(column, name));
-        compare(fakeConverter.calls, ["swap", "documentSize", "resetMargins", "rotate -1", "rotate 1",
-                                      "fitAndCenter", "fitToMargins", "center true", "rotateToFit", "sync",
-                                      "allPages", "rescale"]);
-        compare(fakeHistory.steps, ["Rotate"]);
-        fakeConverter.fileCount = 1;
-        fakeConverter.illustratorRescaleAvailable = false;
-        verify(!named(column, "applyToAllPages").visible);
-        verify(!named(column, "illustratorRescale").enabled);
-        fakeConverter.illustratorRescaleOffered = false;
-        verify(!named(column, "illustratorRescale").visible);
+        const press = name => {
+            mouseClick(named(artworkCard, name));
+            return paper.history.undoText;
+        };
+        compare(press("rotateLeft"), "Rotate");
+        compare(App.settings.svgRotation, 3);
+        compare(press("rotateRight"), "Rotate");
+        compare(App.settings.svgRotation, 0);
+        App.settings.svgScale = 0.2;
+        compare(press("fitAndCenter"), "Fit and Center");
+        verify(App.settings.svgScale > 0.2);
+        App.settings.svgScale = 0.2;
+        compare(press("fitToMargins"), "Fit to Margins");
+        verify(App.settings.svgScale > 0.2);
+        App.settings.svgXoffset = 0;
+        compare(press("center"), "Center");
+        verify(App.settings.svgXoffset !== 0);
+        compare(App.settings.centerToPage, true);
+        compare(press("rotateToFit"), "Rotate");
+        verify(!named(artworkCard, "illustratorRescale").visible, "a drawing sized in millimetres");
+
+        App.settings.svgScale = 0.3;
+        mouseClick(named(artworkCard, "applyToAllPages"));
+        paper.converter.activeFileIndex = 1;
+        fuzzyCompare(App.settings.svgScale, 0.3, 1e-5);
+        const rescale = named(artworkCard, "illustratorRescale");
+        verify(rescale.visible);
+        verify(rescale.enabled);
+        mouseClick(rescale);
+        tryVerify(() => paper.converter.illustratorRescaleApplied, 5000);
+        verify(!rescale.visible);
         App.settings.centerToPage = false;
     }
 
@@ -267,21 +248,24 @@ TestCase {
         const sizes = App.versionManager.materialExtentModel;
         compare(combo.currentIndex, sizes.findStandardSizeIndex(210, 297));
         compare(combo.displayText, "ISO A4 - 210 \u00D7 297 mm");
-        fakeEdits.paperXuser = 100;
+        paperEdits.paperXuser = 100;
         compare(combo.currentIndex, -1);
         compare(combo.displayText, "Custom Size");
-        fakeEdits.paperXuser = 420;
-        fakeEdits.paperYuser = 297;
+        paperEdits.paperXuser = 420;
+        paperEdits.paperYuser = 297;
         compare(combo.displayText, "ISO A3 - 297 \u00D7 420 mm");
 
         const letter = sizes.findStandardSizeIndex(215.9, 279.4);
         combo.activated(letter);
-        compare(fakeConverter.calls, ["standard 215.9 279.4"]);
+        fuzzyCompare(paperEdits.paperXuser, 215.9, 1e-3);
+        fuzzyCompare(paperEdits.paperYuser, 279.4, 1e-3);
 
-        // A machine change filters the list again and the paper is found anew.
-        fakeEdits.paperXuser = 297;
-        fakeEdits.paperYuser = 210;
+        // A machine change filters the list again and the paper it leaves is
+        // found anew.
         App.versionManager.setSelectedMachine(11);
+        compare(combo.displayText, "Arch A - 12 \u00D7 9\"");
+        paperEdits.paperXuser = 297;
+        paperEdits.paperYuser = 210;
         compare(combo.displayText, "ISO A4 - 297 \u00D7 210 mm");
         verify(named(paperCard, "standardSizesRow").visible);
         // The Flaskette has no standard sizes and a fixed paper.
@@ -333,9 +317,8 @@ TestCase {
         verify(!named(card, data.card + "Body").visible);
         mouseClick(named(card, data.card + "Header"));
         compare(App.settings[data.setting], true);
-        fakeConverter.loadedFileString = "";
-        compare(artworkCard.visible, false);
-        fakeConverter.loadedFileString = "drawing.svg";
+        compare(createTemporaryObject(bareArtworkCard, testCase, {"converter": documents.make().converter}).visible,
+                false);
     }
 
     // The drawing opens as it is; the text sample brings its CSV with merge on.
@@ -343,11 +326,14 @@ TestCase {
         App.settings.textDataMergeEnabled = false;
         App.settings.textCsvFilePath = "";
         mouseClick(named(samplesCard, "sample_layeredDrawing"));
-        compare(openSpy.signalArguments[0][0], "/cache/layered-drawing.svg");
+        const drawing = openSpy.signalArguments[0][0];
+        verify(drawing.endsWith("/layered-drawing.svg") && panelFiles.read(drawing).indexOf("<svg") >= 0, drawing);
         compare(App.settings.textDataMergeEnabled, false);
         mouseClick(named(samplesCard, "sample_mergeLetter"));
-        compare(openSpy.signalArguments[1][0], "/cache/merge-letter.txt");
-        compare(App.settings.textCsvFilePath, "/cache/merge-names.csv");
+        const letter = openSpy.signalArguments[1][0];
+        verify(letter.endsWith("/merge-letter.txt") && panelFiles.exists(letter), letter);
+        const csv = App.settings.textCsvFilePath;
+        verify(csv.endsWith("/merge-names.csv") && panelFiles.read(csv).length > 0, csv);
         compare(App.settings.textDataMergeEnabled, true);
 
         let called = 0;

@@ -3,8 +3,9 @@ import QtTest
 import RivvelVantor
 import RivvelVantorUi
 
-// The settings panel against the real settings, machine selection and tool
-// library; the objects later parts of the program publish are stand-ins.
+// The settings panel against the real settings, machine selection, tool
+// library, update check and job queue. The link is a stand-in, and so are
+// the settings for the factory reset, which would end the run.
 TestCase {
     id: testCase
 
@@ -23,16 +24,6 @@ TestCase {
             width: 680
             height: 980
             featureLevel: 2
-        }
-    }
-
-    QtObject {
-        id: fakeUpdater
-
-        property int checks: 0
-
-        function checkForNewVersionAsync() {
-            ++checks;
         }
     }
 
@@ -59,12 +50,20 @@ TestCase {
         property var steps: []
     }
 
-    QtObject {
-        id: fakeQueue
+    Connections {
+        target: testQueue
 
-        function clearAllJobs() {
-            resetLog.steps = resetLog.steps.concat(["clearAllJobs"]);
+        function onCountChanged() {
+            if (testQueue.count === 0)
+                resetLog.steps = resetLog.steps.concat(["clearAllJobs"]);
         }
+    }
+
+    SignalSpy {
+        id: versionFoundSpy
+
+        target: App.versionUpdater
+        signalName: "newVersionFound"
     }
 
     QtObject {
@@ -252,11 +251,12 @@ TestCase {
     }
 
     function test_checkForUpdatesAsksAndShowsTheWindow() {
-        fakeUpdater.checks = 0;
-        panel.updater = fakeUpdater;
+        verify(panelFiles.write(versionDocument, JSON.stringify({"major_version": 9, "minor_version": 1, "patch_version": 2})));
+        versionFoundSpy.clear();
         clickControl(row("checkForUpdates"));
-        compare(fakeUpdater.checks, 1);
         compare(updateWindowSpy.count, 1);
+        versionFoundSpy.wait(5000);
+        compare(App.versionUpdater.newVersionSemver, "9.1.2");
     }
 
     function test_reloadToolPresets() {
@@ -283,8 +283,10 @@ TestCase {
 
     // Nothing runs after the settings' factory reset, so the queue is emptied first.
     function test_factoryResetEmptiesTheQueueFirst() {
+        verify(testQueue.enqueueSdPlotExisting("a.gcode"));
+        compare(testQueue.count, 1);
         resetLog.steps = [];
-        panel.jobQueue = fakeQueue;
+        panel.jobQueue = testQueue;
         panel.settings = fakeSettings;
         panel.factoryResetDialog.open();
         tryVerify(() => panel.factoryResetDialog.opened);

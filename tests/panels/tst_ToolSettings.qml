@@ -4,7 +4,8 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The tool settings card against the real tool library, on the Canvero 1824
-// with its built-in toolsets.
+// with its built-in toolsets, and a real document controller of its own
+// that starts without a document.
 TestCase {
     id: testCase
 
@@ -22,16 +23,7 @@ TestCase {
 
         JToolSettings {
             width: 560
-            converter: fakeConverter
         }
-    }
-
-    // The document controller as far as the card reads it.
-    QtObject {
-        id: fakeConverter
-
-        property string loadedFileString: ""
-        property int groupingInt: 0
     }
 
     SignalSpy {
@@ -47,12 +39,11 @@ TestCase {
         App.settings.removeLastSelectedPaletteForID(1);
         App.toolLibrary.setSelectedGroupingID("");
         App.toolLibrary.setSelectedPaletteID("");
-        fakeConverter.loadedFileString = "";
         card = makeCard();
     }
 
     function makeCard() {
-        const made = createTemporaryObject(cardComponent, testCase);
+        const made = createTemporaryObject(cardComponent, testCase, {"converter": documents.make().converter});
         verify(made);
         fillSpy.target = made;
         fillSpy.clear();
@@ -140,13 +131,13 @@ TestCase {
     }
 
     function test_autoAssignAsksForAForcedFill() {
-        fakeConverter.groupingInt = 1;
+        card.converter.groupingInt = 1;
         const button = findChild(card, "autoAssignTools");
         verify(button.enabled);
         mouseClick(button);
         compare(fillSpy.count, 1);
         compare(fillSpy.signalArguments[0][0], true);
-        fakeConverter.groupingInt = 0;
+        card.converter.groupingInt = 0;
     }
 
     function test_cardOpensAndClosesWithItsSetting() {
@@ -171,12 +162,12 @@ TestCase {
         const expected = data.stored === noPalette ? "" : App.plotterConfig.defaultPaletteUUID;
         App.toolLibrary.setSelectedPaletteID("");
         verify(!card.paletteRestored);
-        fakeConverter.loadedFileString = "file:///first.svg";
+        card.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/red.svg")]);
         verify(card.paletteRestored);
         compare(App.toolLibrary.selectedPaletteID.toLowerCase(), expected.toLowerCase());
 
         App.toolLibrary.setSelectedPaletteID("");
-        fakeConverter.loadedFileString = "file:///second.svg";
+        card.converter.loadDocuments([Qt.resolvedUrl("../qml/data/pages/green.svg")]);
         compare(App.toolLibrary.selectedPaletteID, "", "only the first document of a run restores");
     }
 

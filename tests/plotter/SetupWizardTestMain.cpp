@@ -2,7 +2,8 @@
 // manager: its USB link goes to the simulated controller on a pty that the
 // test plugs in (its card takes uploads by XModem), and after the restart
 // the simulated controller answers on 127.0.0.N over HTTP and the WebSocket. "rig" plugs and unplugs, reports
-// what the simulator received and what the manager's links are doing.
+// what the simulator received and what the manager's links are doing;
+// "webLinks" the links the real URL opener opened.
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -18,6 +19,7 @@
 #include "ShortProbeDurations.h"
 #include "app/AppContext.h"
 #include "app/AppServices.h"
+#include "app/JUrlOpener.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/CardController.h"
@@ -25,6 +27,7 @@
 #include "plottersim/SerialSim.h"
 #include "plottersim/WifiController.h"
 #include "plottersim/XModemReceiver.h"
+#include "rvtest/OpenedWebLinks.h"
 #include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
@@ -119,6 +122,8 @@ public slots:
         m_diagnostics
             = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<rv::settings::JSettings>();
+        m_opener = std::make_unique<rv::app::JUrlOpener>();
+        m_webLinks = std::make_unique<rv::test::OpenedWebLinks>();
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, wizardTuning(), m_ports);
         const QString why = rv::test::fixedPortsUnavailableReason(QHostAddress(m_address), {80, 81});
         if (!why.isEmpty()) {
@@ -136,7 +141,9 @@ public slots:
         rv::app::AppServices &app = rv::app::AppServices::of(*engine);
         app.setNetworkManager(m_manager.get());
         app.setSettings(m_settings.get());
+        app.setUrlOpener(m_opener.get());
         engine->rootContext()->setContextProperty(QStringLiteral("rig"), this);
+        engine->rootContext()->setContextProperty(QStringLiteral("webLinks"), m_webLinks.get());
     }
 
     void cleanupTestCase()
@@ -158,6 +165,8 @@ private:
     std::unique_ptr<rv::plottersim::WifiController> m_controller;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::app::JUrlOpener> m_opener;
+    std::unique_ptr<rv::test::OpenedWebLinks> m_webLinks;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<JNetworkManager> m_manager;

@@ -3,7 +3,9 @@
 // controller on a socat pty that the test plugs in; the controller's card
 // takes uploads by XModem, runs files, holds, homes and deletes. "rig"
 // plugs, unplugs and cuts the line, edits the card and reports what the
-// controller received.
+// controller received; "webLinks" the links the real URL opener opened.
+// "companionSettings" are settings of a store of their own, for the dialogs
+// whose switches would otherwise turn the real link's machine control off.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
 #include "app/AppServices.h"
+#include "app/JUrlOpener.h"
 #include "app/LinkDiagnostics.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvModalRegistry.h"
@@ -29,6 +32,7 @@
 #include "plottersim/SerialSim.h"
 #include "plottersim/XModemReceiver.h"
 #include "queue/RvVantorJobQueue.h"
+#include "rvtest/OpenedWebLinks.h"
 #include "settings/JSettings.h"
 
 class PlotterCardRig : public QObject
@@ -113,6 +117,8 @@ public slots:
         rv::app::AppContext::registerQmlTypes();
         m_clipboard = std::make_unique<rv::app::RvClipboardOpener>();
         m_registry = std::make_unique<rv::app::RvModalRegistry>();
+        m_opener = std::make_unique<rv::app::JUrlOpener>();
+        m_webLinks = std::make_unique<rv::test::OpenedWebLinks>();
         m_sim = std::make_unique<rv::plottersim::SerialSim>();
         m_receiver = std::make_unique<rv::plottersim::XModemReceiver>(*m_sim);
         m_card = std::make_unique<rv::plottersim::CardController>(*m_sim, *m_receiver);
@@ -122,6 +128,9 @@ public slots:
             = std::make_unique<rv::app::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<rv::settings::JSettings>();
         m_settings->setVerifyUploadChecksum(true);
+        m_companionSettings = std::make_unique<rv::settings::JSettings>(
+            QStringLiteral("RivvelVantorTests"), QStringLiteral("plotter-card-companions"));
+        m_companionSettings->clear();
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, shortUsbTuning(), m_ports);
         rv::plotter::JNetworkManager *link = m_manager.get();
         link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
@@ -146,7 +155,11 @@ public slots:
         app.setSettings(m_settings.get());
         app.setClipboardOpener(m_clipboard.get());
         app.setModalRegistry(m_registry.get());
+        app.setUrlOpener(m_opener.get());
         engine->rootContext()->setContextProperty(QStringLiteral("rig"), this);
+        engine->rootContext()->setContextProperty(QStringLiteral("webLinks"), m_webLinks.get());
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("companionSettings"), m_companionSettings.get());
     }
 
     void cleanupTestCase()
@@ -168,9 +181,12 @@ private:
     std::unique_ptr<rv::plottersim::MachineController> m_machine;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::settings::JSettings> m_companionSettings;
     // Made once the application exists.
     std::unique_ptr<rv::app::RvClipboardOpener> m_clipboard;
     std::unique_ptr<rv::app::RvModalRegistry> m_registry;
+    std::unique_ptr<rv::app::JUrlOpener> m_opener;
+    std::unique_ptr<rv::test::OpenedWebLinks> m_webLinks;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<rv::plotter::JNetworkManager> m_manager;

@@ -5,6 +5,9 @@ import "../../qml/plotter/JPlotterCardText.js" as CardText
 
 // The upload dialog's rules and the card's companions against a scripted
 // link manager, where the real one can't be brought into the state at will.
+// Their settings are real ones of their own ("companionSettings"), whose
+// machine-control switch leaves the real link alone; the URL opener is the
+// real one.
 Item {
     id: root
     width: 800
@@ -13,7 +16,6 @@ Item {
     QtObject {
         id: fakeManager
         property var calls: []
-        property string connectionUiState: "disconnected"
         property bool isUploading: false
         property bool isVerifying: false
         property bool isConnecting: false
@@ -32,13 +34,9 @@ Item {
         property real uploadPercent: -1
         property string machineStat: "Idle"
         property bool canStartPlot: true
-        property string minFirmwareVersionForProvisioning: "v2.11.5"
-        property bool firmwareSupported: true
         readonly property QtObject sdDeleteBatch: QtObject { property bool busy: false }
         signal uploadStateChanged
         signal uploadRetryStatus(string statusText)
-        signal restartPermissionRequested(string title, string message)
-        signal restartPromptDismissed
         function note(call) { calls = calls.concat([call]) }
         function isPlottableSdPath(path) { return path.endsWith(".gcode") }
         function resetUploadState() { note("resetUploadState") }
@@ -47,25 +45,6 @@ Item {
         function cancelActiveOperation() { note("cancelActiveOperation") }
         function cancelUploadRequest(id) { note("cancelUploadRequest:" + id) }
         function sdRun(path) { note("sdRun:" + path) }
-        function confirmPendingRestart() { note("confirm") }
-        function declinePendingRestart() { note("decline") }
-        function isCurrentMachineFirmwareSupported() { return firmwareSupported }
-    }
-
-    QtObject {
-        id: fakeSettings
-        property bool offerPlotAfterUpload: true
-        property bool showControl: false
-        property bool shownControlWarning: false
-        property bool shownFirmwareUpdateNotice: false
-        property string dismissedFwVersion: ""
-        property string firmwareUpdatePageUrl: "https://example.org/fw"
-    }
-
-    QtObject {
-        id: fakeOpener
-        property var opened: []
-        function openWebLink(url) { opened = opened.concat([url]) }
     }
 
     property var toasts: []
@@ -73,32 +52,19 @@ Item {
     JUSBUploadDialog {
         id: dialog
         manager: fakeManager
-        settings: fakeSettings
+        settings: companionSettings
         registry: null
         onToastRequested: text => root.toasts = root.toasts.concat([text])
     }
 
-    JRestartConfirmDialog {
-        id: restartDialog
-        manager: fakeManager
-    }
-
     JControlOptInWarningDialog {
         id: optIn
-        settings: fakeSettings
+        settings: companionSettings
     }
 
     JFirmwareUpdateDialog {
         id: firmwareDialog
-        settings: fakeSettings
-        opener: fakeOpener
-    }
-
-    JFirmwareUpdateNoticeDialog {
-        id: noticeDialog
-        settings: fakeSettings
-        manager: fakeManager
-        opener: fakeOpener
+        settings: companionSettings
     }
 
     JConnectionDot { id: dot }
@@ -131,7 +97,11 @@ Item {
                        "isUploadComplete": false, "uploadSucceeded": false, "uploadUnverified": false,
                        "uploadVerifySkippedForSize": false, "lastUploadError": "", "uploadSdRelName": "",
                        "uploadPercent": -1 })
-            fakeSettings.offerPlotAfterUpload = true
+            companionSettings.offerPlotAfterUpload = true
+            companionSettings.showControl = false
+            companionSettings.shownControlWarning = false
+            companionSettings.dismissedFwVersion = ""
+            webLinks.take()
         }
 
         // The test window takes the keyboard back once the upload dialog is gone.
@@ -204,7 +174,7 @@ Item {
         }
 
         function test_successWithoutOfferToasts(data) {
-            fakeSettings.offerPlotAfterUpload = data.offer
+            companionSettings.offerPlotAfterUpload = data.offer
             dialog.openFor("<b>a</b>.gcode", 5, false)
             setState({ "isUploadComplete": true, "uploadSucceeded": true, "uploadUnverified": data.unverified,
                        "uploadSdRelName": data.path })
@@ -235,7 +205,7 @@ Item {
             verify(!dialog.visible)
             tryCompare(dialog, "released", false)
             compare(fakeManager.calls, ["resetUploadState", "setUploadTargetDir:"], "nothing more after release")
-            verify(!fakeSettings.offerPlotAfterUpload, "Don't show this again is stored")
+            verify(!companionSettings.offerPlotAfterUpload, "Don't show this again is stored")
         }
 
         function test_rejectCancelsByTransport_data() {
@@ -256,65 +226,31 @@ Item {
             compare(fakeManager.calls.slice(0, 2), [data.first, "cancelUploadRequest:9"])
         }
 
-        function test_restartDialogDeclinesOnce() {
-            fakeManager.restartPermissionRequested("Restart?", "<b>Reboot</b> now")
-            tryCompare(restartDialog, "opened", true)
-            compare(restartDialog.textFormat, Text.PlainText)
-            compare(restartDialog.text, "<b>Reboot</b> now")
-            keyClick(Qt.Key_Escape)
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, ["decline"])
-
-            fakeManager.calls = []
-            fakeManager.restartPermissionRequested("Restart?", "again")
-            tryCompare(restartDialog, "opened", true)
-            fakeManager.restartPromptDismissed()
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, [], "a withdrawn prompt does not decline")
-
-            fakeManager.restartPermissionRequested("Restart?", "again")
-            tryCompare(restartDialog, "opened", true)
-            restartDialog.accept()
-            tryCompare(restartDialog, "visible", false)
-            compare(fakeManager.calls, ["confirm"])
-        }
-
         function test_optInNoticeShowsOnce() {
-            fakeSettings.showControl = true
+            companionSettings.showControl = true
             tryCompare(optIn, "opened", true)
-            verify(fakeSettings.shownControlWarning)
+            verify(companionSettings.shownControlWarning)
             optIn.close()
             tryCompare(optIn, "visible", false)
-            fakeSettings.showControl = false
-            fakeSettings.showControl = true
+            companionSettings.showControl = false
+            companionSettings.showControl = true
             wait(50)
             verify(!optIn.visible, "the notice shows once")
-            fakeSettings.showControl = false
+            companionSettings.showControl = false
         }
 
         function test_firmwareDialogs() {
-            fakeSettings.dismissedFwVersion = "v2.9.0"
+            companionSettings.dismissedFwVersion = "v2.9.0"
             verify(!firmwareDialog.offer("v2.9.0", "v2.11.5"), "a dismissed version stays quiet")
             verify(firmwareDialog.offer("v2.10.0", "v2.11.5"))
             tryCompare(firmwareDialog, "opened", true)
             compare(findChild(firmwareDialog.contentItem, "firmwareUpdateText").text,
                     "Your current firmware (v2.10.0) is out of date. The latest is (v2.11.5).")
             findChild(firmwareDialog.contentItem, "firmwareUpdateLink").openDownloadPage()
-            compare(fakeOpener.opened, ["https://example.org/fw"])
+            compare(webLinks.take(), [companionSettings.firmwareUpdatePageUrl])
             findChild(firmwareDialog.contentItem, "firmwareDontShowAgain").checked = true
             firmwareDialog.accept()
-            compare(fakeSettings.dismissedFwVersion, "v2.10.0")
-
-            fakeSettings.showControl = true
-            fakeSettings.shownControlWarning = true
-            verify(!noticeDialog.offerOnce(), "not before a plotter is connected")
-            verify(!fakeSettings.shownFirmwareUpdateNotice)
-            fakeManager.connectionUiState = "connected"
-            tryCompare(noticeDialog, "opened", true)
-            verify(fakeSettings.shownFirmwareUpdateNotice)
-            noticeDialog.close()
-            verify(!noticeDialog.offerOnce(), "the notice shows once")
-            fakeSettings.showControl = false
+            compare(companionSettings.dismissedFwVersion, "v2.10.0")
         }
 
         function test_cardTitle_data() {

@@ -4,28 +4,12 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The plotter card and the upload dialog driven as a user drives them,
-// against the real link manager ("networkManager") and the simulated
-// controller behind a socat pty ("rig").
+// against the real link manager ("networkManager"), the real job queue and
+// the simulated controller behind a socat pty ("rig").
 Item {
     id: root
     width: 900
     height: 1100
-
-    // Stands in for the job queue where its decision is not what is tested:
-    // which card paths it holds, and an upload it takes over itself.
-    QtObject {
-        id: stubQueue
-        property var queued: []
-        function queuedNamesForSdPaths(paths, isDir) {
-            return paths.filter(p => queued.indexOf(p) >= 0)
-        }
-        function uploadFileFromControls(source, destRelDir) { return 0 }
-    }
-
-    JPlotterCardDeleteDialog {
-        id: stubDeleteDialog
-        queue: stubQueue
-    }
 
     property var toasts: []
     property bool hostCanHome: true
@@ -66,6 +50,22 @@ Item {
         y: 1100
         width: 860
         host: fakeHost
+    }
+
+    Component {
+        id: noticeComponent
+        JFirmwareUpdateNoticeDialog {}
+    }
+
+    Component {
+        id: restartComponent
+        JRestartConfirmDialog {}
+    }
+
+    SignalSpy {
+        id: replaceAsked
+        target: App.vantorJobQueue
+        signalName: "replaceQueuedFileConfirmationRequired"
     }
 
     SignalSpy {
@@ -325,8 +325,12 @@ Item {
         }
 
         function test_f_deleteQuestionTexts(data) {
-            stubQueue.queued = data.queued
-            compare(stubDeleteDialog.questionText(data.paths, data.folder), data.text)
+            if (data.queued.length > 0) {
+                listCard(data.queued)
+                App.vantorJobQueue.queueSelectedSdFiles(data.queued)
+                tryCompare(App.vantorJobQueue, "count", data.queued.length, 5000)
+            }
+            compare(item("sdDeleteDialog").questionText(data.paths, data.folder), data.text)
         }
 
         function test_g_folderAlwaysAsksOneFileMayNot() {
@@ -437,10 +441,16 @@ Item {
             tryCompare(App.networkManager, "machineStat", "Idle", 20000)
         }
 
+        // A file whose name a queued job holds on the card: the queue asks
+        // whether to replace it instead of sending, and no dialog opens.
         function test_j_zeroIdOpensNothing() {
-            launcher.queue = stubQueue
+            listCard(["none.gcode"])
+            App.vantorJobQueue.queueSelectedSdFiles(["none.gcode"])
+            tryCompare(App.vantorJobQueue, "count", 1, 5000)
+            replaceAsked.clear()
             compare(launcher.uploadChosenFile(rig.localFile("none.gcode", 10)), 0)
-            launcher.queue = App.vantorJobQueue
+            compare(replaceAsked.count, 1)
+            App.vantorJobQueue.declineReplaceQueued(replaceAsked.signalArguments[0][1])
             verify(!launcher.dialog || !launcher.dialog.visible)
             verify(!launcher.selectUploadAfterListing)
             const picker = launcher.picker
@@ -452,6 +462,61 @@ Item {
             tryVerify(() => App.modalRegistry.hasUserReviewModal, 5000, "the picker is a review modal")
             App.modalRegistry.dismissUserReviewModalsRequested()
             tryVerify(() => !picker.visible && !App.modalRegistry.hasUserReviewModal, 5000, "the picker closes when asked")
+        }
+
+        // The firmware notice waits for a connected plotter, then shows once.
+        function test_k_firmwareNoticeOnceAPlotterIsConnected() {
+            App.settings.shownFirmwareUpdateNotice = false
+            rig.unplugPlotter()
+            tryCompare(App.networkManager, "connectionUiState", "disconnected", 10000)
+            const notice = createTemporaryObject(noticeComponent, root)
+            verify(!notice.offerOnce(), "not before a plotter is connected")
+            verify(!App.settings.shownFirmwareUpdateNotice)
+            connect()
+            tryCompare(notice, "opened", true, 10000)
+            verify(App.settings.shownFirmwareUpdateNotice)
+            compare(findChild(notice.contentItem, "firmwareNoticeText").text,
+                    "This version of Vantor pairs with a firmware update (" + App.networkManager.minFirmwareVersionForProvisioning
+                    + "). If your machine's firmware is out of date, you may see unexpected warnings or behavior.")
+            notice.close()
+            tryCompare(notice, "visible", false)
+            verify(!notice.offerOnce(), "the notice shows once")
+        }
+
+        // The link asks before it restarts the controller: a declined or a
+        // withdrawn question sends nothing, a confirmed one the restart.
+        function test_y_restartAsksFirst() {
+            const dialog = createTemporaryObject(restartComponent, root)
+            const sent = linesMatching(/^\$ESP444=Restart\n$/).length
+            const restarts = () => linesMatching(/^\$ESP444=Restart\n$/).length - sent
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            compare(dialog.title, "Reboot plotter?")
+            compare(dialog.text, "This restarts the plotter's controller board. The connection will drop and recover in about 15 seconds.")
+            compare(dialog.textFormat, Text.PlainText)
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+            App.networkManager.confirmPendingRestart()
+            wait(200)
+            compare(restarts(), 0, "declined: a later confirmation finds nothing to confirm")
+
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            rig.unplugPlotter()
+            tryCompare(dialog, "visible", false)
+            connect()
+            App.networkManager.confirmPendingRestart()
+            wait(200)
+            compare(restarts(), 0, "withdrawn with the plotter's line")
+
+            App.networkManager.requestMachineRestart()
+            tryCompare(dialog, "opened", true)
+            mouseClick(findChild(dialog.footer, "restartConfirmButton"))
+            tryCompare(dialog, "visible", false)
+            tryCompare(dialog, "answered", true)
+            tryVerify(() => restarts() === 1, 5000, "the confirmed restart is sent")
+            // The simulated controller doesn't restart: the next test starts on a new line.
+            rig.unplugPlotter()
         }
 
         // Last: the line stays cut.

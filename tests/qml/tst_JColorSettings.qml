@@ -5,7 +5,8 @@ import RivvelVantorUi
 
 // The tool assignment panel against stand-ins for the document controller,
 // its key model, the assignment manager, the preview and a toolset, which
-// record what the panel asks of them; the colour names are the real ones.
+// record what the panel asks of them; the settings and the colour names are
+// the real ones.
 Item {
     id: stage
 
@@ -145,13 +146,6 @@ Item {
         function getGroupingVisibility(key) { return hiddenKeys[key] !== true }
     }
 
-    QtObject {
-        id: stubSettings
-
-        property bool allowMulticolor: true
-        property bool autoAssignOnToolsetChange: false
-    }
-
     Component {
         id: panelComponent
 
@@ -161,7 +155,6 @@ Item {
             converter: stubConverter
             library: stubLibrary
             grouping: preview
-            settings: stubSettings
             renderer: null
         }
     }
@@ -190,8 +183,8 @@ Item {
             preview.useToolColors = false
             preview.hiddenKeys = {}
             preview.enabledKeys = []
-            stubSettings.allowMulticolor = true
-            stubSettings.autoAssignOnToolsetChange = false
+            App.settings.allowMulticolor = true
+            App.settings.autoAssignOnToolsetChange = false
             panel = createTemporaryObject(panelComponent, stage)
             verify(panel)
         }
@@ -298,7 +291,7 @@ Item {
         }
 
         function test_toolsetChangeFillsOrRestores(data) {
-            stubSettings.autoAssignOnToolsetChange = data.auto
+            App.settings.autoAssignOnToolsetChange = data.auto
             manager.resolvable = data.resolvable
             stubConverter.loadedFileString = data.loaded ? "/tmp/four.svg" : ""
             panel.selectedModel = redBlue
@@ -439,7 +432,7 @@ Item {
 
         function test_disabledWithoutMulticolor() {
             verify(panel.enabled)
-            stubSettings.allowMulticolor = false
+            App.settings.allowMulticolor = false
             verify(!panel.enabled)
         }
 

@@ -44,38 +44,6 @@ TestCase {
         function saveSetupPDF(path) { savedPdfs.push(path); return true }
         function rotationToString(r) { return "0°" }
     }
-    QtObject {
-        id: fakeSettings
-        property bool unitsInMM: true
-        property bool showControl: true
-        property real paperXuser: 210
-        property real paperYuser: 297
-        property real svgScale: 1
-        property real svgXoffset: 0
-        property real svgYoffset: 0
-        property int svgRotation: 0
-        property real xMargin: 0
-        property real xMarginRight: 0
-        property real yMargin: 0
-        property real yMarginBottom: 0
-        property int pathReorderMode: 7
-        property bool hiddenLineRemoval: false
-        property bool keepOrientation: true
-        property real precision: 0.05
-        property url exportFilesDialogPath: ""
-    }
-    QtObject {
-        id: fakeTransports
-        property bool wifiAvailable: false
-        property string wifiUnavailableReason: "WiFi is not set up"
-        property bool usbAvailable: false
-    }
-    QtObject {
-        id: fakeFormatter
-        function formatDistance(mm, inches) { return (mm / 1000).toFixed(3) + " m" }
-        function formatLength(mm, inches) { return mm.toFixed(2) + " mm" }
-        function formatPrecision(mm, inches) { return mm.toFixed(3) + " mm" }
-    }
 
     QtObject {
         id: fakeQueue
@@ -101,9 +69,6 @@ TestCase {
         id: sheetComponent
         JSetupSheet {
             converter: fakeConverter
-            appSettings: fakeSettings
-            formatter: fakeFormatter
-            transports: fakeTransports
             versions: null
             tools: null
             queue: fakeQueue
@@ -120,6 +85,7 @@ TestCase {
     // The sheet reads the current machine: the watercolour machine, whose tools are brushes.
     function openSheet() {
         App.plotterConfig.setMachineType(Machine.Aquellon)
+        App.settings.unitsInMM = true
         const sheet = createTemporaryObject(sheetComponent, testCase)
         verify(sheet)
         toastSpy.target = sheet
@@ -130,7 +96,7 @@ TestCase {
     }
 
     function test_showsTheJobAndItsOwnTexts() {
-        fakeSettings.showControl = true
+        App.settings.showControl = true
         const sheet = openSheet()
         compare(sheet.title, "Setup Sheet: job.gcode")
         compare(sheet.warnings, ["Too close <edges>"])
@@ -157,7 +123,7 @@ TestCase {
     }
 
     function test_primaryActionRules() {
-        fakeSettings.showControl = true
+        App.settings.showControl = true
         const sheet = openSheet()
         compare(sheet.menuActions, [1, 3, 4, 5])
         sheet.chooseAction(3)
@@ -167,17 +133,17 @@ TestCase {
         compare(sheet.primaryAction, 0, "nor an upload: each transport keeps its place")
         compare(sheet.menuActions, [1, 3, 4, 5])
         compare(toastSpy.count, 1)
-        compare(toastSpy.signalArguments[0][0], "WiFi is not set up")
+        compare(toastSpy.signalArguments[0][0], "WiFi not configured — enter the plotter's IP address in the Machine tab.")
         sheet.chooseAction(1)
         compare(sheet.primaryAction, 1)
         compare(sheet.menuActions, [0, 3, 4, 5])
-        fakeSettings.showControl = false
+        App.settings.showControl = false
         compare(sheet.menuActions, [0, 3])
-        fakeSettings.showControl = true
+        App.settings.showControl = true
     }
 
     function test_singleFileUploadsQueueTheJobOrSayWhyNot() {
-        fakeSettings.showControl = true
+        App.settings.showControl = true
         let sheet = openSheet()
         fakeQueue.accepts = true
         sheet.runAction(4)

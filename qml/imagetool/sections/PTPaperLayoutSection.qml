@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Pictorine.Components.Styled
+import RivvelVantor
 import RivvelVantorUi
 
 // Paper preset or custom size, margin and orientation. The preset sizes come
@@ -26,7 +27,7 @@ PTGroupBox {
     readonly property real minCustomMM: 10
     readonly property real maxCustomMM: 1000
 
-    property var backend: null
+    property PictorineBackend backend: null
     // Each setting's starting value, by the backend's property names.
     property var defaults: ({})
     property int presetIndex: 0

@@ -28,17 +28,10 @@ TestCase {
         function verifyPlotterByHostnameResolution(hostname) { asked = asked.concat(["verify " + hostname]) }
     }
 
-    QtObject {
-        id: fakeOpener
-        property var opened: []
-        function openWebLink(url) { opened = opened.concat([url]) }
-    }
-
     Component {
         id: wizardComponent
         JPlotterSetupWizard {
             discovery: fakeDiscovery
-            opener: fakeOpener
             rebootWaitMs: 50
             searchRetryIntervalMs: 100
             searchDeadlineMs: 400
@@ -58,7 +51,7 @@ TestCase {
     function init() {
         rig.resetSettings()
         fakeDiscovery.asked = []
-        fakeOpener.opened = []
+        webLinks.take()
     }
 
     // Every test leaves the plotter unplugged, with its shipped firmware.
@@ -201,7 +194,7 @@ TestCase {
                 "Your plotter runs firmware v2.10.0. Setting up WiFi over USB needs v2.11.5 or newer.")
         verify(!item(wizard, "wizardNextButton").visible)
         wizard.openFirmwareUpdatePage()
-        compare(fakeOpener.opened, [App.settings.firmwareUpdatePageUrl])
+        compare(webLinks.take(), [App.settings.firmwareUpdatePageUrl])
 
         // Updated meanwhile: Check Again ends the hold and opens the port again.
         rig.setFirmwareName("Tovera Firmware v2.11.5")

@@ -14,7 +14,7 @@ TestCase {
     width: 900
     height: 700
 
-    property var session: null
+    property TemplateEditSession session: null
 
     JTemplateEditorCanvas {
         id: canvas

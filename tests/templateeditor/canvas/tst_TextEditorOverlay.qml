@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import RivvelVantorUi
 
 // The in-place text editor inside the canvas over a real session: starting
@@ -13,7 +14,7 @@ TestCase {
     width: 900
     height: 700
 
-    property var session: null
+    property TemplateEditSession session: null
     property int shortcutHits: 0
 
     JTemplateEditorCanvas {

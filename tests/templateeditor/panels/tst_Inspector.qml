@@ -15,7 +15,7 @@ TestCase {
     width: 1000
     height: 800
 
-    property var session: null
+    property TemplateEditSession session: null
     // Escapes that got past the panel to the window.
     property int escapesReachingWindow: 0
 

@@ -14,7 +14,7 @@ TestCase {
     width: 1000
     height: 800
 
-    property var session: null
+    property TemplateEditSession session: null
 
     JTemplateEditorCanvas {
         id: canvas

@@ -16,7 +16,7 @@ TestCase {
     width: 200
     height: 100
 
-    property var session: null
+    property TemplateEditSession session: null
 
     JTemplateEditorWindow {
         id: editor
