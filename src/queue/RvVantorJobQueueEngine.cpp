@@ -111,10 +111,11 @@ void RvVantorJobQueue::pump()
     bool stepTaken = d->cardCheckId != 0;
     while (!stepTaken && !d->uploadQueue.isEmpty()
         && (!d->activeJob || d->activeJob->state == JobState::ReadyToUpload)) {
-        RvVantorJob *job = d->find(d->uploadQueue.takeFirst());
+        const QueuedUpload next = d->uploadQueue.takeFirst();
+        RvVantorJob *job = d->find(next.jobId);
         if (!job || job->state != JobState::ReadyToUpload)
             continue;
-        job->transport = d->uploadQueueTransport;
+        job->setTransport(next.transport);
         d->activeJob = job;
         if (!enterUploading(job))
             d->uploadQueue.clear();
@@ -319,6 +320,8 @@ void RvVantorJobQueue::refreshHoldReasons()
                 text = tr("Waiting — Template Editor is open");
             else if (reason == 2)
                 text = tr("Waiting — save or discard Template Editor changes");
+        } else if (waitsForCardCheck(job.get())) {
+            text = tr("Waiting — an earlier upload is being checked on the plotter's card");
         }
         job->setHoldReason(text);
     }
