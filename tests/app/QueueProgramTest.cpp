@@ -5,6 +5,9 @@
 // Without a plotter, a batch queued twice is queued once and its jobs wait.
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -1024,6 +1027,102 @@ TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     QTest::qWait(500);
     EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(queue->failedJobs().isEmpty());
+}
+
+// The queue left by a run that lost its link while an upload was checked:
+// "Earlier" awaits its plot with its check due, "Later" waits to be uploaded.
+// The plotter is back and the card check runs; it answers the size only when
+// the test lets it.
+class QueueCardCheckTest : public QueueVerificationTest
+{
+protected:
+    QueueCardCheckTest() { linkTuning.sizeQueryTimeoutMs = 60000; }
+
+    void SetUp() override
+    {
+        earlier.id = QUuid::createUuid();
+        earlier.createdAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        earlier.kind = RvVantorJob::Kind::GCodeUpload;
+        earlier.state = RvVantorJobQueue::JobState::AwaitingPlot;
+        earlier.jobName = earlier.gcodePath = earlier.uploadedSdFileName = QStringLiteral("earlier.gcode");
+        earlier.requiresManualPlot = true;
+        earlier.uploadCheckPending = true;
+        later.id = QUuid::createUuid();
+        later.createdAt = earlier.createdAt.addSecs(30);
+        later.kind = RvVantorJob::Kind::GCodeUpload;
+        later.state = RvVantorJobQueue::JobState::ReadyToUpload;
+        later.jobName = later.gcodePath = QStringLiteral("later.gcode");
+        ASSERT_NO_FATAL_FAILURE(saveJob(earlier, earlierProgram));
+        ASSERT_NO_FATAL_FAILURE(saveJob(later, "G0 X8 Y8\n"));
+        rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1},
+                              {"order", QJsonArray {earlier.idString(), later.idString()}}})
+                .toJson());
+        // The upload had reached the card before the link went.
+        controller.card().storeFile(QStringLiteral("earlier.gcode"), earlierProgram);
+        controller.cardChanged();
+        sim.script().when(QStringLiteral("^\\$SD/Size=/sd/earlier\\.gcode$"), rv::plottersim::SerialReply {});
+        QueueVerificationTest::SetUp();
+    }
+
+    void saveJob(const RvVantorJob &job, const QByteArray &program)
+    {
+        const QString jobFolder = queueRoot() + QLatin1Char('/') + job.idString();
+        ASSERT_TRUE(QDir().mkpath(jobFolder));
+        rv::test::writeFileBytes(
+            jobFolder + QStringLiteral("/manifest.json"), QJsonDocument(job.toManifestJson()).toJson());
+        rv::test::writeFileBytes(jobFolder + QLatin1Char('/') + job.gcodePath, program);
+    }
+
+    const QByteArray earlierProgram = "G0 X1 Y1\nG1 X5 Y5\n";
+    RvVantorJob earlier;
+    RvVantorJob later;
+};
+
+// The user uploads "Later" while the card is asked about "Earlier": its row
+// says it waits, and nothing goes on the line until the card has answered.
+// "Earlier" is then ready to plot, verified, and "Later" reaches the card.
+TEST_F(QueueCardCheckTest, AnUploadAskedForDuringTheCardCheckWaitsForItsVerdict)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Size=/sd/earlier.gcode"); }, 15000));
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *checked = queue->jobs().at(0);
+    RvVantorJob *waiting = queue->jobs().at(1);
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    QQuickItem *row = rowOf(checked);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Uploaded — not checked yet"));
+
+    row = rowOf(waiting);
+    ASSERT_TRUE(row);
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to upload"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"),
+        QStringLiteral("Waiting — an earlier upload is being checked on the plotter's card"));
+    QTest::qWait(300);
+    EXPECT_FALSE(serialReceived("$Xmodem/Receive")) << "nothing cuts the check short";
+
+    // The card answers: the file is there as it was sent.
+    const qsizetype answeredAt = sim.log().entries().size();
+    sim.send("[SIZE:/sd/earlier.gcode|BYTES:" + QByteArray::number(earlierProgram.size()) + "]\nok\n");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return waiting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(waiting->state) << qPrintable(toastsOf(toasts).join('|'));
+    EXPECT_TRUE(serialReceived("$SD/Checksum=/sd/earlier.gcode", answeredAt));
+    EXPECT_TRUE(serialReceived("$Xmodem/Receive=/sd/later.gcode", answeredAt));
+    EXPECT_EQ(toastsOf(toasts),
+        QStringList({"Upload checked on the plotter: earlier.gcode", "Upload complete: later.gcode"}));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("later.gcode")), QByteArray("G0 X8 Y8\n"));
+
+    row = rowOf(checked);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot"));
+    EXPECT_TRUE(rowButtonShown(row, "queueRowPlot"));
+    row = rowOf(waiting);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"), QString());
+    EXPECT_TRUE(rowButtonShown(row, "queueRowPlot"));
 }
 
 // The same queue with the plotter on Wi-Fi only: its web server and status
