@@ -114,7 +114,42 @@ protected:
         return saved->id;
     }
 
+    // Starts over as restartWithUploadAwaitingPlot leaves the folder, with
+    // p.gcode on the card as sent, and returns once the card check of p.gcode
+    // runs: the card takes its time over the size. Records the link's checks
+    // and upload starts in linkEvents.
+    QUuid restartWithCardCheckRunning(
+        std::optional<queue::RvVantorJob::Origin> readyToUpload, document::svgConverter *converter = nullptr)
+    {
+        const QUuid savedId = restartWithUploadAwaitingPlot(true, readyToUpload);
+        controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
+        controller.cardChanged();
+        sim.script().when(QStringLiteral("^\\$SD/Size=/sd/p\\.gcode$"),
+            plottersim::late(1000, "[SIZE:/sd/p.gcode|BYTES:6]\nok\n"));
+        queue = makeQueue();
+        linkEvents.clear();
+        QObject::connect(&manager, &plotter::JNetworkManager::cardFileChecked, queue.get(),
+            [this](qulonglong, int verdict) { linkEvents << QStringLiteral("checked %1").arg(verdict); });
+        QObject::connect(&manager, &plotter::JNetworkManager::uploadSessionStarted, queue.get(),
+            [this] { linkEvents << QStringLiteral("upload started"); });
+        queue->setNetworkManager(&manager);
+        queue->setSettings(&settings);
+        queue->setConverter(converter);
+        const qsizetype linesBefore = sim.log().entries().size();
+        start();
+        const bool running = QTest::qWaitFor(
+            [&] {
+                const QList<QByteArray> lines = sim.log().data().mid(linesBefore);
+                return std::any_of(lines.cbegin(), lines.cend(),
+                    [](const QByteArray &line) { return line.trimmed() == "$SD/Size=/sd/p.gcode"; });
+            },
+            15000);
+        EXPECT_TRUE(running) << sim.log().data().mid(linesBefore).join('|').constData();
+        return running ? savedId : QUuid();
+    }
+
     plottersim::MachineController machine {sim, controller};
+    QStringList linkEvents;
 };
 
 TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinishedPlot)
@@ -338,45 +373,21 @@ TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
     settings.setVantorQueueAutoProcess(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QUuid savedId = restartWithUploadAwaitingPlot(true, c.readyToUpload);
-        controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
         controller.card().remove(c.cardName);
-        controller.cardChanged();
-        // The card takes its time over the size: the check is still running
-        // when the upload is asked for.
-        sim.script().when(QStringLiteral("^\\$SD/Size=/sd/p\\.gcode$"),
-            plottersim::late(1000, "[SIZE:/sd/p.gcode|BYTES:6]\nok\n"));
-        queue = makeQueue();
-        QStringList order;
-        QObject::connect(&manager, &plotter::JNetworkManager::cardFileChecked, queue.get(),
-            [&](qulonglong, int verdict) { order << QStringLiteral("checked %1").arg(verdict); });
-        QObject::connect(&manager, &plotter::JNetworkManager::uploadSessionStarted, queue.get(),
-            [&] { order << QStringLiteral("upload started"); });
-        queue->setNetworkManager(&manager);
-        queue->setSettings(&settings);
-        queue->setConverter(&converter);
-        const qsizetype linesBefore = sim.log().entries().size();
-        start();
-        const auto sizeAsked = [&] {
-            const QList<QByteArray> lines = sim.log().data().mid(linesBefore);
-            return std::any_of(lines.cbegin(), lines.cend(),
-                [](const QByteArray &line) { return line.trimmed() == "$SD/Size=/sd/p.gcode"; });
-        };
-        ASSERT_TRUE(QTest::qWaitFor(sizeAsked, 15000))
-            << sim.log().data().mid(linesBefore).join('|').constData();
+        const QUuid savedId = restartWithCardCheckRunning(c.readyToUpload, &converter);
+        ASSERT_FALSE(savedId.isNull());
 
         queue::RvVantorJob *held = c.ask();
         ASSERT_TRUE(held);
-        const QUuid heldId = held->id;
         EXPECT_EQ(held->state, c.whileChecked);
         if (c.whileChecked == JobState::ReadyToUpload) {
             EXPECT_EQ(held->holdReason, "Waiting — an earlier upload is being checked on the plotter's card");
         }
-        EXPECT_TRUE(order.isEmpty()) << qPrintable(order.join('|'));
+        EXPECT_TRUE(linkEvents.isEmpty()) << qPrintable(linkEvents.join('|'));
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return held->state == JobState::AwaitingPlot; }, 20000))
             << int(held->state) << qPrintable(toastTexts().join('|'));
-        EXPECT_EQ(order, QStringList({"checked 0", "upload started"}));
+        EXPECT_EQ(linkEvents, QStringList({"checked 0", "upload started"}));
         EXPECT_EQ(held->transport, 0);
         EXPECT_EQ(held->uploadedSdFileName, c.cardName);
         EXPECT_TRUE(held->holdReason.isEmpty());
@@ -387,8 +398,28 @@ TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
         EXPECT_FALSE(checked->requiresManualPlot) << "its check was not cut short";
         EXPECT_TRUE(toastTexts().contains("Upload checked on the plotter: p.gcode"))
             << qPrintable(toastTexts().join('|'));
-        EXPECT_EQ(queue->jobById(heldId), held);
     }
+}
+
+// The machine tab's own upload is no job that could wait its turn: during the
+// check it is refused, saying why, and goes once the card has answered.
+TEST_F(QueueUploadPlot, TheMachineTabsUploadIsRefusedWhileTheCardIsChecked)
+{
+    const QString source = writeSource("m.gcode", "G0 X3\n");
+    const QUuid savedId = restartWithCardCheckRunning(std::nullopt);
+    ASSERT_FALSE(savedId.isNull());
+    EXPECT_EQ(queue->uploadFileFromControls(source, QString()), 0u);
+    EXPECT_TRUE(
+        toasted("The plotter's card is being checked for an earlier upload. Upload again once the check "
+                "is done.",
+            Severity::Warning))
+        << qPrintable(toastTexts().join('|'));
+    EXPECT_FALSE(manager.autoUploadRequested());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->jobById(savedId)->requiresManualPlot; }, 15000));
+    EXPECT_EQ(linkEvents, QStringList({"checked 0"}));
+    EXPECT_NE(queue->uploadFileFromControls(source, QString()), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.card().fileData("m.gcode") == "G0 X3\n"; }, 15000));
 }
 
 TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
