@@ -372,8 +372,10 @@ private:
     RvVantorJob *firstJobToWorkOn() const;
     bool pumpPlots();
     // An uploaded job whose verification its link cut short is checked on
-    // the card before any plot; true when such a check starts.
+    // the card before any plot or upload; true when such a check starts.
     bool checkPendingUpload();
+    // A job awaiting its plot has an upload still to be checked on the card.
+    bool uploadCheckDue() const;
     // The local G-code a job uploads.
     QString uploadSourcePath(const RvVantorJob *job) const;
     void updateBanner();

@@ -106,9 +106,10 @@ void RvVantorJobQueue::pump()
     }
     d->pumpRunning = true;
 
-    // While the card is asked about an earlier upload nothing else goes on the
-    // line: an upload's transfer would cut the check short. Its verdict pumps.
-    bool stepTaken = d->cardCheckId != 0;
+    // An upload whose check is due is checked first, whatever the active job
+    // waits for. While the card is asked nothing else goes on the line: an
+    // upload's transfer would cut the check short. Its verdict pumps.
+    bool stepTaken = d->cardCheckId != 0 || checkPendingUpload();
     while (!stepTaken && !d->uploadQueue.isEmpty()
         && (!d->activeJob || d->activeJob->state == JobState::ReadyToUpload)) {
         const QueuedUpload next = d->uploadQueue.takeFirst();
@@ -156,8 +157,6 @@ RvVantorJob *RvVantorJobQueue::firstJobToWorkOn() const
 
 bool RvVantorJobQueue::pumpPlots()
 {
-    if (checkPendingUpload())
-        return true;
     RvVantorJob *candidate = nullptr;
     for (const auto &job : d->jobs) {
         if (job->state == JobState::AwaitingPlot && job->plotNowRequested) {

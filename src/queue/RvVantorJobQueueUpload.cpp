@@ -303,10 +303,18 @@ void RvVantorJobQueue::onUploadStateChanged()
     pump();
 }
 
+bool RvVantorJobQueue::uploadCheckDue() const
+{
+    return std::any_of(d->jobs.cbegin(), d->jobs.cend(),
+        [](const auto &job) { return job->state == JobState::AwaitingPlot && job->uploadCheckPending; });
+}
+
 bool RvVantorJobQueue::checkPendingUpload()
 {
-    // The card is asked only while no upload holds the link.
-    if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive())
+    // The card is asked only while no upload or plot of the queue holds the link.
+    const RvVantorJob *active = d->activeJob;
+    if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive()
+        || (active && (active->state == JobState::Uploading || active->state == JobState::Plotting)))
         return false;
     for (const auto &job : d->jobs) {
         if (job->state != JobState::AwaitingPlot || !job->uploadCheckPending)
@@ -667,8 +675,9 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
         return;
     }
     // A job awaiting its plot holds nothing: the idle plotter may take the
-    // next step, as with no job at all.
-    if ((!job || job->state == JobState::AwaitingPlot) && status == QLatin1String("Idle"))
+    // next step, as with no job at all. An upload still to be checked is
+    // checked now, whatever the active job waits for.
+    if ((!job || job->state == JobState::AwaitingPlot || uploadCheckDue()) && status == QLatin1String("Idle"))
         pump();
 }
 

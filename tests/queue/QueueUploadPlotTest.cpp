@@ -117,9 +117,10 @@ protected:
     // Starts over as restartWithUploadAwaitingPlot leaves the folder, with
     // p.gcode on the card as sent, and returns once the card check of p.gcode
     // runs: the card takes its time over the size. Records the link's checks
-    // and upload starts in linkEvents.
-    QUuid restartWithCardCheckRunning(
-        std::optional<queue::RvVantorJob::Origin> readyToUpload, document::svgConverter *converter = nullptr)
+    // and upload starts in linkEvents. The plotter is idle at the start, or
+    // becomes idle only after it.
+    QUuid restartWithCardCheckRunning(std::optional<queue::RvVantorJob::Origin> readyToUpload,
+        document::svgConverter *converter = nullptr, bool idleAfterStart = false)
     {
         const QUuid savedId = restartWithUploadAwaitingPlot(true, readyToUpload);
         controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
@@ -135,8 +136,12 @@ protected:
         queue->setNetworkManager(&manager);
         queue->setSettings(&settings);
         queue->setConverter(converter);
+        if (idleAfterStart)
+            frame(inAlarm());
         const qsizetype linesBefore = sim.log().entries().size();
         start();
+        if (idleAfterStart)
+            frame({});
         const bool running = QTest::qWaitFor(
             [&] {
                 const QList<QByteArray> lines = sim.log().data().mid(linesBefore);
@@ -350,6 +355,9 @@ TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
         std::function<queue::RvVantorJob *()> ask;  // the job whose upload is asked for
         JobState whileChecked;
         QString cardName;
+        // The job ready to upload is then the one the queue waits at: the
+        // check starts all the same.
+        bool idleAfterStart = false;
     };
     const Case cases[] = {
         {"the user's upload", Origin::Interactive,
@@ -359,6 +367,14 @@ TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
                 return ready;
             },
             JobState::ReadyToUpload, "r.gcode"},
+        {"the user's upload, the plotter idle after the start", Origin::Interactive,
+            [&] {
+                queue::RvVantorJob *ready = queue->jobs().constLast();
+                EXPECT_EQ(queue->activeJob(), ready);
+                EXPECT_TRUE(queue->uploadJob(ready->id, 0));
+                return ready;
+            },
+            JobState::ReadyToUpload, "r.gcode", true},
         {"the retry of shop jobs on a link change", Origin::Shopify,
             [&] {
                 emit manager.serialStatusChanged(true);
@@ -374,7 +390,7 @@ TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         controller.card().remove(c.cardName);
-        const QUuid savedId = restartWithCardCheckRunning(c.readyToUpload, &converter);
+        const QUuid savedId = restartWithCardCheckRunning(c.readyToUpload, &converter, c.idleAfterStart);
         ASSERT_FALSE(savedId.isNull());
 
         queue::RvVantorJob *held = c.ask();
