@@ -24,6 +24,15 @@ const QRegularExpression &errorNumberPattern()
     static const QRegularExpression re = compiledPattern(QStringLiteral(R"(error:(\d+))"));
     return re;
 }
+
+// The controller's automatic status reports go on while it waits to receive:
+// one pushed right after its 'C' can come in the same read, with no line end
+// between them.
+const QRegularExpression &statusReportPattern()
+{
+    static const QRegularExpression re = compiledPattern(QStringLiteral("<[^<>\r\n]*>\r?\n?"));
+    return re;
+}
 }  // namespace
 
 JXModemManager::JXModemManager(JUSBChannel *channel, int startTimeoutMs, int replyTimeoutMs)
@@ -147,7 +156,8 @@ void JXModemManager::handleStartReply()
         endTransfer(Failed, message);
         return;
     }
-    const QByteArray tail = m_receiveBuffer.mid(m_receiveBuffer.lastIndexOf('\n') + 1);
+    const QByteArray replies = QString(text).remove(statusReportPattern()).toLatin1();
+    const QByteArray tail = replies.mid(replies.lastIndexOf('\n') + 1);
     if (!tail.isEmpty() && tail.count(kStartRequest) == tail.size()) {
         m_receiveBuffer.clear();
         ++m_timerSequence;

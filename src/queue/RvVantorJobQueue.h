@@ -347,6 +347,7 @@ private:
     struct PendingBatch;
     struct QueuedDuplicate;
     struct PendingDuplicates;
+    struct QueuedUpload;
 
     // Store and start-up recovery.
     void rehydrate();
@@ -371,8 +372,10 @@ private:
     RvVantorJob *firstJobToWorkOn() const;
     bool pumpPlots();
     // An uploaded job whose verification its link cut short is checked on
-    // the card before any plot; true when such a check starts.
+    // the card before any plot or upload; true when such a check starts.
     bool checkPendingUpload();
+    // A job awaiting its plot has an upload still to be checked on the card.
+    bool uploadCheckDue() const;
     // The local G-code a job uploads.
     QString uploadSourcePath(const RvVantorJob *job) const;
     void updateBanner();
@@ -402,8 +405,14 @@ private:
     void forgetGenerationFolder(const QUuid &id);
 
     // Upload and plot.
-    // False when no upload was started (the job then waits for a transport).
+    // False when the job's transport is not ready (the job then waits for
+    // one). While the card is checked the upload is held, not refused.
     bool enterUploading(RvVantorJob *job);
+    // Keeps the job's turn in the upload queue, with its own transport,
+    // until the running card check has its verdict.
+    void holdUploadForCardCheck(RvVantorJob *job);
+    // The job is ready to upload and waits for the card check to end.
+    bool waitsForCardCheck(const RvVantorJob *job) const;
     // Uploads at once when the machine is idle, else waits for it.
     void uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay);
     void requestActiveUpload();

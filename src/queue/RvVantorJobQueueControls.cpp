@@ -291,12 +291,11 @@ int RvVantorJobQueue::uploadAllReady(int transport)
     d->uploadQueue.clear();
     for (const auto &job : d->jobs) {
         if (job->state == JobState::ReadyToUpload)
-            d->uploadQueue.append(job->id);
+            d->uploadQueue.append(QueuedUpload {job->id, transport});
     }
     if (d->uploadQueue.isEmpty())
         return 0;
     const int listed = static_cast<int>(d->uploadQueue.size());
-    d->uploadQueueTransport = transport;
     pump();
     return listed;
 }

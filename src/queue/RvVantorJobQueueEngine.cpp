@@ -106,15 +106,17 @@ void RvVantorJobQueue::pump()
     }
     d->pumpRunning = true;
 
-    // While the card is asked about an earlier upload nothing else goes on the
-    // line: an upload's transfer would cut the check short. Its verdict pumps.
-    bool stepTaken = d->cardCheckId != 0;
+    // An upload whose check is due is checked first, whatever the active job
+    // waits for. While the card is asked nothing else goes on the line: an
+    // upload's transfer would cut the check short. Its verdict pumps.
+    bool stepTaken = d->cardCheckId != 0 || checkPendingUpload();
     while (!stepTaken && !d->uploadQueue.isEmpty()
         && (!d->activeJob || d->activeJob->state == JobState::ReadyToUpload)) {
-        RvVantorJob *job = d->find(d->uploadQueue.takeFirst());
+        const QueuedUpload next = d->uploadQueue.takeFirst();
+        RvVantorJob *job = d->find(next.jobId);
         if (!job || job->state != JobState::ReadyToUpload)
             continue;
-        job->transport = d->uploadQueueTransport;
+        job->setTransport(next.transport);
         d->activeJob = job;
         if (!enterUploading(job))
             d->uploadQueue.clear();
@@ -155,8 +157,6 @@ RvVantorJob *RvVantorJobQueue::firstJobToWorkOn() const
 
 bool RvVantorJobQueue::pumpPlots()
 {
-    if (checkPendingUpload())
-        return true;
     RvVantorJob *candidate = nullptr;
     for (const auto &job : d->jobs) {
         if (job->state == JobState::AwaitingPlot && job->plotNowRequested) {
@@ -319,6 +319,8 @@ void RvVantorJobQueue::refreshHoldReasons()
                 text = tr("Waiting — Template Editor is open");
             else if (reason == 2)
                 text = tr("Waiting — save or discard Template Editor changes");
+        } else if (waitsForCardCheck(job.get())) {
+            text = tr("Waiting — an earlier upload is being checked on the plotter's card");
         }
         job->setHoldReason(text);
     }

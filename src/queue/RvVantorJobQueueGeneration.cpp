@@ -339,7 +339,9 @@ void RvVantorJobQueue::onGenerationComplete()
         return;
     }
 
-    if (job && (job->state == JobState::Uploading || job->state == JobState::Plotting)) {
+    // Made ahead for a later job: its G-code waits with it, whatever the
+    // active job does meanwhile (it may await its plot while the card is checked).
+    if (job) {
         for (const auto &ahead : d->jobs) {
             if (ahead.get() == job || ahead->state != JobState::GeneratingGCode)
                 continue;

@@ -165,6 +165,14 @@ void RvVantorJobQueue::refreshUnplottedCandidates()
 
 qulonglong RvVantorJobQueue::uploadFileFromControls(const QString &source, const QString &destRelDir)
 {
+    // Not a job that could wait its turn: its transfer would cut the card
+    // check of an earlier upload short.
+    if (d->cardCheckId != 0) {
+        emitToast(tr("The plotter's card is being checked for an earlier upload. Upload again once the "
+                     "check is done."),
+            ToastSeverity::Warning);
+        return 0;
+    }
     QString localPath = source;
     const QUrl url(source);
     if (url.isValid() && url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)

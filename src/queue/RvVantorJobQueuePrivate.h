@@ -72,6 +72,13 @@ struct RvVantorJobQueue::PendingBatch
     QStringList names;
 };
 
+// A job waiting in the upload queue, and the transport it goes over.
+struct RvVantorJobQueue::QueuedUpload
+{
+    QUuid jobId;
+    int transport = 0;
+};
+
 struct RvVantorJobQueue::Private
 {
     QString storageRoot;
@@ -92,8 +99,7 @@ struct RvVantorJobQueue::Private
     bool lastEditorSuspension = false;
     bool pumpRunning = false;
     bool pumpAgain = false;
-    QList<QUuid> uploadQueue;
-    int uploadQueueTransport = 0;
+    QList<QueuedUpload> uploadQueue;
     bool bannerActive = false;
     QString bannerReason;
     bool plotterWaitBannerArmed = false;

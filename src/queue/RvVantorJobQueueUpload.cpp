@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "plotter/CardFileCheck.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/PlotStart.h"
@@ -64,12 +66,39 @@ bool RvVantorJobQueue::enterUploading(RvVantorJob *job)
         emit changed();
         return false;
     }
+    if (d->cardCheckId != 0) {
+        holdUploadForCardCheck(job);
+        return true;
+    }
     setJobState(job, JobState::Uploading);
     requestActiveUpload();
     if (job->state != JobState::Uploading)
         return false;
     pregenerateNext();
     return true;
+}
+
+// Every road into an upload comes here: a transfer now would take the line
+// the card check's answers come on and leave the earlier upload unproven.
+void RvVantorJobQueue::holdUploadForCardCheck(RvVantorJob *job)
+{
+    qCInfo(rv::tools::logVantor).noquote()
+        << "the upload of job" << job->idString() << "waits for card check" << d->cardCheckId;
+    const auto queued = std::find_if(d->uploadQueue.begin(), d->uploadQueue.end(),
+        [job](const QueuedUpload &entry) { return entry.jobId == job->id; });
+    if (queued == d->uploadQueue.end())
+        d->uploadQueue.append(QueuedUpload {job->id, job->transport});
+    else
+        queued->transport = job->transport;
+    setJobState(job, JobState::ReadyToUpload);
+    updateBanner();
+}
+
+bool RvVantorJobQueue::waitsForCardCheck(const RvVantorJob *job) const
+{
+    return d->cardCheckId != 0 && job->state == JobState::ReadyToUpload
+        && std::any_of(d->uploadQueue.cbegin(), d->uploadQueue.cend(),
+            [job](const QueuedUpload &entry) { return entry.jobId == job->id; });
 }
 
 void RvVantorJobQueue::uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay)
@@ -274,10 +303,18 @@ void RvVantorJobQueue::onUploadStateChanged()
     pump();
 }
 
+bool RvVantorJobQueue::uploadCheckDue() const
+{
+    return std::any_of(d->jobs.cbegin(), d->jobs.cend(),
+        [](const auto &job) { return job->state == JobState::AwaitingPlot && job->uploadCheckPending; });
+}
+
 bool RvVantorJobQueue::checkPendingUpload()
 {
-    // The card is asked only while no upload holds the link.
-    if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive())
+    // The card is asked only while no upload or plot of the queue holds the link.
+    const RvVantorJob *active = d->activeJob;
+    if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive()
+        || (active && (active->state == JobState::Uploading || active->state == JobState::Plotting)))
         return false;
     for (const auto &job : d->jobs) {
         if (job->state != JobState::AwaitingPlot || !job->uploadCheckPending)
@@ -299,6 +336,8 @@ void RvVantorJobQueue::onCardFileChecked(qulonglong checkId, int verdict, const 
     if (checkId == 0 || checkId != d->cardCheckId)
         return;
     d->cardCheckId = 0;
+    // The uploads held for the check no longer say they wait for it.
+    updateBanner();
     RvVantorJob *job = d->find(std::exchange(d->cardCheckJobId, QUuid()));
     using Verdict = rv::plotter::CardFileCheck::Verdict;
     const auto said = static_cast<Verdict>(verdict);
@@ -636,8 +675,9 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
         return;
     }
     // A job awaiting its plot holds nothing: the idle plotter may take the
-    // next step, as with no job at all.
-    if ((!job || job->state == JobState::AwaitingPlot) && status == QLatin1String("Idle"))
+    // next step, as with no job at all. An upload still to be checked is
+    // checked now, whatever the active job waits for.
+    if ((!job || job->state == JobState::AwaitingPlot || uploadCheckDue()) && status == QLatin1String("Idle"))
         pump();
 }
 

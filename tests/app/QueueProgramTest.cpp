@@ -5,6 +5,9 @@
 // Without a plotter, a batch queued twice is queued once and its jobs wait.
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -46,6 +49,52 @@ namespace {
 
 using rv::queue::RvVantorJob;
 using rv::queue::RvVantorJobQueue;
+
+// The queue a run left when its link went while an upload was checked:
+// "earlier.gcode" awaits its plot with its check due (its upload had reached
+// the card), "later.gcode" waits to be uploaded.
+struct QueueLeftByALostCheck
+{
+    QueueLeftByALostCheck()
+    {
+        earlier.id = QUuid::createUuid();
+        earlier.createdAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        earlier.kind = RvVantorJob::Kind::GCodeUpload;
+        earlier.state = RvVantorJobQueue::JobState::AwaitingPlot;
+        earlier.jobName = earlier.gcodePath = earlier.uploadedSdFileName = QStringLiteral("earlier.gcode");
+        earlier.requiresManualPlot = true;
+        earlier.uploadCheckPending = true;
+        later.id = QUuid::createUuid();
+        later.createdAt = earlier.createdAt.addSecs(30);
+        later.kind = RvVantorJob::Kind::GCodeUpload;
+        later.state = RvVantorJobQueue::JobState::ReadyToUpload;
+        later.jobName = later.gcodePath = QStringLiteral("later.gcode");
+    }
+
+    void save(const QString &queueRoot) const
+    {
+        saveJob(queueRoot, earlier, earlierProgram);
+        saveJob(queueRoot, later, laterProgram);
+        rv::test::writeFileBytes(queueRoot + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1},
+                              {"order", QJsonArray {earlier.idString(), later.idString()}}})
+                .toJson());
+    }
+
+    static void saveJob(const QString &queueRoot, const RvVantorJob &job, const QByteArray &program)
+    {
+        const QString jobFolder = queueRoot + QLatin1Char('/') + job.idString();
+        ASSERT_TRUE(QDir().mkpath(jobFolder));
+        rv::test::writeFileBytes(
+            jobFolder + QStringLiteral("/manifest.json"), QJsonDocument(job.toManifestJson()).toJson());
+        rv::test::writeFileBytes(jobFolder + QLatin1Char('/') + job.gcodePath, program);
+    }
+
+    const QByteArray earlierProgram = "G0 X1 Y1\nG1 X5 Y5\n";
+    const QByteArray laterProgram = "G0 X8 Y8\n";
+    RvVantorJob earlier;
+    RvVantorJob later;
+};
 
 class QueueProgramTest : public MainWindowFixture
 {
@@ -855,6 +904,37 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(cancel));
     }
 
+    // The user presses the upload button named on the waiting job's row while
+    // the card is checked for the other job's upload.
+    void uploadDuringTheCheck(RvVantorJob *checked, RvVantorJob *waiting, const char *button)
+    {
+        QQuickItem *row = rowOf(checked);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Uploaded — not checked yet"));
+        row = rowOf(waiting);
+        ASSERT_TRUE(row);
+        ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QLatin1String(button)))));
+        EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to upload"));
+        EXPECT_EQ(rowText(row, "queueRowDetail"),
+            QStringLiteral("Waiting — an earlier upload is being checked on the plotter's card"));
+    }
+
+    // The checked job is verified and the waiting one reached the card: both
+    // rows offer the plot, and the user was told in this order.
+    void bothReadyToPlot(RvVantorJob *checked, RvVantorJob *waiting, const QSignalSpy &toasts)
+    {
+        EXPECT_EQ(toastsOf(toasts),
+            QStringList({"Upload checked on the plotter: earlier.gcode", "Upload complete: later.gcode"}));
+        for (RvVantorJob *job : {checked, waiting}) {
+            SCOPED_TRACE(job->jobName.toStdString());
+            QQuickItem *row = rowOf(job);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot"));
+            EXPECT_EQ(rowText(row, "queueRowDetail"), QString());
+            EXPECT_TRUE(rowButtonShown(row, "queueRowPlot"));
+        }
+    }
+
     rv::plottersim::MachineController machine {sim, controller};
 };
 
@@ -1026,6 +1106,52 @@ TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
+// The plotter is back on USB and the card check of "earlier.gcode" runs; the
+// card answers the size only when the test lets it.
+class QueueCardCheckTest : public QueueVerificationTest
+{
+protected:
+    QueueCardCheckTest() { linkTuning.sizeQueryTimeoutMs = 60000; }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(left.save(queueRoot()));
+        controller.card().storeFile(QStringLiteral("earlier.gcode"), left.earlierProgram);
+        controller.cardChanged();
+        sim.script().when(QStringLiteral("^\\$SD/Size=/sd/earlier\\.gcode$"), rv::plottersim::SerialReply {});
+        QueueVerificationTest::SetUp();
+    }
+
+    QueueLeftByALostCheck left;
+};
+
+// The user uploads "later.gcode" while the card is asked about
+// "earlier.gcode": its row says it waits, and nothing goes on the line until
+// the card has answered. "earlier.gcode" is then ready to plot, verified, and
+// "later.gcode" reaches the card.
+TEST_F(QueueCardCheckTest, AnUploadAskedForDuringTheCardCheckWaitsForItsVerdict)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Size=/sd/earlier.gcode"); }, 15000));
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *checked = queue->jobs().at(0);
+    RvVantorJob *waiting = queue->jobs().at(1);
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_NO_FATAL_FAILURE(uploadDuringTheCheck(checked, waiting, "queueRowUsb"));
+    QTest::qWait(300);
+    EXPECT_FALSE(serialReceived("$Xmodem/Receive")) << "nothing cuts the check short";
+
+    // The card answers: the file is there as it was sent.
+    const qsizetype answeredAt = sim.log().entries().size();
+    sim.send("[SIZE:/sd/earlier.gcode|BYTES:" + QByteArray::number(left.earlierProgram.size()) + "]\nok\n");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return waiting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(waiting->state) << qPrintable(toastsOf(toasts).join('|'));
+    EXPECT_TRUE(serialReceived("$SD/Checksum=/sd/earlier.gcode", answeredAt));
+    EXPECT_TRUE(serialReceived("$Xmodem/Receive=/sd/later.gcode", answeredAt));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("later.gcode")), left.laterProgram);
+    ASSERT_NO_FATAL_FAILURE(bothReadyToPlot(checked, waiting, toasts));
+}
+
 // The same queue with the plotter on Wi-Fi only: its web server and status
 // channel on 127.0.0.N (each test its own address; ports 80 and 81 need the
 // private network namespace the tests run in).
@@ -1062,15 +1188,7 @@ protected:
     // the upload, then its status channel is cut.
     void controllerDiesDuringVerification(const QByteArray &program)
     {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QList<rv::plottersim::HttpRequest> &requests = wifi.http().requests();
-                return std::any_of(
-                    requests.cbegin(), requests.cend(), [&](const rv::plottersim::HttpRequest &r) {
-                        return r.method == "POST" && r.body.contains(program);
-                    });
-            },
-            15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return posted(program); }, 15000));
         wifi.http().setStalled(true);
         wifi.http().closeConnections();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -1086,6 +1204,15 @@ protected:
             rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
     }
 
+    // An upload POST carrying the program reached the controller.
+    bool posted(const QByteArray &program)
+    {
+        const QList<rv::plottersim::HttpRequest> &requests = wifi.http().requests();
+        return std::any_of(requests.cbegin(), requests.cend(), [&](const rv::plottersim::HttpRequest &r) {
+            return r.method == "POST" && r.body.contains(program);
+        });
+    }
+
     bool wifiCommandSent(const QString &fragment) const
     {
         const QStringList texts = wifi.commandTexts();
@@ -1095,6 +1222,51 @@ protected:
 
     rv::plottersim::WifiController wifi;
 };
+
+// The same over Wi-Fi only: the plotter comes back on its address after the
+// start, and the card answers the size a while after it was asked.
+class QueueCardCheckOverWifiTest : public QueueOverWifiTest
+{
+protected:
+    QueueCardCheckOverWifiTest() { linkTuning.sizeQueryTimeoutMs = 60000; }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(left.save(queueRoot()));
+        QueueOverWifiTest::SetUp();
+    }
+
+    QueueLeftByALostCheck left;
+};
+
+// The user uploads "later.gcode" over WiFi during the check: it keeps its
+// transport while it waits and goes over WiFi once the card has answered.
+TEST_F(QueueCardCheckOverWifiTest, AnUploadAskedForDuringTheCardCheckKeepsItsTransport)
+{
+    wifi.card().storeFile(QStringLiteral("earlier.gcode"), left.earlierProgram);
+    wifi.cardChanged();
+    const QByteArray size = QByteArray::number(left.earlierProgram.size());
+    wifi.http().script().when(QStringLiteral("\\[ESP223\\]/sd/earlier\\.gcode"),
+        rv::plottersim::HttpReply {
+            .body = "[SIZE:/sd/earlier.gcode|BYTES:" + size + "]\nok\n", .delayMs = 2500});
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.156")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wifiCommandSent(QStringLiteral("[ESP223]/sd/earlier.gcode")); }, 15000));
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *checked = queue->jobs().at(0);
+    RvVantorJob *waiting = queue->jobs().at(1);
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_NO_FATAL_FAILURE(uploadDuringTheCheck(checked, waiting, "queueRowWifi"));
+    EXPECT_FALSE(posted(left.laterProgram)) << "nothing cuts the check short";
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return waiting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(waiting->state) << qPrintable(toastsOf(toasts).join('|'));
+    EXPECT_EQ(waiting->transport, 1);
+    EXPECT_TRUE(posted(left.laterProgram));
+    EXPECT_EQ(wifi.card().fileData(QStringLiteral("later.gcode")), left.laterProgram);
+    ASSERT_NO_FATAL_FAILURE(bothReadyToPlot(checked, waiting, toasts));
+}
 
 // The controller sits on its answer to the upload, then goes away: the upload
 // could not be checked, so the job says so and offers no plot. Back again, the

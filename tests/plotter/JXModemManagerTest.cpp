@@ -175,6 +175,8 @@ TEST_F(XModemLinkTest, StartRepliesThatStartOnce)
         {{"ok\nC", 0}},
         rv::plottersim::split("ok\nC", {1, 3}, 30),
         {{"ok\n", 0}, {"C", 200}},
+        // A status report the controller pushed right behind its 'C'.
+        {{"C<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n", 0}},
     };
     XModemReceiver receiver(sim);
     for (const rv::plottersim::SerialReply &reply : replies) {
@@ -317,6 +319,10 @@ TEST_F(XModemReplyTest, StartReplyParsing)
         {{"ok\n"}, JXModemManager::AwaitC, {}},
         {{"ok\n", "C"}, JXModemManager::AwaitAck, {}},
         {{"C\nok"}, JXModemManager::AwaitC, {}},
+        // Status reports are no answer; one may share the read with the 'C'.
+        {{"C<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n"}, JXModemManager::AwaitAck, {}},
+        {{"C<Idle|MPos:0.0", "00,0.000,0.000|FS:0,0>\r\n"}, JXModemManager::AwaitAck, {}},
+        {{"<Check|MPos:0.000,0.000,0.000|FS:0,0>\n"}, JXModemManager::AwaitC, {}},
         {{"error", ":8\n"}, JXModemManager::Failed,
             "Machine is busy - cannot receive file. Please wait for current operation to complete."},
         {{"error\n", "C"}, JXModemManager::AwaitAck, {}},

@@ -7,11 +7,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "QueueLinkFixture.h"
+#include "document/svgConverter.h"
 #include "plotter/MachineState.h"
 #include "plotter/ReceivePath.h"
 #include "plottersim/MachineController.h"
+#include "renderer/BezierGrouping.h"
 
 namespace rv::test {
 namespace {
@@ -80,8 +84,11 @@ protected:
     }
 
     // Starts over from a queue folder holding one job whose upload p.gcode
-    // awaits its plot press, as an earlier run left it; the queue is not made.
-    QUuid restartWithUploadAwaitingPlot(bool checkPending)
+    // awaits its plot press, as an earlier run left it, and, when an origin
+    // is given, a job of that origin behind it whose r.gcode is ready to
+    // upload; the queue is not made.
+    QUuid restartWithUploadAwaitingPlot(
+        bool checkPending, std::optional<queue::RvVantorJob::Origin> readyToUpload = std::nullopt)
     {
         queue.reset();
         toasts.clear();
@@ -93,11 +100,61 @@ protected:
         saved->requiresManualPlot = true;
         saved->uploadCheckPending = checkPending;
         writeFolder(*saved);
-        writeIndex({saved->idString()});
+        QStringList order {saved->idString()};
+        if (readyToUpload) {
+            auto ready = savedJob(JobState::ReadyToUpload, Kind::GCodeUpload);
+            ready->jobName = QStringLiteral("r.gcode");
+            ready->gcodePath = QStringLiteral("r.gcode");
+            ready->origin = *readyToUpload;
+            ready->autoProcess = true;
+            writeFolder(*ready);
+            order << ready->idString();
+        }
+        writeIndex(order);
         return saved->id;
     }
 
+    // Starts over as restartWithUploadAwaitingPlot leaves the folder, with
+    // p.gcode on the card as sent, and returns once the card check of p.gcode
+    // runs: the card takes its time over the size. Records the link's checks
+    // and upload starts in linkEvents. The plotter is idle at the start, or
+    // becomes idle only after it.
+    QUuid restartWithCardCheckRunning(std::optional<queue::RvVantorJob::Origin> readyToUpload,
+        document::svgConverter *converter = nullptr, bool idleAfterStart = false)
+    {
+        const QUuid savedId = restartWithUploadAwaitingPlot(true, readyToUpload);
+        controller.card().storeFile(QStringLiteral("p.gcode"), QByteArray("G0 X1\n"));
+        controller.cardChanged();
+        sim.script().when(QStringLiteral("^\\$SD/Size=/sd/p\\.gcode$"),
+            plottersim::late(1000, "[SIZE:/sd/p.gcode|BYTES:6]\nok\n"));
+        queue = makeQueue();
+        linkEvents.clear();
+        QObject::connect(&manager, &plotter::JNetworkManager::cardFileChecked, queue.get(),
+            [this](qulonglong, int verdict) { linkEvents << QStringLiteral("checked %1").arg(verdict); });
+        QObject::connect(&manager, &plotter::JNetworkManager::uploadSessionStarted, queue.get(),
+            [this] { linkEvents << QStringLiteral("upload started"); });
+        queue->setNetworkManager(&manager);
+        queue->setSettings(&settings);
+        queue->setConverter(converter);
+        if (idleAfterStart)
+            frame(inAlarm());
+        const qsizetype linesBefore = sim.log().entries().size();
+        start();
+        if (idleAfterStart)
+            frame({});
+        const bool running = QTest::qWaitFor(
+            [&] {
+                const QList<QByteArray> lines = sim.log().data().mid(linesBefore);
+                return std::any_of(lines.cbegin(), lines.cend(),
+                    [](const QByteArray &line) { return line.trimmed() == "$SD/Size=/sd/p.gcode"; });
+            },
+            15000);
+        EXPECT_TRUE(running) << sim.log().data().mid(linesBefore).join('|').constData();
+        return running ? savedId : QUuid();
+    }
+
     plottersim::MachineController machine {sim, controller};
+    QStringList linkEvents;
 };
 
 TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinishedPlot)
@@ -262,10 +319,123 @@ TEST_F(QueueUploadPlot, AJobAwaitingItsPlotHoldsANewUploadOnlyWhileItsCardCheckR
         ASSERT_TRUE(QTest::qWaitFor([&] { return next->state == JobState::AwaitingPlot; }, 20000))
             << int(next->state) << qPrintable(toastTexts().join('|'));
         EXPECT_TRUE(toastTexts().contains("Upload complete: u.gcode")) << qPrintable(toastTexts().join('|'));
-        EXPECT_EQ(order, c.checkPending ? QStringList({"checked 0", "upload started"})
-                                        : QStringList({"upload started"}));
+        EXPECT_EQ(order,
+            c.checkPending ? QStringList({"checked 0", "upload started"}) : QStringList({"upload started"}));
         EXPECT_EQ(queue->jobById(savedId)->state, JobState::AwaitingPlot);
     }
+}
+
+// While the card is asked about an earlier upload, no road into an upload
+// starts one: the user's upload, the retry of shop jobs when a link changes,
+// a shop job whose generation ends and a job generated ahead all wait for the
+// verdict, keeping their turn and transport, and then reach the card.
+TEST_F(QueueUploadPlot, AnUploadAskedForDuringACardCheckWaitsForItsVerdict)
+{
+    using Origin = queue::RvVantorJob::Origin;
+    rv::renderer::BezierGrouping live;
+    document::svgConverter converter {&live};
+    const QString generated = writeSource("g.nc", "G0 X2\n");
+    // A merge job the converter has just made g.nc for, as the active job or
+    // as the one made ahead.
+    const auto generationEnds = [&](Origin origin, bool active) {
+        queue->enqueueCsvOnly(writeSource("rows.csv", "name\nAda\n"), true, "", "g", int(origin));
+        queue::RvVantorJob *job = queue->jobs().constLast();
+        EXPECT_EQ(job->state, JobState::Queued) << "nothing starts during the check";
+        queue::QueueProbe::setState(*queue, job, JobState::GeneratingGCode);
+        if (active)
+            queue::QueueProbe::record(*queue).activeJob = job;
+        converter.setOutputFile(generated);
+        emit converter.gcodeGenerated();
+        return job;
+    };
+    struct Case
+    {
+        const char *what;
+        std::optional<Origin> readyToUpload;
+        std::function<queue::RvVantorJob *()> ask;  // the job whose upload is asked for
+        JobState whileChecked;
+        QString cardName;
+        // The job ready to upload is then the one the queue waits at: the
+        // check starts all the same.
+        bool idleAfterStart = false;
+    };
+    const Case cases[] = {
+        {"the user's upload", Origin::Interactive,
+            [&] {
+                queue::RvVantorJob *ready = queue->jobs().constLast();
+                EXPECT_TRUE(queue->uploadJob(ready->id, 0));
+                return ready;
+            },
+            JobState::ReadyToUpload, "r.gcode"},
+        {"the user's upload, the plotter idle after the start", Origin::Interactive,
+            [&] {
+                queue::RvVantorJob *ready = queue->jobs().constLast();
+                EXPECT_EQ(queue->activeJob(), ready);
+                EXPECT_TRUE(queue->uploadJob(ready->id, 0));
+                return ready;
+            },
+            JobState::ReadyToUpload, "r.gcode", true},
+        {"the retry of shop jobs on a link change", Origin::Shopify,
+            [&] {
+                emit manager.serialStatusChanged(true);
+                return queue->jobs().constLast();
+            },
+            JobState::ReadyToUpload, "r.gcode"},
+        {"a shop job's generation ends", std::nullopt, [&] { return generationEnds(Origin::Shopify, true); },
+            JobState::ReadyToUpload, "g.nc"},
+        {"a job generated ahead ends", std::nullopt,
+            [&] { return generationEnds(Origin::Interactive, false); }, JobState::Queued, "g.nc"},
+    };
+    settings.setVantorQueueAutoProcess(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.card().remove(c.cardName);
+        const QUuid savedId = restartWithCardCheckRunning(c.readyToUpload, &converter, c.idleAfterStart);
+        ASSERT_FALSE(savedId.isNull());
+
+        queue::RvVantorJob *held = c.ask();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->state, c.whileChecked);
+        if (c.whileChecked == JobState::ReadyToUpload) {
+            EXPECT_EQ(held->holdReason, "Waiting — an earlier upload is being checked on the plotter's card");
+        }
+        EXPECT_TRUE(linkEvents.isEmpty()) << qPrintable(linkEvents.join('|'));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held->state == JobState::AwaitingPlot; }, 20000))
+            << int(held->state) << qPrintable(toastTexts().join('|'));
+        EXPECT_EQ(linkEvents, QStringList({"checked 0", "upload started"}));
+        EXPECT_EQ(held->transport, 0);
+        EXPECT_EQ(held->uploadedSdFileName, c.cardName);
+        EXPECT_TRUE(held->holdReason.isEmpty());
+        EXPECT_EQ(controller.card().fileData(c.cardName), c.cardName == "g.nc" ? "G0 X2\n" : "G0 X1\n");
+        queue::RvVantorJob *checked = queue->jobById(savedId);
+        ASSERT_TRUE(checked);
+        EXPECT_EQ(checked->state, JobState::AwaitingPlot);
+        EXPECT_FALSE(checked->requiresManualPlot) << "its check was not cut short";
+        EXPECT_TRUE(toastTexts().contains("Upload checked on the plotter: p.gcode"))
+            << qPrintable(toastTexts().join('|'));
+    }
+}
+
+// The machine tab's own upload is no job that could wait its turn: during the
+// check it is refused, saying why, and goes once the card has answered.
+TEST_F(QueueUploadPlot, TheMachineTabsUploadIsRefusedWhileTheCardIsChecked)
+{
+    const QString source = writeSource("m.gcode", "G0 X3\n");
+    const QUuid savedId = restartWithCardCheckRunning(std::nullopt);
+    ASSERT_FALSE(savedId.isNull());
+    EXPECT_EQ(queue->uploadFileFromControls(source, QString()), 0u);
+    EXPECT_TRUE(
+        toasted("The plotter's card is being checked for an earlier upload. Upload again once the check "
+                "is done.",
+            Severity::Warning))
+        << qPrintable(toastTexts().join('|'));
+    EXPECT_FALSE(manager.autoUploadRequested());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->jobById(savedId)->requiresManualPlot; }, 15000));
+    EXPECT_EQ(linkEvents, QStringList({"checked 0"}));
+    EXPECT_NE(queue->uploadFileFromControls(source, QString()), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.card().fileData("m.gcode") == "G0 X3\n"; }, 15000));
 }
 
 TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
