@@ -18,8 +18,9 @@ using Index = uint32_t;
 constexpr Index kNone = std::numeric_limits<Index>::max();
 
 // The entries an exit may be assigned: this many nearest ones, plus the next
-// run of the given order. Fewer let far exits take poor entries (six cost a
-// few percent of travel on random strokes); more slow the auction.
+// run of the given order and the free end. Fewer let far exits take poor
+// entries (six cost a few percent of travel on random strokes); more slow the
+// auction.
 constexpr std::size_t kNearest = 8;
 // About this many entries share a cell of the lookup grid.
 constexpr double kEntriesPerCell = 3.0;
@@ -77,28 +78,13 @@ class EntryGrid
 public:
     explicit EntryGrid(std::span<const ImprovementRun> runs)
     {
-        float minX = runs[0].entry[0], maxX = minX;
-        float minY = runs[0].entry[1], maxY = minY;
-        for (const ImprovementRun &run : runs) {
-            for (const OrderPoint &p : {run.entry, run.exit}) {
-                minX = std::min(minX, p[0]);
-                maxX = std::max(maxX, p[0]);
-                minY = std::min(minY, p[1]);
-                maxY = std::max(maxY, p[1]);
-            }
-        }
-        const double w = double(maxX) - double(minX) + 1e-3;
-        const double h = double(maxY) - double(minY) + 1e-3;
-        const double cellCount = std::max(1.0, double(runs.size()) / kEntriesPerCell);
-        const double edge = std::sqrt(w * h / cellCount);
-        // Capped so that a far outlier cannot ask for a huge grid.
-        const double cap = std::max(1.0, std::sqrt(cellCount) * 4.0);
-        m_cols = static_cast<int32_t>(std::clamp(std::ceil(w / edge), 1.0, cap));
-        m_rows = static_cast<int32_t>(std::clamp(std::ceil(h / edge), 1.0, cap));
-        m_originX = minX;
-        m_originY = minY;
-        m_cellW = w / m_cols;
-        m_cellH = h / m_rows;
+        const RunEndGridShape shape = RunEndGridShape::over(runs, double(runs.size()) / kEntriesPerCell);
+        m_cols = shape.cols;
+        m_rows = shape.rows;
+        m_originX = shape.originX;
+        m_originY = shape.originY;
+        m_cellW = shape.cellW;
+        m_cellH = shape.cellH;
 
         const std::size_t cells = static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows);
         m_cellStart.assign(cells + 1, 0);

@@ -1,13 +1,14 @@
 #pragma once
 
 // An order of runs built whole instead of mended move by move. Every run is
-// left for the entry of another run at the least total pen-up travel (an
-// assignment over each run's nearest entries, settled by an auction), which
-// splits the runs into cycles; the cycles are patched into one where that
-// adds least, and the one cycle is cut at its longest pen-up move. Runs keep
-// the directions they are given. On strokes spread over a page the order
-// travels within a few percent of what any order keeping those directions
-// must, where a greedy order and local moves stay a quarter above it.
+// left for the entry of another run, or for the end of the order, at the
+// least total pen-up travel (an assignment over each run's nearest entries,
+// settled by an auction). That splits the runs into cycles, one of them
+// through the start and end of the order; the cycles are patched into one
+// where that adds least. Runs keep the directions they are given. On strokes
+// spread over a page the order travels within a few percent of what any
+// order keeping those directions must, where a greedy order and local moves
+// stay a quarter above it.
 //
 // The work is counted, not timed: the same runs give the same order.
 
