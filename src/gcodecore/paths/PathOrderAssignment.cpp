@@ -49,6 +49,11 @@ constexpr double kMinStep = 1e-4;
 // Bids allowed per run over all phases, about four times what spread
 // strokes take.
 constexpr std::size_t kMaxBidsPerRun = 160;
+// Beyond this many runs the prices have to spread over so many of them that
+// the bids per run keep growing: at a million random strokes the assignment
+// takes longer than the whole tournament. Such orders are left to the local
+// moves.
+constexpr std::size_t kMaxRuns = 300000;
 
 double gapLength(const OrderPoint &from, const OrderPoint &to)
 {
@@ -527,7 +532,7 @@ bool assignmentOrder(
     std::span<const ImprovementRun> runs, std::vector<uint32_t> &order, const CancelFlag *cancel)
 {
     order.clear();
-    if (runs.size() < 2 || runs.size() >= kNone / (kNearest + 4))
+    if (runs.size() < 2 || runs.size() > kMaxRuns)
         return false;
     if (!std::all_of(runs.begin(), runs.end(),
             [](const ImprovementRun &run) { return finite(run.entry) && finite(run.exit); }))

@@ -24,8 +24,9 @@ namespace rvsvgcore {
 // Fills `order` with the indices of `runs` in their new order. The given
 // order matters only as a way through all of them that the patching can
 // always fall back on. Returns false, with `order` cleared, when cancelled,
-// when a run's ends are not finite numbers, or when the auction would take
-// more bids than it is allowed (strokes crowded onto a few spots).
+// when a run's ends are not finite numbers, when there are too many runs
+// (a few hundred thousand), or when the auction would take more bids than it
+// is allowed (strokes crowded onto a few spots).
 bool assignmentOrder(
     std::span<const ImprovementRun> runs, std::vector<uint32_t> &order, const CancelFlag *cancel = nullptr);
 
