@@ -13,6 +13,11 @@
 // peer's join and order time (peer_ms). Install the peer once with
 // `npm ci` in bench/gcodecore/peer (node 20 and npm); without node or the
 // package the peer counters are left out.
+//
+// Where directions are kept, the travel is also set against a lower bound
+// that no such order can beat (bound_mm; travel as a percentage of it,
+// bound_pct): an assignment of run exits to the entries of other runs, worked
+// out once per set of runs, before the order is timed.
 
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
@@ -29,6 +34,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -207,6 +213,256 @@ double referenceGreedyTravel(const std::vector<WorkingPath> &paths, bool allowRe
     return travel;
 }
 
+// A lower bound on the pen-up travel of any order that keeps every run's
+// direction: each run but the last is left for the entry of another run, so
+// matching run exits to the entries of other runs at least cost (an
+// assignment, with one free exit and one free entry for the ends of the
+// order) never exceeds an order's travel. The prices of an assignment
+// auction over each exit's nearest entries give the bound through its dual:
+// the sum over exits of their cheapest entry at those prices, less the
+// prices. It holds whatever the prices; the auction only makes it tight.
+double directionKeptTravelBound(const std::vector<WorkingPath> &paths)
+{
+    const std::vector<rvsvgcore::OrderRun> runs = rvsvgcore::buildOrderRuns(paths);
+    const std::size_t n = runs.size();
+    if (n < 2)
+        return 0.0;
+    using Point = rvsvgcore::OrderPoint;
+    const auto distance = [](const Point &from, const Point &to) {
+        const float dx = to[0] - from[0], dy = to[1] - from[1];
+        return std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    };
+    // The pen-up moves inside runs of joined paths are the same in every order.
+    double inside = 0.0;
+    for (const rvsvgcore::OrderRun &run : runs) {
+        for (uint64_t k = 1; k < run.pathCount; ++k) {
+            const WorkingPath &from = paths[run.firstPath + k - 1], &to = paths[run.firstPath + k];
+            inside += distance(rvsvgcore::isForward(from.link) ? from.end : from.start,
+                rvsvgcore::isForward(to.link) ? to.start : to.end);
+        }
+    }
+
+    // The entries bucketed in a grid of about two a cell.
+    float minX = runs[0].entry[0], maxX = minX, minY = runs[0].entry[1], maxY = minY;
+    for (const rvsvgcore::OrderRun &run : runs) {
+        minX = std::min(minX, run.entry[0]);
+        maxX = std::max(maxX, run.entry[0]);
+        minY = std::min(minY, run.entry[1]);
+        maxY = std::max(maxY, run.entry[1]);
+    }
+    const double width = double(maxX) - minX + 1e-3, height = double(maxY) - minY + 1e-3;
+    const double edge = std::sqrt(width * height / (double(n) / 2.0));
+    const int cols = std::clamp(static_cast<int>(std::ceil(width / edge)), 1, 4096);
+    const int rows = std::clamp(static_cast<int>(std::ceil(height / edge)), 1, 4096);
+    const double cellW = width / cols, cellH = height / rows;
+    const auto cellAt = [&](const Point &p, int &col, int &row) {
+        col = std::clamp(static_cast<int>((p[0] - minX) / cellW), 0, cols - 1);
+        row = std::clamp(static_cast<int>((p[1] - minY) / cellH), 0, rows - 1);
+    };
+    std::vector<std::size_t> cellStart(static_cast<std::size_t>(cols) * rows + 1, 0);
+    std::vector<std::size_t> cellOfEntry(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        int col = 0, row = 0;
+        cellAt(runs[j].entry, col, row);
+        cellOfEntry[j] = static_cast<std::size_t>(row) * cols + col;
+        ++cellStart[cellOfEntry[j] + 1];
+    }
+    for (std::size_t c = 0; c + 1 < cellStart.size(); ++c)
+        cellStart[c + 1] += cellStart[c];
+    std::vector<std::size_t> entries(n);
+    {
+        std::vector<std::size_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (std::size_t j = 0; j < n; ++j)
+            entries[fill[cellOfEntry[j]]++] = j;
+    }
+    // Visits the entries ring by ring around p until `done(reach)` says no
+    // farther entry can matter, passing over the cells that `skip(cell,
+    // reach)` names; every entry of a ring lies at least `reach` from p.
+    const auto forEachEntryAround = [&](const Point &p, auto &&visit, auto &&done, auto &&skip) {
+        int col = 0, row = 0;
+        cellAt(p, col, row);
+        for (int ring = 0; ring <= std::max(cols, rows); ++ring) {
+            const double reach = double(std::max(ring - 1, 0)) * std::min(cellW, cellH);
+            if (ring > 0 && done(reach))
+                return;
+            for (int r = row - ring; r <= row + ring; ++r) {
+                if (r < 0 || r >= rows)
+                    continue;
+                const bool edgeRow = r == row - ring || r == row + ring;
+                for (int c = col - ring; c <= col + ring; c += edgeRow ? 1 : 2 * ring) {
+                    if (c < 0 || c >= cols)
+                        continue;
+                    const std::size_t cell = static_cast<std::size_t>(r) * cols + c;
+                    if (skip(cell, reach))
+                        continue;
+                    for (std::size_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k)
+                        visit(entries[k]);
+                }
+            }
+        }
+    };
+
+    // Each exit's choices: its nearest entries of other runs, and the entry
+    // of the next run in the given order, so that some assignment is always
+    // within reach and the auction ends. Entry n and exit n are the free ends
+    // of the order, at no cost to or from anything.
+    using Choice = std::pair<double, uint32_t>;
+    constexpr std::size_t kNearest = 8;
+    std::vector<std::vector<Choice>> choices(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<Choice> &list = choices[i];
+        forEachEntryAround(
+            runs[i].exit,
+            [&](std::size_t j) {
+                if (j == i)
+                    return;
+                const double d = distance(runs[i].exit, runs[j].entry);
+                if (list.size() == kNearest && d >= list.back().first)
+                    return;
+                if (list.size() == kNearest)
+                    list.pop_back();
+                list.insert(std::upper_bound(list.begin(), list.end(), Choice {d, 0},
+                                [](const Choice &a, const Choice &b) { return a.first < b.first; }),
+                    {d, static_cast<uint32_t>(j)});
+            },
+            [&](double reach) { return list.size() == kNearest && reach >= list.back().first; },
+            [](std::size_t, double) { return false; });
+        const auto next = static_cast<uint32_t>(i + 1);
+        if (i + 1 < n
+            && std::none_of(list.begin(), list.end(), [&](const Choice &c) { return c.second == next; }))
+            list.push_back({distance(runs[i].exit, runs[i + 1].entry), next});
+    }
+
+    // Forward auction with shrinking steps: an exit bids for its cheapest
+    // entry (distance plus price), raising the price by how much that beats
+    // its second choice. The free exit may take any entry.
+    std::vector<double> price(n + 1, 0.0);
+    std::vector<uint32_t> owner(n + 1);
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> queue;
+    std::vector<uint32_t> held(n + 1, kNone);  // the entry each exit holds
+    const auto auction = [&](double step) {
+        // A cap on the bids: the prices give a bound whenever the auction stops.
+        for (std::size_t bids = 0; !queue.empty() && bids < 100 * (n + 1); ++bids) {
+            const uint32_t i = queue.back();
+            queue.pop_back();
+            double best = std::numeric_limits<double>::infinity(), second = best;
+            uint32_t bestEntry = kNone;
+            const auto consider = [&](uint32_t j, double cost) {
+                const double value = cost + price[j];
+                if (value < best) {
+                    second = best;
+                    best = value;
+                    bestEntry = j;
+                } else if (value < second) {
+                    second = value;
+                }
+            };
+            consider(static_cast<uint32_t>(n), 0.0);
+            if (i == n) {
+                for (uint32_t j = 0; j < n; ++j)
+                    consider(j, 0.0);
+            } else {
+                for (const Choice &c : choices[i])
+                    consider(c.second, c.first);
+            }
+            price[bestEntry] += (std::isfinite(second) ? second - best : 0.0) + step;
+            if (owner[bestEntry] != kNone) {
+                held[owner[bestEntry]] = kNone;
+                queue.push_back(owner[bestEntry]);
+            }
+            owner[bestEntry] = i;
+            held[i] = bestEntry;
+        }
+    };
+    double step = 1.0;
+    for (int phase = 0; phase < 8; ++phase, step /= 5.0) {
+        std::fill(owner.begin(), owner.end(), kNone);
+        std::fill(held.begin(), held.end(), kNone);
+        queue.resize(n + 1);
+        std::iota(queue.begin(), queue.end(), 0U);
+        auction(step);
+    }
+    step *= 5.0;
+    // An exit given a cheaper choice lets its entry go and bids again.
+    const auto release = [&](uint32_t i) {
+        if (held[i] == kNone)
+            return;
+        owner[held[i]] = kNone;
+        held[i] = kNone;
+        queue.push_back(i);
+    };
+
+    // The dual at those prices, each exit's cheapest entry found among all of
+    // them: every round's is a bound, the best is kept. Entries cheaper than
+    // an exit's choices join them, and the last auction runs again, until no
+    // exit finds one or the rounds run out.
+    constexpr std::size_t kJoiningPerRound = 4;
+    double bound = -std::numeric_limits<double>::infinity();
+    std::vector<Choice> cheaper;
+    std::vector<double> cellPrice(cellStart.size() - 1);
+    for (int round = 0;; ++round) {
+        double dual = inside - std::accumulate(price.begin(), price.end(), 0.0);
+        dual += *std::min_element(price.begin(), price.end());  // the free exit
+        std::size_t added = 0;
+        // The lowest price in each cell, and of all entries.
+        std::fill(cellPrice.begin(), cellPrice.end(), std::numeric_limits<double>::infinity());
+        for (std::size_t j = 0; j < n; ++j)
+            cellPrice[cellOfEntry[j]] = std::min(cellPrice[cellOfEntry[j]], price[j]);
+        const double lowestPrice = *std::min_element(price.begin(), price.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            double choiceCheapest = price[n];
+            for (const Choice &c : choices[i])
+                choiceCheapest = std::min(choiceCheapest, c.first + price[c.second]);
+            // Only an entry cheaper than the best choice is looked for.
+            double cheapest = choiceCheapest;
+            cheaper.clear();
+            forEachEntryAround(
+                runs[i].exit,
+                [&](std::size_t j) {
+                    if (j == i)
+                        return;
+                    const double d = distance(runs[i].exit, runs[j].entry);
+                    cheapest = std::min(cheapest, d + price[j]);
+                    if (d + price[j] < choiceCheapest - 1e-9)
+                        cheaper.push_back({d, static_cast<uint32_t>(j)});
+                },
+                [&](double reach) { return reach + lowestPrice >= choiceCheapest; },
+                [&](std::size_t cell, double reach) { return reach + cellPrice[cell] >= choiceCheapest; });
+            dual += cheapest;
+            std::sort(cheaper.begin(), cheaper.end(), [&](const Choice &a, const Choice &b) {
+                return a.first + price[a.second] < b.first + price[b.second];
+            });
+            for (std::size_t k = 0; k < std::min(cheaper.size(), kJoiningPerRound); ++k)
+                choices[i].push_back(cheaper[k]);
+            if (!cheaper.empty())
+                release(static_cast<uint32_t>(i));
+            added += std::min(cheaper.size(), kJoiningPerRound);
+        }
+        bound = std::max(bound, dual);
+        if (added == 0 || round == 30)
+            break;
+        auction(step);
+    }
+    return bound;
+}
+
+// The bound beside an order that kept directions: its travel as a
+// percentage of the bound (bound_pct). The bound depends on the runs only,
+// which `strokes` and `joined` name: it is worked out once for them.
+void reportBound(
+    benchmark::State &state, int strokes, bool joined, const std::vector<WorkingPath> &ordered, double travel)
+{
+    static std::map<std::pair<int, bool>, double> bounds;
+    const auto found = bounds.find({strokes, joined});
+    const double bound = found != bounds.end()
+        ? found->second
+        : bounds[{strokes, joined}] = directionKeptTravelBound(ordered);
+    state.counters["bound_mm"] = bound;
+    if (bound > 0.0)
+        state.counters["bound_pct"] = 100.0 * travel / bound;
+}
+
 // A fresh copy of the input, made outside the timed part: the generator
 // works on its own vector and copies nothing.
 void freshCopy(
@@ -257,6 +513,8 @@ void BM_OptimizePathOrder(benchmark::State &state)
         state.counters["ratio"] = travel / reference;
     }
     state.counters["evenness"] = rvsvgcore::travelStats(paths).evenness;
+    if (!options.allowReverse && count <= 100000)
+        reportBound(state, count, false, paths, travel);
     reportPeer(state, count, travel);
     reportGrowth(state, count);
 }
@@ -495,6 +753,8 @@ void BM_JoinAndOrderRandomStrokes(benchmark::State &state)
     }
     const double travel = rvsvgcore::travelStats(paths).travel;
     state.counters["travel_mm"] = travel;
+    if (!options.allowReverse && count <= 100000)
+        reportBound(state, count, true, paths, travel);
     reportPeer(state, count, travel);
     reportGrowth(state, count);
 }

@@ -4,11 +4,15 @@
 #include "WorkingPathFixtures.h"
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
+#include "gcodecore/paths/PathOrderAssignment.h"
+#include "gcodecore/paths/PathOrderImprovement.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -375,7 +379,7 @@ TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
 TEST(PathOrder, AnOrderCancelledWhileRunningIsWholeOrUntouched)
 {
     const auto in = randomStrokes(60000, 9);
-    for (const int32_t mode : {1, 3}) {
+    for (const int32_t mode : {1, 2, 3}) {
         PathOrderOptions options = optionsFor(mode, true);
         const auto started = std::chrono::steady_clock::now();
         const auto whole = ordered(in, options);
@@ -494,7 +498,7 @@ TEST(PathOrderImprovement, NeverRaisesTheModesScoreAndKeepsTheDirectionRules)
                 const double baseline = travelStats(in).travel;
                 EXPECT_LE(modeScore(improved, mode, baseline), modeScore(winner, mode, baseline));
                 if (mode == 2 && c.strokes >= 2000) {
-                    EXPECT_LT(travelStats(improved).travel, 0.97 * travelStats(winner).travel);
+                    EXPECT_LT(travelStats(improved).travel, 0.85 * travelStats(winner).travel);
                 }
                 expectRunsWholeOrTurnedWhole(in, improved, allowReverse);
                 const auto again = ordered(in, optionsFor(mode, allowReverse));
@@ -527,7 +531,7 @@ bool penUpMovesCross(const std::vector<WorkingPath> &paths)
 // Six dots, direction kept: the tournament's order ends with a jump from
 // (8, 2) back to (0, 3) across its own move (4, 1) → (8, 3). Moving the far
 // dot and its neighbour to the other end of the order uncrosses it.
-TEST(PathOrderImprovement, RemovesACrossingTheTournamentLeft)
+TEST(PathOrderImprovement, LocalMovesRemoveACrossingTheTournamentLeft)
 {
     const auto in
         = pathsFrom({{8, 2, 8, 2}, {9, 2, 9, 2}, {0, 3, 0, 3}, {8, 3, 8, 3}, {2, 2, 2, 2}, {4, 1, 4, 1}});
@@ -536,10 +540,85 @@ TEST(PathOrderImprovement, RemovesACrossingTheTournamentLeft)
     const auto winner = ordered(in, tournamentOnly);
     ASSERT_EQ(pathIds(winner), Ids({4, 5, 3, 1, 0, 2}));
     ASSERT_TRUE(penUpMovesCross(winner));
-    const auto improved = ordered(in, optionsFor(2, false));
+    std::vector<ImprovementRun> dots;
+    for (const WorkingPath &p : winner)
+        dots.push_back({p.start, p.end, false});
+    RunOrderImprovement improvement(dots, false);
+    improvement.improve(100);
+    std::vector<PlacedRun> order;
+    improvement.orderInto(order);
+    std::vector<WorkingPath> improved;
+    for (const PlacedRun &placed : order)
+        improved.push_back(winner[placed.run]);
     EXPECT_EQ(pathIds(improved), Ids({1, 0, 3, 2, 4, 5}));
     EXPECT_FALSE(penUpMovesCross(improved));
-    EXPECT_NEAR(travelStats(improved).travel, 1.0 + 1.0 + 8.0 + 2.0 * std::sqrt(5.0), 1e-5);
-    EXPECT_LT(travelStats(improved).travel, travelStats(winner).travel);
+    EXPECT_NEAR(improvement.travel(), 1.0 + 1.0 + 8.0 + 2.0 * std::sqrt(5.0), 1e-5);
 }
+
+// Scored by travel alone, the assignment order of the same dots is the
+// shortest way through them, (0, 3) down to (4, 1), up to (8, 3) and on, or
+// the same way back.
+TEST(PathOrderImprovement, TravelAloneTakesTheShortestWayThroughTheDots)
+{
+    const auto in
+        = pathsFrom({{8, 2, 8, 2}, {9, 2, 9, 2}, {0, 3, 0, 3}, {8, 3, 8, 3}, {2, 2, 2, 2}, {4, 1, 4, 1}});
+    const auto out = ordered(in, optionsFor(2, false));
+    Ids backwards = pathIds(out);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_TRUE(pathIds(out) == Ids({2, 4, 5, 3, 0, 1}) || backwards == Ids({2, 4, 5, 3, 0, 1}));
+    EXPECT_NEAR(travelStats(out).travel, 4.0 * std::sqrt(5.0) + 2.0, 1e-5);
+}
+
+std::vector<uint32_t> assigned(const std::vector<ImprovementRun> &runs)
+{
+    std::vector<uint32_t> order;
+    EXPECT_TRUE(assignmentOrder(runs, order));
+    return order;
+}
+
+bool isPermutation(std::vector<uint32_t> order, std::size_t size)
+{
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k] != k)
+            return false;
+    }
+    return order.size() == size;
+}
+
+// Strokes laid end to start along a line, given shuffled: every exit is a
+// millimetre from the next stroke's entry, and the order follows the line.
+TEST(PathOrderAssignment, FollowsStrokesLaidEndToStart)
+{
+    std::vector<uint32_t> along(200);
+    std::iota(along.begin(), along.end(), 0U);
+    std::shuffle(along.begin(), along.end(), std::mt19937(7));
+    std::vector<ImprovementRun> runs;
+    for (const uint32_t k : along)
+        runs.push_back({{2.0f * float(k), 0.0f}, {2.0f * float(k) + 1.0f, 0.0f}, false});
+    const std::vector<uint32_t> order = assigned(runs);
+    ASSERT_EQ(order.size(), runs.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(along[order[k]], k);
+}
+
+// Crowded and awkward inputs: every run once, or no order at all when an
+// end is not a number.
+TEST(PathOrderAssignment, GivesEveryRunOnceOrNothing)
+{
+    std::vector<ImprovementRun> copies(20000, {{10.0f, 10.0f}, {20.0f, 15.0f}, false});
+    EXPECT_TRUE(isPermutation(assigned(copies), copies.size()));
+    std::vector<ImprovementRun> dots(3000, {{5.0f, 5.0f}, {5.0f, 5.0f}, false});
+    dots[1000] = {{400.0f, 300.0f}, {400.0f, 300.0f}, false};  // far from every other
+    EXPECT_TRUE(isPermutation(assigned(dots), dots.size()));
+    std::vector<ImprovementRun> two {
+        {{0.0f, 0.0f}, {1.0f, 0.0f}, false}, {{5.0f, 0.0f}, {6.0f, 0.0f}, false}};
+    EXPECT_TRUE(isPermutation(assigned(two), 2));
+
+    dots[7].exit = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    std::vector<uint32_t> order {1, 2};
+    EXPECT_FALSE(assignmentOrder(dots, order));
+    EXPECT_TRUE(order.empty());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gcodecore/paths/PathOrder.h"
 
+#include "gcodecore/paths/PathOrderAssignment.h"
 #include "gcodecore/paths/PathOrderImprovement.h"
 
 #include "text_engine/KeyedRandom.h"
@@ -673,6 +674,33 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
+// The pen-up travel of `count` placed paths, `at(i)` giving the i-th, added
+// up as their stats do.
+template <typename At> double travelOf(std::size_t count, At at)
+{
+    double travel = 0.0;
+    if (count < 2)
+        return travel;
+    OrderPoint from = exitOf(at(0));
+    for (std::size_t i = 1; i < count; ++i) {
+        const PlacedPath placed = at(i);
+        const OrderPoint to = entryOf(placed);
+        const float dx = to[0] - from[0];
+        const float dy = to[1] - from[1];
+        travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+        from = exitOf(placed);
+    }
+    return travel;
+}
+
+// The stats a mode scores by: travel alone needs no evenness.
+template <typename At> OrderStats scoredStatsOf(std::size_t count, At at, StatsBuffers &buffers, int32_t mode)
+{
+    if (mode == 2)
+        return {0.0f, travelOf(count, at)};
+    return statsOf(count, at, buffers);
+}
+
 // Below this many paths the tournament runs on one thread. A new thread's
 // tables are fresh memory, and while they are smaller than a huge page the
 // first touches of their small pages cost more than the thread saves (about
@@ -751,7 +779,7 @@ struct TournamentBranch
     bool hasRefined = false;
 
     void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
-        const OrderPassConfig &refineConfig, BranchWork &work, bool concurrentStats)
+        const OrderPassConfig &refineConfig, BranchWork &work, bool concurrentStats, int32_t mode)
     {
         greedyInto(greedy, work.placedRuns, config, input, work.grid);
         if (isCancelled(config.cancel))
@@ -759,77 +787,145 @@ struct TournamentBranch
         runBoth(
             concurrentStats,
             [&] {
-                greedyStats = statsOf(
+                greedyStats = scoredStatsOf(
                     greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); },
-                    work.stats);
+                    work.stats, mode);
             },
             [&] { hasRefined = refineInto(greedy, work.placedRuns, refined, refineConfig); });
         if (hasRefined)
-            refinedStats = statsOf(
+            refinedStats = scoredStatsOf(
                 refined.size(), [&](std::size_t i) { return placedByRef(paths.data(), refined[i]); },
-                work.stats);
+                work.stats, mode);
     }
 };
 
-// Local moves after the tournament (see PathOrderImprovement.h), as much of
-// them as a few looks at every run: each round's order is judged by the
-// mode's own score and kept only when it scores strictly better than the
-// order before it. Writes the improved order into `paths` and returns true,
-// or returns false and leaves `paths` alone when nothing better was found.
-constexpr int kImprovementRounds = 4;
-constexpr std::size_t kLooksPerRunAndRound = 1;
-
-bool improveWinner(std::vector<WorkingPath> &paths, const RefTable &winner, const PathOrderOptions &options,
-    double winnerScore, double baselineTravel, StatsBuffers &statsBuffers)
+// The winner's runs as the moves after the tournament see them.
+struct WinnerRuns
 {
-    if (winner.size() < 3)
-        return false;
-    const auto placedAt = [&](std::size_t i) { return placedByRef(paths.data(), winner[i]); };
-    // A first path that continues a path before it would join whatever run
-    // came to stand before it: such an order is left as it is.
-    if (continuesRun(placedAt(0).link))
-        return false;
     RunTable runs;
-    buildRunsOf(winner.size(), placedAt, runs);
-    if (runs.size() < 3)
-        return false;
-    std::vector<ImprovementRun> ends(runs.size());
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const OrderRun &run = runs[r];
-        // A single closed path keeps its direction; a closed chain of
-        // joined paths turns as an open one does.
-        const bool closedPath = run.pathCount == 1 && placedAt(run.firstPath).path->closed;
-        ends[r] = {run.entry, run.exit, options.allowReverse && !closedPath};
-    }
-    RunOrderImprovement improvement(ends, options.allowReverse);
+    std::vector<ImprovementRun> ends;
 
-    std::vector<PlacedRun> order;
-    LargeTable<PlacedPath> candidate(winner.size());
-    LargeTable<PlacedPath> kept;
-    double keptScore = winnerScore;
-    const std::size_t looks = runs.size() * kLooksPerRunAndRound;
-    for (int round = 0; round < kImprovementRounds && !improvement.settled(); ++round) {
-        if (improvement.improve(looks, options.cancel) == 0 || isCancelled(options.cancel))
-            break;
-        improvement.orderInto(order);
+    // False when there is too little to move, or when the first path
+    // continues a path before it: it would join whatever run came to stand
+    // before it, so such an order is left as it is.
+    template <typename At> bool build(std::size_t count, At placedAt, bool allowReverse)
+    {
+        if (count < 3 || continuesRun(placedAt(0).link))
+            return false;
+        buildRunsOf(count, placedAt, runs);
+        if (runs.size() < 3)
+            return false;
+        ends.resize(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const OrderRun &run = runs[r];
+            // A single closed path keeps its direction; a closed chain of
+            // joined paths turns as an open one does.
+            const bool closedPath = run.pathCount == 1 && placedAt(run.firstPath).path->closed;
+            ends[r] = {run.entry, run.exit, allowReverse && !closedPath};
+        }
+        return true;
+    }
+
+    // The paths of the runs in `order`, into `out` (sized for all of them).
+    template <typename At>
+    void place(const std::vector<PlacedRun> &order, At placedAt, LargeTable<PlacedPath> &out) const
+    {
         std::size_t at = 0;
         for (const PlacedRun &placed : order) {
             const OrderRun &run = runs[placed.run];
             if (!placed.turned) {
                 for (uint64_t k = 0; k < run.pathCount; ++k)
-                    candidate[at++] = placedAt(run.firstPath + k);
+                    out[at++] = placedAt(run.firstPath + k);
                 continue;
             }
             // Drawn last to first, every path turned and all but the first
             // continuing the one before.
             for (uint64_t k = run.pathCount; k-- > 0;) {
                 const PlacedPath path = placedAt(run.firstPath + k);
-                candidate[at++]
-                    = {path.path, (isForward(path.link) ? 1 : 0) + (k + 1 == run.pathCount ? 0 : 2)};
+                out[at++] = {path.path, (isForward(path.link) ? 1 : 0) + (k + 1 == run.pathCount ? 0 : 2)};
             }
         }
-        const OrderStats stats = statsOf(
-            candidate.size(), [&](std::size_t i) { return candidate[i]; }, statsBuffers);
+    }
+};
+
+void writePlaced(std::vector<WorkingPath> &paths, const LargeTable<PlacedPath> &placed)
+{
+    std::vector<WorkingPath> out;
+    out.reserve(placed.size());
+    for (const PlacedPath &path : placed) {
+        out.push_back(*path.path);
+        out.back().link = path.link;
+    }
+    paths.swap(out);
+}
+
+// Scored by travel alone, the winner's runs in their assignment order (see
+// PathOrderAssignment.h), then mended by the local moves until they settle
+// or have had a few looks at every run. Written into `paths` when it travels
+// strictly less than the winner; false, with `paths` alone, otherwise.
+constexpr std::size_t kMendingLooksPerRun = 3;
+
+template <typename At>
+bool orderForTravel(std::vector<WorkingPath> &paths, const WinnerRuns &winner, At placedAt, std::size_t count,
+    const PathOrderOptions &options, double winnerTravel)
+{
+    std::vector<uint32_t> assigned;
+    if (!assignmentOrder(winner.ends, assigned, options.cancel))
+        return false;
+    std::vector<ImprovementRun> arranged(assigned.size());
+    for (std::size_t k = 0; k < assigned.size(); ++k)
+        arranged[k] = winner.ends[assigned[k]];
+    RunOrderImprovement mending(arranged, options.allowReverse);
+    mending.improve(kMendingLooksPerRun * arranged.size(), options.cancel);
+    if (isCancelled(options.cancel))
+        return false;
+    std::vector<PlacedRun> order;
+    mending.orderInto(order);
+    for (PlacedRun &placed : order)
+        placed.run = assigned[placed.run];
+    LargeTable<PlacedPath> candidate(count);
+    winner.place(order, placedAt, candidate);
+    if (!(winnerTravel > travelOf(candidate.size(), [&](std::size_t i) { return candidate[i]; })))
+        return false;
+    writePlaced(paths, candidate);
+    return true;
+}
+
+// Local moves after the tournament (see PathOrderImprovement.h), as much of
+// them as a few looks at every run: each round's order is judged by the
+// mode's own score and kept only when it scores strictly better than the
+// order before it. Scored by travel alone, the assignment order comes first,
+// and the rounds only where it does not travel less than the winner. Writes
+// the improved order into `paths` and returns true, or returns false and
+// leaves `paths` alone when nothing better was found.
+constexpr int kImprovementRounds = 4;
+constexpr std::size_t kLooksPerRunAndRound = 1;
+
+bool improveWinner(std::vector<WorkingPath> &paths, const RefTable &winner, const PathOrderOptions &options,
+    double winnerScore, double baselineTravel, StatsBuffers &statsBuffers)
+{
+    const auto placedAt = [&](std::size_t i) { return placedByRef(paths.data(), winner[i]); };
+    WinnerRuns runs;
+    if (!runs.build(winner.size(), placedAt, options.allowReverse))
+        return false;
+    if (options.mode == 2 && orderForTravel(paths, runs, placedAt, winner.size(), options, winnerScore))
+        return true;
+    if (isCancelled(options.cancel))
+        return false;
+    RunOrderImprovement improvement(runs.ends, options.allowReverse);
+
+    std::vector<PlacedRun> order;
+    LargeTable<PlacedPath> candidate(winner.size());
+    LargeTable<PlacedPath> kept;
+    double keptScore = winnerScore;
+    const std::size_t looks = runs.ends.size() * kLooksPerRunAndRound;
+    for (int round = 0; round < kImprovementRounds && !improvement.settled(); ++round) {
+        if (improvement.improve(looks, options.cancel) == 0 || isCancelled(options.cancel))
+            break;
+        improvement.orderInto(order);
+        runs.place(order, placedAt, candidate);
+        const OrderStats stats = scoredStatsOf(
+            candidate.size(), [&](std::size_t i) { return candidate[i]; }, statsBuffers, options.mode);
         const double score = scoreOf(stats, options.mode, baselineTravel);
         if (!(keptScore > score))
             break;
@@ -839,13 +935,7 @@ bool improveWinner(std::vector<WorkingPath> &paths, const RefTable &winner, cons
     }
     if (kept.empty() || isCancelled(options.cancel))
         return false;
-    std::vector<WorkingPath> out;
-    out.reserve(kept.size());
-    for (const PlacedPath &placed : kept) {
-        out.push_back(*placed.path);
-        out.back().link = placed.link;
-    }
-    paths.swap(out);
+    writePlaced(paths, kept);
     return true;
 }
 
@@ -940,11 +1030,12 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     runBoth(
         concurrency.branches,
         [&] {
-            baseline = statsOf(
-                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, plainWork.stats);
-            plainBranch.run(paths, input, plain, base, plainWork, concurrency.stats);
+            baseline = scoredStatsOf(
+                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, plainWork.stats,
+                options.mode);
+            plainBranch.run(paths, input, plain, base, plainWork, concurrency.stats, options.mode);
         },
-        [&] { weightedBranch.run(paths, input, base, base, work, concurrency.stats); });
+        [&] { weightedBranch.run(paths, input, base, base, work, concurrency.stats, options.mode); });
     // A cancel seen by either side leaves the paths as they were.
     if (isCancelled(options.cancel))
         return;

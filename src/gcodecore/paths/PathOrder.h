@@ -25,7 +25,9 @@ struct PathOrderOptions
     uint64_t seed = 0;  // low 32 bits start the refinement counter when hasSeed
     bool hasSeed = false;
     // Modes 1 and 2: after the tournament, local moves that shorten the
-    // winner's travel, kept only where the mode scores them better. Off, the
+    // winner's travel, kept only where the mode scores them better; mode 2
+    // first tries an order of the winner's runs built by assignment (see
+    // PathOrderAssignment.h), kept where it travels less. Off, the
     // tournament's winner is the result.
     bool improve = true;
     // Set from another thread to stop; the paths then stay as they were.

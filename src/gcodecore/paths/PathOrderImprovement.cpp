@@ -39,6 +39,39 @@ double distance(const OrderPoint &from, const OrderPoint &to)
 
 }  // namespace
 
+RunEndGridShape RunEndGridShape::over(std::span<const ImprovementRun> runs, double cellCount)
+{
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    for (const ImprovementRun &run : runs) {
+        for (const OrderPoint &p : {run.entry, run.exit}) {
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+                continue;
+            minX = std::min(minX, p[0]);
+            maxX = std::max(maxX, p[0]);
+            minY = std::min(minY, p[1]);
+            maxY = std::max(maxY, p[1]);
+        }
+    }
+    if (minX > maxX) {
+        minX = maxX = minY = maxY = 0.0f;
+    }
+    const double w = double(maxX) - double(minX) + 1e-3;
+    const double h = double(maxY) - double(minY) + 1e-3;
+    cellCount = std::max(1.0, cellCount);
+    const double edge = std::sqrt(w * h / cellCount);
+    // Capped so that a far outlier cannot ask for a huge grid.
+    const double cap = std::max(1.0, std::sqrt(cellCount) * 4.0);
+    RunEndGridShape shape;
+    shape.cols = static_cast<int32_t>(std::clamp(std::ceil(w / edge), 1.0, cap));
+    shape.rows = static_cast<int32_t>(std::clamp(std::ceil(h / edge), 1.0, cap));
+    shape.originX = minX;
+    shape.originY = minY;
+    shape.cellW = w / shape.cols;
+    shape.cellH = h / shape.rows;
+    return shape;
+}
+
 RunOrderImprovement::RunOrderImprovement(std::span<const ImprovementRun> runs, bool allowReverse)
     : m_runs(runs)
     , m_allowReverse(allowReverse)
@@ -66,35 +99,15 @@ RunOrderImprovement::RunOrderImprovement(std::span<const ImprovementRun> runs, b
     if (n == 0)
         return;
 
-    // The grid over both ends of every run. Bounds of points that are not
-    // numbers are skipped; such ends land in the first cell.
-    float minX = std::numeric_limits<float>::max(), minY = minX;
-    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
-    for (const ImprovementRun &run : runs) {
-        for (const OrderPoint &p : {run.entry, run.exit}) {
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
-                continue;
-            minX = std::min(minX, p[0]);
-            maxX = std::max(maxX, p[0]);
-            minY = std::min(minY, p[1]);
-            maxY = std::max(maxY, p[1]);
-        }
-    }
-    if (minX > maxX) {
-        minX = maxX = minY = maxY = 0.0f;
-    }
-    const double w = double(maxX) - double(minX) + 1e-3;
-    const double h = double(maxY) - double(minY) + 1e-3;
-    const double cellCount = std::max(1.0, 2.0 * double(n) / kEndsPerCell);
-    const double edge = std::sqrt(w * h / cellCount);
-    // Capped so that a far outlier cannot ask for a huge grid.
-    const double cap = std::max(1.0, std::sqrt(cellCount) * 4.0);
-    m_cols = static_cast<int32_t>(std::clamp(std::ceil(w / edge), 1.0, cap));
-    m_rows = static_cast<int32_t>(std::clamp(std::ceil(h / edge), 1.0, cap));
-    m_originX = minX;
-    m_originY = minY;
-    m_cellW = static_cast<float>(w / m_cols);
-    m_cellH = static_cast<float>(h / m_rows);
+    // The grid over both ends of every run; ends that are not numbers land
+    // in the first cell.
+    const RunEndGridShape shape = RunEndGridShape::over(runs, 2.0 * double(n) / kEndsPerCell);
+    m_cols = shape.cols;
+    m_rows = shape.rows;
+    m_originX = shape.originX;
+    m_originY = shape.originY;
+    m_cellW = static_cast<float>(shape.cellW);
+    m_cellH = static_cast<float>(shape.cellH);
 
     const auto cellOf = [&](const OrderPoint &p) {
         const float qx = (p[0] - m_originX) / m_cellW;

@@ -28,6 +28,20 @@ struct ImprovementRun
     bool turnable = false;
 };
 
+// The shape of a uniform lookup grid over both ends of runs, with about
+// `cellCount` cells. Ends that are not numbers are left out of its box.
+struct RunEndGridShape
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    double cellW = 1.0;
+    double cellH = 1.0;
+    int32_t cols = 1;
+    int32_t rows = 1;
+
+    static RunEndGridShape over(std::span<const ImprovementRun> runs, double cellCount);
+};
+
 // A run of the improved order: its index in the given runs, and whether it is
 // now drawn the other way round from how it was given.
 struct PlacedRun
