@@ -257,12 +257,12 @@ void GCodeChecker::checkLine(
 {
     State &s = *m_state;
     // A recorded line has no carriage return and is no jog line: its block is that of the line itself.
-    const bool jog
-        = words.empty() || !blockFromWords(line, words, s.lineCount, s.block) ? parseLine(line) : false;
+    const bool recorded = !words.empty() && blockFromWords(line, words, s.lineCount, s.block);
+    const bool jog = recorded ? false : parseLine(line);
     const bool sameText = !jog && s.block.text.data() == line.data() && s.block.text.size() == line.size();
     std::optional<GCodeLineClass> cls;
     if (sameText)
-        cls = classifyLine(line, s.block);
+        cls = classifyLine(line, s.block, recorded);
     filterLine(line, cls ? *cls : classifyLine(line), out);
     validateBlock(s.block.text, jog);
 }

@@ -60,8 +60,11 @@ public:
 
     static GCodeLineClass classifyLine(std::string_view line);
     // The same class from the block parsed from `line` itself; none for the rare
-    // line whose words the filter reads differently from the block.
-    static std::optional<GCodeLineClass> classifyLine(std::string_view line, const GCodeBlock &block);
+    // line whose words the filter reads differently from the block. `plainWords`:
+    // the block holds every word of the line, each its letter directly followed
+    // by a decimal, one blank between them (a recorded line).
+    static std::optional<GCodeLineClass> classifyLine(
+        std::string_view line, const GCodeBlock &block, bool plainWords = false);
     // The line without "\r"; a view of the line itself when it has none.
     static std::string_view stripCarriageReturns(std::string_view line, std::string &scratch);
     static void parseBlock(std::string_view text, std::int32_t line, GCodeBlock &block);
