@@ -231,6 +231,8 @@ public:
     void storeEstimate(const TimeEstimate &estimate);
     std::optional<GCodeTimeEstimator> runEstimator;
     std::string runEstimatePending;  // a line not yet ended
+    // A line's words for the estimate, kept from line to line (on the thread checking the text).
+    std::vector<GCodeTimeEstimator::Word> runEstimateWords;
     // The statistics, settings and tool blocks, to the main file and every split file used.
     void writeSummaryBlocks();
     std::string writeStatistics() const;

@@ -3,7 +3,6 @@
 #include "gcodecore/gcode/GCodeLexer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace rv::gcode {
@@ -15,12 +14,6 @@ constexpr std::size_t kMaxWords = GCodeTimeEstimator::kMaxWords;
 // Codes beyond this are not G or M codes of any machine; they are ignored
 // rather than converted to an integer that cannot hold them.
 constexpr double kLargestCode = 1.0e6;
-
-struct Words
-{
-    std::array<Word, kMaxWords> word;
-    std::size_t count = 0;
-};
 
 bool isBlankOrTab(char c)
 {
@@ -190,9 +183,9 @@ EstimatorMove dwellMove(const LineWords &w, EstimatorState &state)
 }
 
 // Comments announcing accelerations take effect as they are read.
-Words lexLine(std::string_view line, GCodeTimeEstimator &estimator)
+void lexLine(std::string_view line, GCodeTimeEstimator &estimator, std::vector<Word> &words)
 {
-    Words words;
+    words.clear();
     rvsvgcore::GCodeLexer lexer(line, kEstimatorRules);
     for (rvsvgcore::GCodeToken token = lexer.next(); token.kind != rvsvgcore::GCodeToken::End;
          token = lexer.next()) {
@@ -200,10 +193,9 @@ Words lexLine(std::string_view line, GCodeTimeEstimator &estimator)
             break;
         if (token.kind == rvsvgcore::GCodeToken::Comment && token.text.find('A') != std::string_view::npos)
             estimator.readAccelComment(token.text);
-        else if (token.kind == rvsvgcore::GCodeToken::Word && words.count < kMaxWords)
-            words.word[words.count++] = {token.letter, token.value};
+        else if (token.kind == rvsvgcore::GCodeToken::Word && words.size() < kMaxWords)
+            words.push_back({token.letter, token.value});
     }
-    return words;
 }
 
 EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
@@ -325,8 +317,8 @@ void GCodeTimeEstimator::readAccelComment(std::string_view comment)
 
 std::optional<EstimatorMove> GCodeTimeEstimator::parseLine(std::string_view line)
 {
-    const Words words = lexLine(line, *this);
-    return interpretWords(std::span<const Word>(words.word.data(), words.count));
+    lexLine(line, *this, m_lineWords);
+    return interpretWords(m_lineWords);
 }
 
 std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const Word> words)
