@@ -148,4 +148,20 @@ TEST(WrittenLines, PlainLinesOfATextAreRecordedOthersNot)
     const WrittenLines record = recordPlainLines(text);
     EXPECT_EQ(recordedStarts(record), (std::vector<std::size_t> {0, 35, 49, 57}));
     expectRecordReadsAsTheText(text, record);
+
+    // Beyond the places a record holds, a line is read from its text.
+    std::string longLine = "G1";
+    while (longLine.size() <= 70'000)
+        longLine += " X1.5";
+    EXPECT_EQ(recordPlainLines(longLine + "\nG0 X1\n").lines().size(), 1u);
+    std::string written;
+    WrittenLines recorded;
+    recorded.beginLine(written);
+    written = longLine + " X";
+    const std::size_t numberStart = written.size();
+    written += "1";
+    recorded.word(written, numberStart, 'X', 1.0);
+    written += "\n";
+    recorded.endLine(written);
+    EXPECT_TRUE(recorded.lines().empty());
 }

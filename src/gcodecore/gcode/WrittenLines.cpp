@@ -13,6 +13,9 @@ namespace rvsvgcore {
 
 namespace {
 
+// The places of a recorded line's words fit in 16 bits.
+constexpr std::size_t kLongestLine = 0xFFFF;
+
 bool isUpperLetter(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -38,13 +41,14 @@ void WrittenLines::word(
 {
     if (!m_recording)
         return;
-    if (!value || !isUpperLetter(letter) || numberStart <= m_lineStart || numberStart >= text.size()) {
+    if (!value || !isUpperLetter(letter) || numberStart <= m_lineStart || numberStart >= text.size()
+        || text.size() - m_lineStart > kLongestLine) {
         m_words.resize(m_lineWords);
         m_recording = false;
         return;
     }
-    m_words.push_back({*value, static_cast<std::uint32_t>(numberStart - m_lineStart),
-        static_cast<std::uint32_t>(text.size() - numberStart), letter});
+    m_words.push_back({*value, static_cast<std::uint16_t>(numberStart - m_lineStart),
+        static_cast<std::uint16_t>(text.size() - numberStart), letter});
 }
 
 std::optional<double> WrittenLines::shortestValue(double number, std::string_view text)
@@ -101,6 +105,8 @@ void WrittenLines::swap(WrittenLines &other) noexcept
 
 void WrittenLines::recordPlainLine(std::string_view line, std::size_t start)
 {
+    if (line.size() > kLongestLine)
+        return;
     const std::size_t firstWord = m_words.size();
     std::size_t at = 0;
     while (at < line.size()) {

@@ -16,11 +16,12 @@
 
 namespace rvsvgcore {
 
+// Sixteen bytes: a pass records millions. Recorded lines are short.
 struct WrittenWord
 {
     double value = 0.0;  // what the number text reads as
-    std::uint32_t at = 0;  // index of the number text in its line, after the letter
-    std::uint32_t length = 0;  // of the number text
+    std::uint16_t at = 0;  // index of the number text in its line, after the letter
+    std::uint16_t length = 0;  // of the number text
     char letter = 0;  // upper case, directly before the number text
 };
 
