@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kStrokes = 100'000;
-constexpr int kPerRow = 300;
+constexpr int kPerRow = 150;  // within the machine's travel
 constexpr float kKappa = 0.5522848f;  // cubic control distance of a quarter circle of radius 1
 constexpr int kMachine = rv::settings::Machine::Canvero2436;
 

@@ -390,6 +390,10 @@ void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
     if (!(target < 0.0f || target > limit))
         return;
     ++s.boundsViolations;
+    // A drawing beyond the travel passes here on every line: a message that
+    // would be dropped as a repeat is not worth writing.
+    if (!s.sink.reportEveryOccurrence && s.sink.seenRuleIds.contains(kBoundsRuleId))
+        return;
     std::string message = "Out of bounds: machine ";
     message.push_back(axis);
     message.append("=").append(rv::base::formatGeneral(4, target));
