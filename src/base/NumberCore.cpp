@@ -307,7 +307,7 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 
 }  // namespace
 
-char *writeFixedFast(char *buffer, int precision, double value)
+char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *digits)
 {
     if (precision < 0 || precision > kMaxFastPrecision)
         return nullptr;
@@ -318,9 +318,11 @@ char *writeFixedFast(char *buffer, int precision, double value)
     const std::optional<std::uint64_t> rounded = roundScaled(magnitude, precision, scaled);
     if (!rounded)
         return nullptr;
+    if (digits)
+        *digits = *rounded;
 
-    char digits[kFastTextCapacity];
-    char *const end = digits + sizeof(digits);
+    char text[kFastTextCapacity];
+    char *const end = text + sizeof(text);
     char *p = end;
     if (precision > 0) {
         p = writeDigitsBackwards(p, *rounded % kPow10Int[precision], precision);

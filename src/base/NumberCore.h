@@ -22,7 +22,8 @@ constexpr std::size_t kFixedTextCapacity = 512;
 constexpr std::size_t kFastTextCapacity = 48;
 
 // "%.*f" for precisions 0 to 19 and magnitudes below 10^15 after scaling.
-char *writeFixedFast(char *buffer, int precision, double value);
+// `digits`, when given, receives the written digits as one integer.
+char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *digits = nullptr);
 // "%.6g" for 1e-5 <= |value| < 1e6 when the result has no exponent.
 char *writeShortestFast(char *buffer, double value);
 // snprintf of `format` (one "*" precision and one double) cut to capacity - 1

@@ -142,14 +142,33 @@ std::string formatFixedDecimals(int decimals, double value)
 
 void appendFixedTrimmed(std::string &out, int decimals, double value)
 {
+    appendFixedTrimmedValue(out, decimals, value);
+}
+
+std::optional<double> appendFixedTrimmedValue(std::string &out, int decimals, double value)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const std::size_t from = out.size();
-    appendFixedDecimals(out, decimals, value);
-    if (out.find('.', from) == std::string::npos)
-        return;
-    while (out.back() == '0')
-        out.pop_back();
-    if (out.back() == '.')
-        out.pop_back();
+    char buffer[kFixedTextCapacity];
+    std::uint64_t digits = 0;
+    char *end = writeFixedFast(buffer, decimals, value, &digits);
+    const bool fast = end != nullptr;
+    if (!fast)
+        end = writePrinted(buffer, sizeof(buffer), "%.*f", decimals, value);
+    out.append(buffer, end);
+    if (out.find('.', from) != std::string::npos) {
+        while (out.back() == '0')
+            out.pop_back();
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    if (!fast)
+        return std::nullopt;
+    // An exact integer (below 10^15) over an exact power of ten, divided once:
+    // the double nearest to the text's number, which is what reading it gives.
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return std::signbit(value) ? -magnitude : magnitude;
 }
 
 void appendGeneral(std::string &out, int precision, double value)

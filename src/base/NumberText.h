@@ -64,6 +64,10 @@ std::string formatFixedDecimals(int decimals, double value);
 // "%.*f", then trailing zeros and a trailing point removed (2.50 gives "2.5",
 // -0.00 gives "-0").
 void appendFixedTrimmed(std::string &out, int decimals, double value);
+// The same, also returning the number the text reads as, worked out from the
+// digits as they were made rather than by reading them; none for a text that
+// is no plain decimal ("inf", "nan") or that the fast writer declined.
+std::optional<double> appendFixedTrimmedValue(std::string &out, int decimals, double value);
 // Exactly "%.*g" (cut to 63 characters), without the hook or special cases.
 void appendGeneral(std::string &out, int precision, double value);
 std::string formatGeneral(int precision, double value);

@@ -168,10 +168,11 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
         m_checkWorker.push(piece, keys);
         return;
     }
-    checkAndWrite(text, keys);
+    checkText(text, nullptr, keys, CheckedTo::Files);
 }
 
-void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std::string> &keys)
+void GCodeGenerator::checkText(std::string_view text, const rvsvgcore::WrittenLines *lines,
+    const std::vector<std::string> &keys, CheckedTo to)
 {
     const GCodeChecker::WrittenLineSink estimateLine
         = [this](std::string_view line, const GCodeBlock *block) { feedRunEstimateLine(line, block); };
@@ -180,41 +181,34 @@ void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std:
     for (const std::string_view chunk : splitAfterLineFeeds(text, kCheckerChunkLines)) {
         if (cancelRequested)
             return;
-        std::string checked;
+        m_checkedText.clear();
         {
             // The estimate takes each line with the words the checker already read from it.
             const PhaseTimer timer(phaseTimes.checker);
-            checked = checker->process(chunk, estimateLine);
+            checker->process(chunk, m_checkedText, estimateLine,
+                lines ? GCodeChecker::Record {lines, static_cast<std::size_t>(chunk.data() - text.data())}
+                      : GCodeChecker::Record {});
         }
-        writeOutput(checked, keys);
+        // Handing on swaps in a buffer the writer is done with: no new pages per piece.
+        if (to == CheckedTo::WriteWorker)
+            m_writeWorker.push(m_checkedText, keys);
+        else
+            writeOutput(m_checkedText, keys);
     }
 }
 
-// As checkAndWrite, but the checked pieces are written on the other worker.
-void GCodeGenerator::checkAndHandOn(std::string_view text, const std::vector<std::string> &keys)
-{
-    const GCodeChecker::WrittenLineSink estimateLine
-        = [this](std::string_view line, const GCodeBlock *block) { feedRunEstimateLine(line, block); };
-    for (const std::string_view chunk : splitAfterLineFeeds(text, kCheckerChunkLines)) {
-        if (cancelRequested)
-            return;
-        std::string checked;
-        {
-            const PhaseTimer timer(phaseTimes.checker);
-            checked = checker->process(chunk, estimateLine);
-        }
-        m_writeWorker.push(checked, keys);
-    }
-}
-
-void GCodeGenerator::handOverPassText(std::string &text)
+void GCodeGenerator::handOverPassText(std::string &text, rvsvgcore::WrittenLines &lines)
 {
     if (checker && useWorkerThreads) {
-        m_checkWorker.push(text, currentKeys);
+        m_checkWorker.push(text, lines, currentKeys);
         return;
     }
-    emitText(text, currentKeys);
+    if (checker)
+        checkText(text, &lines, currentKeys, CheckedTo::Files);
+    else
+        emitText(text, currentKeys);
     text.clear();
+    lines.clear();
 }
 
 void GCodeGenerator::finishQueuedOutput()

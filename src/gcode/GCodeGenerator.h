@@ -231,6 +231,8 @@ public:
     void storeEstimate(const TimeEstimate &estimate);
     std::optional<GCodeTimeEstimator> runEstimator;
     std::string runEstimatePending;  // a line not yet ended
+    // A line's words for the estimate, kept from line to line (on the thread checking the text).
+    std::vector<GCodeTimeEstimator::Word> runEstimateWords;
     // The statistics, settings and tool blocks, to the main file and every split file used.
     void writeSummaryBlocks();
     std::string writeStatistics() const;
@@ -257,12 +259,14 @@ private:
 
     int abandonRun(int result);
     void writeOutput(std::string_view text, const std::vector<std::string> &keys);
-    // Checks the text in bounded pieces, feeds the estimate and writes each checked piece.
-    void checkAndWrite(std::string_view text, const std::vector<std::string> &keys);
-    // The same on the workers: checks the pieces here, hands them on to be written.
-    void checkAndHandOn(std::string_view text, const std::vector<std::string> &keys);
-    // Takes a tool pass's text so far, leaving `text` empty for the rest.
-    void handOverPassText(std::string &text);
+    // Where checked text goes: straight to the files, or (on the checking worker) to the writing one.
+    enum class CheckedTo { Files, WriteWorker };
+    // Checks the text in bounded pieces, feeds the estimate and passes each checked
+    // piece on; `lines` (may be null) records the text's moves.
+    void checkText(std::string_view text, const rvsvgcore::WrittenLines *lines,
+        const std::vector<std::string> &keys, CheckedTo to);
+    // Takes a tool pass's text so far and its record, leaving both empty for the rest.
+    void handOverPassText(std::string &text, rvsvgcore::WrittenLines &lines);
     // Waits for the text still queued to be checked and written: the checker's
     // state, the estimate and the output files are the run's own again after it.
     void finishQueuedOutput();
@@ -293,12 +297,17 @@ private:
     void preparePaths(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const;
     void writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
 
+    // The checked piece being passed on; used by one thread at a time, as the
+    // text is checked either here or on the checking worker.
+    std::string m_checkedText;
+
     // Last, so that they end their threads before what the threads use goes;
     // the checking worker first, as it feeds the writing one.
-    OutputWorker m_writeWorker {
-        [this](std::string_view text, const std::vector<std::string> &keys) { writeOutput(text, keys); }};
+    OutputWorker m_writeWorker {[this](std::string_view text, const rvsvgcore::WrittenLines &,
+                                    const std::vector<std::string> &keys) { writeOutput(text, keys); }};
     OutputWorker m_checkWorker {
-        [this](std::string_view text, const std::vector<std::string> &keys) { checkAndHandOn(text, keys); }};
+        [this](std::string_view text, const rvsvgcore::WrittenLines &lines,
+            const std::vector<std::string> &keys) { checkText(text, &lines, keys, CheckedTo::WriteWorker); }};
 };
 
 }  // namespace rv::gcode

@@ -229,12 +229,14 @@ void GCodeGenerator::writePass(const rvsvgcore::ExtractionResult &paths, const P
 
     // The pass hands its text over in pieces as it goes: checked and written
     // alongside, a pass's text is never held whole.
-    const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
-        toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state,
-        &cancelRequested, [this](std::string &text) { handOverPassText(text); });
+    const auto handOver
+        = [this](std::string &text, rvsvgcore::WrittenLines &lines) { handOverPassText(text, lines); };
+    rvsvgcore::ToolPassResult pass
+        = rvsvgcore::generateToolPass(paths, preparation.subdivision, toolParams, passConfig, refillPlan,
+            settings.curveTolerance, settings.splitLongMoves, state, &cancelRequested, handOver);
     if (cancelRequested)
         return;
-    emitText(pass.text, currentKeys);
+    handOverPassText(pass.text, pass.lines);
 
     const bool validOperation
         = currentOperation >= 0 && static_cast<std::size_t>(currentOperation) < operations.size();

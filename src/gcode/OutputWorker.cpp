@@ -18,16 +18,26 @@ OutputWorker::~OutputWorker()
 
 void OutputWorker::push(std::string &text, const std::vector<std::string> &keys)
 {
+    rvsvgcore::WrittenLines none;
+    push(text, none, keys);
+}
+
+void OutputWorker::push(
+    std::string &text, rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys)
+{
     if (!running()) {
         m_stopping = false;
         m_thread = std::thread([this] { serve(); });
     }
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
-    m_pieces.push_back({std::move(text), keys});
+    m_pieces.push_back({std::move(text), {}, keys});
+    m_pieces.back().lines.swap(lines);
     text.clear();
+    lines.clear();
     if (!m_spares.empty()) {
-        text.swap(m_spares.back());
+        text.swap(m_spares.back().text);
+        lines.swap(m_spares.back().lines);
         m_spares.pop_back();
     }
     m_changed.notify_all();
@@ -60,15 +70,18 @@ void OutputWorker::serve()
         // After a failure the rest is dropped: the run ends with the failure anyway.
         if (!m_failure) {
             try {
-                m_work(piece.text, piece.keys);
+                m_work(piece.text, piece.lines, piece.keys);
             } catch (...) {
                 m_failure = std::current_exception();
             }
         }
         lock.lock();
-        piece.text.clear();
-        if (m_spares.size() < kMaxPieces)
-            m_spares.push_back(std::move(piece.text));
+        if (m_spares.size() < kMaxPieces) {
+            piece.text.clear();
+            piece.lines.clear();
+            piece.keys.clear();
+            m_spares.push_back(std::move(piece));
+        }
         m_pieces.pop_front();
         m_changed.notify_all();
     }

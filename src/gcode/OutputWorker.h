@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gcodecore/gcode/WrittenLines.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -23,8 +25,10 @@ class OutputWorker
 public:
     static constexpr std::size_t kMaxPieces = 16;
 
-    // Does what the run would have done with `text` itself, on the worker thread.
-    using Work = std::function<void(std::string_view text, const std::vector<std::string> &keys)>;
+    // Does what the run would have done with `text` itself, on the worker thread;
+    // `lines` records the text's moves, as far as its writer recorded them.
+    using Work = std::function<void(
+        std::string_view text, const rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys)>;
 
     explicit OutputWorker(Work work);
     ~OutputWorker();
@@ -32,8 +36,10 @@ public:
     OutputWorker &operator=(const OutputWorker &) = delete;
 
     bool running() const { return m_thread.joinable(); }
-    // Queues the text (left empty, its buffer possibly swapped for a spare one),
-    // starting the thread first if needed.
+    // Queues the text and its record (both left empty, their buffers possibly
+    // swapped for spare ones), starting the thread first if needed.
+    void push(std::string &text, rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys);
+    // A text without a record.
     void push(std::string &text, const std::vector<std::string> &keys);
     // Returns once every queued piece has been handled and ends the thread. What
     // the work threw is thrown here, once.
@@ -43,6 +49,7 @@ private:
     struct Piece
     {
         std::string text;
+        rvsvgcore::WrittenLines lines;
         std::vector<std::string> keys;
     };
 
@@ -52,7 +59,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Piece> m_pieces;
-    std::vector<std::string> m_spares;  // handled pieces' buffers, for the producer to reuse
+    std::vector<Piece> m_spares;  // handled pieces' buffers, for the producer to reuse
     bool m_stopping = false;
     std::exception_ptr m_failure;
     std::thread m_thread;

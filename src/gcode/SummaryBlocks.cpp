@@ -14,7 +14,6 @@
 
 #include <QStringList>
 
-#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -161,23 +160,23 @@ void GCodeGenerator::feedRunEstimate(std::string_view text)
 
 namespace {
 
-// The block's words as the estimator reads them, when both readings surely
-// agree: no comments (the estimator nests them and reads accelerations from
-// them), no stray characters, and every word a complete number that the
-// estimator's longer reading cannot extend (only an exponent could, and an
-// E word is where the two would part). None otherwise.
-std::optional<std::size_t> estimatorWords(
-    const GCodeBlock &block, std::array<GCodeTimeEstimator::Word, GCodeTimeEstimator::kMaxWords> &words)
+// The block's words as the estimator reads them into `words`, when both
+// readings surely agree: no comments (the estimator nests them and reads
+// accelerations from them), no stray characters, and every word a complete
+// number that the estimator's longer reading cannot extend (only an exponent
+// could, and an E word is where the two would part). False otherwise.
+bool estimatorWords(const GCodeBlock &block, std::vector<GCodeTimeEstimator::Word> &words)
 {
-    if (!block.comments.empty() || !block.strayChars.empty() || block.words.size() > words.size())
-        return std::nullopt;
-    std::size_t count = 0;
+    words.clear();
+    if (!block.comments.empty() || !block.strayChars.empty()
+        || block.words.size() > GCodeTimeEstimator::kMaxWords)
+        return false;
     for (const GCodeWord &word : block.words) {
         if (!word.valid || word.letter == 'E')
-            return std::nullopt;
-        words[count++] = {word.letter, word.value};
+            return false;
+        words.push_back({word.letter, word.value});
     }
-    return count;
+    return true;
 }
 
 }  // namespace
@@ -186,10 +185,8 @@ void GCodeGenerator::feedRunEstimateLine(std::string_view line, const GCodeBlock
 {
     if (!runEstimator)
         return;
-    std::array<GCodeTimeEstimator::Word, GCodeTimeEstimator::kMaxWords> words;
-    const std::optional<std::size_t> count = block ? estimatorWords(*block, words) : std::nullopt;
-    if (count)
-        runEstimator->addReadLine(line, std::span(words.data(), *count));
+    if (block && estimatorWords(*block, runEstimateWords))
+        runEstimator->addReadLine(line, runEstimateWords);
     else
         runEstimator->addLine(line);
 }

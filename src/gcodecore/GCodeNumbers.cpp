@@ -23,9 +23,14 @@ std::string formatCoordinate(int precision, double value)
 
 void appendCoordinate(std::string &out, int precision, double value)
 {
+    appendCoordinateValue(out, precision, value);
+}
+
+std::optional<double> appendCoordinateValue(std::string &out, int precision, double value)
+{
     if (std::fabs(value) <= kCoordinateNearZero)
         value = 0.0;
-    rv::base::appendFixedTrimmed(out, precision, value);
+    return rv::base::appendFixedTrimmedValue(out, precision, value);
 }
 
 std::string formatShort(float value)

@@ -4,6 +4,7 @@
 // locale-independent number text (base/NumberText.h), which the core uses
 // for everything else it writes and reads.
 
+#include <optional>
 #include <string>
 
 namespace rvsvgcore {
@@ -13,6 +14,8 @@ namespace rvsvgcore {
 std::string formatCoordinate(int precision, double value);
 // The same, appended.
 void appendCoordinate(std::string &out, int precision, double value);
+// The same, returning the number the text reads as (none when the text is no plain decimal).
+std::optional<double> appendCoordinateValue(std::string &out, int precision, double value);
 // 4 decimals, trailing zeros and point removed (no near-zero rule: -0.00001 gives "-0").
 std::string formatShort(float value);
 // 1 decimal, trailing zeros and point removed.

@@ -552,6 +552,39 @@ TEST(NumberText, FixedDecimalsAgreeWithPrintfOverGeneratedValues)
     }
 }
 
+// The value handed back with trimmed fixed text is, bit for bit, what reading
+// the text gives, over the same kinds of values; text no plain decimal gives none.
+TEST(NumberText, TrimmedFixedTextsValueIsWhatReadingItGives)
+{
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, unit(random) * 22.0 - 12.0);
+        const double dyadic
+            = std::ldexp(static_cast<double>(random() % 2000001), -static_cast<int>(random() % 40));
+        for (const double value : {unit(random) * magnitude, -unit(random) * magnitude, dyadic,
+                 std::nextafter(dyadic, kInfinity), -dyadic, 0.0, -0.0}) {
+            for (const int precision : {0, 1, 4, 5, 7, 12, 19}) {
+                std::string text = "X";
+                const std::optional<double> written = appendFixedTrimmedValue(text, precision, value);
+                std::string trimmed;
+                appendFixedTrimmed(trimmed, precision, value);
+                ASSERT_EQ(text.substr(1), trimmed);
+                if (!written)
+                    continue;
+                const NumberPrefix read = parseNumberPrefix(trimmed);
+                ASSERT_EQ(read.consumed, trimmed.size()) << trimmed;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(*written), std::bit_cast<std::uint64_t>(read.value))
+                    << precision << " " << value << " " << trimmed;
+            }
+        }
+    }
+    std::string text;
+    for (const double value : {kInfinity, -kInfinity, std::numeric_limits<double>::quiet_NaN(), 1e300})
+        EXPECT_FALSE(appendFixedTrimmedValue(text, 5, value)) << value;
+    EXPECT_FALSE(appendFixedTrimmedValue(text, 25, 1.5));
+}
+
 TEST(NumberText, GeneralWritesWhatPrintfWrites)
 {
     struct Case

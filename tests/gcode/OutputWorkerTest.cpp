@@ -21,12 +21,13 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
     int handled = 0;
     int mostWaiting = 0;
     std::vector<std::string> seen;
-    rv::gcode::OutputWorker worker([&](std::string_view text, const std::vector<std::string> &keys) {
-        mostWaiting = std::max(mostWaiting, pushed.load() - handled);
-        seen.push_back(std::string(text) + "|" + (keys.empty() ? "" : keys.front()));
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-        ++handled;
-    });
+    rv::gcode::OutputWorker worker(
+        [&](std::string_view text, const rvsvgcore::WrittenLines &, const std::vector<std::string> &keys) {
+            mostWaiting = std::max(mostWaiting, pushed.load() - handled);
+            seen.push_back(std::string(text) + "|" + (keys.empty() ? "" : keys.front()));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            ++handled;
+        });
     EXPECT_FALSE(worker.running());
     std::string text;
     for (int i = 0; i < kPieces; ++i) {
@@ -50,11 +51,12 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
 TEST(OutputWorker, AFailureInTheWorkComesOutOfStop)
 {
     std::vector<std::string> seen;
-    rv::gcode::OutputWorker worker([&](std::string_view text, const std::vector<std::string> &) {
-        if (text == "bad")
-            throw std::runtime_error("disk on fire");
-        seen.emplace_back(text);
-    });
+    rv::gcode::OutputWorker worker(
+        [&](std::string_view text, const rvsvgcore::WrittenLines &, const std::vector<std::string> &) {
+            if (text == "bad")
+                throw std::runtime_error("disk on fire");
+            seen.emplace_back(text);
+        });
     for (const char *piece : {"one", "bad", "two", "three"}) {
         std::string text = piece;
         worker.push(text, {});

@@ -241,11 +241,13 @@ TEST(ToolPass, TextHandedOverInPiecesIsTheWholeText)
 
     GCodeState pieced = stateAt(0, 0);
     std::vector<std::string> pieces;
-    const ToolPassResult result = generateToolPass(group, SubdivisionParams {}, plainPen(), passConfig(),
-        byDistance(700.0f), kTolerance, false, pieced, nullptr, [&pieces](std::string &text) {
-            pieces.push_back(std::move(text));
-            text.clear();
-        });
+    const ToolPassResult result
+        = generateToolPass(group, SubdivisionParams {}, plainPen(), passConfig(), byDistance(700.0f),
+            kTolerance, false, pieced, nullptr, [&pieces](std::string &text, WrittenLines &lines) {
+                pieces.push_back(std::move(text));
+                text.clear();
+                lines.clear();
+            });
     ASSERT_GE(pieces.size(), 3u);
     std::string joined;
     for (const std::string &piece : pieces) {

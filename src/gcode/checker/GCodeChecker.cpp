@@ -4,6 +4,7 @@
 #include "gcode/MachineProfile.h"
 #include "gcodecore/gcode/GCodeLexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -175,6 +176,14 @@ std::string GCodeChecker::process(std::string_view text)
 
 std::string GCodeChecker::process(std::string_view text, const WrittenLineSink &written)
 {
+    std::string out;
+    process(text, out, written, {});
+    return out;
+}
+
+void GCodeChecker::process(
+    std::string_view text, std::string &out, const WrittenLineSink &written, Record record)
+{
     State &s = *m_state;
     // The generator ends every line, so the held text is usually empty and the input is used in place.
     std::string joined;
@@ -183,29 +192,42 @@ std::string GCodeChecker::process(std::string_view text, const WrittenLineSink &
         joined = std::move(s.pendingText);
         joined.append(text);
         work = joined;
+        // The record's places are those of the text alone.
+        record = {};
     }
     s.pendingText.clear();
     const std::size_t lastNewline = work.rfind('\n');
     if (lastNewline == std::string_view::npos) {
         s.pendingText.assign(work);
-        return {};
+        return;
     }
     s.pendingText.assign(work.substr(lastNewline + 1));
-    std::string out;
-    out.reserve(lastNewline + 1);
+    out.reserve(out.size() + lastNewline + 1);
     const std::string_view complete = work.substr(0, lastNewline + 1);
+    using RecordedLine = rvsvgcore::WrittenLines::Line;
+    const RecordedLine *recorded = nullptr;
+    const RecordedLine *recordEnd = nullptr;
+    if (record.lines) {
+        const std::vector<RecordedLine> &lines = record.lines->lines();
+        recordEnd = lines.data() + lines.size();
+        recorded = std::lower_bound(lines.data(), recordEnd, record.offset,
+            [](const RecordedLine &line, std::size_t at) { return line.start < at; });
+    }
     std::size_t start = 0;
     while (start < complete.size()) {
         const std::size_t end = complete.find('\n', start);
         const std::string_view line = complete.substr(start, end - start);
         ++s.lineCount;
+        while (recorded != recordEnd && recorded->start < record.offset + start)
+            ++recorded;
+        const bool isRecorded = recorded != recordEnd && recorded->start == record.offset + start;
         const std::size_t before = out.size();
-        checkLine(line, out);
+        checkLine(line,
+            isRecorded ? record.lines->wordsOf(*recorded) : std::span<const rvsvgcore::WrittenWord> {}, out);
         if (written && out.size() != before)
             reportWritten(line, std::string_view(out).substr(before), written);
         start = end + 1;
     }
-    return out;
 }
 
 GCodeCheckReport GCodeChecker::finish()
@@ -227,16 +249,20 @@ void GCodeChecker::addDiagnostic(GCodeDiagnosticSink &sink, GCodeDiagnostic diag
     sink.diagnostics.push_back(std::move(diagnostic));
 }
 
-// One lexing pass serves both the filter and the rules, unless the block was
-// parsed from other text than the line as written (carriage returns, jog prefix).
-void GCodeChecker::checkLine(std::string_view line, std::string &out)
+// One reading of the line (its writer's record, else one lexing pass) serves both
+// the filter and the rules, unless the block was parsed from other text than the
+// line as written (carriage returns, jog prefix).
+void GCodeChecker::checkLine(
+    std::string_view line, std::span<const rvsvgcore::WrittenWord> words, std::string &out)
 {
     State &s = *m_state;
-    const bool jog = parseLine(line);
+    // A recorded line has no carriage return and is no jog line: its block is that of the line itself.
+    const bool recorded = !words.empty() && blockFromWords(line, words, s.lineCount, s.block);
+    const bool jog = recorded ? false : parseLine(line);
     const bool sameText = !jog && s.block.text.data() == line.data() && s.block.text.size() == line.size();
     std::optional<GCodeLineClass> cls;
     if (sameText)
-        cls = classifyLine(line, s.block);
+        cls = classifyLine(line, s.block, recorded);
     filterLine(line, cls ? *cls : classifyLine(line), out);
     validateBlock(s.block.text, jog);
 }
@@ -364,6 +390,10 @@ void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
     if (!(target < 0.0f || target > limit))
         return;
     ++s.boundsViolations;
+    // A drawing beyond the travel passes here on every line: a message that
+    // would be dropped as a repeat is not worth writing.
+    if (!s.sink.reportEveryOccurrence && s.sink.seenRuleIds.contains(kBoundsRuleId))
+        return;
     std::string message = "Out of bounds: machine ";
     message.push_back(axis);
     message.append("=").append(rv::base::formatGeneral(4, target));

@@ -7,6 +7,7 @@
 #include "gcode/checker/GCodeLineClass.h"
 #include "gcode/checker/GCodeModalState.h"
 #include "gcode/checker/GCodeRule.h"
+#include "gcodecore/gcode/WrittenLines.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,17 @@ public:
     using WrittenLineSink = std::function<void(std::string_view line, const GCodeBlock *block)>;
     // As above, also handing every written line to `written` as it is written.
     std::string process(std::string_view text, const WrittenLineSink &written);
+    // The writer's record of a text's moves: its lines' starts are indexes
+    // into a text of which the processed piece starts at `offset`.
+    struct Record
+    {
+        const rvsvgcore::WrittenLines *lines = nullptr;
+        std::size_t offset = 0;
+    };
+    // The same text appended to `out`, so that a caller checking many pieces
+    // reuses one buffer. A line the record holds is read from its words
+    // instead of being lexed, once they are seen to stand where the record says.
+    void process(std::string_view text, std::string &out, const WrittenLineSink &written, Record record);
     // Validates an unterminated remainder (never written) and returns the report.
     GCodeCheckReport finish();
 
@@ -48,11 +60,18 @@ public:
 
     static GCodeLineClass classifyLine(std::string_view line);
     // The same class from the block parsed from `line` itself; none for the rare
-    // line whose words the filter reads differently from the block.
-    static std::optional<GCodeLineClass> classifyLine(std::string_view line, const GCodeBlock &block);
+    // line whose words the filter reads differently from the block. `plainWords`:
+    // the block holds every word of the line, each its letter directly followed
+    // by a decimal, one blank between them (a recorded line).
+    static std::optional<GCodeLineClass> classifyLine(
+        std::string_view line, const GCodeBlock &block, bool plainWords = false);
     // The line without "\r"; a view of the line itself when it has none.
     static std::string_view stripCarriageReturns(std::string_view line, std::string &scratch);
     static void parseBlock(std::string_view text, std::int32_t line, GCodeBlock &block);
+    // The block parseBlock makes of `text`, from the words its writer recorded;
+    // false, leaving the block unusable, when the text is not made of those words alone.
+    static bool blockFromWords(std::string_view text, std::span<const rvsvgcore::WrittenWord> words,
+        std::int32_t line, GCodeBlock &block);
     static void applyBlock(const GCodeBlock &block, GCodeModalState &modal);
 
     static bool blockHasCode(const GCodeBlock &block, CodeId code);
@@ -63,7 +82,8 @@ public:
 private:
     struct State;
 
-    void checkLine(std::string_view line, std::string &out);
+    // `words` is the record of the line, or empty.
+    void checkLine(std::string_view line, std::span<const rvsvgcore::WrittenWord> words, std::string &out);
     // Hands the text checkLine appended for `line` to `written`, line by line.
     void reportWritten(std::string_view line, std::string_view added, const WrittenLineSink &written) const;
     void filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out);

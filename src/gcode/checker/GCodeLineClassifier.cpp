@@ -89,11 +89,15 @@ private:
 class BlockWords
 {
 public:
-    BlockWords(std::string_view line, const GCodeBlock &block, std::size_t position, std::size_t firstWord)
+    // `plain`: each word of the line is its letter directly followed by a
+    // decimal, one blank between words, as a writer's record vouches.
+    BlockWords(std::string_view line, const GCodeBlock &block, std::size_t position, std::size_t firstWord,
+        bool plain)
         : m_line(line)
         , m_words(block.words)
         , m_position(position)
         , m_index(firstWord)
+        , m_plain(plain)
     { }
 
     GCodeToken next()
@@ -101,6 +105,10 @@ public:
         if (m_index >= m_words.size())
             return {};
         const GCodeWord &word = m_words[m_index++];
+        if (m_plain) {
+            const std::size_t letter = static_cast<std::size_t>(word.text.data() - m_line.data()) - 1;
+            return {GCodeToken::Word, word.letter, word.text, word.value, narrowsExactly(word), letter};
+        }
         const std::size_t textStart = static_cast<std::size_t>(word.text.data() - m_line.data());
         // Only blanks separate a word's letter from a number that does not follow it directly.
         if (word.text.empty() || !rvsvgcore::isWordLetter(m_line[textStart - 1]))
@@ -139,6 +147,7 @@ private:
     const std::vector<GCodeWord> &m_words;
     std::size_t m_position;
     std::size_t m_index;
+    bool m_plain;
     bool m_diverged = false;
 };
 
@@ -290,11 +299,12 @@ GCodeLineClass GCodeChecker::classifyLine(std::string_view line)
         [line] { return carriesAxisWord(line); });
 }
 
-std::optional<GCodeLineClass> GCodeChecker::classifyLine(std::string_view line, const GCodeBlock &block)
+std::optional<GCodeLineClass> GCodeChecker::classifyLine(
+    std::string_view line, const GCodeBlock &block, bool plainWords)
 {
     // The G is the block's first word: only blanks and tabs stand before it.
     return classify(
-        line, [&](std::size_t end) { return BlockWords(line, block, end, 1); },
+        line, [&](std::size_t end) { return BlockWords(line, block, end, 1, plainWords); },
         [&block] { return carriesAxisWord(block); });
 }
 

@@ -3,7 +3,6 @@
 #include "gcodecore/gcode/GCodeLexer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace rv::gcode {
@@ -15,12 +14,6 @@ constexpr std::size_t kMaxWords = GCodeTimeEstimator::kMaxWords;
 // Codes beyond this are not G or M codes of any machine; they are ignored
 // rather than converted to an integer that cannot hold them.
 constexpr double kLargestCode = 1.0e6;
-
-struct Words
-{
-    std::array<Word, kMaxWords> word;
-    std::size_t count = 0;
-};
 
 bool isBlankOrTab(char c)
 {
@@ -45,11 +38,13 @@ bool isG28Point3(double value)
     return std::lround((value - 28.0) * 10.0) == 3;
 }
 
-// The words of one line after the G and M codes took effect.
+// The words of one line after the G and M codes took effect. Only the flags
+// are set up front: every line passes here, and its words are few.
 struct LineWords
 {
-    std::optional<double> axis[5];  // X, Y, Z, A, B
-    std::optional<double> f, i, j, k, r, l, p;
+    enum Slot : int { X, Y, Z, A, B, F, I, J, K, R, L, P };
+    double values[P + 1];  // read only where `present` has the slot's bit
+    std::uint32_t present = 0;
     int motionCode = -1;
     bool dwell = false;
     bool g10 = false;
@@ -57,14 +52,15 @@ struct LineWords
     bool g28Point3 = false;
     bool stop = false;
 
-    bool hasAxisWord() const
+    void set(Slot slot, double value)
     {
-        for (const auto &word : axis) {
-            if (word)
-                return true;
-        }
-        return false;
+        values[slot] = value;
+        present |= 1u << slot;
     }
+    bool has(Slot slot) const { return (present & (1u << slot)) != 0; }
+    double valueOr(Slot slot, double fallback) const { return has(slot) ? values[slot] : fallback; }
+    // X, Y, Z, A or B.
+    bool hasAxisWord() const { return (present & 0x1Fu) != 0; }
 };
 
 double distance3(const Vec3 &a, const Vec3 &b)
@@ -104,30 +100,30 @@ LineWords applyWords(std::span<const Word> words, EstimatorState &state)
     LineWords w;
     for (const Word &word : words) {
         if (const int axis = rvsvgcore::axisIndexOf(word.letter); axis >= 0) {
-            w.axis[axis] = word.value;
+            w.set(static_cast<LineWords::Slot>(axis), word.value);
             continue;
         }
         switch (word.letter) {
         case 'F':
-            w.f = word.value;
+            w.set(LineWords::F, word.value);
             break;
         case 'I':
-            w.i = word.value;
+            w.set(LineWords::I, word.value);
             break;
         case 'J':
-            w.j = word.value;
+            w.set(LineWords::J, word.value);
             break;
         case 'K':
-            w.k = word.value;
+            w.set(LineWords::K, word.value);
             break;
         case 'R':
-            w.r = word.value;
+            w.set(LineWords::R, word.value);
             break;
         case 'L':
-            w.l = word.value;
+            w.set(LineWords::L, word.value);
             break;
         case 'P':
-            w.p = word.value;
+            w.set(LineWords::P, word.value);
             break;
         case 'G':
             applyGCode(word.value, w, state);
@@ -150,28 +146,28 @@ LineWords applyWords(std::span<const Word> words, EstimatorState &state)
 // G10 L2 Pn: the axis words set work offset n.
 bool setsWorkOffset(const LineWords &w)
 {
-    return w.g10 && w.l && std::trunc(*w.l) == 2.0 && w.p;
+    return w.g10 && w.has(LineWords::L) && std::trunc(w.values[LineWords::L]) == 2.0 && w.has(LineWords::P);
 }
 
 void setWorkOffset(const LineWords &w, EstimatorState &state)
 {
-    const double p = std::trunc(*w.p);
+    const double p = std::trunc(w.values[LineWords::P]);
     if (p < 1.0 || p > EstimatorState::kWorkOffsets)
         return;
     Vec3 &offset = state.workOffsets[static_cast<std::size_t>(p) - 1];
-    offset.x = w.axis[0].value_or(offset.x);
-    offset.y = w.axis[1].value_or(offset.y);
-    offset.z = w.axis[2].value_or(offset.z);
+    offset.x = w.valueOr(LineWords::X, offset.x);
+    offset.y = w.valueOr(LineWords::Y, offset.y);
+    offset.z = w.valueOr(LineWords::Z, offset.z);
 }
 
 // G28.3: the axis words set the position without a move.
 void setPosition(const LineWords &w, EstimatorState &state)
 {
-    state.position.x = w.axis[0].value_or(state.position.x);
-    state.position.y = w.axis[1].value_or(state.position.y);
-    state.position.z = w.axis[2].value_or(state.position.z);
-    state.a = w.axis[3].value_or(state.a);
-    state.b = w.axis[4].value_or(state.b);
+    state.position.x = w.valueOr(LineWords::X, state.position.x);
+    state.position.y = w.valueOr(LineWords::Y, state.position.y);
+    state.position.z = w.valueOr(LineWords::Z, state.position.z);
+    state.a = w.valueOr(LineWords::A, state.a);
+    state.b = w.valueOr(LineWords::B, state.b);
 }
 
 EstimatorMove dwellMove(const LineWords &w, EstimatorState &state)
@@ -181,15 +177,15 @@ EstimatorMove dwellMove(const LineWords &w, EstimatorState &state)
     move.kind = Dwell;
     move.start = move.end = state.position;
     // A negative pause is no pause: it must not take time off the program.
-    move.dwell = std::max(0.0, w.p.value_or(0.0));
+    move.dwell = std::max(0.0, w.valueOr(LineWords::P, 0.0));
     move.accelOverride = state.accelOverride;
     return move;
 }
 
 // Comments announcing accelerations take effect as they are read.
-Words lexLine(std::string_view line, GCodeTimeEstimator &estimator)
+void lexLine(std::string_view line, GCodeTimeEstimator &estimator, std::vector<Word> &words)
 {
-    Words words;
+    words.clear();
     rvsvgcore::GCodeLexer lexer(line, kEstimatorRules);
     for (rvsvgcore::GCodeToken token = lexer.next(); token.kind != rvsvgcore::GCodeToken::End;
          token = lexer.next()) {
@@ -197,10 +193,9 @@ Words lexLine(std::string_view line, GCodeTimeEstimator &estimator)
             break;
         if (token.kind == rvsvgcore::GCodeToken::Comment && token.text.find('A') != std::string_view::npos)
             estimator.readAccelComment(token.text);
-        else if (token.kind == rvsvgcore::GCodeToken::Word && words.count < kMaxWords)
-            words.word[words.count++] = {token.letter, token.value};
+        else if (token.kind == rvsvgcore::GCodeToken::Word && words.size() < kMaxWords)
+            words.push_back({token.letter, token.value});
     }
-    return words;
 }
 
 EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
@@ -212,36 +207,33 @@ EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
     double *const targets[5] = {&target.x, &target.y, &target.z, &a, &b};
     if (!state.absolute) {
         for (int axis = 0; axis < 5; ++axis)
-            *targets[axis] += w.axis[axis].value_or(0.0);
+            *targets[axis] += w.valueOr(static_cast<LineWords::Slot>(axis), 0.0);
     } else {
         const Vec3 &offset = state.workOffsets[static_cast<std::size_t>(state.workOffsetIndex)];
         const double offsets[5] = {offset.x, offset.y, offset.z, 0.0, 0.0};
         for (int axis = 0; axis < 5; ++axis) {
-            if (w.axis[axis])
-                *targets[axis] = *w.axis[axis] + (w.machineCoordinates ? 0.0 : offsets[axis]);
+            if (w.has(static_cast<LineWords::Slot>(axis)))
+                *targets[axis] = w.values[axis] + (w.machineCoordinates ? 0.0 : offsets[axis]);
         }
     }
 
-    EstimatorMove move;
-    move.kind = static_cast<MoveKind>(motion);
-    move.start = start;
-    move.end = target;
-    move.accelOverride = state.accelOverride;
-    move.length = distance3(start, target);
-    if (motion != Rapid)
-        move.feed = state.feed;
+    double length = distance3(start, target);
+    double radius = 0.0;
     const bool arc = motion == ClockwiseArc || motion == CounterClockwiseArc;
     const double dz = target.z - start.z;
-    if (arc && w.r) {
-        move.length = GCodeTimeEstimator::arcLengthFromRadius(start, target, *w.r);
-        move.radius = std::fabs(*w.r);
-    } else if (arc && (w.i || w.j || w.k)) {
-        const double i = w.i.value_or(0.0);
-        const double j = w.j.value_or(0.0);
-        const double k = w.k.value_or(0.0);
-        move.radius = std::sqrt(i * i + j * j + k * k);
-        move.length = GCodeTimeEstimator::arcLengthFromCenter(start, target, i, j, motion == ClockwiseArc);
+    if (arc && w.has(LineWords::R)) {
+        length = GCodeTimeEstimator::arcLengthFromRadius(start, target, w.values[LineWords::R]);
+        radius = std::fabs(w.values[LineWords::R]);
+    } else if (arc && (w.has(LineWords::I) || w.has(LineWords::J) || w.has(LineWords::K))) {
+        const double i = w.valueOr(LineWords::I, 0.0);
+        const double j = w.valueOr(LineWords::J, 0.0);
+        const double k = w.valueOr(LineWords::K, 0.0);
+        radius = std::sqrt(i * i + j * j + k * k);
+        length = GCodeTimeEstimator::arcLengthFromCenter(start, target, i, j, motion == ClockwiseArc);
     }
+    // Made whole at once: every line passes here.
+    const EstimatorMove move {static_cast<MoveKind>(motion), start, target,
+        motion != Rapid ? state.feed : 0.0, length, radius, 0.0, state.accelOverride};
 
     const double da = a - state.a;
     const double db = b - state.b;
@@ -325,8 +317,8 @@ void GCodeTimeEstimator::readAccelComment(std::string_view comment)
 
 std::optional<EstimatorMove> GCodeTimeEstimator::parseLine(std::string_view line)
 {
-    const Words words = lexLine(line, *this);
-    return interpretWords(std::span<const Word>(words.word.data(), words.count));
+    lexLine(line, *this, m_lineWords);
+    return interpretWords(m_lineWords);
 }
 
 std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const Word> words)
@@ -344,8 +336,8 @@ std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const 
     }
     if (w.dwell)
         return dwellMove(w, m_state);
-    if (w.f)
-        m_state.feed = *w.f;
+    if (w.has(LineWords::F))
+        m_state.feed = w.values[LineWords::F];
     const int motion = w.motionCode >= 0 ? w.motionCode : m_state.motionMode;
     if (motion < 0 || !w.hasAxisWord())
         return std::nullopt;

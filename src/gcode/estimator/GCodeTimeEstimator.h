@@ -144,6 +144,8 @@ private:
 
     MachineProfile m_profile;
     std::string m_sectionMarker;
+    // The words of the line being read, kept from line to line.
+    std::vector<Word> m_lineWords;
     std::size_t m_windowMoves;
     EstimatorState m_state;
     std::vector<EstimatorMove> m_moves;

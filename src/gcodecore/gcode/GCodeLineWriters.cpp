@@ -174,6 +174,15 @@ bool isNear(const CommandPoint &a, const CommandPoint &b, float tolerance)
 std::string writeTravelMove(const CommandPoint &target, bool rapidAllowed, const ToolParams &toolParams,
     const ToolPassConfig &passConfig, const CommandPoint &current)
 {
+    std::string text;
+    appendTravelMove(text, target, rapidAllowed, toolParams, passConfig, current, nullptr);
+    return text;
+}
+
+void appendTravelMove(std::string &out, const CommandPoint &target, bool rapidAllowed,
+    const ToolParams &toolParams, const ToolPassConfig &passConfig, const CommandPoint &current,
+    WrittenLines *record)
+{
     const DrawBounds &bounds = passConfig.drawBounds;
     const float x = clampInto(target.x, bounds.xMin, bounds.xMax);
     const float clampedY = clampInto(target.y, bounds.yMin, bounds.yMax);
@@ -191,21 +200,26 @@ std::string writeTravelMove(const CommandPoint &target, bool rapidAllowed, const
     }
 
     const bool rapid = rapidAllowed && passConfig.rapidMode != 2;
-    std::string text = rapid ? "G0 " : "G1 ";
-    text += gcodeXYWords(passConfig, x, y);
+    if (record)
+        record->beginLine(out);
+    appendMotionCode(out, rapid ? 0 : 1, record);
+    appendCoordinateWord(out, passConfig.xAxisName, 5, x, record);
+    out += ' ';
+    appendCoordinateWord(out, passConfig.yAxisName, 5, y, record);
     if (!rapid) {
-        text += " F";
-        text += gcodeShortest(toolParams.xyFeed);
+        out += ' ';
+        appendShortestWord(out, "F", toolParams.xyFeed, record);
     }
-    text += '\n';
+    out += '\n';
+    if (record)
+        record->endLine(out);
     if (wrapped) {
         // The machine's Y is declared to be the target again, one period on.
-        text += "G92 ";
-        text += passConfig.yAxisName;
-        text += gcodeCoordinate(target.y);
-        text += '\n';
+        out += "G92 ";
+        out += passConfig.yAxisName;
+        out += gcodeCoordinate(target.y);
+        out += '\n';
     }
-    return text;
 }
 
 std::string writePenDown(const ToolParams &toolParams, const ToolPassConfig &passConfig,
@@ -246,39 +260,54 @@ PenUpResult writePenUp(const ToolParams &toolParams, const ToolPassConfig &passC
     return result;
 }
 
-std::optional<std::string> *PenMoves::slot(Texts &texts, const GCodeState &state, bool flag) const
+std::optional<PenMoves::Made> *PenMoves::slot(Texts &texts, const GCodeState &state, bool flag) const
 {
     if (state.workOffset < 0 || state.workOffset >= static_cast<std::int32_t>(texts.size()))
         return nullptr;
     return &texts[static_cast<std::size_t>(state.workOffset)][flag ? 1 : 0];
 }
 
-void PenMoves::appendDown(std::string &out, const GCodeState &state, const Direction &direction)
+void PenMoves::appendMade(std::string &out, const Made &made, WrittenLines *record)
 {
-    std::optional<std::string> *text
+    if (record)
+        record->append(made.record, out.size());
+    out += made.text;
+}
+
+void PenMoves::appendDown(
+    std::string &out, const GCodeState &state, const Direction &direction, WrittenLines *record)
+{
+    std::optional<Made> *made
         = rampsEnabled(m_toolParams, &direction) ? nullptr : slot(m_down, state, state.slowTouchdownPending);
-    if (!text) {
+    if (!made) {
         out += writePenDown(m_toolParams, m_passConfig, state, &direction);
         return;
     }
-    if (!*text)
-        *text = writePenDown(m_toolParams, m_passConfig, state, &direction);
-    out += **text;
+    if (!*made) {
+        std::string text = writePenDown(m_toolParams, m_passConfig, state, &direction);
+        WrittenLines lines = recordPlainLines(text);
+        made->emplace(Made {std::move(text), std::move(lines)});
+    }
+    appendMade(out, **made, record);
 }
 
-CommandPoint PenMoves::appendUp(std::string &out, const GCodeState &state, const Direction &direction)
+CommandPoint PenMoves::appendUp(
+    std::string &out, const GCodeState &state, const Direction &direction, WrittenLines *record)
 {
-    std::optional<std::string> *text
+    std::optional<Made> *made
         = rampsEnabled(m_toolParams, &direction) ? nullptr : slot(m_up, state, state.penDown);
-    if (!text) {
+    if (!made) {
         const PenUpResult up = writePenUp(m_toolParams, m_passConfig, state, &direction);
         out += up.text;
         return up.position;
     }
     // Without a lead-out the pen stays where it is.
-    if (!*text)
-        *text = writePenUp(m_toolParams, m_passConfig, state, &direction).text;
-    out += **text;
+    if (!*made) {
+        std::string text = writePenUp(m_toolParams, m_passConfig, state, &direction).text;
+        WrittenLines lines = recordPlainLines(text);
+        made->emplace(Made {std::move(text), std::move(lines)});
+    }
+    appendMade(out, **made, record);
     return state.position;
 }
 
@@ -394,19 +423,25 @@ std::string writeCommandMove(const MetaCommand &command, bool forward, bool with
     std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid)
 {
     std::string text;
-    appendCommandMove(text, command, forward, withFeed, xAxisName, yAxisName, feed, rapidMode, rapid);
+    appendCommandMove(
+        text, command, forward, withFeed, xAxisName, yAxisName, feed, rapidMode, rapid, nullptr);
     return text;
 }
 
 void appendCommandMove(std::string &out, const MetaCommand &command, bool forward, bool withFeed,
-    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid)
+    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid,
+    WrittenLines *record)
 {
-    command.appendGCode(out, forward, rapid, xAxisName, yAxisName, rapidMode);
+    if (record)
+        record->beginLine(out);
+    command.appendGCode(out, forward, rapid, xAxisName, yAxisName, rapidMode, record);
     if (withFeed) {
-        out += " F";
-        rv::base::appendGeneral(out, 6, feed);
+        out += ' ';
+        appendShortestWord(out, "F", feed, record);
     }
     out += '\n';
+    if (record)
+        record->endLine(out);
 }
 
 }  // namespace rvsvgcore

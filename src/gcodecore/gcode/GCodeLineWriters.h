@@ -7,6 +7,7 @@
 
 #include "gcodecore/gcode/MotionCommands.h"
 #include "gcodecore/gcode/ToolParams.h"
+#include "gcodecore/gcode/WrittenLines.h"
 #include "gcodecore/gcode/ZMovePlanner.h"
 #include "gcodecore/paths/MachineTransform.h"
 
@@ -96,6 +97,10 @@ struct PenUpResult
 // wrap-around on the Y axis.
 std::string writeTravelMove(const CommandPoint &target, bool rapidAllowed, const ToolParams &toolParams,
     const ToolPassConfig &passConfig, const CommandPoint &current);
+// The same appended to `out`, the travel line recorded in `record` when given.
+void appendTravelMove(std::string &out, const CommandPoint &target, bool rapidAllowed,
+    const ToolParams &toolParams, const ToolPassConfig &passConfig, const CommandPoint &current,
+    WrittenLines *record);
 
 // Lowers the pen at the state's position; direction (may be null) is where the stroke leaves.
 std::string writePenDown(const ToolParams &toolParams, const ToolPassConfig &passConfig,
@@ -118,16 +123,25 @@ public:
         , m_passConfig(passConfig)
     { }
 
-    // writePenDown's text, appended.
-    void appendDown(std::string &out, const GCodeState &state, const Direction &direction);
+    // writePenDown's text, appended; its plain lines go to `record` when given.
+    void appendDown(
+        std::string &out, const GCodeState &state, const Direction &direction, WrittenLines *record);
     // writePenUp's text, appended; returns where the pen ends up.
-    CommandPoint appendUp(std::string &out, const GCodeState &state, const Direction &direction);
+    CommandPoint appendUp(
+        std::string &out, const GCodeState &state, const Direction &direction, WrittenLines *record);
 
 private:
+    // A pen move's text with the record of its plain lines, made once.
+    struct Made
+    {
+        std::string text;
+        WrittenLines record;
+    };
     // Per work offset (0 to 3) and flag (slow touchdown for a pen-down, pen
     // down for a pen-up); empty until made.
-    using Texts = std::array<std::array<std::optional<std::string>, 2>, 4>;
-    std::optional<std::string> *slot(Texts &texts, const GCodeState &state, bool flag) const;
+    using Texts = std::array<std::array<std::optional<Made>, 2>, 4>;
+    std::optional<Made> *slot(Texts &texts, const GCodeState &state, bool flag) const;
+    static void appendMade(std::string &out, const Made &made, WrittenLines *record);
 
     const ToolParams &m_toolParams;
     const ToolPassConfig &m_passConfig;
@@ -163,9 +177,10 @@ bool insideDrawBounds(const CommandPoint &point, const ToolPassConfig &passConfi
 
 std::string writeCommandMove(const MetaCommand &command, bool forward, bool withFeed,
     std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid);
-// The same line appended to `out`.
+// The same line appended to `out`, and recorded in `record` when given.
 void appendCommandMove(std::string &out, const MetaCommand &command, bool forward, bool withFeed,
-    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid);
+    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid,
+    WrittenLines *record);
 
 // A coordinate or Z value: up to 5 decimals, near-zero written "0".
 std::string gcodeCoordinate(double value);

@@ -1,6 +1,7 @@
 #include "gcodecore/gcode/MotionCommands.h"
 
 #include "gcodecore/GCodeNumbers.h"
+#include "gcodecore/gcode/WrittenLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +16,12 @@ constexpr float kMinDirectionLength = 0.0001f;
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831855f;
 
-void appendAxisWords(
-    std::string &out, const CommandPoint &target, std::string_view xAxisName, std::string_view yAxisName)
+void appendAxisWords(std::string &out, const CommandPoint &target, std::string_view xAxisName,
+    std::string_view yAxisName, WrittenLines *record)
 {
-    out.append(xAxisName);
-    appendCoordinate(out, kCoordinatePrecision, target.x);
+    appendCoordinateWord(out, xAxisName, kCoordinatePrecision, target.x, record);
     out += ' ';
-    out.append(yAxisName);
-    appendCoordinate(out, kCoordinatePrecision, target.y);
+    appendCoordinateWord(out, yAxisName, kCoordinatePrecision, target.y, record);
 }
 
 float floatDistance(const CommandPoint &a, const CommandPoint &b)
@@ -66,7 +65,7 @@ std::string MetaCommand::toGCode(
     bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName, int rapidMode) const
 {
     std::string text;
-    appendGCode(text, forward, rapid, xAxisName, yAxisName, rapidMode);
+    appendGCode(text, forward, rapid, xAxisName, yAxisName, rapidMode, nullptr);
     return text;
 }
 
@@ -115,10 +114,10 @@ float LineCommand::length() const
 }
 
 void LineCommand::appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
-    std::string_view yAxisName, int rapidMode) const
+    std::string_view yAxisName, int rapidMode, WrittenLines *record) const
 {
-    out += rapid && rapidMode != 2 ? "G0 " : "G1 ";
-    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName);
+    appendMotionCode(out, rapid && rapidMode != 2 ? 0 : 1, record);
+    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName, record);
 }
 
 CommandList LineCommand::split(float maxLength) const
@@ -206,14 +205,14 @@ float ArcCommand::length() const
     return chord * (1.0f + ratio * ratio * ratio / 12.0f);
 }
 
-void ArcCommand::appendGCode(
-    std::string &out, bool forward, bool, std::string_view xAxisName, std::string_view yAxisName, int) const
+void ArcCommand::appendGCode(std::string &out, bool forward, bool, std::string_view xAxisName,
+    std::string_view yAxisName, int, WrittenLines *record) const
 {
     // Drawn backwards, the arc turns the other way.
-    out += clockwise == forward ? "G2 " : "G3 ";
-    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName);
-    out += " R";
-    appendCoordinate(out, kRadiusPrecision, std::fabs(radius));
+    appendMotionCode(out, clockwise == forward ? 2 : 3, record);
+    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName, record);
+    out += ' ';
+    appendCoordinateWord(out, "R", kRadiusPrecision, std::fabs(radius), record);
 }
 
 CommandList ArcCommand::split(float) const

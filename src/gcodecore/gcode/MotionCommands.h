@@ -14,6 +14,7 @@
 namespace rvsvgcore {
 
 class MetaCommand;
+class WrittenLines;
 using CommandList = std::vector<std::shared_ptr<MetaCommand>>;
 
 // A unit vector of travel, or (0, 0).
@@ -48,8 +49,9 @@ public:
     std::string toGCode(bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName,
         int rapidMode) const;
     // The same text appended to `out`: a program's many moves go straight into its text.
+    // The words go to `record` too, when given, in the line the caller began there.
     virtual void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
-        std::string_view yAxisName, int rapidMode) const = 0;
+        std::string_view yAxisName, int rapidMode, WrittenLines *record) const = 0;
     virtual CommandList split(float maxLength) const = 0;
     virtual void translate(float dx, float dy);
     // Travel direction in the command's own direction, or (0, 0).
@@ -74,7 +76,7 @@ public:
     CommandPoint pointAlong(bool fromStart, float fraction) const override;
     float length() const override;
     void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
-        std::string_view yAxisName, int rapidMode) const override;
+        std::string_view yAxisName, int rapidMode, WrittenLines *record) const override;
     // Pieces of maxLength (the last one shorter) covering the line; empty for a non-positive limit.
     CommandList split(float maxLength) const override;
     Direction direction(bool atEnd) const override;
@@ -90,7 +92,7 @@ public:
     CommandPoint pointAlong(bool fromStart, float fraction) const override;
     float length() const override;
     void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
-        std::string_view yAxisName, int rapidMode) const override;
+        std::string_view yAxisName, int rapidMode, WrittenLines *record) const override;
     // Arcs are never cut: one copy.
     CommandList split(float maxLength) const override;
     void translate(float dx, float dy) override;

@@ -19,18 +19,21 @@ bool dueEvery(std::uint32_t counter, std::int32_t interval)
 }
 
 // Writes subpaths' commands on the running state, appending to one block:
-// a whole pass writes into a single text instead of one per stroke.
+// a whole pass writes into a single text instead of one per stroke. The
+// moves go to `record` as values too, when given.
 class SubpathWriter
 {
 public:
     SubpathWriter(const ToolParams &toolParams, const ToolPassConfig &passConfig,
-        const RefillPlan &refillPlan, float tolerance, GCodeState &state, GCodeBlock &block)
+        const RefillPlan &refillPlan, float tolerance, GCodeState &state, GCodeBlock &block,
+        WrittenLines *record)
         : m_toolParams(toolParams)
         , m_passConfig(passConfig)
         , m_plan(refillPlan)
         , m_tolerance(tolerance)
         , m_state(state)
         , m_block(block)
+        , m_record(record)
     { }
 
     void write(const CommandList &commands)
@@ -150,7 +153,8 @@ private:
     void drawTo(const MetaCommand &command, const CommandPoint &point)
     {
         if (command.kind != MetaCommand::kArc) {
-            m_block.text += writeTravelMove(point, false, m_toolParams, m_passConfig, m_state.position);
+            appendTravelMove(
+                m_block.text, point, false, m_toolParams, m_passConfig, m_state.position, m_record);
             return;
         }
         const auto &arc = static_cast<const ArcCommand &>(command);
@@ -161,7 +165,7 @@ private:
     void drawLine(const MetaCommand &command, bool withFeed)
     {
         appendCommandMove(m_block.text, command, true, withFeed, m_passConfig.xAxisName,
-            m_passConfig.yAxisName, m_toolParams.xyFeed, m_passConfig.rapidMode, false);
+            m_passConfig.yAxisName, m_toolParams.xyFeed, m_passConfig.rapidMode, false, m_record);
     }
 
     void addDrawn(float length)
@@ -172,21 +176,21 @@ private:
 
     void lift(Direction direction)
     {
-        m_state.position = m_penMoves.appendUp(m_block.text, m_state, direction);
+        m_state.position = m_penMoves.appendUp(m_block.text, m_state, direction, m_record);
         m_state.penDown = false;
         m_state.slowTouchdownPending = false;
     }
 
     void lower(Direction direction)
     {
-        m_penMoves.appendDown(m_block.text, m_state, direction);
+        m_penMoves.appendDown(m_block.text, m_state, direction, m_record);
         m_state.penDown = true;
         m_state.slowTouchdownPending = false;
     }
 
     void travel(const CommandPoint &target)
     {
-        m_block.text += writeTravelMove(target, true, m_toolParams, m_passConfig, m_state.position);
+        appendTravelMove(m_block.text, target, true, m_toolParams, m_passConfig, m_state.position, m_record);
     }
 
     const ToolParams &m_toolParams;
@@ -195,6 +199,7 @@ private:
     float m_tolerance;
     GCodeState &m_state;
     GCodeBlock &m_block;
+    WrittenLines *m_record;
     PenMoves m_penMoves {m_toolParams, m_passConfig};
 };
 
@@ -210,7 +215,7 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
     const std::uint32_t refillsBefore = state.refillCount;
     CancelPoll cancelled(cancel);
     GCodeBlock written;
-    SubpathWriter writer(toolParams, passConfig, refillPlan, tolerance, state, written);
+    SubpathWriter writer(toolParams, passConfig, refillPlan, tolerance, state, written, &result.lines);
     forEachSubpath(
         group,
         [&](WorkingSubpath &&subpath) {
@@ -225,7 +230,7 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
             ++result.subpathCount;
             writer.write(commands);
             if (handOver && written.text.size() >= kPassPieceBytes)
-                handOver(written.text);
+                handOver(written.text, result.lines);
             return true;
         },
         tolerance);
@@ -241,7 +246,7 @@ GCodeBlock writeSubpathGCode(const CommandList &commands, int, const ToolParams 
 {
     GCodeBlock block;
     if (!commands.empty())
-        SubpathWriter(toolParams, passConfig, refillPlan, tolerance, state, block).write(commands);
+        SubpathWriter(toolParams, passConfig, refillPlan, tolerance, state, block, nullptr).write(commands);
     return block;
 }
 

@@ -7,6 +7,7 @@
 #include "gcodecore/gcode/CommandBuilder.h"
 #include "gcodecore/gcode/GCodeBlocks.h"
 #include "gcodecore/gcode/GCodeLineWriters.h"
+#include "gcodecore/gcode/WrittenLines.h"
 #include "gcodecore/paths/ExtractionResult.h"
 
 #include <cstddef>
@@ -37,6 +38,7 @@ struct RefillPlan
 struct ToolPassResult
 {
     std::string text;  // what was not handed over on the way
+    WrittenLines lines;  // the moves of `text` as values
     bool outOfBounds = false;  // a refill's palette visit left the travel area
     double drawnLength = 0.0;  // mm drawn in this pass
     std::int32_t subpathCount = 0;  // subpaths that produced at least one command
@@ -46,9 +48,9 @@ struct ToolPassResult
 // Long straight moves are cut to this length when the user asks for it.
 constexpr float kLongMoveLimit = 12.7f;
 
-// Takes the pass's text written so far (whole strokes) and leaves the string
-// empty, its buffer free to be swapped for another.
-using PassTextSink = std::function<void(std::string &text)>;
+// Takes the pass's text written so far (whole strokes) with the record of its
+// moves and leaves both empty, their buffers free to be swapped for others.
+using PassTextSink = std::function<void(std::string &text, WrittenLines &lines)>;
 
 // A pass's text goes to `handOver` in pieces of about this size as it is written.
 constexpr std::size_t kPassPieceBytes = 128 * 1024;
