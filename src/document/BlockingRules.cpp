@@ -25,19 +25,20 @@ BlockingRules::BlockingRules(const FontSelection &fonts, const MergeRows &merge,
 BlockingRules::Block BlockingRules::current() const
 {
     if (m_fonts.unavailable())
-        return {Font, fontMessage()};
+        return {DocumentKinds::Font, fontMessage()};
     if (m_ties.flowCutShort())
-        return {PageLimit, tr("Text layout error: each document is limited to %1 pages").arg(m_flowPageCap)};
+        return {DocumentKinds::PageLimit,
+            tr("Text layout error: each document is limited to %1 pages").arg(m_flowPageCap)};
     const LatchedError latched = m_ties.latchedError();
     if (!latched.message.isEmpty())
-        return {latched.isSignature ? Signature : MergeData, latched.message};
+        return {latched.isSignature ? DocumentKinds::Signature : DocumentKinds::MergeData, latched.message};
     if (m_merge.rangeFatal())
-        return {MergeData, mergeMessage()};
+        return {DocumentKinds::MergeData, mergeMessage()};
     const MergePreflightFacts &facts = m_merge.facts();
     if (facts.hasRun && facts.signatureBlocked)
-        return {Signature, firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
+        return {DocumentKinds::Signature, firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
     if (latched.stored)
-        return {latched.isSignature ? Signature : MergeData, QString()};
+        return {latched.isSignature ? DocumentKinds::Signature : DocumentKinds::MergeData, QString()};
     return {};
 }
 
@@ -48,13 +49,13 @@ QString BlockingRules::fontMessage() const
         return {};
     QString prefix;
     switch (font->origin) {
-    case FontSelection::UnavailableFont::Selection:
+    case DocumentKinds::Selection:
         prefix = tr("Font not available: ");
         break;
-    case FontSelection::UnavailableFont::Project:
+    case DocumentKinds::Project:
         prefix = tr("Project font not available: ");
         break;
-    case FontSelection::UnavailableFont::Request:
+    case DocumentKinds::Request:
         prefix = tr("Requested font not installed: ");
         break;
     default:

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "document/DocumentKinds.h"
+
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -22,11 +24,9 @@ class BlockingRules
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    // The values the controller's BlockingKind shows to QML.
-    enum Kind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
     struct Block
     {
-        Kind kind = None;
+        DocumentKinds::BlockingKind kind = DocumentKinds::None;
         QString message;
     };
 

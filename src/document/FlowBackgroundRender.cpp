@@ -173,10 +173,11 @@ bool FlowBackgroundRender::step()
     }
     detachActivePage();
     int cell = m_matrix.documents()[std::size_t(doc)].firstCell + page;
-    const FlowCellState state = discovery ? FlowCellState::NeverRendered : m_matrix.cellRenderState(cell);
+    const DocumentKinds::CellRenderState state
+        = discovery ? DocumentKinds::CellRenderState::NeverRendered : m_matrix.cellRenderState(cell);
     m_matrix.setRenderingCell(cell);
     emit cellRenderStateChanged(cell);
-    if (!discovery && state == FlowCellState::Stale) {
+    if (!discovery && state == DocumentKinds::CellRenderState::Stale) {
         repaginateDocument(doc);
     } else if (discovery) {
         m_pagination.renderDocumentPages(doc, page, page);
@@ -498,7 +499,8 @@ bool FlowBackgroundRender::completeForGenerate()
             const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(g)];
             bool stale = false;
             for (int p = 0; p < entry.pageCount && !stale; ++p)
-                stale = m_matrix.cellRenderState(entry.firstCell + p) == FlowCellState::Stale;
+                stale
+                    = m_matrix.cellRenderState(entry.firstCell + p) == DocumentKinds::CellRenderState::Stale;
             if (stale) {
                 repaginateDocument(g);
                 settle();
@@ -508,9 +510,10 @@ bool FlowBackgroundRender::completeForGenerate()
                 }
             }
             for (int p = 0; p < m_matrix.documents()[std::size_t(g)].pageCount && result; ++p) {
-                const FlowCellState state
+                const DocumentKinds::CellRenderState state
                     = m_matrix.cellRenderState(m_matrix.documents()[std::size_t(g)].firstCell + p);
-                if (state == FlowCellState::NeverRendered || state == FlowCellState::RenderError)
+                if (state == DocumentKinds::CellRenderState::NeverRendered
+                    || state == DocumentKinds::CellRenderState::RenderError)
                     result = rerenderKeepingState(g, p);
             }
             if (!result)

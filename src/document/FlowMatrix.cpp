@@ -161,7 +161,7 @@ int FlowMatrix::renderedPageCount() const
         return 0;
     int fresh = 0;
     for (int cell = 0; cell < m_ties.fileCount(); ++cell)
-        fresh += cellRenderState(cell) == FlowCellState::Fresh;
+        fresh += cellRenderState(cell) == DocumentKinds::CellRenderState::Fresh;
     return fresh;
 }
 
@@ -268,17 +268,17 @@ void FlowMatrix::refreshTotalPageEstimate()
 
 // ---- Render state of a cell ----
 
-FlowCellState FlowMatrix::cellRenderState(int cell) const
+DocumentKinds::CellRenderState FlowMatrix::cellRenderState(int cell) const
 {
     if (!m_ties.inFlowMode() || cell < 0 || cell >= m_ties.fileCount() || m_documents.empty())
-        return FlowCellState::NeverRendered;
+        return DocumentKinds::CellRenderState::NeverRendered;
     if (cell == m_renderingCell)
-        return FlowCellState::Rendering;
+        return DocumentKinds::CellRenderState::Rendering;
     if (m_renderErrorCells.contains(cell))
-        return FlowCellState::RenderError;
+        return DocumentKinds::CellRenderState::RenderError;
     const PageSnapshot *page = m_ties.pageAt(cell);
     if (!page || (page->state == PageSnapshot::Empty && page->cacheFilePath.isEmpty()))
-        return FlowCellState::NeverRendered;
+        return DocumentKinds::CellRenderState::NeverRendered;
 
     QByteArray digest = page->contentDigest;
     QByteArray csv = page->csvHash;
@@ -290,13 +290,13 @@ FlowCellState FlowMatrix::cellRenderState(int cell) const
             csv = name.csvHash;
         }
     } else if (page->state != PageSnapshot::Active || page->contentDigest.isEmpty()) {
-        return FlowCellState::Stale;
+        return DocumentKinds::CellRenderState::Stale;
     }
     const int doc = docIndexForCell(cell);
     const bool seedCurrent
         = doc < 0 || page->seedValidationToken == m_documents[std::size_t(doc)].rerollToken;
     const bool fresh = digest == m_ties.contentDigest(page->docId) && csv == m_ties.csvHash() && seedCurrent;
-    return fresh ? FlowCellState::Fresh : FlowCellState::Stale;
+    return fresh ? DocumentKinds::CellRenderState::Fresh : DocumentKinds::CellRenderState::Stale;
 }
 
 // ---- Navigation ----
@@ -493,8 +493,9 @@ bool FlowMatrix::findBackgroundWork(int &doc, int &page, bool &discovery) const
                 break;
             if (cell == activeCell)
                 continue;
-            const FlowCellState state = cellRenderState(cell);
-            if (state == FlowCellState::NeverRendered || state == FlowCellState::Stale) {
+            const DocumentKinds::CellRenderState state = cellRenderState(cell);
+            if (state == DocumentKinds::CellRenderState::NeverRendered
+                || state == DocumentKinds::CellRenderState::Stale) {
                 doc = candidate;
                 page = p;
                 discovery = false;

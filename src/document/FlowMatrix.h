@@ -9,20 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "document/DocumentKinds.h"
 #include "document/FlowDocument.h"
 
 namespace rv::document {
 
 struct PageSnapshot;
-
-// The render state of a cell as the interface draws it.
-enum class FlowCellState : std::int32_t {
-    NeverRendered = 0,
-    Rendering = 1,
-    Fresh = 2,
-    Stale = 3,
-    RenderError = 4,
-};
 
 // The page matrix of the flow modes: documents by pages over the flat page
 // list of the controller, the positions and estimates the interface shows,
@@ -84,7 +76,7 @@ public:
     const std::set<int> &renderErrorCells() const { return m_renderErrorCells; }
     int renderingCell() const { return m_renderingCell; }
     void setRenderingCell(int cell) { m_renderingCell = cell; }
-    FlowCellState cellRenderState(int cell) const;
+    DocumentKinds::CellRenderState cellRenderState(int cell) const;
 
     // ---- What the interface shows ----
     int currentDocNumber() const;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "document/DocumentKinds.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 
@@ -19,9 +20,9 @@ bool GenerationGuard::admit()
         return true;
     const int documentText = active->documentText;
 
-    if (documentText == kTextDocument && !active->resolved && m_ties.flowed())
+    if (documentText == DocumentKinds::TextDocument && !active->resolved && m_ties.flowed())
         return admitFlowCell(index);
-    if (documentText == kTextDocument && !active->resolved) {
+    if (documentText == DocumentKinds::TextDocument && !active->resolved) {
         // The page is drawn again as it will be generated: resolved.
         m_ties.rerenderPageInPlace(index);
         if (const PageSnapshot *page = m_ties.pageAt(index); page && page->resolved)
@@ -46,7 +47,7 @@ bool GenerationGuard::admit()
         m_ties.blockingErrorChanged();
         return false;
     }
-    if (documentText == kSvgWithText && m_ties.previewShowsUnmergedText()) {
+    if (documentText == DocumentKinds::SvgWithText && m_ties.previewShowsUnmergedText()) {
         // The view shows unmerged text: generation takes the merged page, and
         // the view is restored afterwards.
         m_state.mergeForGeneration = true;

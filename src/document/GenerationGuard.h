@@ -23,10 +23,6 @@ class GenerationGuard
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    // The page kinds of the controller's DocumentTextKind the guard tells apart.
-    static constexpr std::int32_t kSvgWithText = 1;
-    static constexpr std::int32_t kTextDocument = 2;
-
     struct State
     {
         bool mergeErrorStored = false;

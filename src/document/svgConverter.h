@@ -373,7 +373,13 @@ private:
 
     // ==== G-code generation entry, blocking errors and output naming ====
 public:
-    enum BlockingKind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
+    enum BlockingKind : int {
+        None = DocumentKinds::None,
+        PageLimit = DocumentKinds::PageLimit,
+        MergeData = DocumentKinds::MergeData,
+        Signature = DocumentKinds::Signature,
+        Font = DocumentKinds::Font,
+    };
     Q_ENUM(BlockingKind)
     // The latch of merge and preparation failures that refuses a generation,
     // kept by the generation guard.
@@ -542,7 +548,7 @@ public:
     Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
 
 public:
-    // The text kinds as QML names them.
+    // The kinds QML names, spelled from the document kinds.
     enum class DocumentText : std::int32_t {
         None = DocumentKinds::NoText,
         SVGWithText = DocumentKinds::SvgWithText,
@@ -550,11 +556,11 @@ public:
     };
     Q_ENUM(DocumentText)
     enum class CellRenderState : std::int32_t {
-        NeverRendered = 0,
-        Rendering = 1,
-        Fresh = 2,
-        Stale = 3,
-        RenderError = 4,
+        NeverRendered = std::int32_t(DocumentKinds::CellRenderState::NeverRendered),
+        Rendering = std::int32_t(DocumentKinds::CellRenderState::Rendering),
+        Fresh = std::int32_t(DocumentKinds::CellRenderState::Fresh),
+        Stale = std::int32_t(DocumentKinds::CellRenderState::Stale),
+        RenderError = std::int32_t(DocumentKinds::CellRenderState::RenderError),
     };
     Q_ENUM(CellRenderState)
 
@@ -726,8 +732,12 @@ signals:
 
     // ==== Font selection: kept by the font selection ====
 public:
-    // The numbers of FontSelection::UnavailableFont::Origin, as QML and projects pass them.
-    enum FontSelectionOrigin : int { Selection = 0, Project = 1, Request = 2 };
+    // As QML and projects pass them.
+    enum FontSelectionOrigin : int {
+        Selection = DocumentKinds::Selection,
+        Project = DocumentKinds::Project,
+        Request = DocumentKinds::Request,
+    };
     Q_ENUM(FontSelectionOrigin)
     FontSelection &fonts();
 

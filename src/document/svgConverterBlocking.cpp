@@ -11,12 +11,6 @@
 
 namespace rv::document {
 
-static_assert(int(svgConverter::None) == BlockingRules::None
-    && int(svgConverter::PageLimit) == BlockingRules::PageLimit
-    && int(svgConverter::MergeData) == BlockingRules::MergeData
-    && int(svgConverter::Signature) == BlockingRules::Signature
-    && int(svgConverter::Font) == BlockingRules::Font);
-
 BlockingRules &svgConverter::blockingRules() const
 {
     return *d->blocking;
@@ -34,12 +28,12 @@ QString svgConverter::blockingErrorKind() const
 
 bool svgConverter::blockingErrorIsSignature() const
 {
-    return d->blocking->current().kind == BlockingRules::Signature;
+    return d->blocking->current().kind == DocumentKinds::Signature;
 }
 
 bool svgConverter::canGenerate() const
 {
-    return d->blocking->current().kind == BlockingRules::None;
+    return d->blocking->current().kind == DocumentKinds::None;
 }
 
 QStringList svgConverter::warningMessages() const

@@ -8,12 +8,6 @@
 
 namespace rv::document {
 
-static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
-static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
-static_assert(int(FlowCellState::Fresh) == int(svgConverter::CellRenderState::Fresh));
-static_assert(int(FlowCellState::Stale) == int(svgConverter::CellRenderState::Stale));
-static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderState::RenderError));
-
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
     return std::make_unique<FlowMatrix>(FlowMatrix::Ties {

@@ -37,9 +37,6 @@ std::optional<std::int32_t> parseKey(const QString &key, int grouping)
 
 }  // namespace
 
-static_assert(GenerationGuard::kSvgWithText == svgConverter::SvgWithText
-    && GenerationGuard::kTextDocument == svgConverter::TextDocument);
-
 GenerationGuard &svgConverter::generationGuard() const
 {
     return *d->guard;

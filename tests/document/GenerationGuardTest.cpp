@@ -2,10 +2,12 @@
 // count of what the guard asked for.
 #include <gtest/gtest.h>
 
+#include "document/DocumentKinds.h"
 #include "document/GenerationGuard.h"
 #include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::DocumentKinds;
 using rv::document::GenerationGuard;
 using rv::document::PageSnapshot;
 
@@ -32,7 +34,7 @@ protected:
     {
         guard.clearMergeError();
         guard.setTextContent(0, false);
-        page.documentText = GenerationGuard::kTextDocument;
+        page.documentText = DocumentKinds::TextDocument;
         ASSERT_FALSE(guard.admit());
         ASSERT_TRUE(guard.state().preparationFailed);
     }
@@ -72,7 +74,7 @@ TEST_F(GenerationGuardTest, AFlowedCellShownUnmergedIsRefused)
         if (!c.latched.isEmpty())
             guard.storeMergeError(c.latched, false);
         notified = rerenders = 0;
-        page.documentText = GenerationGuard::kTextDocument;
+        page.documentText = DocumentKinds::TextDocument;
         page.unmergedPreview = c.unmergedPreview;
         flowed = true;
         fromMergeRow = c.fromMergeRow;
@@ -89,7 +91,7 @@ TEST_F(GenerationGuardTest, AFlowedCellShownUnmergedIsRefused)
 TEST_F(GenerationGuardTest, NoActivePageIsNothingToGuard)
 {
     active = -1;
-    page.documentText = GenerationGuard::kTextDocument;
+    page.documentText = DocumentKinds::TextDocument;
     EXPECT_TRUE(guard.admit());
     EXPECT_EQ(rerenders, 0);
     EXPECT_FALSE(guard.state().mergeErrorStored);
@@ -97,7 +99,7 @@ TEST_F(GenerationGuardTest, NoActivePageIsNothingToGuard)
 
 TEST_F(GenerationGuardTest, AnSvgPageShownUnmergedIsDrawnMergedForTheOutput)
 {
-    page.documentText = GenerationGuard::kSvgWithText;
+    page.documentText = DocumentKinds::SvgWithText;
     previewUnmerged = true;
     EXPECT_TRUE(guard.admit());
     EXPECT_EQ(rerenders, 1);

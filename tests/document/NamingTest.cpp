@@ -11,6 +11,7 @@
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
+using rv::document::DocumentKinds;
 using rv::document::FontSelection;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
@@ -52,8 +53,7 @@ TEST_F(NamingTest, TheFirstBlockingMatchWins)
     EXPECT_EQ(converter.blockingErrorKind(), "MergeData");
     EXPECT_EQ(converter.blockingErrorMessage(), "merge failed: CSV has 0 rows");
 
-    converter.fonts().setUnavailable(
-        FontSelection::UnavailableFont {"Brushline", FontSelection::UnavailableFont::Project});
+    converter.fonts().setUnavailable(FontSelection::UnavailableFont {"Brushline", DocumentKinds::Project});
     EXPECT_EQ(converter.blockingErrorKind(), "Font");
     EXPECT_EQ(converter.blockingErrorMessage(), "Project font not available: Brushline");
     EXPECT_FALSE(converter.canGenerate());
