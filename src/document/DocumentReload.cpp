@@ -24,6 +24,7 @@
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
+#include "document/LiveDocument.h"
 #include "document/LoadTransaction.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
@@ -57,12 +58,12 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+DocumentReload::DocumentReload(svgConverter &controller, LiveDocument &live, DocumentPages &pages,
     DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
     DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch,
     MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background)
     : m_controller(controller)
-    , m_live(std::move(live))
+    , m_live(live)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
@@ -550,7 +551,7 @@ void DocumentReload::applyIllustratorRescale(bool available)
 
 void DocumentReload::applyIllustratorRescaleToPages()
 {
-    m_live.requestIllustratorRescale();
+    m_live.setIllustratorRescaleRequested(true);
     m_cache.removeMergeCaches();
     const auto empty = [](PageSnapshot &page) {
         page.releaseLoadedContent();

@@ -129,7 +129,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         RenderedExport::Ties {
             [this] { return d->context.textKind() != NoText; },
             [this] { return d->refreshLastRenderedSvgForExport(); },
-            [this] { return d->image.get(); },
+            [this] { return d->live.image().get(); },
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
@@ -212,7 +212,7 @@ svgConverter::~svgConverter()
     d->layoutHistory.reset();
     if (!d->pages.empty())
         clearDocumentStore();
-    d->image.reset();
+    d->live.releaseImage();
     // The process leaves no source or snapshot files behind.
     d->clearInputFileStore();
     d->snapshotCache.clearStore();
@@ -309,7 +309,7 @@ void svgConverter::clearDocumentStore()
             d->grouping->swapContents(*active->grouping);
         else
             d->grouping->clearContents();
-        d->image.reset();
+        d->live.releaseImage();
     }
     while (!d->pages.empty())
         d->pages.pop_back();
@@ -520,7 +520,7 @@ int svgConverter::groupingInt() const
 
 int svgConverter::stepSize() const
 {
-    return d->stepSize;
+    return d->live.stepSize();
 }
 
 int svgConverter::fileCount() const
@@ -655,27 +655,27 @@ int svgConverter::documentText() const
 
 bool svgConverter::requestIllustratorRescale() const
 {
-    return d->requestIllustratorRescale;
+    return d->live.illustratorRescaleRequested();
 }
 
 int svgConverter::illustratorRescaleState() const
 {
-    return d->illustratorRescaleState;
+    return d->live.illustratorRescaleState();
 }
 
 bool svgConverter::illustratorRescaleOffered() const
 {
-    return d->illustratorRescaleState != 4 && d->illustratorRescaleState != 1;
+    return d->live.illustratorRescaleState() != 4 && d->live.illustratorRescaleState() != 1;
 }
 
 bool svgConverter::illustratorRescaleAvailable() const
 {
-    return d->illustratorRescaleState == 0 || d->illustratorRescaleState == 3;
+    return d->live.illustratorRescaleState() == 0 || d->live.illustratorRescaleState() == 3;
 }
 
 bool svgConverter::illustratorRescaleApplied() const
 {
-    return d->illustratorRescaleState == 4;
+    return d->live.illustratorRescaleState() == 4;
 }
 
 void svgConverter::setBatchLoadInProgress(bool inProgress)
@@ -745,12 +745,12 @@ QString svgConverter::outputFileName() const
 
 void svgConverter::beginFlowModeSettingsApply()
 {
-    d->flowModeSettingsApply = true;
+    d->live.setFlowSettingsApplying(true);
 }
 
 void svgConverter::clearFlowModeSettingsLatch()
 {
-    d->flowModeSettingsApply = false;
+    d->live.setFlowSettingsApplying(false);
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

@@ -39,9 +39,10 @@ bool svgConverter::canGenerate() const
 QStringList svgConverter::warningMessages() const
 {
     // What the last program of this page left out comes first: it is missing from the paper.
-    QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get(), d->marginCutNow);
-    const QString missingGlyphs
-        = GenerationResults::missingGlyphsText(d->generator, d->image.get(), d->textRender->missingGlyphs());
+    QStringList messages
+        = GenerationResults::undrawnTexts(d->generator, d->live.image().get(), d->marginCutNow);
+    const QString missingGlyphs = GenerationResults::missingGlyphsText(
+        d->generator, d->live.image().get(), d->textRender->missingGlyphs());
     if (!missingGlyphs.isEmpty())
         messages << missingGlyphs;
     const bool text = d->documentWarnings.contains(0);
@@ -57,7 +58,7 @@ QStringList svgConverter::warningMessages() const
 
 bool svgConverter::hasPlottableContent() const
 {
-    return d->hasContent
+    return d->live.hasContent()
         && !(d->context.settings() && d->context.settings()->textPreviewMerge() && d->merge->rangeFatal());
 }
 

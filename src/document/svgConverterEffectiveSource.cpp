@@ -63,7 +63,7 @@ void svgConverter::buildTemplates()
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
             [this] { return d->context.sourceKind(); },
-            [this] { return d->illustratorRescaleState; },
+            [this] { return d->live.illustratorRescaleState(); },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
             [this](const QString &docId) { return d->pages.hasNoOriginal(docId); },
@@ -230,7 +230,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         }
         d->context.setTextKind(textKind);
         d->context.setSourceKind(ComposedSource);
-        d->requestIllustratorRescale = false;
+        d->live.setIllustratorRescaleRequested(false);
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
             d->guard->clearMergeError();
@@ -253,8 +253,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->documentKind = ComposedSource;
             page->documentText = d->context.textKind();
             page->textBodyString.clear();
-            page->illustratorRescaleRequested = d->requestIllustratorRescale;
-            page->illustratorScaling = d->illustratorRescaleState;
+            page->illustratorRescaleRequested = d->live.illustratorRescaleRequested();
+            page->illustratorScaling = d->live.illustratorRescaleState();
         }
         d->pageSwitch->markActiveChanged();
         if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())

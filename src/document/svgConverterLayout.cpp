@@ -30,7 +30,7 @@ bool svgConverter::isLayoutBusy() const
 {
     return d->svgReloadInProgress || d->pages.batchLoadInProgress() || d->pages.projectLoadInProgress()
         || d->pages.activationInProgress() || d->pages.renderInProgress() || d->pages.completingAllPages()
-        || d->flowModeSettingsApply;
+        || d->live.flowSettingsApplying();
 }
 
 LayoutState svgConverter::captureState() const
@@ -197,7 +197,7 @@ void svgConverter::Private::relayoutForPaperOrMargins()
 
 void svgConverter::Private::keepArtworkOnPaper()
 {
-    if (!hasContent || context.textKind() == TextDocument)
+    if (!live.hasContent() || context.textKind() == TextDocument)
         return;
     const ArtworkPlacement::Rescue rescue = placement->bringOntoPaper();
     if (rescue == ArtworkPlacement::Rescue::None)

@@ -165,7 +165,7 @@ QVariantMap svgConverter::preflightMerge()
 
 void svgConverter::setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent)
 {
-    d->stepSize = fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage;
+    d->live.setStepSize(fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage);
     emit pageStateChanged();
 }
 

@@ -27,13 +27,9 @@ void svgConverter::buildReload()
         },
         [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
-    d->reload = std::make_unique<DocumentReload>(*this,
-        DocumentReload::LiveDocument {
-            [this] { d->image.reset(); },
-            [this] { d->requestIllustratorRescale = true; },
-        },
-        d->pages, d->context, d->snapshotCache, *d->pageSwitch, d->inputSources, *d->templates, *d->loader,
-        *d->render, *d->mergeBatch, *d->merge, *d->matrix, *d->texts, *d->background);
+    d->reload = std::make_unique<DocumentReload>(*this, d->live, d->pages, d->context, d->snapshotCache,
+        *d->pageSwitch, d->inputSources, *d->templates, *d->loader, *d->render, *d->mergeBatch, *d->merge,
+        *d->matrix, *d->texts, *d->background);
     connect(d->reload.get(), &DocumentReload::loadError, this, &svgConverter::loadError);
     connect(d->reload.get(), &DocumentReload::toast, this, &svgConverter::requestToast);
     connect(d->reload.get(), &DocumentReload::illustratorRescaleOfferedChanged, this,

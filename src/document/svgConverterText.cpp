@@ -92,7 +92,7 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
     if (!fontProblem)
         render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
-        hasContent = false;
+        live.setHasContent(false);
         emit q.contentStateChanged();
     }
     nameOutputs(localPath);
