@@ -288,7 +288,7 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.flowStartWord = page.flowStartWord;
     state.contextId = page.contextId;
     state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
-        ? m_controller.requestIllustratorRescale()
+        ? m_live.illustratorRescaleRequested()
         : page.illustratorRescaleRequested;
     state.keysKnown = m_controller.pageKeysKnown(fileIndex);
     state.colorOrder = page.colorOrder;
@@ -603,9 +603,9 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 
     const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
     // The open must not render the text on its own: the merge below does.
-    m_controller.beginFlowModeSettingsApply();
+    m_live.setFlowSettingsApplying(true);
     const bool opened = m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, seed);
-    m_controller.clearFlowModeSettingsLatch();
+    m_live.setFlowSettingsApplying(false);
     if (!opened)
         return false;
     if (firstRow) {
@@ -664,9 +664,9 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     m_templates.drop(docId);
 
     // The open must not lay out the text on its own: the table is rebuilt below.
-    m_controller.beginFlowModeSettingsApply();
+    m_live.setFlowSettingsApplying(true);
     if (!m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, kept.randSeed)) {
-        m_controller.clearFlowModeSettingsLatch();
+        m_live.setFlowSettingsApplying(false);
         return false;
     }
     m_texts.seedOverrides().clear();
@@ -676,7 +676,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
         m_texts.seedOverrides()[row] = seed;
     for (const auto &[row, seed] : customSeeds)
         m_texts.seedOverrides()[row] = seed;
-    m_controller.clearFlowModeSettingsLatch();
+    m_live.setFlowSettingsApplying(false);
     m_controller.endFlowModeSettingsApply();
     m_render.onRenderOptionsChanged();
 

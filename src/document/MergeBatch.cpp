@@ -64,8 +64,8 @@ std::unique_ptr<PageSnapshot> MergeBatch::emptyPage(std::int32_t row) const
     page->inputFile = m_context.inputFile();
     page->mergeRowNumber = row;
     page->state = PageSnapshot::Empty;
-    page->illustratorRescaleRequested = m_controller.requestIllustratorRescale();
-    page->illustratorScaling = m_controller.illustratorRescaleState();
+    page->illustratorRescaleRequested = m_live.illustratorRescaleRequested();
+    page->illustratorScaling = m_live.illustratorRescaleState();
     return page;
 }
 
@@ -272,14 +272,14 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
         return;
     }
     if (m_pages.mode() != DocumentKinds::MergeBatch) {
-        if (m_controller.stepSize() != step) {
+        if (m_live.stepSize() != step) {
             m_live.setStepSize(step);
             emit pageStateChanged();
         }
         return;
     }
     const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
-    if (int(m_pages.size()) == count && m_controller.stepSize() == step
+    if (int(m_pages.size()) == count && m_live.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
         return;
 
