@@ -3,19 +3,21 @@
 #include <utility>
 
 #include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 
 namespace rv::document {
 
-GenerationGuard::GenerationGuard(Ties ties)
-    : m_ties(std::move(ties))
+GenerationGuard::GenerationGuard(const DocumentPages &pages, Ties ties)
+    : m_pages(pages)
+    , m_ties(std::move(ties))
 { }
 
 bool GenerationGuard::admit()
 {
-    const int index = m_ties.activeIndex();
-    const PageSnapshot *active = m_ties.pageAt(index);
+    const int index = m_pages.activeIndex();
+    const PageSnapshot *active = m_pages.at(index);
     if (!active)
         return true;
     const int documentText = active->documentText;
@@ -25,7 +27,7 @@ bool GenerationGuard::admit()
     if (documentText == DocumentKinds::TextDocument && !active->resolved) {
         // The page is drawn again as it will be generated: resolved.
         m_ties.rerenderPageInPlace(index);
-        if (const PageSnapshot *page = m_ties.pageAt(index); page && page->resolved)
+        if (const PageSnapshot *page = m_pages.at(index); page && page->resolved)
             return true;
         if (m_state.mergeErrorStored) {
             qCWarning(rvsvgcore::logSvg) << "Generation: fatal merge; refusing to"
@@ -61,7 +63,7 @@ bool GenerationGuard::admit()
 bool GenerationGuard::admitFlowCell(int index)
 {
     const bool mergeDocument = m_ties.cellFromMergeRow(index);
-    const PageSnapshot *page = m_ties.pageAt(index);
+    const PageSnapshot *page = m_pages.at(index);
     if (m_state.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
         qCWarning(rvsvgcore::logSvg) << "Generation: flow cell not resolved;"
                                      << "refusing to generate wrong data";

@@ -67,9 +67,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     : QObject(parent)
     , d(std::make_unique<Private>(*this))
 {
-    d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
-        [this] { return d->pages.activeIndex(); },
-        [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
+    d->guard = std::make_unique<GenerationGuard>(d->pages, GenerationGuard::Ties {
         [this] { return d->matrix->hasTable(); },
         [this](int index) {
             const int doc = d->matrix->docIndexForCell(index);

@@ -1,22 +1,31 @@
-// The guard's rules over a fake controller: one page, flowed or not, and a
-// count of what the guard asked for.
+// The guard's rules over one page, flowed or not, with a stand-in for the
+// controller that counts what the guard asked for.
 #include <gtest/gtest.h>
 
 #include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/GenerationGuard.h"
 #include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
 using rv::document::DocumentKinds;
+using rv::document::DocumentPages;
 using rv::document::GenerationGuard;
 using rv::document::PageSnapshot;
 
 class GenerationGuardTest : public testing::Test
 {
 protected:
-    GenerationGuard guard {GenerationGuard::Ties {
-        [this] { return active; },
-        [this](int index) { return index == 0 ? &page : nullptr; },
+    static PageSnapshot &addActivePage(DocumentPages &pages)
+    {
+        pages.push_back(std::make_unique<PageSnapshot>());
+        pages.setActiveIndex(0);
+        return *pages.front();
+    }
+
+    DocumentPages pages;
+    PageSnapshot &page = addActivePage(pages);
+    GenerationGuard guard {pages, GenerationGuard::Ties {
         [this] { return flowed; },
         [this](int) { return fromMergeRow; },
         [this](int) {
@@ -39,8 +48,6 @@ protected:
         ASSERT_TRUE(guard.state().preparationFailed);
     }
 
-    PageSnapshot page;
-    int active = 0;
     bool flowed = false;
     bool fromMergeRow = false;
     bool rerenderResolves = false;
@@ -90,7 +97,7 @@ TEST_F(GenerationGuardTest, AFlowedCellShownUnmergedIsRefused)
 
 TEST_F(GenerationGuardTest, NoActivePageIsNothingToGuard)
 {
-    active = -1;
+    pages.setActiveIndex(-1);
     page.documentText = DocumentKinds::TextDocument;
     EXPECT_TRUE(guard.admit());
     EXPECT_EQ(rerenders, 0);
