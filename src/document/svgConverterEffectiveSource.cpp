@@ -46,27 +46,18 @@ void logRefusal(const QString &message, QString *error)
 
 void svgConverter::buildTemplates()
 {
-    d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
+    d->templates = std::make_unique<DocumentTemplates>(d->pages, d->context, d->inputSources,
         DocumentTemplates::Ties {
-            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
-            [this] { return d->context.docId(); },
-            [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
-    d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
+    d->templateHost = std::make_unique<TemplateEditorHost>(d->pages, d->context, d->live, *d->templates,
+        d->inputSources,
         TemplateEditorHost::Ties {
-            [this] { return d->pages.activeIndex(); },
-            [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
-            [this] { return d->context.renderSeed(); },
-            [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this] { return d->context.sourceKind(); },
-            [this] { return d->live.illustratorRescaleState(); },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this](const QString &docId) { return d->pages.hasNoOriginal(docId); },
             [this] { return d->merge->facts().csvHash; },
             [this] { d->signature->refresh(); },
             [this] { return d->textRender->settings(); },
