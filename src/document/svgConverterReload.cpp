@@ -11,11 +11,7 @@ namespace rv::document {
 
 void svgConverter::buildReload()
 {
-    d->keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
-        [this] { return d->assignmentManager(); },
-        [this] { return fileCount(); },
-        [this](int index) { return d->pages[std::size_t(index)].get(); },
-        [this] { return d->pages.activeIndex(); },
+    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, KeyReconciliation::Ties {
         [this](int index) { return pageKeysKnown(index); },
         [this](int index, int kind) { return collectionKeysForPage(index, kind); },
         [this](int kind) {

@@ -119,11 +119,11 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 
 std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
 {
-    return std::make_unique<ContentResolution>(ContentResolution::Ties {
+    return std::make_unique<ContentResolution>(d->pages, *d->guard, *d->merge,
+        ContentResolution::Ties {
         [this] { return d->textRender->settings(); },
         [this] { return d->textRender->document(); },
         [this] { d->dataMerge->ensurePreflight(); },
-        [this]() -> const MergePreflightFacts & { return d->merge->facts(); },
         [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
                 = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
@@ -149,11 +149,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             }
             return pages;
         },
-        [this] { return d->pages.pageRerenderInProgress(); },
-        [this](
-            const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
-        [this](std::int32_t source, bool frozen) { d->guard->setTextContent(source, frozen); },
         [this] {
             if (!d->merge->facts().signatureBlocked)
                 return;

@@ -27,16 +27,14 @@ float svgConverter::documentFontSizeValue() const
 
 std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
 {
-    return std::make_unique<TextDocumentRender>(*d->signature, *d->fonts, *d->merge, *d->dataMerge,
+    return std::make_unique<TextDocumentRender>(d->pages, *d->guard, *d->signature, *d->fonts, *d->merge,
+        *d->dataMerge,
         TextDocumentRender::Ties {
             [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
-            [this] { return d->pages.activeIndex(); },
-            [this] { return d->guard->state().lastTextContentSource; },
             [this](const rv::text::TextRenderResult &result, bool fromTextContent) {
                 setStepSizeFromRender(result, fromTextContent);
             },
             [this](const rv::text::TextRenderResult &result) { updateTextOverflowScale(result); },
-            [this](bool resolveFailed) { d->guard->releaseAfterGoodRender(resolveFailed); },
         });
 }
 
