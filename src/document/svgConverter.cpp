@@ -561,11 +561,6 @@ InputSourceStore &svgConverter::inputSources()
     return d->inputSources;
 }
 
-SnapshotCache &svgConverter::snapshotCache()
-{
-    return d->snapshotCache;
-}
-
 const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
 {
     return d->pages.list();

@@ -60,39 +60,28 @@ struct SvgConverterProbe;
 
 namespace rv::document {
 
-class ActivePageRender;
 class ArtworkPlacement;
 class BlockingRules;
 class CollectionModelManager;
 class ContentResolution;
-class DataMerge;
 class DocumentLoader;
 class DocumentReload;
 class DocumentTemplates;
 class FileBatch;
-class FlowBackgroundRender;
 class FlowMatrix;
-class FlowPagination;
 class FlowTexts;
 class FontSelection;
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
 class InputSourceStore;
-class JobSummaries;
-class KeyReconciliation;
 class LayoutHistory;
 class LoadTransaction;
 class MergeBatch;
 class MergeRows;
-class OutputNaming;
-class PageSwitch;
 class PlotterFile;
 class PreviewPicture;
-class RenderedExport;
 class SetupSheet;
-class SignatureFile;
-class SnapshotCache;
 class TemplateEditorHost;
 class TextDocumentRender;
 class ToolSummary;
@@ -208,7 +197,6 @@ public:
     rv::renderer::BezierGrouping *grouping() const;
     rv::gcode::GCodeGenerator &generator();
     InputSourceStore &inputSources();
-    SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
     rv::settings::JSettings *settings() const;
     rv::tools::ColorMap *colorMap() const;
@@ -254,9 +242,6 @@ public:
     bool capApplied() const;
     std::int32_t appliedCap() const;
     bool hasLayers() const;
-
-    // Scale, offsets and quarter turn of the active page on the paper.
-    ArtworkPlacement &artworkPlacement() const;
 
     // The single open.
     bool loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale, const QString &docId,
@@ -348,9 +333,6 @@ signals:
 
     // ==== Text documents and content resolution ====
 public:
-    // The text handler, the render settings and requests, the engine call and
-    // the last engine output.
-    TextDocumentRender &textRender() const;
     // The template and resolved-text stores and the resolve of a row's content.
     ContentResolution &contentResolution() const;
     // Eight lower-case hex digits that change with the paper, the margins,
@@ -406,7 +388,6 @@ public:
     bool canGenerate() const;
     QStringList warningMessages() const;
     // ---- Output naming, kept by the output naming ----
-    OutputNaming &outputNaming() const;
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
     Q_INVOKABLE static QString fileNameTag(const QString &text);
@@ -497,10 +478,6 @@ signals:
 
     // ==== Page switch and text rendering of the active page ====
 public:
-    // Park, activate and restore, and the edits of pages not shown.
-    PageSwitch &pageSwitch() const;
-    // The render of the active page's source and its reports.
-    ActivePageRender &activePageRender() const;
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
@@ -531,6 +508,8 @@ private:
     // Tests reach the store's fields through it.
     friend struct ::SvgConverterProbe;
     friend struct ::SvgConverterOpenProbe;
+    // Hands tests and benchmarks the concern classes.
+    friend struct ControllerConcerns;
 
     // ==== Opening one document ====
     void buildLoader();
@@ -644,10 +623,7 @@ public:
     int csvPreviewTotalRows() const;
     int csvPreviewFirstRowIndex() const;
 
-    // The preflights and the reactions to renders; the facts they keep; the rows as pages.
-    DataMerge &dataMerge() const;
     MergeRows &mergeRows() const;
-    document::MergeBatch &mergeBatch() const;
 
     // Reactions to a render's result that the controller keeps itself.
     void setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent);
@@ -717,10 +693,6 @@ public:
     Q_INVOKABLE void applyPayloadRowRange(const QString &csvPath);
     // ==== end of merge rows ====
     // ==== Signature files ====
-public:
-    // The signature every text render draws; refreshed before each one.
-    SignatureFile &signatureFile() const;
-
 public slots:
     // The path may arrive percent-encoded; it is decoded here, once.
     void ingestSignatureFile(const QString &path);
@@ -756,11 +728,6 @@ public slots:
 signals:
     void fontListUpdated();
     // ==== end of font selection ====
-    // ==== Key reconciliation after a reload ====
-public:
-    // Brings assignments, skip marks and stored key orders in line with the re-read keys.
-    KeyReconciliation &keyReconciliation() const;
-    // ==== end of key reconciliation ====
     // ==== Reload from disk ====
 public:
     DocumentReload &documentReload() const;
@@ -836,10 +803,6 @@ public:
 public:
     // The documents by pages over the page list, navigation and idle rendering.
     FlowMatrix &flowMatrix() const;
-    // Flowed documents laid out page by page, with their texts and reports.
-    FlowPagination &flowPagination() const;
-    // Pages laid out while idle, the flow-merge matrix and its cell budget.
-    FlowBackgroundRender &flowBackground() const;
     // The seeds, the texts flowed from and the flow digest.
     FlowTexts &flowTexts() const;
 
@@ -934,7 +897,6 @@ public:
         const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
         const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
         QList<int> *droppedEntries = nullptr);
-    document::FileBatch &fileBatch();
 
 public slots:
     // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.
@@ -945,9 +907,7 @@ signals:
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
-    RenderedExport &renderedExport();
     ToolSummary &toolSummary();
-    JobSummaries &jobSummaries();
     // The sheet of one job, from the last generation's results, and of a batch,
     // as HTML for the PDF printer.
     QString setupSheetHtml();

@@ -179,11 +179,6 @@ void svgConverter::Private::makeFileBatch()
         std::move(ties), std::move(announce), kSoftKeyCap);
 }
 
-document::FileBatch &svgConverter::fileBatch()
-{
-    return *d->fileBatch;
-}
-
 void svgConverter::loadDocuments(const QStringList &filePaths)
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);

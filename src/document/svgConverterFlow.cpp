@@ -107,11 +107,6 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
     return made;
 }
 
-FlowPagination &svgConverter::flowPagination() const
-{
-    return *d->pagination;
-}
-
 FlowTexts &svgConverter::flowTexts() const
 {
     return *d->texts;
@@ -153,11 +148,6 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
             layoutHistory->activeContextChanged();
     });
     return made;
-}
-
-FlowBackgroundRender &svgConverter::flowBackground() const
-{
-    return *d->background;
 }
 
 // ---- The QML surface ----

@@ -46,11 +46,6 @@ void svgConverter::makeDataMerge()
         });
 }
 
-DataMerge &svgConverter::dataMerge() const
-{
-    return *d->dataMerge;
-}
-
 MergeRows &svgConverter::mergeRows() const
 {
     return *d->merge;

@@ -77,11 +77,6 @@ void svgConverter::Private::keepOnlyCurrentDocument()
     snapshotCache.initStore();
 }
 
-document::MergeBatch &svgConverter::mergeBatch() const
-{
-    return *d->mergeBatch;
-}
-
 void svgConverter::loadDocumentsFromMerge()
 {
     d->mergeBatch->load();

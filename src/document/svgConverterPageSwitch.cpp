@@ -137,11 +137,6 @@ QByteArray svgConverter::csvHashForSnapshot() const
     return d->merge->expectedCsvHash();
 }
 
-PageSwitch &svgConverter::pageSwitch() const
-{
-    return *d->pageSwitch;
-}
-
 // ---- The slots of the page switch ----
 
 void svgConverter::noteUserInteraction()

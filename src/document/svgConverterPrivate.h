@@ -34,6 +34,16 @@ struct ResolvedTextKey;
 
 namespace rv::document {
 
+class ActivePageRender;
+class DataMerge;
+class FlowBackgroundRender;
+class FlowPagination;
+class JobSummaries;
+class KeyReconciliation;
+class OutputNaming;
+class PageSwitch;
+class RenderedExport;
+class SignatureFile;
 struct TextDocumentLoadResult;
 
 struct svgConverter::Private

@@ -37,11 +37,6 @@ DocumentReload &svgConverter::documentReload() const
     return *d->reload;
 }
 
-KeyReconciliation &svgConverter::keyReconciliation() const
-{
-    return *d->keys;
-}
-
 bool svgConverter::canReloadFromDisk(int fileIndex) const
 {
     return !d->reload->missingOriginalFor(fileIndex).has_value();

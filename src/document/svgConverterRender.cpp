@@ -51,11 +51,6 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
     return made;
 }
 
-ActivePageRender &svgConverter::activePageRender() const
-{
-    return *d->render;
-}
-
 // ---- What the interface reads of the render ----
 
 void svgConverter::onRenderOptionsChanged()

@@ -15,11 +15,6 @@
 
 namespace rv::document {
 
-TextDocumentRender &svgConverter::textRender() const
-{
-    return *d->textRender;
-}
-
 float svgConverter::documentFontSizeValue() const
 {
     return static_cast<float>(d->textRender->documentFontSize());

@@ -6,11 +6,13 @@
 
 #include "GenerationFixture.h"
 #include "document/BlockingRules.h"
+#include "document/ControllerConcerns.h"
 #include "document/FontSelection.h"
 #include "document/OutputNaming.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::DocumentKinds;
 using rv::document::FontSelection;
 using rv::document::PageSnapshot;
@@ -154,7 +156,7 @@ TEST_F(NamingTest, MergeBatchSuffixesFollowTheNamingMode)
     };
     for (const Case &c : tags) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(converter.outputNaming().rowNameTag(c.row), c.tag);
+        EXPECT_EQ(ControllerConcerns::outputNaming(converter).rowNameTag(c.row), c.tag);
     }
 
     settings.setMergeBatchNamingMode(0);

@@ -6,11 +6,13 @@
 #include "OpenTestSupport.h"
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 
@@ -56,10 +58,10 @@ TEST_F(ShapeProcessingTest, KeysIgnoreOpacityAndCountInFirstSeenOrder)
     EXPECT_EQ(converter.generator().shapes.size(), 3u);
 
     // The image's bounds (1, 2)-(30, 40) in a 50 mm high page, y flipped up.
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().left, 1.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().bottom, 10.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().right, 30.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().top, 48.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().left, 1.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().bottom, 10.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().right, 30.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().top, 48.0f);
     EXPECT_FLOAT_EQ(converter.loadedFileWidth(), 100.0f);
 }
 

@@ -11,6 +11,7 @@
 
 #include "SessionFolderHelpers.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
 #include "document/svgConverterPrivate.h"
@@ -20,6 +21,7 @@
 #include "settings/PlotterConfigManager.h"
 
 using rv::document::CollectionModelManager;
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
@@ -120,9 +122,9 @@ TEST_F(SvgConverterTest, ConstructionEmptiesWhatAnEarlierStoreLeft)
 
     converter.resetInputSources();
     EXPECT_EQ(converter.documentStoreGeneration(), 2u);
-    converter.snapshotCache().clearStore();
+    ControllerConcerns::snapshotCache(converter).clearStore();
     EXPECT_FALSE(QFileInfo::exists(snapshotsFolder()));
-    converter.snapshotCache().initStore();
+    ControllerConcerns::snapshotCache(converter).initStore();
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
 }
 
