@@ -231,10 +231,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         // The preview never shows what the document no longer holds.
         m_grouping->clearContents();
         const bool textOff = !settings || !settings->textRenderingEnabled();
-        const int mode = m_pages.mode();
-        if (textOff
-            && (mode == DocumentKinds::MergeBatch || mode == DocumentKinds::FlowDocument
-                || mode == DocumentKinds::FlowMerge))
+        if (textOff && m_pages.inMergeOrFlowMode())
             m_concerns.mergeBatch.collapse();
         return;
     }

@@ -24,6 +24,18 @@ struct ControllerConcerns
     static SignatureFile &signatureFile(const svgConverter &c) { return *c.d->signature; }
     static SnapshotCache &snapshotCache(const svgConverter &c) { return c.d->snapshotCache; }
     static TextDocumentRender &textRender(const svgConverter &c) { return *c.d->textRender; }
+
+    // The state homes the concerns share.
+    static DocumentPages &pageList(const svgConverter &c) { return c.d->pages; }
+    static DocumentContext &context(const svgConverter &c) { return c.d->context; }
+
+    // The grouping cap of the last shape processing, and how many 16 ms
+    // slices it waits for the answer to the limit question.
+    static bool capApplied(const svgConverter &c) { return c.d->capApplied; }
+    static std::int32_t appliedCap(const svgConverter &c) { return c.d->appliedCap; }
+    static void setLimitWaitSlices(svgConverter &c, int slices) { c.d->limitWaitSlices = slices; }
+    // The stored copy of the open document's original file.
+    static const QString &storedOriginalPath(const svgConverter &c) { return c.d->storedOriginalPath; }
 };
 
 }  // namespace rv::document

@@ -412,11 +412,6 @@ void svgConverter::setDocumentMode(DocumentMode mode)
     emit documentModeChanged();
 }
 
-bool svgConverter::isMergeOrFlowMode() const
-{
-    return d->pages.mode() == MergeBatch || d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
-}
-
 void svgConverter::setArtWasJustCentered(bool centered)
 {
     if (centered == d->artWasJustCentered)
@@ -541,11 +536,6 @@ bool svgConverter::artWasJustCentered() const
     return d->artWasJustCentered;
 }
 
-std::int32_t svgConverter::currentDocumentKind() const
-{
-    return d->context.sourceKind();
-}
-
 rv::renderer::BezierGrouping *svgConverter::grouping() const
 {
     return d->grouping;
@@ -606,21 +596,6 @@ bool svgConverter::activationInProgress() const
     return d->pages.activationInProgress();
 }
 
-void svgConverter::setLimitWaitSlices(int slices)
-{
-    d->limitWaitSlices = slices;
-}
-
-bool svgConverter::capApplied() const
-{
-    return d->capApplied;
-}
-
-std::int32_t svgConverter::appliedCap() const
-{
-    return d->appliedCap;
-}
-
 bool svgConverter::hasLayers() const
 {
     return d->hasLayers;
@@ -629,11 +604,6 @@ bool svgConverter::hasLayers() const
 std::int32_t svgConverter::renderSeed() const
 {
     return d->context.renderSeed();
-}
-
-QString svgConverter::storedOriginalPath() const
-{
-    return d->storedOriginalPath;
 }
 
 bool svgConverter::svgReloadInProgress() const

@@ -190,10 +190,8 @@ public:
     int activeFileIndex() const;
     int documentMode() const;
     void setDocumentMode(DocumentMode mode);
-    bool isMergeOrFlowMode() const;
     bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
-    std::int32_t currentDocumentKind() const;
     rv::renderer::BezierGrouping *grouping() const;
     rv::gcode::GCodeGenerator &generator();
     InputSourceStore &inputSources();
@@ -237,10 +235,6 @@ public:
     // Shapes, keys and the grouping cap.
     void processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &image, bool freshLoad);
     QStringList collectionKeysForPage(int index, int kind) const;
-    // How many 16 ms slices processShapes waits for the limit answer.
-    void setLimitWaitSlices(int slices);
-    bool capApplied() const;
-    std::int32_t appliedCap() const;
     bool hasLayers() const;
 
     // The single open.
@@ -255,7 +249,6 @@ public:
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
     std::int32_t renderSeed() const;
-    QString storedOriginalPath() const;
     bool svgReloadInProgress() const;
     int documentText() const;
     // A fatal row range shows nothing plottable while the view shows merged text.
@@ -861,8 +854,6 @@ public:
     void clampPaperToMachine();
     // A paper change keeps artwork centred that was just centred.
     void recenterIfCentered();
-    // The snapshot ids of the pages first .. first + count - 1 that exist.
-    QSet<int> snapshotIdsInRange(int first, int count) const;
 
     Q_INVOKABLE void userFitAndCenter();
     Q_INVOKABLE void userFitToMargins();

@@ -239,15 +239,6 @@ void svgConverter::onLayoutSettingsReplaced()
         d->layoutHistory->clearAll();
 }
 
-QSet<int> svgConverter::snapshotIdsInRange(int first, int count) const
-{
-    QSet<int> ids;
-    const int end = int(std::min<qint64>(qint64(first) + count, qint64(d->pages.size())));
-    for (int i = std::max(first, 0); i < end; ++i)
-        ids.insert(d->pages[std::size_t(i)]->contextId);
-    return ids;
-}
-
 void svgConverter::connectLayoutHistory()
 {
     LayoutHistory *history = d->layoutHistory.get();

@@ -9,6 +9,7 @@
 
 #include "OpenTestSupport.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/PageSnapshot.h"
@@ -20,6 +21,7 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
 
@@ -53,7 +55,7 @@ TEST_F(OpenDocumentTest, AnSvgBecomesTheOnePlacedPageWithItsKeysAndNames)
     EXPECT_TRUE(converter.hasPlottableContent());
     EXPECT_EQ(converter.pages().front()->state, PageSnapshot::Active);
     EXPECT_EQ(converter.pages().front()->colorOrder, QStringList {"00FF00"});
-    EXPECT_FALSE(converter.storedOriginalPath().isEmpty());
+    EXPECT_FALSE(ControllerConcerns::storedOriginalPath(converter).isEmpty());
     // The 80 × 30 mm stroke is fitted to the 300 × 200 paper.
     EXPECT_NEAR(settings.svgScale(), 300.0f / 80.0f, 1e-4);
 

@@ -110,7 +110,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" "
                     "width=\"10mm\" height=\"10mm\"><path "
                     "d=\"M1 1 L9 9\" stroke=\"#000\"/></svg>")));
-                rv::test::writeFileBytes(converter.storedOriginalPath(), "this is < not & xml");
+                rv::test::writeFileBytes(ControllerConcerns::storedOriginalPath(converter), "this is < not & xml");
             },
             "renderFromSvg: Failed to parse SVG", "Failed to parse SVG content", false},
         {"engine without fonts",

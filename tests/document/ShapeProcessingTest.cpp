@@ -138,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, GroupingCapTest,
 
 TEST_F(ShapeProcessingTest, NoAnswerInTimeLimitsTo100)
 {
-    converter.setLimitWaitSlices(2);
+    ControllerConcerns::setLimitWaitSlices(converter, 2);
     converter.processShapes(colourfulImage(150), true);
     EXPECT_EQ(converter.camodel()->keys().size(), 101);
-    EXPECT_TRUE(converter.capApplied());
-    EXPECT_EQ(converter.appliedCap(), 100);
+    EXPECT_TRUE(ControllerConcerns::capApplied(converter));
+    EXPECT_EQ(ControllerConcerns::appliedCap(converter), 100);
 }
 
 TEST_F(ShapeProcessingTest, SilentCapsWhenTheCurrentTypeIsSmallOrABatchLoads)
@@ -177,7 +177,7 @@ TEST_F(ShapeProcessingTest, ReprocessingKeepsTheStoredCapUnlessFresh)
 
     converter.setBatchLoadInProgress(true);
     converter.processShapes(colourfulImage(90), true);
-    EXPECT_FALSE(converter.capApplied()) << "a fresh run forgets the cap";
+    EXPECT_FALSE(ControllerConcerns::capApplied(converter)) << "a fresh run forgets the cap";
 }
 
 TEST_F(ShapeProcessingTest, LayersWithoutLayersFallBackToColours)

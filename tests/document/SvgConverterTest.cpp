@@ -168,7 +168,7 @@ TEST_F(SvgConverterTest, ClearingPutsTheLiveGeometryBackAndDestroysPagesLastToFi
     EXPECT_EQ(converter.activeFileIndex(), -1);
     EXPECT_EQ(converter.documentMode(), 0);
     EXPECT_EQ(converter.currentDocId(), QString());
-    EXPECT_EQ(converter.currentDocumentKind(), 0);
+    EXPECT_EQ(ControllerConcerns::context(converter).sourceKind(), 0);
     EXPECT_EQ(converter.loadedFileWidth(), 0.0f);
     EXPECT_EQ(log.entries(),
         QStringList({"matrixNavStateChanged()", "loadedFileWidthChanged(0)", "loadedFileHeightChanged(0)",
@@ -249,10 +249,10 @@ TEST_F(SvgConverterTest, SettersEmitOnlyForChangedValues)
     EXPECT_TRUE(log.entries().isEmpty());
     converter.setArtWasJustCentered(true);
     converter.setDocumentMode(svgConverter::FlowMerge);
-    EXPECT_TRUE(converter.isMergeOrFlowMode());
+    EXPECT_TRUE(ControllerConcerns::pageList(converter).inMergeOrFlowMode());
     EXPECT_EQ(log.entries(), QStringList({"artWasJustCenteredChanged()", "documentModeChanged()"}));
     converter.setDocumentMode(svgConverter::FileBatch);
-    EXPECT_FALSE(converter.isMergeOrFlowMode());
+    EXPECT_FALSE(ControllerConcerns::pageList(converter).inMergeOrFlowMode());
 }
 
 TEST_F(SvgConverterTest, RemembersTheMachineTypeItLastSaw)
