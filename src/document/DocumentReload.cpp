@@ -303,7 +303,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     if (std::optional<Outcome> refused = refuse(entries))
         return *refused;
 
-    LoadTransaction transaction(m_controller, LoadTransaction::Load);
+    LoadTransaction transaction(m_loader, LoadTransaction::Load);
     const bool wasReplacing = m_pages.replacingDocuments();
     m_pages.setReplacingDocuments(true);
     m_pageSwitch.syncActiveGroupingOrder();

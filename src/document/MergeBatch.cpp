@@ -138,7 +138,7 @@ void MergeBatch::collapse()
 
 void MergeBatch::load()
 {
-    LoadTransaction transaction(m_controller, LoadTransaction::Load);
+    LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspended;
     if (!m_context.hasText()) {
         emit loadError(QStringLiteral("Current document has no text content to merge"));

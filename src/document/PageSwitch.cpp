@@ -114,7 +114,7 @@ void PageSwitch::setActiveIndex(int index)
     }
 
     {
-        LoadTransaction transaction(m_controller, LoadTransaction::Render);
+        LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Render);
         {
             ActivationScope activating(m_pages);
             QElapsedTimer clock;

@@ -181,7 +181,7 @@ void svgConverter::Private::makeFileBatch()
 
 void svgConverter::loadDocuments(const QStringList &filePaths)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     if (transaction.isOutermost())
         d->loader->beginFreshOpen();
     loadDocuments(filePaths, {}, {});
@@ -193,7 +193,7 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
     const QStringList &docIds, const QHash<QString, QString> *seeds, const QSet<QString> *withoutOriginal,
     const QList<int> *randSeeds, QList<int> *droppedEntries)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
     const auto outcome = d->fileBatch->open(
         {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries});

@@ -235,7 +235,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         d->layoutHistory->dropPageSteps(contexts);
     if (active) {
         {
-            LoadTransaction transaction(*this, LoadTransaction::Render);
+            LoadTransaction transaction(*d->loader, LoadTransaction::Render);
             d->render->render(false, seed, &prepared);
             transaction.commit();
         }

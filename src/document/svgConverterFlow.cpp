@@ -122,7 +122,7 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
             [this] { return loadProgress; },
             [this](DocumentMode mode) { q.setDocumentMode(mode); },
             [this](const std::function<void()> &build) {
-                LoadTransaction transaction(q, LoadTransaction::Load);
+                LoadTransaction transaction(*loader, LoadTransaction::Load);
                 transaction.commit();
                 build();
             },

@@ -81,7 +81,7 @@ void svgConverter::setInputFile(const QString &path)
 
 bool svgConverter::loadDocument(const QString &filePath, bool requestIllustratorRescale)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     if (transaction.isOutermost())
         d->loader->beginFreshOpen();
     const bool ok = loadDocumentSeeded(filePath, requestIllustratorRescale, QString(), nullptr, true, 0);
@@ -255,7 +255,7 @@ void svgConverter::endFlowModeSettingsApply()
 bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale,
     const QString &docId, const QString *composedSvg, bool hasOriginal, std::int32_t seed)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     const bool noOriginal = composedSvg && !hasOriginal && !docId.isEmpty();
 
     const int refusal = documentOpenRefusal({filePath});

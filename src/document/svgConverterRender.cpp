@@ -21,7 +21,7 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
             [this] { return q.getCurrentSvgSource(); },
             [this](bool freshLoad) { q.processShapes(live.image(), freshLoad); },
             [this](const std::function<void()> &body) {
-                LoadTransaction transaction(q, LoadTransaction::Render);
+                LoadTransaction transaction(*loader, LoadTransaction::Render);
                 body();
                 transaction.commit();
             },
