@@ -149,15 +149,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
 
-    // After the fonts and merge rows it reads.
-    d->blocking = std::make_unique<BlockingRules>(*d->fonts, *d->merge, FlowMatrix::kPageCap,
-        BlockingRules::Ties {
-            [this] { return d->matrix->anyDocumentCutShort(); },
-            [this] {
-                return BlockingRules::LatchedError {d->guard->state().mergeErrorStored,
-                    d->guard->state().mergeErrorMessage, d->guard->state().mergeErrorIsSignature};
-            },
-        });
+    // After the fonts, the merge rows, the guard and the matrix it reads.
+    d->blocking
+        = std::make_unique<BlockingRules>(*d->fonts, *d->merge, *d->guard, *d->matrix, FlowMatrix::kPageCap);
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
