@@ -81,30 +81,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         [this] { emit blockingErrorChanged(); },
     });
     d->results = std::make_unique<GenerationResults>();
-    d->naming = std::make_unique<OutputNaming>(OutputNaming::Ties {
-        [this] {
-            switch (d->pages.mode()) {
-            case MergeBatch:
-                return OutputNaming::Layout::MergeBatch;
-            case FlowDocument:
-                return OutputNaming::Layout::FlowDocument;
-            case FlowMerge:
-                return OutputNaming::Layout::FlowMerge;
-            default:
-                return OutputNaming::Layout::Plain;
-            }
-        },
-        [this] { return fileCount(); },
-        [this](int page) { return snapshotMergeRowNumber(page); },
-        [this](int cell) { return d->matrix->docIndexForCell(cell); },
-        [this](int cell) { return d->matrix->docPageForCell(cell); },
-        [this](int doc) -> std::optional<int> {
-            const std::vector<FlowDocumentEntry> &documents = d->matrix->documents();
-            if (doc < 0 || std::size_t(doc) >= documents.size())
-                return std::nullopt;
-            return documents[std::size_t(doc)].row;
-        },
-    });
     d->trigger = std::make_unique<GenerationTrigger>([this] { convertSvg(); });
     d->grouping = grouping;
     d->camodel = std::make_unique<CollectionModelManager>();
@@ -120,6 +96,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->signature = std::make_unique<SignatureFile>();
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
+    d->naming = std::make_unique<OutputNaming>(d->pages, *d->matrix);
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
