@@ -77,6 +77,7 @@ public:
         return m_mode == DocumentKinds::FlowDocument || m_mode == DocumentKinds::FlowMerge;
     }
     bool inMergeOrFlowMode() const { return m_mode == DocumentKinds::MergeBatch || inFlowMode(); }
+    bool inFileBatch() const { return m_mode == DocumentKinds::FileBatch; }
 
     // ---- Documents opened from their composed source alone ----
     bool hasNoOriginal(const QString &docId) const { return m_withoutOriginal.contains(docId); }

@@ -32,7 +32,7 @@ QString DocumentTemplates::docIdAt(int fileIndex) const
 QString DocumentTemplates::targetDocId(int fileIndex) const
 {
     const QString id = docIdAt(fileIndex);
-    return m_pages.mode() != DocumentKinds::FileBatch && !id.isEmpty() ? m_context.docId() : id;
+    return !m_pages.inFileBatch() && !id.isEmpty() ? m_context.docId() : id;
 }
 
 void DocumentTemplates::refreshActiveHasTemplate()

@@ -77,7 +77,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
     // Which page is meant, how it was opened and where its file is.
     const PageSnapshot *page = m_pages.at(fileIndex);
     const QString sourcePath = m_ties.sourcePathForDocument(fileIndex);
-    const bool batch = m_pages.mode() == DocumentKinds::FileBatch;
+    const bool batch = m_pages.inFileBatch();
     const bool active = !batch || fileIndex == m_pages.activeIndex() || !page;
     const std::int32_t documentKind = active ? m_context.sourceKind() : page->documentKind;
     const int textSlot = batch ? fileIndex : 0;

@@ -86,9 +86,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->camodel = std::make_unique<CollectionModelManager>();
     d->lamodel = std::make_unique<CollectionModelManager>();
     d->gamodel = std::make_unique<CollectionModelManager>();
-    d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
-        [this] { return d->pages.mode() == FileBatch; },
-        [this] { return d->documentSlot(); },
+    d->merge = std::make_unique<MergeRows>(d->pages, MergeRows::Ties {
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
         [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },

@@ -435,7 +435,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         if (!d->importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
-            d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
+            d->pages.documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
         d->context.setSourceKind(fromEffective ? ComposedSource : SvgFile);
         svg = std::move(read.text);

@@ -20,10 +20,9 @@ namespace rv::document {
 
 void svgConverter::makeDataMerge()
 {
-    d->dataMerge = std::make_unique<DataMerge>(*d->merge,
+    d->dataMerge = std::make_unique<DataMerge>(d->pages, d->context, *d->merge,
         DataMerge::Ties {
             [this] { return d->textRender->settings(); },
-            [this] { return d->documentSlot(); },
             [this] { return mergePreflightKey(); },
             [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
@@ -33,9 +32,7 @@ void svgConverter::makeDataMerge()
                     return std::string();
                 return d->textRender->document()->generateSvgFor(*content);
             },
-            [this] { return d->context.textKind() != NoText; },
             [this](QString *error) { return d->mergeSourceText(error); },
-            [this] { return d->pages.mode() == MergeBatch || d->pages.mode() == FlowMerge; },
             [this] {
                 d->texts->cache().clear();
                 d->pageSwitch->invalidateParked();

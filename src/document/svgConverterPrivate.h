@@ -61,8 +61,6 @@ struct svgConverter::Private
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
     rv::text::ResolvedTextKey activeResolvedTextKey() const;
-    // The document slot of the active page: its index in a file batch, else 0.
-    int documentSlot() const;
     rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Opening one document.

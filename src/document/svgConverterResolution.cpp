@@ -25,11 +25,6 @@
 
 namespace rv::document {
 
-int svgConverter::Private::documentSlot() const
-{
-    return pages.documentSlot();
-}
-
 rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
     const bool validActive = pages.activeIndex() >= 0 && std::size_t(pages.activeIndex()) < pages.size();
@@ -93,7 +88,7 @@ std::string svgConverter::getCurrentSvgSource()
 svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 {
     MergePreflightKey key;
-    key.slot = d->documentSlot();
+    key.slot = d->pages.documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
     if (d->inputSources.hasEffective(d->context.docId())) {
         key.sourceId = QStringLiteral("effective:") + d->context.docId();

@@ -51,7 +51,7 @@ bool svgConverter::Private::importTextDocument(const TextDocumentLoadResult &rea
     context.setTextKind(TextDocument);
     emit q.documentFontSizeChanged(static_cast<float>(document->fontSize()));
     pagination->writeDigest();
-    content->templates().set(documentSlot(), document->content());
+    content->templates().set(pages.documentSlot(), document->content());
     return true;
 }
 
