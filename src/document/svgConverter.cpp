@@ -98,15 +98,12 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
-    d->renderedExport = std::make_unique<RenderedExport>(d->generator,
+    d->renderedExport = std::make_unique<RenderedExport>(d->generator, d->pages, d->context, d->live,
         RenderedExport::Ties {
-            [this] { return d->context.textKind() != NoText; },
             [this] { return d->refreshLastRenderedSvgForExport(); },
-            [this] { return d->live.image().get(); },
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->pages.mode() == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
