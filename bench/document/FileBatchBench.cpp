@@ -6,12 +6,14 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/ControllerConcerns.h"
 #include "document/FileBatch.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -87,7 +89,7 @@ void BM_OpenFileBatch(benchmark::State &state)
         QElapsedTimer extraction;
         extraction.start();
         for (int j = 1; j < converter.fileCount(); ++j)
-            converter.fileBatch().extractKeys(j, nullptr);
+            ControllerConcerns::fileBatch(converter).extractKeys(j, nullptr);
         extractionTotal += double(extraction.nsecsElapsed()) / 1e6 / double(converter.fileCount() - 1);
         state.ResumeTiming();
     }

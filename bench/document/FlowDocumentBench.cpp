@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/ControllerConcerns.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
@@ -14,6 +15,7 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -106,9 +108,9 @@ void BM_BackgroundStep(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (!flow.converter.flowBackground().step()) {
+        if (!ControllerConcerns::flowBackground(flow.converter).step()) {
             state.PauseTiming();
-            flow.converter.flowPagination().rebuildDocumentTable(0, 0);
+            ControllerConcerns::flowPagination(flow.converter).rebuildDocumentTable(0, 0);
             state.ResumeTiming();
         }
     }
@@ -124,7 +126,7 @@ void BM_FlowDocumentTextHit(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(flow.converter.flowPagination().documentText(0));
+        benchmark::DoNotOptimize(ControllerConcerns::flowPagination(flow.converter).documentText(0));
 }
 BENCHMARK(BM_FlowDocumentTextHit)->Unit(benchmark::kMicrosecond);
 
@@ -137,7 +139,7 @@ void BM_FlowDocumentTextMiss(benchmark::State &state)
     }
     for (auto _ : state) {
         flow.converter.flowTexts().cache().clear();
-        benchmark::DoNotOptimize(flow.converter.flowPagination().documentText(0));
+        benchmark::DoNotOptimize(ControllerConcerns::flowPagination(flow.converter).documentText(0));
     }
 }
 BENCHMARK(BM_FlowDocumentTextMiss)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/ControllerConcerns.h"
 #include "document/DocumentReload.h"
 #include "document/KeyReconciliation.h"
 #include "document/svgConverter.h"
@@ -12,6 +13,7 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -99,7 +101,7 @@ void BM_ReconcileKeys(benchmark::State &state)
     for (int p = 0; p < kPages; ++p)
         kept << b.converter.documentReload().capturePageState(p);
     for (auto _ : state)
-        b.converter.keyReconciliation().reconcile(kept);
+        ControllerConcerns::keyReconciliation(b.converter).reconcile(kept);
     state.counters["pages"] = kPages;
 }
 BENCHMARK(BM_ReconcileKeys)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -22,6 +22,7 @@
 #include "document/FontSelection.h"
 #include "document/GenerationGuard.h"
 #include "document/InputSourceStore.h"
+#include "document/LiveDocument.h"
 #include "document/MergeBatch.h"
 #include "document/MergeFacts.h"
 #include "document/MergeRows.h"
@@ -63,13 +64,13 @@ bool isWellFormedXml(const std::string &text)
     return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
 }
 
-ActivePageRender::ActivePageRender(DocumentPages &pages, DocumentContext &context, Concerns concerns,
-    rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties)
+ActivePageRender::ActivePageRender(DocumentPages &pages, DocumentContext &context, LiveDocument &live,
+    Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties)
     : m_pages(pages)
     , m_context(context)
+    , m_live(live)
     , m_concerns(concerns)
     , m_grouping(grouping)
-    , m_image(image)
     , m_ties(std::move(ties))
 { }
 
@@ -113,12 +114,12 @@ void ActivePageRender::reportEngineFailure(const QString &error, bool signatureB
     }
     // A problem of the merge data blocks generation rather than the page.
     m_concerns.guard.storeMergeError(signatureBlocked ? QString() : error, false);
-    emit contentDecided(false);
+    decideContent(false);
 }
 
 void ActivePageRender::onRenderOptionsChanged()
 {
-    if (!m_ties.flowSettingsApplying() && m_context.textKind() != DocumentKinds::NoText) {
+    if (!m_live.flowSettingsApplying() && m_context.textKind() != DocumentKinds::NoText) {
         const PageSnapshot *active = m_pages.active();
         const std::int32_t seed = active ? active->randSeed : m_context.renderSeed();
         m_ties.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
@@ -160,7 +161,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     if (documentText != DocumentKinds::NoText) {
         if (m_concerns.fonts.unavailable().has_value()) {
             m_grouping->clearContents();
-            emit contentDecided(false);
+            decideContent(false);
             return;
         }
         rv::text::TextRenderResult result;
@@ -195,16 +196,16 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     }
 
     // The page's shapes point into the image about to go.
-    if (PageSnapshot *active = m_pages.active(); active && active->image == m_image) {
+    if (PageSnapshot *active = m_pages.active(); active && active->image == m_live.image()) {
         active->shapes.clear();
         active->image.reset();
     }
-    m_image.reset();
+    m_live.releaseImage();
 
     rv::settings::JSettings *settings = m_context.settings();
     rvsvgcore::DocumentTextOptions options;
     options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
-    options.rescaleRequested = m_ties.illustratorRescaleRequested();
+    options.rescaleRequested = m_live.illustratorRescaleRequested();
     rvsvgcore::ParsedDocumentText parsed;
     try {
         parsed = rvsvgcore::parseDocumentText(svg, options);
@@ -212,26 +213,25 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         qCWarning(rvsvgcore::logSvg) << "flattenNestedSvgs threw; falling back to raw SVG:" << error.what();
         parsed.image.reset(rvsvgcore::parseDocument(svg));
     }
-    emit illustratorRescaleStateFound(parsed.rootSizeClass);
+    m_live.setIllustratorRescaleState(parsed.rootSizeClass);
+    emit illustratorRescaleOfferedChanged();
     if (!parsed.image || (!parsed.image->shapes && !isWellFormedXml(svg))) {
         qCWarning(rvsvgcore::logSvg) << "renderFromSvg: Failed to parse SVG";
         emit loadError(QCoreApplication::translate("svgConverter", "Failed to parse SVG content"));
         // The image is gone: the preview and the content flag say so.
         m_grouping->clearContents();
-        emit contentDecided(false);
+        decideContent(false);
         return;
     }
-    m_image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
-    const bool hasContent = m_image->shapes != nullptr;
-    emit contentDecided(hasContent);
+    m_live.setImage(
+        std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {}));
+    const bool hasContent = m_live.image()->shapes != nullptr;
+    decideContent(hasContent);
     if (!hasContent) {
         // The preview never shows what the document no longer holds.
         m_grouping->clearContents();
         const bool textOff = !settings || !settings->textRenderingEnabled();
-        const int mode = m_pages.mode();
-        if (textOff
-            && (mode == DocumentKinds::MergeBatch || mode == DocumentKinds::FlowDocument
-                || mode == DocumentKinds::FlowMerge))
+        if (textOff && m_pages.inMergeOrFlowMode())
             m_concerns.mergeBatch.collapse();
         return;
     }
@@ -240,14 +240,20 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
     decidePaging();
 
     if (PageSnapshot *active = m_pages.active()) {
-        active->image = m_image;
+        active->image = m_live.image();
         active->groupNames = layerNamesOf(m_grouping);
         active->shapes.clear();
-        for (rvsvgcore::NSVGshape *shape = m_image->shapes; shape; shape = shape->next)
+        for (rvsvgcore::NSVGshape *shape = m_live.image()->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
         if (m_context.textKind() == DocumentKinds::TextDocument && !m_concerns.matrix.hasTable())
             active->resolved = m_concerns.guard.state().lastTextContentResolved;
     }
+}
+
+void ActivePageRender::decideContent(bool hasContent)
+{
+    m_live.setHasContent(hasContent);
+    emit contentStateChanged();
 }
 
 void ActivePageRender::decidePaging()

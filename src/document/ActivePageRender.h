@@ -10,9 +10,6 @@
 
 #include "settings/TextRenderSettings.h"
 
-namespace rvsvgcore {
-struct NSVGimage;
-}  // namespace rvsvgcore
 namespace rv::text {
 struct TextRenderResult;
 }  // namespace rv::text
@@ -31,6 +28,7 @@ class FlowMatrix;
 class FontSelection;
 class GenerationGuard;
 class InputSourceStore;
+class LiveDocument;
 class MergeBatch;
 class MergeRows;
 class PageSwitch;
@@ -44,9 +42,9 @@ bool isWellFormedXml(const std::string &text);
 // then parse, shapes, placement and the paging decision; how the engine's
 // failures are reported; and the text overflow scale of what is shown.
 // Every change of what a text page looks like (text options, seed, paper,
-// tool colours) ends here. The live image is the controller's, shared by
-// reference; the shapes and the transaction stay with the controller, reached
-// through Ties; what the controller shows is announced. GUI thread only.
+// tool colours) ends here. The live document is shared by reference; the
+// shapes and the transaction stay with the controller, reached through Ties;
+// what the controller shows is announced. GUI thread only.
 class ActivePageRender : public QObject
 {
     Q_OBJECT
@@ -55,11 +53,8 @@ public:
     // What a render asks of the document controller that holds the live document.
     struct Ties
     {
-        // Flow settings are being applied: the text is drawn once they all are.
-        std::function<bool()> flowSettingsApplying;
         // The SVG the active page is drawn from; empty when there is none.
         std::function<std::string()> currentSource;
-        std::function<bool()> illustratorRescaleRequested;
         // The live image's shapes sorted into the preview and the generator.
         std::function<void(bool freshLoad)> processShapes;
         // Runs the render inside a committed render transaction.
@@ -91,9 +86,9 @@ public:
         std::shared_ptr<const rv::text::TextRenderResult> result;
     };
 
-    // grouping is the preview's, image the live document's; both outlive the render.
-    ActivePageRender(DocumentPages &pages, DocumentContext &context, Concerns concerns,
-        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    // grouping is the preview's; it and the live document outlive the render.
+    ActivePageRender(DocumentPages &pages, DocumentContext &context, LiveDocument &live, Concerns concerns,
+        rv::renderer::BezierGrouping *grouping, Ties ties);
     ~ActivePageRender() override;
 
     // The render of the active page; preparedSvg and preparedResult, when
@@ -120,10 +115,10 @@ signals:
     void warningsChanged();
     // The document's warnings and missing glyphs are gone: a new render reports its own.
     void warningsCleared();
-    // Whether the live document has content, announced on every decision.
-    void contentDecided(bool hasContent);
-    // The root size class the parse found, offered as a rescale.
-    void illustratorRescaleStateFound(int state);
+    // The live document's content flag was decided again.
+    void contentStateChanged();
+    // The parse classified the root size again, offered as a rescale.
+    void illustratorRescaleOfferedChanged();
     // The active page drawn again for new options keeps its tool assignments.
     void assignmentsRestored();
     // New options are applied: the layout history takes the page as its baseline.
@@ -133,12 +128,13 @@ private:
     // After a render with content: a merged text document becomes a merge
     // batch, or its batch is rebuilt when the row groups changed.
     void decidePaging();
+    void decideContent(bool hasContent);
 
     DocumentPages &m_pages;
     DocumentContext &m_context;
+    LiveDocument &m_live;
     const Concerns m_concerns;
     rv::renderer::BezierGrouping *const m_grouping;
-    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
     const Ties m_ties;
 };
 

@@ -1,6 +1,8 @@
 #include "document/BlockingRules.h"
 
+#include "document/FlowMatrix.h"
 #include "document/FontSelection.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "settings/JSettings.h"
@@ -15,29 +17,32 @@ constexpr int kMergeDetailChars = 49;
 
 }  // namespace
 
-BlockingRules::BlockingRules(const FontSelection &fonts, const MergeRows &merge, int flowPageCap, Ties ties)
+BlockingRules::BlockingRules(const FontSelection &fonts, const MergeRows &merge, const GenerationGuard &guard,
+    const FlowMatrix &matrix, int flowPageCap)
     : m_fonts(fonts)
     , m_merge(merge)
+    , m_guard(guard)
+    , m_matrix(matrix)
     , m_flowPageCap(flowPageCap)
-    , m_ties(std::move(ties))
 { }
 
 BlockingRules::Block BlockingRules::current() const
 {
     if (m_fonts.unavailable())
-        return {Font, fontMessage()};
-    if (m_ties.flowCutShort())
-        return {PageLimit, tr("Text layout error: each document is limited to %1 pages").arg(m_flowPageCap)};
-    const LatchedError latched = m_ties.latchedError();
-    if (!latched.message.isEmpty())
-        return {latched.isSignature ? Signature : MergeData, latched.message};
+        return {DocumentKinds::Font, fontMessage()};
+    if (m_matrix.anyDocumentCutShort())
+        return {DocumentKinds::PageLimit,
+            tr("Text layout error: each document is limited to %1 pages").arg(m_flowPageCap)};
+    const GenerationGuard::State &latched = m_guard.state();
+    if (!latched.mergeErrorMessage.isEmpty())
+        return {latched.mergeErrorIsSignature ? DocumentKinds::Signature : DocumentKinds::MergeData, latched.mergeErrorMessage};
     if (m_merge.rangeFatal())
-        return {MergeData, mergeMessage()};
+        return {DocumentKinds::MergeData, mergeMessage()};
     const MergePreflightFacts &facts = m_merge.facts();
     if (facts.hasRun && facts.signatureBlocked)
-        return {Signature, firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
-    if (latched.stored)
-        return {latched.isSignature ? Signature : MergeData, QString()};
+        return {DocumentKinds::Signature, firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
+    if (latched.mergeErrorStored)
+        return {latched.mergeErrorIsSignature ? DocumentKinds::Signature : DocumentKinds::MergeData, QString()};
     return {};
 }
 
@@ -48,13 +53,13 @@ QString BlockingRules::fontMessage() const
         return {};
     QString prefix;
     switch (font->origin) {
-    case FontSelection::UnavailableFont::Selection:
+    case DocumentKinds::Selection:
         prefix = tr("Font not available: ");
         break;
-    case FontSelection::UnavailableFont::Project:
+    case DocumentKinds::Project:
         prefix = tr("Project font not available: ");
         break;
-    case FontSelection::UnavailableFont::Request:
+    case DocumentKinds::Request:
         prefix = tr("Requested font not installed: ");
         break;
     default:

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <functional>
+#include "document/DocumentKinds.h"
 
 namespace rv::settings {
 class JSettings;
@@ -11,7 +11,9 @@ class JSettings;
 
 namespace rv::document {
 
+class FlowMatrix;
 class FontSelection;
+class GenerationGuard;
 class MergeRows;
 
 // What blocks generation and export, said in one sentence: the first rule
@@ -22,29 +24,17 @@ class BlockingRules
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    // The values the controller's BlockingKind shows to QML.
-    enum Kind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
     struct Block
     {
-        Kind kind = None;
+        DocumentKinds::BlockingKind kind = DocumentKinds::None;
         QString message;
     };
 
-    // A merge or preparation failure the controller latched.
-    struct LatchedError
-    {
-        bool stored = false;
-        QString message;
-        bool isSignature = false;
-    };
-    // What the rules ask of the document controller that holds them.
-    struct Ties
-    {
-        // Some flowed document stopped at the page cap before its text ended.
-        std::function<bool()> flowCutShort;
-        std::function<LatchedError()> latchedError;
-    };
-    BlockingRules(const FontSelection &fonts, const MergeRows &merge, int flowPageCap, Ties ties);
+    // The guard holds the latched merge or preparation failure; the matrix
+    // knows whether a flowed document stopped at the page cap before its
+    // text ended.
+    BlockingRules(const FontSelection &fonts, const MergeRows &merge, const GenerationGuard &guard,
+        const FlowMatrix &matrix, int flowPageCap);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -56,8 +46,9 @@ public:
 private:
     const FontSelection &m_fonts;
     const MergeRows &m_merge;
+    const GenerationGuard &m_guard;
+    const FlowMatrix &m_matrix;
     const int m_flowPageCap;
-    const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
 };
 

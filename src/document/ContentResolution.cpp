@@ -6,9 +6,13 @@
 
 #include <optional>
 
+#include "document/DocumentPages.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeFacts.h"
+#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/OpenableType.h"
+#include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "text/FontNames.h"
@@ -44,8 +48,12 @@ ResolveOutcome outcomeOf(const rv::text::DocumentPreflight &resolved)
 
 }  // namespace
 
-ContentResolution::ContentResolution(Ties ties)
-    : m_ties(std::move(ties))
+ContentResolution::ContentResolution(
+    const DocumentPages &pages, GenerationGuard &guard, const MergeRows &merge, Ties ties)
+    : m_pages(pages)
+    , m_guard(guard)
+    , m_merge(merge)
+    , m_ties(std::move(ties))
 { }
 
 rv::text::TextDocumentKind ContentResolution::documentKindFor(OpenableType type)
@@ -92,7 +100,7 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
         answer.error = QStringLiteral("template content unavailable for %1").arg(slot);
         return answer;
     }
-    const MergePreflightFacts &facts = m_ties.mergeFacts();
+    const MergePreflightFacts &facts = m_merge.facts();
     const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(settings);
     const rv::text::ResolvedTextCheck check {*revision, merge ? facts.csvHash.toStdString() : std::string(),
         static_cast<std::int32_t>(rv::text::resolvedContentKey(request, key.row, facts.usesSignatureTokens))};
@@ -130,7 +138,7 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
             << "resolvedContentForDocument: fatal merge for" << slot << "/" << key.row << "-" << message;
         answer.error = message;
         answer.fatal = true;
-        m_ties.fatalMerge(message, outcome.signature);
+        m_guard.storeResolutionError(message, outcome.signature);
         return answer;
     }
     answer.ok = true;
@@ -152,7 +160,7 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
 std::string ContentResolution::svgForRender(
     int slot, int row, const std::string &fallback, bool *resolveFailed)
 {
-    m_ties.contentSource(0, false);
+    m_guard.setTextContent(0, false);
     if (resolveFailed)
         *resolveFailed = false;
     rv::text::TextDocumentHandler *document = m_ties.textDocument();
@@ -164,13 +172,13 @@ std::string ContentResolution::svgForRender(
         m_ties.ensureMergePreflight();
     // A page re-rendered in place is drawn as it will be generated: resolved.
     const bool resolvedPath
-        = !settings.dataMergeEnabled || settings.previewMerge || m_ties.rerenderInProgress();
+        = !settings.dataMergeEnabled || settings.previewMerge || m_pages.pageRerenderInProgress();
     if (!resolvedPath) {
         const rv::text::TextContent *stored = m_templates.find(slot);
         const std::string unmerged = stored ? document->generateSvgFor(*stored) : std::string();
         if (unmerged.empty())
             return fallback;
-        m_ties.contentSource(2, false);
+        m_guard.setTextContent(2, false);
         return unmerged;
     }
 
@@ -185,7 +193,7 @@ std::string ContentResolution::svgForRender(
     std::string svg = document->generateSvgFor(resolved.content);
     if (svg.empty())
         return fallback;
-    m_ties.contentSource(1, resolved.frozen);
+    m_guard.setTextContent(1, resolved.frozen);
     m_ties.signatureFound();
     return svg;
 }

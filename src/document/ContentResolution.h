@@ -23,6 +23,9 @@ enum class TextDocumentKind;
 
 namespace rv::document {
 
+class DocumentPages;
+class GenerationGuard;
+class MergeRows;
 struct MergePreflightFacts;
 enum class OpenableType : int;
 struct TextDocumentLoadResult;
@@ -77,23 +80,18 @@ public:
         std::function<rv::settings::TextRenderSettings()> renderSettings;
         std::function<rv::text::TextDocumentHandler *()> textDocument;
         std::function<void()> ensureMergePreflight;
-        std::function<const MergePreflightFacts &()> mergeFacts;
         // The slot's source read again; nullopt when the slot has none.
         std::function<std::optional<TextDocumentLoadResult>(int slot)> slotSource;
         std::function<Pages()> pages;
-        // A page re-rendered in place is drawn resolved whatever the preview says.
-        std::function<bool()> rerenderInProgress;
-        // A resolve of one row hit a merge failure that blocks generation.
-        std::function<void(const QString &message, bool signature)> fatalMerge;
         // The handwriting service failed; the text was drawn typed this once.
         std::function<void(const QString &error)> serviceFailed;
-        // Where the last text render's content came from: 0 the fallback,
-        // 1 resolved content, 2 the unmerged template.
-        std::function<void(std::int32_t source, bool frozen)> contentSource;
         // Content resolved while a signature block stood: the signature was there.
         std::function<void()> signatureFound;
     };
-    explicit ContentResolution(Ties ties);
+    // A page re-rendered in place is drawn resolved whatever the preview
+    // says; the guard latches a resolve's fatal merge failure and keeps
+    // where the last text render's content came from.
+    ContentResolution(const DocumentPages &pages, GenerationGuard &guard, const MergeRows &merge, Ties ties);
 
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -123,6 +121,9 @@ public:
         rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings);
 
 private:
+    const DocumentPages &m_pages;
+    GenerationGuard &m_guard;
+    const MergeRows &m_merge;
     const Ties m_ties;
     rv::settings::JSettings *m_settings = nullptr;
     rv::text::TextTemplateStore m_templates;

@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "document/CsvDataRows.h"
+#include "document/DocumentContext.h"
+#include "document/DocumentPages.h"
 #include "document/MergeRows.h"
+#include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
@@ -31,8 +34,10 @@ bool hasTruncationWarning(const rv::text::TextRenderResult &result)
 
 }  // namespace
 
-DataMerge::DataMerge(MergeRows &rows, Ties ties)
-    : m_rows(rows)
+DataMerge::DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows, Ties ties)
+    : m_pages(pages)
+    , m_context(context)
+    , m_rows(rows)
     , m_ties(std::move(ties))
 { }
 
@@ -77,7 +82,7 @@ void DataMerge::ensurePreflight()
 void DataMerge::ensureSignatureTokensFact()
 {
     rv::text::TextEngineExecutor::SuspendScope suspended;
-    const int slot = m_ties.slot();
+    const int slot = m_pages.documentSlot();
     const std::optional<std::int32_t> revision = m_ties.templateRevision(slot);
     if (m_rows.signatureFactCurrent(slot, revision))
         return;
@@ -100,7 +105,7 @@ QVariantMap DataMerge::preflightAnswer()
 {
     rv::text::TextEngineExecutor::SuspendScope suspended;
     const auto failed = [](const QString &error) { return QVariantMap {{QStringLiteral("error"), error}}; };
-    if (!m_ties.hasText())
+    if (!m_context.hasText())
         return failed(QStringLiteral("Current document has no text content to merge"));
     QString error;
     const std::optional<std::string> source = m_ties.sourceText(&error);
@@ -155,7 +160,8 @@ void DataMerge::csvHashReplaced(const QByteArray &previousCsvHash)
     const QByteArray current = m_rows.expectedCsvHash();
     if (previousCsvHash == current || m_rows.mergesNoFields())
         return;
-    if (!m_ties.holdsMergePages())
+    const DocumentKinds::DocumentMode mode = m_pages.mode();
+    if (mode != DocumentKinds::MergeBatch && mode != DocumentKinds::FlowMerge)
         return;
     // Parked pages hold data of the old CSV: they are rendered again when needed.
     m_ties.dropParkedMergePages();

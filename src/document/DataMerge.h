@@ -19,6 +19,8 @@ struct TextRenderResult;
 
 namespace rv::document {
 
+class DocumentContext;
+class DocumentPages;
 class MergeRows;
 struct MergePreflightKey;
 
@@ -34,27 +36,24 @@ public:
     {
         // The text settings a render would use now.
         std::function<rv::settings::TextRenderSettings()> renderSettings;
-        // The slot merge facts belong to, the key of its merge inputs now and
-        // the revision of its text template.
-        std::function<int()> slot;
+        // The key of the merge inputs now and the revision of a slot's text template.
         std::function<MergePreflightKey()> inputsKey;
         std::function<std::optional<std::int32_t>(int slot)> templateRevision;
         // The SVG the active document renders from.
         std::function<std::string()> currentSvg;
         // The SVG of the slot's text template; empty when it has none.
         std::function<std::string(int slot)> templateSvg;
-        // Whether the document has text to merge at all.
-        std::function<bool()> hasText;
         // The source text a merge of the document works on, or why there is none.
         std::function<std::optional<std::string>(QString *error)> sourceText;
-        // Whether the pages are merge rows, and dropping what they parked.
-        std::function<bool()> holdsMergePages;
+        // Drops what the merge pages parked.
         std::function<void()> dropParkedMergePages;
         std::function<void()> preflightChanged;
         std::function<void()> csvPreviewChanged;
         std::function<void(const QString &message)> toast;
     };
-    DataMerge(MergeRows &rows, Ties ties);
+    // The merge facts belong to the page list's document slot; the context
+    // says whether the document has text to merge at all.
+    DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows, Ties ties);
 
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -84,6 +83,8 @@ public:
     void applyPayloadRowRange(const QString &csvPath);
 
 private:
+    const DocumentPages &m_pages;
+    const DocumentContext &m_context;
     MergeRows &m_rows;
     const Ties m_ties;
     rv::settings::JSettings *m_settings = nullptr;

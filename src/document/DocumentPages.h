@@ -65,6 +65,8 @@ public:
     PageSnapshot *at(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *withContextId(std::int32_t contextId) const;
+    // The context ids of the pages first .. first + count - 1 that exist.
+    QSet<std::int32_t> contextIdsInRange(int first, int count) const;
 
     // ---- How the pages are laid out ----
     // Set by the controller, which announces the change.
@@ -74,6 +76,8 @@ public:
     {
         return m_mode == DocumentKinds::FlowDocument || m_mode == DocumentKinds::FlowMerge;
     }
+    bool inMergeOrFlowMode() const { return m_mode == DocumentKinds::MergeBatch || inFlowMode(); }
+    bool inFileBatch() const { return m_mode == DocumentKinds::FileBatch; }
 
     // ---- Documents opened from their composed source alone ----
     bool hasNoOriginal(const QString &docId) const { return m_withoutOriginal.contains(docId); }

@@ -24,6 +24,7 @@
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
+#include "document/LiveDocument.h"
 #include "document/LoadTransaction.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
@@ -57,12 +58,12 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+DocumentReload::DocumentReload(svgConverter &controller, LiveDocument &live, DocumentPages &pages,
     DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
     DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch,
     MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background)
     : m_controller(controller)
-    , m_live(std::move(live))
+    , m_live(live)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
@@ -287,7 +288,7 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.flowStartWord = page.flowStartWord;
     state.contextId = page.contextId;
     state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
-        ? m_controller.requestIllustratorRescale()
+        ? m_live.illustratorRescaleRequested()
         : page.illustratorRescaleRequested;
     state.keysKnown = m_controller.pageKeysKnown(fileIndex);
     state.colorOrder = page.colorOrder;
@@ -302,7 +303,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     if (std::optional<Outcome> refused = refuse(entries))
         return *refused;
 
-    LoadTransaction transaction(m_controller, LoadTransaction::Load);
+    LoadTransaction transaction(m_loader, LoadTransaction::Load);
     const bool wasReplacing = m_pages.replacingDocuments();
     m_pages.setReplacingDocuments(true);
     m_pageSwitch.syncActiveGroupingOrder();
@@ -550,7 +551,7 @@ void DocumentReload::applyIllustratorRescale(bool available)
 
 void DocumentReload::applyIllustratorRescaleToPages()
 {
-    m_live.requestIllustratorRescale();
+    m_live.setIllustratorRescaleRequested(true);
     m_cache.removeMergeCaches();
     const auto empty = [](PageSnapshot &page) {
         page.releaseLoadedContent();
@@ -602,9 +603,9 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
 
     const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
     // The open must not render the text on its own: the merge below does.
-    m_controller.beginFlowModeSettingsApply();
+    m_live.setFlowSettingsApplying(true);
     const bool opened = m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, seed);
-    m_controller.clearFlowModeSettingsLatch();
+    m_live.setFlowSettingsApplying(false);
     if (!opened)
         return false;
     if (firstRow) {
@@ -663,9 +664,9 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     m_templates.drop(docId);
 
     // The open must not lay out the text on its own: the table is rebuilt below.
-    m_controller.beginFlowModeSettingsApply();
+    m_live.setFlowSettingsApplying(true);
     if (!m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, kept.randSeed)) {
-        m_controller.clearFlowModeSettingsLatch();
+        m_live.setFlowSettingsApplying(false);
         return false;
     }
     m_texts.seedOverrides().clear();
@@ -675,7 +676,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
         m_texts.seedOverrides()[row] = seed;
     for (const auto &[row, seed] : customSeeds)
         m_texts.seedOverrides()[row] = seed;
-    m_controller.clearFlowModeSettingsLatch();
+    m_live.setFlowSettingsApplying(false);
     m_controller.endFlowModeSettingsApply();
     m_render.onRenderOptionsChanged();
 

@@ -26,6 +26,7 @@ class MergeBatch;
 class MergeRows;
 class svgConverter;
 class LayoutHistory;
+class LiveDocument;
 class PageSwitch;
 class SnapshotCache;
 class DocumentContext;
@@ -42,14 +43,6 @@ class DocumentReload : public QObject
     Q_OBJECT
 
 public:
-    // The live document the controller holds: the reload lets go of its
-    // image before reading the page again, and asks for the 72 DPI rescale.
-    struct LiveDocument
-    {
-        std::function<void()> releaseImage;
-        std::function<void()> requestIllustratorRescale;
-    };
-
     struct Entry
     {
         std::int32_t fileIndex = 0;
@@ -67,7 +60,7 @@ public:
     // switched by pageSwitch; their sources live in sources and templates,
     // merged rows come back through mergeBatch and rows, flowed documents
     // through matrix, texts and background.
-    DocumentReload(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+    DocumentReload(svgConverter &controller, LiveDocument &live, DocumentPages &pages,
         DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
         DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render,
         MergeBatch &mergeBatch, MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts,
@@ -122,7 +115,7 @@ private:
     LayoutHistory *layoutHistory() const;
 
     svgConverter &m_controller;
-    const LiveDocument m_live;
+    LiveDocument &m_live;
     DocumentPages &m_pages;
     DocumentContext &m_context;
     SnapshotCache &m_cache;

@@ -6,35 +6,38 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include "document/DocumentContext.h"
+#include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
 
 namespace rv::document {
 
-DocumentTemplates::DocumentTemplates(const InputSourceStore &sources, Ties ties)
-    : m_sources(sources)
+DocumentTemplates::DocumentTemplates(
+    const DocumentPages &pages, const DocumentContext &context, const InputSourceStore &sources, Ties ties)
+    : m_pages(pages)
+    , m_context(context)
+    , m_sources(sources)
     , m_ties(std::move(ties))
 { }
 
 QString DocumentTemplates::docIdAt(int fileIndex) const
 {
-    const auto &pages = m_ties.pages();
-    if (pages.empty())
-        return fileIndex == 0 ? m_ties.currentDocId() : QString();
-    if (fileIndex < 0 || std::size_t(fileIndex) >= pages.size() || !pages[std::size_t(fileIndex)])
-        return {};
-    return pages[std::size_t(fileIndex)]->docId;
+    if (m_pages.empty())
+        return fileIndex == 0 ? m_context.docId() : QString();
+    const PageSnapshot *page = m_pages.at(fileIndex);
+    return page ? page->docId : QString();
 }
 
 QString DocumentTemplates::targetDocId(int fileIndex) const
 {
     const QString id = docIdAt(fileIndex);
-    return !m_ties.holdsFileBatch() && !id.isEmpty() ? m_ties.currentDocId() : id;
+    return !m_pages.inFileBatch() && !id.isEmpty() ? m_context.docId() : id;
 }
 
 void DocumentTemplates::refreshActiveHasTemplate()
 {
-    const QString current = m_ties.currentDocId();
+    const QString current = m_context.docId();
     const bool has = !current.isEmpty() && m_models.contains(current);
     if (has == m_activeHasTemplate)
         return;
@@ -75,7 +78,7 @@ bool DocumentTemplates::hasAppliedTemplate(int fileIndex) const
 
 bool DocumentTemplates::activeHasAppliedTemplate() const
 {
-    const QString current = m_ties.currentDocId();
+    const QString current = m_context.docId();
     return !current.isEmpty() && m_models.contains(current);
 }
 
@@ -83,7 +86,7 @@ bool DocumentTemplates::anyHasAppliedTemplate() const
 {
     if (activeHasAppliedTemplate())
         return true;
-    for (const auto &page : m_ties.pages())
+    for (const auto &page : m_pages)
         if (page && !page->docId.isEmpty() && m_models.contains(page->docId))
             return true;
     return false;
@@ -121,9 +124,9 @@ void DocumentTemplates::replace(Models models)
 int DocumentTemplates::pruneOrphans()
 {
     QSet<QString> live;
-    if (const QString current = m_ties.currentDocId(); !current.isEmpty())
+    if (const QString current = m_context.docId(); !current.isEmpty())
         live.insert(current);
-    for (const auto &page : m_ties.pages())
+    for (const auto &page : m_pages)
         if (page && !page->docId.isEmpty())
             live.insert(page->docId);
     const auto removed

@@ -16,6 +16,8 @@
 
 namespace rv::document {
 
+class DocumentContext;
+class DocumentPages;
 class InputSourceStore;
 struct PageSnapshot;
 
@@ -34,13 +36,11 @@ public:
     // What the templates ask of the document controller that holds them.
     struct Ties
     {
-        std::function<const std::vector<std::unique_ptr<PageSnapshot>> &()> pages;
-        std::function<QString()> currentDocId;
-        // A file batch gives each page a template of its own.
-        std::function<bool()> holdsFileBatch;
         std::function<void()> activeHasTemplateChanged;
     };
-    DocumentTemplates(const InputSourceStore &sources, Ties ties);
+    // A file batch gives each page a template of its own.
+    DocumentTemplates(
+        const DocumentPages &pages, const DocumentContext &context, const InputSourceStore &sources, Ties ties);
 
     const Models &models() const { return m_models; }
     bool activeDocumentHasTemplate() const { return m_activeHasTemplate; }
@@ -72,6 +72,8 @@ public:
     static QString textRefusal(const QString &svg);
 
 private:
+    const DocumentPages &m_pages;
+    const DocumentContext &m_context;
     const InputSourceStore &m_sources;
     const Ties m_ties;
     Models m_models;

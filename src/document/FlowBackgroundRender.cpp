@@ -17,6 +17,7 @@
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/GenerationGuard.h"
+#include "document/LiveDocument.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
 #include "document/MergeFacts.h"
@@ -78,10 +79,10 @@ struct CompletionMark
 }  // namespace
 
 FlowBackgroundRender::FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context,
-    Concerns concerns, rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image,
-    Ties ties)
+    LiveDocument &live, Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties)
     : m_pages(pages)
     , m_context(context)
+    , m_live(live)
     , m_cache(concerns.cache)
     , m_pageSwitch(concerns.pageSwitch)
     , m_matrix(concerns.matrix)
@@ -91,7 +92,6 @@ FlowBackgroundRender::FlowBackgroundRender(DocumentPages &pages, const DocumentC
     , m_merge(concerns.merge)
     , m_mergeBatch(concerns.mergeBatch)
     , m_grouping(grouping)
-    , m_image(image)
     , m_ties(std::move(ties))
 { }
 
@@ -106,21 +106,21 @@ void FlowBackgroundRender::detachActivePage()
 {
     // Only a page still shown has geometry in the preview: detaching twice moves nothing.
     PageSnapshot *page = m_pages.at(m_pages.activeIndex());
-    if (page && m_image && m_image == page->image) {
+    if (page && m_live.image() && m_live.image() == page->image) {
         if (!page->grouping)
             page->grouping = std::make_unique<rv::renderer::BezierGrouping>();
         page->grouping->swapContents(*m_grouping);
     }
-    m_image.reset();
+    m_live.releaseImage();
 }
 
 void FlowBackgroundRender::reattachActivePage()
 {
     PageSnapshot *page = m_pages.at(m_pages.activeIndex());
-    if (m_image || !page || !page->grouping || !page->image)
+    if (m_live.image() || !page || !page->grouping || !page->image)
         return;
     m_grouping->swapContents(*page->grouping);
-    m_image = page->image;
+    m_live.setImage(page->image);
     emit activePageReattached();
 }
 
@@ -173,10 +173,11 @@ bool FlowBackgroundRender::step()
     }
     detachActivePage();
     int cell = m_matrix.documents()[std::size_t(doc)].firstCell + page;
-    const FlowCellState state = discovery ? FlowCellState::NeverRendered : m_matrix.cellRenderState(cell);
+    const DocumentKinds::CellRenderState state
+        = discovery ? DocumentKinds::CellRenderState::NeverRendered : m_matrix.cellRenderState(cell);
     m_matrix.setRenderingCell(cell);
     emit cellRenderStateChanged(cell);
-    if (!discovery && state == FlowCellState::Stale) {
+    if (!discovery && state == DocumentKinds::CellRenderState::Stale) {
         repaginateDocument(doc);
     } else if (discovery) {
         m_pagination.renderDocumentPages(doc, page, page);
@@ -184,7 +185,7 @@ bool FlowBackgroundRender::step()
         rerenderKeepingState(doc, page);
     }
     m_matrix.setRenderingCell(-1);
-    if (!m_image)
+    if (!m_live.image())
         reattachActivePage();
     if (std::size_t(doc) < m_matrix.documents().size()) {
         const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
@@ -254,7 +255,14 @@ void FlowBackgroundRender::enforceCellBudget(int doc)
 
 std::unique_ptr<PageSnapshot> FlowBackgroundRender::emptyPage(const FlowDocumentEntry &entry) const
 {
-    std::unique_ptr<PageSnapshot> page = m_ties.newDocumentPage();
+    auto page = std::make_unique<PageSnapshot>();
+    page->scale = 1.0f;
+    page->docId = m_context.docId();
+    page->documentKind = m_context.sourceKind();
+    page->inputFile = m_context.inputFile();
+    page->loadedFileString = m_context.inputFile();
+    page->illustratorRescaleRequested = m_live.illustratorRescaleRequested();
+    page->illustratorScaling = m_live.illustratorRescaleState();
     page->mergeRowNumber = entry.row;
     page->flowStartWord = 0;
     page->randSeed = rv::text::rowSeed(entry.seed, 0);
@@ -305,13 +313,14 @@ void FlowBackgroundRender::buildMergeMatrix()
         m_merge.ensureSeedBase();
         const int previousMode = m_pages.mode();
         m_pages.setBatchLoadInProgress(true);
-        m_image.reset();
+        m_live.releaseImage();
         m_grouping->clearContents();
         m_pages.clear();
         emit allPageStepsDropped();
         m_matrix.documents().clear();
         clearRenderErrorCells();
-        m_ties.setStepSize(step);
+        if (m_live.setStepSize(step))
+            emit pageStateChanged();
         m_matrix.clearNavFillPending();
         m_matrix.invalidateTotalPageEstimate();
         if (previousMode != DocumentKinds::FlowDocument && previousMode != DocumentKinds::FlowMerge)
@@ -341,13 +350,14 @@ void FlowBackgroundRender::buildMergeMatrix()
         }
 
         if (!built) {
-            m_image.reset();
+            m_live.releaseImage();
             m_pages.clear();
             emit allPageStepsDropped();
             m_matrix.documents().clear();
             clearRenderErrorCells();
             m_ties.setDocumentMode(DocumentKinds::SingleFile);
-            emit contentCleared();
+            m_live.setHasContent(false);
+            emit contentStateChanged();
             emit fileCountChanged();
             emit activeFileIndexChanged();
             return;
@@ -403,7 +413,7 @@ void FlowBackgroundRender::repaginateDocument(int doc)
 
     if (activeHere)
         m_pagination.activateAndRestore(m_matrix.nearestPageToWord(doc, readingWord));
-    else if (!m_image)
+    else if (!m_live.image())
         reattachActivePage();
     emit fileCountChanged();
     emit activeFileIndexChanged();
@@ -498,7 +508,8 @@ bool FlowBackgroundRender::completeForGenerate()
             const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(g)];
             bool stale = false;
             for (int p = 0; p < entry.pageCount && !stale; ++p)
-                stale = m_matrix.cellRenderState(entry.firstCell + p) == FlowCellState::Stale;
+                stale
+                    = m_matrix.cellRenderState(entry.firstCell + p) == DocumentKinds::CellRenderState::Stale;
             if (stale) {
                 repaginateDocument(g);
                 settle();
@@ -508,9 +519,10 @@ bool FlowBackgroundRender::completeForGenerate()
                 }
             }
             for (int p = 0; p < m_matrix.documents()[std::size_t(g)].pageCount && result; ++p) {
-                const FlowCellState state
+                const DocumentKinds::CellRenderState state
                     = m_matrix.cellRenderState(m_matrix.documents()[std::size_t(g)].firstCell + p);
-                if (state == FlowCellState::NeverRendered || state == FlowCellState::RenderError)
+                if (state == DocumentKinds::CellRenderState::NeverRendered
+                    || state == DocumentKinds::CellRenderState::RenderError)
                     result = rerenderKeepingState(g, p);
             }
             if (!result)
@@ -591,7 +603,7 @@ void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
 void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
 {
     const FlowDocumentEntry *first = m_matrix.documents().empty() ? nullptr : &m_matrix.documents().front();
-    if (m_matrix.documentCount() == count && m_ties.stepSize() == step && (!first || first->row == start))
+    if (m_matrix.documentCount() == count && m_live.stepSize() == step && (!first || first->row == start))
         return;
     const int activeDoc = m_matrix.docIndexForCell(m_pages.activeIndex());
     const int anchor = activeDoc >= 0 ? m_matrix.documents()[std::size_t(activeDoc)].row : start;
@@ -601,7 +613,8 @@ void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
     m_matrix.renderErrorCells().clear();
     m_texts.cache().clear();
     m_pages.setActiveIndex(-1);
-    m_ties.setStepSize(step);
+    if (m_live.setStepSize(step))
+        emit pageStateChanged();
     int nearest = 0;
     for (int i = 0; i < count; ++i) {
         FlowDocumentEntry entry = m_pagination.seedForRow(start + i * step);

@@ -11,9 +11,6 @@
 
 #include "document/DocumentKinds.h"
 
-namespace rvsvgcore {
-struct NSVGimage;
-}  // namespace rvsvgcore
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -21,6 +18,7 @@ class BezierGrouping;
 namespace rv::document {
 
 class FlowMatrix;
+class LiveDocument;
 class FlowPagination;
 class FlowTexts;
 class GenerationGuard;
@@ -53,13 +51,8 @@ public:
         std::function<LoadProgressHelper *()> loadProgress;
         // Announces a changed mode.
         std::function<void(DocumentKinds::DocumentMode mode)> setDocumentMode;
-        // The merge rows one page stands for; a change is announced.
-        std::function<int()> stepSize;
-        std::function<void(int step)> setStepSize;
         // Runs the build inside a committed load transaction.
         std::function<void(const std::function<void()> &build)> inLoadTransaction;
-        // A new empty page of the current document.
-        std::function<std::unique_ptr<PageSnapshot>()> newDocumentPage;
     };
 
     // The concerns background rendering works through.
@@ -75,9 +68,9 @@ public:
         MergeBatch &mergeBatch;
     };
 
-    // grouping is the preview's, image the live document's; both outlive this.
-    FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
-        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    // grouping is the preview's; it and the live document outlive this.
+    FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context, LiveDocument &live,
+        Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties);
     ~FlowBackgroundRender() override;
 
     // ---- The idle schedule ----
@@ -118,7 +111,7 @@ signals:
     void newSvgOpened();
     void toast(const QString &text);
     // The live document holds nothing any more.
-    void contentCleared();
+    void contentStateChanged();
     // The active page's geometry is back in the preview.
     void activePageReattached();
     // The layout steps of pages that are gone.
@@ -143,6 +136,7 @@ private:
 
     DocumentPages &m_pages;
     const DocumentContext &m_context;
+    LiveDocument &m_live;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;
@@ -152,7 +146,6 @@ private:
     MergeRows &m_merge;
     MergeBatch &m_mergeBatch;
     rv::renderer::BezierGrouping *const m_grouping;
-    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
     const Ties m_ties;
 };
 

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <optional>
 
+#include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 
 namespace rv::document {
 
-FlowMatrix::FlowMatrix(Ties ties)
-    : m_ties(std::move(ties))
+FlowMatrix::FlowMatrix(const DocumentPages &pages, Ties ties)
+    : m_pages(pages)
+    , m_ties(std::move(ties))
 {
     m_backgroundTimer.setSingleShot(true);
 }
@@ -20,7 +22,7 @@ FlowMatrix::FlowMatrix(Ties ties)
 
 bool FlowMatrix::hasTable() const
 {
-    return m_ties.inFlowMode() && !m_documents.empty();
+    return m_pages.inFlowMode() && !m_documents.empty();
 }
 
 int FlowMatrix::docIndexForCell(int cell) const
@@ -51,7 +53,7 @@ int FlowMatrix::docPageForCell(int cell) const
 
 int FlowMatrix::activeDocIndex() const
 {
-    return std::max(docIndexForCell(m_ties.activeCell()), 0);
+    return std::max(docIndexForCell(m_pages.activeIndex()), 0);
 }
 
 void FlowMatrix::shiftLaterDocuments(int doc, int delta)
@@ -68,7 +70,7 @@ int FlowMatrix::nearestPageToWord(int doc, int word) const
     int best = -1;
     int bestDistance = 0;
     for (int p = 0; p < entry.pageCount; ++p) {
-        const PageSnapshot *page = m_ties.pageAt(entry.firstCell + p);
+        const PageSnapshot *page = m_pages.at(entry.firstCell + p);
         if (!page)
             continue;
         const int distance = std::abs(page->flowStartWord - word);
@@ -96,7 +98,7 @@ bool FlowMatrix::fitsCellBudget(int doc) const
 {
     if (doc < 0 || std::size_t(doc) >= m_documents.size())
         return false;
-    return std::max(kPageCap - m_documents[std::size_t(doc)].pageCount, 0) + m_ties.fileCount()
+    return std::max(kPageCap - m_documents[std::size_t(doc)].pageCount, 0) + m_pages.count()
         <= kCellBudget;
 }
 
@@ -106,7 +108,7 @@ int FlowMatrix::currentDocNumber() const
 {
     if (!hasTable())
         return 0;
-    const int doc = docIndexForCell(m_ties.activeCell());
+    const int doc = docIndexForCell(m_pages.activeIndex());
     return doc + 1 > 0 ? doc + 1 : 1;
 }
 
@@ -114,7 +116,7 @@ int FlowMatrix::currentDocPage() const
 {
     if (!hasTable())
         return 0;
-    const int page = docPageForCell(m_ties.activeCell());
+    const int page = docPageForCell(m_pages.activeIndex());
     return page < 0 ? 0 : page + 1;
 }
 
@@ -135,7 +137,7 @@ int FlowMatrix::estimatedDocPageCount() const
 
 int FlowMatrix::overallPagePosition() const
 {
-    const int active = m_ties.activeCell();
+    const int active = m_pages.activeIndex();
     const int doc = docIndexForCell(active);
     if (!hasTable() || doc < 0)
         return 0;
@@ -160,8 +162,8 @@ int FlowMatrix::renderedPageCount() const
     if (!hasTable())
         return 0;
     int fresh = 0;
-    for (int cell = 0; cell < m_ties.fileCount(); ++cell)
-        fresh += cellRenderState(cell) == FlowCellState::Fresh;
+    for (int cell = 0; cell < m_pages.count(); ++cell)
+        fresh += cellRenderState(cell) == DocumentKinds::CellRenderState::Fresh;
     return fresh;
 }
 
@@ -175,13 +177,13 @@ bool FlowMatrix::backgroundWorkPending() const
 
 int FlowMatrix::displayedFileCount()
 {
-    const int pages = m_ties.fileCount();
+    const int pages = m_pages.count();
     bool discovering = false;
     if (hasTable()) {
         discovering = std::any_of(m_documents.begin(), m_documents.end(),
             [](const FlowDocumentEntry &entry) { return !entry.complete && entry.pageCount < kPageCap; });
     } else {
-        discovering = m_ties.renderInProgress();
+        discovering = m_pages.renderInProgress();
     }
     if (pages < m_displayedFileCountLatch && discovering)
         return m_displayedFileCountLatch;
@@ -255,7 +257,7 @@ void FlowMatrix::refreshTotalPageEstimate()
     if (!hasTable())
         return;
     if (totalPagesExact()) {
-        m_totalPageEstimate = m_ties.fileCount();
+        m_totalPageEstimate = m_pages.count();
         m_totalPageEstimateValid = true;
     } else if (!m_totalPageEstimateValid) {
         m_totalPageEstimate = rawTotalPageEstimate();
@@ -268,17 +270,17 @@ void FlowMatrix::refreshTotalPageEstimate()
 
 // ---- Render state of a cell ----
 
-FlowCellState FlowMatrix::cellRenderState(int cell) const
+DocumentKinds::CellRenderState FlowMatrix::cellRenderState(int cell) const
 {
-    if (!m_ties.inFlowMode() || cell < 0 || cell >= m_ties.fileCount() || m_documents.empty())
-        return FlowCellState::NeverRendered;
+    if (!m_pages.inFlowMode() || cell < 0 || cell >= m_pages.count() || m_documents.empty())
+        return DocumentKinds::CellRenderState::NeverRendered;
     if (cell == m_renderingCell)
-        return FlowCellState::Rendering;
+        return DocumentKinds::CellRenderState::Rendering;
     if (m_renderErrorCells.contains(cell))
-        return FlowCellState::RenderError;
-    const PageSnapshot *page = m_ties.pageAt(cell);
+        return DocumentKinds::CellRenderState::RenderError;
+    const PageSnapshot *page = m_pages.at(cell);
     if (!page || (page->state == PageSnapshot::Empty && page->cacheFilePath.isEmpty()))
-        return FlowCellState::NeverRendered;
+        return DocumentKinds::CellRenderState::NeverRendered;
 
     QByteArray digest = page->contentDigest;
     QByteArray csv = page->csvHash;
@@ -290,13 +292,13 @@ FlowCellState FlowMatrix::cellRenderState(int cell) const
             csv = name.csvHash;
         }
     } else if (page->state != PageSnapshot::Active || page->contentDigest.isEmpty()) {
-        return FlowCellState::Stale;
+        return DocumentKinds::CellRenderState::Stale;
     }
     const int doc = docIndexForCell(cell);
     const bool seedCurrent
         = doc < 0 || page->seedValidationToken == m_documents[std::size_t(doc)].rerollToken;
     const bool fresh = digest == m_ties.contentDigest(page->docId) && csv == m_ties.csvHash() && seedCurrent;
-    return fresh ? FlowCellState::Fresh : FlowCellState::Stale;
+    return fresh ? DocumentKinds::CellRenderState::Fresh : DocumentKinds::CellRenderState::Stale;
 }
 
 // ---- Navigation ----
@@ -305,7 +307,7 @@ void FlowMatrix::navGoTo(int doc, int page)
 {
     const int cell = cellForDocPage(doc, page);
     qCInfo(rvsvgcore::logSvg) << "nav: doc" << doc << "page" << page << "-> cell" << cell << "(from cell"
-                              << m_ties.activeCell() << "of" << m_ties.fileCount() << ")";
+                              << m_pages.activeIndex() << "of" << m_pages.count() << ")";
     bool contiguous = true;
     for (std::size_t i = 0; i + 1 < m_documents.size(); ++i)
         contiguous = contiguous
@@ -341,7 +343,7 @@ void FlowMatrix::navGoToDocument(int docNumber)
         return;
     clearNavFillPending();
     const int target = docNumber <= 0 ? 0 : std::min(docNumber, documentCount()) - 1;
-    const int page = docPageForCell(m_ties.activeCell());
+    const int page = docPageForCell(m_pages.activeIndex());
     const int targetPage
         = page >= 0 ? std::min(std::max(m_documents[std::size_t(target)].pageCount, 1), page + 1) - 1 : 0;
     navGoTo(target, targetPage);
@@ -365,7 +367,7 @@ void FlowMatrix::navDocPrev()
 
 void FlowMatrix::navDocNext()
 {
-    const int doc = docIndexForCell(m_ties.activeCell());
+    const int doc = docIndexForCell(m_pages.activeIndex());
     navGoToDocument(doc < 0 ? 2 : doc + 2);
 }
 
@@ -413,7 +415,7 @@ void FlowMatrix::navPagePrev()
         return;
     clearNavFillPending();
     const int doc = activeDocIndex();
-    const int page = std::max(docPageForCell(m_ties.activeCell()), 0);
+    const int page = std::max(docPageForCell(m_pages.activeIndex()), 0);
     if (page > 0)
         navGoTo(doc, page - 1);
     else if (doc > 0)
@@ -427,7 +429,7 @@ void FlowMatrix::navPageNext()
         return;
     clearNavFillPending();
     const int doc = activeDocIndex();
-    const int page = std::max(docPageForCell(m_ties.activeCell()), 0);
+    const int page = std::max(docPageForCell(m_pages.activeIndex()), 0);
     const FlowDocumentEntry &entry = m_documents[std::size_t(doc)];
     if (page + 1 < entry.pageCount) {
         navGoTo(doc, page + 1);
@@ -463,7 +465,7 @@ bool FlowMatrix::findBackgroundWork(int &doc, int &page, bool &discovery) const
     if (m_documents.empty())
         return false;
     const int count = documentCount();
-    const int activeCell = m_ties.activeCell();
+    const int activeCell = m_pages.activeIndex();
     const int active = std::max(docIndexForCell(activeCell), 0);
     std::vector<int> order {m_pendingNavDocument, active, active + 1, active - 1};
     for (int i = 0; i < count; ++i)
@@ -475,7 +477,7 @@ bool FlowMatrix::findBackgroundWork(int &doc, int &page, bool &discovery) const
         seen[std::size_t(candidate)] = true;
         const FlowDocumentEntry &entry = m_documents[std::size_t(candidate)];
         if (!entry.complete && entry.pageCount < kPageCap) {
-            const PageSnapshot *first = m_ties.pageAt(entry.firstCell);
+            const PageSnapshot *first = m_pages.at(entry.firstCell);
             const bool emptyFirst = entry.pageCount > 0 && first && first->state == PageSnapshot::Empty;
             const int next = emptyFirst ? 0 : entry.pageCount;
             if (m_renderErrorCells.contains(entry.firstCell + next))
@@ -489,12 +491,13 @@ bool FlowMatrix::findBackgroundWork(int &doc, int &page, bool &discovery) const
             continue;
         for (int p = 0; p < entry.pageCount; ++p) {
             const int cell = entry.firstCell + p;
-            if (cell >= m_ties.fileCount())
+            if (cell >= m_pages.count())
                 break;
             if (cell == activeCell)
                 continue;
-            const FlowCellState state = cellRenderState(cell);
-            if (state == FlowCellState::NeverRendered || state == FlowCellState::Stale) {
+            const DocumentKinds::CellRenderState state = cellRenderState(cell);
+            if (state == DocumentKinds::CellRenderState::NeverRendered
+                || state == DocumentKinds::CellRenderState::Stale) {
                 doc = candidate;
                 page = p;
                 discovery = false;

@@ -9,20 +9,13 @@
 #include <set>
 #include <vector>
 
+#include "document/DocumentKinds.h"
 #include "document/FlowDocument.h"
 
 namespace rv::document {
 
+class DocumentPages;
 struct PageSnapshot;
-
-// The render state of a cell as the interface draws it.
-enum class FlowCellState : std::int32_t {
-    NeverRendered = 0,
-    Rendering = 1,
-    Fresh = 2,
-    Stale = 3,
-    RenderError = 4,
-};
 
 // The page matrix of the flow modes: documents by pages over the flat page
 // list of the controller, the positions and estimates the interface shows,
@@ -43,15 +36,9 @@ public:
     // What the matrix asks of the controller whose pages it maps.
     struct Ties
     {
-        std::function<bool()> inFlowMode;
-        std::function<int()> activeCell;
-        std::function<int()> fileCount;
-        std::function<const PageSnapshot *(int cell)> pageAt;
         // The digest of a document's content and the CSV hash as they are now.
         std::function<QByteArray(const QString &docId)> contentDigest;
         std::function<QByteArray()> csvHash;
-        // A render outside the flow modes may still add pages.
-        std::function<bool()> renderInProgress;
         // Shows the cell as the active page.
         std::function<void(int cell)> activate;
         // Lays out the page after the last discovered one of a document; true
@@ -59,7 +46,7 @@ public:
         std::function<bool(int doc, int before)> discoverNextPage;
         std::function<void()> navStateChanged;
     };
-    explicit FlowMatrix(Ties ties);
+    FlowMatrix(const DocumentPages &pages, Ties ties);
 
     // ---- The table ----
     std::vector<FlowDocumentEntry> &documents() { return m_documents; }
@@ -84,7 +71,7 @@ public:
     const std::set<int> &renderErrorCells() const { return m_renderErrorCells; }
     int renderingCell() const { return m_renderingCell; }
     void setRenderingCell(int cell) { m_renderingCell = cell; }
-    FlowCellState cellRenderState(int cell) const;
+    DocumentKinds::CellRenderState cellRenderState(int cell) const;
 
     // ---- What the interface shows ----
     int currentDocNumber() const;
@@ -138,6 +125,7 @@ public:
     bool findBackgroundWork(int &doc, int &page, bool &discovery) const;
 
 private:
+    const DocumentPages &m_pages;
     const Ties m_ties;
     std::vector<FlowDocumentEntry> m_documents;
     std::set<int> m_renderErrorCells;

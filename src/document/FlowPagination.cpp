@@ -16,6 +16,7 @@
 #include "document/FlowTexts.h"
 #include "document/GenerationGuard.h"
 #include "document/InputSourceStore.h"
+#include "document/LiveDocument.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeFacts.h"
 #include "document/MergeRows.h"
@@ -50,10 +51,11 @@ QString controllerTr(const char *text)
 
 }  // namespace
 
-FlowPagination::FlowPagination(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
-    rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties)
+FlowPagination::FlowPagination(DocumentPages &pages, const DocumentContext &context, LiveDocument &live,
+    Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties)
     : m_pages(pages)
     , m_context(context)
+    , m_live(live)
     , m_cache(concerns.cache)
     , m_pageSwitch(concerns.pageSwitch)
     , m_matrix(concerns.matrix)
@@ -65,7 +67,6 @@ FlowPagination::FlowPagination(DocumentPages &pages, const DocumentContext &cont
     , m_dataMerge(concerns.dataMerge)
     , m_sources(concerns.sources)
     , m_grouping(grouping)
-    , m_image(image)
     , m_ties(std::move(ties))
 { }
 
@@ -73,7 +74,7 @@ FlowPagination::~FlowPagination() = default;
 
 void FlowPagination::dropAllPages()
 {
-    m_image.reset();
+    m_live.releaseImage();
     m_grouping->clearContents();
     m_pages.clear();
     emit allPageStepsDropped();
@@ -86,7 +87,7 @@ void FlowPagination::parkLiveInFirstPage()
         first.grouping = std::make_unique<rv::renderer::BezierGrouping>();
     first.grouping->swapContents(*m_grouping);
     m_pageSwitch.park(0, 0);
-    m_image.reset();
+    m_live.releaseImage();
 }
 
 void FlowPagination::finishLoadProgress()

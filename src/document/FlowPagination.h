@@ -15,9 +15,6 @@
 namespace rv::settings {
 struct TextRenderSettings;
 }  // namespace rv::settings
-namespace rvsvgcore {
-struct NSVGimage;
-}  // namespace rvsvgcore
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
@@ -31,6 +28,7 @@ namespace rv::document {
 class ContentResolution;
 class DataMerge;
 class FlowMatrix;
+class LiveDocument;
 class FlowTexts;
 class GenerationGuard;
 class InputSourceStore;
@@ -89,9 +87,9 @@ public:
         const InputSourceStore &sources;
     };
 
-    // grouping is the preview's, image the live document's; both outlive this.
-    FlowPagination(DocumentPages &pages, const DocumentContext &context, Concerns concerns,
-        rv::renderer::BezierGrouping *grouping, std::shared_ptr<rvsvgcore::NSVGimage> &image, Ties ties);
+    // grouping is the preview's; it and the live document outlive this.
+    FlowPagination(DocumentPages &pages, const DocumentContext &context, LiveDocument &live,
+        Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties);
     ~FlowPagination() override;
 
     // ---- Texts ----
@@ -163,6 +161,7 @@ private:
 
     DocumentPages &m_pages;
     const DocumentContext &m_context;
+    LiveDocument &m_live;
     SnapshotCache &m_cache;
     PageSwitch &m_pageSwitch;
     FlowMatrix &m_matrix;
@@ -174,7 +173,6 @@ private:
     DataMerge &m_dataMerge;
     const InputSourceStore &m_sources;
     rv::renderer::BezierGrouping *const m_grouping;
-    std::shared_ptr<rvsvgcore::NSVGimage> &m_image;
     const Ties m_ties;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;

@@ -30,7 +30,7 @@ void FontSelection::setSettings(rv::settings::JSettings *settings)
     m_settings = settings;
     if (!m_settings)
         return;
-    const auto validateSelection = [this] { validate(UnavailableFont::Selection); };
+    const auto validateSelection = [this] { validate(DocumentKinds::Selection); };
     connect(m_settings, &rv::settings::JSettings::textFontSelectionChanged, this, validateSelection);
     connect(m_settings, &rv::settings::JSettings::textAdditionalFontsPathChanged, this, validateSelection);
 }
@@ -95,14 +95,14 @@ void FontSelection::applyRequested(const QString &name)
     if (looksLikePath(name)) {
         // Neither stored nor handed to the engine; the Font error names it.
         qCWarning(rvsvgcore::logSvg) << "applyRequestedFont: refused a font name with a path separator";
-        setUnavailable(UnavailableFont {name, UnavailableFont::Request});
+        setUnavailable(UnavailableFont {name, DocumentKinds::Request});
         return;
     }
     const bool wasValidating = m_validating;
     m_validating = true;
     m_settings->setTextFontSelection(name);
     m_validating = wasValidating;
-    validate(UnavailableFont::Request);
+    validate(DocumentKinds::Request);
 }
 
 void FontSelection::validate(int origin)
@@ -111,7 +111,7 @@ void FontSelection::validate(int origin)
         return;
     m_validating = true;
     const QString font = m_settings->textFontSelection();
-    if (origin == UnavailableFont::Selection && m_unavailable && m_unavailable->fontName == font)
+    if (origin == DocumentKinds::Selection && m_unavailable && m_unavailable->fontName == font)
         origin = m_unavailable->origin;
 
     std::optional<UnavailableFont> state;

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "document/DocumentKinds.h"
+
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
@@ -24,9 +26,9 @@ public:
     // A font the document needs but the system lacks, and where the name came from.
     struct UnavailableFont
     {
-        enum Origin : int { Selection = 0, Project = 1, Request = 2 };
         QString fontName;
-        int origin = Selection;
+        // A DocumentKinds::FontOrigin; projects pass the number.
+        int origin = DocumentKinds::Selection;
     };
 
     explicit FontSelection(QObject *parent = nullptr);

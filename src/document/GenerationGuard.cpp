@@ -2,29 +2,32 @@
 
 #include <utility>
 
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 
 namespace rv::document {
 
-GenerationGuard::GenerationGuard(Ties ties)
-    : m_ties(std::move(ties))
+GenerationGuard::GenerationGuard(const DocumentPages &pages, Ties ties)
+    : m_pages(pages)
+    , m_ties(std::move(ties))
 { }
 
 bool GenerationGuard::admit()
 {
-    const int index = m_ties.activeIndex();
-    const PageSnapshot *active = m_ties.pageAt(index);
+    const int index = m_pages.activeIndex();
+    const PageSnapshot *active = m_pages.at(index);
     if (!active)
         return true;
     const int documentText = active->documentText;
 
-    if (documentText == kTextDocument && !active->resolved && m_ties.flowed())
+    if (documentText == DocumentKinds::TextDocument && !active->resolved && m_ties.flowed())
         return admitFlowCell(index);
-    if (documentText == kTextDocument && !active->resolved) {
+    if (documentText == DocumentKinds::TextDocument && !active->resolved) {
         // The page is drawn again as it will be generated: resolved.
         m_ties.rerenderPageInPlace(index);
-        if (const PageSnapshot *page = m_ties.pageAt(index); page && page->resolved)
+        if (const PageSnapshot *page = m_pages.at(index); page && page->resolved)
             return true;
         if (m_state.mergeErrorStored) {
             qCWarning(rvsvgcore::logSvg) << "Generation: fatal merge; refusing to"
@@ -46,7 +49,7 @@ bool GenerationGuard::admit()
         m_ties.blockingErrorChanged();
         return false;
     }
-    if (documentText == kSvgWithText && m_ties.previewShowsUnmergedText()) {
+    if (documentText == DocumentKinds::SvgWithText && m_ties.previewShowsUnmergedText()) {
         // The view shows unmerged text: generation takes the merged page, and
         // the view is restored afterwards.
         m_state.mergeForGeneration = true;
@@ -60,7 +63,7 @@ bool GenerationGuard::admit()
 bool GenerationGuard::admitFlowCell(int index)
 {
     const bool mergeDocument = m_ties.cellFromMergeRow(index);
-    const PageSnapshot *page = m_ties.pageAt(index);
+    const PageSnapshot *page = m_pages.at(index);
     if (m_state.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
         qCWarning(rvsvgcore::logSvg) << "Generation: flow cell not resolved;"
                                      << "refusing to generate wrong data";

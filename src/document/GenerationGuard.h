@@ -11,6 +11,7 @@ struct SvgConverterGenerationProbe;
 
 namespace rv::document {
 
+class DocumentPages;
 struct PageSnapshot;
 
 // The latch that keeps a generation from drawing wrong data: merge and
@@ -23,10 +24,6 @@ class GenerationGuard
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    // The page kinds of the controller's DocumentTextKind the guard tells apart.
-    static constexpr std::int32_t kSvgWithText = 1;
-    static constexpr std::int32_t kTextDocument = 2;
-
     struct State
     {
         bool mergeErrorStored = false;
@@ -42,12 +39,10 @@ public:
         bool lastTextContentResolved = false;
     };
 
-    // What the guard asks of the document controller that holds it.
+    // What the guard asks of the document controller that holds it; the
+    // tests drive the guard through these with a stand-in.
     struct Ties
     {
-        // The active page's index; may be out of range when nothing is open.
-        std::function<int()> activeIndex;
-        std::function<const PageSnapshot *(int index)> pageAt;
         // The pages are the cells of a flowed document table.
         std::function<bool()> flowed;
         // The flowed cell belongs to a document drawn from a merge row.
@@ -57,7 +52,7 @@ public:
         std::function<bool()> previewShowsUnmergedText;
         std::function<void()> blockingErrorChanged;
     };
-    explicit GenerationGuard(Ties ties);
+    GenerationGuard(const DocumentPages &pages, Ties ties);
 
     const State &state() const { return m_state; }
 
@@ -95,6 +90,7 @@ private:
     friend struct ::SvgConverterGenerationProbe;
     bool admitFlowCell(int index);
 
+    const DocumentPages &m_pages;
     const Ties m_ties;
     State m_state;
 };

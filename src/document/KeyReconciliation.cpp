@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "document/CollectionModelManager.h"
+#include "document/DocumentContext.h"
+#include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -118,8 +120,10 @@ KeyReconciliation::KeySetChanges KeyReconciliation::collectKeySets(
     return changes;
 }
 
-KeyReconciliation::KeyReconciliation(Ties ties)
-    : m_ties(std::move(ties))
+KeyReconciliation::KeyReconciliation(DocumentPages &pages, const DocumentContext &context, Ties ties)
+    : m_pages(pages)
+    , m_context(context)
+    , m_ties(std::move(ties))
 { }
 
 QHash<std::int32_t, QString> KeyReconciliation::nameTable(const PageSnapshot &page)
@@ -134,10 +138,10 @@ QHash<std::int32_t, QString> KeyReconciliation::nameTable(const PageSnapshot &pa
 
 void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 {
-    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (!manager)
         return;
-    const int pageCount = m_ties.pageCount();
+    const int pageCount = m_pages.count();
     std::array<QStringList, 3> skippedBefore;
     for (int s = 0; s < 3; ++s)
         skippedBefore[std::size_t(s)] = manager->skippedKeys(s);
@@ -159,7 +163,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
                 withoutOverflow(m_ties.keysForPage(state.fileIndex, kind))};
             if (kind == 1) {
                 entry.oldNames = state.groupNames ? &*state.groupNames : nullptr;
-                newNames.append(nameTable(*m_ties.page(state.fileIndex)));
+                newNames.append(nameTable(*m_pages[std::size_t(state.fileIndex)]));
                 entry.newNames = &newNames.last();
             }
             entries.append(entry);
@@ -177,7 +181,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 
         QSet<QString> current;
         for (int i = 0; i < pageCount; ++i)
-            if (m_ties.keysKnown(i) || i == m_ties.activeIndex())
+            if (m_ties.keysKnown(i) || i == m_pages.activeIndex())
                 for (const QString &key : m_ties.keysForPage(i, kind))
                     current.insert(key);
         QStringList vanished;
@@ -210,10 +214,10 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
             }
             const QStringList order = rv::tools::RvToolAssignmentManager::mergeGroupingOrder(
                 previous, m_ties.keysForPage(state.fileIndex, kind));
-            PageSnapshot &page = *m_ties.page(state.fileIndex);
+            PageSnapshot &page = *m_pages[std::size_t(state.fileIndex)];
             orderOf(page, kind) = order;
             page.changed = true;
-            if (state.fileIndex == m_ties.activeIndex()) {
+            if (state.fileIndex == m_pages.activeIndex()) {
                 if (models[kind])
                     modelChanged[kind] = models[kind]->replaceIfDifferent(order);
                 manager->setGroupingOrder(kind, order);

@@ -19,6 +19,8 @@ class RvToolAssignmentManager;
 namespace rv::document {
 
 class CollectionModelManager;
+class DocumentContext;
+class DocumentPages;
 struct PageSnapshot;
 
 // After a reload, colour, layer and group keys (the parser's numbers) may name
@@ -51,10 +53,6 @@ public:
     // What the reconciliation asks of the document controller that holds it.
     struct Ties
     {
-        std::function<rv::tools::RvToolAssignmentManager *()> assignments;
-        std::function<int()> pageCount;
-        std::function<PageSnapshot *(int index)> page;
-        std::function<int()> activeIndex;
         std::function<bool(int index)> keysKnown;
         std::function<QStringList(int index, int kind)> keysForPage;
         std::function<CollectionModelManager *(int kind)> model;
@@ -62,12 +60,14 @@ public:
         std::function<void(const std::array<QStringList, 3> &skippedBefore)> restoreSkipped;
         std::function<void(const bool changed[3])> modelsChanged;
     };
-    explicit KeyReconciliation(Ties ties);
+    KeyReconciliation(DocumentPages &pages, const DocumentContext &context, Ties ties);
 
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
     void reconcile(const QList<KeptPageState> &kept) const;
 
 private:
+    DocumentPages &m_pages;
+    const DocumentContext &m_context;
     const Ties m_ties;
 };
 

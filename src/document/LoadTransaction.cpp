@@ -1,12 +1,11 @@
 #include "document/LoadTransaction.h"
 
 #include "document/DocumentLoader.h"
-#include "document/svgConverter.h"
 
 namespace rv::document {
 
-LoadTransaction::LoadTransaction(svgConverter &converter, std::int32_t kind)
-    : m_loader(converter.documentLoader())
+LoadTransaction::LoadTransaction(DocumentLoader &loader, std::int32_t kind)
+    : m_loader(loader)
     , m_isOutermost(m_loader.openTransaction(kind))
 { }
 

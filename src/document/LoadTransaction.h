@@ -11,7 +11,6 @@
 namespace rv::document {
 
 class DocumentLoader;
-class svgConverter;
 
 // The record of the load transaction open on the document controller.
 struct LoadTransactionRecord
@@ -28,14 +27,15 @@ struct LoadTransactionRecord
     QList<KeptPageState> keyRenames;
 };
 
-// A scoped, nestable load of the document controller: the outermost
-// transaction captures the skipped keys when it opens and runs the
-// follow-ups when it closes. One left without commit() marks the load failed.
+// A scoped, nestable load of the document controller, kept by its loader:
+// the outermost transaction captures the skipped keys when it opens and runs
+// the follow-ups when it closes. One left without commit() marks the load
+// failed.
 class LoadTransaction
 {
 public:
     enum Kind : std::int32_t { Load = 0, Render = 1 };
-    LoadTransaction(svgConverter &converter, std::int32_t kind);
+    LoadTransaction(DocumentLoader &loader, std::int32_t kind);
     ~LoadTransaction();
     LoadTransaction(const LoadTransaction &) = delete;
     LoadTransaction &operator=(const LoadTransaction &) = delete;

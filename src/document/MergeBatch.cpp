@@ -13,6 +13,7 @@
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
+#include "document/LiveDocument.h"
 #include "document/LoadProgressHelper.h"
 #include "document/LoadTransaction.h"
 #include "document/MergeRows.h"
@@ -31,11 +32,12 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(svgConverter &controller, LiveDocument live, const MergeRows &rows,
+MergeBatch::MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, const MergeRows &rows,
     DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
     const TextDocumentRender &textRender, FlowMatrix &matrix)
     : m_controller(controller)
-    , m_live(std::move(live))
+    , m_ties(std::move(ties))
+    , m_live(live)
     , m_rows(rows)
     , m_pages(pages)
     , m_context(context)
@@ -62,8 +64,8 @@ std::unique_ptr<PageSnapshot> MergeBatch::emptyPage(std::int32_t row) const
     page->inputFile = m_context.inputFile();
     page->mergeRowNumber = row;
     page->state = PageSnapshot::Empty;
-    page->illustratorRescaleRequested = m_controller.requestIllustratorRescale();
-    page->illustratorScaling = m_controller.illustratorRescaleState();
+    page->illustratorRescaleRequested = m_live.illustratorRescaleRequested();
+    page->illustratorScaling = m_live.illustratorRescaleState();
     return page;
 }
 
@@ -94,12 +96,12 @@ void MergeBatch::expand()
     // The live document becomes the page of its row; when its row is not
     // among the new ones it takes the row of the slot it fills, so every
     // page keeps the row its place says.
-    std::unique_ptr<PageSnapshot> live = m_live.capture();
+    std::unique_ptr<PageSnapshot> live = m_ties.capture();
     live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
     m_live.releaseImage();
     m_pages.replaceAll(std::move(pages));
     m_pages[std::size_t(newIndex)] = std::move(live);
-    m_live.adopt(newIndex);
+    m_ties.adopt(newIndex);
     m_controller.setDocumentMode(DocumentKinds::MergeBatch);
     m_cache.initStore();
     emit fileCountChanged(m_pages.count());
@@ -122,8 +124,8 @@ void MergeBatch::collapse()
         history->dropAllPageSteps();
 
     if (!m_controller.loadedFileString().isEmpty()) {
-        m_pages.push_back(m_live.capture());
-        m_live.adopt(0);
+        m_pages.push_back(m_ties.capture());
+        m_ties.adopt(0);
     } else {
         m_pages.setActiveIndex(-1);
     }
@@ -136,7 +138,7 @@ void MergeBatch::collapse()
 
 void MergeBatch::load()
 {
-    LoadTransaction transaction(m_controller, LoadTransaction::Load);
+    LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspended;
     if (!m_context.hasText()) {
         emit loadError(QStringLiteral("Current document has no text content to merge"));
@@ -154,7 +156,7 @@ void MergeBatch::load()
     }
 
     QString error;
-    const std::optional<std::string> source = m_live.sourceText(&error);
+    const std::optional<std::string> source = m_ties.sourceText(&error);
     if (!source) {
         emit loadError(error);
         return;
@@ -200,7 +202,7 @@ void MergeBatch::load()
         settings->setTextPreviewMerge(true);
     const QString inputPath = m_context.inputFile();
     m_pages.setBatchLoadInProgress(true);
-    m_live.keepOnlyCurrent();
+    m_ties.keepOnlyCurrent();
     const QString docId = m_context.docId();
 
     for (int i = 0; i < count; ++i) {
@@ -223,7 +225,7 @@ void MergeBatch::load()
     m_context.setDocId(docId);
     const bool loaded = m_controller.loadDocumentInternal(inputPath, firstPage.mergeRowNumber,
         firstPage.randSeed, false, firstPage.illustratorRescaleRequested, false);
-    std::unique_ptr<PageSnapshot> live = m_live.capture();
+    std::unique_ptr<PageSnapshot> live = m_ties.capture();
     live->mergeRowNumber = firstPage.mergeRowNumber;
     live->contextId = firstPage.contextId;
     live->randSeed = firstPage.randSeed;
@@ -270,14 +272,14 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
         return;
     }
     if (m_pages.mode() != DocumentKinds::MergeBatch) {
-        if (m_controller.stepSize() != step) {
+        if (m_live.stepSize() != step) {
             m_live.setStepSize(step);
             emit pageStateChanged();
         }
         return;
     }
     const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
-    if (int(m_pages.size()) == count && m_controller.stepSize() == step
+    if (int(m_pages.size()) == count && m_live.stepSize() == step
         && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
         return;
 

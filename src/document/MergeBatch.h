@@ -15,6 +15,7 @@ namespace rv::document {
 
 class FlowBackgroundRender;
 class FlowMatrix;
+class LiveDocument;
 class MergeRows;
 class PageSwitch;
 class SnapshotCache;
@@ -33,9 +34,9 @@ class MergeBatch : public QObject
     Q_OBJECT
 
 public:
-    // The live document the controller holds, as a batch takes it apart and
-    // puts it back together.
-    struct LiveDocument
+    // What a batch asks of the controller as it takes the live document
+    // apart and puts it back together.
+    struct Ties
     {
         // The source text a merge works on, or why there is none.
         std::function<std::optional<std::string>(QString *error)> sourceText;
@@ -43,19 +44,16 @@ public:
         std::function<std::unique_ptr<PageSnapshot>()> capture;
         // Makes the page at index the live one: its image and geometry.
         std::function<void(int index)> adopt;
-        std::function<void()> releaseImage;
         // Forgets every document but the open one, which keeps its id (drawn
         // now when it has none) and kind.
         std::function<void()> keepOnlyCurrent;
-        // The step pages are counted in.
-        std::function<void(int step)> setStepSize;
     };
 
     // The opens are the controller's; the rows' pages fill pages, switched by
     // pageSwitch, and are drawn by textRender; a flow merge's rows are kept by
     // matrix.
-    MergeBatch(svgConverter &controller, LiveDocument live, const MergeRows &rows, DocumentPages &pages,
-        DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
+    MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, const MergeRows &rows,
+        DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
         const TextDocumentRender &textRender, FlowMatrix &matrix);
     ~MergeBatch() override;
 
@@ -95,7 +93,8 @@ private:
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const;
 
     svgConverter &m_controller;
-    const LiveDocument m_live;
+    const Ties m_ties;
+    LiveDocument &m_live;
     const MergeRows &m_rows;
     DocumentPages &m_pages;
     DocumentContext &m_context;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
+#include "document/DocumentPages.h"
 #include "document/MergeTexts.h"
+#include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "text/TextPreflight.h"
@@ -25,8 +27,9 @@ QStringList toStringList(const std::vector<std::string> &texts)
 
 }  // namespace
 
-MergeRows::MergeRows(Ties ties)
-    : m_ties(std::move(ties))
+MergeRows::MergeRows(const DocumentPages &pages, Ties ties)
+    : m_pages(pages)
+    , m_ties(std::move(ties))
 { }
 
 void MergeRows::reset()
@@ -70,7 +73,7 @@ void MergeRows::takeCsvHash(const QByteArray &hash, bool noFields)
 
 void MergeRows::recordSignatureFact()
 {
-    m_facts.signatureFactSlot = m_ties.slot();
+    m_facts.signatureFactSlot = m_pages.documentSlot();
     m_facts.signatureFactRevision = m_ties.templateRevision(m_facts.signatureFactSlot);
 }
 
@@ -114,13 +117,13 @@ void MergeRows::markCurrent(const MergePreflightKey &key)
 {
     m_facts.hasRun = true;
     m_facts.cacheValid = true;
-    m_facts.slot = m_ties.slot();
+    m_facts.slot = m_pages.documentSlot();
     m_key = key;
 }
 
 bool MergeRows::isCurrent(const MergePreflightKey &key) const
 {
-    return m_facts.cacheValid && m_facts.slot == m_ties.slot() && m_key == key;
+    return m_facts.cacheValid && m_facts.slot == m_pages.documentSlot() && m_key == key;
 }
 
 bool MergeRows::takeRenderFacts(
@@ -133,7 +136,7 @@ bool MergeRows::takeRenderFacts(
         m_facts.missingFields = toStringList(result.missingFields);
         m_facts.maxFutureOffset = result.maxRowOffset;
         m_facts.cacheValid = true;
-        m_facts.slot = m_ties.slot();
+        m_facts.slot = m_pages.documentSlot();
         m_key = m_ties.inputsKey();
         m_facts.usesSignatureTokens = result.hasSignatureFields;
     }
@@ -154,7 +157,7 @@ bool MergeRows::takeRenderFacts(
 
 std::optional<CachedMergeFacts> MergeRows::cachedFacts() const
 {
-    if (!m_facts.cacheValid || m_facts.slot != m_ties.slot() || m_key != m_ties.inputsKey())
+    if (!m_facts.cacheValid || m_facts.slot != m_pages.documentSlot() || m_key != m_ties.inputsKey())
         return std::nullopt;
     return CachedMergeFacts {!m_facts.fieldNames.isEmpty() || m_facts.usesSignatureTokens, rowsPerDocument()};
 }
@@ -202,7 +205,7 @@ bool MergeRows::rangeFatal() const
         return true;
     const int first = start <= 0 ? 1 : std::min(start, rows);
     int span = end < first ? 1 : std::min(end, rows) - first + 1;
-    if (m_ties.holdsFileBatch())
+    if (m_pages.inFileBatch())
         span = 1;
     const int step = rowsPerDocument();
     const int documents = std::max(1, span / step);
@@ -234,7 +237,7 @@ int MergeRows::documentCount() const
 {
     if (!mergeEnabled())
         return 0;
-    if (m_ties.holdsFileBatch() || mergesNoFields())
+    if (m_pages.inFileBatch() || mergesNoFields())
         return 1;
     const auto [start, end] = boundedRows(m_settings->textDataRowStart(), m_settings->textDataRowEnd());
     const int last = countedLastRow(start, end);
@@ -243,7 +246,7 @@ int MergeRows::documentCount() const
 
 bool MergeRows::documentCountCapped() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields())
+    if (!mergeEnabled() || m_pages.inFileBatch() || mergesNoFields())
         return false;
     const int start = m_settings->textDataRowStart();
     int end = m_settings->textDataRowEnd();
@@ -256,7 +259,7 @@ bool MergeRows::documentCountCapped() const
 
 bool MergeRows::documentCountLimitedByCsv() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields())
+    if (!mergeEnabled() || m_pages.inFileBatch() || mergesNoFields())
         return false;
     const int start = m_settings->textDataRowStart();
     const int end = m_settings->textDataRowEnd();
@@ -268,7 +271,7 @@ bool MergeRows::documentCountLimitedByCsv() const
 
 std::pair<int, int> MergeRows::unusedRows() const
 {
-    if (!mergeEnabled() || m_ties.holdsFileBatch() || mergesNoFields() || rangeFatal())
+    if (!mergeEnabled() || m_pages.inFileBatch() || mergesNoFields() || rangeFatal())
         return {0, 0};
     const auto [start, end] = boundedRows(m_settings->textDataRowStart(), m_settings->textDataRowEnd());
     const int last = countedLastRow(start, end);

@@ -33,6 +33,8 @@ namespace rv::document {
 // user's row range counted into documents, and the seed base the rows draw
 // their seeds from. The document controller runs the preflights and builds
 // the pages; this class keeps what they found. GUI thread only.
+class DocumentPages;
+
 class MergeRows
 {
 public:
@@ -41,16 +43,15 @@ public:
     // What the rows ask of the document controller that holds them.
     struct Ties
     {
-        // A file batch takes one row per document.
-        std::function<bool()> holdsFileBatch;
-        // The slot merge facts belong to, and the key of its merge inputs now.
-        std::function<int()> slot;
+        // The key of the merge inputs now.
         std::function<MergePreflightKey()> inputsKey;
         std::function<std::optional<std::int32_t>(int slot)> templateRevision;
         // The CSV hash was replaced: pages made from another CSV are stale.
         std::function<void(const QByteArray &previousExpectedHash)> csvHashReplaced;
     };
-    explicit MergeRows(Ties ties);
+    // A file batch takes one row per document; the merge facts belong to
+    // the page list's document slot.
+    MergeRows(const DocumentPages &pages, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -124,6 +125,7 @@ private:
     int countedLastRow(int start, int end) const;
     void takeCsvHash(const QByteArray &hash, bool noFields);
 
+    const DocumentPages &m_pages;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
     MergePreflightFacts m_facts;

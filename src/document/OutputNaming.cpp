@@ -1,5 +1,8 @@
 #include "document/OutputNaming.h"
 
+#include "document/DocumentPages.h"
+#include "document/FlowMatrix.h"
+#include "document/PageSnapshot.h"
 #include "settings/JSettings.h"
 #include "text/TextPreflight.h"
 
@@ -17,8 +20,9 @@ bool keptInFileName(char32_t c)
 
 }  // namespace
 
-OutputNaming::OutputNaming(Ties ties)
-    : m_ties(std::move(ties))
+OutputNaming::OutputNaming(const DocumentPages &pages, const FlowMatrix &matrix)
+    : m_pages(pages)
+    , m_matrix(matrix)
 { }
 
 QString OutputNaming::fileNameTag(const QString &text)
@@ -62,20 +66,21 @@ QString OutputNaming::rowNameTag(int row) const
 
 QString OutputNaming::batchPageSuffix(int index) const
 {
-    const int pages = m_ties.pageCount();
-    const Layout layout = m_ties.layout();
-    if (layout == Layout::FlowMerge) {
-        const int doc = m_ties.documentOfCell(index);
-        const int page = m_ties.pageInDocument(index);
+    const int pages = m_pages.count();
+    const DocumentKinds::DocumentMode mode = m_pages.mode();
+    if (mode == DocumentKinds::FlowMerge) {
+        const int doc = m_matrix.docIndexForCell(index);
+        const int page = m_matrix.docPageForCell(index);
         if (doc < 0 || page < 0)
             return {};
         return QLatin1Char('_') + documentNameTag(doc) + QStringLiteral("_p%1").arg(page + 1);
     }
-    if (layout == Layout::FlowDocument)
+    if (mode == DocumentKinds::FlowDocument)
         return pages >= 2 ? QStringLiteral("_p%1").arg(index + 1) : QString();
-    if (layout != Layout::MergeBatch || pages < 2 || !m_settings)
+    if (mode != DocumentKinds::MergeBatch || pages < 2 || !m_settings)
         return {};
-    const int row = m_ties.pageMergeRow(index);
+    const PageSnapshot *page = m_pages.at(index);
+    const int row = page ? page->mergeRowNumber : -1;
     switch (m_settings->mergeBatchNamingMode()) {
     case 0:
         return QStringLiteral("_%1").arg(index + 1);
@@ -90,16 +95,17 @@ QString OutputNaming::batchPageSuffix(int index) const
 
 QString OutputNaming::documentNameTag(int doc) const
 {
-    const std::optional<int> row = m_ties.documentRow(doc);
-    if (!row)
+    const std::vector<FlowDocumentEntry> &documents = m_matrix.documents();
+    if (doc < 0 || std::size_t(doc) >= documents.size())
         return {};
+    const int row = documents[std::size_t(doc)].row;
     if (!m_settings)
         return QString::number(doc + 1);
     switch (m_settings->mergeBatchNamingMode()) {
     case 2:
-        return rowNameTag(*row);
+        return rowNameTag(row);
     case 1:
-        return QString::number(*row);
+        return QString::number(row);
     default:
         return QString::number(doc + 1);
     }

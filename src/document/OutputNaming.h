@@ -2,38 +2,23 @@
 
 #include <QString>
 
-#include <functional>
-#include <optional>
-
 namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
 
 namespace rv::document {
 
+class DocumentPages;
+class FlowMatrix;
+
 // The file names of batch outputs: the suffix of each page's program and
 // sheet, the tags CSV values become, and the suffix of an export format.
-// GUI thread only.
+// Pages are named by the layout of the page list, flowed cells by their
+// document and page in the matrix. GUI thread only.
 class OutputNaming
 {
 public:
-    // How the pages of the document are named.
-    enum class Layout { Plain, MergeBatch, FlowDocument, FlowMerge };
-
-    // What the naming asks of the document controller that holds it.
-    struct Ties
-    {
-        std::function<Layout()> layout;
-        std::function<int()> pageCount;
-        // The merge row a page was made from; -1 when there is no such page.
-        std::function<int(int page)> pageMergeRow;
-        // The flowed document and its page a cell of the page matrix shows; -1 outside.
-        std::function<int(int cell)> documentOfCell;
-        std::function<int(int cell)> pageInDocument;
-        // The merge row of a flowed document; none when there is no such document.
-        std::function<std::optional<int>(int doc)> documentRow;
-    };
-    explicit OutputNaming(Ties ties);
+    OutputNaming(const DocumentPages &pages, const FlowMatrix &matrix);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -50,7 +35,8 @@ public:
     QString documentNameTag(int doc) const;
 
 private:
-    const Ties m_ties;
+    const DocumentPages &m_pages;
+    const FlowMatrix &m_matrix;
     const rv::settings::JSettings *m_settings = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
+#include "document/LiveDocument.h"
 #include "document/LoadTransaction.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
@@ -57,10 +58,11 @@ QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 
 }  // namespace
 
-PageSwitch::PageSwitch(svgConverter &controller, LiveDocument live, DocumentPages &pages,
+PageSwitch::PageSwitch(svgConverter &controller, Ties ties, LiveDocument &live, DocumentPages &pages,
     DocumentContext &context, SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix)
     : m_controller(controller)
-    , m_live(std::move(live))
+    , m_ties(std::move(ties))
+    , m_live(live)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
@@ -112,7 +114,7 @@ void PageSwitch::setActiveIndex(int index)
     }
 
     {
-        LoadTransaction transaction(m_controller, LoadTransaction::Render);
+        LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Render);
         {
             ActivationScope activating(m_pages);
             QElapsedTimer clock;
@@ -240,7 +242,7 @@ void PageSwitch::rerenderEmptyPage(int index)
 
 std::unique_ptr<PageSnapshot> PageSwitch::pageReplacing(const PageSnapshot &old)
 {
-    std::unique_ptr<PageSnapshot> page = m_live.capture();
+    std::unique_ptr<PageSnapshot> page = m_ties.capture();
     page->docId = old.docId;
     page->inputFile = old.inputFile;
     page->mergeRowNumber = old.mergeRowNumber;
@@ -265,7 +267,7 @@ void PageSwitch::restore(int index)
         return;
     QElapsedTimer clock;
     clock.start();
-    m_live.show(*page);
+    m_ties.show(*page);
 
     // A text page drawn under other settings, seed or merge data is drawn again.
     if (page->documentText != DocumentKinds::NoText && !page->contentDigest.isEmpty()) {
@@ -298,7 +300,7 @@ void PageSwitch::restore(int index)
             return;
         }
         if (stale && page->documentText == DocumentKinds::TextDocument) {
-            m_live.rerenderInPlace(index);
+            m_ties.rerenderInPlace(index);
             return;
         }
         if (stale) {

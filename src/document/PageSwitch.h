@@ -17,6 +17,7 @@ class DataMerge;
 class FlowBackgroundRender;
 class FlowMatrix;
 class FlowPagination;
+class LiveDocument;
 class MergeRows;
 class SnapshotCache;
 class DocumentContext;
@@ -34,15 +35,14 @@ class PageSwitch : public QObject
     Q_OBJECT
 
 public:
-    // The live document the controller holds, as a switch parks and shows pages.
-    struct LiveDocument
+    // What a switch asks of the controller as it parks and shows pages.
+    struct Ties
     {
         // The loaded document as a page; the controller lets go of its image.
         std::function<std::unique_ptr<PageSnapshot>()> capture;
         // The controller takes the page's geometry, document facts and keys
         // and announces them.
         std::function<void(PageSnapshot &page)> show;
-        std::function<void()> releaseImage;
         // Loads a stored page's source again and puts a record of the result
         // in its place, keeping its identity, row, seed and placement.
         std::function<void(int index)> rerenderInPlace;
@@ -51,8 +51,8 @@ public:
     // The pages are switched in place, parked in the cache and, when flowed,
     // checked against their flow document in the matrix; the opens are the
     // controller's.
-    PageSwitch(svgConverter &controller, LiveDocument live, DocumentPages &pages, DocumentContext &context,
-        SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix);
+    PageSwitch(svgConverter &controller, Ties ties, LiveDocument &live, DocumentPages &pages,
+        DocumentContext &context, SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix);
     ~PageSwitch() override;
 
     // The concerns that draw and place pages again. They are made after the
@@ -109,7 +109,8 @@ private:
     void applyPlacement(float scale, float xOffset, float yOffset, int rotation);
 
     svgConverter &m_controller;
-    const LiveDocument m_live;
+    const Ties m_ties;
+    LiveDocument &m_live;
     DocumentPages &m_pages;
     DocumentContext &m_context;
     SnapshotCache &m_cache;

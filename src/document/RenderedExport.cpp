@@ -12,6 +12,9 @@
 
 #include "base/FileReplacing.h"
 #include "base/NumberText.h"
+#include "document/DocumentContext.h"
+#include "document/DocumentPages.h"
+#include "document/LiveDocument.h"
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
 #include "gcodecore/paths/PlacementTransform.h"
@@ -132,8 +135,12 @@ bool parseSvgLengthPx(const QString &text, double &out)
     return false;
 }
 
-RenderedExport::RenderedExport(const rv::gcode::GCodeGenerator &generator, Ties ties)
+RenderedExport::RenderedExport(const rv::gcode::GCodeGenerator &generator, const DocumentPages &pages,
+    const DocumentContext &context, const LiveDocument &live, Ties ties)
     : m_generator(generator)
+    , m_pages(pages)
+    , m_context(context)
+    , m_live(live)
     , m_ties(std::move(ties))
 { }
 
@@ -143,7 +150,7 @@ rvsvgcore::PlotData RenderedExport::header() const
     header.application = "Rivvel Vantor Software - " + m_generator.versionText;
     header.model = std::to_string(m_settings ? m_settings->plobTargetModel() : 8);
     header.autoRotate = (!m_settings || m_settings->plobAutoRotate()) ? 1 : 0;
-    if (const PageSnapshot *page = m_ties.mergePage()) {
+    if (const PageSnapshot *page = m_pages.mode() == DocumentKinds::MergeBatch ? m_pages.active() : nullptr) {
         header.row = page->mergeRowNumber;
         if (page->randSeed != 0)
             header.randSeed = std::to_string(page->randSeed);
@@ -194,7 +201,7 @@ bool RenderedExport::write(const QString &path, const QString &format)
                                      << " refusing to emit degenerate output.";
         return fail(tr("the paper has no size"));
     }
-    if (m_ties.hasText() && !m_ties.refreshText()) {
+    if (m_context.hasText() && !m_ties.refreshText()) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo: refusing to write"
                                      << "unresolved text content";
         return fail(tr("the page's text could not be laid out"));
@@ -220,7 +227,7 @@ bool RenderedExport::write(const QString &path, const QString &format)
 bool RenderedExport::writePlob(
     const QString &path, const rv::base::Affine &placement, bool identity, double width, double height)
 {
-    rvsvgcore::NSVGimage *const image = m_ties.image();
+    rvsvgcore::NSVGimage *const image = m_live.image().get();
     if (!image) {
         qCWarning(rvsvgcore::logSvg) << "writeRenderedTo plob: m_image is null";
         return fail(tr("no drawing is loaded"));

@@ -16,15 +16,15 @@ class JSettings;
 namespace rv::gcode {
 class GCodeGenerator;
 }  // namespace rv::gcode
-namespace rvsvgcore {
-struct NSVGimage;
-}  // namespace rvsvgcore
 namespace rv::base {
 struct Affine;
 }  // namespace rv::base
 
 namespace rv::document {
 
+class DocumentContext;
+class DocumentPages;
+class LiveDocument;
 struct PageSnapshot;
 
 // The active page written as it will be drawn, with the settings' paper and
@@ -38,24 +38,20 @@ public:
     // What an export asks of the document controller that holds it.
     struct Ties
     {
-        // The page holds text: it is rendered again before anything is written.
-        std::function<bool()> hasText;
         // Renders the page's text again into the last engine output; false
         // when that was refused.
         std::function<bool()> refreshText;
-        // The page's drawing; null when none is loaded.
-        std::function<rvsvgcore::NSVGimage *()> image;
         // The last engine output, else the page's source read again; empty when neither exists.
         std::function<std::string()> svgText;
         // The file the page was loaded from, as the log names it.
         std::function<QString()> sourceName;
         // The root's size was written in points (a 72 DPI document rescaled).
         std::function<bool()> rootSizeInPoints;
-        // The page of a merge batch, whose row and seed the plot data carry;
-        // null in every other mode.
-        std::function<const PageSnapshot *()> mergePage;
     };
-    RenderedExport(const rv::gcode::GCodeGenerator &generator, Ties ties);
+    // A page with text is rendered again before anything is written; the
+    // plot data of a merge batch page carry its row and seed.
+    RenderedExport(const rv::gcode::GCodeGenerator &generator, const DocumentPages &pages,
+        const DocumentContext &context, const LiveDocument &live, Ties ties);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -82,6 +78,9 @@ private:
     bool writeText(const QString &path, const std::string &text, const char *label);
 
     const rv::gcode::GCodeGenerator &m_generator;
+    const DocumentPages &m_pages;
+    const DocumentContext &m_context;
+    const LiveDocument &m_live;
     const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
     QString m_formatName;

@@ -12,8 +12,12 @@
 #include "base/FileReplacing.h"
 #include "base/LocalPathFromUrl.h"
 #include "base/NumberText.h"
+#include "document/DocumentContext.h"
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
+#include "document/LiveDocument.h"
 #include "document/PageSnapshot.h"
 #include "document/PrivateTempFiles.h"
 #include "document/TemplateSvgFile.h"
@@ -27,9 +31,12 @@
 
 namespace rv::document {
 
-TemplateEditorHost::TemplateEditorHost(
-    DocumentTemplates &templates, const InputSourceStore &sources, Ties ties)
-    : m_templates(templates)
+TemplateEditorHost::TemplateEditorHost(const DocumentPages &pages, const DocumentContext &context,
+    const LiveDocument &live, DocumentTemplates &templates, const InputSourceStore &sources, Ties ties)
+    : m_pages(pages)
+    , m_context(context)
+    , m_live(live)
+    , m_templates(templates)
     , m_sources(sources)
     , m_ties(std::move(ties))
 { }
@@ -52,14 +59,14 @@ QString TemplateEditorHost::missingText()
 
 std::int32_t TemplateEditorHost::activeSeed() const
 {
-    const PageSnapshot *active = m_ties.pageAt(m_ties.activeIndex());
-    return active ? active->randSeed : m_ties.renderSeed();
+    const PageSnapshot *active = m_pages.active();
+    return active ? active->randSeed : m_context.renderSeed();
 }
 
 std::optional<rv::tmpl::Affine> TemplateEditorHost::placementForActive() const
 {
     const auto [w, h] = m_ties.loadedSize();
-    if (!m_settings || m_ties.activeIndex() < 0 || !(w > 0.0) || !(h > 0.0))
+    if (!m_settings || m_pages.activeIndex() < 0 || !(w > 0.0) || !(h > 0.0))
         return std::nullopt;
     const double s = m_settings->svgScale();
     const double x0 = m_settings->svgXoffset(), y0 = m_settings->svgYoffset();

@@ -28,7 +28,10 @@ struct TextContent;
 
 namespace rv::document {
 
+class DocumentContext;
+class DocumentPages;
 class DocumentTemplates;
+class LiveDocument;
 class InputSourceStore;
 struct PageSnapshot;
 enum class OpenableType : int;
@@ -49,19 +52,12 @@ public:
     // What the host asks of the document controller that holds it.
     struct Ties
     {
-        std::function<int()> activeIndex;
-        std::function<const PageSnapshot *(int index)> pageAt;
-        std::function<std::int32_t()> renderSeed;
-        std::function<bool()> holdsFileBatch;
         // Width and height of the loaded document.
         std::function<std::pair<double, double>()> loadedSize;
         std::function<QString()> loadedFile;
         std::function<QString(int fileIndex)> sourcePathForDocument;
-        std::function<std::int32_t()> currentDocumentKind;
-        std::function<int()> illustratorRescaleState;
         std::function<const rv::text::TextContent *(int slot)> textTemplate;
         std::function<rv::text::TextDocumentKind(OpenableType type)> textDocumentKindFor;
-        std::function<bool(const QString &docId)> withoutOriginal;
         std::function<QByteArray()> csvHash;
         std::function<void()> refreshSignatureBytes;
         std::function<rv::settings::TextRenderSettings()> textRenderSettings;
@@ -70,7 +66,8 @@ public:
         std::function<bool(const QString &path)> loadDocument;
         std::function<void(int fileIndex, const QString &docId)> templateApplied;
     };
-    TemplateEditorHost(DocumentTemplates &templates, const InputSourceStore &sources, Ties ties);
+    TemplateEditorHost(const DocumentPages &pages, const DocumentContext &context, const LiveDocument &live,
+        DocumentTemplates &templates, const InputSourceStore &sources, Ties ties);
 
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -112,6 +109,9 @@ private:
         bool operator==(const CsvIdentity &) const = default;
     };
 
+    const DocumentPages &m_pages;
+    const DocumentContext &m_context;
+    const LiveDocument &m_live;
     DocumentTemplates &m_templates;
     const InputSourceStore &m_sources;
     const Ties m_ties;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 
+#include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
+#include "document/LiveDocument.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/TemplateEditorHost.h"
@@ -72,11 +75,11 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
         return std::nullopt;
 
     // Which page is meant, how it was opened and where its file is.
-    const PageSnapshot *page = m_ties.pageAt(fileIndex);
+    const PageSnapshot *page = m_pages.at(fileIndex);
     const QString sourcePath = m_ties.sourcePathForDocument(fileIndex);
-    const bool batch = m_ties.holdsFileBatch();
-    const bool active = !batch || fileIndex == m_ties.activeIndex() || !page;
-    const std::int32_t documentKind = active ? m_ties.currentDocumentKind() : page->documentKind;
+    const bool batch = m_pages.inFileBatch();
+    const bool active = !batch || fileIndex == m_pages.activeIndex() || !page;
+    const std::int32_t documentKind = active ? m_context.sourceKind() : page->documentKind;
     const int textSlot = batch ? fileIndex : 0;
 
     QString readPath = sourcePath;
@@ -87,7 +90,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
     }
     const rv::text::TextContent *textTemplate
         = documentKind == DocumentKinds::TextDocumentFile ? m_ties.textTemplate(textSlot) : nullptr;
-    const bool withoutOriginal = m_ties.withoutOriginal(docId);
+    const bool withoutOriginal = m_pages.hasNoOriginal(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {
         if (info) {
@@ -112,7 +115,7 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
     options.docId = docId.toStdString();
     options.defaultFontFamily = span.fontFamily;
     options.defaultFontSizePt = span.fontSizePt;
-    options.rootSizeInPoints = (active ? m_ties.illustratorRescaleState() : page->illustratorScaling) == 4;
+    options.rootSizeInPoints = (active ? m_live.illustratorRescaleState() : page->illustratorScaling) == 4;
 
     if (textTemplate) {
         if (!m_settings)

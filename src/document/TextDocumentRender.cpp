@@ -6,8 +6,11 @@
 #include <utility>
 
 #include "document/DataMerge.h"
+#include "document/DocumentPages.h"
 #include "document/FontSelection.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeRows.h"
+#include "document/PageSnapshot.h"
 #include "document/SignatureFile.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
@@ -16,9 +19,11 @@
 
 namespace rv::document {
 
-TextDocumentRender::TextDocumentRender(
+TextDocumentRender::TextDocumentRender(const DocumentPages &pages, GenerationGuard &guard,
     SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties)
-    : m_signature(signature)
+    : m_pages(pages)
+    , m_guard(guard)
+    , m_signature(signature)
     , m_fonts(fonts)
     , m_merge(merge)
     , m_dataMerge(dataMerge)
@@ -54,7 +59,7 @@ rv::text::TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, st
     m_signature.refresh();
     m_fonts.takeStaleList();
     rv::text::TextRenderRequest request = requestForRow(m_ties.activeSettings(seed), row);
-    request.previewPage = std::max(m_ties.activeFileIndex() + 1, 1);
+    request.previewPage = std::max(m_pages.activeIndex() + 1, 1);
     return request;
 }
 
@@ -92,7 +97,8 @@ bool TextDocumentRender::signatureBlockedBy(const rv::text::TextRenderResult &re
 void TextDocumentRender::applyMergeFacts(const rv::text::TextRenderResult &result)
 {
     const rv::settings::TextRenderSettings snapshot = settings();
-    const bool fromTextContent = m_ties.textContentSource() != 0;
+    // 0: the document's own text; else resolved content or the template unmerged.
+    const bool fromTextContent = m_guard.state().lastTextContentSource != 0;
     m_dataMerge.takeRenderFacts(result, QString::fromStdString(snapshot.csvFilePath), fromTextContent);
     m_ties.takeStepSize(result, fromTextContent);
     m_dataMerge.takeCsvPreview(result, snapshot.dataMergeEnabled);
@@ -108,7 +114,7 @@ void TextDocumentRender::takeGoodRender(
     m_missingGlyphs.clear();
     for (const std::string &text : result.missingGlyphs)
         m_missingGlyphs << QString::fromStdString(text);
-    m_ties.releaseLatchedErrors(resolveFailed);
+    m_guard.releaseAfterGoodRender(resolveFailed);
 }
 
 }  // namespace rv::document

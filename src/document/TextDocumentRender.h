@@ -27,7 +27,9 @@ struct SvgConverterGenerationProbe;
 namespace rv::document {
 
 class DataMerge;
+class DocumentPages;
 class FontSelection;
+class GenerationGuard;
 class MergeRows;
 class SignatureFile;
 
@@ -44,19 +46,13 @@ public:
     {
         // The settings of the active page's render for this seed.
         std::function<rv::settings::TextRenderSettings(std::int32_t seed)> activeSettings;
-        std::function<int()> activeFileIndex;
-        // Where the last render's text came from: 0 the document's own text,
-        // 1 resolved content, 2 the template unmerged.
-        std::function<int()> textContentSource;
         std::function<void(const rv::text::TextRenderResult &result, bool fromTextContent)> takeStepSize;
         std::function<void(const rv::text::TextRenderResult &result)> takeOverflowScale;
-        // A good render may lift the latched generation errors; the
-        // generation guard decides.
-        std::function<void(bool resolveFailed)> releaseLatchedErrors;
     };
 
-    TextDocumentRender(
-        SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties);
+    // A good render may lift the latched generation errors; the guard decides.
+    TextDocumentRender(const DocumentPages &pages, GenerationGuard &guard, SignatureFile &signature,
+        FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties);
     ~TextDocumentRender();
 
     // Makes the handler for these settings; none without settings.
@@ -99,6 +95,8 @@ public:
 private:
     friend struct ::SvgConverterGenerationProbe;
 
+    const DocumentPages &m_pages;
+    GenerationGuard &m_guard;
     SignatureFile &m_signature;
     FontSelection &m_fonts;
     MergeRows &m_merge;

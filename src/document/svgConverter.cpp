@@ -67,9 +67,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     : QObject(parent)
     , d(std::make_unique<Private>(*this))
 {
-    d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
-        [this] { return d->pages.activeIndex(); },
-        [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
+    d->guard = std::make_unique<GenerationGuard>(d->pages, GenerationGuard::Ties {
         [this] { return d->matrix->hasTable(); },
         [this](int index) {
             const int doc = d->matrix->docIndexForCell(index);
@@ -83,38 +81,12 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         [this] { emit blockingErrorChanged(); },
     });
     d->results = std::make_unique<GenerationResults>();
-    d->naming = std::make_unique<OutputNaming>(OutputNaming::Ties {
-        [this] {
-            switch (d->pages.mode()) {
-            case MergeBatch:
-                return OutputNaming::Layout::MergeBatch;
-            case FlowDocument:
-                return OutputNaming::Layout::FlowDocument;
-            case FlowMerge:
-                return OutputNaming::Layout::FlowMerge;
-            default:
-                return OutputNaming::Layout::Plain;
-            }
-        },
-        [this] { return fileCount(); },
-        [this](int page) { return snapshotMergeRowNumber(page); },
-        [this](int cell) { return d->matrix->docIndexForCell(cell); },
-        [this](int cell) { return d->matrix->docPageForCell(cell); },
-        [this](int doc) -> std::optional<int> {
-            const std::vector<FlowDocumentEntry> &documents = d->matrix->documents();
-            if (doc < 0 || std::size_t(doc) >= documents.size())
-                return std::nullopt;
-            return documents[std::size_t(doc)].row;
-        },
-    });
     d->trigger = std::make_unique<GenerationTrigger>([this] { convertSvg(); });
     d->grouping = grouping;
     d->camodel = std::make_unique<CollectionModelManager>();
     d->lamodel = std::make_unique<CollectionModelManager>();
     d->gamodel = std::make_unique<CollectionModelManager>();
-    d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
-        [this] { return d->pages.mode() == FileBatch; },
-        [this] { return d->documentSlot(); },
+    d->merge = std::make_unique<MergeRows>(d->pages, MergeRows::Ties {
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
         [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
@@ -122,18 +94,16 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->signature = std::make_unique<SignatureFile>();
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
+    d->naming = std::make_unique<OutputNaming>(d->pages, *d->matrix);
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
-    d->renderedExport = std::make_unique<RenderedExport>(d->generator,
+    d->renderedExport = std::make_unique<RenderedExport>(d->generator, d->pages, d->context, d->live,
         RenderedExport::Ties {
-            [this] { return d->context.textKind() != NoText; },
             [this] { return d->refreshLastRenderedSvgForExport(); },
-            [this] { return d->image.get(); },
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->pages.mode() == MergeBatch ? d->pages.at(d->pages.activeIndex()) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
@@ -151,15 +121,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
 
-    // After the fonts and merge rows it reads.
-    d->blocking = std::make_unique<BlockingRules>(*d->fonts, *d->merge, FlowMatrix::kPageCap,
-        BlockingRules::Ties {
-            [this] { return d->matrix->anyDocumentCutShort(); },
-            [this] {
-                return BlockingRules::LatchedError {d->guard->state().mergeErrorStored,
-                    d->guard->state().mergeErrorMessage, d->guard->state().mergeErrorIsSignature};
-            },
-        });
+    // After the fonts, the merge rows, the guard and the matrix it reads.
+    d->blocking
+        = std::make_unique<BlockingRules>(*d->fonts, *d->merge, *d->guard, *d->matrix, FlowMatrix::kPageCap);
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
@@ -212,7 +176,7 @@ svgConverter::~svgConverter()
     d->layoutHistory.reset();
     if (!d->pages.empty())
         clearDocumentStore();
-    d->image.reset();
+    d->live.releaseImage();
     // The process leaves no source or snapshot files behind.
     d->clearInputFileStore();
     d->snapshotCache.clearStore();
@@ -309,7 +273,7 @@ void svgConverter::clearDocumentStore()
             d->grouping->swapContents(*active->grouping);
         else
             d->grouping->clearContents();
-        d->image.reset();
+        d->live.releaseImage();
     }
     while (!d->pages.empty())
         d->pages.pop_back();
@@ -414,11 +378,6 @@ void svgConverter::setDocumentMode(DocumentMode mode)
     emit documentModeChanged();
 }
 
-bool svgConverter::isMergeOrFlowMode() const
-{
-    return d->pages.mode() == MergeBatch || d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
-}
-
 void svgConverter::setArtWasJustCentered(bool centered)
 {
     if (centered == d->artWasJustCentered)
@@ -520,7 +479,7 @@ int svgConverter::groupingInt() const
 
 int svgConverter::stepSize() const
 {
-    return d->stepSize;
+    return d->live.stepSize();
 }
 
 int svgConverter::fileCount() const
@@ -543,11 +502,6 @@ bool svgConverter::artWasJustCentered() const
     return d->artWasJustCentered;
 }
 
-std::int32_t svgConverter::currentDocumentKind() const
-{
-    return d->context.sourceKind();
-}
-
 rv::renderer::BezierGrouping *svgConverter::grouping() const
 {
     return d->grouping;
@@ -561,11 +515,6 @@ rv::gcode::GCodeGenerator &svgConverter::generator()
 InputSourceStore &svgConverter::inputSources()
 {
     return d->inputSources;
-}
-
-SnapshotCache &svgConverter::snapshotCache()
-{
-    return d->snapshotCache;
 }
 
 const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
@@ -613,21 +562,6 @@ bool svgConverter::activationInProgress() const
     return d->pages.activationInProgress();
 }
 
-void svgConverter::setLimitWaitSlices(int slices)
-{
-    d->limitWaitSlices = slices;
-}
-
-bool svgConverter::capApplied() const
-{
-    return d->capApplied;
-}
-
-std::int32_t svgConverter::appliedCap() const
-{
-    return d->appliedCap;
-}
-
 bool svgConverter::hasLayers() const
 {
     return d->hasLayers;
@@ -636,11 +570,6 @@ bool svgConverter::hasLayers() const
 std::int32_t svgConverter::renderSeed() const
 {
     return d->context.renderSeed();
-}
-
-QString svgConverter::storedOriginalPath() const
-{
-    return d->storedOriginalPath;
 }
 
 bool svgConverter::svgReloadInProgress() const
@@ -655,27 +584,27 @@ int svgConverter::documentText() const
 
 bool svgConverter::requestIllustratorRescale() const
 {
-    return d->requestIllustratorRescale;
+    return d->live.illustratorRescaleRequested();
 }
 
 int svgConverter::illustratorRescaleState() const
 {
-    return d->illustratorRescaleState;
+    return d->live.illustratorRescaleState();
 }
 
 bool svgConverter::illustratorRescaleOffered() const
 {
-    return d->illustratorRescaleState != 4 && d->illustratorRescaleState != 1;
+    return d->live.illustratorRescaleState() != 4 && d->live.illustratorRescaleState() != 1;
 }
 
 bool svgConverter::illustratorRescaleAvailable() const
 {
-    return d->illustratorRescaleState == 0 || d->illustratorRescaleState == 3;
+    return d->live.illustratorRescaleState() == 0 || d->live.illustratorRescaleState() == 3;
 }
 
 bool svgConverter::illustratorRescaleApplied() const
 {
-    return d->illustratorRescaleState == 4;
+    return d->live.illustratorRescaleState() == 4;
 }
 
 void svgConverter::setBatchLoadInProgress(bool inProgress)
@@ -745,12 +674,12 @@ QString svgConverter::outputFileName() const
 
 void svgConverter::beginFlowModeSettingsApply()
 {
-    d->flowModeSettingsApply = true;
+    d->live.setFlowSettingsApplying(true);
 }
 
 void svgConverter::clearFlowModeSettingsLatch()
 {
-    d->flowModeSettingsApply = false;
+    d->live.setFlowSettingsApplying(false);
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

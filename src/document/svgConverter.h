@@ -60,39 +60,28 @@ struct SvgConverterProbe;
 
 namespace rv::document {
 
-class ActivePageRender;
 class ArtworkPlacement;
 class BlockingRules;
 class CollectionModelManager;
 class ContentResolution;
-class DataMerge;
 class DocumentLoader;
 class DocumentReload;
 class DocumentTemplates;
 class FileBatch;
-class FlowBackgroundRender;
 class FlowMatrix;
-class FlowPagination;
 class FlowTexts;
 class FontSelection;
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
 class InputSourceStore;
-class JobSummaries;
-class KeyReconciliation;
 class LayoutHistory;
 class LoadTransaction;
 class MergeBatch;
 class MergeRows;
-class OutputNaming;
-class PageSwitch;
 class PlotterFile;
 class PreviewPicture;
-class RenderedExport;
 class SetupSheet;
-class SignatureFile;
-class SnapshotCache;
 class TemplateEditorHost;
 class TextDocumentRender;
 class ToolSummary;
@@ -201,14 +190,11 @@ public:
     int activeFileIndex() const;
     int documentMode() const;
     void setDocumentMode(DocumentMode mode);
-    bool isMergeOrFlowMode() const;
     bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
-    std::int32_t currentDocumentKind() const;
     rv::renderer::BezierGrouping *grouping() const;
     rv::gcode::GCodeGenerator &generator();
     InputSourceStore &inputSources();
-    SnapshotCache &snapshotCache();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
     rv::settings::JSettings *settings() const;
     rv::tools::ColorMap *colorMap() const;
@@ -249,14 +235,7 @@ public:
     // Shapes, keys and the grouping cap.
     void processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &image, bool freshLoad);
     QStringList collectionKeysForPage(int index, int kind) const;
-    // How many 16 ms slices processShapes waits for the limit answer.
-    void setLimitWaitSlices(int slices);
-    bool capApplied() const;
-    std::int32_t appliedCap() const;
     bool hasLayers() const;
-
-    // Scale, offsets and quarter turn of the active page on the paper.
-    ArtworkPlacement &artworkPlacement() const;
 
     // The single open.
     bool loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale, const QString &docId,
@@ -270,7 +249,6 @@ public:
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
     std::int32_t renderSeed() const;
-    QString storedOriginalPath() const;
     bool svgReloadInProgress() const;
     int documentText() const;
     // A fatal row range shows nothing plottable while the view shows merged text.
@@ -348,9 +326,6 @@ signals:
 
     // ==== Text documents and content resolution ====
 public:
-    // The text handler, the render settings and requests, the engine call and
-    // the last engine output.
-    TextDocumentRender &textRender() const;
     // The template and resolved-text stores and the resolve of a row's content.
     ContentResolution &contentResolution() const;
     // Eight lower-case hex digits that change with the paper, the margins,
@@ -373,7 +348,13 @@ private:
 
     // ==== G-code generation entry, blocking errors and output naming ====
 public:
-    enum BlockingKind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
+    enum BlockingKind : int {
+        None = DocumentKinds::None,
+        PageLimit = DocumentKinds::PageLimit,
+        MergeData = DocumentKinds::MergeData,
+        Signature = DocumentKinds::Signature,
+        Font = DocumentKinds::Font,
+    };
     Q_ENUM(BlockingKind)
     // The latch of merge and preparation failures that refuses a generation,
     // kept by the generation guard.
@@ -400,7 +381,6 @@ public:
     bool canGenerate() const;
     QStringList warningMessages() const;
     // ---- Output naming, kept by the output naming ----
-    OutputNaming &outputNaming() const;
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
     Q_INVOKABLE static QString fileNameTag(const QString &text);
@@ -491,10 +471,6 @@ signals:
 
     // ==== Page switch and text rendering of the active page ====
 public:
-    // Park, activate and restore, and the edits of pages not shown.
-    PageSwitch &pageSwitch() const;
-    // The render of the active page's source and its reports.
-    ActivePageRender &activePageRender() const;
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
@@ -525,6 +501,8 @@ private:
     // Tests reach the store's fields through it.
     friend struct ::SvgConverterProbe;
     friend struct ::SvgConverterOpenProbe;
+    // Hands tests and benchmarks the concern classes.
+    friend struct ControllerConcerns;
 
     // ==== Opening one document ====
     void buildLoader();
@@ -542,7 +520,7 @@ public:
     Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
 
 public:
-    // The text kinds as QML names them.
+    // The kinds QML names, spelled from the document kinds.
     enum class DocumentText : std::int32_t {
         None = DocumentKinds::NoText,
         SVGWithText = DocumentKinds::SvgWithText,
@@ -550,11 +528,11 @@ public:
     };
     Q_ENUM(DocumentText)
     enum class CellRenderState : std::int32_t {
-        NeverRendered = 0,
-        Rendering = 1,
-        Fresh = 2,
-        Stale = 3,
-        RenderError = 4,
+        NeverRendered = std::int32_t(DocumentKinds::CellRenderState::NeverRendered),
+        Rendering = std::int32_t(DocumentKinds::CellRenderState::Rendering),
+        Fresh = std::int32_t(DocumentKinds::CellRenderState::Fresh),
+        Stale = std::int32_t(DocumentKinds::CellRenderState::Stale),
+        RenderError = std::int32_t(DocumentKinds::CellRenderState::RenderError),
     };
     Q_ENUM(CellRenderState)
 
@@ -638,10 +616,7 @@ public:
     int csvPreviewTotalRows() const;
     int csvPreviewFirstRowIndex() const;
 
-    // The preflights and the reactions to renders; the facts they keep; the rows as pages.
-    DataMerge &dataMerge() const;
     MergeRows &mergeRows() const;
-    document::MergeBatch &mergeBatch() const;
 
     // Reactions to a render's result that the controller keeps itself.
     void setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent);
@@ -711,10 +686,6 @@ public:
     Q_INVOKABLE void applyPayloadRowRange(const QString &csvPath);
     // ==== end of merge rows ====
     // ==== Signature files ====
-public:
-    // The signature every text render draws; refreshed before each one.
-    SignatureFile &signatureFile() const;
-
 public slots:
     // The path may arrive percent-encoded; it is decoded here, once.
     void ingestSignatureFile(const QString &path);
@@ -726,8 +697,12 @@ signals:
 
     // ==== Font selection: kept by the font selection ====
 public:
-    // The numbers of FontSelection::UnavailableFont::Origin, as QML and projects pass them.
-    enum FontSelectionOrigin : int { Selection = 0, Project = 1, Request = 2 };
+    // As QML and projects pass them.
+    enum FontSelectionOrigin : int {
+        Selection = DocumentKinds::Selection,
+        Project = DocumentKinds::Project,
+        Request = DocumentKinds::Request,
+    };
     Q_ENUM(FontSelectionOrigin)
     FontSelection &fonts();
 
@@ -746,11 +721,6 @@ public slots:
 signals:
     void fontListUpdated();
     // ==== end of font selection ====
-    // ==== Key reconciliation after a reload ====
-public:
-    // Brings assignments, skip marks and stored key orders in line with the re-read keys.
-    KeyReconciliation &keyReconciliation() const;
-    // ==== end of key reconciliation ====
     // ==== Reload from disk ====
 public:
     DocumentReload &documentReload() const;
@@ -826,10 +796,6 @@ public:
 public:
     // The documents by pages over the page list, navigation and idle rendering.
     FlowMatrix &flowMatrix() const;
-    // Flowed documents laid out page by page, with their texts and reports.
-    FlowPagination &flowPagination() const;
-    // Pages laid out while idle, the flow-merge matrix and its cell budget.
-    FlowBackgroundRender &flowBackground() const;
     // The seeds, the texts flowed from and the flow digest.
     FlowTexts &flowTexts() const;
 
@@ -888,8 +854,6 @@ public:
     void clampPaperToMachine();
     // A paper change keeps artwork centred that was just centred.
     void recenterIfCentered();
-    // The snapshot ids of the pages first .. first + count - 1 that exist.
-    QSet<int> snapshotIdsInRange(int first, int count) const;
 
     Q_INVOKABLE void userFitAndCenter();
     Q_INVOKABLE void userFitToMargins();
@@ -924,7 +888,6 @@ public:
         const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
         const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
         QList<int> *droppedEntries = nullptr);
-    document::FileBatch &fileBatch();
 
 public slots:
     // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.
@@ -935,9 +898,7 @@ signals:
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
-    RenderedExport &renderedExport();
     ToolSummary &toolSummary();
-    JobSummaries &jobSummaries();
     // The sheet of one job, from the last generation's results, and of a batch,
     // as HTML for the PDF printer.
     QString setupSheetHtml();

@@ -179,14 +179,9 @@ void svgConverter::Private::makeFileBatch()
         std::move(ties), std::move(announce), kSoftKeyCap);
 }
 
-document::FileBatch &svgConverter::fileBatch()
-{
-    return *d->fileBatch;
-}
-
 void svgConverter::loadDocuments(const QStringList &filePaths)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     if (transaction.isOutermost())
         d->loader->beginFreshOpen();
     loadDocuments(filePaths, {}, {});
@@ -198,7 +193,7 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
     const QStringList &docIds, const QHash<QString, QString> *seeds, const QSet<QString> *withoutOriginal,
     const QList<int> *randSeeds, QList<int> *droppedEntries)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
     const auto outcome = d->fileBatch->open(
         {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries});

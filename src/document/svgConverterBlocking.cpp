@@ -11,12 +11,6 @@
 
 namespace rv::document {
 
-static_assert(int(svgConverter::None) == BlockingRules::None
-    && int(svgConverter::PageLimit) == BlockingRules::PageLimit
-    && int(svgConverter::MergeData) == BlockingRules::MergeData
-    && int(svgConverter::Signature) == BlockingRules::Signature
-    && int(svgConverter::Font) == BlockingRules::Font);
-
 BlockingRules &svgConverter::blockingRules() const
 {
     return *d->blocking;
@@ -34,20 +28,21 @@ QString svgConverter::blockingErrorKind() const
 
 bool svgConverter::blockingErrorIsSignature() const
 {
-    return d->blocking->current().kind == BlockingRules::Signature;
+    return d->blocking->current().kind == DocumentKinds::Signature;
 }
 
 bool svgConverter::canGenerate() const
 {
-    return d->blocking->current().kind == BlockingRules::None;
+    return d->blocking->current().kind == DocumentKinds::None;
 }
 
 QStringList svgConverter::warningMessages() const
 {
     // What the last program of this page left out comes first: it is missing from the paper.
-    QStringList messages = GenerationResults::undrawnTexts(d->generator, d->image.get(), d->marginCutNow);
-    const QString missingGlyphs
-        = GenerationResults::missingGlyphsText(d->generator, d->image.get(), d->textRender->missingGlyphs());
+    QStringList messages
+        = GenerationResults::undrawnTexts(d->generator, d->live.image().get(), d->marginCutNow);
+    const QString missingGlyphs = GenerationResults::missingGlyphsText(
+        d->generator, d->live.image().get(), d->textRender->missingGlyphs());
     if (!missingGlyphs.isEmpty())
         messages << missingGlyphs;
     const bool text = d->documentWarnings.contains(0);
@@ -63,7 +58,7 @@ QStringList svgConverter::warningMessages() const
 
 bool svgConverter::hasPlottableContent() const
 {
-    return d->hasContent
+    return d->live.hasContent()
         && !(d->context.settings() && d->context.settings()->textPreviewMerge() && d->merge->rangeFatal());
 }
 

@@ -46,27 +46,18 @@ void logRefusal(const QString &message, QString *error)
 
 void svgConverter::buildTemplates()
 {
-    d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
+    d->templates = std::make_unique<DocumentTemplates>(d->pages, d->context, d->inputSources,
         DocumentTemplates::Ties {
-            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages.list(); },
-            [this] { return d->context.docId(); },
-            [this] { return d->pages.mode() == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
-    d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
+    d->templateHost = std::make_unique<TemplateEditorHost>(d->pages, d->context, d->live, *d->templates,
+        d->inputSources,
         TemplateEditorHost::Ties {
-            [this] { return d->pages.activeIndex(); },
-            [this](int index) -> const PageSnapshot * { return d->pages.at(index); },
-            [this] { return d->context.renderSeed(); },
-            [this] { return d->pages.mode() == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this] { return d->context.sourceKind(); },
-            [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this](const QString &docId) { return d->pages.hasNoOriginal(docId); },
             [this] { return d->merge->facts().csvHash; },
             [this] { d->signature->refresh(); },
             [this] { return d->textRender->settings(); },
@@ -230,7 +221,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         }
         d->context.setTextKind(textKind);
         d->context.setSourceKind(ComposedSource);
-        d->requestIllustratorRescale = false;
+        d->live.setIllustratorRescaleRequested(false);
         d->textRender->clearLastEngineOutput();
         if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
             d->guard->clearMergeError();
@@ -244,7 +235,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         d->layoutHistory->dropPageSteps(contexts);
     if (active) {
         {
-            LoadTransaction transaction(*this, LoadTransaction::Render);
+            LoadTransaction transaction(*d->loader, LoadTransaction::Render);
             d->render->render(false, seed, &prepared);
             transaction.commit();
         }
@@ -253,8 +244,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->documentKind = ComposedSource;
             page->documentText = d->context.textKind();
             page->textBodyString.clear();
-            page->illustratorRescaleRequested = d->requestIllustratorRescale;
-            page->illustratorScaling = d->illustratorRescaleState;
+            page->illustratorRescaleRequested = d->live.illustratorRescaleRequested();
+            page->illustratorScaling = d->live.illustratorRescaleState();
         }
         d->pageSwitch->markActiveChanged();
         if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())

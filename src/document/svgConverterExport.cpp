@@ -4,11 +4,6 @@
 
 namespace rv::document {
 
-RenderedExport &svgConverter::renderedExport()
-{
-    return *d->renderedExport;
-}
-
 bool svgConverter::writeRenderedTo(const QString &path, const QString &format)
 {
     return d->renderedExport->write(path, format);

@@ -46,10 +46,10 @@ template <class FlowConcern> void svgConverter::Private::connectFlowAnnouncement
 
 std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
-    auto made = std::make_unique<FlowPagination>(pages, context,
+    auto made = std::make_unique<FlowPagination>(pages, context, live,
         FlowPagination::Concerns {snapshotCache, *pageSwitch, *matrix, *texts, *textRender, *content, *guard,
             *merge, *dataMerge, inputSources},
-        grouping, image,
+        grouping,
         FlowPagination::Ties {
             [this] { return loadProgress; },
             [this](DocumentMode mode) { q.setDocumentMode(mode); },
@@ -63,7 +63,7 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
                 rvsvgcore::DocumentTextOptions options;
                 options.illustratorDpiMode
                     = context.settings() ? context.settings()->illustratorDpiMode() : 0;
-                options.rescaleRequested = requestIllustratorRescale;
+                options.rescaleRequested = live.illustratorRescaleRequested();
                 rvsvgcore::ParsedDocumentText parsed;
                 try {
                     parsed = rvsvgcore::parseDocumentText(svg, options);
@@ -75,10 +75,10 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
                     qCWarning(rvsvgcore::logSvg) << "Flow: failed to parse rendered page";
                     return nullptr;
                 }
-                image = std::shared_ptr<rvsvgcore::NSVGimage>(
-                    parsed.image.release(), rvsvgcore::NSVGimageDelete {});
-                hasContent = image->shapes != nullptr;
-                q.processShapes(image, true);
+                live.setImage(std::shared_ptr<rvsvgcore::NSVGimage>(
+                    parsed.image.release(), rvsvgcore::NSVGimageDelete {}));
+                live.setHasContent(live.image()->shapes != nullptr);
+                q.processShapes(live.image(), true);
                 placement->recomputePlacement();
                 return pageFromCurrentDocument();
             },
@@ -86,7 +86,7 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
             [this] {
                 pages.setActiveIndex(-1);
                 q.setDocumentMode(SingleFile);
-                hasContent = false;
+                live.setHasContent(false);
                 emit q.contentStateChanged();
                 emit q.fileCountChanged(0);
                 emit q.activeFileIndexChanged(-1);
@@ -95,21 +95,16 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
                 grouping->swapContents(*page->grouping);
                 q.applySkipMasks();
                 grouping->setRenderGroup(static_cast<unsigned>(group));
-                image = page->image;
+                live.setImage(page->image);
                 generator.setDocument(page->image);
                 generator.shapes = page->shapes;
                 pages[std::size_t(cell)] = std::move(page);
                 placement->recomputePlacement();
-                hasContent = image && image->shapes;
+                live.decideContentFromImage();
             },
         });
     connectFlowAnnouncements(made.get());
     return made;
-}
-
-FlowPagination &svgConverter::flowPagination() const
-{
-    return *d->pagination;
 }
 
 FlowTexts &svgConverter::flowTexts() const
@@ -119,35 +114,17 @@ FlowTexts &svgConverter::flowTexts() const
 
 std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
-    auto made = std::make_unique<FlowBackgroundRender>(pages, context,
+    auto made = std::make_unique<FlowBackgroundRender>(pages, context, live,
         FlowBackgroundRender::Concerns {
             snapshotCache, *pageSwitch, *matrix, *texts, *pagination, *guard, *merge, *mergeBatch},
-        grouping, image,
+        grouping,
         FlowBackgroundRender::Ties {
             [this] { return loadProgress; },
             [this](DocumentMode mode) { q.setDocumentMode(mode); },
-            [this] { return stepSize; },
-            [this](int step) {
-                if (stepSize == step)
-                    return;
-                stepSize = step;
-                emit q.pageStateChanged();
-            },
             [this](const std::function<void()> &build) {
-                LoadTransaction transaction(q, LoadTransaction::Load);
+                LoadTransaction transaction(*loader, LoadTransaction::Load);
                 transaction.commit();
                 build();
-            },
-            [this] {
-                auto page = std::make_unique<PageSnapshot>();
-                page->scale = 1.0f;
-                page->docId = context.docId();
-                page->documentKind = context.sourceKind();
-                page->inputFile = context.inputFile();
-                page->loadedFileString = context.inputFile();
-                page->illustratorRescaleRequested = requestIllustratorRescale;
-                page->illustratorScaling = illustratorRescaleState;
-                return page;
             },
         });
     FlowBackgroundRender *background = made.get();
@@ -157,10 +134,8 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
     QObject::connect(
         background, &FlowBackgroundRender::matrixNavStateChanged, &q, &svgConverter::matrixNavStateChanged);
     QObject::connect(background, &FlowBackgroundRender::newSvgOpened, &q, &svgConverter::newSvgOpened);
-    QObject::connect(background, &FlowBackgroundRender::contentCleared, &q, [this] {
-        hasContent = false;
-        emit q.contentStateChanged();
-    });
+    QObject::connect(
+        background, &FlowBackgroundRender::contentStateChanged, &q, &svgConverter::contentStateChanged);
     QObject::connect(
         background, &FlowBackgroundRender::activePageReattached, &q, &svgConverter::applySkipMasks);
     QObject::connect(
@@ -173,11 +148,6 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
             layoutHistory->activeContextChanged();
     });
     return made;
-}
-
-FlowBackgroundRender &svgConverter::flowBackground() const
-{
-    return *d->background;
 }
 
 // ---- The QML surface ----

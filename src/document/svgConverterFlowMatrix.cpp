@@ -1,6 +1,5 @@
-// The controller's side of the page matrix: the matrix reads the page list
-// and shows pages through these ties, and the interface's properties and
-// navigation forward to it.
+// The controller's side of the page matrix: the matrix shows pages through
+// these ties, and the interface's properties and navigation forward to it.
 #include "document/ActivePageRender.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
@@ -8,22 +7,11 @@
 
 namespace rv::document {
 
-static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
-static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
-static_assert(int(FlowCellState::Fresh) == int(svgConverter::CellRenderState::Fresh));
-static_assert(int(FlowCellState::Stale) == int(svgConverter::CellRenderState::Stale));
-static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderState::RenderError));
-
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
-    return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
-        [this] { return d->pages.inFlowMode(); },
-        [this] { return d->pages.activeIndex(); },
-        [this] { return fileCount(); },
-        [this](int cell) -> const PageSnapshot * { return d->pages.at(cell); },
+    return std::make_unique<FlowMatrix>(d->pages, FlowMatrix::Ties {
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
-        [this] { return d->pages.renderInProgress(); },
         [this](int cell) { setActiveFileIndex(cell); },
         [this](int doc, int before) { return d->background->discoverNextPage(doc, before); },
         [this] { emit matrixNavStateChanged(); },

@@ -37,9 +37,6 @@ std::optional<std::int32_t> parseKey(const QString &key, int grouping)
 
 }  // namespace
 
-static_assert(GenerationGuard::kSvgWithText == svgConverter::SvgWithText
-    && GenerationGuard::kTextDocument == svgConverter::TextDocument);
-
 GenerationGuard &svgConverter::generationGuard() const
 {
     return *d->guard;
@@ -59,7 +56,7 @@ int svgConverter::convertSvg()
     if (!d->guard->admit())
         return d->failGeneration(d->guard->state().mergeErrorMessage);
     const bool forExport = d->trigger->forExportPending();
-    if (!forExport && !d->image)
+    if (!forExport && !d->live.image())
         return d->failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
     if (d->loadProgress && d->loadProgress->batchCount() > 0) {
@@ -155,7 +152,7 @@ void svgConverter::Private::publishGenerationResults()
     emit q.gcodeGenerated();
     emit q.canExportChanged();
 
-    if (image) {
+    if (const auto &image = live.image()) {
         loadedFileWidth = image->width;
         loadedFileHeight = image->height;
     } else {
@@ -212,7 +209,7 @@ void svgConverter::connectPlacementSettings()
 
 void svgConverter::remeasureMarginCut()
 {
-    if (!d->image || d->generator.document != d->image)
+    if (!d->live.image() || d->generator.document != d->live.image())
         return;
     d->marginCutNow = d->generator.marginCutAt(currentGenerationSettings());
     emit warningsChanged();

@@ -4,11 +4,6 @@
 
 namespace rv::document {
 
-JobSummaries &svgConverter::jobSummaries()
-{
-    return *d->jobSummaries;
-}
-
 QVariantList svgConverter::batchSummaries() const
 {
     return d->jobSummaries->pass();

@@ -30,7 +30,7 @@ bool svgConverter::isLayoutBusy() const
 {
     return d->svgReloadInProgress || d->pages.batchLoadInProgress() || d->pages.projectLoadInProgress()
         || d->pages.activationInProgress() || d->pages.renderInProgress() || d->pages.completingAllPages()
-        || d->flowModeSettingsApply;
+        || d->live.flowSettingsApplying();
 }
 
 LayoutState svgConverter::captureState() const
@@ -197,7 +197,7 @@ void svgConverter::Private::relayoutForPaperOrMargins()
 
 void svgConverter::Private::keepArtworkOnPaper()
 {
-    if (!hasContent || context.textKind() == TextDocument)
+    if (!live.hasContent() || context.textKind() == TextDocument)
         return;
     const ArtworkPlacement::Rescue rescue = placement->bringOntoPaper();
     if (rescue == ArtworkPlacement::Rescue::None)
@@ -237,15 +237,6 @@ void svgConverter::onLayoutSettingsReplaced()
 {
     if (d->layoutHistory)
         d->layoutHistory->clearAll();
-}
-
-QSet<int> svgConverter::snapshotIdsInRange(int first, int count) const
-{
-    QSet<int> ids;
-    const int end = int(std::min<qint64>(qint64(first) + count, qint64(d->pages.size())));
-    for (int i = std::max(first, 0); i < end; ++i)
-        ids.insert(d->pages[std::size_t(i)]->contextId);
-    return ids;
 }
 
 void svgConverter::connectLayoutHistory()

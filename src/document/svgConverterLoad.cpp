@@ -81,7 +81,7 @@ void svgConverter::setInputFile(const QString &path)
 
 bool svgConverter::loadDocument(const QString &filePath, bool requestIllustratorRescale)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     if (transaction.isOutermost())
         d->loader->beginFreshOpen();
     const bool ok = loadDocumentSeeded(filePath, requestIllustratorRescale, QString(), nullptr, true, 0);
@@ -255,7 +255,7 @@ void svgConverter::endFlowModeSettingsApply()
 bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale,
     const QString &docId, const QString *composedSvg, bool hasOriginal, std::int32_t seed)
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
+    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     const bool noOriginal = composedSvg && !hasOriginal && !docId.isEmpty();
 
     const int refusal = documentOpenRefusal({filePath});
@@ -292,7 +292,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     const std::int32_t renderSeed = seed != 0 ? seed : rv::text::newRandomSeed();
     const bool ok = loadDocumentInternal(filePath, -1, renderSeed, true, requestIllustratorRescale, false);
 
-    if (d->illustratorRescaleState == rvsvgcore::kRootSizeRewritten && !requestIllustratorRescale)
+    if (d->live.illustratorRescaleState() == rvsvgcore::kRootSizeRewritten && !requestIllustratorRescale)
         emit requestToast(
             tr("Document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
 
@@ -300,7 +300,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         snapshotCurrentDocument();
         d->pages.setActiveIndex(0);
         PageSnapshot &page = *d->pages.front();
-        d->image = page.image;
+        d->live.setImage(page.image);
         d->grouping->swapContents(*page.grouping);
         applySkipMasks();
         emit fileCountChanged(1);
@@ -312,7 +312,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         emit documentTextChanged(d->context.textKind());
 
     // Merged or multi-page text is drawn again once the page exists.
-    if (d->context.textKind() != NoText && !d->flowModeSettingsApply && d->context.settings()) {
+    if (d->context.textKind() != NoText && !d->live.flowSettingsApplying() && d->context.settings()) {
         const bool mergeReady = d->context.settings()->textDataMergeEnabled() && d->merge->facts().hasRun
             && d->merge->facts().csvValid;
         const bool multiPage
@@ -343,7 +343,7 @@ void svgConverter::Private::nameOutputs(const QString &localPath)
 
 void svgConverter::Private::endWithoutContent()
 {
-    hasContent = false;
+    live.setHasContent(false);
     emit q.contentStateChanged();
     if (grouping)
         grouping->clearContents();
@@ -366,8 +366,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         }
     } clearOverrides {*this};
 
-    d->requestIllustratorRescale = requestIllustratorRescale;
-    d->illustratorRescaleState = 0;
+    d->live.setIllustratorRescaleRequested(requestIllustratorRescale);
+    d->live.setIllustratorRescaleState(0);
     const auto start = std::chrono::steady_clock::now();
     d->svgReloadInProgress = true;
     emit svgReloadInProgressChanged(true);
@@ -435,7 +435,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         if (!d->importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
-            d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
+            d->pages.documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
         d->context.setSourceKind(fromEffective ? ComposedSource : SvgFile);
         svg = std::move(read.text);
@@ -469,7 +469,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     d->beginLoadStage(2, tr("Parsing SVG..."), start);
 
-    d->image.reset();
+    d->live.releaseImage();
     if (d->pages.activeIndex() >= 0 && std::size_t(d->pages.activeIndex()) < d->pages.size()
         && d->pages[std::size_t(d->pages.activeIndex())])
         d->pages[std::size_t(d->pages.activeIndex())]->image.reset();
@@ -485,7 +485,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         qCWarning(rvsvgcore::logSvg) << "loadDocumentInternal: the document text could not be prepared:"
                                      << error.what();
     }
-    d->illustratorRescaleState = parsed.rootSizeClass;
+    d->live.setIllustratorRescaleState(parsed.rootSizeClass);
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
@@ -495,20 +495,21 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         emit loadError(tr("Failed to parse SVG file"));
         return false;
     }
-    d->image = std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {});
-    if (d->context.textKind() == NoText && (d->image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
+    d->live.setImage(
+        std::shared_ptr<rvsvgcore::NSVGimage>(parsed.image.release(), rvsvgcore::NSVGimageDelete {}));
+    if (d->context.textKind() == NoText && (d->live.image()->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         d->context.setTextKind(SvgWithText);
     if (!hasShapes) {
         d->nameOutputs(localPath);
         d->endWithoutContent();
         return true;
     }
-    d->hasContent = true;
+    d->live.setHasContent(true);
     emit contentStateChanged();
     d->nameOutputs(localPath);
 
     d->beginLoadStage(3, tr("Processing shapes..."), start);
-    processShapes(d->image, true);
+    processShapes(d->live.image(), true);
     d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->pages.batchLoadInProgress()) {
@@ -556,7 +557,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
     page->inputFile = context.inputFile();
     page->loadedFileString = loadedFileString;
     page->outputFile = outputFile;
-    page->image = std::move(image);
+    page->image = live.takeImage();
     if (page->image) {
         for (const auto &[id, name] : page->image->groupNames)
             page->groupNames.insert(id, QString::fromStdString(name));
@@ -573,8 +574,8 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->yOffset = context.settings()->svgYoffset();
         page->rotation = context.settings()->svgRotation();
     }
-    page->illustratorRescaleRequested = requestIllustratorRescale;
-    page->illustratorScaling = illustratorRescaleState;
+    page->illustratorRescaleRequested = live.illustratorRescaleRequested();
+    page->illustratorScaling = live.illustratorRescaleState();
     page->group = group;
     page->hasLayers = hasLayers;
     page->documentText = context.textKind();
@@ -622,7 +623,7 @@ void svgConverter::buildLoader()
         },
         [this] { return !d->pages.empty(); },
         [this] { return fillUnassignedKeys(false); },
-        [this] { return d->grouping && d->grouping->useToolColors() && !d->flowModeSettingsApply; },
+        [this] { return d->grouping && d->grouping->useToolColors() && !d->live.flowSettingsApplying(); },
         [this] { d->rerenderToolColors(); },
         [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
         [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },

@@ -20,10 +20,9 @@ namespace rv::document {
 
 void svgConverter::makeDataMerge()
 {
-    d->dataMerge = std::make_unique<DataMerge>(*d->merge,
+    d->dataMerge = std::make_unique<DataMerge>(d->pages, d->context, *d->merge,
         DataMerge::Ties {
             [this] { return d->textRender->settings(); },
-            [this] { return d->documentSlot(); },
             [this] { return mergePreflightKey(); },
             [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
@@ -33,9 +32,7 @@ void svgConverter::makeDataMerge()
                     return std::string();
                 return d->textRender->document()->generateSvgFor(*content);
             },
-            [this] { return d->context.textKind() != NoText; },
             [this](QString *error) { return d->mergeSourceText(error); },
-            [this] { return d->pages.mode() == MergeBatch || d->pages.mode() == FlowMerge; },
             [this] {
                 d->texts->cache().clear();
                 d->pageSwitch->invalidateParked();
@@ -44,11 +41,6 @@ void svgConverter::makeDataMerge()
             [this] { emit csvPreviewDataChanged(); },
             [this](const QString &message) { emit requestToast(message); },
         });
-}
-
-DataMerge &svgConverter::dataMerge() const
-{
-    return *d->dataMerge;
 }
 
 MergeRows &svgConverter::mergeRows() const
@@ -165,7 +157,7 @@ QVariantMap svgConverter::preflightMerge()
 
 void svgConverter::setStepSizeFromRender(const rv::text::TextRenderResult &result, bool fromTextContent)
 {
-    d->stepSize = fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage;
+    d->live.setStepSize(fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage);
     emit pageStateChanged();
 }
 

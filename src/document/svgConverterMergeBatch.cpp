@@ -34,21 +34,19 @@ namespace rv::document {
 void svgConverter::Private::makeMergeBatch()
 {
     mergeBatch = std::make_unique<document::MergeBatch>(q,
-        document::MergeBatch::LiveDocument {
+        document::MergeBatch::Ties {
             [this](QString *error) { return mergeSourceText(error); },
             [this] { return pageFromCurrentDocument(); },
             [this](int index) {
                 PageSnapshot &page = *pages[std::size_t(index)];
-                image = page.image;
+                live.setImage(page.image);
                 grouping->swapContents(*page.grouping);
                 q.applySkipMasks();
                 pages.setActiveIndex(index);
             },
-            [this] { image.reset(); },
             [this] { keepOnlyCurrentDocument(); },
-            [this](int step) { stepSize = step; },
         },
-        *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix);
+        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix);
     const document::MergeBatch *batch = mergeBatch.get();
     QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
     QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);
@@ -79,11 +77,6 @@ void svgConverter::Private::keepOnlyCurrentDocument()
     snapshotCache.initStore();
 }
 
-document::MergeBatch &svgConverter::mergeBatch() const
-{
-    return *d->mergeBatch;
-}
-
 void svgConverter::loadDocumentsFromMerge()
 {
     d->mergeBatch->load();
@@ -107,7 +100,7 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         // The page's shapes point into the image about to go.
         old->shapes.clear();
         old->image.reset();
-        image.reset();
+        live.releaseImage();
     }
     const bool progressWasActive = loadProgress && !pages.batchLoadInProgress() && loadProgress->active();
 

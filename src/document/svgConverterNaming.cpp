@@ -70,11 +70,6 @@ QString svgConverter::fileNameTag(const QString &text)
     return OutputNaming::fileNameTag(text);
 }
 
-OutputNaming &svgConverter::outputNaming() const
-{
-    return *d->naming;
-}
-
 QString svgConverter::batchPageSuffix(int index) const
 {
     return d->naming->batchPageSuffix(index);

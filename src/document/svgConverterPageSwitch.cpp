@@ -29,7 +29,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     } else {
         grouping->clearContents();
     }
-    image = page.image;
+    live.setImage(page.image);
 
     context.setInputFile(page.inputFile);
     loadedFileString = page.loadedFileString;
@@ -47,10 +47,10 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     storedOriginalPath = page.originalPath;
     context.setDocId(page.docId);
     context.setSourceKind(page.documentKind);
-    const bool rescaleChanged = illustratorRescaleState != page.illustratorScaling
-        || requestIllustratorRescale != page.illustratorRescaleRequested;
-    illustratorRescaleState = page.illustratorScaling;
-    requestIllustratorRescale = page.illustratorRescaleRequested;
+    const bool rescaleChanged = live.illustratorRescaleState() != page.illustratorScaling
+        || live.illustratorRescaleRequested() != page.illustratorRescaleRequested;
+    live.setIllustratorRescaleState(page.illustratorScaling);
+    live.setIllustratorRescaleRequested(page.illustratorRescaleRequested);
 
     if (textRender->document()) {
         if (page.documentText == TextDocument && !page.textBodyString.isEmpty())
@@ -63,6 +63,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
 
     documentWarnings.clear();
     textRender->setMissingGlyphs(page.missingGlyphs);
+    const rvsvgcore::NSVGimage *image = live.image().get();
     if (image && (image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         documentWarnings.insert(0);
     if (image && (image->flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE))
@@ -104,22 +105,19 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     qCInfo(rvsvgcore::logSvg) << "restore detail: members" << membersMs << "ms, models+signals"
                               << clock.elapsed() - membersMs << "ms";
 
-    const bool hadContent = hasContent;
-    hasContent = image && image->shapes;
-    if (hasContent != hadContent)
+    if (live.decideContentFromImage())
         emit q.contentStateChanged();
 }
 
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
     auto made = std::make_unique<PageSwitch>(q,
-        PageSwitch::LiveDocument {
+        PageSwitch::Ties {
             [this] { return pageFromCurrentDocument(); },
             [this](PageSnapshot &page) { showPage(page); },
-            [this] { image.reset(); },
             [this](int index) { rerenderPageInPlace(index); },
         },
-        pages, context, snapshotCache, *merge, *matrix);
+        live, pages, context, snapshotCache, *merge, *matrix);
     QObject::connect(
         made.get(), &PageSwitch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(made.get(), &PageSwitch::pageStateChanged, &q, &svgConverter::pageStateChanged);
@@ -137,11 +135,6 @@ QByteArray svgConverter::csvHashForSnapshot() const
 {
     // A merge without fields only sets the page count: the CSV doesn't shape the page.
     return d->merge->expectedCsvHash();
-}
-
-PageSwitch &svgConverter::pageSwitch() const
-{
-    return *d->pageSwitch;
 }
 
 // ---- The slots of the page switch ----

@@ -5,11 +5,6 @@
 
 namespace rv::document {
 
-ArtworkPlacement &svgConverter::artworkPlacement() const
-{
-    return *d->placement;
-}
-
 std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 {
     return std::make_unique<ArtworkPlacement>(ArtworkPlacement::Ties {

@@ -22,6 +22,7 @@
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
+#include "document/LiveDocument.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "document/svgConverter.h"
@@ -33,6 +34,16 @@ struct ResolvedTextKey;
 
 namespace rv::document {
 
+class ActivePageRender;
+class DataMerge;
+class FlowBackgroundRender;
+class FlowPagination;
+class JobSummaries;
+class KeyReconciliation;
+class OutputNaming;
+class PageSwitch;
+class RenderedExport;
+class SignatureFile;
 struct TextDocumentLoadResult;
 
 struct svgConverter::Private
@@ -50,8 +61,6 @@ struct svgConverter::Private
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
     rv::text::ResolvedTextKey activeResolvedTextKey() const;
-    // The document slot of the active page: its index in a file batch, else 0.
-    int documentSlot() const;
     rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Opening one document.
@@ -179,10 +188,11 @@ struct svgConverter::Private
     QDir outputDir;
 
     // The pages, the shown one and the load under way; the settings, identity and
-    // text kind of the live document; then the rest of the current document.
+    // text kind of the live document, its geometry and what is shown about it;
+    // then the rest of the current document.
     DocumentPages pages;
     DocumentContext context;
-    std::shared_ptr<rvsvgcore::NSVGimage> image;
+    LiveDocument live;
     QString storedOriginalPath;
     quint64 documentStoreGeneration = 0;
     quint64 documentTeardownCount = 0;
@@ -196,12 +206,8 @@ struct svgConverter::Private
     bool hasLayers = false;
     bool svgReloadInProgress = false;
     bool artWasJustCentered = false;
-    std::int32_t stepSize = 1;
-    std::int32_t illustratorRescaleState = 0;
 
     // Load and activity flags beyond the page store's.
-    bool flowModeSettingsApply = false;
-    bool requestIllustratorRescale = false;
     bool originalMissing = false;
     bool limitAnswered = false;
     bool limitLoadAll = false;
@@ -212,7 +218,6 @@ struct svgConverter::Private
     std::unique_ptr<DocumentLoader> loader;
     QSet<int> documentWarnings;
     std::unique_ptr<ArtworkPlacement> placement;
-    bool hasContent = false;
     int limitWaitSlices = 1875;
     struct PaperOverride
     {

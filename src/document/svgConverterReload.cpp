@@ -11,11 +11,7 @@ namespace rv::document {
 
 void svgConverter::buildReload()
 {
-    d->keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
-        [this] { return d->assignmentManager(); },
-        [this] { return fileCount(); },
-        [this](int index) { return d->pages[std::size_t(index)].get(); },
-        [this] { return d->pages.activeIndex(); },
+    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, KeyReconciliation::Ties {
         [this](int index) { return pageKeysKnown(index); },
         [this](int index, int kind) { return collectionKeysForPage(index, kind); },
         [this](int kind) {
@@ -27,13 +23,9 @@ void svgConverter::buildReload()
         },
         [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
-    d->reload = std::make_unique<DocumentReload>(*this,
-        DocumentReload::LiveDocument {
-            [this] { d->image.reset(); },
-            [this] { d->requestIllustratorRescale = true; },
-        },
-        d->pages, d->context, d->snapshotCache, *d->pageSwitch, d->inputSources, *d->templates, *d->loader,
-        *d->render, *d->mergeBatch, *d->merge, *d->matrix, *d->texts, *d->background);
+    d->reload = std::make_unique<DocumentReload>(*this, d->live, d->pages, d->context, d->snapshotCache,
+        *d->pageSwitch, d->inputSources, *d->templates, *d->loader, *d->render, *d->mergeBatch, *d->merge,
+        *d->matrix, *d->texts, *d->background);
     connect(d->reload.get(), &DocumentReload::loadError, this, &svgConverter::loadError);
     connect(d->reload.get(), &DocumentReload::toast, this, &svgConverter::requestToast);
     connect(d->reload.get(), &DocumentReload::illustratorRescaleOfferedChanged, this,
@@ -43,11 +35,6 @@ void svgConverter::buildReload()
 DocumentReload &svgConverter::documentReload() const
 {
     return *d->reload;
-}
-
-KeyReconciliation &svgConverter::keyReconciliation() const
-{
-    return *d->keys;
 }
 
 bool svgConverter::canReloadFromDisk(int fileIndex) const

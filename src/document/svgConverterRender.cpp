@@ -13,17 +13,15 @@ namespace rv::document {
 
 std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    auto made = std::make_unique<ActivePageRender>(pages, context,
+    auto made = std::make_unique<ActivePageRender>(pages, context, live,
         ActivePageRender::Concerns {*pageSwitch, *textRender, *content, *guard, *merge, *mergeBatch,
             *background, *matrix, *placement, *fonts, inputSources},
-        grouping, image,
+        grouping,
         ActivePageRender::Ties {
-            [this] { return flowModeSettingsApply; },
             [this] { return q.getCurrentSvgSource(); },
-            [this] { return requestIllustratorRescale; },
-            [this](bool freshLoad) { q.processShapes(image, freshLoad); },
+            [this](bool freshLoad) { q.processShapes(live.image(), freshLoad); },
             [this](const std::function<void()> &body) {
-                LoadTransaction transaction(q, LoadTransaction::Render);
+                LoadTransaction transaction(*loader, LoadTransaction::Render);
                 body();
                 transaction.commit();
             },
@@ -39,14 +37,9 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
         documentWarnings.clear();
         emit q.warningsChanged();
     });
-    QObject::connect(render, &ActivePageRender::contentDecided, &q, [this](bool found) {
-        hasContent = found;
-        emit q.contentStateChanged();
-    });
-    QObject::connect(render, &ActivePageRender::illustratorRescaleStateFound, &q, [this](int state) {
-        illustratorRescaleState = state;
-        emit q.illustratorRescaleOfferedChanged();
-    });
+    QObject::connect(render, &ActivePageRender::contentStateChanged, &q, &svgConverter::contentStateChanged);
+    QObject::connect(render, &ActivePageRender::illustratorRescaleOfferedChanged, &q,
+        &svgConverter::illustratorRescaleOfferedChanged);
     QObject::connect(render, &ActivePageRender::assignmentsRestored, &q, [this] {
         if (rv::tools::RvToolAssignmentManager *manager = assignmentManager())
             manager->notifyAssignmentsRestored();
@@ -56,11 +49,6 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
             layoutHistory->resyncBaseline();
     });
     return made;
-}
-
-ActivePageRender &svgConverter::activePageRender() const
-{
-    return *d->render;
 }
 
 // ---- What the interface reads of the render ----

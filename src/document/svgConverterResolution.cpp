@@ -25,11 +25,6 @@
 
 namespace rv::document {
 
-int svgConverter::Private::documentSlot() const
-{
-    return pages.documentSlot();
-}
-
 rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
     const bool validActive = pages.activeIndex() >= 0 && std::size_t(pages.activeIndex()) < pages.size();
@@ -93,7 +88,7 @@ std::string svgConverter::getCurrentSvgSource()
 svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 {
     MergePreflightKey key;
-    key.slot = d->documentSlot();
+    key.slot = d->pages.documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
     if (d->inputSources.hasEffective(d->context.docId())) {
         key.sourceId = QStringLiteral("effective:") + d->context.docId();
@@ -119,11 +114,11 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 
 std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
 {
-    return std::make_unique<ContentResolution>(ContentResolution::Ties {
+    return std::make_unique<ContentResolution>(d->pages, *d->guard, *d->merge,
+        ContentResolution::Ties {
         [this] { return d->textRender->settings(); },
         [this] { return d->textRender->document(); },
         [this] { d->dataMerge->ensurePreflight(); },
-        [this]() -> const MergePreflightFacts & { return d->merge->facts(); },
         [this](int slot) -> std::optional<TextDocumentLoadResult> {
             const bool batchPage
                 = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
@@ -149,11 +144,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             }
             return pages;
         },
-        [this] { return d->pages.pageRerenderInProgress(); },
-        [this](
-            const QString &message, bool signature) { d->guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
-        [this](std::int32_t source, bool frozen) { d->guard->setTextContent(source, frozen); },
         [this] {
             if (!d->merge->facts().signatureBlocked)
                 return;

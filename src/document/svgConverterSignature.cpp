@@ -5,11 +5,6 @@
 
 namespace rv::document {
 
-SignatureFile &svgConverter::signatureFile() const
-{
-    return *d->signature;
-}
-
 void svgConverter::ingestSignatureFile(const QString &path)
 {
     if (d->signature->ingest(path))

@@ -15,11 +15,6 @@
 
 namespace rv::document {
 
-TextDocumentRender &svgConverter::textRender() const
-{
-    return *d->textRender;
-}
-
 float svgConverter::documentFontSizeValue() const
 {
     return static_cast<float>(d->textRender->documentFontSize());
@@ -27,16 +22,14 @@ float svgConverter::documentFontSizeValue() const
 
 std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
 {
-    return std::make_unique<TextDocumentRender>(*d->signature, *d->fonts, *d->merge, *d->dataMerge,
+    return std::make_unique<TextDocumentRender>(d->pages, *d->guard, *d->signature, *d->fonts, *d->merge,
+        *d->dataMerge,
         TextDocumentRender::Ties {
             [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
-            [this] { return d->pages.activeIndex(); },
-            [this] { return d->guard->state().lastTextContentSource; },
             [this](const rv::text::TextRenderResult &result, bool fromTextContent) {
                 setStepSizeFromRender(result, fromTextContent);
             },
             [this](const rv::text::TextRenderResult &result) { updateTextOverflowScale(result); },
-            [this](bool resolveFailed) { d->guard->releaseAfterGoodRender(resolveFailed); },
         });
 }
 
@@ -58,7 +51,7 @@ bool svgConverter::Private::importTextDocument(const TextDocumentLoadResult &rea
     context.setTextKind(TextDocument);
     emit q.documentFontSizeChanged(static_cast<float>(document->fontSize()));
     pagination->writeDigest();
-    content->templates().set(documentSlot(), document->content());
+    content->templates().set(pages.documentSlot(), document->content());
     return true;
 }
 
@@ -92,7 +85,7 @@ bool svgConverter::Private::acceptEngineRender(const rv::text::TextRenderResult 
     if (!fontProblem)
         render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
-        hasContent = false;
+        live.setHasContent(false);
         emit q.contentStateChanged();
     }
     nameOutputs(localPath);

@@ -162,7 +162,7 @@ void svgConverter::rerenderToolColorsAfterProjectLoad()
 {
     const bool loaded
         = !d->context.inputFile().isEmpty() && d->context.inputFile() != QLatin1String("Unassigned");
-    if (d->grouping && d->grouping->useToolColors() && loaded && !d->flowModeSettingsApply)
+    if (d->grouping && d->grouping->useToolColors() && loaded && !d->live.flowSettingsApplying())
         d->rerenderToolColors();
 }
 

@@ -13,7 +13,7 @@ void svgConverter::connectConversionTrigger()
 
 bool svgConverter::canExport() const
 {
-    return d->blocking->current().kind == BlockingRules::None && !d->trigger->isWaiting();
+    return d->blocking->current().kind == DocumentKinds::None && !d->trigger->isWaiting();
 }
 
 void svgConverter::convertSvgOnTimer()

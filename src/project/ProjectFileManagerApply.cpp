@@ -484,7 +484,7 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     const QMetaObject::Connection missing
         = connect(m_converter, &rv::document::svgConverter::originalSourceMissing, this,
             [&run](int, const QString &path) { run.originalsMissing.append(path); });
-    run.transaction.emplace(*m_converter, rv::document::svgConverter::LoadTransaction::Load);
+    run.transaction.emplace(m_converter->documentLoader(), rv::document::svgConverter::LoadTransaction::Load);
     if (needsOpen && (filesOnly || m_pending.toolAssignments.isEmpty()))
         m_converter->documentLoader().beginFreshOpen();
 

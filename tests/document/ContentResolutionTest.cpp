@@ -7,6 +7,7 @@
 
 #include "TextDocumentFixture.h"
 #include "document/ContentResolution.h"
+#include "document/ControllerConcerns.h"
 #include "document/InputSourceStore.h"
 #include "document/MergeFacts.h"
 #include "document/PageSnapshot.h"
@@ -16,6 +17,7 @@
 #include "text/FontNames.h"
 
 using rv::document::ContentResolution;
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -102,7 +104,7 @@ TEST_F(ContentResolutionTest, ATemplateDocumentWithoutItsEffectiveSourceDrawsNot
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
         "<path d=\"M5 5 L50 25\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
     ASSERT_TRUE(converter.loadDocumentSeeded(path, false, QStringLiteral("doc"), &composed, true, 5));
-    ASSERT_EQ(converter.currentDocumentKind(), 2);
+    ASSERT_EQ(ControllerConcerns::context(converter).sourceKind(), 2);
     EXPECT_EQ(QString::fromStdString(converter.getCurrentSvgSource()), composed);
 
     converter.inputSources().clearEffective(converter.currentDocId());
@@ -209,7 +211,7 @@ TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplat
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
         "<path d=\"M5 5 L50 25\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
     ASSERT_TRUE(converter.loadDocumentSeeded(path, false, QStringLiteral("doc"), &composed, true, 5));
-    ASSERT_EQ(converter.currentDocumentKind(), 2);
+    ASSERT_EQ(ControllerConcerns::context(converter).sourceKind(), 2);
     converter.contentResolution().templates().set(0, words("old"));
 
     EXPECT_EQ(converter.contentResolution().pruneTemplates(), 1);

@@ -13,6 +13,7 @@
 #include "TextDocumentFixture.h"
 
 #include "document/ContentResolution.h"
+#include "document/ControllerConcerns.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -29,6 +30,7 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextSeeds.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::FlowDocumentEntry;
 using rv::document::FlowMatrix;
 using rv::document::PageSnapshot;
@@ -74,7 +76,8 @@ protected:
     void discoverAll(int doc = 0)
     {
         while (!document(doc).complete && document(doc).pageCount < FlowMatrix::kPageCap)
-            ASSERT_TRUE(converter.flowPagination().renderDocumentPages(doc, document(doc).pageCount, 99));
+            ASSERT_TRUE(ControllerConcerns::flowPagination(converter).renderDocumentPages(
+                doc, document(doc).pageCount, 99));
     }
     // Merge on over a 10-row CSV: one flowed document per row.
     void openFlowMerge(int rows)
@@ -166,7 +169,7 @@ TEST_F(FlowDocumentTest, ARestoredFlowPageWithoutGeometryIsLaidOutAgain)
     ASSERT_FALSE(live.curves.empty());
     // Restoring the shown page once more hands its geometry back to the record.
     rv::test::MessageCapture log;
-    converter.pageSwitch().restore(0);
+    ControllerConcerns::pageSwitch(converter).restore(0);
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(log.contains("restore backstop: rebuilt empty flow cell 0 from pinned digest"));
     EXPECT_TRUE(converter.hasPlottableContent());
@@ -186,7 +189,7 @@ TEST_F(FlowDocumentTest, RepaginationKeepsTheReaderOnTheWordReadBefore)
     // A wider page holds more words: the same word now lies on an earlier page.
     settings.setPaperX(160.0f);
     QSignalSpy actives(&converter, &svgConverter::activeFileIndexChanged);
-    converter.flowPagination().repaginateDocument();
+    ControllerConcerns::flowPagination(converter).repaginateDocument();
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
     ASSERT_EQ(converter.documentCount(), 1);
     const int active = converter.activeFileIndex();
@@ -213,7 +216,7 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
         scratch.setSettings(&settings);
         scratch.setToolLibrary(&library);
         ASSERT_TRUE(scratch.loadDocument(write("long.txt", words(6000))));
-        ASSERT_TRUE(scratch.flowPagination().renderDocumentPages(0, 1, 120));
+        ASSERT_TRUE(ControllerConcerns::flowPagination(scratch).renderDocumentPages(0, 1, 120));
         ASSERT_EQ(scratch.flowMatrix().documents().front().pageCount, 100)
             << "the text must reach beyond page 100";
         hundredPageWords = scratch.flowMatrix().documents().front().nextStartWord;
@@ -241,7 +244,8 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
     EXPECT_EQ(
         toasts.front().front().toString(), "Each document is limited to 100 pages; the text was cut short.");
     EXPECT_TRUE(log.contains("Flow: page cap 100 reached at page 100 - halting pagination"));
-    EXPECT_TRUE(converter.flowPagination().renderDocumentPages(0, 100, 120)) << "nothing beyond index 99";
+    EXPECT_TRUE(ControllerConcerns::flowPagination(converter).renderDocumentPages(0, 100, 120))
+        << "nothing beyond index 99";
     EXPECT_EQ(converter.fileCount(), 100);
 
     open(words(hundredPageWords + 1), "again.txt");
@@ -254,7 +258,7 @@ TEST_F(FlowDocumentTest, AFailedRenderBecomesAnErrorCell)
     open(words(200));
     rv::text::resetForTests(QString());
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
-    EXPECT_FALSE(converter.flowPagination().renderDocumentPages(0, 1, 5));
+    EXPECT_FALSE(ControllerConcerns::flowPagination(converter).renderDocumentPages(0, 1, 5));
     EXPECT_EQ(converter.fileCount(), 1) << "nothing inserted";
     EXPECT_TRUE(converter.flowMatrix().renderErrorCells().contains(1));
     ASSERT_EQ(toasts.size(), 1);
@@ -267,12 +271,12 @@ TEST_F(FlowDocumentTest, ThePinnedWordTotalIsCheckedNotEnforced)
     open(words(100));
     FlowDocumentEntry entry = document();
     rv::test::MessageCapture log;
-    converter.flowPagination().checkPinnedTotal(entry, 140, 60);
+    ControllerConcerns::flowPagination(converter).checkPinnedTotal(entry, 140, 60);
     EXPECT_EQ(entry.pinnedTotalWords, 100);
     EXPECT_TRUE(log.contains("Flow: engine total 140 diverges from pinned document total 100 at startWord 60 "
                              "- accepting page (pinned-digest invariant broken)"));
     entry.pinnedTotalWords = 0;
-    converter.flowPagination().checkPinnedTotal(entry, 140, 0);
+    ControllerConcerns::flowPagination(converter).checkPinnedTotal(entry, 140, 0);
     EXPECT_EQ(entry.pinnedTotalWords, 140);
 }
 
@@ -285,17 +289,19 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     QFile file(digest);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-        rv::text::TextContentSerializer::serialize(converter.textRender().document()->content()));
+        rv::text::TextContentSerializer::serialize(
+            ControllerConcerns::textRender(converter).document()->content()));
     file.close();
 
     const auto forget = [&] {
-        converter.textRender().document()->setContent({});
+        ControllerConcerns::textRender(converter).document()->setContent({});
         converter.contentResolution().templates().clear();
     };
     // The digest brings the text back.
     forget();
-    EXPECT_TRUE(converter.flowPagination().ensureContentLive());
-    EXPECT_EQ(rv::text::countContentWords(converter.textRender().document()->content()), 40);
+    EXPECT_TRUE(ControllerConcerns::flowPagination(converter).ensureContentLive());
+    EXPECT_EQ(
+        rv::text::countContentWords(ControllerConcerns::textRender(converter).document()->content()), 40);
 
     struct Case
     {
@@ -312,15 +318,17 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
         rv::test::writeFileBytes(digest, c.bytes);
         forget();
         rv::test::MessageCapture log;
-        EXPECT_TRUE(converter.flowPagination().ensureContentLive()) << "re-imported from the input file";
+        EXPECT_TRUE(ControllerConcerns::flowPagination(converter).ensureContentLive())
+            << "re-imported from the input file";
         EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_EQ(rv::text::countContentWords(converter.textRender().document()->content()), 40);
+        EXPECT_EQ(
+            rv::text::countContentWords(ControllerConcerns::textRender(converter).document()->content()), 40);
     }
 
     forget();
     FlowProbe::setFlowDigestPath(converter, QString());
     FlowProbe::setInputFile(converter, QString());
-    EXPECT_FALSE(converter.flowPagination().ensureContentLive());
+    EXPECT_FALSE(ControllerConcerns::flowPagination(converter).ensureContentLive());
 }
 
 TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
@@ -332,7 +340,7 @@ TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
         GTEST_SKIP() << refusing.skipReason().toStdString();
     ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::Full));
     rv::test::MessageCapture log;
-    converter.flowPagination().writeDigest();
+    ControllerConcerns::flowPagination(converter).writeDigest();
     EXPECT_TRUE(converter.flowTexts().digestPath().isEmpty()) << "a short write is no digest";
     EXPECT_TRUE(log.contains("writeFlowDigest: failed to write"));
 }
@@ -340,7 +348,7 @@ TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
 TEST_F(FlowDocumentTest, NavigationDiscoversTheNextPageAndWaitsForFarOnes)
 {
     open(words(300));
-    ASSERT_TRUE(converter.flowPagination().renderDocumentPages(0, 1, 2));
+    ASSERT_TRUE(ControllerConcerns::flowPagination(converter).renderDocumentPages(0, 1, 2));
     converter.navGoToDocPage(50);
     const int target = converter.flowMatrix().pendingNavPage();
     EXPECT_TRUE(converter.navFillPending());
@@ -389,7 +397,7 @@ TEST_F(FlowDocumentTest, AFlowMergeBuildsOneDocumentPerRowAndFillsNearTheReaderF
     bool discovery = false;
     while (converter.flowMatrix().findBackgroundWork(doc, page, discovery) && order.size() < 20) {
         order.push_back(doc);
-        ASSERT_TRUE(converter.flowBackground().step());
+        ASSERT_TRUE(ControllerConcerns::flowBackground(converter).step());
     }
     EXPECT_EQ(order, (std::vector<int> {5, 3, 1, 2, 6, 7, 8, 9}))
         << "the next document, the one before, then from the first up";
@@ -428,7 +436,7 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_EQ(converter.currentDocPage(), 1);
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(converter.generationGuard().state().mergedForOutput);
-    EXPECT_FALSE(converter.flowPagination().finalRenderActive());
+    EXPECT_FALSE(ControllerConcerns::flowPagination(converter).finalRenderActive());
     EXPECT_FALSE(FlowProbe::completingAllPages(converter));
     EXPECT_FALSE(headings.isEmpty());
     EXPECT_EQ(progress.heading(), "Preparing document 4 of 4");
@@ -491,7 +499,7 @@ TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)
 {
     openFlowMerge(3);
     converter.setDocumentSeedOverride(2, 4242);
-    converter.flowBackground().buildMergeMatrix();
+    ControllerConcerns::flowBackground(converter).buildMergeMatrix();
     ASSERT_EQ(converter.documentCount(), 3);
     EXPECT_EQ(document(1).seed, 4242) << "the table takes the override when built";
     const int before = document(2).seed;

@@ -8,6 +8,7 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/ControllerConcerns.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
@@ -16,6 +17,7 @@
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::FlowDocumentEntry;
 using rv::document::FlowTextCache;
 using rv::document::FlowTextCacheEntry;
@@ -118,13 +120,13 @@ TEST_F(FlowMatrixTest, CellsMapToDocumentsAndPages)
     // A page inserted at or before the active cell moves it and every later document.
     FlowProbe::setActive(converter, 3);
     auto page = std::make_unique<PageSnapshot>();
-    ASSERT_TRUE(converter.flowBackground().insertPageIntoDocument(1, 0, page));
+    ASSERT_TRUE(ControllerConcerns::flowBackground(converter).insertPageIntoDocument(1, 0, page));
     EXPECT_EQ(converter.activeFileIndex(), 4);
     EXPECT_EQ(entry(1).pageCount, 4);
     EXPECT_EQ(entry(2).firstCell, 6);
     EXPECT_EQ(converter.fileCount(), 7);
     auto refused = std::make_unique<PageSnapshot>();
-    EXPECT_FALSE(converter.flowBackground().insertPageIntoDocument(3, 0, refused));
+    EXPECT_FALSE(ControllerConcerns::flowBackground(converter).insertPageIntoDocument(3, 0, refused));
     EXPECT_NE(refused, nullptr) << "the caller keeps a page no document took";
 }
 
@@ -295,7 +297,7 @@ TEST_F(FlowMatrixTest, TheCellBudgetKeepsTheDocumentsThatFit)
 
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     rv::test::MessageCapture log;
-    converter.flowBackground().enforceCellBudget(80);
+    ControllerConcerns::flowBackground(converter).enforceCellBudget(80);
     EXPECT_EQ(converter.documentCount(), 80);
     EXPECT_EQ(converter.fileCount(), 2400);
     EXPECT_EQ(converter.activeFileIndex(), 2399);
@@ -339,12 +341,12 @@ TEST_F(FlowMatrixTest, SeedOverridesOfTheCurrentTable)
     EXPECT_TRUE(converter.seedOverridesAsVariant().isEmpty());
     converter.setDocumentSeedOverride(2, 4242);
     converter.setDocumentSeedOverride(40, 17);
-    const FlowDocumentEntry overridden = converter.flowPagination().seedForRow(2);
+    const FlowDocumentEntry overridden = ControllerConcerns::flowPagination(converter).seedForRow(2);
     EXPECT_EQ(overridden.seed, 4242);
     EXPECT_TRUE(overridden.seedOverridden);
-    EXPECT_EQ(converter.flowPagination().seedForRow(3).seed,
+    EXPECT_EQ(ControllerConcerns::flowPagination(converter).seedForRow(3).seed,
         rv::text::rowSeed(converter.mergeRows().seedBase(), 3));
-    entry(1) = converter.flowPagination().seedForRow(2);
+    entry(1) = ControllerConcerns::flowPagination(converter).seedForRow(2);
     const QVariantList listed = converter.seedOverridesAsVariant();
     ASSERT_EQ(listed.size(), 1) << "row 40 is not in the table";
     EXPECT_EQ(listed.front().toMap().value("row").toInt(), 2);

@@ -7,6 +7,7 @@
 
 #include "OpenTestSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/DocumentReload.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -14,6 +15,7 @@
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::FlowDocumentEntry;
 using rv::document::svgConverter;
 
@@ -54,7 +56,7 @@ protected:
     }
     std::string flowText(int doc)
     {
-        const std::string *text = converter.flowPagination().documentText(doc);
+        const std::string *text = ControllerConcerns::flowPagination(converter).documentText(doc);
         return text ? *text : std::string();
     }
 };
@@ -67,7 +69,8 @@ TEST_F(FlowReloadTest, AFlowDocumentIsReadAgainAtTheSamePlaceWithTheSameSeed)
     // A seed of the user's own, which a fresh open would not draw again.
     converter.rerollCurrentSeed();
     while (!document().complete)
-        ASSERT_TRUE(converter.flowPagination().renderDocumentPages(0, document().pageCount, 99));
+        ASSERT_TRUE(
+            ControllerConcerns::flowPagination(converter).renderDocumentPages(0, document().pageCount, 99));
     ASSERT_GT(document().pageCount, 4);
     converter.flowMatrix().navGoTo(0, 3);
     ASSERT_EQ(converter.activeFileIndex(), 3);

@@ -47,7 +47,7 @@ struct SvgConverterGenerationProbe
         c.d->pages.setMode(rv::document::DocumentKinds::DocumentMode(mode));
     }
     static void setDocumentText(rv::document::svgConverter &c, int kind) { c.d->context.setTextKind(kind); }
-    static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->image.get(); }
+    static rvsvgcore::NSVGimage *image(rv::document::svgConverter &c) { return c.d->live.image().get(); }
     static void setActive(rv::document::svgConverter &c, int index) { c.d->pages.setActiveIndex(index); }
     static QSet<int> &warnings(rv::document::svgConverter &c) { return c.d->documentWarnings; }
     static void setInputFile(rv::document::svgConverter &c, const QString &path)

@@ -1,20 +1,31 @@
-// The guard's rules over a fake controller: one page, flowed or not, and a
-// count of what the guard asked for.
+// The guard's rules over one page, flowed or not, with a stand-in for the
+// controller that counts what the guard asked for.
 #include <gtest/gtest.h>
 
+#include "document/DocumentKinds.h"
+#include "document/DocumentPages.h"
 #include "document/GenerationGuard.h"
 #include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::DocumentKinds;
+using rv::document::DocumentPages;
 using rv::document::GenerationGuard;
 using rv::document::PageSnapshot;
 
 class GenerationGuardTest : public testing::Test
 {
 protected:
-    GenerationGuard guard {GenerationGuard::Ties {
-        [this] { return active; },
-        [this](int index) { return index == 0 ? &page : nullptr; },
+    static PageSnapshot &addActivePage(DocumentPages &pages)
+    {
+        pages.push_back(std::make_unique<PageSnapshot>());
+        pages.setActiveIndex(0);
+        return *pages.front();
+    }
+
+    DocumentPages pages;
+    PageSnapshot &page = addActivePage(pages);
+    GenerationGuard guard {pages, GenerationGuard::Ties {
         [this] { return flowed; },
         [this](int) { return fromMergeRow; },
         [this](int) {
@@ -32,13 +43,11 @@ protected:
     {
         guard.clearMergeError();
         guard.setTextContent(0, false);
-        page.documentText = GenerationGuard::kTextDocument;
+        page.documentText = DocumentKinds::TextDocument;
         ASSERT_FALSE(guard.admit());
         ASSERT_TRUE(guard.state().preparationFailed);
     }
 
-    PageSnapshot page;
-    int active = 0;
     bool flowed = false;
     bool fromMergeRow = false;
     bool rerenderResolves = false;
@@ -72,7 +81,7 @@ TEST_F(GenerationGuardTest, AFlowedCellShownUnmergedIsRefused)
         if (!c.latched.isEmpty())
             guard.storeMergeError(c.latched, false);
         notified = rerenders = 0;
-        page.documentText = GenerationGuard::kTextDocument;
+        page.documentText = DocumentKinds::TextDocument;
         page.unmergedPreview = c.unmergedPreview;
         flowed = true;
         fromMergeRow = c.fromMergeRow;
@@ -88,8 +97,8 @@ TEST_F(GenerationGuardTest, AFlowedCellShownUnmergedIsRefused)
 
 TEST_F(GenerationGuardTest, NoActivePageIsNothingToGuard)
 {
-    active = -1;
-    page.documentText = GenerationGuard::kTextDocument;
+    pages.setActiveIndex(-1);
+    page.documentText = DocumentKinds::TextDocument;
     EXPECT_TRUE(guard.admit());
     EXPECT_EQ(rerenders, 0);
     EXPECT_FALSE(guard.state().mergeErrorStored);
@@ -97,7 +106,7 @@ TEST_F(GenerationGuardTest, NoActivePageIsNothingToGuard)
 
 TEST_F(GenerationGuardTest, AnSvgPageShownUnmergedIsDrawnMergedForTheOutput)
 {
-    page.documentText = GenerationGuard::kSvgWithText;
+    page.documentText = DocumentKinds::SvgWithText;
     previewUnmerged = true;
     EXPECT_TRUE(guard.admit());
     EXPECT_EQ(rerenders, 1);

@@ -10,6 +10,7 @@
 
 #include "OpenTestSupport.h"
 #include "PageStoreSupport.h"
+#include "document/ControllerConcerns.h"
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/SessionCache.h"
@@ -19,6 +20,7 @@
 #include "settings/PlotterConfigManager.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::LayoutEdits;
 using rv::document::LayoutHistory;
 using rv::document::PageSnapshot;
@@ -323,10 +325,10 @@ TEST_F(LayoutEditsTest, ControllerReportsItsPageAndBusyState)
     }
     EXPECT_FALSE(converter.isLayoutBusy());
 
-    const QSet<int> ids = converter.snapshotIdsInRange(-1, 3);
+    const QSet<int> ids = ControllerConcerns::pageList(converter).contextIdsInRange(-1, 3);
     EXPECT_EQ(ids, (QSet<int> {converter.pages()[0]->contextId, converter.pages()[1]->contextId}));
-    EXPECT_EQ(converter.snapshotIdsInRange(2, 10), QSet<int> {converter.pages()[2]->contextId});
-    EXPECT_TRUE(converter.snapshotIdsInRange(5, 2).isEmpty());
+    EXPECT_EQ(ControllerConcerns::pageList(converter).contextIdsInRange(2, 10), QSet<int> {converter.pages()[2]->contextId});
+    EXPECT_TRUE(ControllerConcerns::pageList(converter).contextIdsInRange(5, 2).isEmpty());
 }
 
 TEST_F(LayoutEditsTest, OlderStatesOfOtherPages)

@@ -8,10 +8,12 @@
 #include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
 
+#include "document/ControllerConcerns.h"
 #include "document/DataMerge.h"
 #include "document/MergeBatch.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
 
@@ -69,7 +71,7 @@ TEST_F(MergeBatchTest, WithoutFieldsTheDocumentStaysOnePage)
         open("Plain words\n", csvRows, 1, 4);
         QSignalSpy errors(&converter, &svgConverter::loadError);
         converter.loadDocumentsFromMerge();
-        converter.mergeBatch().expand();
+        ControllerConcerns::mergeBatch(converter).expand();
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
         EXPECT_EQ(converter.fileCount(), 1);
@@ -150,12 +152,12 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open(c.text, c.csvRows, c.start, c.end);
-        converter.dataMerge().ensurePreflight();
+        ControllerConcerns::dataMerge(converter).ensurePreflight();
         // Turning the merge on already drew and expanded it; start again from one page.
-        converter.mergeBatch().collapse();
+        ControllerConcerns::mergeBatch(converter).collapse();
         ASSERT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
-        converter.mergeBatch().expand();
+        ControllerConcerns::mergeBatch(converter).expand();
         EXPECT_EQ(converter.documentMode(), svgConverter::MergeBatch);
         ASSERT_EQ(converter.fileCount(), c.pages);
         const std::vector<int> made = rows();
@@ -165,7 +167,7 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
         ASSERT_GE(active, 0);
         EXPECT_EQ(converter.pages()[std::size_t(active)]->state, PageSnapshot::Active);
 
-        converter.mergeBatch().collapse();
+        ControllerConcerns::mergeBatch(converter).collapse();
         EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
         EXPECT_EQ(converter.fileCount(), 1);
         EXPECT_EQ(converter.activeFileIndex(), 0);

@@ -55,7 +55,7 @@ struct MergeProbe
     }
     static void setHasContent(rv::document::svgConverter &converter, bool hasContent)
     {
-        converter.d->hasContent = hasContent;
+        converter.d->live.setHasContent(hasContent);
     }
     static void setOutputFile(rv::document::svgConverter &converter, const QString &path)
     {

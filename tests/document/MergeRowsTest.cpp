@@ -14,7 +14,7 @@
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
-using rv::document::BlockingRules;
+using rv::document::DocumentKinds;
 using rv::document::PageSnapshot;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
@@ -251,7 +251,7 @@ TEST_F(MergeRowsTest, AFatalRangeBlocksGenerationAndHidesMergedContent)
     EXPECT_TRUE(converter.canGenerate());
 
     settings.setTextDataRowStart(6);
-    EXPECT_EQ(converter.blockingRules().current().kind, BlockingRules::MergeData);
+    EXPECT_EQ(converter.blockingRules().current().kind, DocumentKinds::MergeData);
     EXPECT_FALSE(converter.blockingErrorMessage().isEmpty());
     EXPECT_TRUE(converter.hasPlottableContent()) << "the unmerged view still has content";
     settings.setTextPreviewMerge(true);

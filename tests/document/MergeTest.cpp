@@ -9,6 +9,7 @@
 #include "MergeProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/ControllerConcerns.h"
 #include "document/DataMerge.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -16,6 +17,7 @@
 #include "text/TextRenderRequest.h"
 
 using rv::document::CachedMergeFacts;
+using rv::document::ControllerConcerns;
 using rv::document::DataMerge;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
@@ -67,7 +69,7 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     // Turning the merge on draws the text again, which works the facts out.
     settings.setTextDataMergeEnabled(true);
 
-    converter.dataMerge().ensurePreflight();
+    ControllerConcerns::dataMerge(converter).ensurePreflight();
     ASSERT_TRUE(converter.preflightHasRun());
     EXPECT_EQ(converter.preflightFieldNames(), QStringList {"name"});
     EXPECT_EQ(converter.preflightCsvRowCount(), 2);
@@ -79,7 +81,7 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     EXPECT_EQ(cached->rowsPerDocument, 1);
 
     const int runs = rv::text::mergePreflightCount();
-    converter.dataMerge().ensurePreflight();
+    ControllerConcerns::dataMerge(converter).ensurePreflight();
     EXPECT_EQ(rv::text::mergePreflightCount(), runs) << "current facts are not worked out again";
 
     QFile file(csv);
@@ -87,7 +89,7 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     file.write("Cy,3\n");
     file.close();
     EXPECT_FALSE(converter.mergeRows().cachedFacts().has_value()) << "the CSV's size is part of the key";
-    converter.dataMerge().ensurePreflight();
+    ControllerConcerns::dataMerge(converter).ensurePreflight();
     EXPECT_GT(rv::text::mergePreflightCount(), runs);
     EXPECT_EQ(converter.preflightCsvRowCount(), 3);
     EXPECT_TRUE(converter.mergeRows().cachedFacts().has_value());
@@ -101,7 +103,7 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
 TEST_F(MergeTest, WithoutASourceThePreflightAssumesSignatureFields)
 {
     settings.setTextDataMergeEnabled(true);
-    converter.dataMerge().ensurePreflight();
+    ControllerConcerns::dataMerge(converter).ensurePreflight();
     EXPECT_TRUE(converter.mergeRows().facts().usesSignatureTokens);
     EXPECT_FALSE(converter.preflightHasRun()) << "the other facts keep their values";
 }
@@ -111,7 +113,7 @@ TEST_F(MergeTest, ClearCsvForgetsTheFileAndItsFacts)
     openLetter();
     settings.setTextCsvFilePath(write("people.csv", "name,n\nAda,1\n"));
     settings.setTextDataMergeEnabled(true);
-    converter.dataMerge().ensurePreflight();
+    ControllerConcerns::dataMerge(converter).ensurePreflight();
     ASSERT_TRUE(converter.preflightHasRun());
 
     converter.clearCsv();
@@ -167,7 +169,7 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
     QSignalSpy preview(&converter, &svgConverter::csvPreviewDataChanged);
     rv::test::MessageCapture log;
 
-    converter.dataMerge().takeRenderFacts(result, "/data/people.csv", false);
+    ControllerConcerns::dataMerge(converter).takeRenderFacts(result, "/data/people.csv", false);
     EXPECT_EQ(preflight.size(), 1);
     EXPECT_EQ(converter.preflightFieldNames(), (QStringList {"name", "city"}));
     EXPECT_EQ(converter.preflightMissingFieldsMessage(), "Data merge error: CSV file missing column: city");
@@ -177,7 +179,7 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
     EXPECT_TRUE(log.contains("CSV preflight failed for file: /data/people.csv"));
 
     result.fieldNames = {};
-    converter.dataMerge().takeRenderFacts(result, {}, true);
+    ControllerConcerns::dataMerge(converter).takeRenderFacts(result, {}, true);
     EXPECT_EQ(converter.preflightFieldNames().size(), 2) << "field facts of the text path are kept";
 
     converter.setStepSizeFromRender(result, false);
@@ -185,9 +187,9 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
     converter.setStepSizeFromRender(result, true);
     EXPECT_EQ(converter.stepSize(), 2) << "the preflight's offset plus one";
 
-    converter.dataMerge().takeCsvPreview(result, false);
+    ControllerConcerns::dataMerge(converter).takeCsvPreview(result, false);
     EXPECT_EQ(preview.size(), 0);
-    converter.dataMerge().takeCsvPreview(result, true);
+    ControllerConcerns::dataMerge(converter).takeCsvPreview(result, true);
     EXPECT_EQ(preview.size(), 1);
     EXPECT_EQ(converter.csvPreviewColumns(), QStringList {"name"});
     EXPECT_EQ(converter.csvPreviewRows(), (QVariantList {QStringList {"Ada"}, QStringList {"Bob"}}));
@@ -205,7 +207,7 @@ TEST_F(MergeTest, TruncationIsToldOncePerRunAndFatalWarningsAreLogged)
     for (const rv::text::TextRenderResult *result :
         std::initializer_list<const rv::text::TextRenderResult *> {
             &truncated, &truncated, &whole, &truncated})
-        converter.dataMerge().noteTruncation(*result);
+        ControllerConcerns::dataMerge(converter).noteTruncation(*result);
     ASSERT_EQ(toast.size(), 2);
     EXPECT_EQ(toast.first().first().toString(),
         "Text is too long to fit the area even at the smallest size; some text was truncated.");

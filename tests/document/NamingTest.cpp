@@ -6,11 +6,14 @@
 
 #include "GenerationFixture.h"
 #include "document/BlockingRules.h"
+#include "document/ControllerConcerns.h"
 #include "document/FontSelection.h"
 #include "document/OutputNaming.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
+using rv::document::ControllerConcerns;
+using rv::document::DocumentKinds;
 using rv::document::FontSelection;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
@@ -52,8 +55,7 @@ TEST_F(NamingTest, TheFirstBlockingMatchWins)
     EXPECT_EQ(converter.blockingErrorKind(), "MergeData");
     EXPECT_EQ(converter.blockingErrorMessage(), "merge failed: CSV has 0 rows");
 
-    converter.fonts().setUnavailable(
-        FontSelection::UnavailableFont {"Brushline", FontSelection::UnavailableFont::Project});
+    converter.fonts().setUnavailable(FontSelection::UnavailableFont {"Brushline", DocumentKinds::Project});
     EXPECT_EQ(converter.blockingErrorKind(), "Font");
     EXPECT_EQ(converter.blockingErrorMessage(), "Project font not available: Brushline");
     EXPECT_FALSE(converter.canGenerate());
@@ -154,7 +156,7 @@ TEST_F(NamingTest, MergeBatchSuffixesFollowTheNamingMode)
     };
     for (const Case &c : tags) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(converter.outputNaming().rowNameTag(c.row), c.tag);
+        EXPECT_EQ(ControllerConcerns::outputNaming(converter).rowNameTag(c.row), c.tag);
     }
 
     settings.setMergeBatchNamingMode(0);

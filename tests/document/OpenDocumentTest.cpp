@@ -9,6 +9,7 @@
 
 #include "OpenTestSupport.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/PageSnapshot.h"
@@ -20,6 +21,7 @@
 #include "settings/JSettings.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
 
@@ -53,7 +55,7 @@ TEST_F(OpenDocumentTest, AnSvgBecomesTheOnePlacedPageWithItsKeysAndNames)
     EXPECT_TRUE(converter.hasPlottableContent());
     EXPECT_EQ(converter.pages().front()->state, PageSnapshot::Active);
     EXPECT_EQ(converter.pages().front()->colorOrder, QStringList {"00FF00"});
-    EXPECT_FALSE(converter.storedOriginalPath().isEmpty());
+    EXPECT_FALSE(ControllerConcerns::storedOriginalPath(converter).isEmpty());
     // The 80 × 30 mm stroke is fitted to the 300 × 200 paper.
     EXPECT_NEAR(settings.svgScale(), 300.0f / 80.0f, 1e-4);
 
@@ -230,9 +232,9 @@ TEST_F(OpenDocumentTest, AFailedInnerTransactionOnlyReappliesSkipMasks)
     live.setAllEnable(1);
     rv::test::SignalLog log(&converter);
     {
-        svgConverter::LoadTransaction outer(converter, svgConverter::LoadTransaction::Load);
+        svgConverter::LoadTransaction outer(converter.documentLoader(), svgConverter::LoadTransaction::Load);
         {
-            svgConverter::LoadTransaction inner(converter, svgConverter::LoadTransaction::Load);
+            svgConverter::LoadTransaction inner(converter.documentLoader(), svgConverter::LoadTransaction::Load);
         }
         outer.commit();
     }
@@ -246,13 +248,13 @@ TEST_F(OpenDocumentTest, RenderAndEmptyLoadTransactionsEmitWhatTheirKindSays)
         QSignalSpy ready(&converter, &svgConverter::assignmentsReady);
         QSignalSpy extracted(&converter, &svgConverter::keyExtractionComplete);
         {
-            svgConverter::LoadTransaction load(converter, svgConverter::LoadTransaction::Load);
+            svgConverter::LoadTransaction load(converter.documentLoader(), svgConverter::LoadTransaction::Load);
             load.commit();
         }
         EXPECT_EQ(ready.size(), 0) << "no pages, nothing to announce";
         EXPECT_EQ(extracted.size(), 0);
         {
-            svgConverter::LoadTransaction render(converter, svgConverter::LoadTransaction::Render);
+            svgConverter::LoadTransaction render(converter.documentLoader(), svgConverter::LoadTransaction::Render);
             render.commit();
         }
         ASSERT_EQ(ready.size(), 1);
@@ -274,7 +276,7 @@ TEST_F(OpenDocumentTest, AFreshOpenDropsAssignmentsButKeepsSkipsAndShowsUnskippe
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\">"
         "<path d=\"M1 1 L9 9\" stroke=\"#ff0000\"/><path d=\"M1 9 L9 1\" stroke=\"#00ff00\"/></svg>");
     {
-        svgConverter::LoadTransaction outer(converter, svgConverter::LoadTransaction::Load);
+        svgConverter::LoadTransaction outer(converter.documentLoader(), svgConverter::LoadTransaction::Load);
         ASSERT_TRUE(outer.isOutermost());
         converter.documentLoader().beginFreshOpen();
         ASSERT_TRUE(converter.loadDocumentSeeded(second, false, QString(), nullptr, true, 0));
@@ -293,7 +295,7 @@ TEST_F(OpenDocumentTest, RestoredGroupingOrderIsAppliedAtTheEnd)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\">"
         "<path d=\"M1 1 L9 9\" stroke=\"#ff0000\"/><path d=\"M1 9 L9 1\" stroke=\"#00ff00\"/></svg>");
     {
-        svgConverter::LoadTransaction outer(converter, svgConverter::LoadTransaction::Load);
+        svgConverter::LoadTransaction outer(converter.documentLoader(), svgConverter::LoadTransaction::Load);
         ASSERT_TRUE(converter.loadDocument(path));
         manager().setGroupingOrder(0, {"00FF00", "FF0000"});
         converter.documentLoader().noteRestoredGroupingOrder();

@@ -17,6 +17,7 @@
 #include "PageStoreSupport.h"
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/PageSwitch.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
@@ -27,6 +28,7 @@
 #include "tools/RvToolLibrary.h"
 
 using rv::document::ArtworkPlacement;
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::removeTree;
 using rv::document::SnapshotCache;
@@ -77,7 +79,7 @@ protected:
         return {live.curves, converter.camodel()->keys(), converter.loadedFileString(),
             converter.outputFile(), converter.loadedFileWidth(), converter.loadedFileHeight(),
             settings.svgScale(), settings.svgXoffset(), settings.svgYoffset(), settings.svgRotation(),
-            converter.artworkPlacement().artworkBounds()};
+            ControllerConcerns::artworkPlacement(converter).artworkBounds()};
     }
 
     static void expectSame(const Shown &a, const Shown &b)
@@ -183,7 +185,7 @@ TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity
 {
     buildStore(threeDrawings());
     const Shown first = shown();
-    const int identity = converter.pageSwitch().snapshotIdAt(0);
+    const int identity = ControllerConcerns::pageSwitch(converter).snapshotIdAt(0);
     const QString docId = page(0).docId;
     converter.setActiveFileIndex(1);
     ASSERT_TRUE(QFile::remove(page(0).cacheFilePath));
@@ -194,7 +196,7 @@ TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity
     EXPECT_TRUE(
         capture.contains(QtWarningMsg, "Failed to deserialize snapshot 0 , will re-render from source"))
         << capture.lines().join('\n').toStdString();
-    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(0), identity);
+    EXPECT_EQ(ControllerConcerns::pageSwitch(converter).snapshotIdAt(0), identity);
     EXPECT_EQ(page(0).docId, docId);
     EXPECT_EQ(page(0).state, PageSnapshot::Active);
     expectSame(shown(), first);
@@ -273,17 +275,17 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
     const QString file0 = page(0).cacheFilePath;
     const QString file1 = page(1).cacheFilePath;
 
-    converter.pageSwitch().evictParked(0);
+    ControllerConcerns::pageSwitch(converter).evictParked(0);
     EXPECT_EQ(page(0).state, PageSnapshot::Empty);
     EXPECT_FALSE(page(0).changed);
     EXPECT_FALSE(QFileInfo::exists(file0)) << "eviction removes the file";
 
-    converter.pageSwitch().invalidateParked();
+    ControllerConcerns::pageSwitch(converter).invalidateParked();
     EXPECT_EQ(page(1).state, PageSnapshot::Empty);
     EXPECT_TRUE(page(1).cacheFilePath.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(file1)) << "only merge cache files go";
 
-    converter.pageSwitch().evictParked(2);  // the active page is left alone
+    ControllerConcerns::pageSwitch(converter).evictParked(2);  // the active page is left alone
     EXPECT_EQ(page(2).state, PageSnapshot::Active);
 
     // A page drawn before the seeds were rolled again gets a new seed; one of the current roll keeps its own.
@@ -292,17 +294,17 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
     converter.setSnapshotExtendedState(1, -1, 4321, PageStoreProbe::rerollToken(converter), QString(), 0.0);
     for (const int index : {0, 1}) {
         SCOPED_TRACE(index);
-        const int identity = converter.pageSwitch().snapshotIdAt(index);
+        const int identity = ControllerConcerns::pageSwitch(converter).snapshotIdAt(index);
         converter.setActiveFileIndex(index);
         EXPECT_EQ(page(index).state, PageSnapshot::Active);
-        EXPECT_EQ(converter.pageSwitch().snapshotIdAt(index), identity);
+        EXPECT_EQ(ControllerConcerns::pageSwitch(converter).snapshotIdAt(index), identity);
         EXPECT_FALSE(live.curves.empty());
     }
     EXPECT_NE(page(0).randSeed, 1234);
     EXPECT_EQ(page(0).seedValidationToken, PageStoreProbe::rerollToken(converter));
     EXPECT_EQ(page(1).randSeed, 4321);
-    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(-1), -1);
-    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(3), -1);
+    EXPECT_EQ(ControllerConcerns::pageSwitch(converter).snapshotIdAt(-1), -1);
+    EXPECT_EQ(ControllerConcerns::pageSwitch(converter).snapshotIdAt(3), -1);
 }
 
 TEST_F(PageSwitchTest, PlaceholdersAndExtendedStateGoWhereTheLoaderSays)

@@ -5,12 +5,14 @@
 
 #include "OpenTestSupport.h"
 #include "document/ArtworkPlacement.h"
+#include "document/ControllerConcerns.h"
 #include "document/SessionCache.h"
 #include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
 using rv::document::ArtworkPlacement;
+using rv::document::ControllerConcerns;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 
@@ -76,7 +78,7 @@ TEST_F(PlacementTest, FitScaleFollowsTheBindingSide)
         settings.setSvgRotation(c.rotation);
         Probe::setDocument(converter, c.w, c.h, {0, 0, c.w, c.h});
         QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
-        converter.artworkPlacement().applyFitScale(true);
+        ControllerConcerns::artworkPlacement(converter).applyFitScale(true);
         EXPECT_FLOAT_EQ(settings.svgScale(), c.scale);
         ASSERT_EQ(percent.size(), 1);
         EXPECT_FLOAT_EQ(percent[0][0].toFloat(), std::floor(c.scale * 100.0f + 0.5f));
@@ -87,12 +89,12 @@ TEST_F(PlacementTest, TextDocumentsKeepTheirScaleAndUnforcedFitOnlyReports)
 {
     settings.setSvgScale(0.7f);
     Probe::setDocument(converter, 100, 50, {0, 0, 100, 50}, svgConverter::TextDocument);
-    converter.artworkPlacement().applyFitScale(true);
+    ControllerConcerns::artworkPlacement(converter).applyFitScale(true);
     EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
 
     Probe::setDocument(converter, 100, 50, {0, 0, 100, 50});
     QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
-    converter.artworkPlacement().applyFitScale(false);  // scaleToMaterial is off
+    ControllerConcerns::artworkPlacement(converter).applyFitScale(false);  // scaleToMaterial is off
     EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
     ASSERT_EQ(percent.size(), 1);
     EXPECT_FLOAT_EQ(percent[0][0].toFloat(), 70.0f);
@@ -103,15 +105,16 @@ TEST_F(PlacementTest, CentringPutsTheArtworkMidpointOnTheTarget)
     settings.setSvgScale(2.0f);
     Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
     converter.calculateTargetCenter();
-    EXPECT_EQ(converter.artworkPlacement().placementCentre(), QPointF(100, 50));
+    EXPECT_EQ(ControllerConcerns::artworkPlacement(converter).placementCentre(), QPointF(100, 50));
 
-    converter.artworkPlacement().centerArtwork(true, false);
+    ControllerConcerns::artworkPlacement(converter).centerArtwork(true, false);
     // The artwork's midpoint (20, 15) lands at 2·(20,15) − (100,50) + (100,50) = (40, 30).
     EXPECT_FLOAT_EQ(settings.svgXoffset(), 150.0f - 40.0f);
     EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
 
     settings.setYMarginBottom(30);
-    converter.artworkPlacement().centerArtwork(true, true);  // on the page, margins don't count
+    ControllerConcerns::artworkPlacement(converter).centerArtwork(
+        true, true);  // on the page, margins don't count
     EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
 }
 
@@ -121,11 +124,11 @@ TEST_F(PlacementTest, DocumentBoundsFitAndCentreTheWholePageExceptOnTextPages)
     settings.setUseDocumentBounds(true);
     settings.setSvgScale(1.0f);
     Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
-    converter.artworkPlacement().applyFitScale(true);
+    ControllerConcerns::artworkPlacement(converter).applyFitScale(true);
     EXPECT_FLOAT_EQ(settings.svgScale(), 2.8f);
 
     converter.calculateTargetCenter();
-    converter.artworkPlacement().centerArtwork(true, false);
+    ControllerConcerns::artworkPlacement(converter).centerArtwork(true, false);
     // The page's centre (140, 70) goes to the drawable area's (150, 100).
     EXPECT_NEAR(settings.svgXoffset(), 10.0f, 1e-3);
     EXPECT_NEAR(settings.svgYoffset(), 30.0f, 1e-3);
@@ -133,10 +136,10 @@ TEST_F(PlacementTest, DocumentBoundsFitAndCentreTheWholePageExceptOnTextPages)
     // A text page keeps its scale, and its centring follows the artwork again.
     settings.setSvgScale(1.0f);
     Probe::setDocument(converter, 100, 50, {10, 5, 30, 25}, svgConverter::TextDocument);
-    converter.artworkPlacement().applyFitScale(true);
+    ControllerConcerns::artworkPlacement(converter).applyFitScale(true);
     EXPECT_FLOAT_EQ(settings.svgScale(), 1.0f);
     converter.calculateTargetCenter();
-    converter.artworkPlacement().centerArtwork(true, false);
+    ControllerConcerns::artworkPlacement(converter).centerArtwork(true, false);
     EXPECT_NEAR(settings.svgXoffset(), 150.0f - 20.0f, 1e-3);
     EXPECT_NEAR(settings.svgYoffset(), 100.0f - 15.0f, 1e-3);
 }
@@ -147,7 +150,8 @@ TEST_F(PlacementTest, OffsetsAreEmittedRoundedAndStoredWhole)
     settings.setSvgYoffset(12.346f);
     QSignalSpy x(&converter, &svgConverter::xOffsetUpdated);
     QSignalSpy y(&converter, &svgConverter::yOffsetUpdated);
-    converter.artworkPlacement().centerArtwork(false, false);  // centerOnMaterial is off: only reports
+    ControllerConcerns::artworkPlacement(converter).centerArtwork(
+        false, false);  // centerOnMaterial is off: only reports
     ASSERT_EQ(x.size(), 1);
     EXPECT_FLOAT_EQ(x[0][0].toFloat(), 12.34f);
     EXPECT_FLOAT_EQ(y[0][0].toFloat(), 12.35f);
@@ -242,7 +246,7 @@ TEST_F(PlacementTest, ArtworkMostlyOffThePaperIsBroughtOntoIt)
         settings.setSvgScale(c.scale);
         settings.setSvgXoffset(c.x);
         settings.setSvgYoffset(c.y);
-        ArtworkPlacement &placement = converter.artworkPlacement();
+        ArtworkPlacement &placement = ControllerConcerns::artworkPlacement(converter);
         placement.calculateTargetCenter();
         EXPECT_EQ(placement.bringOntoPaper(), c.rescue);
         if (c.rescue != Rescue::None)
@@ -253,10 +257,10 @@ TEST_F(PlacementTest, ArtworkMostlyOffThePaperIsBroughtOntoIt)
     settings.setSvgScale(1);
     settings.setSvgXoffset(0);
     settings.setSvgYoffset(0);
-    converter.artworkPlacement().calculateTargetCenter();
-    EXPECT_DOUBLE_EQ(converter.artworkPlacement().shareOnPaper(), 1.0);
+    ControllerConcerns::artworkPlacement(converter).calculateTargetCenter();
+    EXPECT_DOUBLE_EQ(ControllerConcerns::artworkPlacement(converter).shareOnPaper(), 1.0);
     settings.setSvgYoffset(-30);
-    EXPECT_DOUBLE_EQ(converter.artworkPlacement().shareOnPaper(), 0.0);
+    EXPECT_DOUBLE_EQ(ControllerConcerns::artworkPlacement(converter).shareOnPaper(), 0.0);
 }
 
 }  // namespace

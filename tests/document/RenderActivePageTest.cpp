@@ -12,6 +12,7 @@
 
 #include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/GenerationGuard.h"
 
 #include "document/ActivePageRender.h"
@@ -24,6 +25,7 @@
 #include "text/TextRenderRequest.h"
 
 using rv::document::ActivePageRender;
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
 
@@ -41,7 +43,7 @@ protected:
 TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransaction)
 {
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello plotter, a few words to set")));
-    const std::string before = converter.textRender().lastEngineOutput();
+    const std::string before = ControllerConcerns::textRender(converter).lastEngineOutput();
     const QByteArray digestBefore = active().contentDigest;
     std::vector<std::pair<int, int>> seen;  // kind, nesting while the render runs
     QObject::connect(&converter, &svgConverter::contentStateChanged, &converter, [&] {
@@ -57,7 +59,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     EXPECT_EQ(seen.front().first, svgConverter::LoadTransaction::Render);
     EXPECT_GE(seen.front().second, 1);
     EXPECT_EQ(converter.documentLoader().record().nesting, 0) << "closed afterwards";
-    EXPECT_NE(converter.textRender().lastEngineOutput(), before);
+    EXPECT_NE(ControllerConcerns::textRender(converter).lastEngineOutput(), before);
     EXPECT_TRUE(converter.hasPlottableContent());
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(active().changed);
@@ -72,7 +74,7 @@ TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
 {
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Words on a page")));
     const QByteArray oldDigest = active().contentDigest;
-    const std::string oldOutput = converter.textRender().lastEngineOutput();
+    const std::string oldOutput = ControllerConcerns::textRender(converter).lastEngineOutput();
     // The options change while the page is parked: showing it again finds it stale.
     converter.insertPlaceholderSnapshot(1);
     converter.setActiveFileIndex(1);
@@ -82,7 +84,7 @@ TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
 
     EXPECT_NE(active().contentDigest, oldDigest);
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(converter.currentDocId()));
-    EXPECT_NE(converter.textRender().lastEngineOutput(), oldOutput);
+    EXPECT_NE(ControllerConcerns::textRender(converter).lastEngineOutput(), oldOutput);
     EXPECT_TRUE(active().changed);
     EXPECT_FALSE(live.curves.empty());
 }
@@ -108,7 +110,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" "
                     "width=\"10mm\" height=\"10mm\"><path "
                     "d=\"M1 1 L9 9\" stroke=\"#000\"/></svg>")));
-                rv::test::writeFileBytes(converter.storedOriginalPath(), "this is < not & xml");
+                rv::test::writeFileBytes(ControllerConcerns::storedOriginalPath(converter), "this is < not & xml");
             },
             "renderFromSvg: Failed to parse SVG", "Failed to parse SVG content", false},
         {"engine without fonts",
@@ -122,8 +124,8 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                 ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear reader")));
                 auto refused = std::make_shared<rv::text::TextRenderResult>();
                 refused->error = "CSV missing column for field: name";
-                prepared
-                    = ActivePageRender::PreparedRender {"<svg/>", converter.textRender().settings(), refused};
+                prepared = ActivePageRender::PreparedRender {
+                    "<svg/>", ControllerConcerns::textRender(converter).settings(), refused};
             },
             "renderFromSvg: Text-engine failed: CSV missing column for field: name", "", true},
     };
@@ -138,7 +140,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         rv::test::MessageCapture capture;
 
         const PageSnapshot *page = converter.fileCount() > 0 ? &active() : nullptr;
-        converter.activePageRender().render(
+        ControllerConcerns::activePageRender(converter).render(
             false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
 
         EXPECT_TRUE(capture.contains(QString::fromLatin1(c.loggedWarning)))
@@ -189,7 +191,7 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     for (int i = 0; i < 2; ++i)
         converter.setSnapshotExtendedState(
             i, i + 1, 5, PageStoreProbe::rerollToken(converter), QString(), 0.0);
-    converter.pageSwitch().markActiveChanged();
+    ControllerConcerns::pageSwitch(converter).markActiveChanged();
     converter.setActiveFileIndex(1);
     const QString file = QFileInfo(converter.pages()[0]->cacheFilePath).fileName();
     EXPECT_TRUE(file.startsWith("merge_r1_" + converter.contentDigestFor(converter.pages()[0]->docId) + "_"))
@@ -203,12 +205,12 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     // The options changed while the page was parked: its file no longer matches.
     converter.setActiveFileIndex(1);
     settings.setTextLetterSpacing(170);
-    const int identity = converter.pageSwitch().snapshotIdAt(0);
+    const int identity = ControllerConcerns::pageSwitch(converter).snapshotIdAt(0);
     rv::test::MessageCapture changed;
     converter.setActiveFileIndex(0);
     EXPECT_FALSE(changed.contains("activate: deserialize"));
     EXPECT_FALSE(changed.contains("Failed to deserialize"));
-    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(0), identity);
+    EXPECT_EQ(ControllerConcerns::pageSwitch(converter).snapshotIdAt(0), identity);
     EXPECT_EQ(active().mergeRowNumber, 1);
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(active().docId));
     EXPECT_FALSE(live.curves.empty());
@@ -226,7 +228,8 @@ TEST_F(RenderActivePageTest, AnExportOfATextPageWritesItsTextRenderedAgain)
     const QString path = folder.filePath("note-export.svg");
     ASSERT_TRUE(converter.writeRenderedTo(QUrl::fromLocalFile(path).toString(), "svg"));
     const QByteArray written = rv::test::readFileBytes(path);
-    const QByteArray render = QByteArray::fromStdString(converter.textRender().lastEngineOutput());
+    const QByteArray render
+        = QByteArray::fromStdString(ControllerConcerns::textRender(converter).lastEngineOutput());
     ASSERT_FALSE(render.isEmpty());
     const qsizetype rootEnd = render.indexOf('>', render.indexOf("<svg")) + 1;
     const QByteArray content = render.mid(rootEnd, render.lastIndexOf("</svg>") - rootEnd);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/RenderedExport.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::parseSvgLengthPx;
 using rv::document::svgAttributeValue;
@@ -183,13 +185,13 @@ TEST_F(RenderedExportTest, TheExportHeaderTakesTheMergePagesRowAndKeepsSeedOne)
     page.mergeRowNumber = 6;
     page.randSeed = 0;
     GenProbe::setActive(converter, 0);
-    rvsvgcore::PlotData header = converter.renderedExport().header();
+    rvsvgcore::PlotData header = ControllerConcerns::renderedExport(converter).header();
     EXPECT_EQ(header.row, 6);
     EXPECT_EQ(header.randSeed, "1");
     page.randSeed = 12345;
-    EXPECT_EQ(converter.renderedExport().header().randSeed, "12345");
+    EXPECT_EQ(ControllerConcerns::renderedExport(converter).header().randSeed, "12345");
     GenProbe::setMode(converter, svgConverter::SingleFile);
-    header = converter.renderedExport().header();
+    header = ControllerConcerns::renderedExport(converter).header();
     EXPECT_EQ(header.row, 0);
     EXPECT_EQ(header.randSeed, "1");
 }

@@ -10,12 +10,14 @@
 
 #include "TextDocumentFixture.h"
 #include "document/ContentResolution.h"
+#include "document/ControllerConcerns.h"
 #include "document/GenerationGuard.h"
 #include "document/MergeBatch.h"
 
 #include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::ResolvedContent;
 using rv::document::svgConverter;
@@ -62,12 +64,12 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     EXPECT_EQ(converter.generationGuard().state().lastTextContentSource, 1) << "drawn from resolved content";
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 1}));
-    const std::string pageZero = converter.textRender().lastEngineOutput();
+    const std::string pageZero = ControllerConcerns::textRender(converter).lastEngineOutput();
 
     converter.setActiveFileIndex(3);
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 4}));
-    EXPECT_NE(converter.textRender().lastEngineOutput(), pageZero) << "row 4 is not row 1";
+    EXPECT_NE(ControllerConcerns::textRender(converter).lastEngineOutput(), pageZero) << "row 4 is not row 1";
 
     const ResolvedContent first = converter.contentResolution().resolve(0, 1, 0);
     const ResolvedContent fourth = converter.contentResolution().resolve(0, 4, 0);
@@ -160,7 +162,7 @@ TEST_F(ResolvedContentTest, AMergedRenderExpandsIntoABatch)
 {
     open("{{name}} and {{name++1}}\n", 8, true);
     settings.setTextDataRowEnd(8);
-    converter.mergeBatch().collapse();
+    ControllerConcerns::mergeBatch(converter).collapse();
     ASSERT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
     converter.onRenderOptionsChanged();

@@ -10,19 +10,21 @@
 
 #include "FlowProbe.h"
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/JobSummaries.h"
 #include "document/PreviewPicture.h"
 #include "document/ToolSummary.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::svgConverter;
 
 // The summaries of the generation's batch pass, set by hand.
 struct JobSummariesProbe
 {
-    static QVariantList &pass(svgConverter &c) { return c.jobSummaries().m_pass; }
+    static QVariantList &pass(svgConverter &c) { return ControllerConcerns::jobSummaries(c).m_pass; }
 };
 
 namespace {

@@ -6,11 +6,13 @@
 #include "OpenTestSupport.h"
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "tools/RvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 
@@ -56,10 +58,10 @@ TEST_F(ShapeProcessingTest, KeysIgnoreOpacityAndCountInFirstSeenOrder)
     EXPECT_EQ(converter.generator().shapes.size(), 3u);
 
     // The image's bounds (1, 2)-(30, 40) in a 50 mm high page, y flipped up.
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().left, 1.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().bottom, 10.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().right, 30.0f);
-    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().top, 48.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().left, 1.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().bottom, 10.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().right, 30.0f);
+    EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().top, 48.0f);
     EXPECT_FLOAT_EQ(converter.loadedFileWidth(), 100.0f);
 }
 
@@ -136,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, GroupingCapTest,
 
 TEST_F(ShapeProcessingTest, NoAnswerInTimeLimitsTo100)
 {
-    converter.setLimitWaitSlices(2);
+    ControllerConcerns::setLimitWaitSlices(converter, 2);
     converter.processShapes(colourfulImage(150), true);
     EXPECT_EQ(converter.camodel()->keys().size(), 101);
-    EXPECT_TRUE(converter.capApplied());
-    EXPECT_EQ(converter.appliedCap(), 100);
+    EXPECT_TRUE(ControllerConcerns::capApplied(converter));
+    EXPECT_EQ(ControllerConcerns::appliedCap(converter), 100);
 }
 
 TEST_F(ShapeProcessingTest, SilentCapsWhenTheCurrentTypeIsSmallOrABatchLoads)
@@ -175,7 +177,7 @@ TEST_F(ShapeProcessingTest, ReprocessingKeepsTheStoredCapUnlessFresh)
 
     converter.setBatchLoadInProgress(true);
     converter.processShapes(colourfulImage(90), true);
-    EXPECT_FALSE(converter.capApplied()) << "a fresh run forgets the cap";
+    EXPECT_FALSE(ControllerConcerns::capApplied(converter)) << "a fresh run forgets the cap";
 }
 
 TEST_F(ShapeProcessingTest, LayersWithoutLayersFallBackToColours)

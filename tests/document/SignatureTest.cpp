@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/SignatureFile.h"
 #include "document/TextDocumentRender.h"
 #include "document/ZipArchiveWriter.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextRenderRequest.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::SignatureFile;
 using rv::document::svgConverter;
 
@@ -81,17 +83,17 @@ TEST_F(SignatureTest, RefusedFilesLeaveNoSignatureAndSayWhy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         converter.ingestSignatureFile(write("good.svg", kSignatureSvg));
-        ASSERT_FALSE(converter.signatureFile().data().isEmpty());
-        const quint64 revision = converter.signatureFile().revision();
+        ASSERT_FALSE(ControllerConcerns::signatureFile(converter).data().isEmpty());
+        const quint64 revision = ControllerConcerns::signatureFile(converter).revision();
 
         QSignalSpy rejected(&converter, &svgConverter::signatureRejected);
         converter.ingestSignatureFile(c.path);
         ASSERT_EQ(rejected.count(), 1);
         EXPECT_EQ(rejected.at(0).at(0).toString(), c.reason);
-        EXPECT_TRUE(converter.signatureFile().data().isEmpty());
-        EXPECT_EQ(converter.signatureFile().revision(), revision + 1);
-        EXPECT_EQ(converter.signatureFile().fileTime(), -1);
-        EXPECT_TRUE(converter.signatureFile().cachedPath().isEmpty());
+        EXPECT_TRUE(ControllerConcerns::signatureFile(converter).data().isEmpty());
+        EXPECT_EQ(ControllerConcerns::signatureFile(converter).revision(), revision + 1);
+        EXPECT_EQ(ControllerConcerns::signatureFile(converter).fileTime(), -1);
+        EXPECT_TRUE(ControllerConcerns::signatureFile(converter).cachedPath().isEmpty());
         EXPECT_TRUE(settings.signaturePath().isEmpty());
     }
 }
@@ -105,16 +107,17 @@ TEST_F(SignatureTest, SvgOrZipOfOneSvgReachesTheRenderRequest)
         converter.clearSignature();
         QSignalSpy context(&converter, &svgConverter::templateEditContextChanged);
         converter.ingestSignatureFile(path);
-        ASSERT_FALSE(converter.signatureFile().data().isEmpty());
+        ASSERT_FALSE(ControllerConcerns::signatureFile(converter).data().isEmpty());
         EXPECT_EQ(context.count(), 1);
-        EXPECT_GT(converter.signatureFile().measure(), 1.0);
+        EXPECT_GT(ControllerConcerns::signatureFile(converter).measure(), 1.0);
         EXPECT_EQ(settings.signaturePath(), path);
-        EXPECT_EQ(converter.signatureFile().cachedPath(), path);
+        EXPECT_EQ(ControllerConcerns::signatureFile(converter).cachedPath(), path);
 
         const rv::text::TextRenderRequest request
-            = rv::text::textRenderRequestFrom(converter.textRender().settings());
-        EXPECT_EQ(QByteArray::fromStdString(request.signature), converter.signatureFile().data());
-        EXPECT_DOUBLE_EQ(request.signatureAspect, converter.signatureFile().measure());
+            = rv::text::textRenderRequestFrom(ControllerConcerns::textRender(converter).settings());
+        EXPECT_EQ(QByteArray::fromStdString(request.signature),
+            ControllerConcerns::signatureFile(converter).data());
+        EXPECT_DOUBLE_EQ(request.signatureAspect, ControllerConcerns::signatureFile(converter).measure());
     }
 }
 
@@ -125,14 +128,14 @@ TEST_F(SignatureTest, PathIsPercentDecodedOnceAndStoredPlain)
     write("my handA.svg", kOtherSignatureSvg);
     converter.ingestSignatureFile(folder.filePath("my%20hand%2541.svg"));
     ASSERT_EQ(settings.signaturePath(), literal);
-    const QByteArray data = converter.signatureFile().data();
+    const QByteArray data = ControllerConcerns::signatureFile(converter).data();
     ASSERT_FALSE(data.isEmpty());
 
     converter.clearSignature();
     EXPECT_TRUE(settings.signaturePath().isEmpty());
     settings.setSignaturePath(literal);
-    converter.signatureFile().refresh();
-    EXPECT_EQ(converter.signatureFile().data(), data);
+    ControllerConcerns::signatureFile(converter).refresh();
+    EXPECT_EQ(ControllerConcerns::signatureFile(converter).data(), data);
 }
 
 TEST_F(SignatureTest, DialogUrlOfANameWithPercentSignsIsDecodedOnce)
@@ -141,45 +144,45 @@ TEST_F(SignatureTest, DialogUrlOfANameWithPercentSignsIsDecodedOnce)
     write("my handA.svg", kOtherSignatureSvg);
     converter.ingestSignatureFile(QUrl::fromLocalFile(literal).toString());
     EXPECT_EQ(settings.signaturePath(), literal);
-    EXPECT_FALSE(converter.signatureFile().data().isEmpty());
+    EXPECT_FALSE(ControllerConcerns::signatureFile(converter).data().isEmpty());
 }
 
 TEST_F(SignatureTest, RefreshRereadsChangedFilesAndDropsMissingOnesOnce)
 {
     const QString path = write("hand.svg", kSignatureSvg);
     settings.setSignaturePath(path);
-    converter.signatureFile().refresh();  // first render after start-up
-    ASSERT_FALSE(converter.signatureFile().data().isEmpty());
-    const quint64 revision = converter.signatureFile().revision();
+    ControllerConcerns::signatureFile(converter).refresh();  // first render after start-up
+    ASSERT_FALSE(ControllerConcerns::signatureFile(converter).data().isEmpty());
+    const quint64 revision = ControllerConcerns::signatureFile(converter).revision();
 
     // A touch re-reads the file; the same drawing keeps the revision.
     const QDateTime later = QDateTime::currentDateTime().addSecs(60);
     setModified(path, later);
-    converter.signatureFile().refresh();
-    EXPECT_EQ(converter.signatureFile().fileTime(), later.toMSecsSinceEpoch());
-    EXPECT_EQ(converter.signatureFile().revision(), revision);
+    ControllerConcerns::signatureFile(converter).refresh();
+    EXPECT_EQ(ControllerConcerns::signatureFile(converter).fileTime(), later.toMSecsSinceEpoch());
+    EXPECT_EQ(ControllerConcerns::signatureFile(converter).revision(), revision);
 
     rv::test::writeFileBytes(path, kOtherSignatureSvg);
     setModified(path, later.addSecs(60));
-    converter.signatureFile().refresh();
-    EXPECT_EQ(converter.signatureFile().revision(), revision + 1);
+    ControllerConcerns::signatureFile(converter).refresh();
+    EXPECT_EQ(ControllerConcerns::signatureFile(converter).revision(), revision + 1);
 
     QSignalSpy rejected(&converter, &svgConverter::signatureRejected);
     ASSERT_TRUE(QFile::remove(path));
-    converter.signatureFile().refresh();
-    converter.signatureFile().refresh();
+    ControllerConcerns::signatureFile(converter).refresh();
+    ControllerConcerns::signatureFile(converter).refresh();
     ASSERT_EQ(rejected.count(), 1);
     EXPECT_EQ(rejected.at(0).at(0).toString(), "Signature file is missing or unreadable — please re-select.");
-    EXPECT_TRUE(converter.signatureFile().data().isEmpty());
+    EXPECT_TRUE(ControllerConcerns::signatureFile(converter).data().isEmpty());
     EXPECT_TRUE(settings.signaturePath().isEmpty());
-    EXPECT_EQ(converter.signatureFile().revision(), revision + 2);
+    EXPECT_EQ(ControllerConcerns::signatureFile(converter).revision(), revision + 2);
 }
 
 TEST_F(SignatureTest, OpeningATextDocumentLoadsTheStoredSignature)
 {
     settings.setSignaturePath(write("hand.svg", kSignatureSvg));
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello")));
-    EXPECT_FALSE(converter.signatureFile().data().isEmpty());
+    EXPECT_FALSE(ControllerConcerns::signatureFile(converter).data().isEmpty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "SessionFolderHelpers.h"
 #include "document/CollectionModelManager.h"
+#include "document/ControllerConcerns.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
 #include "document/svgConverterPrivate.h"
@@ -20,6 +21,7 @@
 #include "settings/PlotterConfigManager.h"
 
 using rv::document::CollectionModelManager;
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
@@ -120,9 +122,9 @@ TEST_F(SvgConverterTest, ConstructionEmptiesWhatAnEarlierStoreLeft)
 
     converter.resetInputSources();
     EXPECT_EQ(converter.documentStoreGeneration(), 2u);
-    converter.snapshotCache().clearStore();
+    ControllerConcerns::snapshotCache(converter).clearStore();
     EXPECT_FALSE(QFileInfo::exists(snapshotsFolder()));
-    converter.snapshotCache().initStore();
+    ControllerConcerns::snapshotCache(converter).initStore();
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
 }
 
@@ -166,7 +168,7 @@ TEST_F(SvgConverterTest, ClearingPutsTheLiveGeometryBackAndDestroysPagesLastToFi
     EXPECT_EQ(converter.activeFileIndex(), -1);
     EXPECT_EQ(converter.documentMode(), 0);
     EXPECT_EQ(converter.currentDocId(), QString());
-    EXPECT_EQ(converter.currentDocumentKind(), 0);
+    EXPECT_EQ(ControllerConcerns::context(converter).sourceKind(), 0);
     EXPECT_EQ(converter.loadedFileWidth(), 0.0f);
     EXPECT_EQ(log.entries(),
         QStringList({"matrixNavStateChanged()", "loadedFileWidthChanged(0)", "loadedFileHeightChanged(0)",
@@ -247,10 +249,10 @@ TEST_F(SvgConverterTest, SettersEmitOnlyForChangedValues)
     EXPECT_TRUE(log.entries().isEmpty());
     converter.setArtWasJustCentered(true);
     converter.setDocumentMode(svgConverter::FlowMerge);
-    EXPECT_TRUE(converter.isMergeOrFlowMode());
+    EXPECT_TRUE(ControllerConcerns::pageList(converter).inMergeOrFlowMode());
     EXPECT_EQ(log.entries(), QStringList({"artWasJustCenteredChanged()", "documentModeChanged()"}));
     converter.setDocumentMode(svgConverter::FileBatch);
-    EXPECT_FALSE(converter.isMergeOrFlowMode());
+    EXPECT_FALSE(ControllerConcerns::pageList(converter).inMergeOrFlowMode());
 }
 
 TEST_F(SvgConverterTest, RemembersTheMachineTypeItLastSaw)

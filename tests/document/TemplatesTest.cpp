@@ -4,6 +4,7 @@
 
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
+#include "document/ControllerConcerns.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/PrivateTempFiles.h"
@@ -11,6 +12,7 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 using rv::document::TemplateOpenInfo;
 
@@ -165,7 +167,7 @@ TEST_F(TemplatesTest, EffectiveSourceRedrawsTheActivePageAndTemplatesFollowTheDo
     ASSERT_EQ(applied.count(), 1);
     EXPECT_EQ(applied.at(0).at(1).toString(), docId);
     EXPECT_TRUE(converter.hasEffectiveSource(0));
-    EXPECT_EQ(converter.currentDocumentKind(), 2);
+    EXPECT_EQ(ControllerConcerns::context(converter).sourceKind(), 2);
     EXPECT_NE(converter.camodel()->keys(), redKeys);
 
     QSignalSpy hasTemplate(&converter, &svgConverter::activeDocumentHasTemplateChanged);

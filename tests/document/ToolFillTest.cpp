@@ -176,7 +176,7 @@ TEST_F(ToolFillTest, OpeningADocumentAssignsItsKeysAndRecoloursAToolColouredPrev
     // A render transaction fills keys that lost their tool.
     manager().removeToolAssignment("00FF00");
     {
-        svgConverter::LoadTransaction render(converter, svgConverter::LoadTransaction::Render);
+        svgConverter::LoadTransaction render(converter.documentLoader(), svgConverter::LoadTransaction::Render);
         render.commit();
     }
     EXPECT_FALSE(manager().getToolAssignment("00FF00").isNull());
