@@ -78,7 +78,9 @@ ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, 
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
         m_beside = false;
         m_filling = std::make_unique<Batch>(1);
+        return;
     }
+    m_scanMaker = std::make_unique<Maker>(image, dpi, *arena);
 }
 
 ShapeBuilder::~ShapeBuilder()
@@ -159,6 +161,9 @@ void ShapeBuilder::handOver()
         if (m_spare.empty() && m_batches < kBatchesPerThread * m_makers.size()) {
             ++m_batches;
         } else {
+            // The threads are behind: rather than wait for them, the scan
+            // makes batches itself until one comes back.
+            while (m_spare.empty() && makeWaiting(*m_scanMaker, lock)) { }
             m_changed.wait(lock, [this] { return !m_spare.empty(); });
             next = std::move(m_spare.back());
             m_spare.pop_back();
@@ -170,37 +175,46 @@ void ShapeBuilder::handOver()
     m_filling = std::move(next);
 }
 
+std::deque<std::unique_ptr<ShapeBuilder::Batch>>::iterator ShapeBuilder::firstWaiting()
+{
+    return std::find_if(m_inFlight.begin(), m_inFlight.end(),
+        [](const std::unique_ptr<Batch> &batch) { return batch->state == BatchState::Waiting; });
+}
+
 void ShapeBuilder::work(Maker &maker)
 {
     const ParseArenaScope arenaScope(&maker.arena);
-    const auto firstWaiting = [this] {
-        return std::find_if(m_inFlight.begin(), m_inFlight.end(),
-            [](const std::unique_ptr<Batch> &batch) { return batch->state == BatchState::Waiting; });
-    };
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
         m_changed.wait(lock, [&] { return m_finishing || firstWaiting() != m_inFlight.end(); });
-        const auto waiting = firstWaiting();
-        if (waiting == m_inFlight.end())
+        if (!makeWaiting(maker, lock))
             return;
-        Batch &batch = **waiting;
-        batch.state = BatchState::Making;
-        const bool failed = m_failed;
-        lock.unlock();
-        if (!failed) {
-            try {
-                make(maker, batch);
-            } catch (...) {
-                lock.lock();
-                m_failed = true;
-                m_failure = std::current_exception();
-                lock.unlock();
-            }
-        }
-        lock.lock();
-        batch.state = BatchState::Made;
-        fileMadeBatches(lock);
     }
+}
+
+bool ShapeBuilder::makeWaiting(Maker &maker, std::unique_lock<std::mutex> &lock)
+{
+    const auto waiting = firstWaiting();
+    if (waiting == m_inFlight.end())
+        return false;
+    Batch &batch = **waiting;
+    batch.state = BatchState::Making;
+    const bool failed = m_failed;
+    lock.unlock();
+    if (!failed) {
+        try {
+            make(maker, batch);
+        } catch (...) {
+            lock.lock();
+            m_failed = true;
+            m_failure = std::current_exception();
+            lock.unlock();
+        }
+    }
+    lock.lock();
+    batch.state = BatchState::Made;
+    fileMadeBatches(lock);
+    return true;
 }
 
 // Files the made batches at the front, in order, unless another thread is
@@ -237,11 +251,14 @@ void ShapeBuilder::finish(SvgParseContext &scan)
 {
     if (m_beside) {
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             if (m_filling->count > 0) {
                 m_filling->state = BatchState::Waiting;
                 m_inFlight.push_back(std::move(m_filling));
+                m_changed.notify_all();
             }
+            // The scan has nothing else to do: it makes what still waits.
+            while (makeWaiting(*m_scanMaker, lock)) { }
         }
         stopThreads();
         if (m_failure)

@@ -5,8 +5,9 @@
 // XML scan: the scan applies an element's presentation attributes, hands
 // over its attribute list with the state it inherits, and goes on to the
 // next tag. The threads read path data and make points and shape records
-// for batches of elements side by side; each batch's shapes are filed only
-// after those of every batch before it.
+// for batches of elements side by side, and the scan makes batches too
+// whenever it would otherwise wait for them; each batch's shapes are filed
+// only after those of every batch before it.
 
 #include "gcodecore/svg/SvgParseContext.h"
 
@@ -107,6 +108,10 @@ private:
     void file(Batch &batch);
     void handOver();
     void work(Maker &maker);
+    std::deque<std::unique_ptr<Batch>>::iterator firstWaiting();
+    // Makes the first batch that waits with `maker`, then files what is made
+    // in order; false when no batch waits. Called and returns with the lock held.
+    bool makeWaiting(Maker &maker, std::unique_lock<std::mutex> &lock);
     void fileMadeBatches(std::unique_lock<std::mutex> &lock);
     void stopThreads();
 
@@ -115,6 +120,8 @@ private:
     int64_t m_handedOver = 0;
     int64_t m_filed = 0;
     std::vector<std::unique_ptr<Maker>> m_makers;
+    // The scan's own, for the batches it makes instead of waiting for the threads.
+    std::unique_ptr<Maker> m_scanMaker;
     bool m_beside = false;
     std::unique_ptr<Batch> m_filling;
 
