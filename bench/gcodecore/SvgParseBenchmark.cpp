@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +162,9 @@ void BM_NsvgParse(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        // Each run starts from a trimmed heap, so what ran before (the other
+        // parser, or the drawing's making) doesn't lend it warm pages.
+        malloc_trim(0);
         state.ResumeTiming();
         rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(buffer.data(), "mm", 96.0f);
         state.PauseTiming();
@@ -190,6 +195,9 @@ void BM_PugixmlLoadYardstick(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+        // Each run starts from a trimmed heap, so what ran before (the other
+        // parser, or the drawing's making) doesn't lend it warm pages.
+        malloc_trim(0);
         state.ResumeTiming();
         auto document = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = document->load_buffer_inplace(buffer.data(), text.size());
