@@ -88,82 +88,103 @@ void keep_reachable(
     const std::vector<Candidate> &list, const Run &columns, const Run &rows, std::vector<Candidate> &kept)
 {
     const double x0 = columns.from, x1 = columns.to - 1, y0 = rows.from, y1 = rows.to - 1;
-    const auto farthest2 = [&](const Candidate &c) {
+    double bound = std::numeric_limits<double>::infinity();
+    for (const Candidate &c : list) {
         const double dx = std::max(std::abs(c.x - x0), std::abs(c.x - x1));
         const double dy = std::max(std::abs(c.y - y0), std::abs(c.y - y1));
-        return dx * dx + dy * dy;
-    };
-    double bound = std::numeric_limits<double>::infinity();
-    for (const Candidate &c : list)
-        bound = std::min(bound, farthest2(c));
-    const double limit = bound * (1.0 + 1e-5) + 1e-6;
-    kept.clear();
-    for (const Candidate &c : list) {
-        const double dx = std::max({0.0, x0 - c.x, c.x - x1});
-        const double dy = std::max({0.0, y0 - c.y, c.y - y1});
-        if (!(dx * dx + dy * dy > limit))
-            kept.push_back(c);
+        bound = std::min(bound, dx * dx + dy * dy);
     }
+    const double limit = bound * (1.0 + 1e-5) + 1e-6;
+    // Without a branch per candidate: being kept is about as likely as not,
+    // which a branch would mispredict half the time.
+    kept.resize(list.size());
+    size_t n = 0;
+    for (const Candidate &c : list) {
+        const double cx = c.x, cy = c.y;
+        double dx = 0.0, dy = 0.0;
+        dx = dx < x0 - cx ? x0 - cx : dx;
+        dx = dx < cx - x1 ? cx - x1 : dx;
+        dy = dy < y0 - cy ? y0 - cy : dy;
+        dy = dy < cy - y1 ? cy - y1 : dy;
+        kept[n] = c;
+        n += !(dx * dx + dy * dy > limit) ? 1 : 0;
+    }
+    kept.resize(n);
 }
 
+// Where the labels of image rows go: a whole map, or the rows of one band
+// of grid cells (first_row the band's first image row).
+struct LabelRows
+{
+    cv::Mat *labels;
+    int first_row = 0;
+
+    int *row(int y) const { return labels->ptr<int>(y - first_row); }
+};
+
+// Four lanes of the compiler's vector types: plain IEEE arithmetic lane by
+// lane, so each lane computes what the scalar expression would.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+
 // The pixels of one block take the nearest of `list`; candidates outer, pixels
-// inner, in test order, so ties still go to the first candidate tested.
-void label_block(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
-    std::vector<float> &best_d2)
+// inner, in test order, so ties still go to the first candidate tested. Eight
+// pixels of a row at a time, their best distances and labels in registers.
+void label_block(const std::vector<Candidate> &list, const Run &columns, const Run &rows, LabelRows labels)
 {
     const int from = columns.from;
     const int width = columns.to - columns.from;
     for (int y = rows.from; y < rows.to; ++y) {
-        int *row = labels.ptr<int>(y) + from;
+        int *row = labels.row(y) + from;
         const auto fy = static_cast<float>(y);
-        const auto distance2 = [&](const Candidate &c, int i) {
-            const float dx = static_cast<float>(from + i) - c.x;
-            const float dy = fy - c.y;
-            return dx * dx + dy * dy;
-        };
-        for (int i = 0; i < width; ++i) {
-            best_d2[i] = distance2(list.front(), i);
-            row[i] = list.front().index;
-        }
-        for (size_t k = 1; k < list.size(); ++k) {
-            const Candidate &c = list[k];
-            for (int i = 0; i < width; ++i) {
-                const float d2 = distance2(c, i);
-                const bool closer = d2 < best_d2[i];
-                best_d2[i] = closer ? d2 : best_d2[i];
-                row[i] = closer ? c.index : row[i];
+        for (int start = 0; start < width; start += 8) {
+            const auto x = static_cast<float>(from + start);
+            const FloatLanes xa = {x, x + 1.0f, x + 2.0f, x + 3.0f};
+            const FloatLanes xb = xa + 4.0f;
+            const Candidate &first = list.front();
+            const float first_dy = fy - first.y;
+            const float first_dy2 = first_dy * first_dy;
+            FloatLanes da = xa - first.x, db = xb - first.x;
+            FloatLanes best_a = da * da + first_dy2, best_b = db * db + first_dy2;
+            IntLanes label_a = IntLanes {} + first.index, label_b = label_a;
+            for (size_t k = 1; k < list.size(); ++k) {
+                const Candidate &c = list[k];
+                const float dy = fy - c.y;
+                const float dy2 = dy * dy;
+                da = xa - c.x;
+                db = xb - c.x;
+                const FloatLanes d2a = da * da + dy2, d2b = db * db + dy2;
+                const IntLanes closer_a = d2a < best_a, closer_b = d2b < best_b;
+                best_a = closer_a ? d2a : best_a;
+                best_b = closer_b ? d2b : best_b;
+                label_a = closer_a ? IntLanes {} + c.index : label_a;
+                label_b = closer_b ? IntLanes {} + c.index : label_b;
             }
+            const int count = std::min(8, width - start);
+            for (int i = 0; i < count; ++i)
+                row[start + i] = i < 4 ? label_a[i] : label_b[i - 4];
         }
     }
 }
 
-constexpr size_t kFewCandidates = 6;
+constexpr int kTile = 8;
 
-// Labels the block [columns) × [rows) from the candidates of its grid cell,
-// halving it while that leaves out candidates. Each depth of the halving has
-// its own list in `lists`, which holds enough for any block (each depth
-// halves one side).
-void label_region(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
-    std::vector<float> &best_d2, std::vector<std::vector<Candidate>> &lists, size_t depth)
+// Labels the block [columns) × [rows) of one grid cell from the candidates of
+// its rings: those that can't reach the block are left out once, then, tile
+// by tile, those that can't reach the tile.
+void label_cell(const std::vector<Candidate> &ring, const Run &columns, const Run &rows, LabelRows labels,
+    std::vector<Candidate> &near, std::vector<Candidate> &in_tile)
 {
-    std::vector<Candidate> &near = lists[depth];
-    keep_reachable(list, columns, rows, near);
+    keep_reachable(ring, columns, rows, near);
     if (near.empty())
         return;
-    const int width = columns.to - columns.from;
-    const int height = rows.to - rows.from;
-    if (near.size() <= kFewCandidates || (width <= 8 && height <= 8)) {
-        label_block(near, columns, rows, labels, best_d2);
-        return;
-    }
-    if (width >= height) {
-        const int middle = columns.from + width / 2;
-        label_region(near, {columns.from, middle, columns.cell}, rows, labels, best_d2, lists, depth + 1);
-        label_region(near, {middle, columns.to, columns.cell}, rows, labels, best_d2, lists, depth + 1);
-    } else {
-        const int middle = rows.from + height / 2;
-        label_region(near, columns, {rows.from, middle, rows.cell}, labels, best_d2, lists, depth + 1);
-        label_region(near, columns, {middle, rows.to, rows.cell}, labels, best_d2, lists, depth + 1);
+    for (int y = rows.from; y < rows.to; y += kTile) {
+        const Run tile_rows {y, std::min(y + kTile, rows.to), rows.cell};
+        for (int x = columns.from; x < columns.to; x += kTile) {
+            const Run tile_columns {x, std::min(x + kTile, columns.to), columns.cell};
+            keep_reachable(near, tile_columns, tile_rows, in_tile);
+            label_block(in_tile, tile_columns, tile_rows, labels);
+        }
     }
 }
 
@@ -183,35 +204,71 @@ std::vector<char> weighted_cells(
     return weighted;
 }
 
-// Label of every pixel: index of its nearest seed among its cell's candidates;
-// among equals the first tested wins. With weights, only the cells holding a
-// pixel of nonzero weight are labelled (the rest stay -1): pixels of zero
-// weight add nothing to a centroid.
-void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels, const cv::Mat *weights = nullptr)
+// The seeds' grid and the runs of pixels that share a grid column or row.
+// With weights, only the cells holding a pixel of nonzero weight are wanted:
+// pixels of zero weight add nothing to a centroid.
+struct GridLayout
+{
+    GridLayout(const std::vector<cv::Point2f> &seeds, int width, int height, const cv::Mat *weights)
+    {
+        grid.build(seeds, width, height);
+        columns = runs_of(width, [&](float x) { return grid.col_of(x); });
+        rows = runs_of(height, [&](float y) { return grid.row_of(y); });
+        wanted = weights != nullptr
+            ? weighted_cells(*weights, grid, columns)
+            : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+    }
+
+    bool is_wanted(const Run &column, const Run &row) const
+    {
+        return wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)] != 0;
+    }
+
+    SpatialGrid grid;
+    std::vector<Run> columns;
+    std::vector<Run> rows;
+    std::vector<char> wanted;
+};
+
+// Labels the wanted cells of one band of grid cells: every pixel takes the
+// index of its nearest seed among its cell's candidates; among equals the
+// first tested wins.
+class BandLabeller
+{
+public:
+    BandLabeller(const std::vector<cv::Point2f> &seeds, const GridLayout &layout)
+        : seeds(seeds)
+        , layout(layout)
+    { }
+
+    void label(const Run &row, LabelRows labels)
+    {
+        // Every pixel of one grid cell searches the same rings: gather them
+        // once per cell, then narrow them down tile by tile.
+        for (const Run &column : layout.columns) {
+            if (!layout.is_wanted(column, row))
+                continue;
+            ring_candidates(layout.grid, seeds, column.cell, row.cell, ring);
+            label_cell(ring, column, row, labels, near, in_tile);
+        }
+    }
+
+private:
+    const std::vector<cv::Point2f> &seeds;
+    const GridLayout &layout;
+    std::vector<Candidate> ring, near, in_tile;
+};
+
+// Label of every pixel of the map, -1 everywhere without seeds.
+void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
 {
     labels.setTo(-1);
     if (seeds.empty())
         return;
-    SpatialGrid grid;
-    grid.build(seeds, labels.cols, labels.rows);
-    const std::vector<Run> columns = runs_of(labels.cols, [&](float x) { return grid.col_of(x); });
-    const std::vector<Run> rows = runs_of(labels.rows, [&](float y) { return grid.row_of(y); });
-    const std::vector<char> wanted = weights != nullptr
-        ? weighted_cells(*weights, grid, columns)
-        : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
-    // Every pixel of one grid cell searches the same rings: gather them once
-    // per cell, then narrow them down block by block.
-    std::vector<float> best_d2(static_cast<size_t>(labels.cols));
-    std::vector<std::vector<Candidate>> lists(64);
-    std::vector<Candidate> ring;
-    for (const Run &row : rows) {
-        for (const Run &column : columns) {
-            if (!wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)])
-                continue;
-            ring_candidates(grid, seeds, column.cell, row.cell, ring);
-            label_region(ring, column, row, labels, best_d2, lists, 0);
-        }
-    }
+    const GridLayout layout(seeds, labels.cols, labels.rows, nullptr);
+    BandLabeller labeller(seeds, layout);
+    for (const Run &row : layout.rows)
+        labeller.label(row, {&labels, 0});
 }
 
 struct Range
@@ -249,21 +306,21 @@ void report_stopped(const WeightedVoronoiConfig &config, const WeightedVoronoiRe
         + " iterations (max movement: " + rv::base::formatGeneral(6, result.final_movement) + ")");
 }
 
-// One Lloyd step; with `weighted_only` the labels are left out where the
-// density is zero, which moves no seed differently.
-float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels, bool weighted_only)
+// Density-weighted sums of the pixels of each seed's cell, added pixel by
+// pixel in row-major order.
+class CentroidSums
 {
-    if (seeds.empty() || density.empty())
-        return 0.0f;
-    if (labels.size() != density.size() || labels.type() != CV_32SC1)
-        labels.create(density.size(), CV_32SC1);
-    label_pixels(seeds, labels, weighted_only ? &density : nullptr);
-    const size_t n = seeds.size();
-    std::vector<float> sx(n, 0.0f), sy(n, 0.0f), sw(n, 0.0f);
-    for (int i = 0; i < density.rows; ++i) {
-        const float *d = density.ptr<float>(i);
-        const int *l = labels.ptr<int>(i);
-        for (int j = 0; j < density.cols; ++j) {
+public:
+    explicit CentroidSums(size_t n)
+        : sx(n, 0.0f)
+        , sy(n, 0.0f)
+        , sw(n, 0.0f)
+    { }
+
+    void add(int i, int from, int to, const float *d, const int *l)
+    {
+        const size_t n = sx.size();
+        for (int j = from; j < to; ++j) {
             const int label = l[j];
             if (label < 0 || static_cast<size_t>(label) >= n)
                 continue;
@@ -273,31 +330,83 @@ float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &la
             sw[label] += w;
         }
     }
-    const auto last_x = static_cast<float>(density.cols - 1);
-    const auto last_y = static_cast<float>(density.rows - 1);
-    float largest = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
-        if (!(sw[k] > 1e-6f))
-            continue;
-        const cv::Point2f moved(
-            std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
-        const float dx = moved.x - seeds[k].x;
-        const float dy = moved.y - seeds[k].y;
-        largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
-        seeds[k] = moved;
+
+    // Moves each seed with weight to its centroid; the largest movement.
+    float move(std::vector<cv::Point2f> &seeds, const cv::Mat &density) const
+    {
+        const auto last_x = static_cast<float>(density.cols - 1);
+        const auto last_y = static_cast<float>(density.rows - 1);
+        float largest = 0.0f;
+        for (size_t k = 0; k < seeds.size(); ++k) {
+            if (!(sw[k] > 1e-6f))
+                continue;
+            const cv::Point2f moved(
+                std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
+            const float dx = moved.x - seeds[k].x;
+            const float dy = moved.y - seeds[k].y;
+            largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
+            seeds[k] = moved;
+        }
+        return largest;
     }
-    return largest;
+
+private:
+    std::vector<float> sx, sy, sw;
+};
+
+// One Lloyd step that leaves every pixel's label in `labels`.
+float relax_into(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    if (labels.size() != density.size() || labels.type() != CV_32SC1)
+        labels.create(density.size(), CV_32SC1);
+    label_pixels(seeds, labels);
+    CentroidSums sums(seeds.size());
+    for (int i = 0; i < density.rows; ++i)
+        sums.add(i, 0, density.cols, density.ptr<float>(i), labels.ptr<int>(i));
+    return sums.move(seeds, density);
 }
 
-// The largest density of each 16 × 16 block of a map (NaN counts as none).
-class BlockMaxima
+// One Lloyd step of a seeding run, whose labels nobody reads: one band of
+// grid cells is labelled and summed at a time, in a buffer of the band's
+// rows, and cells without weight are left out (they add nothing). The sums
+// still take the pixels in row-major order.
+float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    const GridLayout layout(seeds, density.cols, density.rows, &density);
+    BandLabeller labeller(seeds, layout);
+    CentroidSums sums(seeds.size());
+    int band_height = 0;
+    for (const Run &row : layout.rows)
+        band_height = std::max(band_height, row.to - row.from);
+    cv::Mat band(band_height, density.cols, CV_32SC1);
+    for (const Run &row : layout.rows) {
+        labeller.label(row, {&band, row.from});
+        for (int i = row.from; i < row.to; ++i) {
+            const float *d = density.ptr<float>(i);
+            const int *l = band.ptr<int>(i - row.from);
+            for (const Run &column : layout.columns)
+                if (layout.is_wanted(column, row))
+                    sums.add(i, column.from, column.to, d, l);
+        }
+    }
+    return sums.move(seeds, density);
+}
+
+// The largest density of each 16 × 16 block of a map (NaN counts as none)
+// as a share of the map's largest, m: the quotient a draw compares with,
+// divided once per block rather than once per draw.
+class BlockShares
 {
 public:
-    explicit BlockMaxima(const cv::Mat &density)
+    BlockShares(const cv::Mat &density, double m)
         : columns((density.cols + kSide - 1) / kSide)
-        , maxima(static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide),
-              -std::numeric_limits<float>::infinity())
     {
+        std::vector<float> maxima(static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide),
+            -std::numeric_limits<float>::infinity());
         for (int y = 0; y < density.rows; ++y) {
             const float *row = density.ptr<float>(y);
             float *block = maxima.data() + static_cast<size_t>(y / kSide) * columns;
@@ -305,14 +414,17 @@ public:
                 if (row[x] > block[x / kSide])
                     block[x / kSide] = row[x];
         }
+        shares.reserve(maxima.size());
+        for (const float largest : maxima)
+            shares.push_back(largest / m);
     }
 
-    float at(int x, int y) const { return maxima[static_cast<size_t>(y / kSide) * columns + x / kSide]; }
+    double at(int x, int y) const { return shares[static_cast<size_t>(y / kSide) * columns + x / kSide]; }
 
 private:
     static constexpr int kSide = 16;
     int columns;
-    std::vector<float> maxima;
+    std::vector<double> shares;
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -332,6 +444,8 @@ public:
             state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
     }
 
+    static constexpr uint32_t kSize = 624;
+
     result_type operator()()
     {
         if (next == kSize)
@@ -339,8 +453,16 @@ public:
         return block[next++];
     }
 
+    // The next kSize numbers at once, for a caller that starts at a block's
+    // start (a fresh engine does) and draws nothing one by one afterwards.
+    const std::array<uint32_t, kSize> &whole_block()
+    {
+        refill();
+        next = kSize;
+        return block;
+    }
+
 private:
-    static constexpr uint32_t kSize = 624;
     static constexpr uint32_t kShift = 397;
 
     static uint32_t twisted(uint32_t word, uint32_t following, uint32_t far)
@@ -388,7 +510,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         m = 1.0;
     const int w = density.cols;
     const int h = density.rows;
-    const BlockMaxima blocks(density);
+    const BlockShares blocks(density, m);
     std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
     std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -401,8 +523,52 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         const float u = unit(engine);
         // Most draws are turned down by their block's largest density alone,
         // without reaching into the whole map.
-        if (blocks.at(cx, cy) / m > u && density.at<float>(cy, cx) / m > u)
+        if (blocks.at(cx, cy) > u && density.at<float>(cy, cx) / m > u)
             seeds.emplace_back(x, y);
+    }
+    return seeds;
+}
+
+// The same attempts drawn a block of the engine at a time: each block's
+// numbers become uniform floats together (as the standard distribution makes
+// them one by one), and a block holds the three draws of a whole number of
+// attempts. The engine is left partly used, so nothing may draw from it later.
+std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, BlockTwister &engine)
+{
+    std::vector<cv::Point2f> seeds;
+    if (density.empty() || count <= 0)
+        return seeds;
+    seeds.reserve(static_cast<size_t>(count));
+    double m = 0.0;
+    cv::minMaxLoc(density, nullptr, &m);
+    if (m <= 0.0)
+        m = 1.0;
+    const int w = density.cols;
+    const int h = density.rows;
+    const BlockShares blocks(density, m);
+    const auto width = static_cast<float>(w);
+    const auto height = static_cast<float>(h);
+    const float below_one = std::nextafter(1.0f, 0.0f);
+    constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
+    static_assert(BlockTwister::kSize % 3 == 0);
+    std::array<float, BlockTwister::kSize> unit {};
+    const int64_t attempts = static_cast<int64_t>(count) * 1000;
+    for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
+        const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
+        for (uint32_t k = 0; k < BlockTwister::kSize; ++k) {
+            const float canonical = static_cast<float>(numbers[k]) / 4294967296.0f;
+            unit[k] = canonical >= 1.0f ? below_one : canonical;
+        }
+        const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
+        for (uint32_t j = 0; j < in_block && static_cast<int>(seeds.size()) < count; ++j) {
+            const float x = unit[3 * j] * (width - 0.0f) + 0.0f;
+            const float y = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
+            const float u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
+            const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
+            const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
+            if (blocks.at(cx, cy) > u && density.at<float>(cy, cx) / m > u)
+                seeds.emplace_back(x, y);
+        }
     }
     return seeds;
 }
@@ -506,7 +672,7 @@ float WeightedVoronoi::lloyd_step(std::vector<cv::Point2f> &seeds, const cv::Mat
 float WeightedVoronoi::lloyd_step_reuse(
     std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
 {
-    return relax(seeds, density, labels, false);
+    return relax_into(seeds, density, labels);
 }
 
 void WeightedVoronoi::apply_edge_barriers(cv::Mat &density, const cv::Mat &edge_map, float strength)
@@ -541,9 +707,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         return result;
     }
     say("  Initial: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
-    cv::Mat labels(density.size(), CV_32SC1);
     for (int j = 1; j <= config.max_iterations; ++j) {
-        const float movement = relax(result.seeds, density, labels, true);
+        const float movement = relax(result.seeds, density);
         result.iterations = j;
         result.final_movement = movement;
         if (movement < config.convergence_threshold) {
@@ -598,9 +763,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     say("  Initial seeds: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size()))
         + " (targeting " + rv::base::formatInteger(count) + ")");
     say("  Starting Lloyd relaxation with barrier density...");
-    cv::Mat labels(barrier_density.size(), CV_32SC1);
     for (int c = 1; c <= config.max_iterations; ++c) {
-        const float movement = relax(result.seeds, barrier_density, labels, true);
+        const float movement = relax(result.seeds, barrier_density);
         result.iterations = c;
         result.final_movement = movement;
         if (c <= 5 || c % 10 == 0)
