@@ -10,8 +10,9 @@
 // pipeline stage's own seconds are counters too.
 //
 // RV_BENCH_PATHS_OUT=<folder> writes each case's paths there as text, one
-// path a line, and the stages' reports (the paint accumulator's colour errors
-// among them) beside them, for comparing two builds with diff.
+// path a line, and beside them the stages' reports (the paint accumulator's
+// colour errors among them) and the SVG texts' sizes and fingerprints, for
+// comparing two builds with diff.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -104,6 +106,21 @@ std::string pathLine(const Path &path)
     return line;
 }
 
+// A text's size and fingerprint, the clock's "Created" and "Modified" lines
+// left out.
+std::string svgPrint(const std::string &what, const std::string &svg)
+{
+    size_t print = 0;
+    for (size_t at = 0; at < svg.size();) {
+        const size_t end = std::min(svg.find('\n', at), svg.size());
+        const std::string_view line(svg.data() + at, end - at);
+        if (!line.starts_with("- Created: ") && !line.starts_with("- Modified: "))
+            print = print * 1000003u ^ std::hash<std::string_view> {}(line);
+        at = end + 1;
+    }
+    return what + ": " + std::to_string(svg.size()) + " bytes, print " + std::to_string(print);
+}
+
 void run(benchmark::State &state, Mode mode, const std::string &name, const Image &image)
 {
     if (skippedWithoutPhoto(state, image))
@@ -116,6 +133,7 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
     std::vector<Path> paths;
     std::map<std::string, double> stageMilliseconds;
     std::map<std::string, std::string> stageReports;
+    std::vector<std::string> svgPrints;
     for (auto _ : state) {
         ProcessingPipeline pipeline = PipelineBuilder::build_from_config(config, image, metadata, kPalette);
         if (!pipeline.run()) {
@@ -125,6 +143,13 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
         stageMilliseconds = pipeline.get_context().stage_timings;
         stageReports = pipeline.get_context().stage_metadata;
         paths = std::move(pipeline.get_context().generated_paths);
+        if (std::getenv("RV_BENCH_PATHS_OUT") != nullptr) {
+            state.PauseTiming();
+            svgPrints = {svgPrint("final", pipeline.get_context().final_svg)};
+            for (const auto &[width, svg] : pipeline.get_context().svgs_by_brush)
+                svgPrints.push_back(svgPrint("brush " + std::to_string(width), svg));
+            state.ResumeTiming();
+        }
     }
     std::vector<std::string> lines;
     lines.reserve(paths.size());
@@ -148,6 +173,9 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
         std::ofstream reports(std::string(folder) + "/" + name + ".stages.txt");
         for (const auto &[stage, report] : stageReports)
             reports << stage << ": " << report << '\n';
+        std::ofstream svgs(std::string(folder) + "/" + name + ".svg.txt");
+        for (const std::string &print : svgPrints)
+            svgs << print << '\n';
     }
 }
 
