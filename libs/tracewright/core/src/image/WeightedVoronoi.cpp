@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -33,18 +34,78 @@ std::string size_text(const cv::Mat &m)
     return rv::base::formatInteger(m.cols) + "x" + rv::base::formatInteger(m.rows);
 }
 
-struct Candidate
+// Four lanes of the compiler's vector types: plain IEEE arithmetic lane by
+// lane, so each lane computes what the scalar expression would.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+
+// Candidate seeds in test order, their coordinates apart so that four are
+// measured at once. A finished list runs on to whole lanes with seeds at
+// infinity, which nothing reaches.
+class Candidates
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    int index = 0;
+public:
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    float x(size_t k) const { return xs[k]; }
+    float y(size_t k) const { return ys[k]; }
+    int index(size_t k) const { return indices[k]; }
+    FloatLanes x_lanes(size_t k) const { return lanes(xs, k); }
+    FloatLanes y_lanes(size_t k) const { return lanes(ys, k); }
+
+    void clear() { count = 0; }
+
+    // Room for `more` pushes.
+    void reserve_more(size_t more)
+    {
+        const size_t room = whole_lanes(count + more);
+        if (xs.size() < room) {
+            xs.resize(room);
+            ys.resize(room);
+            indices.resize(room);
+        }
+    }
+
+    // Keeps the candidate when `keep` is true; it is written either way, so
+    // that choosing costs no branch.
+    void push_if(float x, float y, int index, bool keep)
+    {
+        xs[count] = x;
+        ys[count] = y;
+        indices[count] = index;
+        count += keep ? 1 : 0;
+    }
+
+    void finish()
+    {
+        for (size_t k = count; k < whole_lanes(count); ++k) {
+            xs[k] = std::numeric_limits<float>::infinity();
+            ys[k] = std::numeric_limits<float>::infinity();
+            indices[k] = -1;
+        }
+    }
+
+private:
+    static size_t whole_lanes(size_t n) { return (n + kLanes - 1) / kLanes * kLanes; }
+
+    static FloatLanes lanes(const std::vector<float> &v, size_t k)
+    {
+        FloatLanes four;
+        std::memcpy(&four, v.data() + k, sizeof four);
+        return four;
+    }
+
+    size_t count = 0;
+    std::vector<float> xs, ys;
+    std::vector<int> indices;
 };
 
 // The seeds a pixel of grid cell (gx, gy) is compared with: those of the first
 // ring around the cell that holds any, in test order (cells row by row, seeds
 // in cell order). Ring 1 is the whole 3 × 3 block; later rings only its border.
-void ring_candidates(const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy,
-    std::vector<Candidate> &found)
+void ring_candidates(
+    const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy, Candidates &found)
 {
     found.clear();
     const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
@@ -54,11 +115,14 @@ void ring_candidates(const SpatialGrid &grid, const std::vector<cv::Point2f> &se
                 const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
                 if (k > 1 && !border)
                     continue;
-                for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)])
-                    found.push_back({seeds[i].x, seeds[i].y, i});
+                const std::vector<int> &cell = grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)];
+                found.reserve_more(cell.size());
+                for (const int i : cell)
+                    found.push_if(seeds[i].x, seeds[i].y, i, true);
             }
         }
     }
+    found.finish();
 }
 
 // Pixels in runs that share a grid column (or row), one run per grid column.
@@ -84,32 +148,39 @@ template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
 // whose farthest pixel is nearest. The margin covers the rounding of the
 // single-precision distances the pixels compare, so what is left out could
 // never have won or tied; what is kept keeps its order, and with it the ties.
-void keep_reachable(
-    const std::vector<Candidate> &list, const Run &columns, const Run &rows, std::vector<Candidate> &kept)
+void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
 {
-    const double x0 = columns.from, x1 = columns.to - 1, y0 = rows.from, y1 = rows.to - 1;
-    double bound = std::numeric_limits<double>::infinity();
-    for (const Candidate &c : list) {
-        const double dx = std::max(std::abs(c.x - x0), std::abs(c.x - x1));
-        const double dy = std::max(std::abs(c.y - y0), std::abs(c.y - y1));
-        bound = std::min(bound, dx * dx + dy * dy);
+    const auto x0 = static_cast<float>(columns.from), x1 = static_cast<float>(columns.to - 1);
+    const auto y0 = static_cast<float>(rows.from), y1 = static_cast<float>(rows.to - 1);
+    // The larger of two, and the absolute value, as std::max and std::abs
+    // treat NaN (a NaN candidate is never the bound, and always kept).
+    const auto larger = [](FloatLanes a, FloatLanes b) { return a < b ? b : a; };
+    const auto absolute = [](FloatLanes a) { return a < 0.0f ? -a : a; };
+    const FloatLanes zero {};
+    FloatLanes bounds = zero + std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < list.size(); k += kLanes) {
+        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
+        const FloatLanes dx = larger(absolute(x - x0), absolute(x - x1));
+        const FloatLanes dy = larger(absolute(y - y0), absolute(y - y1));
+        const FloatLanes farthest2 = dx * dx + dy * dy;
+        bounds = farthest2 < bounds ? farthest2 : bounds;
     }
-    const double limit = bound * (1.0 + 1e-5) + 1e-6;
-    // Without a branch per candidate: being kept is about as likely as not,
-    // which a branch would mispredict half the time.
-    kept.resize(list.size());
-    size_t n = 0;
-    for (const Candidate &c : list) {
-        const double cx = c.x, cy = c.y;
-        double dx = 0.0, dy = 0.0;
-        dx = dx < x0 - cx ? x0 - cx : dx;
-        dx = dx < cx - x1 ? cx - x1 : dx;
-        dy = dy < y0 - cy ? y0 - cy : dy;
-        dy = dy < cy - y1 ? cy - y1 : dy;
-        kept[n] = c;
-        n += !(dx * dx + dy * dy > limit) ? 1 : 0;
+    float bound = bounds[0];
+    for (size_t lane = 1; lane < kLanes; ++lane)
+        bound = std::min(bound, bounds[lane]);
+    const float limit = bound * (1.0f + 1e-5f) + 1e-6f;
+    kept.clear();
+    kept.reserve_more(list.size());
+    for (size_t k = 0; k < list.size(); k += kLanes) {
+        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
+        const FloatLanes dx = larger(larger(zero, x0 - x), x - x1);
+        const FloatLanes dy = larger(larger(zero, y0 - y), y - y1);
+        const IntLanes far = dx * dx + dy * dy > limit;
+        const size_t lanes = std::min(kLanes, list.size() - k);
+        for (size_t lane = 0; lane < lanes; ++lane)
+            kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
     }
-    kept.resize(n);
+    kept.finish();
 }
 
 // Where the labels of image rows go: a whole map, or the rows of one band
@@ -122,15 +193,10 @@ struct LabelRows
     int *row(int y) const { return labels->ptr<int>(y - first_row); }
 };
 
-// Four lanes of the compiler's vector types: plain IEEE arithmetic lane by
-// lane, so each lane computes what the scalar expression would.
-using FloatLanes = float __attribute__((vector_size(16)));
-using IntLanes = int32_t __attribute__((vector_size(16)));
-
 // The pixels of one block take the nearest of `list`; candidates outer, pixels
 // inner, in test order, so ties still go to the first candidate tested. Eight
 // pixels of a row at a time, their best distances and labels in registers.
-void label_block(const std::vector<Candidate> &list, const Run &columns, const Run &rows, LabelRows labels)
+void label_block(const Candidates &list, const Run &columns, const Run &rows, LabelRows labels)
 {
     const int from = columns.from;
     const int width = columns.to - columns.from;
@@ -141,24 +207,23 @@ void label_block(const std::vector<Candidate> &list, const Run &columns, const R
             const auto x = static_cast<float>(from + start);
             const FloatLanes xa = {x, x + 1.0f, x + 2.0f, x + 3.0f};
             const FloatLanes xb = xa + 4.0f;
-            const Candidate &first = list.front();
-            const float first_dy = fy - first.y;
+            const float first_dy = fy - list.y(0);
             const float first_dy2 = first_dy * first_dy;
-            FloatLanes da = xa - first.x, db = xb - first.x;
+            FloatLanes da = xa - list.x(0), db = xb - list.x(0);
             FloatLanes best_a = da * da + first_dy2, best_b = db * db + first_dy2;
-            IntLanes label_a = IntLanes {} + first.index, label_b = label_a;
+            IntLanes label_a = IntLanes {} + list.index(0), label_b = label_a;
             for (size_t k = 1; k < list.size(); ++k) {
-                const Candidate &c = list[k];
-                const float dy = fy - c.y;
+                const float dy = fy - list.y(k);
                 const float dy2 = dy * dy;
-                da = xa - c.x;
-                db = xb - c.x;
+                da = xa - list.x(k);
+                db = xb - list.x(k);
                 const FloatLanes d2a = da * da + dy2, d2b = db * db + dy2;
                 const IntLanes closer_a = d2a < best_a, closer_b = d2b < best_b;
                 best_a = closer_a ? d2a : best_a;
                 best_b = closer_b ? d2b : best_b;
-                label_a = closer_a ? IntLanes {} + c.index : label_a;
-                label_b = closer_b ? IntLanes {} + c.index : label_b;
+                const IntLanes index = IntLanes {} + list.index(k);
+                label_a = closer_a ? index : label_a;
+                label_b = closer_b ? index : label_b;
             }
             const int count = std::min(8, width - start);
             for (int i = 0; i < count; ++i)
@@ -172,8 +237,8 @@ constexpr int kTile = 8;
 // Labels the block [columns) × [rows) of one grid cell from the candidates of
 // its rings: those that can't reach the block are left out once, then, tile
 // by tile, those that can't reach the tile.
-void label_cell(const std::vector<Candidate> &ring, const Run &columns, const Run &rows, LabelRows labels,
-    std::vector<Candidate> &near, std::vector<Candidate> &in_tile)
+void label_cell(const Candidates &ring, const Run &columns, const Run &rows, LabelRows labels,
+    Candidates &near, Candidates &in_tile)
 {
     keep_reachable(ring, columns, rows, near);
     if (near.empty())
@@ -219,6 +284,13 @@ struct GridLayout
             : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
     }
 
+    // Puts the seeds in their cells again after they moved; as many seeds as
+    // before, so the cells and runs stay.
+    void rebucket(const std::vector<cv::Point2f> &seeds, int width, int height)
+    {
+        grid.build(seeds, width, height);
+    }
+
     bool is_wanted(const Run &column, const Run &row) const
     {
         return wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)] != 0;
@@ -256,7 +328,7 @@ public:
 private:
     const std::vector<cv::Point2f> &seeds;
     const GridLayout &layout;
-    std::vector<Candidate> ring, near, in_tile;
+    Candidates ring, near, in_tile;
 };
 
 // Label of every pixel of the map, -1 everywhere without seeds.
@@ -317,18 +389,40 @@ public:
         , sw(n, 0.0f)
     { }
 
+    // Neighbouring pixels mostly share a label: its sums are carried in
+    // registers along the run, the same additions in the same order.
     void add(int i, int from, int to, const float *d, const int *l)
     {
         const size_t n = sx.size();
+        const auto fi = static_cast<float>(i);
+        int current = -1;
+        float x = 0.0f, y = 0.0f, w_sum = 0.0f;
+        const auto put_back = [&] {
+            if (current >= 0) {
+                sx[current] = x;
+                sy[current] = y;
+                sw[current] = w_sum;
+            }
+        };
         for (int j = from; j < to; ++j) {
             const int label = l[j];
-            if (label < 0 || static_cast<size_t>(label) >= n)
+            if (label != current) {
+                put_back();
+                current = label < 0 || static_cast<size_t>(label) >= n ? -1 : label;
+                if (current >= 0) {
+                    x = sx[current];
+                    y = sy[current];
+                    w_sum = sw[current];
+                }
+            }
+            if (current < 0)
                 continue;
             const float w = d[j];
-            sx[label] += static_cast<float>(j) * w;
-            sy[label] += static_cast<float>(i) * w;
-            sw[label] += w;
+            x += static_cast<float>(j) * w;
+            y += fi * w;
+            w_sum += w;
         }
+        put_back();
     }
 
     // Moves each seed with weight to its centroid; the largest movement.
@@ -372,11 +466,11 @@ float relax_into(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Ma
 // grid cells is labelled and summed at a time, in a buffer of the band's
 // rows, and cells without weight are left out (they add nothing). The sums
 // still take the pixels in row-major order.
-float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density)
+float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout &layout)
 {
     if (seeds.empty() || density.empty())
         return 0.0f;
-    const GridLayout layout(seeds, density.cols, density.rows, &density);
+    layout.rebucket(seeds, density.cols, density.rows);
     BandLabeller labeller(seeds, layout);
     CentroidSums sums(seeds.size());
     int band_height = 0;
@@ -395,6 +489,31 @@ float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density)
     }
     return sums.move(seeds, density);
 }
+
+// Whether density / m > u, the quotient in double precision, mostly without
+// dividing: a product with 1/m lies within a few units of the last place of
+// the quotient, so only a u that close needs the quotient itself.
+class ShareTest
+{
+public:
+    explicit ShareTest(double m)
+        : m(m)
+        , reciprocal(1.0 / m)
+    { }
+
+    bool beats(float density, float u) const
+    {
+        const double product = density * reciprocal;
+        const double gap = product - u;
+        if (std::abs(gap) > 1e-14 * std::abs(product) + 1e-300)
+            return gap > 0.0;
+        return density / m > u;
+    }
+
+private:
+    double m;
+    double reciprocal;
+};
 
 // The largest density of each 16 × 16 block of a map (NaN counts as none)
 // as a share of the map's largest, m: the quotient a draw compares with,
@@ -433,10 +552,6 @@ private:
 class BlockTwister
 {
 public:
-    using result_type = uint32_t;
-    static constexpr result_type min() { return 0; }
-    static constexpr result_type max() { return 0xffffffffu; }
-
     explicit BlockTwister(uint32_t seed)
     {
         state[0] = seed;
@@ -446,19 +561,10 @@ public:
 
     static constexpr uint32_t kSize = 624;
 
-    result_type operator()()
-    {
-        if (next == kSize)
-            refill();
-        return block[next++];
-    }
-
-    // The next kSize numbers at once, for a caller that starts at a block's
-    // start (a fresh engine does) and draws nothing one by one afterwards.
+    // The engine's next kSize numbers.
     const std::array<uint32_t, kSize> &whole_block()
     {
         refill();
-        next = kSize;
         return block;
     }
 
@@ -486,12 +592,10 @@ private:
             y ^= y >> 18;
             block[k] = y;
         }
-        next = 0;
     }
 
     std::array<uint32_t, kSize> state {};
     std::array<uint32_t, kSize> block {};
-    uint32_t next = kSize;
 };
 
 // Up to `count` seeds drawn in proportion to the density: each attempt draws
@@ -532,7 +636,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
 // The same attempts drawn a block of the engine at a time: each block's
 // numbers become uniform floats together (as the standard distribution makes
 // them one by one), and a block holds the three draws of a whole number of
-// attempts. The engine is left partly used, so nothing may draw from it later.
+// attempts. The numbers of a block after the last attempt go unused.
 std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, BlockTwister &engine)
 {
     std::vector<cv::Point2f> seeds;
@@ -546,6 +650,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     const int w = density.cols;
     const int h = density.rows;
     const BlockShares blocks(density, m);
+    const ShareTest share(m);
     const auto width = static_cast<float>(w);
     const auto height = static_cast<float>(h);
     const float below_one = std::nextafter(1.0f, 0.0f);
@@ -566,7 +671,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
             const float u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
             const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
             const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
-            if (blocks.at(cx, cy) > u && density.at<float>(cy, cx) / m > u)
+            if (blocks.at(cx, cy) > u && share.beats(density.at<float>(cy, cx), u))
                 seeds.emplace_back(x, y);
         }
     }
@@ -707,8 +812,10 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         return result;
     }
     say("  Initial: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    // The seeds' number, and with it the grid's cells, stays for all steps.
+    GridLayout layout(result.seeds, density.cols, density.rows, &density);
     for (int j = 1; j <= config.max_iterations; ++j) {
-        const float movement = relax(result.seeds, density);
+        const float movement = relax(result.seeds, density, layout);
         result.iterations = j;
         result.final_movement = movement;
         if (movement < config.convergence_threshold) {
@@ -763,8 +870,9 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     say("  Initial seeds: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size()))
         + " (targeting " + rv::base::formatInteger(count) + ")");
     say("  Starting Lloyd relaxation with barrier density...");
+    GridLayout layout(result.seeds, barrier_density.cols, barrier_density.rows, &barrier_density);
     for (int c = 1; c <= config.max_iterations; ++c) {
-        const float movement = relax(result.seeds, barrier_density);
+        const float movement = relax(result.seeds, barrier_density, layout);
         result.iterations = c;
         result.final_movement = movement;
         if (c <= 5 || c % 10 == 0)
