@@ -517,33 +517,64 @@ private:
 
 // The largest density of each 16 × 16 block of a map (NaN counts as none)
 // as a share of the map's largest, m: the quotient a draw compares with,
-// divided once per block rather than once per draw.
+// divided once per block rather than once per draw. A block whose cells all
+// hold one value (not NaN) answers for each of its cells.
 class BlockShares
 {
 public:
     BlockShares(const cv::Mat &density, double m)
         : columns((density.cols + kSide - 1) / kSide)
     {
-        std::vector<float> maxima(static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide),
-            -std::numeric_limits<float>::infinity());
+        const size_t count = static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide);
+        std::vector<float> maxima(count, -std::numeric_limits<float>::infinity());
+        std::vector<float> firsts(count);
+        std::vector<char> same(count, 1);
         for (int y = 0; y < density.rows; ++y) {
             const float *row = density.ptr<float>(y);
-            float *block = maxima.data() + static_cast<size_t>(y / kSide) * columns;
-            for (int x = 0; x < density.cols; ++x)
-                if (row[x] > block[x / kSide])
-                    block[x / kSide] = row[x];
+            const size_t first_block = static_cast<size_t>(y / kSide) * columns;
+            for (int x = 0; x < density.cols; ++x) {
+                const size_t b = first_block + x / kSide;
+                if (y % kSide == 0 && x % kSide == 0)
+                    firsts[b] = row[x];
+                if (row[x] > maxima[b])
+                    maxima[b] = row[x];
+                same[b] = same[b] && row[x] == firsts[b];
+            }
         }
-        shares.reserve(maxima.size());
-        for (const float largest : maxima)
-            shares.push_back(largest / m);
+        blocks.reserve(count);
+        for (size_t b = 0; b < count; ++b)
+            blocks.push_back({maxima[b] / m, same[b] != 0});
+        // For a float draw u, share > u (in double precision) holds exactly
+        // when u lies below the least float not under the share.
+        thresholds.reserve(count);
+        for (const Block &b : blocks) {
+            auto t = static_cast<float>(b.share);
+            if (static_cast<double>(t) < b.share)
+                t = std::nextafter(t, std::numeric_limits<float>::infinity());
+            thresholds.push_back(t);
+        }
     }
 
-    double at(int x, int y) const { return shares[static_cast<size_t>(y / kSide) * columns + x / kSide]; }
+    double at(int x, int y) const { return block(x, y).share; }
+    bool uniform(int x, int y) const { return block(x, y).uniform; }
+    // Whether the share of the block of (x, y) beats u, without a branch.
+    bool beaten(int x, int y, float u) const { return u < thresholds[index(x, y)]; }
 
 private:
     static constexpr int kSide = 16;
+
+    struct Block
+    {
+        double share;
+        bool uniform;
+    };
+
+    size_t index(int x, int y) const { return static_cast<size_t>(y / kSide) * columns + x / kSide; }
+    const Block &block(int x, int y) const { return blocks[index(x, y)]; }
+
     int columns;
-    std::vector<double> shares;
+    std::vector<Block> blocks;
+    std::vector<float> thresholds;
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -657,6 +688,12 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
     static_assert(BlockTwister::kSize % 3 == 0);
     std::array<float, BlockTwister::kSize> unit {};
+    struct Draw
+    {
+        float x, y, u;
+        int cx, cy;
+    };
+    std::array<Draw, kAttemptsPerBlock> drawn {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
     for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
@@ -665,14 +702,23 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
             unit[k] = canonical >= 1.0f ? below_one : canonical;
         }
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
-        for (uint32_t j = 0; j < in_block && static_cast<int>(seeds.size()) < count; ++j) {
-            const float x = unit[3 * j] * (width - 0.0f) + 0.0f;
-            const float y = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
-            const float u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
-            const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
-            const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
-            if (blocks.at(cx, cy) > u && share.beats(density.at<float>(cy, cx), u))
-                seeds.emplace_back(x, y);
+        // Most draws fail their block's test: the block's test for all of
+        // them first, without branches, then the cells of those that passed.
+        uint32_t passed = 0;
+        for (uint32_t j = 0; j < in_block; ++j) {
+            Draw &d = drawn[passed];
+            d.x = unit[3 * j] * (width - 0.0f) + 0.0f;
+            d.y = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
+            d.u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
+            d.cx = std::clamp(static_cast<int>(d.x), 0, w - 1);
+            d.cy = std::clamp(static_cast<int>(d.y), 0, h - 1);
+            passed += blocks.beaten(d.cx, d.cy, d.u) ? 1 : 0;
+        }
+        for (uint32_t j = 0; j < passed && static_cast<int>(seeds.size()) < count; ++j) {
+            const Draw &d = drawn[j];
+            // In a block of one value the cell's own test is the block's.
+            if (blocks.uniform(d.cx, d.cy) || share.beats(density.at<float>(d.cy, d.cx), d.u))
+                seeds.emplace_back(d.x, d.y);
         }
     }
     return seeds;
