@@ -629,6 +629,28 @@ private:
     std::array<uint32_t, kSize> block {};
 };
 
+// What a draw is tested against: the largest density m of the map (1 when
+// none is positive) and its blocks' shares of it.
+struct SamplingMap
+{
+    explicit SamplingMap(const cv::Mat &density)
+        : m(largest_or_one(density))
+        , blocks(density, m)
+        , share(m)
+    { }
+
+    static double largest_or_one(const cv::Mat &density)
+    {
+        double largest = 0.0;
+        cv::minMaxLoc(density, nullptr, &largest);
+        return largest <= 0.0 ? 1.0 : largest;
+    }
+
+    double m;
+    BlockShares blocks;
+    ShareTest share;
+};
+
 // Up to `count` seeds drawn in proportion to the density: each attempt draws
 // x, y and a threshold u, and keeps (x, y) when the cell's share of the
 // largest density beats u.
@@ -639,13 +661,9 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     if (density.empty() || count <= 0)
         return seeds;
     seeds.reserve(static_cast<size_t>(count));
-    double m = 0.0;
-    cv::minMaxLoc(density, nullptr, &m);
-    if (m <= 0.0)
-        m = 1.0;
+    const SamplingMap map(density);
     const int w = density.cols;
     const int h = density.rows;
-    const BlockShares blocks(density, m);
     std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
     std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -658,7 +676,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         const float u = unit(engine);
         // Most draws are turned down by their block's largest density alone,
         // without reaching into the whole map.
-        if (blocks.at(cx, cy) > u && density.at<float>(cy, cx) / m > u)
+        if (map.blocks.at(cx, cy) > u && map.share.beats(density.at<float>(cy, cx), u))
             seeds.emplace_back(x, y);
     }
     return seeds;
@@ -674,14 +692,10 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     if (density.empty() || count <= 0)
         return seeds;
     seeds.reserve(static_cast<size_t>(count));
-    double m = 0.0;
-    cv::minMaxLoc(density, nullptr, &m);
-    if (m <= 0.0)
-        m = 1.0;
+    const SamplingMap map(density);
+    const BlockShares &blocks = map.blocks;
     const int w = density.cols;
     const int h = density.rows;
-    const BlockShares blocks(density, m);
-    const ShareTest share(m);
     const auto width = static_cast<float>(w);
     const auto height = static_cast<float>(h);
     const float below_one = std::nextafter(1.0f, 0.0f);
@@ -717,7 +731,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         for (uint32_t j = 0; j < passed && static_cast<int>(seeds.size()) < count; ++j) {
             const Draw &d = drawn[j];
             // In a block of one value the cell's own test is the block's.
-            if (blocks.uniform(d.cx, d.cy) || share.beats(density.at<float>(d.cy, d.cx), d.u))
+            if (blocks.uniform(d.cx, d.cy) || map.share.beats(density.at<float>(d.cy, d.cx), d.u))
                 seeds.emplace_back(d.x, d.y);
         }
     }
