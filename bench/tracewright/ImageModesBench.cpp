@@ -3,6 +3,9 @@
 // the astronaut photo of Debian's python3-skimage data at 512² and scaled to
 // 1448² (eight times the pixels), and on a small generated picture.
 //
+// The CPU time is the whole process's, the pool's threads included: on one
+// pinned core it is the figure other load disturbs least.
+//
 // Counters: paths (generated paths), peak_rss_MB (the process's peak so far,
 // so run one case per process to read a case's own peak, e.g. with
 // --benchmark_filter), paths_print (an order-free fingerprint of the path set:
@@ -198,14 +201,41 @@ void BM_PaintShapes(benchmark::State &state, int side, bool fromPhoto)
 }  // namespace
 
 // The generated case first: it is the quick one.
-BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 // Targets at 1448²: Paint Shades ≤ 10 s and ≤ 600 MB, V2 ≤ 12 s and ≤ 800 MB,
 // Paint Shapes ≤ 8 s; from 512² time grows at most ×9.
-BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
