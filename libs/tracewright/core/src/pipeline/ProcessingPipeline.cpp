@@ -3,7 +3,6 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Elapsed.h"
-#include "support/FreedMemory.h"
 
 namespace tracewright {
 
@@ -100,7 +99,6 @@ bool ProcessingPipeline::run(const StageProgressCallback &progress)
         const Clock::time_point stageStart = Clock::now();
         const bool succeeded = stage->process(context);
         const double elapsed = milliseconds_since(stageStart);
-        support::release_freed_memory();
         // A stage that timed itself keeps its own figure.
         if (!context.stage_timings.contains(name))
             context.record_stage_timing(name, elapsed);
