@@ -198,44 +198,27 @@ void BM_PaintShapes(benchmark::State &state, int side, bool fromPhoto)
         fromPhoto ? astronautPhoto(side) : generated(side));
 }
 
+// One run a case, timed by the whole process's CPU.
+void onceInMilliseconds(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+}
+void onceInSeconds(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+}
+
 }  // namespace
 
 // The generated case first: it is the quick one.
-BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)->Apply(onceInMilliseconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)->Apply(onceInMilliseconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)->Apply(onceInMilliseconds);
 // Targets at 1448²: Paint Shades ≤ 10 s and ≤ 600 MB, V2 ≤ 12 s and ≤ 800 MB,
 // Paint Shapes ≤ 8 s; from 512² time grows at most ×9.
-BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)
-    ->Unit(benchmark::kSecond)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)->Apply(onceInSeconds);
