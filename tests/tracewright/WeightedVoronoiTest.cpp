@@ -271,19 +271,19 @@ TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
     config.min_spacing = 0.0f;
     ConsoleCapture console;
     for (const auto &[name, density] : {std::pair {"blocks", blocks}, std::pair {"sparse", sparse}}) {
-    for (const uint32_t seed : {0u, 7u, 4000000000u}) {
-        for (const int count : {3, 300, 2000}) {
-            SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", count " << count);
-            std::mt19937 engine(seed);
-            const std::vector<cv::Point2f> expected
-                = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
-            EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, seed).seeds, expected);
-            EXPECT_EQ(
-                WeightedVoronoi::generate_seeds_with_separate_barriers(density, density, count, config, seed)
-                    .seeds,
-                expected);
+        for (const uint32_t seed : {0u, 7u, 4000000000u}) {
+            for (const int count : {3, 300, 2000}) {
+                SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", count " << count);
+                std::mt19937 engine(seed);
+                const std::vector<cv::Point2f> expected
+                    = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
+                EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, seed).seeds, expected);
+                EXPECT_EQ(WeightedVoronoi::generate_seeds_with_separate_barriers(
+                              density, density, count, config, seed)
+                              .seeds,
+                    expected);
+            }
         }
-    }
     }
 }
 
@@ -334,7 +334,8 @@ TEST(WeightedVoronoi, SeedingRunsRelaxAsWholeMapLloydSteps)
     for (const int count : {5, 120, 900}) {
         SCOPED_TRACE(count);
         std::mt19937 engine(3);
-        std::vector<cv::Point2f> expected = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
+        std::vector<cv::Point2f> expected
+            = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
         for (int step = 0; step < config.max_iterations; ++step)
             WeightedVoronoi::lloyd_step(expected, density);
         EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, 3).seeds, expected);

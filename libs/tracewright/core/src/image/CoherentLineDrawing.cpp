@@ -219,8 +219,10 @@ public:
                 const DoubleLanes vya = {ny[0], ny[1]}, vyb = {ny[2], ny[3]};
                 const DoubleLanes wa = {nw[0], nw[1]}, wb = {nw[2], nw[3]};
                 // A neighbour pointing the other way counts turned round.
-                const DoubleLanes sign_a = own_xa * vxa + own_ya * vya < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
-                const DoubleLanes sign_b = own_xb * vxb + own_yb * vyb < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
+                const DoubleLanes sign_a
+                    = own_xa * vxa + own_ya * vya < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
+                const DoubleLanes sign_b
+                    = own_xb * vxb + own_yb * vyb < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
                 weight_a += wa;
                 weight_b += wb;
                 sum_xa += wa * (sign_a * vxa);

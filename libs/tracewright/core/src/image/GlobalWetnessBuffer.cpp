@@ -137,7 +137,8 @@ void GlobalWetnessBuffer::applyPath(
                 const int x = c.x + dx;
                 if (dx * dx + dy * dy > r * r || x < 0 || x >= cols)
                     continue;
-                uint8_t &seen = visited[static_cast<size_t>(y - y0) * box_width + static_cast<size_t>(x - x0)];
+                uint8_t &seen
+                    = visited[static_cast<size_t>(y - y0) * box_width + static_cast<size_t>(x - x0)];
                 if (seen)
                     continue;
                 seen = 1;

@@ -84,9 +84,10 @@ private:
     // The layers the layered form writes, in order.
     static std::vector<LayerManager::LayerGroup> layers_of(
         const std::vector<Path> &paths, const ExportConfig &config);
-    // At least the length of what the paths' part of the text takes (the
-    // layers' or group's elements and the paths' own), so the text can be
-    // reserved once; 0 when no bound can be given.
+    // An estimate from above of the length of the paths' part of the text
+    // (the layers' or group's elements and the paths' own), so the text can
+    // be reserved once; 0 when none can be given. A text that outgrows it
+    // (a layer of an absurd width) just grows.
     static std::size_t paths_text_bound(const std::vector<Path> &paths, std::size_t layer_count,
         const ExportConfig &config, const CoordinateTransform &transform);
 };

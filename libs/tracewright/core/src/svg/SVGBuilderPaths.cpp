@@ -105,7 +105,8 @@ void svg::append_layer_member(
     out += " />\n";
 }
 
-void SVGBuilder::Impl::path_data_of(std::string &data, const Path &path, const CoordinateTransform &transform) const
+void SVGBuilder::Impl::path_data_of(
+    std::string &data, const Path &path, const CoordinateTransform &transform) const
 {
     data.clear();
     if (!path.points.empty())
@@ -179,12 +180,14 @@ std::size_t SVGBuilder::Impl::paths_text_bound(const std::vector<Path> &paths, s
     const double largest = std::max(transform.config().svg_width, transform.config().svg_height);
     if (!(std::abs(largest) < 1e15))
         return 0;
-    const std::size_t number = std::max<std::size_t>(rv::base::formatFixedDecimals(2, std::abs(largest)).size(), 5) + 1;
+    const std::size_t number
+        = std::max<std::size_t>(rv::base::formatFixedDecimals(2, std::abs(largest)).size(), 5) + 1;
     // A width or opacity of any size: its text only when it is small.
     const auto number_of = [](double value) -> std::size_t { return std::abs(value) < 1e15 ? 24 : 330; };
     constexpr std::size_t kElement = 160;  // a path's tags and attributes besides its numbers
     constexpr std::size_t kLayer = 512;  // a layer's opening and closing, its label aside
-    std::size_t bound = kLayer + (layer_count + 1) * (kLayer + 64) + 6 * config.line_cap.size() * (layer_count + 1);
+    std::size_t bound
+        = kLayer + (layer_count + 1) * (kLayer + 64) + 6 * config.line_cap.size() * (layer_count + 1);
     for (const Path &path : paths) {
         bound += kElement + number_of(path.stroke_width) + number_of(path.opacity);
         if (!path.points.empty())
