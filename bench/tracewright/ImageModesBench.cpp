@@ -3,6 +3,9 @@
 // the astronaut photo of Debian's python3-skimage data at 512² and scaled to
 // 1448² (eight times the pixels), and on a small generated picture.
 //
+// The CPU time is the whole process's, the pool's threads included: on one
+// pinned core it is the figure other load disturbs least.
+//
 // Counters: paths (generated paths), peak_rss_MB (the process's peak so far,
 // so run one case per process to read a case's own peak, e.g. with
 // --benchmark_filter), paths_print (an order-free fingerprint of the path set:
@@ -10,8 +13,9 @@
 // pipeline stage's own seconds are counters too.
 //
 // RV_BENCH_PATHS_OUT=<folder> writes each case's paths there as text, one
-// path a line, and the stages' reports (the paint accumulator's colour errors
-// among them) beside them, for comparing two builds with diff.
+// path a line, and beside them the stages' reports (the paint accumulator's
+// colour errors among them) and the SVG texts' sizes and fingerprints, for
+// comparing two builds with diff.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -104,6 +109,21 @@ std::string pathLine(const Path &path)
     return line;
 }
 
+// A text's size and fingerprint, the clock's "Created" and "Modified" lines
+// left out.
+std::string svgPrint(const std::string &what, const std::string &svg)
+{
+    size_t print = 0;
+    for (size_t at = 0; at < svg.size();) {
+        const size_t end = std::min(svg.find('\n', at), svg.size());
+        const std::string_view line(svg.data() + at, end - at);
+        if (!line.starts_with("- Created: ") && !line.starts_with("- Modified: "))
+            print = print * 1000003u ^ std::hash<std::string_view> {}(line);
+        at = end + 1;
+    }
+    return what + ": " + std::to_string(svg.size()) + " bytes, print " + std::to_string(print);
+}
+
 void run(benchmark::State &state, Mode mode, const std::string &name, const Image &image)
 {
     if (skippedWithoutPhoto(state, image))
@@ -116,6 +136,7 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
     std::vector<Path> paths;
     std::map<std::string, double> stageMilliseconds;
     std::map<std::string, std::string> stageReports;
+    std::vector<std::string> svgPrints;
     for (auto _ : state) {
         ProcessingPipeline pipeline = PipelineBuilder::build_from_config(config, image, metadata, kPalette);
         if (!pipeline.run()) {
@@ -125,6 +146,13 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
         stageMilliseconds = pipeline.get_context().stage_timings;
         stageReports = pipeline.get_context().stage_metadata;
         paths = std::move(pipeline.get_context().generated_paths);
+        if (std::getenv("RV_BENCH_PATHS_OUT") != nullptr) {
+            state.PauseTiming();
+            svgPrints = {svgPrint("final", pipeline.get_context().final_svg)};
+            for (const auto &[width, svg] : pipeline.get_context().svgs_by_brush)
+                svgPrints.push_back(svgPrint("brush " + std::to_string(width), svg));
+            state.ResumeTiming();
+        }
     }
     std::vector<std::string> lines;
     lines.reserve(paths.size());
@@ -148,6 +176,9 @@ void run(benchmark::State &state, Mode mode, const std::string &name, const Imag
         std::ofstream reports(std::string(folder) + "/" + name + ".stages.txt");
         for (const auto &[stage, report] : stageReports)
             reports << stage << ": " << report << '\n';
+        std::ofstream svgs(std::string(folder) + "/" + name + ".svg.txt");
+        for (const std::string &print : svgPrints)
+            svgs << print << '\n';
     }
 }
 
@@ -167,17 +198,27 @@ void BM_PaintShapes(benchmark::State &state, int side, bool fromPhoto)
         fromPhoto ? astronautPhoto(side) : generated(side));
 }
 
+// One run a case, timed by the whole process's CPU.
+void onceInMilliseconds(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+}
+void onceInSeconds(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+}
+
 }  // namespace
 
 // The generated case first: it is the quick one.
-BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PaintShades, generated_128, 128, false)->Apply(onceInMilliseconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, generated_128, 128, false)->Apply(onceInMilliseconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, generated_128, 128, false)->Apply(onceInMilliseconds);
 // Targets at 1448²: Paint Shades ≤ 10 s and ≤ 600 MB, V2 ≤ 12 s and ≤ 800 MB,
 // Paint Shapes ≤ 8 s; from 512² time grows at most ×9.
-BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PaintShades, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShades, photo_1448, 1448, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShadesV2, photo_1448, 1448, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_512, 512, true)->Apply(onceInSeconds);
+BENCHMARK_CAPTURE(BM_PaintShapes, photo_1448, 1448, true)->Apply(onceInSeconds);

@@ -94,6 +94,8 @@ TEST(GlobalWetnessBuffer, PathsPaintEachCellOncePerPath)
         {3.0f, {{5, 5}, {5, 5}}, 13},  // radius round(1.5) = 2: the disc of 13 cells
         {1.0f, {{0, 0}, {0, 0}}, 3},  // clipped at the corner
         {1.0f, {{5, 5}}, 0},  // one point paints nothing
+        {1.0f, {{-1, 5}, {10, 5}}, 2},  // discs just over the left and right edges
+        {1.0f, {{-3, -3}, {12, 14}}, 0},  // every disc off the grid
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);

@@ -116,6 +116,24 @@ TEST(StrokeTracer, AWalkNeverReentersACellAndTheDirectionsKeepTheirOwnCells)
     EXPECT_EQ(stroke.color, (Color {10, 20, 30, 255}));
 }
 
+// Revisits are caught however long the walk already is: short walks and
+// long ones keep their cells differently.
+TEST(StrokeTracer, ALongWalkStopsAtItsFirstRevisit)
+{
+    constexpr int kSide = 200;
+    const PigmentDensityBuffer b = buffer(1.0f, kSide);
+    for (const int turn : {3, 40, 64, 65, 150}) {
+        SCOPED_TRACE(turn);
+        // Right along row 5 up to the turning column, then back left.
+        const EdgeTangentField etf
+            = field([turn](int x, int) { return x < turn ? cv::Point2f(1, 0) : cv::Point2f(-1, 0); }, kSide);
+        const std::vector<cv::Point2f> walk
+            = StrokeTracer::trace_direction({0, 5}, b, etf, 1.0f, config(1000));
+        ASSERT_EQ(walk.size(), static_cast<size_t>(turn) + 2);
+        EXPECT_EQ(walk.back(), cv::Point2f(static_cast<float>(turn - 1), 5));
+    }
+}
+
 TEST(StrokeTracer, TheBorderAndTheMaskEndAWalk)
 {
     const PigmentDensityBuffer b = buffer();

@@ -256,27 +256,33 @@ TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
 
 // Both seeding runs draw their first seeds from the standard Mersenne twister
 // of their random seed, however they make its numbers: past one block of the
-// engine (624 numbers) and over many.
+// engine (624 numbers) and over many, and on a map so sparse that the attempts
+// run out part way through a block.
 TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
 {
-    cv::Mat density = cv::Mat::zeros(60, 80, CV_32FC1);
-    density(cv::Rect(10, 5, 30, 40)).setTo(0.6f);
-    density(cv::Rect(50, 30, 20, 20)).setTo(1.0f);
+    cv::Mat blocks = cv::Mat::zeros(60, 80, CV_32FC1);
+    blocks(cv::Rect(10, 5, 30, 40)).setTo(0.6f);
+    blocks(cv::Rect(50, 30, 20, 20)).setTo(1.0f);
+    cv::Mat sparse = cv::Mat::zeros(60, 80, CV_32FC1);
+    sparse.at<float>(30, 40) = 1.0f;
+    sparse.at<float>(31, 40) = 0.01f;
     WeightedVoronoiConfig config;
     config.max_iterations = 0;
     config.min_spacing = 0.0f;
     ConsoleCapture console;
-    for (const uint32_t seed : {0u, 7u, 4000000000u}) {
-        for (const int count : {3, 300, 2000}) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", count " << count);
-            std::mt19937 engine(seed);
-            const std::vector<cv::Point2f> expected
-                = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
-            EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, seed).seeds, expected);
-            EXPECT_EQ(
-                WeightedVoronoi::generate_seeds_with_separate_barriers(density, density, count, config, seed)
-                    .seeds,
-                expected);
+    for (const auto &[name, density] : {std::pair {"blocks", blocks}, std::pair {"sparse", sparse}}) {
+        for (const uint32_t seed : {0u, 7u, 4000000000u}) {
+            for (const int count : {3, 300, 2000}) {
+                SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", count " << count);
+                std::mt19937 engine(seed);
+                const std::vector<cv::Point2f> expected
+                    = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
+                EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, seed).seeds, expected);
+                EXPECT_EQ(WeightedVoronoi::generate_seeds_with_separate_barriers(
+                              density, density, count, config, seed)
+                              .seeds,
+                    expected);
+            }
         }
     }
 }
@@ -307,4 +313,34 @@ TEST(WeightedVoronoi, SpacingKeepsWhatComparingWithEveryKeptSeedKeeps)
         EXPECT_EQ(keep_spaced(seeds, spacing), everyKept(seeds, spacing)) << spacing;
     seeds.emplace_back(std::numeric_limits<float>::quiet_NaN(), 1.0f);
     EXPECT_EQ(keep_spaced(seeds, 3.0f).size(), everyKept(seeds, 3.0f).size());
+}
+
+// A seeding run relaxes band by band and skips cells without weight; its
+// seeds must still be those of whole-map Lloyd steps from the same draws.
+TEST(WeightedVoronoi, SeedingRunsRelaxAsWholeMapLloydSteps)
+{
+    // Soft blobs with empty gaps and a hard-edged patch: cells with and
+    // without weight, bands cut by the grid's rounding.
+    cv::Mat density = cv::Mat::zeros(97, 131, CV_32FC1);
+    for (int y = 0; y < density.rows; ++y)
+        for (int x = 0; x < density.cols; ++x)
+            density.at<float>(y, x) = std::max(0.0f, 1.0f - std::hypot(x - 40.0f, y - 50.0f) / 30.0f);
+    density(cv::Rect(90, 10, 25, 70)).setTo(0.4f);
+    WeightedVoronoiConfig config;
+    config.max_iterations = 6;
+    config.convergence_threshold = 0.0f;
+    config.min_spacing = 0.0f;
+    ConsoleCapture console;
+    for (const int count : {5, 120, 900}) {
+        SCOPED_TRACE(count);
+        std::mt19937 engine(3);
+        std::vector<cv::Point2f> expected
+            = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
+        for (int step = 0; step < config.max_iterations; ++step)
+            WeightedVoronoi::lloyd_step(expected, density);
+        EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, 3).seeds, expected);
+        EXPECT_EQ(
+            WeightedVoronoi::generate_seeds_with_separate_barriers(density, density, count, config, 3).seeds,
+            expected);
+    }
 }

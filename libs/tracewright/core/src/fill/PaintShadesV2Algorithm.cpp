@@ -19,6 +19,7 @@
 #include "image/StrokeAllocator.h"
 #include "image/StrokeTracer.h"
 #include "tracewright/image/WeightedVoronoi.h"
+#include "support/FreedMemory.h"
 #include "threading/AlgorithmProfiler.h"
 #include "threading/ScopedTimer.h"
 #include "tracewright/image/DetailTrace.h"
@@ -639,7 +640,12 @@ PaintShadesV2Algorithm::PaintShadesV2Algorithm(threading::ThreadPool *pool)
 bool PaintShadesV2Algorithm::process(RenderContext &context, const PipelineConfig &config) const
 {
     threading::ThreadPool &workers = pool != nullptr ? *pool : threading::get_global_pool();
-    return PaintRun(context, config, workers, get_name()).run();
+    const bool painted = PaintRun(context, config, workers, get_name()).run();
+    // The run's work buffers, per pigment and per pool thread, are hundreds
+    // of megabytes freed into the threads' own heaps: hand their pages back,
+    // or the later stages' large blocks stack on top of them.
+    support::release_freed_memory();
+    return painted;
 }
 
 }  // namespace tracewright::fill

@@ -179,58 +179,95 @@ private:
     std::vector<double> table;
 };
 
-// One output row of a smoothing pass.
+// Two lanes of the compiler's vector types: plain IEEE arithmetic lane by
+// lane, so each lane computes what the scalar expression would.
+using DoubleLanes = double __attribute__((vector_size(16)));
+
+// One output row of a smoothing pass. Four pixels at a time carry their sums
+// in registers through the whole window: each pixel still adds its
+// neighbours in window order, as one pixel on its own would.
 class SmoothedRow
 {
 public:
-    explicit SmoothedRow(int width)
-        : sum_x(static_cast<size_t>(width))
-        , sum_y(sum_x.size())
-        , weight_sum(sum_x.size())
-    { }
-
     void smooth(const EdgeTangentField &etf, const SmoothingWindow &window, const PairWeights &weights, int y,
         float *out_x, float *out_y)
     {
         const int h = window.offsets.back().y;
-        std::fill(sum_x.begin(), sum_x.end(), 0.0);
-        std::fill(sum_y.begin(), sum_y.end(), 0.0);
-        std::fill(weight_sum.begin(), weight_sum.end(), 0.0);
+        const size_t n = window.offsets.size();
+        tx.resize(n);
+        ty.resize(n);
+        w.resize(n);
+        for (size_t j = 0; j < n; ++j) {
+            const cv::Point o = window.offsets[j];
+            tx[j] = etf.tangent_x.ptr<float>(y + o.y) + o.x;
+            ty[j] = etf.tangent_y.ptr<float>(y + o.y) + o.x;
+            w[j] = weights.of(y, j);
+        }
         const float *t0x = etf.tangent_x.ptr<float>(y);
         const float *t0y = etf.tangent_y.ptr<float>(y);
-        // Offsets outer, pixels inner: each pixel still adds its neighbours
-        // in window order.
-        for (size_t j = 0; j < window.offsets.size(); ++j) {
-            const cv::Point o = window.offsets[j];
-            const float *tx = etf.tangent_x.ptr<float>(y + o.y) + o.x;
-            const float *ty = etf.tangent_y.ptr<float>(y + o.y) + o.x;
-            const double *w = weights.of(y, j);
-            for (int x = h; x < etf.width - h; ++x) {
-                const double vx = tx[x];
-                const double vy = ty[x];
+        const int to = etf.width - h;
+        int x = h;
+        for (; x + 4 <= to; x += 4) {
+            const DoubleLanes own_xa = {t0x[x], t0x[x + 1]}, own_xb = {t0x[x + 2], t0x[x + 3]};
+            const DoubleLanes own_ya = {t0y[x], t0y[x + 1]}, own_yb = {t0y[x + 2], t0y[x + 3]};
+            DoubleLanes sum_xa {}, sum_xb {}, sum_ya {}, sum_yb {}, weight_a {}, weight_b {};
+            for (size_t j = 0; j < n; ++j) {
+                const float *nx = tx[j] + x;
+                const float *ny = ty[j] + x;
+                const double *nw = w[j] + x;
+                const DoubleLanes vxa = {nx[0], nx[1]}, vxb = {nx[2], nx[3]};
+                const DoubleLanes vya = {ny[0], ny[1]}, vyb = {ny[2], ny[3]};
+                const DoubleLanes wa = {nw[0], nw[1]}, wb = {nw[2], nw[3]};
                 // A neighbour pointing the other way counts turned round.
-                const double sign = t0x[x] * vx + t0y[x] * vy < 0.0 ? -1.0 : 1.0;
-                weight_sum[x] += w[x];
-                sum_x[x] += w[x] * (sign * vx);
-                sum_y[x] += w[x] * (sign * vy);
+                const DoubleLanes sign_a
+                    = own_xa * vxa + own_ya * vya < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
+                const DoubleLanes sign_b
+                    = own_xb * vxb + own_yb * vyb < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
+                weight_a += wa;
+                weight_b += wb;
+                sum_xa += wa * (sign_a * vxa);
+                sum_xb += wb * (sign_b * vxb);
+                sum_ya += wa * (sign_a * vya);
+                sum_yb += wb * (sign_b * vyb);
+            }
+            for (int i = 0; i < 4; ++i) {
+                const bool first = i < 2;
+                const int lane = i % 2;
+                finish(first ? weight_a[lane] : weight_b[lane], first ? sum_xa[lane] : sum_xb[lane],
+                    first ? sum_ya[lane] : sum_yb[lane], out_x[x + i], out_y[x + i]);
             }
         }
-        for (int x = h; x < etf.width - h; ++x) {
-            if (!(weight_sum[x] > kTiny))
-                continue;
-            double vx = sum_x[x] / weight_sum[x], vy = sum_y[x] / weight_sum[x];
-            const double length = std::hypot(vx, vy);
-            if (length > kTiny) {
-                vx /= length;
-                vy /= length;
+        for (; x < to; ++x) {
+            double sum_x = 0.0, sum_y = 0.0, weight_sum = 0.0;
+            for (size_t j = 0; j < n; ++j) {
+                const double vx = tx[j][x];
+                const double vy = ty[j][x];
+                const double sign = t0x[x] * vx + t0y[x] * vy < 0.0 ? -1.0 : 1.0;
+                weight_sum += w[j][x];
+                sum_x += w[j][x] * (sign * vx);
+                sum_y += w[j][x] * (sign * vy);
             }
-            out_x[x] = static_cast<float>(vx);
-            out_y[x] = static_cast<float>(vy);
+            finish(weight_sum, sum_x, sum_y, out_x[x], out_y[x]);
         }
     }
 
 private:
-    std::vector<double> sum_x, sum_y, weight_sum;
+    static void finish(double weight_sum, double sum_x, double sum_y, float &out_x, float &out_y)
+    {
+        if (!(weight_sum > kTiny))
+            return;
+        double vx = sum_x / weight_sum, vy = sum_y / weight_sum;
+        const double length = std::hypot(vx, vy);
+        if (length > kTiny) {
+            vx /= length;
+            vy /= length;
+        }
+        out_x = static_cast<float>(vx);
+        out_y = static_cast<float>(vy);
+    }
+
+    std::vector<const float *> tx, ty;
+    std::vector<const double *> w;
 };
 
 }  // namespace
@@ -310,7 +347,7 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
             weights.cover(y0, y1);
             // Rows are independent within a pass.
             cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range &rows) {
-                SmoothedRow row(etf.width);
+                SmoothedRow row;
                 for (int y = rows.start; y < rows.end; ++y)
                     row.smooth(etf, window, weights, y, nx.ptr<float>(y), ny.ptr<float>(y));
             });

@@ -105,20 +105,40 @@ void GlobalWetnessBuffer::applyPath(
     const int r = std::max(1, static_cast<int>(std::lround(width * 0.5f)));
     const int cols = stroke_count.cols;
     const int rows = stroke_count.rows;
-    // Each cell takes one layer per path however many points cover it.
-    cv::Mat visited = cv::Mat::zeros(rows, cols, CV_8UC1);
+    std::vector<cv::Point> centres;
+    centres.reserve(points.size());
+    int64_t left = std::numeric_limits<int64_t>::max(), right = std::numeric_limits<int64_t>::min();
+    int64_t top = left, bottom = right;
     for (const cv::Point2f &p : points) {
-        const int cx = static_cast<int>(std::lround(p.x));
-        const int cy = static_cast<int>(std::lround(p.y));
+        const cv::Point c(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+        centres.push_back(c);
+        left = std::min<int64_t>(left, c.x);
+        right = std::max<int64_t>(right, c.x);
+        top = std::min<int64_t>(top, c.y);
+        bottom = std::max<int64_t>(bottom, c.y);
+    }
+    // Each cell takes one layer per path however many points cover it. The
+    // cells seen are kept for the path's own box only: a mask of the whole
+    // paper per path would cost the paper's size for every stroke.
+    const int x0 = static_cast<int>(std::max<int64_t>(left - r, 0));
+    const int y0 = static_cast<int>(std::max<int64_t>(top - r, 0));
+    const int64_t x1 = std::min<int64_t>(right + r, cols - 1);
+    const int64_t y1 = std::min<int64_t>(bottom + r, rows - 1);
+    if (x1 < x0 || y1 < y0)
+        return;
+    const auto box_width = static_cast<size_t>(x1 - x0 + 1);
+    std::vector<uint8_t> visited(box_width * static_cast<size_t>(y1 - y0 + 1), 0);
+    for (const cv::Point &c : centres) {
         for (int dy = -r; dy <= r; ++dy) {
-            const int y = cy + dy;
+            const int y = c.y + dy;
             if (y < 0 || y >= rows)
                 continue;
             for (int dx = -r; dx <= r; ++dx) {
-                const int x = cx + dx;
+                const int x = c.x + dx;
                 if (dx * dx + dy * dy > r * r || x < 0 || x >= cols)
                     continue;
-                uint8_t &seen = visited.at<uint8_t>(y, x);
+                uint8_t &seen
+                    = visited[static_cast<size_t>(y - y0) * box_width + static_cast<size_t>(x - x0)];
                 if (seen)
                     continue;
                 seen = 1;

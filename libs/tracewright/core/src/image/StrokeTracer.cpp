@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "base/NumberText.h"
 #include "console/Console.h"
@@ -32,6 +33,31 @@ int64_t key_of(const Cell &c)
 {
     return (static_cast<int64_t>(c.y) << 32) ^ static_cast<uint32_t>(c.x);
 }
+
+// The cells a walk has entered. Most walks are a few dozen cells long: a
+// list searched from its end answers those faster than a hash set is built;
+// a long walk moves to one.
+class VisitedCells
+{
+public:
+    // False when the cell was entered before.
+    bool insert(int64_t key)
+    {
+        if (!many.empty())
+            return many.insert(key).second;
+        if (std::find(few.rbegin(), few.rend(), key) != few.rend())
+            return false;
+        few.push_back(key);
+        if (few.size() > kFew)
+            many.insert(few.begin(), few.end());
+        return true;
+    }
+
+private:
+    static constexpr size_t kFew = 64;
+    std::vector<int64_t> few;
+    std::unordered_set<int64_t> many;
+};
 
 float polyline_length(const std::vector<cv::Point2f> &points)
 {
@@ -68,7 +94,7 @@ std::vector<cv::Point2f> StrokeTracer::trace_direction(const cv::Point2f &seed,
     if (allowed < 1)
         return walk;
     const cv::Mat &density = buffer.density;
-    std::unordered_set<int64_t> visited;
+    VisitedCells visited;
     cv::Point2f p = seed;
     int appended = 0;
     while (appended < allowed) {
@@ -77,7 +103,7 @@ std::vector<cv::Point2f> StrokeTracer::trace_direction(const cv::Point2f &seed,
             break;
         if (!config.mask.empty() && (!inside(c, config.mask) || config.mask.at<uint8_t>(c.y, c.x) == 0))
             break;
-        if (!visited.insert(key_of(c)).second)
+        if (!visited.insert(key_of(c)))
             break;
         const float tx = etf.tangent_x.at<float>(c.y, c.x);
         const float ty = etf.tangent_y.at<float>(c.y, c.x);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -33,18 +34,78 @@ std::string size_text(const cv::Mat &m)
     return rv::base::formatInteger(m.cols) + "x" + rv::base::formatInteger(m.rows);
 }
 
-struct Candidate
+// Four lanes of the compiler's vector types: plain IEEE arithmetic lane by
+// lane, so each lane computes what the scalar expression would.
+using FloatLanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+constexpr size_t kLanes = 4;
+
+// Candidate seeds in test order, their coordinates apart so that four are
+// measured at once. A finished list runs on to whole lanes with seeds at
+// infinity, which nothing reaches.
+class Candidates
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    int index = 0;
+public:
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    float x(size_t k) const { return xs[k]; }
+    float y(size_t k) const { return ys[k]; }
+    int index(size_t k) const { return indices[k]; }
+    FloatLanes x_lanes(size_t k) const { return lanes(xs, k); }
+    FloatLanes y_lanes(size_t k) const { return lanes(ys, k); }
+
+    void clear() { count = 0; }
+
+    // Room for `more` pushes.
+    void reserve_more(size_t more)
+    {
+        const size_t room = whole_lanes(count + more);
+        if (xs.size() < room) {
+            xs.resize(room);
+            ys.resize(room);
+            indices.resize(room);
+        }
+    }
+
+    // Keeps the candidate when `keep` is true; it is written either way, so
+    // that choosing costs no branch.
+    void push_if(float x, float y, int index, bool keep)
+    {
+        xs[count] = x;
+        ys[count] = y;
+        indices[count] = index;
+        count += keep ? 1 : 0;
+    }
+
+    void finish()
+    {
+        for (size_t k = count; k < whole_lanes(count); ++k) {
+            xs[k] = std::numeric_limits<float>::infinity();
+            ys[k] = std::numeric_limits<float>::infinity();
+            indices[k] = -1;
+        }
+    }
+
+private:
+    static size_t whole_lanes(size_t n) { return (n + kLanes - 1) / kLanes * kLanes; }
+
+    static FloatLanes lanes(const std::vector<float> &v, size_t k)
+    {
+        FloatLanes four;
+        std::memcpy(&four, v.data() + k, sizeof four);
+        return four;
+    }
+
+    size_t count = 0;
+    std::vector<float> xs, ys;
+    std::vector<int> indices;
 };
 
 // The seeds a pixel of grid cell (gx, gy) is compared with: those of the first
 // ring around the cell that holds any, in test order (cells row by row, seeds
 // in cell order). Ring 1 is the whole 3 × 3 block; later rings only its border.
-void ring_candidates(const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy,
-    std::vector<Candidate> &found)
+void ring_candidates(
+    const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy, Candidates &found)
 {
     found.clear();
     const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
@@ -54,11 +115,14 @@ void ring_candidates(const SpatialGrid &grid, const std::vector<cv::Point2f> &se
                 const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
                 if (k > 1 && !border)
                     continue;
-                for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)])
-                    found.push_back({seeds[i].x, seeds[i].y, i});
+                const std::vector<int> &cell = grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)];
+                found.reserve_more(cell.size());
+                for (const int i : cell)
+                    found.push_if(seeds[i].x, seeds[i].y, i, true);
             }
         }
     }
+    found.finish();
 }
 
 // Pixels in runs that share a grid column (or row), one run per grid column.
@@ -84,86 +148,108 @@ template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
 // whose farthest pixel is nearest. The margin covers the rounding of the
 // single-precision distances the pixels compare, so what is left out could
 // never have won or tied; what is kept keeps its order, and with it the ties.
-void keep_reachable(
-    const std::vector<Candidate> &list, const Run &columns, const Run &rows, std::vector<Candidate> &kept)
+void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
 {
-    const double x0 = columns.from, x1 = columns.to - 1, y0 = rows.from, y1 = rows.to - 1;
-    const auto farthest2 = [&](const Candidate &c) {
-        const double dx = std::max(std::abs(c.x - x0), std::abs(c.x - x1));
-        const double dy = std::max(std::abs(c.y - y0), std::abs(c.y - y1));
-        return dx * dx + dy * dy;
-    };
-    double bound = std::numeric_limits<double>::infinity();
-    for (const Candidate &c : list)
-        bound = std::min(bound, farthest2(c));
-    const double limit = bound * (1.0 + 1e-5) + 1e-6;
-    kept.clear();
-    for (const Candidate &c : list) {
-        const double dx = std::max({0.0, x0 - c.x, c.x - x1});
-        const double dy = std::max({0.0, y0 - c.y, c.y - y1});
-        if (!(dx * dx + dy * dy > limit))
-            kept.push_back(c);
+    const auto x0 = static_cast<float>(columns.from), x1 = static_cast<float>(columns.to - 1);
+    const auto y0 = static_cast<float>(rows.from), y1 = static_cast<float>(rows.to - 1);
+    // The larger of two, and the absolute value, as std::max and std::abs
+    // treat NaN (a NaN candidate is never the bound, and always kept).
+    const auto larger = [](FloatLanes a, FloatLanes b) { return a < b ? b : a; };
+    const auto absolute = [](FloatLanes a) { return a < 0.0f ? -a : a; };
+    const FloatLanes zero {};
+    FloatLanes bounds = zero + std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < list.size(); k += kLanes) {
+        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
+        const FloatLanes dx = larger(absolute(x - x0), absolute(x - x1));
+        const FloatLanes dy = larger(absolute(y - y0), absolute(y - y1));
+        const FloatLanes farthest2 = dx * dx + dy * dy;
+        bounds = farthest2 < bounds ? farthest2 : bounds;
     }
+    float bound = bounds[0];
+    for (size_t lane = 1; lane < kLanes; ++lane)
+        bound = std::min(bound, bounds[lane]);
+    const float limit = bound * (1.0f + 1e-5f) + 1e-6f;
+    kept.clear();
+    kept.reserve_more(list.size());
+    for (size_t k = 0; k < list.size(); k += kLanes) {
+        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
+        const FloatLanes dx = larger(larger(zero, x0 - x), x - x1);
+        const FloatLanes dy = larger(larger(zero, y0 - y), y - y1);
+        const IntLanes far = dx * dx + dy * dy > limit;
+        const size_t lanes = std::min(kLanes, list.size() - k);
+        for (size_t lane = 0; lane < lanes; ++lane)
+            kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
+    }
+    kept.finish();
 }
 
+// Where the labels of image rows go: a whole map, or the rows of one band
+// of grid cells (first_row the band's first image row).
+struct LabelRows
+{
+    cv::Mat *labels;
+    int first_row = 0;
+
+    int *row(int y) const { return labels->ptr<int>(y - first_row); }
+};
+
 // The pixels of one block take the nearest of `list`; candidates outer, pixels
-// inner, in test order, so ties still go to the first candidate tested.
-void label_block(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
-    std::vector<float> &best_d2)
+// inner, in test order, so ties still go to the first candidate tested. Eight
+// pixels of a row at a time, their best distances and labels in registers.
+void label_block(const Candidates &list, const Run &columns, const Run &rows, LabelRows labels)
 {
     const int from = columns.from;
     const int width = columns.to - columns.from;
     for (int y = rows.from; y < rows.to; ++y) {
-        int *row = labels.ptr<int>(y) + from;
+        int *row = labels.row(y) + from;
         const auto fy = static_cast<float>(y);
-        const auto distance2 = [&](const Candidate &c, int i) {
-            const float dx = static_cast<float>(from + i) - c.x;
-            const float dy = fy - c.y;
-            return dx * dx + dy * dy;
-        };
-        for (int i = 0; i < width; ++i) {
-            best_d2[i] = distance2(list.front(), i);
-            row[i] = list.front().index;
-        }
-        for (size_t k = 1; k < list.size(); ++k) {
-            const Candidate &c = list[k];
-            for (int i = 0; i < width; ++i) {
-                const float d2 = distance2(c, i);
-                const bool closer = d2 < best_d2[i];
-                best_d2[i] = closer ? d2 : best_d2[i];
-                row[i] = closer ? c.index : row[i];
+        for (int start = 0; start < width; start += 8) {
+            const auto x = static_cast<float>(from + start);
+            const FloatLanes xa = {x, x + 1.0f, x + 2.0f, x + 3.0f};
+            const FloatLanes xb = xa + 4.0f;
+            const float first_dy = fy - list.y(0);
+            const float first_dy2 = first_dy * first_dy;
+            FloatLanes da = xa - list.x(0), db = xb - list.x(0);
+            FloatLanes best_a = da * da + first_dy2, best_b = db * db + first_dy2;
+            IntLanes label_a = IntLanes {} + list.index(0), label_b = label_a;
+            for (size_t k = 1; k < list.size(); ++k) {
+                const float dy = fy - list.y(k);
+                const float dy2 = dy * dy;
+                da = xa - list.x(k);
+                db = xb - list.x(k);
+                const FloatLanes d2a = da * da + dy2, d2b = db * db + dy2;
+                const IntLanes closer_a = d2a < best_a, closer_b = d2b < best_b;
+                best_a = closer_a ? d2a : best_a;
+                best_b = closer_b ? d2b : best_b;
+                const IntLanes index = IntLanes {} + list.index(k);
+                label_a = closer_a ? index : label_a;
+                label_b = closer_b ? index : label_b;
             }
+            const int count = std::min(8, width - start);
+            for (int i = 0; i < count; ++i)
+                row[start + i] = i < 4 ? label_a[i] : label_b[i - 4];
         }
     }
 }
 
-constexpr size_t kFewCandidates = 6;
+constexpr int kTile = 8;
 
-// Labels the block [columns) × [rows) from the candidates of its grid cell,
-// halving it while that leaves out candidates. Each depth of the halving has
-// its own list in `lists`, which holds enough for any block (each depth
-// halves one side).
-void label_region(const std::vector<Candidate> &list, const Run &columns, const Run &rows, cv::Mat &labels,
-    std::vector<float> &best_d2, std::vector<std::vector<Candidate>> &lists, size_t depth)
+// Labels the block [columns) × [rows) of one grid cell from the candidates of
+// its rings: those that can't reach the block are left out once, then, tile
+// by tile, those that can't reach the tile.
+void label_cell(const Candidates &ring, const Run &columns, const Run &rows, LabelRows labels,
+    Candidates &near, Candidates &in_tile)
 {
-    std::vector<Candidate> &near = lists[depth];
-    keep_reachable(list, columns, rows, near);
+    keep_reachable(ring, columns, rows, near);
     if (near.empty())
         return;
-    const int width = columns.to - columns.from;
-    const int height = rows.to - rows.from;
-    if (near.size() <= kFewCandidates || (width <= 8 && height <= 8)) {
-        label_block(near, columns, rows, labels, best_d2);
-        return;
-    }
-    if (width >= height) {
-        const int middle = columns.from + width / 2;
-        label_region(near, {columns.from, middle, columns.cell}, rows, labels, best_d2, lists, depth + 1);
-        label_region(near, {middle, columns.to, columns.cell}, rows, labels, best_d2, lists, depth + 1);
-    } else {
-        const int middle = rows.from + height / 2;
-        label_region(near, columns, {rows.from, middle, rows.cell}, labels, best_d2, lists, depth + 1);
-        label_region(near, columns, {middle, rows.to, rows.cell}, labels, best_d2, lists, depth + 1);
+    for (int y = rows.from; y < rows.to; y += kTile) {
+        const Run tile_rows {y, std::min(y + kTile, rows.to), rows.cell};
+        for (int x = columns.from; x < columns.to; x += kTile) {
+            const Run tile_columns {x, std::min(x + kTile, columns.to), columns.cell};
+            keep_reachable(near, tile_columns, tile_rows, in_tile);
+            label_block(in_tile, tile_columns, tile_rows, labels);
+        }
     }
 }
 
@@ -183,35 +269,78 @@ std::vector<char> weighted_cells(
     return weighted;
 }
 
-// Label of every pixel: index of its nearest seed among its cell's candidates;
-// among equals the first tested wins. With weights, only the cells holding a
-// pixel of nonzero weight are labelled (the rest stay -1): pixels of zero
-// weight add nothing to a centroid.
-void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels, const cv::Mat *weights = nullptr)
+// The seeds' grid and the runs of pixels that share a grid column or row.
+// With weights, only the cells holding a pixel of nonzero weight are wanted:
+// pixels of zero weight add nothing to a centroid.
+struct GridLayout
+{
+    GridLayout(const std::vector<cv::Point2f> &seeds, int width, int height, const cv::Mat *weights)
+    {
+        grid.build(seeds, width, height);
+        columns = runs_of(width, [&](float x) { return grid.col_of(x); });
+        rows = runs_of(height, [&](float y) { return grid.row_of(y); });
+        wanted = weights != nullptr
+            ? weighted_cells(*weights, grid, columns)
+            : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+    }
+
+    // Puts the seeds in their cells again after they moved; as many seeds as
+    // before, so the cells and runs stay.
+    void rebucket(const std::vector<cv::Point2f> &seeds, int width, int height)
+    {
+        grid.build(seeds, width, height);
+    }
+
+    bool is_wanted(const Run &column, const Run &row) const
+    {
+        return wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)] != 0;
+    }
+
+    SpatialGrid grid;
+    std::vector<Run> columns;
+    std::vector<Run> rows;
+    std::vector<char> wanted;
+};
+
+// Labels the wanted cells of one band of grid cells: every pixel takes the
+// index of its nearest seed among its cell's candidates; among equals the
+// first tested wins.
+class BandLabeller
+{
+public:
+    BandLabeller(const std::vector<cv::Point2f> &seeds, const GridLayout &layout)
+        : seeds(seeds)
+        , layout(layout)
+    { }
+
+    void label(const Run &row, LabelRows labels)
+    {
+        // Every pixel of one grid cell searches the same rings: gather them
+        // once per cell, then narrow them down tile by tile.
+        for (const Run &column : layout.columns) {
+            if (!layout.is_wanted(column, row))
+                continue;
+            ring_candidates(layout.grid, seeds, column.cell, row.cell, ring);
+            label_cell(ring, column, row, labels, near, in_tile);
+        }
+    }
+
+private:
+    const std::vector<cv::Point2f> &seeds;
+    const GridLayout &layout;
+    Candidates ring, near, in_tile;
+};
+
+// Label of every pixel of the map, -1 everywhere without seeds.
+void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
 {
     labels.setTo(-1);
     if (seeds.empty())
         return;
-    SpatialGrid grid;
-    grid.build(seeds, labels.cols, labels.rows);
-    const std::vector<Run> columns = runs_of(labels.cols, [&](float x) { return grid.col_of(x); });
-    const std::vector<Run> rows = runs_of(labels.rows, [&](float y) { return grid.row_of(y); });
-    const std::vector<char> wanted = weights != nullptr
-        ? weighted_cells(*weights, grid, columns)
-        : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
-    // Every pixel of one grid cell searches the same rings: gather them once
-    // per cell, then narrow them down block by block.
-    std::vector<float> best_d2(static_cast<size_t>(labels.cols));
-    std::vector<std::vector<Candidate>> lists(64);
-    std::vector<Candidate> ring;
-    for (const Run &row : rows) {
-        for (const Run &column : columns) {
-            if (!wanted[static_cast<size_t>(column.cell + grid.grid_cols * row.cell)])
-                continue;
-            ring_candidates(grid, seeds, column.cell, row.cell, ring);
-            label_region(ring, column, row, labels, best_d2, lists, 0);
-        }
-    }
+    const GridLayout layout(seeds, labels.cols, labels.rows, nullptr);
+    BandLabeller labeller(seeds, layout);
+    for (const Run &row : layout.rows)
+        labeller.label(row, {&labels, 0});
 }
 
 struct Range
@@ -249,70 +378,203 @@ void report_stopped(const WeightedVoronoiConfig &config, const WeightedVoronoiRe
         + " iterations (max movement: " + rv::base::formatGeneral(6, result.final_movement) + ")");
 }
 
-// One Lloyd step; with `weighted_only` the labels are left out where the
-// density is zero, which moves no seed differently.
-float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels, bool weighted_only)
+// Density-weighted sums of the pixels of each seed's cell, added pixel by
+// pixel in row-major order.
+class CentroidSums
+{
+public:
+    explicit CentroidSums(size_t n)
+        : sx(n, 0.0f)
+        , sy(n, 0.0f)
+        , sw(n, 0.0f)
+    { }
+
+    // Neighbouring pixels mostly share a label: its sums are carried in
+    // registers along the run, the same additions in the same order.
+    void add(int i, int from, int to, const float *d, const int *l)
+    {
+        const size_t n = sx.size();
+        const auto fi = static_cast<float>(i);
+        int current = -1;
+        float x = 0.0f, y = 0.0f, w_sum = 0.0f;
+        const auto put_back = [&] {
+            if (current >= 0) {
+                sx[current] = x;
+                sy[current] = y;
+                sw[current] = w_sum;
+            }
+        };
+        for (int j = from; j < to; ++j) {
+            const int label = l[j];
+            if (label != current) {
+                put_back();
+                current = label < 0 || static_cast<size_t>(label) >= n ? -1 : label;
+                if (current >= 0) {
+                    x = sx[current];
+                    y = sy[current];
+                    w_sum = sw[current];
+                }
+            }
+            if (current < 0)
+                continue;
+            const float w = d[j];
+            x += static_cast<float>(j) * w;
+            y += fi * w;
+            w_sum += w;
+        }
+        put_back();
+    }
+
+    // Moves each seed with weight to its centroid; the largest movement.
+    float move(std::vector<cv::Point2f> &seeds, const cv::Mat &density) const
+    {
+        const auto last_x = static_cast<float>(density.cols - 1);
+        const auto last_y = static_cast<float>(density.rows - 1);
+        float largest = 0.0f;
+        for (size_t k = 0; k < seeds.size(); ++k) {
+            if (!(sw[k] > 1e-6f))
+                continue;
+            const cv::Point2f moved(
+                std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
+            const float dx = moved.x - seeds[k].x;
+            const float dy = moved.y - seeds[k].y;
+            largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
+            seeds[k] = moved;
+        }
+        return largest;
+    }
+
+private:
+    std::vector<float> sx, sy, sw;
+};
+
+// One Lloyd step that leaves every pixel's label in `labels`.
+float relax_into(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
 {
     if (seeds.empty() || density.empty())
         return 0.0f;
     if (labels.size() != density.size() || labels.type() != CV_32SC1)
         labels.create(density.size(), CV_32SC1);
-    label_pixels(seeds, labels, weighted_only ? &density : nullptr);
-    const size_t n = seeds.size();
-    std::vector<float> sx(n, 0.0f), sy(n, 0.0f), sw(n, 0.0f);
-    for (int i = 0; i < density.rows; ++i) {
-        const float *d = density.ptr<float>(i);
-        const int *l = labels.ptr<int>(i);
-        for (int j = 0; j < density.cols; ++j) {
-            const int label = l[j];
-            if (label < 0 || static_cast<size_t>(label) >= n)
-                continue;
-            const float w = d[j];
-            sx[label] += static_cast<float>(j) * w;
-            sy[label] += static_cast<float>(i) * w;
-            sw[label] += w;
-        }
-    }
-    const auto last_x = static_cast<float>(density.cols - 1);
-    const auto last_y = static_cast<float>(density.rows - 1);
-    float largest = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
-        if (!(sw[k] > 1e-6f))
-            continue;
-        const cv::Point2f moved(
-            std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
-        const float dx = moved.x - seeds[k].x;
-        const float dy = moved.y - seeds[k].y;
-        largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
-        seeds[k] = moved;
-    }
-    return largest;
+    label_pixels(seeds, labels);
+    CentroidSums sums(seeds.size());
+    for (int i = 0; i < density.rows; ++i)
+        sums.add(i, 0, density.cols, density.ptr<float>(i), labels.ptr<int>(i));
+    return sums.move(seeds, density);
 }
 
-// The largest density of each 16 × 16 block of a map (NaN counts as none).
-class BlockMaxima
+// One Lloyd step of a seeding run, whose labels nobody reads: one band of
+// grid cells is labelled and summed at a time, in a buffer of the band's
+// rows, and cells without weight are left out (they add nothing). The sums
+// still take the pixels in row-major order.
+float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout &layout)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    layout.rebucket(seeds, density.cols, density.rows);
+    BandLabeller labeller(seeds, layout);
+    CentroidSums sums(seeds.size());
+    int band_height = 0;
+    for (const Run &row : layout.rows)
+        band_height = std::max(band_height, row.to - row.from);
+    cv::Mat band(band_height, density.cols, CV_32SC1);
+    for (const Run &row : layout.rows) {
+        labeller.label(row, {&band, row.from});
+        for (int i = row.from; i < row.to; ++i) {
+            const float *d = density.ptr<float>(i);
+            const int *l = band.ptr<int>(i - row.from);
+            for (const Run &column : layout.columns)
+                if (layout.is_wanted(column, row))
+                    sums.add(i, column.from, column.to, d, l);
+        }
+    }
+    return sums.move(seeds, density);
+}
+
+// Whether density / m > u, the quotient in double precision, mostly without
+// dividing: a product with 1/m lies within a few units of the last place of
+// the quotient, so only a u that close needs the quotient itself.
+class ShareTest
 {
 public:
-    explicit BlockMaxima(const cv::Mat &density)
-        : columns((density.cols + kSide - 1) / kSide)
-        , maxima(static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide),
-              -std::numeric_limits<float>::infinity())
+    explicit ShareTest(double m)
+        : m(m)
+        , reciprocal(1.0 / m)
+    { }
+
+    bool beats(float density, float u) const
     {
+        const double product = density * reciprocal;
+        const double gap = product - u;
+        if (std::abs(gap) > 1e-14 * std::abs(product) + 1e-300)
+            return gap > 0.0;
+        return density / m > u;
+    }
+
+private:
+    double m;
+    double reciprocal;
+};
+
+// The largest density of each 16 × 16 block of a map (NaN counts as none)
+// as a share of the map's largest, m: the quotient a draw compares with,
+// divided once per block rather than once per draw. A block whose cells all
+// hold one value (not NaN) answers for each of its cells.
+class BlockShares
+{
+public:
+    BlockShares(const cv::Mat &density, double m)
+        : columns((density.cols + kSide - 1) / kSide)
+    {
+        const size_t count = static_cast<size_t>(columns) * ((density.rows + kSide - 1) / kSide);
+        std::vector<float> maxima(count, -std::numeric_limits<float>::infinity());
+        std::vector<float> firsts(count);
+        std::vector<char> same(count, 1);
         for (int y = 0; y < density.rows; ++y) {
             const float *row = density.ptr<float>(y);
-            float *block = maxima.data() + static_cast<size_t>(y / kSide) * columns;
-            for (int x = 0; x < density.cols; ++x)
-                if (row[x] > block[x / kSide])
-                    block[x / kSide] = row[x];
+            const size_t first_block = static_cast<size_t>(y / kSide) * columns;
+            for (int x = 0; x < density.cols; ++x) {
+                const size_t b = first_block + x / kSide;
+                if (y % kSide == 0 && x % kSide == 0)
+                    firsts[b] = row[x];
+                if (row[x] > maxima[b])
+                    maxima[b] = row[x];
+                same[b] = same[b] && row[x] == firsts[b];
+            }
+        }
+        blocks.reserve(count);
+        for (size_t b = 0; b < count; ++b)
+            blocks.push_back({maxima[b] / m, same[b] != 0});
+        // For a float draw u, share > u (in double precision) holds exactly
+        // when u lies below the least float not under the share.
+        thresholds.reserve(count);
+        for (const Block &b : blocks) {
+            auto t = static_cast<float>(b.share);
+            if (static_cast<double>(t) < b.share)
+                t = std::nextafter(t, std::numeric_limits<float>::infinity());
+            thresholds.push_back(t);
         }
     }
 
-    float at(int x, int y) const { return maxima[static_cast<size_t>(y / kSide) * columns + x / kSide]; }
+    double at(int x, int y) const { return block(x, y).share; }
+    bool uniform(int x, int y) const { return block(x, y).uniform; }
+    // Whether the share of the block of (x, y) beats u, without a branch.
+    bool beaten(int x, int y, float u) const { return u < thresholds[index(x, y)]; }
 
 private:
     static constexpr int kSide = 16;
+
+    struct Block
+    {
+        double share;
+        bool uniform;
+    };
+
+    size_t index(int x, int y) const { return static_cast<size_t>(y / kSide) * columns + x / kSide; }
+    const Block &block(int x, int y) const { return blocks[index(x, y)]; }
+
     int columns;
-    std::vector<float> maxima;
+    std::vector<Block> blocks;
+    std::vector<float> thresholds;
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -321,10 +583,6 @@ private:
 class BlockTwister
 {
 public:
-    using result_type = uint32_t;
-    static constexpr result_type min() { return 0; }
-    static constexpr result_type max() { return 0xffffffffu; }
-
     explicit BlockTwister(uint32_t seed)
     {
         state[0] = seed;
@@ -332,15 +590,16 @@ public:
             state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
     }
 
-    result_type operator()()
+    static constexpr uint32_t kSize = 624;
+
+    // The engine's next kSize numbers.
+    const std::array<uint32_t, kSize> &whole_block()
     {
-        if (next == kSize)
-            refill();
-        return block[next++];
+        refill();
+        return block;
     }
 
 private:
-    static constexpr uint32_t kSize = 624;
     static constexpr uint32_t kShift = 397;
 
     static uint32_t twisted(uint32_t word, uint32_t following, uint32_t far)
@@ -364,12 +623,32 @@ private:
             y ^= y >> 18;
             block[k] = y;
         }
-        next = 0;
     }
 
     std::array<uint32_t, kSize> state {};
     std::array<uint32_t, kSize> block {};
-    uint32_t next = kSize;
+};
+
+// What a draw is tested against: the largest density m of the map (1 when
+// none is positive) and its blocks' shares of it.
+struct SamplingMap
+{
+    explicit SamplingMap(const cv::Mat &density)
+        : m(largest_or_one(density))
+        , blocks(density, m)
+        , share(m)
+    { }
+
+    static double largest_or_one(const cv::Mat &density)
+    {
+        double largest = 0.0;
+        cv::minMaxLoc(density, nullptr, &largest);
+        return largest <= 0.0 ? 1.0 : largest;
+    }
+
+    double m;
+    BlockShares blocks;
+    ShareTest share;
 };
 
 // Up to `count` seeds drawn in proportion to the density: each attempt draws
@@ -382,13 +661,9 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     if (density.empty() || count <= 0)
         return seeds;
     seeds.reserve(static_cast<size_t>(count));
-    double m = 0.0;
-    cv::minMaxLoc(density, nullptr, &m);
-    if (m <= 0.0)
-        m = 1.0;
+    const SamplingMap map(density);
     const int w = density.cols;
     const int h = density.rows;
-    const BlockMaxima blocks(density);
     std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
     std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -401,8 +676,64 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         const float u = unit(engine);
         // Most draws are turned down by their block's largest density alone,
         // without reaching into the whole map.
-        if (blocks.at(cx, cy) / m > u && density.at<float>(cy, cx) / m > u)
+        if (map.blocks.at(cx, cy) > u && map.share.beats(density.at<float>(cy, cx), u))
             seeds.emplace_back(x, y);
+    }
+    return seeds;
+}
+
+// The same attempts drawn a block of the engine at a time: each block's
+// numbers become uniform floats together (as the standard distribution makes
+// them one by one), and a block holds the three draws of a whole number of
+// attempts. The numbers of a block after the last attempt go unused.
+std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, BlockTwister &engine)
+{
+    std::vector<cv::Point2f> seeds;
+    if (density.empty() || count <= 0)
+        return seeds;
+    seeds.reserve(static_cast<size_t>(count));
+    const SamplingMap map(density);
+    const BlockShares &blocks = map.blocks;
+    const int w = density.cols;
+    const int h = density.rows;
+    const auto width = static_cast<float>(w);
+    const auto height = static_cast<float>(h);
+    const float below_one = std::nextafter(1.0f, 0.0f);
+    constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
+    static_assert(BlockTwister::kSize % 3 == 0);
+    std::array<float, BlockTwister::kSize> unit {};
+    struct Draw
+    {
+        float x, y, u;
+        int cx, cy;
+    };
+    std::array<Draw, kAttemptsPerBlock> drawn {};
+    const int64_t attempts = static_cast<int64_t>(count) * 1000;
+    for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
+        const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
+        for (uint32_t k = 0; k < BlockTwister::kSize; ++k) {
+            const float canonical = static_cast<float>(numbers[k]) / 4294967296.0f;
+            unit[k] = canonical >= 1.0f ? below_one : canonical;
+        }
+        const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
+        // Most draws fail their block's test: the block's test for all of
+        // them first, without branches, then the cells of those that passed.
+        uint32_t passed = 0;
+        for (uint32_t j = 0; j < in_block; ++j) {
+            Draw &d = drawn[passed];
+            d.x = unit[3 * j] * (width - 0.0f) + 0.0f;
+            d.y = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
+            d.u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
+            d.cx = std::clamp(static_cast<int>(d.x), 0, w - 1);
+            d.cy = std::clamp(static_cast<int>(d.y), 0, h - 1);
+            passed += blocks.beaten(d.cx, d.cy, d.u) ? 1 : 0;
+        }
+        for (uint32_t j = 0; j < passed && static_cast<int>(seeds.size()) < count; ++j) {
+            const Draw &d = drawn[j];
+            // In a block of one value the cell's own test is the block's.
+            if (blocks.uniform(d.cx, d.cy) || map.share.beats(density.at<float>(d.cy, d.cx), d.u))
+                seeds.emplace_back(d.x, d.y);
+        }
     }
     return seeds;
 }
@@ -506,7 +837,7 @@ float WeightedVoronoi::lloyd_step(std::vector<cv::Point2f> &seeds, const cv::Mat
 float WeightedVoronoi::lloyd_step_reuse(
     std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
 {
-    return relax(seeds, density, labels, false);
+    return relax_into(seeds, density, labels);
 }
 
 void WeightedVoronoi::apply_edge_barriers(cv::Mat &density, const cv::Mat &edge_map, float strength)
@@ -541,9 +872,10 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         return result;
     }
     say("  Initial: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
-    cv::Mat labels(density.size(), CV_32SC1);
+    // The seeds' number, and with it the grid's cells, stays for all steps.
+    GridLayout layout(result.seeds, density.cols, density.rows, &density);
     for (int j = 1; j <= config.max_iterations; ++j) {
-        const float movement = relax(result.seeds, density, labels, true);
+        const float movement = relax(result.seeds, density, layout);
         result.iterations = j;
         result.final_movement = movement;
         if (movement < config.convergence_threshold) {
@@ -598,9 +930,9 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     say("  Initial seeds: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size()))
         + " (targeting " + rv::base::formatInteger(count) + ")");
     say("  Starting Lloyd relaxation with barrier density...");
-    cv::Mat labels(barrier_density.size(), CV_32SC1);
+    GridLayout layout(result.seeds, barrier_density.cols, barrier_density.rows, &barrier_density);
     for (int c = 1; c <= config.max_iterations; ++c) {
-        const float movement = relax(result.seeds, barrier_density, labels, true);
+        const float movement = relax(result.seeds, barrier_density, layout);
         result.iterations = c;
         result.final_movement = movement;
         if (c <= 5 || c % 10 == 0)

@@ -268,7 +268,9 @@ bool PathOptimizationStage::process(RenderContext &context) const
     }
 
     const Clock::time_point start = Clock::now();
-    std::vector<Path> working = context.generated_paths;
+    // The paths are handed back in their new order: moving them rather than
+    // copying keeps one path list in memory instead of two.
+    std::vector<Path> working = std::move(context.generated_paths);
     stats = OptimizationStats();
     stats.path_count = static_cast<int32_t>(std::min<std::size_t>(working.size(), INT32_MAX));
     stats.initial_distance = travel_in_order(working);

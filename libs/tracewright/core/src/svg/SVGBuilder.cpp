@@ -55,24 +55,32 @@ void SVGBuilder::add_path(const Path &, std::size_t) { }
 
 std::string SVGBuilder::Impl::build(const std::vector<Path> &paths, const ExportConfig &config) const
 {
+    const ContentBox box = contentBoxOf(config);
+    // Coordinates keep their values and are only clamped into the content box.
+    const CoordinateTransform transform({box.width, box.height, box.width, box.height, true});
+    const std::vector<LayerManager::LayerGroup> layers
+        = config.preserve_order ? std::vector<LayerManager::LayerGroup> {} : layers_of(paths, config);
     std::string out;
+    // A text of a million points is hundreds of megabytes: reserved once,
+    // growing never copies it (which would hold it twice at the peak).
+    if (const std::size_t bound = paths_text_bound(paths, layers.size(), config, transform);
+        bound > 0 && !config.debug_overlay) {
+        out.reserve(bound + 4096 + 6 * (config.title.size() + config.version.size()));
+    }
     write_prologue(out);
     if (config.include_metadata)
         write_metadata(out, config);
     write_svg_open(out, config);
 
-    const ContentBox box = contentBoxOf(config);
     const bool translated = box.offset_x > 0.0 || box.offset_y > 0.0;
     if (translated) {
         out += "  <g transform=\"translate(" + rv::base::formatFixedDecimals(2, box.offset_x) + ' '
             + rv::base::formatFixedDecimals(2, box.offset_y) + ")\">\n";
     }
-    // Coordinates keep their values and are only clamped into the content box.
-    const CoordinateTransform transform({box.width, box.height, box.width, box.height, true});
     if (config.preserve_order)
         write_preserved_order_paths(out, paths, config, transform);
     else
-        write_layered_paths(out, paths, config, transform);
+        write_layered_paths(out, paths, layers, config, transform);
     if (translated)
         out += "  </g>\n";
 

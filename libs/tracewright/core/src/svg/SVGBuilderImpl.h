@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace svg {
 // and opacity and carries no tags, else the long form.
 std::string layer_member_element(
     const Path &path, const std::string &data, const LayerManager::LayerGroup &layer);
+// The same element appended to `out`.
+void append_layer_member(
+    std::string &out, const Path &path, std::string_view data, const LayerManager::LayerGroup &layer);
 
 }  // namespace svg
 
@@ -65,14 +70,26 @@ private:
     void write_svg_open(std::string &out, const ExportConfig &config) const;
     void write_preserved_order_paths(std::string &out, const std::vector<Path> &paths,
         const ExportConfig &config, const CoordinateTransform &transform) const;
-    void write_layered_paths(std::string &out, const std::vector<Path> &paths, const ExportConfig &config,
+    void write_layered_paths(std::string &out, const std::vector<Path> &paths,
+        const std::vector<LayerManager::LayerGroup> &layers, const ExportConfig &config,
         const CoordinateTransform &transform) const;
     void write_debug_overlay(std::string &out, const std::vector<Path> &paths) const;
-    std::string generate_path_data_from_points(
-        const std::vector<Point> &points, const CoordinateTransform &transform) const;
+    void append_path_data_from_points(
+        std::string &data, const std::vector<Point> &points, const CoordinateTransform &transform) const;
 
-    // Points when there are any, else the Bezier segments; empty for neither.
-    std::string path_data_of(const Path &path, const CoordinateTransform &transform) const;
+    // Replaces `data` by the path data of the points when there are any, else
+    // of the Bezier segments; empty for neither.
+    void path_data_of(std::string &data, const Path &path, const CoordinateTransform &transform) const;
+
+    // The layers the layered form writes, in order.
+    static std::vector<LayerManager::LayerGroup> layers_of(
+        const std::vector<Path> &paths, const ExportConfig &config);
+    // An estimate from above of the length of the paths' part of the text
+    // (the layers' or group's elements and the paths' own), so the text can
+    // be reserved once; 0 when none can be given. A text that outgrows it
+    // (a layer of an absurd width) just grows.
+    static std::size_t paths_text_bound(const std::vector<Path> &paths, std::size_t layer_count,
+        const ExportConfig &config, const CoordinateTransform &transform);
 };
 
 }  // namespace tracewright

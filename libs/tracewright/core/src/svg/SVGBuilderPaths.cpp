@@ -78,6 +78,13 @@ std::string svg::layer_member_element(
     const Path &path, const std::string &data, const LayerManager::LayerGroup &layer)
 {
     std::string out;
+    append_layer_member(out, path, data, layer);
+    return out;
+}
+
+void svg::append_layer_member(
+    std::string &out, const Path &path, std::string_view data, const LayerManager::LayerGroup &layer)
+{
     const Color &own = path.color;
     const bool ownColor = own.r != layer.color.r || own.g != layer.color.g || own.b != layer.color.b;
     const bool ownWidth = std::abs(path.stroke_width - layer.stroke_width) > kWidthTolerance;
@@ -86,7 +93,7 @@ std::string svg::layer_member_element(
     appendAttribute(out, "d", data);
     if (!ownColor && !ownWidth && !ownOpacity && path.metadata.empty()) {
         out += " stroke=\"inherit\" stroke-width=\"inherit\" fill=\"none\" />\n";
-        return out;
+        return;
     }
     appendAttribute(out, "fill", "none");
     appendAttribute(out, "stroke", ownColor ? svg::rgb_hex(own) : std::string("inherit"));
@@ -96,14 +103,16 @@ std::string svg::layer_member_element(
         appendAttribute(out, "stroke-opacity", rv::base::formatFixedDecimals(3, path.opacity));
     appendDataAttributes(out, path);
     out += " />\n";
-    return out;
 }
 
-std::string SVGBuilder::Impl::path_data_of(const Path &path, const CoordinateTransform &transform) const
+void SVGBuilder::Impl::path_data_of(
+    std::string &data, const Path &path, const CoordinateTransform &transform) const
 {
+    data.clear();
     if (!path.points.empty())
-        return generate_path_data_from_points(path.points, transform);
-    return PathOptimizer::generate_path_data(path.segments, transform);
+        append_path_data_from_points(data, path.points, transform);
+    else
+        data = PathOptimizer::generate_path_data(path.segments, transform);
 }
 
 void SVGBuilder::Impl::write_preserved_order_paths(std::string &out, const std::vector<Path> &paths,
@@ -113,8 +122,9 @@ void SVGBuilder::Impl::write_preserved_order_paths(std::string &out, const std::
     const float groupOpacity = static_cast<float>(config.opacity_percent) / 100.0f;
     out += "  <g id=\"1\" inkscape:groupmode=\"layer\" inkscape:label=\"1\" stroke-linecap=\"" + lineCap
         + "\" stroke-linejoin=\"round\">\n";
+    std::string data;
     for (const Path &path : paths) {
-        const std::string data = path_data_of(path, transform);
+        path_data_of(data, path, transform);
         if (data.empty())
             continue;
         const float opacity = path.opacity < kOwnOpacityBelow ? path.opacity : groupOpacity;
@@ -130,29 +140,64 @@ void SVGBuilder::Impl::write_preserved_order_paths(std::string &out, const std::
     out += "  </g>\n";
 }
 
-void SVGBuilder::Impl::write_layered_paths(std::string &out, const std::vector<Path> &paths,
-    const ExportConfig &config, const CoordinateTransform &transform) const
+std::vector<LayerManager::LayerGroup> SVGBuilder::Impl::layers_of(
+    const std::vector<Path> &paths, const ExportConfig &config)
 {
     console::write_err("[SVGBuilder] write_layered_paths: opacity_percent = "
         + rv::base::formatInteger(config.opacity_percent));
-
     std::vector<LayerManager::LayerGroup> layers
         = LayerManager().create_layers(paths, LayerManager::BY_COLOR_AND_WIDTH);
     if (config.sort_by_luminance)
         std::stable_sort(layers.begin(), layers.end(), lighterFirst);
+    return layers;
+}
 
+void SVGBuilder::Impl::write_layered_paths(std::string &out, const std::vector<Path> &paths,
+    const std::vector<LayerManager::LayerGroup> &layers, const ExportConfig &config,
+    const CoordinateTransform &transform) const
+{
     const std::string layerOpacity = rv::base::formatFixedDecimals(2, config.opacity_percent / 100.0);
     const std::string lineCap = svg::escape_xml(config.line_cap);
+    std::string data;
     for (const LayerManager::LayerGroup &layer : layers) {
         writeLayerOpening(out, layer, layerOpacity, lineCap);
         for (const uint64_t index : layer.path_indices) {
             const Path &path = paths[index];
-            const std::string data = path_data_of(path, transform);
+            path_data_of(data, path, transform);
             if (!data.empty())
-                out += svg::layer_member_element(path, data, layer);
+                svg::append_layer_member(out, path, data, layer);
         }
         out += "  </g>\n";
     }
+}
+
+std::size_t SVGBuilder::Impl::paths_text_bound(const std::vector<Path> &paths, std::size_t layer_count,
+    const ExportConfig &config, const CoordinateTransform &transform)
+{
+    // Coordinates are clamped into [0, bound] (or are NaN): their widest
+    // text is that of the larger bound, with room for a sign. A bound too
+    // large to say gives no reservation.
+    const double largest = std::max(transform.config().svg_width, transform.config().svg_height);
+    if (!(std::abs(largest) < 1e15))
+        return 0;
+    const std::size_t number
+        = std::max<std::size_t>(rv::base::formatFixedDecimals(2, std::abs(largest)).size(), 5) + 1;
+    // A width or opacity of any size: its text only when it is small.
+    const auto number_of = [](double value) -> std::size_t { return std::abs(value) < 1e15 ? 24 : 330; };
+    constexpr std::size_t kElement = 160;  // a path's tags and attributes besides its numbers
+    constexpr std::size_t kLayer = 512;  // a layer's opening and closing, its label aside
+    std::size_t bound
+        = kLayer + (layer_count + 1) * (kLayer + 64) + 6 * config.line_cap.size() * (layer_count + 1);
+    for (const Path &path : paths) {
+        bound += kElement + number_of(path.stroke_width) + number_of(path.opacity);
+        if (!path.points.empty())
+            bound += path.points.size() * (3 + 2 * number);
+        else if (!path.segments.empty())
+            bound += (path.segments.size() + 1) * (2 + 3 * (2 * number + 2));
+        for (const auto &[key, value] : path.metadata)
+            bound += 8 + key.size() + 6 * value.size();
+    }
+    return bound;
 }
 
 void SVGBuilder::Impl::write_debug_overlay(std::string &out, const std::vector<Path> &paths) const
@@ -160,11 +205,9 @@ void SVGBuilder::Impl::write_debug_overlay(std::string &out, const std::vector<P
     out += DebugOverlay::generate(paths, {true, true, true});
 }
 
-std::string SVGBuilder::Impl::generate_path_data_from_points(
-    const std::vector<Point> &points, const CoordinateTransform &transform) const
+void SVGBuilder::Impl::append_path_data_from_points(
+    std::string &data, const std::vector<Point> &points, const CoordinateTransform &transform) const
 {
-    std::string data;
-    data.reserve(points.size() * 16);
     for (size_t i = 0; i < points.size(); ++i) {
         const Point mapped = transform.transform_to_svg(points[i]);
         data += i == 0 ? "M " : " L ";
@@ -172,7 +215,6 @@ std::string SVGBuilder::Impl::generate_path_data_from_points(
         data += ' ';
         rv::base::appendFixedDecimals(data, 2, mapped.y);
     }
-    return data;
 }
 
 }  // namespace tracewright
