@@ -32,40 +32,51 @@ bool placedBefore(const PlacedEnd &a, const PlacedEnd &b, uint64_t n)
     return a.chord != b.chord ? a.chord < b.chord : a.id < b.id;
 }
 
-// Sorts by key, keeping the order of equal keys. Keys of up to 16 bits
-// are counted out in one pass, their counters held in the caches; longer
-// ones a digit of at most 11 bits at a time: each pass reads the ends in
-// order and writes them to a couple of thousand places that move forward,
-// where a sort in one go over a table of millions of counters writes each
-// end to a place of its own far from the last, waiting on memory for
-// nearly every end at a million strokes.
-void sortByKey(LargeTable<PlacedEnd> &ends, uint32_t largestKey)
+// The items each(visit) visits, in ascending key, those of equal keys in
+// the order visited; each is called twice and must visit the same items in
+// the same order. Keys of up to 16 bits are counted out in one pass, their
+// counters held in the caches; longer ones a digit of at most 11 bits at a
+// time: each pass writes to a couple of thousand places that move forward,
+// where a pass over a table of millions of counters writes each item far
+// from the last and waits on memory for nearly every one at a million
+// strokes.
+template <typename T, typename KeyOf, typename Each>
+LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, Each each)
 {
     const int bits = std::max(static_cast<int>(std::bit_width(largestKey)), 1);
     const int passes = bits <= 16 ? 1 : (bits + 10) / 11;
     const int digitBits = (bits + passes - 1) / passes;
     const uint32_t digits = uint32_t {1} << digitBits;
-    const auto digitOf = [&](const PlacedEnd &e, int pass) { return (e.key >> (pass * digitBits)) & (digits - 1); };
+    const auto digitOf
+        = [&](const T &e, int pass) { return (keyOf(e) >> (pass * digitBits)) & (digits - 1); };
     std::vector<uint32_t> counts(std::size_t(passes) * digits, 0);
-    for (const PlacedEnd &e : ends) {
+    each([&](const T &e) {
         for (int pass = 0; pass < passes; ++pass)
             ++counts[std::size_t(pass) * digits + digitOf(e, pass)];
-    }
-    LargeTable<PlacedEnd> spare;
-    for (int pass = 0; pass < passes; ++pass) {
+    });
+    const auto startsOf = [&](int pass) {
         uint32_t *place = counts.data() + std::size_t(pass) * digits;
-        // A digit all ends share moves none of them.
-        if (place[digitOf(ends.front(), pass)] == ends.size())
-            continue;
         uint32_t sum = 0;
         for (uint32_t d = 0; d < digits; ++d)
             sum += std::exchange(place[d], sum);
+        return place;
+    };
+    LargeTable<T> sorted(count);
+    uint32_t *place = startsOf(0);
+    each([&](const T &e) { sorted[place[digitOf(e, 0)]++] = e; });
+    LargeTable<T> spare;
+    for (int pass = 1; pass < passes; ++pass) {
+        // A digit all items share moves none of them.
+        if (counts[std::size_t(pass) * digits + digitOf(sorted.front(), pass)] == count)
+            continue;
+        place = startsOf(pass);
         if (spare.empty())
-            spare.resize(ends.size());
-        for (const PlacedEnd &e : ends)
+            spare.resize(count);
+        for (const T &e : sorted)
             spare[place[digitOf(e, pass)]++] = e;
-        ends.swap(spare);
+        sorted.swap(spare);
     }
+    return sorted;
 }
 
 bool finite(const std::array<float, 2> &p)
@@ -138,14 +149,19 @@ JoinEndIndex::JoinEndIndex(
     const auto before = [n](const PlacedEnd &a, const PlacedEnd &b) { return placedBefore(a, b, n); };
 
     // Ends at the same point, of the same kind and of the same chord gather
-    // into one stack; the k-th end in order is member k.
+    // into one stack; the k-th end in order is member k, and its key becomes
+    // the number of its stack.
     uint32_t stacks = 0;
-    const auto gatherCell = [&](const PlacedEnd *cell, uint32_t begin, uint32_t end) {
+    LargeTable<PlacedEnd> ends;
+    // Where the table of places stays in the caches, each is written as its
+    // end is gathered; else once all are (below).
+    const bool placeAtOnce = m_placeOf.size() * sizeof(EndPlace) < LargeTableAllocator<EndPlace>::kHugePage;
+    const auto gatherCell = [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
-            const PlacedEnd &e = cell[k - begin];
+            PlacedEnd &e = ends[k];
             const bool isEnd = e.id >= n;
-            if (k == begin || isEnd != (cell[k - begin - 1].id >= n) || e.point != cell[k - begin - 1].point
-                || e.chord != cell[k - begin - 1].chord) {
+            if (k == begin || isEnd != (ends[k - 1].id >= n) || e.point != ends[k - 1].point
+                || e.chord != ends[k - 1].chord) {
                 EndStack stack;
                 stack.point = e.point;
                 stack.firstId = e.id;
@@ -161,7 +177,9 @@ JoinEndIndex::JoinEndIndex(
                 }
                 stack.end = k + 1;
             }
-            m_placeOf[e.id] = {stacks - 1, k};
+            e.key = stacks - 1;
+            if (placeAtOnce)
+                m_placeOf[e.id] = {e.key, k};
             m_members[k] = e.id;
         }
     };
@@ -172,15 +190,16 @@ JoinEndIndex::JoinEndIndex(
         m_denseY = minY;
         m_denseWidth = width;
         m_denseHeight = height;
-        LargeTable<PlacedEnd> ends;
-        ends.reserve(count);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
-            PlacedEnd e = placed(p, id);
-            e.key = static_cast<uint32_t>(
-                denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY));
-            ends.push_back(e);
-        });
-        sortByKey(ends, static_cast<uint32_t>(flatCells - 1));
+        ends = sortedByKey<PlacedEnd>(
+            count, static_cast<uint32_t>(flatCells - 1), [](const PlacedEnd &e) { return e.key; },
+            [&](auto &&visit) {
+                forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
+                    PlacedEnd e = placed(p, id);
+                    e.key = static_cast<uint32_t>(
+                        denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY));
+                    visit(e);
+                });
+            });
         // The flat table: the first stack of each cell, plus one, written
         // in order as the sorted ends pass.
         m_denseFirst.reserve(static_cast<std::size_t>(flatCells) + 1);
@@ -192,7 +211,7 @@ JoinEndIndex::JoinEndIndex(
             m_denseFirst.resize(std::size_t {key} + 1, stacks);
             // A lambda rather than the function's address: the comparison is inlined.
             std::sort(ends.begin() + begin, ends.begin() + end, before);
-            gatherCell(ends.data() + begin, begin, end);
+            gatherCell(begin, end);
             begin = end;
         }
         m_denseFirst.resize(static_cast<std::size_t>(flatCells) + 1, stacks);
@@ -216,7 +235,6 @@ JoinEndIndex::JoinEndIndex(
         // in huge pages once as large as the index at a million strokes.
         LargeTable<std::pair<int32_t, int32_t>> cellKeys;
         LargeTable<uint32_t> cellBegin;
-        LargeTable<PlacedEnd> ends;
         ends.reserve(count);
         for (std::size_t k = 0; k < sorted.size(); ++k) {
             if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
@@ -229,7 +247,7 @@ JoinEndIndex::JoinEndIndex(
         LargeTable<uint32_t> cellFirst(cellKeys.size() + 1);
         for (std::size_t c = 0; c < cellKeys.size(); ++c) {
             cellFirst[c] = stacks;
-            gatherCell(ends.data() + cellBegin[c], cellBegin[c], cellBegin[c + 1]);
+            gatherCell(cellBegin[c], cellBegin[c + 1]);
         }
         cellFirst.back() = stacks;
         m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
@@ -237,6 +255,25 @@ JoinEndIndex::JoinEndIndex(
             CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
             slot = {cellKeys[c].first, cellKeys[c].second, cellFirst[c], cellFirst[c + 1]};
         }
+    }
+    if (!placeAtOnce) {
+        // By the high bits of their ids first, so that the writes of each run
+        // land close together rather than each far from the last.
+        struct PlacedAt
+        {
+            uint32_t id = 0;
+            EndPlace place;
+        };
+        const int shift = std::max(0, static_cast<int>(std::bit_width(2 * n - 1)) - 12);
+        const LargeTable<PlacedAt> places = sortedByKey<PlacedAt>(
+            count, static_cast<uint32_t>((2 * n - 1) >> shift),
+            [shift](const PlacedAt &a) { return a.id >> shift; },
+            [&](auto &&visit) {
+                for (uint32_t k = 0; k < count; ++k)
+                    visit(PlacedAt {ends[k].id, {ends[k].key, k}});
+            });
+        for (const PlacedAt &a : places)
+            m_placeOf[a.id] = a.place;
     }
     m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
