@@ -92,6 +92,7 @@ public:
         if (std::all_of(m_paths.begin(), m_paths.end(), [](const WorkingPath &p) { return p.closed; }))
             return false;
         m_index.emplace(m_paths, m_tolerance, m_chordSum);
+        findNeighbours();
         return true;
     }
 
@@ -125,12 +126,15 @@ public:
     void fetchAhead(PathIndex i) const
     {
         constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
+        // Only the ends a search will be made from.
         const auto forEachFreeEnd = [&](PathIndex j, auto &&visit) {
             const PathIndex parent = m_links[j].parent;
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
                 return;
-            visit(exitId(m_last[parent]));
-            visit(entryId(m_first[parent]));
+            for (const uint64_t id : {exitId(m_last[parent]), entryId(m_first[parent])}) {
+                if (m_hasNeighbour[id])
+                    visit(id);
+            }
         };
         if (i + kStacksDistance < m_n) {
             // An end never searched from will be: the stacks around it.
@@ -220,6 +224,34 @@ public:
     }
 
 private:
+    // Notes, for each end, whether another end that a search from it may
+    // take lies within the tolerance (its own path's other end may count).
+    // Ends are only ever used up, so a search from an end with none never
+    // finds a chain and is skipped: most ends where strokes lie apart. Worked
+    // out stack by stack in the index's order, where the stacks around one
+    // lie close together, while the searches the loop makes in the paths'
+    // order each wait on memory far from the last.
+    void findNeighbours()
+    {
+        m_hasNeighbour.assign(2 * m_n, false);
+        for (uint32_t s = 0; s < m_index->stackCount(); ++s) {
+            const EndStack &stack = m_index->stack(s);
+            // How many ends of each kind lie near, the stack's own but the end itself.
+            std::array<uint64_t, 2> count {};
+            m_index->forEachStackAround(
+                stack.point, m_searchReach, true, true, [&](uint32_t, const EndStack &other) {
+                    if (distance2(stack.point, other.point) < m_tol2)
+                        count[other.isEnd] += other.end - other.first;
+                });
+            --count[stack.isEnd];
+            // Without reversal a start is only ever searched from for an end
+            // to follow, an end for a start.
+            const bool near = m_allowReverse ? count[0] + count[1] > 0 : count[stack.isEnd ? 0 : 1] > 0;
+            for (uint32_t position = stack.first; position < stack.end; ++position)
+                m_hasNeighbour[m_index->member(position)] = near;
+        }
+    }
+
     struct Candidate
     {
         PathIndex path = kNone;
@@ -582,6 +614,8 @@ private:
     SearchResult search(uint64_t ownId, PathIndex own, PathIndex ownRoot, bool forward)
     {
         const Point &p = pointOf(ownId);
+        if (!m_hasNeighbour[ownId])
+            return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
@@ -639,7 +673,8 @@ private:
             // The next search starts from the far end of b's chain: what it
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
-            if (m_fetchAhead) {
+            const bool fetchFar = m_fetchAhead && m_hasNeighbour[farId];
+            if (fetchFar) {
                 if (m_failedAt[farId] == 0)
                     m_index->fetchCellsAround(pointOf(farId), m_searchReach);
                 else
@@ -656,7 +691,7 @@ private:
             // left (backward) at.
             m_used[foundId] = true;
             m_index->remove(foundId, found.bestStack, found.bestPosition);
-            if (m_fetchAhead && m_failedAt[farId] == 0)
+            if (fetchFar && m_failedAt[farId] == 0)
                 m_index->fetchStacksAround(pointOf(farId), m_searchReach);
         }
     }
@@ -688,6 +723,7 @@ private:
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
+    std::vector<bool> m_hasNeighbour;  // per end id
     // Union-find over chains; first, last and the chord sum are valid at roots.
     LargeTable<PathIndex> m_size;
     LargeTable<PathIndex> m_first;

@@ -34,17 +34,15 @@ bool placedBefore(const PlacedEnd &a, const PlacedEnd &b, uint64_t n)
 
 // The items each(visit) visits, in ascending key, those of equal keys in
 // the order visited; each is called twice and must visit the same items in
-// the same order. Keys of up to 16 bits are counted out in one pass, their
-// counters held in the caches; longer ones a digit of at most 11 bits at a
-// time: each pass writes to a couple of thousand places that move forward,
-// where a pass over a table of millions of counters writes each item far
-// from the last and waits on memory for nearly every one at a million
-// strokes.
+// the same order. A digit of at most 11 bits at a time: each pass writes to
+// a couple of thousand places that move forward, where a pass over a table
+// of millions of counters writes each item far from the last and waits on
+// memory for nearly every one at a million strokes.
 template <typename T, typename KeyOf, typename Each>
 LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, Each each)
 {
     const int bits = std::max(static_cast<int>(std::bit_width(largestKey)), 1);
-    const int passes = bits <= 16 ? 1 : (bits + 10) / 11;
+    const int passes = (bits + 10) / 11;
     const int digitBits = (bits + passes - 1) / passes;
     const uint32_t digits = uint32_t {1} << digitBits;
     const auto digitOf

@@ -110,6 +110,7 @@ public:
     }
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
+    uint32_t stackCount() const { return static_cast<uint32_t>(m_stacks.size()); }
     // Whether stack s was made of several ends: only those keep joined ends apart.
     bool severalEnds(uint32_t s) const
     {
