@@ -91,7 +91,6 @@ TEST(ConnectNearbyEndsAgreement, IndexedJoinMatchesThePlainRulesOnCrowdedDrawing
         {Layout::Lattice, 20000, 40.0f, 3, false}, {Layout::Copies, 1000, 2.0f, 4, true},
         {Layout::Copies, 2500, 2.0f, 5, false}, {Layout::Free, 1000, 10.0f, 6, true},
         {Layout::Free, 20000, 60.0f, 7, false}, {Layout::Free, 100000, 400.0f, 8, false},
-        {Layout::Free, 140000, 400.0f, 12, false},  // enough ends that the index places them by sorting
         {Layout::Free, 3000, 5000.0f, 9, true},  // sparse: the index hashes its cells
         {Layout::Nested, 1000, 0.001f, 10, true},  // every end within a tie of every other
         {Layout::Nested, 1000, 0.01f, 11, true},  // ties reach some of the copies only

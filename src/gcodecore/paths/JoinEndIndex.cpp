@@ -151,9 +151,6 @@ JoinEndIndex::JoinEndIndex(
     // the number of its stack.
     uint32_t stacks = 0;
     LargeTable<PlacedEnd> ends;
-    // Where the table of places stays in the caches, each is written as its
-    // end is gathered; else once all are (below).
-    const bool placeAtOnce = m_placeOf.size() * sizeof(EndPlace) < LargeTableAllocator<EndPlace>::kHugePage;
     const auto gatherCell = [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
             PlacedEnd &e = ends[k];
@@ -176,8 +173,10 @@ JoinEndIndex::JoinEndIndex(
                 stack.end = k + 1;
             }
             e.key = stacks - 1;
-            if (placeAtOnce)
-                m_placeOf[e.id] = {e.key, k};
+            // The places are written by id, far apart: asked for ahead.
+            if (k + 16 < count)
+                __builtin_prefetch(&m_placeOf[ends[k + 16].id], 1);
+            m_placeOf[e.id] = {e.key, k};
             m_members[k] = e.id;
         }
     };
@@ -253,25 +252,6 @@ JoinEndIndex::JoinEndIndex(
             CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
             slot = {cellKeys[c].first, cellKeys[c].second, cellFirst[c], cellFirst[c + 1]};
         }
-    }
-    if (!placeAtOnce) {
-        // By the high bits of their ids first, so that the writes of each run
-        // land close together rather than each far from the last.
-        struct PlacedAt
-        {
-            uint32_t id = 0;
-            EndPlace place;
-        };
-        const int shift = std::max(0, static_cast<int>(std::bit_width(2 * n - 1)) - 12);
-        const LargeTable<PlacedAt> places = sortedByKey<PlacedAt>(
-            count, static_cast<uint32_t>((2 * n - 1) >> shift),
-            [shift](const PlacedAt &a) { return a.id >> shift; },
-            [&](auto &&visit) {
-                for (uint32_t k = 0; k < count; ++k)
-                    visit(PlacedAt {ends[k].id, {ends[k].key, k}});
-            });
-        for (const PlacedAt &a : places)
-            m_placeOf[a.id] = a.place;
     }
     m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
