@@ -66,6 +66,7 @@ public:
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
         , m_used(2 * m_n, false)
+        , m_settled(m_n, false)
         , m_size(m_n, 1)
         , m_first(m_n)
         , m_last(m_n)
@@ -104,6 +105,9 @@ public:
                 return false;
             if (m_fetchAhead)
                 fetchAhead(i);
+            if (settled(i))
+                continue;
+            m_settled[i] = true;
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -128,6 +132,8 @@ public:
         constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
         // Only the ends a search will be made from.
         const auto forEachFreeEnd = [&](PathIndex j, auto &&visit) {
+            if (settled(j))
+                return;
             const PathIndex parent = m_links[j].parent;
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
                 return;
@@ -152,13 +158,13 @@ public:
                     m_index->fetchChange(pointOf(id));
             });
         }
-        if (i + kRootDistance < m_n) {
+        if (i + kRootDistance < m_n && !settled(i + kRootDistance)) {
             const PathIndex parent = m_links[i + kRootDistance].parent;
             __builtin_prefetch(&m_links[parent]);
             __builtin_prefetch(&m_first[parent]);
             __builtin_prefetch(&m_last[parent]);
         }
-        if (i + kEndsDistance < m_n) {
+        if (i + kEndsDistance < m_n && !settled(i + kEndsDistance)) {
             const PathIndex parent = m_links[i + kEndsDistance].parent;
             if (m_links[parent].parent != parent)
                 return;
@@ -224,6 +230,17 @@ public:
     }
 
 private:
+    // Whether the chain of path i, visited now, is known to take no more
+    // joins, so that the visit can pass it by without a look at its records,
+    // which lie wherever the chain was built. Without reversal, a visit leaves
+    // its chain with no other chain within reach of either free end and not
+    // closable, and nothing that happens later can change either: ends are
+    // only used up and no chain turns round. Every path in that chain was
+    // visited before or joined in the visit, and is so marked. (With
+    // reversal, a chain turned near one of its ends may let it join again:
+    // the change stamps tell.)
+    bool settled(PathIndex i) const { return !m_allowReverse && m_settled[i]; }
+
     // Notes, for each end, whether another end that a search from it may
     // take lies within the tolerance (its own path's other end may count).
     // Ends are only ever used up, so a search from an end with none never
@@ -236,17 +253,15 @@ private:
         m_hasNeighbour.assign(2 * m_n, false);
         for (uint32_t s = 0; s < m_index->stackCount(); ++s) {
             const EndStack &stack = m_index->stack(s);
-            // How many ends of each kind lie near, the stack's own but the end itself.
-            std::array<uint64_t, 2> count {};
-            m_index->forEachStackAround(
-                stack.point, m_searchReach, true, true, [&](uint32_t, const EndStack &other) {
-                    if (distance2(stack.point, other.point) < m_tol2)
-                        count[other.isEnd] += other.end - other.first;
-                });
-            --count[stack.isEnd];
             // Without reversal a start is only ever searched from for an end
             // to follow, an end for a start.
-            const bool near = m_allowReverse ? count[0] + count[1] > 0 : count[stack.isEnd ? 0 : 1] > 0;
+            const bool starts = m_allowReverse || stack.isEnd;
+            const bool ends = m_allowReverse || !stack.isEnd;
+            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1)
+                || m_index->anyStackAround(
+                    stack.point, m_searchReach, starts, ends, [&](uint32_t t, const EndStack &other) {
+                        return t != s && distance2(stack.point, other.point) < m_tol2;
+                    });
             for (uint32_t position = stack.first; position < stack.end; ++position)
                 m_hasNeighbour[m_index->member(position)] = near;
         }
@@ -686,6 +701,9 @@ private:
                 link(own, b);
             else
                 link(b, own);
+            // A chain b was part of, if any, was built in a visit, which
+            // settled its paths; b itself may stand alone until now.
+            m_settled[b] = true;
             markUsed(ownId);
             // The end found is the one b's chain is now entered (forward) or
             // left (backward) at.
@@ -724,6 +742,7 @@ private:
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
     std::vector<bool> m_hasNeighbour;  // per end id
+    std::vector<bool> m_settled;  // per path: visited, or joined to a chain in a visit
     // Union-find over chains; first, last and the chord sum are valid at roots.
     LargeTable<PathIndex> m_size;
     LargeTable<PathIndex> m_first;
