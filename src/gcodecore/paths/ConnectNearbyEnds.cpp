@@ -251,17 +251,28 @@ private:
     void findNeighbours()
     {
         m_hasNeighbour.assign(2 * m_n, false);
-        for (uint32_t s = 0; s < m_index->stackCount(); ++s) {
+        const uint32_t stacks = m_index->stackCount();
+        for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);
             // Without reversal a start is only ever searched from for an end
             // to follow, an end for a start.
             const bool starts = m_allowReverse || stack.isEnd;
             const bool ends = m_allowReverse || !stack.isEnd;
-            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1)
-                || m_index->anyStackAround(
-                    stack.point, m_searchReach, starts, ends, [&](uint32_t t, const EndStack &other) {
-                        return t != s && distance2(stack.point, other.point) < m_tol2;
-                    });
+            const auto nearStack = [&](uint32_t t, const EndStack &other) {
+                return t != s && m_index->offered(other, stack.point, starts, ends)
+                    && distance2(stack.point, other.point) < m_tol2;
+            };
+            // Where ends crowd, the stacks beside it in its cell often lie
+            // near enough: looked at before the cells around.
+            const auto besideNear = [&] {
+                for (uint32_t t = s >= 2 ? s - 2 : 0; t <= s + 2 && t < stacks; ++t) {
+                    if (nearStack(t, m_index->stack(t)))
+                        return true;
+                }
+                return false;
+            };
+            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
+                || m_index->anyStackAround(stack.point, m_searchReach, starts, ends, nearStack);
             for (uint32_t position = stack.first; position < stack.end; ++position)
                 m_hasNeighbour[m_index->member(position)] = near;
         }

@@ -137,6 +137,13 @@ public:
         return found;
     }
 
+    // Whether a search around p of the given kinds looks at the stack: one
+    // with a free end whose box overlaps p's.
+    bool offered(const EndStack &stack, const std::array<float, 2> &p, bool starts, bool ends) const
+    {
+        return (stack.isEnd ? ends : starts) && (stack.firstId != kNoEnd || stack.joined)
+            && !boxesApart(stack.point, p, m_tolerance);
+    }
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
     uint32_t stackCount() const { return static_cast<uint32_t>(m_stacks.size()); }
     // Whether stack s was made of several ends: only those keep joined ends apart.
@@ -263,13 +270,6 @@ private:
         }
     }
     void fetchRun(std::pair<uint32_t, uint32_t> run) const;
-    // Whether a search around p of the given kinds looks at the stack: one
-    // with a free end whose box overlaps p's.
-    bool offered(const EndStack &stack, const std::array<float, 2> &p, bool starts, bool ends) const
-    {
-        return (stack.isEnd ? ends : starts) && (stack.firstId != kNoEnd || stack.joined)
-            && !boxesApart(stack.point, p, m_tolerance);
-    }
     static bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
     {
         // The same float boxes the joining rules speak of: point ± tolerance.
