@@ -138,7 +138,7 @@ public:
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
                 return;
             for (const uint64_t id : {exitId(m_last[parent]), entryId(m_first[parent])}) {
-                if (m_hasNeighbour[id])
+                if (hasNeighbour(id))
                     visit(id);
             }
         };
@@ -174,6 +174,8 @@ public:
             __builtin_prefetch(&m_paths[last]);
             __builtin_prefetch(&m_failedAt[entry]);
             __builtin_prefetch(&m_failedAt[exit]);
+            __builtin_prefetch(&m_neighbours[entry / 64]);
+            __builtin_prefetch(&m_neighbours[exit / 64]);
         }
     }
 
@@ -250,7 +252,8 @@ private:
     // order each wait on memory far from the last.
     void findNeighbours()
     {
-        m_hasNeighbour.assign(2 * m_n, false);
+        // A bit each, in a table whose words can be asked for ahead.
+        m_neighbours.assign((2 * m_n + 63) / 64, 0);
         const uint32_t stacks = m_index->stackCount();
         for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);
@@ -273,10 +276,14 @@ private:
             };
             const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
                 || m_index->anyStackAround(stack.point, m_searchReach, starts, ends, nearStack);
-            for (uint32_t position = stack.first; position < stack.end; ++position)
-                m_hasNeighbour[m_index->member(position)] = near;
+            for (uint32_t position = stack.first; near && position < stack.end; ++position) {
+                const uint64_t id = m_index->member(position);
+                m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
+            }
         }
     }
+
+    bool hasNeighbour(uint64_t id) const { return (m_neighbours[id / 64] >> (id % 64) & 1) != 0; }
 
     struct Candidate
     {
@@ -640,7 +647,7 @@ private:
     SearchResult search(uint64_t ownId, PathIndex own, PathIndex ownRoot, bool forward)
     {
         const Point &p = pointOf(ownId);
-        if (!m_hasNeighbour[ownId])
+        if (!hasNeighbour(ownId))
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
@@ -699,7 +706,7 @@ private:
             // The next search starts from the far end of b's chain: what it
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
-            const bool fetchFar = m_fetchAhead && m_hasNeighbour[farId];
+            const bool fetchFar = m_fetchAhead && hasNeighbour(farId);
             if (fetchFar) {
                 if (m_failedAt[farId] == 0)
                     m_index->fetchCellsAround(pointOf(farId), m_searchReach);
@@ -752,7 +759,7 @@ private:
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
-    std::vector<bool> m_hasNeighbour;  // per end id
+    LargeTable<uint64_t> m_neighbours;  // a bit per end id, set where hasNeighbour
     std::vector<bool> m_settled;  // per path: visited, or joined to a chain in a visit
     // Union-find over chains; first, last and the chord sum are valid at roots.
     LargeTable<PathIndex> m_size;
