@@ -253,7 +253,11 @@ private:
     void findNeighbours()
     {
         // A bit each, in a table whose words can be asked for ahead.
-        m_neighbours.assign((2 * m_n + 63) / 64, 0);
+        // Hashed cells, where ends lie far apart, are as slow to walk in
+        // order as at random: there every end is searched from.
+        m_neighbours.assign((2 * m_n + 63) / 64, m_index->flat() ? 0 : ~uint64_t {0});
+        if (!m_index->flat())
+            return;
         const uint32_t stacks = m_index->stackCount();
         for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);

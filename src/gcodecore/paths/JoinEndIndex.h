@@ -188,6 +188,8 @@ public:
     void noteJoined(uint64_t id);
     // Whether any stack holds several ends: only those keep joined ends apart.
     bool keepsJoinedApart() const { return !m_multiStacks.empty(); }
+    // Whether the cells are a flat table, read in order, rather than hashed.
+    bool flat() const { return !m_denseFirst.empty(); }
 
     // Stamps every cell a search within `reach` of p would read: a free end
     // at p changed in a way that may let a search near it find what it did
