@@ -147,16 +147,17 @@ JoinEndIndex::JoinEndIndex(
     const auto before = [n](const PlacedEnd &a, const PlacedEnd &b) { return placedBefore(a, b, n); };
 
     // Ends at the same point, of the same kind and of the same chord gather
-    // into one stack; the k-th end in order is member k, and its key becomes
-    // the number of its stack.
+    // into one stack; the k-th end in order, endAt(k), is member k.
     uint32_t stacks = 0;
-    LargeTable<PlacedEnd> ends;
-    const auto gatherCell = [&](uint32_t begin, uint32_t end) {
+    // The places are written by id, far apart: where they outgrow the
+    // caches, asked for ahead.
+    const bool fetchPlaces = m_placeOf.size() * sizeof(EndPlace) >= LargeTableAllocator<EndPlace>::kHugePage;
+    const auto gatherCell = [&](uint32_t begin, uint32_t end, const auto &endAt) {
         for (uint32_t k = begin; k < end; ++k) {
-            PlacedEnd &e = ends[k];
+            const PlacedEnd &e = endAt(k);
             const bool isEnd = e.id >= n;
-            if (k == begin || isEnd != (ends[k - 1].id >= n) || e.point != ends[k - 1].point
-                || e.chord != ends[k - 1].chord) {
+            if (k == begin || isEnd != (endAt(k - 1).id >= n) || e.point != endAt(k - 1).point
+                || e.chord != endAt(k - 1).chord) {
                 EndStack stack;
                 stack.point = e.point;
                 stack.firstId = e.id;
@@ -172,11 +173,9 @@ JoinEndIndex::JoinEndIndex(
                 }
                 stack.end = k + 1;
             }
-            e.key = stacks - 1;
-            // The places are written by id, far apart: asked for ahead.
-            if (k + 16 < count)
-                __builtin_prefetch(&m_placeOf[ends[k + 16].id], 1);
-            m_placeOf[e.id] = {e.key, k};
+            if (fetchPlaces && k + 16 < count)
+                __builtin_prefetch(&m_placeOf[endAt(k + 16).id], 1);
+            m_placeOf[e.id] = {stacks - 1, k};
             m_members[k] = e.id;
         }
     };
@@ -187,7 +186,7 @@ JoinEndIndex::JoinEndIndex(
         m_denseY = minY;
         m_denseWidth = width;
         m_denseHeight = height;
-        ends = sortedByKey<PlacedEnd>(
+        LargeTable<PlacedEnd> ends = sortedByKey<PlacedEnd>(
             count, static_cast<uint32_t>(flatCells - 1), [](const PlacedEnd &e) { return e.key; },
             [&](auto &&visit) {
                 forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
@@ -208,7 +207,7 @@ JoinEndIndex::JoinEndIndex(
             m_denseFirst.resize(std::size_t {key} + 1, stacks);
             // A lambda rather than the function's address: the comparison is inlined.
             std::sort(ends.begin() + begin, ends.begin() + end, before);
-            gatherCell(begin, end);
+            gatherCell(begin, end, [&](uint32_t k) -> const PlacedEnd & { return ends[k]; });
             begin = end;
         }
         m_denseFirst.resize(static_cast<std::size_t>(flatCells) + 1, stacks);
@@ -232,19 +231,18 @@ JoinEndIndex::JoinEndIndex(
         // in huge pages once as large as the index at a million strokes.
         LargeTable<std::pair<int32_t, int32_t>> cellKeys;
         LargeTable<uint32_t> cellBegin;
-        ends.reserve(count);
         for (std::size_t k = 0; k < sorted.size(); ++k) {
             if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
                 cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
                 cellBegin.push_back(static_cast<uint32_t>(k));
             }
-            ends.push_back(sorted[k].end);
         }
         cellBegin.push_back(static_cast<uint32_t>(count));
         LargeTable<uint32_t> cellFirst(cellKeys.size() + 1);
         for (std::size_t c = 0; c < cellKeys.size(); ++c) {
             cellFirst[c] = stacks;
-            gatherCell(cellBegin[c], cellBegin[c + 1]);
+            gatherCell(cellBegin[c], cellBegin[c + 1],
+                [&](uint32_t k) -> const PlacedEnd & { return sorted[k].end; });
         }
         cellFirst.back() = stacks;
         m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
