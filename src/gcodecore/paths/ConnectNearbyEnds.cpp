@@ -66,6 +66,7 @@ public:
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
         , m_used(2 * m_n, false)
+        , m_settled(m_n, false)
         , m_size(m_n, 1)
         , m_first(m_n)
         , m_last(m_n)
@@ -92,6 +93,7 @@ public:
         if (std::all_of(m_paths.begin(), m_paths.end(), [](const WorkingPath &p) { return p.closed; }))
             return false;
         m_index.emplace(m_paths, m_tolerance, m_chordSum);
+        findNeighbours();
         return true;
     }
 
@@ -103,6 +105,9 @@ public:
                 return false;
             if (m_fetchAhead)
                 fetchAhead(i);
+            if (settled(i))
+                continue;
+            m_settled[i] = true;
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -125,12 +130,17 @@ public:
     void fetchAhead(PathIndex i) const
     {
         constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
+        // Only the ends a search will be made from.
         const auto forEachFreeEnd = [&](PathIndex j, auto &&visit) {
+            if (settled(j))
+                return;
             const PathIndex parent = m_links[j].parent;
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
                 return;
-            visit(exitId(m_last[parent]));
-            visit(entryId(m_first[parent]));
+            for (const uint64_t id : {exitId(m_last[parent]), entryId(m_first[parent])}) {
+                if (hasNeighbour(id))
+                    visit(id);
+            }
         };
         if (i + kStacksDistance < m_n) {
             // An end never searched from will be: the stacks around it.
@@ -148,13 +158,13 @@ public:
                     m_index->fetchChange(pointOf(id));
             });
         }
-        if (i + kRootDistance < m_n) {
+        if (i + kRootDistance < m_n && !settled(i + kRootDistance)) {
             const PathIndex parent = m_links[i + kRootDistance].parent;
             __builtin_prefetch(&m_links[parent]);
             __builtin_prefetch(&m_first[parent]);
             __builtin_prefetch(&m_last[parent]);
         }
-        if (i + kEndsDistance < m_n) {
+        if (i + kEndsDistance < m_n && !settled(i + kEndsDistance)) {
             const PathIndex parent = m_links[i + kEndsDistance].parent;
             if (m_links[parent].parent != parent)
                 return;
@@ -164,6 +174,8 @@ public:
             __builtin_prefetch(&m_paths[last]);
             __builtin_prefetch(&m_failedAt[entry]);
             __builtin_prefetch(&m_failedAt[exit]);
+            __builtin_prefetch(&m_neighbours[entry / 64]);
+            __builtin_prefetch(&m_neighbours[exit / 64]);
         }
     }
 
@@ -220,6 +232,63 @@ public:
     }
 
 private:
+    // Whether the chain of path i, visited now, is known to take no more
+    // joins, so that the visit can pass it by without a look at its records,
+    // which lie wherever the chain was built. Without reversal, a visit leaves
+    // its chain with no other chain within reach of either free end and not
+    // closable, and nothing that happens later can change either: ends are
+    // only used up and no chain turns round. Every path in that chain was
+    // visited before or joined in the visit, and is so marked. (With
+    // reversal, a chain turned near one of its ends may let it join again:
+    // the change stamps tell.)
+    bool settled(PathIndex i) const { return !m_allowReverse && m_settled[i]; }
+
+    // Notes, for each end, whether another end that a search from it may
+    // take lies within the tolerance (its own path's other end may count).
+    // Ends are only ever used up, so a search from an end with none never
+    // finds a chain and is skipped: most ends where strokes lie apart. Worked
+    // out stack by stack in the index's order, where the stacks around one
+    // lie close together, while the searches the loop makes in the paths'
+    // order each wait on memory far from the last.
+    void findNeighbours()
+    {
+        // A bit each, in a table whose words can be asked for ahead.
+        // Hashed cells, where ends lie far apart, are as slow to walk in
+        // order as at random: there every end is searched from.
+        m_neighbours.assign((2 * m_n + 63) / 64, m_index->flat() ? 0 : ~uint64_t {0});
+        if (!m_index->flat())
+            return;
+        const uint32_t stacks = m_index->stackCount();
+        for (uint32_t s = 0; s < stacks; ++s) {
+            const EndStack &stack = m_index->stack(s);
+            // Without reversal a start is only ever searched from for an end
+            // to follow, an end for a start.
+            const bool starts = m_allowReverse || stack.isEnd;
+            const bool ends = m_allowReverse || !stack.isEnd;
+            const auto nearStack = [&](uint32_t t, const EndStack &other) {
+                return t != s && m_index->offered(other, stack.point, starts, ends)
+                    && distance2(stack.point, other.point) < m_tol2;
+            };
+            // Where ends crowd, the stacks beside it in its cell often lie
+            // near enough: looked at before the cells around.
+            const auto besideNear = [&] {
+                for (uint32_t t = s >= 2 ? s - 2 : 0; t <= s + 2 && t < stacks; ++t) {
+                    if (nearStack(t, m_index->stack(t)))
+                        return true;
+                }
+                return false;
+            };
+            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
+                || m_index->anyStackAround(stack.point, m_searchReach, starts, ends, nearStack);
+            for (uint32_t position = stack.first; near && position < stack.end; ++position) {
+                const uint64_t id = m_index->member(position);
+                m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
+            }
+        }
+    }
+
+    bool hasNeighbour(uint64_t id) const { return (m_neighbours[id / 64] >> (id % 64) & 1) != 0; }
+
     struct Candidate
     {
         PathIndex path = kNone;
@@ -582,6 +651,8 @@ private:
     SearchResult search(uint64_t ownId, PathIndex own, PathIndex ownRoot, bool forward)
     {
         const Point &p = pointOf(ownId);
+        if (!hasNeighbour(ownId))
+            return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
@@ -639,7 +710,8 @@ private:
             // The next search starts from the far end of b's chain: what it
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
-            if (m_fetchAhead) {
+            const bool fetchFar = m_fetchAhead && hasNeighbour(farId);
+            if (fetchFar) {
                 if (m_failedAt[farId] == 0)
                     m_index->fetchCellsAround(pointOf(farId), m_searchReach);
                 else
@@ -651,12 +723,15 @@ private:
                 link(own, b);
             else
                 link(b, own);
+            // A chain b was part of, if any, was built in a visit, which
+            // settled its paths; b itself may stand alone until now.
+            m_settled[b] = true;
             markUsed(ownId);
             // The end found is the one b's chain is now entered (forward) or
             // left (backward) at.
             m_used[foundId] = true;
             m_index->remove(foundId, found.bestStack, found.bestPosition);
-            if (m_fetchAhead && m_failedAt[farId] == 0)
+            if (fetchFar && m_failedAt[farId] == 0)
                 m_index->fetchStacksAround(pointOf(farId), m_searchReach);
         }
     }
@@ -688,6 +763,8 @@ private:
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
+    LargeTable<uint64_t> m_neighbours;  // a bit per end id, set where hasNeighbour
+    std::vector<bool> m_settled;  // per path: visited, or joined to a chain in a visit
     // Union-find over chains; first, last and the chord sum are valid at roots.
     LargeTable<PathIndex> m_size;
     LargeTable<PathIndex> m_first;

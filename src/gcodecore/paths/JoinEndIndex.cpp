@@ -11,15 +11,70 @@ namespace rvsvgcore {
 
 namespace {
 
-// Within a cell: starts before ends, then by point, then by the chord of the
-// path, then by id. Before the ends are gathered into stacks each stands
-// alone, its id in `firstId`.
-template <typename Chord> bool placedBefore(const EndStack &a, const EndStack &b, const Chord &chordOf)
+// One end as the index is built: its cell's key (dense tables only), its
+// id, its point and the chord of its path, carried along so that building
+// reads the paths once, in order.
+struct PlacedEnd
 {
-    if (std::tuple(a.isEnd, a.point[0], a.point[1]) != std::tuple(b.isEnd, b.point[0], b.point[1]))
-        return std::tuple(a.isEnd, a.point[0], a.point[1]) < std::tuple(b.isEnd, b.point[0], b.point[1]);
-    const float ca = chordOf(a.firstId), cb = chordOf(b.firstId);
-    return ca != cb ? ca < cb : a.firstId < b.firstId;
+    uint32_t key = 0;
+    uint32_t id = 0;
+    std::array<float, 2> point {};
+    float chord = 0.0f;
+};
+
+// Within a cell: starts before ends, then by point, then by the chord of the
+// path, then by id.
+bool placedBefore(const PlacedEnd &a, const PlacedEnd &b, uint64_t n)
+{
+    const bool aEnd = a.id >= n, bEnd = b.id >= n;
+    if (std::tuple(aEnd, a.point[0], a.point[1]) != std::tuple(bEnd, b.point[0], b.point[1]))
+        return std::tuple(aEnd, a.point[0], a.point[1]) < std::tuple(bEnd, b.point[0], b.point[1]);
+    return a.chord != b.chord ? a.chord < b.chord : a.id < b.id;
+}
+
+// The items each(visit) visits, in ascending key, those of equal keys in
+// the order visited; each is called twice and must visit the same items in
+// the same order. A digit of at most 11 bits at a time: each pass writes to
+// a couple of thousand places that move forward, where a pass over a table
+// of millions of counters writes each item far from the last and waits on
+// memory for nearly every one at a million strokes.
+template <typename T, typename KeyOf, typename Each>
+LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, Each each)
+{
+    const int bits = std::max(static_cast<int>(std::bit_width(largestKey)), 1);
+    const int passes = (bits + 10) / 11;
+    const int digitBits = (bits + passes - 1) / passes;
+    const uint32_t digits = uint32_t {1} << digitBits;
+    const auto digitOf
+        = [&](const T &e, int pass) { return (keyOf(e) >> (pass * digitBits)) & (digits - 1); };
+    std::vector<uint32_t> counts(std::size_t(passes) * digits, 0);
+    each([&](const T &e) {
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[std::size_t(pass) * digits + digitOf(e, pass)];
+    });
+    const auto startsOf = [&](int pass) {
+        uint32_t *place = counts.data() + std::size_t(pass) * digits;
+        uint32_t sum = 0;
+        for (uint32_t d = 0; d < digits; ++d)
+            sum += std::exchange(place[d], sum);
+        return place;
+    };
+    LargeTable<T> sorted(count);
+    uint32_t *place = startsOf(0);
+    each([&](const T &e) { sorted[place[digitOf(e, 0)]++] = e; });
+    LargeTable<T> spare;
+    for (int pass = 1; pass < passes; ++pass) {
+        // A digit all items share moves none of them.
+        if (counts[std::size_t(pass) * digits + digitOf(sorted.front(), pass)] == count)
+            continue;
+        place = startsOf(pass);
+        if (spare.empty())
+            spare.resize(count);
+        for (const T &e : sorted)
+            spare[place[digitOf(e, pass)]++] = e;
+        sorted.swap(spare);
+    }
+    return sorted;
 }
 
 bool finite(const std::array<float, 2> &p)
@@ -82,34 +137,31 @@ JoinEndIndex::JoinEndIndex(
     const int64_t bandedHeight = (height + kBandRows - 1) / kBandRows * kBandRows;
     const bool dense = width * bandedHeight <= 8 * int64_t(count) + 65536;
 
-    // The ends by cell (cells in ascending column, then row), each cell's in
-    // stack order, one record each in the stack table, which is then gathered
-    // in place: no second table of every end.
-    const auto single = [n](const std::array<float, 2> &p, uint32_t id) {
-        EndStack end;
-        end.point = p;
-        end.firstId = id;
-        end.isEnd = id >= n;
-        return end;
-    };
+    // The ends by cell, each cell's in stack order, then gathered into
+    // stacks, one record each.
     m_stacks.resize(count);
     m_members.resize(count);
+    const auto placed = [&](const std::array<float, 2> &p, uint32_t id) {
+        return PlacedEnd {0, id, p, chord[id >= n ? id - n : id]};
+    };
+    const auto before = [n](const PlacedEnd &a, const PlacedEnd &b) { return placedBefore(a, b, n); };
 
     // Ends at the same point, of the same kind and of the same chord gather
-    // into one stack; the k-th end in order is member k. Stacks never
-    // outnumber their ends, so each is written at or before the place its
-    // first end was read from.
-    const auto chordOf = [&](uint32_t id) { return chord[id >= n ? id - n : id]; };
-    const auto before = [&](const EndStack &a, const EndStack &b) { return placedBefore(a, b, chordOf); };
+    // into one stack; the k-th end in order, endAt(k), is member k.
     uint32_t stacks = 0;
-    const auto gatherCell = [&](uint32_t begin, uint32_t end) {
+    // The places are written by id, far apart: where they outgrow the
+    // caches, asked for ahead.
+    const bool fetchPlaces = m_placeOf.size() * sizeof(EndPlace) >= LargeTableAllocator<EndPlace>::kHugePage;
+    const auto gatherCell = [&](uint32_t begin, uint32_t end, const auto &endAt) {
         for (uint32_t k = begin; k < end; ++k) {
-            const EndStack e = m_stacks[k];
-            const uint32_t id = e.firstId;
-            const EndStack *last = k == begin ? nullptr : &m_stacks[stacks - 1];
-            if (last == nullptr || e.isEnd != last->isEnd || e.point != last->point
-                || chordOf(id) != chordOf(last->firstId)) {
-                EndStack stack = e;
+            const PlacedEnd &e = endAt(k);
+            const bool isEnd = e.id >= n;
+            if (k == begin || isEnd != (endAt(k - 1).id >= n) || e.point != endAt(k - 1).point
+                || e.chord != endAt(k - 1).chord) {
+                EndStack stack;
+                stack.point = e.point;
+                stack.firstId = e.id;
+                stack.isEnd = isEnd;
                 stack.first = k;
                 stack.end = k + 1;
                 m_stacks[stacks++] = stack;
@@ -121,55 +173,55 @@ JoinEndIndex::JoinEndIndex(
                 }
                 stack.end = k + 1;
             }
-            m_placeOf[id] = {stacks - 1, k};
-            m_members[k] = id;
+            if (fetchPlaces && k + 16 < count)
+                __builtin_prefetch(&m_placeOf[endAt(k + 16).id], 1);
+            m_placeOf[e.id] = {stacks - 1, k};
+            m_members[k] = e.id;
         }
     };
 
-    if (dense) {
+    const uint64_t flatCells = uint64_t(width) * uint64_t(bandedHeight);
+    if (dense && flatCells < std::numeric_limits<uint32_t>::max()) {
         m_denseX = minX;
         m_denseY = minY;
         m_denseWidth = width;
         m_denseHeight = height;
-        // A counting sort by cell: no comparison across cells, and a table
-        // of one count per cell instead of a cell pair per end.
-        const auto flatOf = [&](const std::array<float, 2> &p) {
-            return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
-        };
-        LargeTable<uint32_t> next(denseFlat(0, bandedHeight) + 1, 0);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
-        for (std::size_t f = 1; f < next.size(); ++f)
-            next[f] += next[f - 1];
-        forEachEnd(
-            [&](const std::array<float, 2> &p, uint32_t id) { m_stacks[next[flatOf(p)]++] = single(p, id); });
-        // Each cell's counter now stands at the next cell's first end. One
-        // pass puts each cell's ends in stack order, gathers them and sets
-        // the counter to the cell's first stack: the counters become the
-        // flat table.
-        uint32_t begin = 0;
-        for (std::size_t f = 0; f + 1 < next.size(); ++f) {
-            const uint32_t end = next[f];
-            next[f] = stacks;
-            if (end == begin)
-                continue;
+        LargeTable<PlacedEnd> ends = sortedByKey<PlacedEnd>(
+            count, static_cast<uint32_t>(flatCells - 1), [](const PlacedEnd &e) { return e.key; },
+            [&](auto &&visit) {
+                forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
+                    PlacedEnd e = placed(p, id);
+                    e.key = static_cast<uint32_t>(
+                        denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY));
+                    visit(e);
+                });
+            });
+        // The flat table: the first stack of each cell, plus one, written
+        // in order as the sorted ends pass.
+        m_denseFirst.reserve(static_cast<std::size_t>(flatCells) + 1);
+        for (uint32_t begin = 0; begin < count;) {
+            const uint32_t key = ends[begin].key;
+            uint32_t end = begin + 1;
+            while (end < count && ends[end].key == key)
+                ++end;
+            m_denseFirst.resize(std::size_t {key} + 1, stacks);
             // A lambda rather than the function's address: the comparison is inlined.
-            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, before);
-            gatherCell(begin, end);
+            std::sort(ends.begin() + begin, ends.begin() + end, before);
+            gatherCell(begin, end, [&](uint32_t k) -> const PlacedEnd & { return ends[k]; });
             begin = end;
         }
-        next.back() = stacks;
-        m_denseFirst = std::move(next);
+        m_denseFirst.resize(static_cast<std::size_t>(flatCells) + 1, stacks);
     } else {
         struct InCell
         {
             int32_t cx = 0;
             int32_t cy = 0;
-            EndStack end;
+            PlacedEnd end;
         };
         std::vector<InCell> sorted;
         sorted.reserve(count);
         forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
-            sorted.push_back({cellOf(p[0]), cellOf(p[1]), single(p, id)});
+            sorted.push_back({cellOf(p[0]), cellOf(p[1]), placed(p, id)});
         });
         std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
             return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
@@ -184,13 +236,13 @@ JoinEndIndex::JoinEndIndex(
                 cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
                 cellBegin.push_back(static_cast<uint32_t>(k));
             }
-            m_stacks[k] = sorted[k].end;
         }
         cellBegin.push_back(static_cast<uint32_t>(count));
         LargeTable<uint32_t> cellFirst(cellKeys.size() + 1);
         for (std::size_t c = 0; c < cellKeys.size(); ++c) {
             cellFirst[c] = stacks;
-            gatherCell(cellBegin[c], cellBegin[c + 1]);
+            gatherCell(cellBegin[c], cellBegin[c + 1],
+                [&](uint32_t k) -> const PlacedEnd & { return sorted[k].end; });
         }
         cellFirst.back() = stacks;
         m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));

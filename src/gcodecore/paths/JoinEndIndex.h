@@ -79,10 +79,8 @@ public:
         const CellRange cells = cellsAround(p, reach);
         const auto take = [&](std::pair<uint32_t, uint32_t> run) {
             for (uint32_t s = run.first; s < run.second; ++s) {
-                const EndStack &stack = m_stacks[s];
-                if ((stack.isEnd ? ends : starts) && (stack.firstId != kNoEnd || stack.joined)
-                    && !boxesApart(stack.point, p, m_tolerance))
-                    visit(s, stack);
+                if (offered(m_stacks[s], p, starts, ends))
+                    visit(s, m_stacks[s]);
             }
         };
         if (!m_denseFirst.empty()) {
@@ -109,7 +107,45 @@ public:
         }
     }
 
+    // Whether test(s, stack) holds for one of the stacks forEachStackAround
+    // would visit; stops at the first. The cells are read as they come,
+    // nothing asked for ahead: for a walk over the stacks in their order,
+    // where the next stacks around lie close to the last.
+    template <typename Test>
+    bool anyStackAround(
+        const std::array<float, 2> &p, double reach, bool starts, bool ends, Test &&test) const
+    {
+        if (m_stacks.empty() || !std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return false;
+        bool found = false;
+        const auto look = [&](std::pair<uint32_t, uint32_t> run) {
+            for (uint32_t s = run.first; s < run.second && !found; ++s)
+                found = offered(m_stacks[s], p, starts, ends) && test(s, m_stacks[s]);
+        };
+        const CellRange cells = cellsAround(p, reach);
+        if (!m_denseFirst.empty()) {
+            forEachDenseRun(cells, [&](std::size_t low, std::size_t high) {
+                if (!found)
+                    look({m_denseFirst[low], m_denseFirst[high]});
+            });
+            return found;
+        }
+        for (int32_t cx = cells.x0; cx <= cells.x1 && !found; ++cx) {
+            for (int32_t cy = cells.y0; cy <= cells.y1 && !found; ++cy)
+                look(cellStacks(cx, cy));
+        }
+        return found;
+    }
+
+    // Whether a search around p of the given kinds looks at the stack: one
+    // with a free end whose box overlaps p's.
+    bool offered(const EndStack &stack, const std::array<float, 2> &p, bool starts, bool ends) const
+    {
+        return (stack.isEnd ? ends : starts) && (stack.firstId != kNoEnd || stack.joined)
+            && !boxesApart(stack.point, p, m_tolerance);
+    }
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
+    uint32_t stackCount() const { return static_cast<uint32_t>(m_stacks.size()); }
     // Whether stack s was made of several ends: only those keep joined ends apart.
     bool severalEnds(uint32_t s) const
     {
@@ -152,6 +188,8 @@ public:
     void noteJoined(uint64_t id);
     // Whether any stack holds several ends: only those keep joined ends apart.
     bool keepsJoinedApart() const { return !m_multiStacks.empty(); }
+    // Whether the cells are a flat table, read in order, rather than hashed.
+    bool flat() const { return !m_denseFirst.empty(); }
 
     // Stamps every cell a search within `reach` of p would read: a free end
     // at p changed in a way that may let a search near it find what it did
