@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "LinkProbe.h"
 #include "UploadBenchSupport.h"
 #include "plotter/JNetworkManager.h"
-#include "plotter/JUSBChannel.h"
 #include "plotter/UploadPreflight.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
@@ -73,15 +73,17 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
         rv::plottersim::PtyPair pty;
         rv::plottersim::SerialSim sim;
         rv::plotter::JNetworkManager manager;
-        if (!pty.start() || !sim.open(pty.endB())
-            || !manager.usbChannel().open(QStringLiteral("BENCH"), pty.endA())) {
+        if (!pty.start() || !sim.open(pty.endB())) {
             state.SkipWithError("no pty pair");
             break;
         }
         // rx keeps no card to ask: a controller without a version skips verification.
         sim.setFirmwareName(std::nullopt);
         rv::plottersim::LrzszReceiver rx(sim);
-        manager.usbChannelOpened();
+        if (!LinkProbe::attachUsb(manager, QStringLiteral("BENCH"), pty.endA())) {
+            state.SkipWithError("no pty pair");
+            break;
+        }
         sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n");
         if (!QTest::qWaitFor(
                 [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, 5000)) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include "LinkProbe.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/ReceivePath.h"
 
@@ -35,7 +36,7 @@ void BM_UsbReceivePath(benchmark::State &state)
     for (auto _ : state) {
         chunks = 0;
         for (qsizetype at = 0; at < traffic.size(); at += chunk, ++chunks)
-            manager.receivePath().take(traffic.mid(at, chunk), rv::plotter::Usb);
+            LinkProbe::receivePath(manager).take(traffic.mid(at, chunk), rv::plotter::Usb);
     }
     const qsizetype lines = traffic.count('\n');
     state.counters["lines/s"]

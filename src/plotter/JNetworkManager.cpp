@@ -240,40 +240,35 @@ void JNetworkManager::Private::configureTimers()
     applyTimerIntervals();
 }
 
-void JNetworkManager::setTuning(const Tuning &tuning)
+void JNetworkManager::Private::applyTuning(const LinkTuning &next)
 {
-    d->tuning = tuning;
-    d->errors->setTuning(tuning);
-    d->receive->setTuning(tuning);
-    d->cardFiles->setTuning(tuning);
-    d->provisioning->setTuning(tuning);
-    d->verifier->setTuning(tuning);
-    d->cardCheck->setTuning(tuning);
-    d->wifiUpload->setTuning(tuning);
-    d->controllerFiles->setTuning(tuning);
-    d->machineControl->setTuning(tuning);
-    d->plotStarter->setTuning(tuning);
-    d->transfer->setTuning(tuning);
-    d->wifiChannel->setTuning(tuning);
-    d->wifiProbe->setTuning(tuning);
-    d->wifiIdentification->setTuning(tuning);
-    d->quarantine->setTuning(tuning);
-    d->usb->setTuning(tuning);
-    d->setupReadiness->setTuning(tuning);
-    d->usbChannel.setResetPulseMs(tuning.resetPulseMs);
-    d->probe->setDurations(tuning.probe);
-    d->applyTimerIntervals();
+    tuning = next;
+    errors->setTuning(next);
+    receive->setTuning(next);
+    cardFiles->setTuning(next);
+    provisioning->setTuning(next);
+    verifier->setTuning(next);
+    cardCheck->setTuning(next);
+    wifiUpload->setTuning(next);
+    controllerFiles->setTuning(next);
+    machineControl->setTuning(next);
+    plotStarter->setTuning(next);
+    transfer->setTuning(next);
+    wifiChannel->setTuning(next);
+    wifiProbe->setTuning(next);
+    wifiIdentification->setTuning(next);
+    quarantine->setTuning(next);
+    usb->setTuning(next);
+    setupReadiness->setTuning(next);
+    usbChannel.setResetPulseMs(next.resetPulseMs);
+    probe->setDurations(next.probe);
+    applyTimerIntervals();
 }
 
 void JNetworkManager::Private::applyTimerIntervals()
 {
     usbStatusPollTimer.setInterval(tuning.usbStatusPollMs);
     linkStatusPoll->setTuning(tuning);
-}
-
-const JNetworkManager::Tuning &JNetworkManager::tuning() const
-{
-    return d->tuning;
 }
 
 void JNetworkManager::setSdReservationProvider(SdReservationSource source)
@@ -299,11 +294,6 @@ void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
 rv::settings::toolheadModel *JNetworkManager::toolheadmodel() const
 {
     return d->toolheads.get();
-}
-
-JUSBChannel &JNetworkManager::usbChannel()
-{
-    return d->usbChannel;
 }
 
 bool JNetworkManager::usbAvailable() const

@@ -28,7 +28,6 @@ class toolheadModel;
 namespace rv::plotter {
 
 class INetworkAccessor;
-class JUSBChannel;
 class sdFilesModel;
 class SdOperationOwner;
 struct LinkTuning;
@@ -237,10 +236,6 @@ public:
     explicit JNetworkManager(QObject *parent = nullptr, JMachineWatcher::SourceFactory portSource = {});
     ~JNetworkManager() override;
 
-    void setTuning(const Tuning &tuning);
-    const Tuning &tuning() const;
-    // The clock of plot times and of the error repeat windows; tests set it.
-    void setClock(std::function<qint64()> nowMs);
     void setSettings(rv::settings::JSettings *settings);
     void setDiagnostics(ILinkDiagnostics *diagnostics);
     void setSdReservationProvider(SdReservationSource source);
@@ -471,19 +466,6 @@ public:
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
     SdDeleteBatch *sdDeleteBatch() const;
 
-    // What the job queue's, the application's and the link's tests attach a
-    // simulated plotter with: a channel opened on a pty is taken into use as
-    // the link without identifying the device (as a connect on request
-    // trusts a listed port), the firmware it reports is set, and lines are
-    // fed to the receive path.
-    JUSBChannel &usbChannel();
-    void usbChannelOpened();
-    // The controller's firmware version and the link it was read over; its
-    // change also announces uploadVerifySkippedForSizeChanged.
-    DetectedFirmware &detectedFirmware() const;
-    // What comes in, and the machine state it reads.
-    ReceivePath &receivePath() const;
-
 Q_SIGNALS:
     void receivedResponse(QByteArray data);
     void networkError(QString errorString);
@@ -619,6 +601,9 @@ private:
     void onUsbPortDiscovered(const QString &port, int machineId);
     void onUsbPortRemoved(const QString &port);
     void stopUsbWatching();
+    // Takes an opened channel into use as the link without identifying the
+    // device, as a connect on request trusts a listed port.
+    void usbChannelOpened();
     // Closes the port without reporting an error.
     void cleanUsbDisconnect();
     // Restarting the controller, with the user's consent where it aborts work.
@@ -627,7 +612,7 @@ private:
     void detectHardwareFromHostname(const QByteArray &reply);
     void reportConnectionError(int code, const QString &detail, const QString &transport);
 
-    // The clock set by setClock, else the wall clock.
+    // The clock tests set, else the wall clock.
     qint64 nowMs() const;
     // How connection errors name the transport.
     static QString transportText(Transport transport);

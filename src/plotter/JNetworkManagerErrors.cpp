@@ -23,10 +23,10 @@ void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
     d->errors->setDiagnostics(diagnostics);
 }
 
-void JNetworkManager::setClock(std::function<qint64()> nowMs)
+void JNetworkManager::Private::setClock(std::function<qint64()> nowMs)
 {
-    d->clock.set(nowMs);
-    d->errors->setClock(std::move(nowMs));
+    clock.set(nowMs);
+    errors->setClock(std::move(nowMs));
 }
 
 void JNetworkManager::reportConnectionError(int code, const QString &detail, const QString &transport)

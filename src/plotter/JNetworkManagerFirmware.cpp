@@ -22,11 +22,6 @@ std::unique_ptr<DetectedFirmware> JNetworkManager::Private::makeDetectedFirmware
     return detected;
 }
 
-DetectedFirmware &JNetworkManager::detectedFirmware() const
-{
-    return *d->firmware;
-}
-
 QString JNetworkManager::detectedFirmwareVersion() const
 {
     return d->firmware->version();

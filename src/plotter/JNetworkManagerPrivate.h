@@ -65,7 +65,11 @@ struct JNetworkManager::Private
 
     // What the link does on its own state, grouped by the concern it serves.
     void configureTimers();
+    // The link's waits, handed to every concern that times something.
+    void applyTuning(const LinkTuning &next);
     void applyTimerIntervals();
+    // The clock of plot times and of the error repeat windows.
+    void setClock(std::function<qint64()> nowMs);
 
     // Plot starts and machine control.
     void buildPlotStarter();

@@ -88,11 +88,6 @@ void JNetworkManager::buildReceivePath()
     connect(receive, &ReceivePath::machineStillIdle, this, [this] { d->checkAutoPlot(); });
 }
 
-ReceivePath &JNetworkManager::receivePath() const
-{
-    return *d->receive;
-}
-
 MachineState JNetworkManager::machineState() const
 {
     return d->receive->machineState();

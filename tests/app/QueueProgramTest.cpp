@@ -20,13 +20,13 @@
 #include <functional>
 
 #include "LineDrawing.h"
+#include "LinkProbe.h"
 #include "MainWindowFixture.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "document/svgConverter.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
-#include "plotter/JUSBChannel.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
@@ -153,7 +153,7 @@ protected:
     {
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(context->settings());
-        link.setTuning(linkTuning);
+        LinkProbe::setTuning(link, linkTuning);
         rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
         chooser->setUsbAvailabilitySource(&link);
         chooser->setWifiConfigSource(&link);
@@ -165,9 +165,9 @@ protected:
     {
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(link.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
-        link.usbChannelOpened();
-        link.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
+        ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+        LinkProbe::detectedFirmware(link).set(
+            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         QSignalSpy fresh(&link, &rv::plotter::JNetworkManager::freshStatusReportReceived);
         sim.setStatus({});
         sim.send(rv::plottersim::SimStatus().frame() + "\r\n");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "MainWindowFixture.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
@@ -37,7 +38,7 @@ protected:
         settings->setPlotterIP(QStringLiteral("0.0.0.0"));
         rv::plotter::JNetworkManager::Tuning tuning;
         tuning.linkStatusPollMs = 300;
-        link.setTuning(tuning);
+        LinkProbe::setTuning(link, tuning);
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(settings);
         link.setDiagnostics(&diagnostics);

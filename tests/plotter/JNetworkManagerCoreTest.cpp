@@ -72,8 +72,7 @@ protected:
     {
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(manager->usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
-        manager->usbChannelOpened();
+        ASSERT_TRUE(LinkProbe::attachUsb(*manager, QStringLiteral("SIM-0001"), pty.endA()));
     }
 
     QTemporaryDir supportDir;
@@ -252,7 +251,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
 {
     JNetworkManager::Tuning tuning;
     tuning.linkStatusPollMs = 600'000;
-    manager->setTuning(tuning);
+    LinkProbe::setTuning(*manager, tuning);
     EXPECT_FALSE(LinkProbe::linkStatusPoll(*manager).isActive());
 
     settings.setPlotterIP(QStringLiteral("127.0.0.91"));
@@ -261,7 +260,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     // Unchanged activity, or a new address with the rule still holding,
     // keeps the running poll's phase.
     tuning.linkStatusPollMs = 400;
-    manager->setTuning(tuning);
+    LinkProbe::setTuning(*manager, tuning);
     manager->setApplicationActive(false);
     manager->setApplicationActive(true);
     QElapsedTimer started;
@@ -336,7 +335,7 @@ TEST_F(JNetworkManagerCore, TeardownWhileProbingWithTimersAndRequestsLive)
     JNetworkManager::Tuning tuning;
     tuning.probe = shortProbeDurations();
     tuning.listenWindowMs = 2000;
-    manager->setTuning(tuning);
+    LinkProbe::setTuning(*manager, tuning);
     settings.setPlotterIP(QStringLiteral("127.0.0.4"));
     ASSERT_TRUE(LinkProbe::linkStatusPoll(*manager).isActive());
 

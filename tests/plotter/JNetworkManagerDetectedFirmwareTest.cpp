@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/LinkTrace.h"
@@ -22,13 +23,13 @@ protected:
 
     void report(const QByteArray &line, rv::plotter::LinkTransport transport)
     {
-        manager.receivePath().take(line + "\r\n", transport);
+        LinkProbe::receivePath(manager).take(line + "\r\n", transport);
     }
     void set(const QString &version, rv::plotter::DetectedFirmware::Transport transport)
     {
-        manager.detectedFirmware().set(version, transport);
+        LinkProbe::detectedFirmware(manager).set(version, transport);
     }
-    void forget() { manager.detectedFirmware().forget(); }
+    void forget() { LinkProbe::detectedFirmware(manager).forget(); }
     // Every change of the version also asks whether the upload skips verifying.
     int changes() const
     {

@@ -98,9 +98,9 @@ TEST_F(JNetworkManagerErrors, AnomalyReportsAreLimitedPerCodeAndPerProcess)
 
     // The per-process budget: one report is written, the rest are not, however
     // far apart. File names carry the second, so each report gets its own code.
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.maxAnomalyReports = 2;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     clockMs += 30'000;
     LinkProbe::reportConnectionError(manager, kNonPlotter, QStringLiteral("a"), QStringLiteral("usb"));
     clockMs += 30'000;
@@ -151,7 +151,7 @@ TEST_F(JNetworkManagerErrors, FramesClearOnlyAnErrorOfTheirOwnLink)
     ASSERT_TRUE(fresh.wait(2000));
     EXPECT_EQ(manager.lastConnectionErrorCode(), kReconnectExhausted);
 
-    manager.receivePath().take("<Idle|MPos:0.000,0.000,0.000|FS:0,0>", rv::plotter::Wifi);
+    LinkProbe::receivePath(manager).take("<Idle|MPos:0.000,0.000,0.000|FS:0,0>", rv::plotter::Wifi);
     EXPECT_EQ(manager.lastConnectionErrorCode(), 0);
     EXPECT_FALSE(manager.connectionErrorNeedsAttention());
 }

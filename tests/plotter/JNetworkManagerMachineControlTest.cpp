@@ -102,7 +102,7 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
             QStringLiteral("The plot was cancelled before the plot start could be confirmed."), false}));
     EXPECT_EQ(stateAtSettle, rv::plotter::MachineState::Idle) << "settled before the cancel byte";
     EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Reboot);
-    EXPECT_TRUE(manager.receivePath().expectingReboot());
+    EXPECT_TRUE(LinkProbe::receivePath(manager).expectingReboot());
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kMachineControlWaitMs));

@@ -223,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, JNetworkManagerHomingBeforeRun,
 
 TEST_F(JNetworkManagerPlotStart, UnconfirmedStartGoesToTheWindowAndTheReconciler)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.plotStartWindowMs = 400;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     LinkProbe::plotStarter(manager).reconciler()->setProbeDelayMs(50);
     cardFile(QStringLiteral("job.gcode"));
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
@@ -238,9 +238,9 @@ TEST_F(JNetworkManagerPlotStart, UnconfirmedStartGoesToTheWindowAndTheReconciler
 
 TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.plotStartWindowMs = 300;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     sim.setAnswering(false);
     manager.sdRun(QStringLiteral("job.gcode"));
     frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
@@ -319,9 +319,9 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotStartsTheVerifiedUploadAndEndsItsSessio
 
 TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusive)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.autoPlotSettleMs = 400;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     QSignalSpy triggered(&manager, &JNetworkManager::autoPlotTriggered);
     const quint64 id = manager.requestUploadFromMap(

@@ -75,7 +75,7 @@ TEST_F(JNetworkManagerReceive, FramesDriveStateProgressAndReportInterval)
     EXPECT_EQ(manager.machineStat(), "Paused");
     EXPECT_EQ(fresh.last().at(0).toString(), "Hold");
     EXPECT_EQ(fresh.last().at(1).value<JNetworkManager::Transport>(), JNetworkManager::USB);
-    EXPECT_TRUE(manager.receivePath().statusPinQ());
+    EXPECT_TRUE(LinkProbe::receivePath(manager).statusPinQ());
     EXPECT_EQ(manager.pauseInstruction(), "Change to the red pen");
 
     frame(status("Idle", "50", "/sd/job.gcode"));
@@ -105,9 +105,9 @@ TEST_F(JNetworkManagerReceive, ThirdIdleFrameWithoutCardJobEndsThePlot)
 
 TEST_F(JNetworkManagerReceive, IdleCardCheckEndsThePlotAfterItsInterval)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.idleCardCheckMs = 150;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     QSignalSpy ended(&manager, &JNetworkManager::plotEnded);
     frame(status("Run", "99", "/sd/job.gcode"));
     frame(status("Idle"));
@@ -151,7 +151,7 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
     LinkProbe::usbQueue(manager)->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
 
-    manager.receivePath().take(QByteArray(9000, 'x'), rv::plotter::Usb);
+    LinkProbe::receivePath(manager).take(QByteArray(9000, 'x'), rv::plotter::Usb);
     sim.send("ok\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return completed; }, 2000));
     qInstallMessageHandler(previous);
@@ -160,9 +160,9 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
 
 TEST_F(JNetworkManagerReceive, ProgressTextShowsElapsedTimeWithoutFreshPercentage)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.progressHoldMs = 20;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     frame(status("Run", "10", "/sd/job.gcode"));
     QSignalSpy display(&manager, &JNetworkManager::plotProgressDisplayChanged);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.drawProgressIndeterminate(); }, 2000));

@@ -35,7 +35,7 @@ TEST_F(JNetworkManagerSend, WriteOnALostPortIsASerialError)
 {
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
     // The port is gone before the link has noticed.
-    manager.usbChannel().close();
+    LinkProbe::usbChannel(manager).close();
     EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$H\n"), 3));
     ASSERT_EQ(occurred.size(), 1);
     EXPECT_EQ(occurred.at(0).at(0).toInt(), 303);

@@ -1,3 +1,4 @@
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 #include "rvtest/MessageCapture.h"
 
@@ -39,9 +40,9 @@ TEST_F(JNetworkManagerUploadDispatch, AnUploadRightAfterAnotherStartsOnceTheLine
 // instead of leaving its session open.
 TEST_F(JNetworkManagerUploadDispatch, ALineThatStaysHeldFailsTheUploadWithAReason)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.transferStartWaitMs = 300;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("a.gcode"), 1500)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 30000));

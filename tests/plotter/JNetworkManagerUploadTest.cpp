@@ -58,7 +58,8 @@ TEST_F(JNetworkManagerUpload, ReplacingACardFileAsksThenTransfersVerifiesAndReli
 
 TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkipsVerification)
 {
-    manager.detectedFirmware().set(QStringLiteral("v2.9.8"), rv::plotter::DetectedFirmware::OverUsb);
+    LinkProbe::detectedFirmware(manager).set(
+        QStringLiteral("v2.9.8"), rv::plotter::DetectedFirmware::OverUsb);
     controller.card().storeFile(QStringLiteral("jobs/a.nc"), "old\n");
     controller.cardChanged();
     const QString source = sourceFile(QStringLiteral("local.nc"), 1025);
@@ -90,9 +91,9 @@ TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkips
 
 TEST_F(JNetworkManagerUpload, AFinishedUploadAsksForTheStatusOnceAfterItsQuiet)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.postTransferPollMs = 50;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     const QString source = sourceFile(QStringLiteral("p.gcode"), 1500);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
 
@@ -109,9 +110,9 @@ TEST_F(JNetworkManagerUpload, AFinishedUploadAsksForTheStatusOnceAfterItsQuiet)
 
 TEST_F(JNetworkManagerUpload, VerificationStartsAtTheFirstBareOkOnlyOnce)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.deferredVerifyMs = 600'000;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     QStringList messages;
     QObject::connect(&manager, &JNetworkManager::uploadStateChanged,
         [&] { messages.append(manager.uploadStateMessage()); });
@@ -279,10 +280,10 @@ TEST_F(JNetworkManagerUpload, LineCutMidTransferFailsTheUpload)
 
 TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReopenedLink)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.resetPulseMs = 50;
     tuning.resetRetryReopenMs = 100;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     receiver.setFault(Fault::SilentAt, 2);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     const QString source = sourceFile(QStringLiteral("r.gcode"), 4000);
@@ -302,8 +303,7 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isConnecting(); }, 5000));
     EXPECT_EQ(manager.uploadStateMessage(), "Connecting to plotter...");
     receiver.setFault(Fault::None);
-    ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
-    manager.usbChannelOpened();
+    ASSERT_TRUE(LinkProbe::attachUsb(manager, QStringLiteral("SIM-0001"), pty.endA()));
     frame(rv::plottersim::SimStatus {});
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, kUploadWaitMs));

@@ -35,7 +35,7 @@ protected:
         settings.setAutoRecoverUnresponsiveMachine(false);
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
-        manager.setTuning(shortUsbTuning());
+        LinkProbe::setTuning(manager, shortUsbTuning());
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         manager.startUsbWatching();
@@ -156,10 +156,10 @@ TEST_F(JNetworkManagerUsb, OpenAndCloseAnnounceTheConnectionInOrder)
 
 TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.listenWindowMs = 2000;
     tuning.minListenWindowMs = 250;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     settings.setAutoConnectUsb(false);
     ports->plug(plotterPort());
     settings.setAutoConnectUsb(true);
@@ -187,7 +187,7 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
         source->plug(plotterPort());
         return source;
     });
-    fresh.setTuning(tuning);
+    LinkProbe::setTuning(fresh, tuning);
     fresh.startUsbWatching();
     EXPECT_EQ(LinkProbe::usbLink(fresh).lastListenWindowMs(), 250);
 }
@@ -195,7 +195,7 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
 TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
 {
     sim.setAnswering(false);
-    manager.receivePath().setCurrentSdFile(QStringLiteral("/sd/job.gcode"));
+    LinkProbe::receivePath(manager).setCurrentSdFile(QStringLiteral("/sd/job.gcode"));
     QSignalSpy consent(&manager, &JNetworkManager::restartPermissionRequested);
     ports->plug(plotterPort());
     // Taken as the plotter: wired and asked for reports.
@@ -232,9 +232,9 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     const bool automatic = c.answer == ConsentAnswer::Automatic;
     const bool reset = automatic || c.answer == ConsentAnswer::Confirm;
     settings.setAutoRecoverUnresponsiveMachine(automatic);
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.recoveryConsentMs = c.answer == ConsentAnswer::None ? 200 : 600'000;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     sim.setAnswering(false);
     rv::test::MessageCapture log;
     QSignalSpy consent(&manager, &JNetworkManager::restartPermissionRequested);
@@ -280,9 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, JNetworkManagerMute,
 
 TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.livenessIntervalMs = 150;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     ports->plug(plotterPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStat() == "Idle"; }, kWaitMs));
@@ -389,9 +389,9 @@ TEST_F(JNetworkManagerUsb, PlotterThatNeverNamesItsVersionNeedsAnUpdate)
 
 TEST_F(JNetworkManagerUsb, UserDisconnectKeepsAReappearingPortClosedForAWhile)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.autoConnectSuppressMs = 500;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     ports->plug(plotterPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
 
@@ -410,9 +410,9 @@ TEST_F(JNetworkManagerUsb, UserDisconnectKeepsAReappearingPortClosedForAWhile)
 
 TEST_F(JNetworkManagerUsb, HidingMachineControlLetsThePlotterGo)
 {
-    JNetworkManager::Tuning tuning = manager.tuning();
+    JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
     tuning.autoConnectSuppressMs = 500;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     ports->plug(plotterPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
 
@@ -442,5 +442,5 @@ TEST_F(JNetworkManagerUsb, SecondPlotterPortIsIgnoredWhileAProbeRuns)
     EXPECT_FALSE(LinkProbe::lineGate(manager).write(QStringLiteral("$X\n"), 3));
     ports->plug({QStringLiteral("/dev/rv-no-such-port"), 0x303A, 0x829D});
     EXPECT_TRUE(errors.isEmpty()) << "the second port was not even opened";
-    EXPECT_EQ(manager.usbChannel().portName(), pty.endA());
+    EXPECT_EQ(LinkProbe::usbChannel(manager).portName(), pty.endA());
 }

@@ -61,7 +61,8 @@ TEST_F(WifiLinkFixture, OutdatedFirmwareIsAnnouncedOncePerVersion)
 TEST_F(WifiLinkFixture, AVersionReadOverUsbOutlivesTheWifiLink)
 {
     startLink(QStringLiteral("127.0.0.123"));
-    manager.detectedFirmware().set(QStringLiteral("v2.10.0"), rv::plotter::DetectedFirmware::OverUsb);
+    LinkProbe::detectedFirmware(manager).set(
+        QStringLiteral("v2.10.0"), rv::plotter::DetectedFirmware::OverUsb);
     connectLink();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.homed(); }, kWifiWaitMs));
     EXPECT_EQ(countContaining(requestTargets(), "[ESP800]"), 0);

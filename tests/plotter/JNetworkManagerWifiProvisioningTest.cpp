@@ -116,7 +116,7 @@ TEST(WifiProvisioningGate, ClosesOnlyForOldUsbFirmware)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version.toStdString() + " via " + std::to_string(c.transport));
         JNetworkManager manager;
-        manager.detectedFirmware().set(c.version, c.transport);
+        LinkProbe::detectedFirmware(manager).set(c.version, c.transport);
         EXPECT_EQ(manager.isFirmwareTooOldForProvisioning(), c.closed);
         EXPECT_EQ(manager.property("isFirmwareTooOldForProvisioning").toBool(), c.closed);
         if (!c.closed)
@@ -254,9 +254,9 @@ TEST_F(WifiProvisioningUsbTest, TheFirstFailureEndsTheRun)
 
 TEST_F(WifiProvisioningUsbTest, SilenceTimesTheRunOut)
 {
-    JNetworkManager::Tuning shortAck = manager.tuning();
+    JNetworkManager::Tuning shortAck = LinkProbe::tuning(manager);
     shortAck.wifiCredentialsAckTimeoutMs = 300;
-    manager.setTuning(shortAck);
+    LinkProbe::setTuning(manager, shortAck);
     sim.setSettingAnswer("WiFi/Mode", SettingAnswer::Silent);
     QSignalSpy applied(&manager, &JNetworkManager::wifiCredentialsApplied);
     QSignalSpy progress(&manager, &JNetworkManager::wifiCredentialsProgress);

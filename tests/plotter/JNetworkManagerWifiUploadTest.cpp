@@ -125,7 +125,7 @@ TEST_F(WifiUploadFixture, FailedRepliesNameTheirCause)
     startLink(QStringLiteral("127.0.0.132"));
     controller.setFirmwareVersion("v2.9.0");
     tuning.wifiUploadStallMs = 600;
-    manager.setTuning(tuning);
+    LinkProbe::setTuning(manager, tuning);
     connectLink();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.9.0"; }, kWifiWaitMs));
     const QString source = writeSource(QStringLiteral("x.gcode"), "G0 X1\n");

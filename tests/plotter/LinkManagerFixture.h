@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LinkProbe.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
@@ -26,18 +27,17 @@ protected:
         settings.setShowControl(true);
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
-        manager.setClock([this] { return clockMs; });
+        LinkProbe::setClock(manager, [this] { return clockMs; });
         // The queries and the watchdog of a newly wired port stay out of
         // these tests, which count what is written.
         rv::plotter::JNetworkManager::Tuning tuning;
         tuning.firmwareQueryDelayMs = 600'000;
         tuning.statusQueryDelayMs = 600'000;
         tuning.livenessIntervalMs = 600'000;
-        manager.setTuning(tuning);
+        LinkProbe::setTuning(manager, tuning);
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
-        manager.usbChannelOpened();
+        ASSERT_TRUE(LinkProbe::attachUsb(manager, QStringLiteral("SIM-0001"), pty.endA()));
     }
 
     // Sends one frame and waits until the manager has read it.

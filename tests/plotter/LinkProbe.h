@@ -1,18 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JNetworkManagerPrivate.h"
+#include "plotter/JUSBChannel.h"
 #include "plotter/LinkStatusPoll.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/PortQuarantine.h"
 #include "plotter/ProbeFsm.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbCommandQueue.h"
@@ -55,8 +60,31 @@ struct LinkProbe
     {
         return *link.d->controllerFiles;
     }
+    // The controller's firmware version and the link it was read over; its
+    // change also announces uploadVerifySkippedForSizeChanged.
+    static rv::plotter::DetectedFirmware &detectedFirmware(Link &link) { return *link.d->firmware; }
+    // What comes in, and the machine state it reads.
+    static rv::plotter::ReceivePath &receivePath(Link &link) { return *link.d->receive; }
+    static rv::plotter::JUSBChannel &usbChannel(Link &link) { return link.d->usbChannel; }
     static QString tempWifiSetupPath(Link &link) { return link.d->provisioning->tempSetupPath(); }
     static int detectedPlotterVersion(Link &link) { return link.d->detectedPlotterVersion; }
+
+    // The times the link waits for, shortened by tests, and the clock of plot
+    // times and of the error repeat windows.
+    static const rv::plotter::LinkTuning &tuning(Link &link) { return link.d->tuning; }
+    static void setTuning(Link &link, const rv::plotter::LinkTuning &tuning) { link.d->applyTuning(tuning); }
+    static void setClock(Link &link, std::function<qint64()> nowMs) { link.d->setClock(std::move(nowMs)); }
+
+    // Attaches a simulated plotter on a pty: the channel opened on it is taken
+    // into use as the link without identifying the device, as a connect on
+    // request trusts a listed port. False when the port does not open.
+    static bool attachUsb(Link &link, const QString &serialId, const QString &port)
+    {
+        if (!link.d->usbChannel.open(serialId, port))
+            return false;
+        link.usbChannelOpened();
+        return true;
+    }
 
     // What the link does on the port watcher's news and its own errors.
     static void onUsbPortDiscovered(Link &link, const QString &port, rv::plotter::JPlotterType type)

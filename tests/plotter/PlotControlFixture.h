@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkProbe.h"
 #include "UploadFixture.h"
 #include "plottersim/MachineController.h"
 
@@ -14,12 +15,12 @@ protected:
         UploadFixture::SetUp();
         if (HasFatalFailure())
             return;
-        rv::plotter::JNetworkManager::Tuning tuning = manager.tuning();
+        rv::plotter::JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
         tuning.pauseResumeWatchMs = 300;
         tuning.cancelUsbWatchMs = 3000;
         tuning.homeWatchMs = 1500;
         tuning.watchPollMs = 300;
-        manager.setTuning(tuning);
+        LinkProbe::setTuning(manager, tuning);
     }
 
     // Puts a file on the card as an upload would leave it.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "LinkProbe.h"
 #include "ScriptedPortSource.h"
 #include "plotter/JNetworkManager.h"
 #include "settings/JSettings.h"
@@ -24,6 +25,6 @@ inline std::unique_ptr<rv::plotter::JNetworkManager> makeScriptedUsbLink(rv::set
     });
     manager->setSettings(&settings);
     manager->setDiagnostics(&diagnostics);
-    manager->setTuning(tuning);
+    LinkProbe::setTuning(*manager, tuning);
     return manager;
 }

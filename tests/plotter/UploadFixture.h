@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "LinkManagerFixture.h"
+#include "LinkProbe.h"
 #include "plotter/DetectedFirmware.h"
 #include "plottersim/CardController.h"
 #include "plottersim/XModemReceiver.h"
@@ -19,12 +20,13 @@ protected:
         LinkManagerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        rv::plotter::JNetworkManager::Tuning tuning = manager.tuning();
+        rv::plotter::JNetworkManager::Tuning tuning = LinkProbe::tuning(manager);
         tuning.deferredVerifyMs = 400;
         tuning.cleanDisconnectDelayMs = 100;
-        manager.setTuning(tuning);
+        LinkProbe::setTuning(manager, tuning);
         settings.setVerifyUploadChecksum(true);
-        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
+        LinkProbe::detectedFirmware(manager).set(
+            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         frame(rv::plottersim::SimStatus {});
         // The listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

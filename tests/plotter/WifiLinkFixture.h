@@ -66,7 +66,7 @@ protected:
         settings.setPlotterIP(QStringLiteral("0.0.0.0"));
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
-        manager.setTuning(tuning);
+        LinkProbe::setTuning(manager, tuning);
         settings.setPlotterIP(address);
     }
     void TearDown() override

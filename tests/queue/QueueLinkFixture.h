@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "LinkProbe.h"
 #include "QueueFixture.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
-#include "plotter/JUSBChannel.h"
 #include "plotter/LinkTuning.h"
 #include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
@@ -30,12 +30,12 @@ protected:
         tuning.firmwareQueryDelayMs = 600'000;
         tuning.statusQueryDelayMs = 600'000;
         tuning.livenessIntervalMs = 600'000;
-        manager.setTuning(tuning);
+        LinkProbe::setTuning(manager, tuning);
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
-        manager.usbChannelOpened();
-        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
+        ASSERT_TRUE(LinkProbe::attachUsb(manager, QStringLiteral("SIM-0001"), pty.endA()));
+        LinkProbe::detectedFirmware(manager).set(
+            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         frame({});
         // The card listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "LinkProbe.h"
 #include "QueueLinkFixture.h"
 #include "document/svgConverter.h"
 #include "plotter/MachineState.h"
@@ -623,7 +624,7 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
         queue->clearAllJobs();
         queue::RvVantorJob *job = plottingJob(false);
         const QUuid id = job->id;
-        manager.receivePath().setMachineState(c.machineState);
+        LinkProbe::receivePath(manager).setMachineState(c.machineState);
         emit manager.plotStartSettled(76, 2, "another attempt", false);
         ASSERT_EQ(job->state, JobState::Plotting);
 
@@ -636,8 +637,8 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
             EXPECT_EQ(job->state, JobState::Failed);
             EXPECT_EQ(job->failureReason, c.failure);
         }
-        manager.receivePath().setMachineState(rv::plotter::MachineState::Alarm);
-        manager.receivePath().setMachineState(rv::plotter::MachineState::Idle);
+        LinkProbe::receivePath(manager).setMachineState(rv::plotter::MachineState::Alarm);
+        LinkProbe::receivePath(manager).setMachineState(rv::plotter::MachineState::Idle);
     }
 }
 
