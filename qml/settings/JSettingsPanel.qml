@@ -17,10 +17,8 @@ ScrollView {
     property JVersionUpdater updater: App.versionUpdater
     property RvUploadTransportManager transports: App.uploadTransportManager
     property RvVantorJobQueue jobQueue: App.vantorJobQueue
-    // The link's firmware and configuration read-back; a link manager that
-    // doesn't offer it yet counts as no link.
-    property var link: !!App.networkManager && App.networkManager.defaultConfigCandidates !== undefined
-                       ? App.networkManager : null
+    // The link's firmware and configuration read-back.
+    property JNetworkManager link: App.networkManager
     property var scaleStartup: App.uiScaleStartup.effectivePercent !== undefined ? App.uiScaleStartup
                                                                                        : ({
                                                                                               "effectivePercent": 100,

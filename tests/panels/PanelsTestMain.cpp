@@ -8,8 +8,10 @@
 // history, for the files that hand one to a panel; App has none, so the
 // other panels see no document. The update check is the real one, which
 // reads the version document from the file "versionDocument" names;
-// "testQueue" is a real job queue that only the files that hand it to a
-// panel see.
+// "testQueue" is a real job queue and "testLink" a real link manager whose
+// plotter address is the simulated controller's web server, which takes
+// every configuration upload; only the files that hand them to a panel see
+// them.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/AppContext.h"
 #include "app/AppServices.h"
@@ -29,6 +32,8 @@
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
+#include "plotter/JNetworkManager.h"
+#include "plottersim/HttpSim.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
@@ -162,6 +167,19 @@ public slots:
         m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
         m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
         m_queue->initialize();
+        m_controller = std::make_unique<rv::plottersim::HttpSim>();
+        if (!m_controller->listen())
+            qFatal("the simulated controller could not listen");
+        m_controller->setHandler(
+            [](const rv::plottersim::HttpRequest &request) -> std::optional<rv::plottersim::HttpReply> {
+                if (request.method == "POST" && request.target.startsWith("/files"))
+                    return rv::plottersim::HttpReply {200, R"({"status":"Ok"})"};
+                return std::nullopt;
+            });
+        // Set before the link reads the settings, so that it tries no connection of its own.
+        m_settings->setPlotterIP(QStringLiteral("127.0.0.1:%1").arg(m_controller->port()));
+        m_link = std::make_unique<rv::plotter::JNetworkManager>();
+        m_link->setSettings(m_settings.get());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -182,10 +200,13 @@ public slots:
         app.setVersionUpdater(m_updater.get());
         engine->rootContext()->setContextProperty("versionDocument", versionDocument());
         engine->rootContext()->setContextProperty("testQueue", m_queue.get());
+        engine->rootContext()->setContextProperty("testLink", m_link.get());
     }
 
     void cleanupTestCase()
     {
+        m_link.reset();
+        m_controller.reset();
         m_queue.reset();
         m_updater.reset();
         m_profiles.reset();
@@ -206,6 +227,8 @@ private:
     std::unique_ptr<rv::settings::ZFieldBridge> m_zFields;
     std::unique_ptr<rv::app::JVersionUpdater> m_updater;
     std::unique_ptr<rv::queue::RvVantorJobQueue> m_queue;
+    std::unique_ptr<rv::plottersim::HttpSim> m_controller;
+    std::unique_ptr<rv::plotter::JNetworkManager> m_link;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)

@@ -4,8 +4,9 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The settings panel against the real settings, machine selection, tool
-// library, update check and job queue. The link is a stand-in, and so are
-// the settings for the factory reset, which would end the run.
+// library, update check, job queue and link, the link uploading to the
+// simulated controller. The settings for the factory reset are a stand-in:
+// the real reset ends the run.
 TestCase {
     id: testCase
 
@@ -27,19 +28,26 @@ TestCase {
         }
     }
 
+    SignalSpy {
+        id: configUploadSpy
+
+        target: testLink
+        signalName: "uploadCfgCompleted"
+    }
+
+    // The files the link started uploading.
     QtObject {
-        id: fakeLink
+        id: uploadLog
 
-        property string latestKnownFirmwareVersion: "v2.11.5"
-        property string latestKnownFirmwareChannel: "prerelease"
-        property string bundledConfigsCommit: "0123456789abcdef"
-        property string defaultConfigName: "Canvero1824.yaml"
-        property var defaultConfigCandidates: ["Rivvel Canvero 1824 (pellora-b)", "Rivvel Canvero 1824 (Rev D) (pellora-d)"]
-        property int defaultConfigChoice: 0
-        property int uploads: 0
+        property var names: []
+    }
 
-        function uploadDefaultConfig() {
-            ++uploads;
+    Connections {
+        target: testLink
+
+        function onLastUploadFileNameChanged() {
+            if (testLink.lastUploadFileName !== "")
+                uploadLog.names = uploadLog.names.concat([testLink.lastUploadFileName]);
         }
     }
 
@@ -208,7 +216,7 @@ TestCase {
     }
 
     function test_rowsByFlavour(data) {
-        panel.link = fakeLink;
+        panel.link = testLink;
         panel.featureLevel = data.level;
         compare(row("uiScalePercent").visible, data.scale);
         compare(row("profileSelector").visible, data.profile);
@@ -218,36 +226,46 @@ TestCase {
         verify(row("showControl").visible);
     }
 
-    function test_firmwareLine_data() {
-        return [{tag: "prerelease", channel: "prerelease", word: "pre-release"},
-                {tag: "release", channel: "release", word: "release"}];
+    // The line reads what the link knows of the latest firmware and the
+    // built-in configurations.
+    function test_firmwareLine() {
+        panel.link = testLink;
+        verify(testLink.latestKnownFirmwareVersion.length > 0);
+        compare(testLink.latestKnownFirmwareChannel, "prerelease");
+        compare(row("firmwareStatus").text, "Latest firmware %1 (pre-release), configurations %2"
+                .arg(testLink.latestKnownFirmwareVersion).arg(testLink.bundledConfigsCommit.substring(0, 7)));
     }
 
-    function test_firmwareLine(data) {
-        fakeLink.latestKnownFirmwareChannel = data.channel;
-        panel.link = fakeLink;
-        compare(row("firmwareStatus").text, "Latest firmware v2.11.5 (%1), configurations 0123456".arg(data.word));
-    }
-
+    // The chosen built-in configuration goes to the controller once the dialog is accepted;
+    // hardware with one configuration offers no choice.
     function test_defaultConfigurationUpload() {
-        fakeLink.uploads = 0;
-        fakeLink.defaultConfigChoice = 0;
-        panel.link = fakeLink;
+        panel.link = testLink;
+        testLink.toolheadVersionInt = 0;
+        testLink.defaultConfigChoice = 0;
+        configUploadSpy.clear();
         clickControl(row("uploadDefaultConfig"));
         const dialog = panel.defaultConfigDialog;
         tryVerify(() => dialog.opened);
-        verify(findChild(dialog.contentItem, "defaultConfigText").text.indexOf("Canvero1824.yaml") >= 0);
         const choice = findChild(dialog.contentItem, "defaultConfigChoice");
         verify(choice.visible);
         choice.activated(1);
-        compare(fakeLink.defaultConfigChoice, 1);
-        compare(fakeLink.uploads, 0);
+        compare(testLink.defaultConfigChoice, 1);
+        compare(testLink.defaultConfigName, "Canvero1824-RevD.yaml");
+        verify(findChild(dialog.contentItem, "defaultConfigText").text.indexOf("Canvero1824-RevD.yaml") >= 0);
+        uploadLog.names = [];
+        compare(configUploadSpy.count, 0);
         dialog.accept();
-        compare(fakeLink.uploads, 1);
+        configUploadSpy.wait(5000);
+        compare(configUploadSpy.signalArguments[0][0], true);
+        compare(uploadLog.names, ["Canvero1824-RevD.yaml"]);
+        testLink.defaultConfigChoice = 0;
 
-        fakeLink.defaultConfigCandidates = ["Rivvel Ovoline (vimmet-d)"];
+        App.versionManager.setSelectedMachine(4);
+        testLink.toolheadVersionInt = 0;
+        compare(testLink.defaultConfigCandidates, ["Rivvel Ovoline (vimmet-d)"]);
         verify(!choice.visible);
-        fakeLink.defaultConfigCandidates = ["Rivvel Canvero 1824 (pellora-b)", "Rivvel Canvero 1824 (Rev D) (pellora-d)"];
+        App.versionManager.setSelectedMachine(1);
+        testLink.toolheadVersionInt = 0;
     }
 
     function test_checkForUpdatesAsksAndShowsTheWindow() {
