@@ -20,8 +20,10 @@ namespace {
 // file system has no locks, it has long been left unchanged.
 bool isAbandoned(int fd, const struct stat &info, std::chrono::seconds minimumAge)
 {
+    // Without a minimum the lock alone decides: a fresh file's time can run
+    // ahead of the clock read here, and a file server's clock may be ahead.
     const auto age = std::chrono::seconds(std::time(nullptr) - info.st_mtime);
-    if (age < minimumAge)
+    if (minimumAge > std::chrono::seconds(0) && age < minimumAge)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return true;

@@ -105,7 +105,9 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     rv::document::ZipArchiveReader reader(&file);
     ASSERT_TRUE(reader.open()) << "the bundle is a ZIP archive";
     EXPECT_TRUE(reader.fileNames().contains(QStringLiteral("support/manifest.json")));
-    EXPECT_FALSE(dialog->property("visible").toBool());
+    // The dialog goes once its closing transition has run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 15000))
+        << "the dialog stays open after the save";
 }
 
 }  // namespace

@@ -134,6 +134,19 @@ void age(const QString &path, std::chrono::seconds by)
     std::filesystem::last_write_time(native(path), std::filesystem::file_time_type::clock::now() - by);
 }
 
+// A file's time may run ahead of the clock (a fresh write's fine-grained
+// stamp, a file server's clock): nobody holds it, so it goes all the same.
+TEST(StrayTemporaries, AStrayStampedAheadOfTheClockGoes)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString stray = dir.filePath("settings.json.tmp-Ab3dE9");
+    touch(stray);
+    age(stray, -1h);
+    EXPECT_EQ(rv::base::removeStrayTemporaries(native(dir.path())), 1);
+    EXPECT_TRUE(listing(dir.path()).isEmpty());
+}
+
 // Saves killed in a folder of the user's own (a template beside the user's
 // files) leave temporaries no start-up sweep visits: the next replacing write
 // into that folder takes those that are old enough, and only those.

@@ -59,12 +59,17 @@ TEST_F(JNetworkManagerSessionLog, ALineCutUnderATransferLogsEachErrorOnceWithIts
     pty.cut(150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 15000));
     EXPECT_EQ(finished.at(0).at(1).toInt(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isUsbLinkOpen(); }, 5000));
-    // Until the burst's count is written, a quiet second later.
-    QTest::qWait(1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isUsbLinkOpen(); }, 15000));
+    // The burst's count is written after a quiet second, later on a loaded machine.
+    const auto serialErrorsLogged = [&] {
+        return containing(messages(), QStringLiteral("Serial port error occurred:"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !containing(serialErrorsLogged(), QStringLiteral("more times)")).isEmpty(); }, 15000))
+        << "the repeats are counted";
 
     const QStringList lines = messages();
-    const QStringList serialErrors = containing(lines, QStringLiteral("Serial port error occurred:"));
+    const QStringList serialErrors = serialErrorsLogged();
     const QStringList serial303 = containing(lines, QStringLiteral("connection error RV-303"));
     ASSERT_FALSE(serialErrors.isEmpty());
     const QRegularExpression count(QStringLiteral(" \\(repeated (\\d+) more times\\)$"));
@@ -82,8 +87,6 @@ TEST_F(JNetworkManagerSessionLog, ALineCutUnderATransferLogsEachErrorOnceWithIts
     }
     EXPECT_LE(serialErrors.size(), 4) << serialErrors.join('\n').toStdString();
     EXPECT_LE(serial303.size(), 2) << serial303.join('\n').toStdString();
-    EXPECT_FALSE(containing(serialErrors, QStringLiteral("more times)")).isEmpty())
-        << "the repeats are counted";
     EXPECT_LE(manager.connectionDiagnosticsText().count(QStringLiteral("RV-303")), 1);
 }
 
