@@ -34,6 +34,12 @@ struct ControllerConcerns
     static bool capApplied(const svgConverter &c) { return c.d->capApplied; }
     static std::int32_t appliedCap(const svgConverter &c) { return c.d->appliedCap; }
     static void setLimitWaitSlices(svgConverter &c, int slices) { c.d->limitWaitSlices = slices; }
+    // The generator's last run and the inputs it draws with.
+    static rv::gcode::GCodeGenerator &generator(const svgConverter &c) { return c.d->generator; }
+    static InputSourceStore &inputSources(const svgConverter &c) { return c.d->inputSources; }
+    static ToolSummary &toolSummary(const svgConverter &c) { return *c.d->toolSummary; }
+    // The machine type the controller last heard of, less one; -1 before any.
+    static std::int32_t knownMachineType(const svgConverter &c) { return c.d->knownMachineType; }
     // The stored copy of the open document's original file.
     static const QString &storedOriginalPath(const svgConverter &c) { return c.d->storedOriginalPath; }
 };

@@ -75,8 +75,8 @@ PageSwitch::~PageSwitch() = default;
 void PageSwitch::loadPageSource(const PageSnapshot &page)
 {
     m_context.setDocId(page.docId);
-    m_controller.loadDocumentInternal(
-        page.inputFile, page.mergeRowNumber, page.randSeed, false, page.illustratorRescaleRequested, false);
+    emit pageSourceOpenRequested(
+        page.inputFile, page.mergeRowNumber, page.randSeed, page.illustratorRescaleRequested);
 }
 
 void PageSwitch::attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,

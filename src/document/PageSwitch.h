@@ -96,9 +96,13 @@ signals:
     void pageStateChanged();
     // The settings hold a new placement.
     void placementRestored();
+    // A stored page's source is to be opened as the live document, drawn
+    // without taking the document's font size; the context already names it.
+    void pageSourceOpenRequested(const QString &path, std::int32_t row, std::int32_t seed,
+        bool requestIllustratorRescale);
 
 private:
-    // Loads the page's source into the controller, as that page's document.
+    // Asks for the page's source to be opened, as that page's document.
     void loadPageSource(const PageSnapshot &page);
     QByteArray contentDigestFor(const QString &docId) const;
 

@@ -507,16 +507,6 @@ rv::renderer::BezierGrouping *svgConverter::grouping() const
     return d->grouping;
 }
 
-rv::gcode::GCodeGenerator &svgConverter::generator()
-{
-    return d->generator;
-}
-
-InputSourceStore &svgConverter::inputSources()
-{
-    return d->inputSources;
-}
-
 const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
 {
     return d->pages.list();
@@ -550,11 +540,6 @@ rv::settings::PlotterConfigManager *svgConverter::plotterConfigManager() const
 LoadProgressHelper *svgConverter::loadProgress() const
 {
     return d->loadProgress;
-}
-
-std::int32_t svgConverter::knownMachineType() const
-{
-    return d->knownMachineType;
 }
 
 bool svgConverter::activationInProgress() const

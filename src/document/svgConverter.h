@@ -38,7 +38,6 @@ class VersionManager;
 }  // namespace rv::settings
 
 namespace rv::gcode {
-class GCodeGenerator;
 struct GenerationJob;
 struct GenerationSettings;
 }  // namespace rv::gcode
@@ -74,7 +73,6 @@ class FontSelection;
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
-class InputSourceStore;
 class LayoutHistory;
 class LoadTransaction;
 class MergeBatch;
@@ -193,8 +191,6 @@ public:
     bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
     rv::renderer::BezierGrouping *grouping() const;
-    rv::gcode::GCodeGenerator &generator();
-    InputSourceStore &inputSources();
     const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
     rv::settings::JSettings *settings() const;
     rv::tools::ColorMap *colorMap() const;
@@ -202,7 +198,6 @@ public:
     rv::settings::VersionManager *versionManager() const;
     rv::settings::PlotterConfigManager *plotterConfigManager() const;
     LoadProgressHelper *loadProgress() const;
-    std::int32_t knownMachineType() const;
     bool activationInProgress() const;
 
     // The user's answer to groupingLimitReached.
@@ -898,7 +893,6 @@ signals:
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
-    ToolSummary &toolSummary();
     // The sheet of one job, from the last generation's results, and of a batch,
     // as HTML for the PDF printer.
     QString setupSheetHtml();

@@ -121,6 +121,12 @@ std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
     QObject::connect(
         made.get(), &PageSwitch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(made.get(), &PageSwitch::pageStateChanged, &q, &svgConverter::pageStateChanged);
+    // Delivered at once: the switch goes on with the page opened.
+    QObject::connect(made.get(), &PageSwitch::pageSourceOpenRequested, &q,
+        [this](const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale) {
+            q.loadDocumentInternal(path, row, seed, false, requestIllustratorRescale, false);
+        },
+        Qt::DirectConnection);
     QObject::connect(made.get(), &PageSwitch::placementRestored, &q, [this] {
         placement->calculateTargetCenter();
         emit q.scaleUpdated(std::round(context.settings()->svgScale() * 100.0f));

@@ -5,11 +5,6 @@
 
 namespace rv::document {
 
-ToolSummary &svgConverter::toolSummary()
-{
-    return *d->toolSummary;
-}
-
 int svgConverter::toolInstallationCount() const
 {
     return d->toolSummary->installationCount();

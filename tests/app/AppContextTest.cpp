@@ -12,6 +12,7 @@
 
 #include "app/AppContext.h"
 #include "app/AppIdentity.h"
+#include "document/ControllerConcerns.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcode/GCodeGenerator.h"
@@ -33,6 +34,7 @@
 
 using rv::templateeditor::TemplateEditController;
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -310,11 +312,11 @@ TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
     EXPECT_EQ(converter->toolLibrary(), context->toolLibrary());
     EXPECT_EQ(converter->plotterConfigManager(), context->plotterConfigManager());
     EXPECT_EQ(converter->loadProgress(), context->loadProgress());
-    EXPECT_EQ(converter->knownMachineType(), int(rv::settings::Machine::Ovoline) - 1);
-    EXPECT_EQ(converter->generator().versionText, "4.1.91");
-    EXPECT_EQ(converter->generator().colorMap, context->colorMap());
-    EXPECT_EQ(
-        converter->generator().toolLibrary, static_cast<rv::tools::IRvToolLibrary *>(context->toolLibrary()));
+    EXPECT_EQ(ControllerConcerns::knownMachineType(*converter), int(rv::settings::Machine::Ovoline) - 1);
+    EXPECT_EQ(ControllerConcerns::generator(*converter).versionText, "4.1.91");
+    EXPECT_EQ(ControllerConcerns::generator(*converter).colorMap, context->colorMap());
+    EXPECT_EQ(ControllerConcerns::generator(*converter).toolLibrary,
+        static_cast<rv::tools::IRvToolLibrary *>(context->toolLibrary()));
 
     converter->setGroup(rv::tools::RvToolAssignmentManager::Layers);
     EXPECT_EQ(context->toolLibrary()->toolAssignmentManager()->getGroupingStrategy(),

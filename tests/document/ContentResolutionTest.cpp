@@ -83,8 +83,9 @@ TEST_F(ContentResolutionTest, TheDigestFollowsWhatTheTextPageIsMadeOf)
             [&] { settings.setTextDefaultFontSize(24.0f); }},
         {"text settings", [&] { settings.setTextWordSpacing(150); },
             [&] { settings.setTextWordSpacing(100); }},
-        {"effective source", [&] { converter.inputSources().setEffective(docId, "<svg/>"); },
-            [&] { converter.inputSources().clearEffective(docId); }},
+        {"effective source",
+            [&] { ControllerConcerns::inputSources(converter).setEffective(docId, "<svg/>"); },
+            [&] { ControllerConcerns::inputSources(converter).clearEffective(docId); }},
     };
     for (const Change &change : changes) {
         SCOPED_TRACE(change.what);
@@ -107,7 +108,7 @@ TEST_F(ContentResolutionTest, ATemplateDocumentWithoutItsEffectiveSourceDrawsNot
     ASSERT_EQ(ControllerConcerns::context(converter).sourceKind(), 2);
     EXPECT_EQ(QString::fromStdString(converter.getCurrentSvgSource()), composed);
 
-    converter.inputSources().clearEffective(converter.currentDocId());
+    ControllerConcerns::inputSources(converter).clearEffective(converter.currentDocId());
     rv::test::MessageCapture capture;
     EXPECT_TRUE(converter.getCurrentSvgSource().empty());
     EXPECT_TRUE(capture.contains("has no effective source; not drawing its original"));
@@ -245,7 +246,7 @@ TEST_F(ContentResolutionTest, TheMergeKeyNamesTheSourceAndTheCsvFiles)
     EXPECT_TRUE(key.templateRevision);
     EXPECT_TRUE(key.sourceId.isEmpty());
     EXPECT_EQ(key.sourceSize, -1);
-    converter.inputSources().setEffective(converter.currentDocId(), "<svg/>");
+    ControllerConcerns::inputSources(converter).setEffective(converter.currentDocId(), "<svg/>");
     key = converter.mergePreflightKey();
     EXPECT_EQ(key.sourceId, "effective:" + converter.currentDocId());
     EXPECT_EQ(key.effectiveHash.size(), 20);

@@ -2,11 +2,13 @@
 // window does it: what the program draws, read back from the file, is what a
 // renderer shows, and what it leaves out is said.
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "rvtest/PenDownMoves.h"
 
 #include <QFile>
 #include <QUrl>
 
+using rv::document::ControllerConcerns;
 using rv::document::svgConverter;
 
 namespace {
@@ -103,7 +105,7 @@ TEST_F(DrawnAsShownTest, WhatIsDrawnIsWhatTheDrawingShows)
         EXPECT_NEAR(trace.box.top(), c.box.top(), kTolerance);
         EXPECT_NEAR(trace.box.bottom(), c.box.bottom(), kTolerance);
         EXPECT_EQ(converter.lastNumPens(), c.tools);
-        EXPECT_EQ(converter.generator().resultFlags, c.flags);
+        EXPECT_EQ(ControllerConcerns::generator(converter).resultFlags, c.flags);
         const QStringList told = converter.warningMessages();
         const QStringList sheet = converter.getGenerationErrors();
         if (*c.told == '\0') {

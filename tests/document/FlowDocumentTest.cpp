@@ -334,7 +334,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
 TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
 {
     open(words(40));
-    const QString root = converter.inputSources().root();
+    const QString root = ControllerConcerns::inputSources(converter).root();
     rv::test::RefusingFolder refusing(root);
     if (!refusing.isReady())
         GTEST_SKIP() << refusing.skipReason().toStdString();

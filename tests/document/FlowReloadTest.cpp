@@ -150,9 +150,9 @@ TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
     ASSERT_FALSE(flowText(0).empty());
     ASSERT_GT(converter.flowTexts().cache().size(), 0u);
     const QString docId = converter.pages()[std::size_t(converter.activeFileIndex())]->docId;
-    ASSERT_TRUE(converter.inputSources().setEffective(docId, svgDrawing()));
+    ASSERT_TRUE(ControllerConcerns::inputSources(converter).setEffective(docId, svgDrawing()));
     converter.reloadCurrentFile();
-    EXPECT_FALSE(converter.inputSources().hasEffective(docId));
+    EXPECT_FALSE(ControllerConcerns::inputSources(converter).hasEffective(docId));
     EXPECT_EQ(converter.flowTexts().cache().size(), 0u);
 }
 

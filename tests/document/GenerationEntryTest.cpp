@@ -6,6 +6,7 @@
 
 #include "GenerationFixture.h"
 #include "StandaloneGeneration.h"
+#include "document/ControllerConcerns.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SetupSheet.h"
 #include "rvtest/MessageCapture.h"
@@ -13,6 +14,7 @@
 #include "rvtest/SignalLog.h"
 
 using rv::document::CollectionModelManager;
+using rv::document::ControllerConcerns;
 using rv::document::GenerationResults;
 using rv::document::PageSnapshot;
 using rv::document::SetupSheet;
@@ -30,7 +32,7 @@ protected:
         models[group]->replaceIfDifferent(keys);
         converter.setForExportPending(true);
         EXPECT_EQ(converter.convertSvg(), 0);
-        return converter.generator().settings.toolGroups;
+        return ControllerConcerns::generator(converter).settings.toolGroups;
     }
 };
 
@@ -58,7 +60,7 @@ TEST_F(GenerationEntryTest, TwoToolsWriteTheProgramAndPublishDistancesPerTool)
     const PageSnapshot &page = *converter.pages().front();
     EXPECT_NEAR(page.drawDistanceMM, 1244.0, 1e-3);
     EXPECT_EQ(page.toolCount, 2);
-    EXPECT_EQ(page.operations.size(), converter.generator().operations.size());
+    EXPECT_EQ(page.operations.size(), ControllerConcerns::generator(converter).operations.size());
     EXPECT_EQ(page.warningCount, page.warnings.size());
 
     const QStringList names = log.names();
@@ -81,7 +83,7 @@ TEST_F(GenerationEntryTest, AnExportRunPreparesTheRecordWithoutRunningTheGenerat
     EXPECT_TRUE(names.contains("renderedForExport"));
     EXPECT_EQ(names.indexOf("renderedForExport") + 1, names.indexOf("canExportChanged"));
     EXPECT_FALSE(names.contains("gcodeGenerated"));
-    EXPECT_EQ(converter.generator().settings.toolGroups.size(), 2u);
+    EXPECT_EQ(ControllerConcerns::generator(converter).settings.toolGroups.size(), 2u);
 }
 
 TEST_F(GenerationEntryTest, AFailedRunIsReportedAsBlockedAndPublishesNothing)
@@ -200,7 +202,7 @@ TEST_F(GenerationEntryTest, KeyGroupsFollowTheModelAndSkipWhatCannotBeDrawn)
     manager().createToolAssignment("7", toolset()[2]);
     manager().createToolAssignment("4", toolset()[2]);
     EXPECT_EQ(groupsForKeys(2, {"7", "4", "-1"}), (std::vector<rv::gcode::ToolGroup> {{{7, 4}, 1}}));
-    EXPECT_EQ(converter.generator().settings.groupingMode, 2);
+    EXPECT_EQ(ControllerConcerns::generator(converter).settings.groupingMode, 2);
 }
 
 TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
@@ -219,7 +221,7 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
         settings.setSvgRotation(c.quarterTurns);
         settings.setPrecision(c.precision);
         converter.updateGenerationSettings();
-        const rv::gcode::GenerationSettings &s = converter.generator().settings;
+        const rv::gcode::GenerationSettings &s = ControllerConcerns::generator(converter).settings;
         EXPECT_EQ(s.rotation, c.degrees);
         EXPECT_FLOAT_EQ(s.curveTolerance, c.tolerance);
     }
@@ -228,17 +230,17 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
     for (const bool z : {false, true}) {
         settings.setNoRapidsZ(z);
         converter.updateGenerationSettings();
-        EXPECT_EQ(converter.generator().settings.rapidMode, 2);
+        EXPECT_EQ(ControllerConcerns::generator(converter).settings.rapidMode, 2);
     }
     settings.setNoRapids(false);
     converter.updateGenerationSettings();
-    EXPECT_EQ(converter.generator().settings.rapidMode, 1);
+    EXPECT_EQ(ControllerConcerns::generator(converter).settings.rapidMode, 1);
 
     settings.setRandomizeClosedStarts(false);
     converter.updateGenerationSettings();
-    EXPECT_EQ(converter.generator().settings.randomSeed, 0u);
+    EXPECT_EQ(ControllerConcerns::generator(converter).settings.randomSeed, 0u);
 
-    const rv::gcode::GenerationSettings &s = converter.generator().settings;
+    const rv::gcode::GenerationSettings &s = ControllerConcerns::generator(converter).settings;
     EXPECT_EQ(s.machineType, kMachine);
     EXPECT_EQ(s.toolsetName, library.getSelectedGrouping()->name().toStdString());
     EXPECT_EQ(s.firmwareVersion, rv::settings::minimumProvisioningFirmwareVersion().toStdString());
@@ -247,7 +249,7 @@ TEST_F(GenerationEntryTest, TheSettingsRecordTranslatesTheUsersSettings)
 
     library.setSelectedGroupingID(QString());
     converter.updateGenerationSettings();
-    EXPECT_EQ(converter.generator().settings.toolsetName, "Ungrouped Tools");
+    EXPECT_EQ(ControllerConcerns::generator(converter).settings.toolsetName, "Ungrouped Tools");
 }
 
 TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
@@ -258,7 +260,7 @@ TEST_F(GenerationEntryTest, CurvesFollowTheMachine)
         SCOPED_TRACE(machine);
         rv::settings::savePlotterVersion(machine);
         converter.updateGenerationSettings();
-        const rv::gcode::GenerationSettings &s = converter.generator().settings;
+        const rv::gcode::GenerationSettings &s = ControllerConcerns::generator(converter).settings;
         EXPECT_EQ(s.useCurves, machine != 4 && machine != 5);
     }
 }
@@ -277,7 +279,7 @@ TEST_F(GenerationEntryTest, PaperMarginsAndTravelMatchTheStandaloneGeneration)
         target->setYMarginBottom(13.0f);
     }
     converter.updateGenerationSettings();
-    const rv::gcode::GenerationSettings &mine = converter.generator().settings;
+    const rv::gcode::GenerationSettings &mine = ControllerConcerns::generator(converter).settings;
     const rv::gcode::GenerationSettings theirs = driver.makeSettings("x.gcode");
     EXPECT_EQ(mine.paperWidth, theirs.paperWidth);
     EXPECT_EQ(mine.paperHeight, theirs.paperHeight);

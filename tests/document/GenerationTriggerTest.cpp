@@ -6,12 +6,14 @@
 #include <QTest>
 
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/FontSelection.h"
 #include "document/JobSummaries.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/IRvToolLibrary.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::FontSelection;
 using rv::document::JobSummaries;
 using rv::document::PageSnapshot;
@@ -157,10 +159,10 @@ TEST_F(GenerationTriggerTest, ACancelledRunKeepsThePreviousResults)
     ASSERT_FALSE(program.isEmpty());
 
     CancellingToolLibrary cancelling(library, converter);
-    converter.generator().toolLibrary = &cancelling;
+    ControllerConcerns::generator(converter).toolLibrary = &cancelling;
     rv::test::SignalLog log(&converter);
     generateThroughTrigger();
-    converter.generator().toolLibrary = &library;
+    ControllerConcerns::generator(converter).toolLibrary = &library;
 
     const QStringList names = log.names();
     ASSERT_TRUE(names.contains("generationCancelled")) << names.join(", ").toStdString();

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/PreviewPicture.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 
 namespace {
@@ -65,10 +67,10 @@ TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
 {
     rv::tools::RvTool *first = toolset()[0];
     first->setName(QStringLiteral("Fine <liner> & co"));
-    converter.generator().operations = threeOperations();
-    converter.generator().resultFlags = rv::gcode::TravelLimitExceeded;
-    converter.generator().errorText = "X <400> & more";
-    converter.generator().noteUndrawn(rv::gcode::UndrawnKind::MarginCut, "12.3");
+    ControllerConcerns::generator(converter).operations = threeOperations();
+    ControllerConcerns::generator(converter).resultFlags = rv::gcode::TravelLimitExceeded;
+    ControllerConcerns::generator(converter).errorText = "X <400> & more";
+    ControllerConcerns::generator(converter).noteUndrawn(rv::gcode::UndrawnKind::MarginCut, "12.3");
     converter.setOutputFile(QStringLiteral("/jobs/a & b/job.gcode"));
     GenProbe::setLastResults(converter, 2, 1984.625, 321.5, QStringLiteral("Monday <9:00>"));
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -123,7 +125,7 @@ TEST_F(OutputGoldenTest, TheSetupSheetOfABatch)
 
 TEST_F(OutputGoldenTest, TheToolListsOfTheLastGeneration)
 {
-    converter.generator().operations = threeOperations();
+    ControllerConcerns::generator(converter).operations = threeOperations();
     expectGolden(QStringLiteral("detailed-tools.json"), json(converter.getDetailedToolList()));
     expectGolden(QStringLiteral("sorted-operations.json"), json(converter.getSortedToolOperations()));
     settings.setUnitsInMM(false);

@@ -153,7 +153,8 @@ TEST_F(PageSwitchTest, ASwitchParksTheOutgoingPageAndSwitchingBackShowsItAgainUn
     EXPECT_EQ(page(1).state, PageSnapshot::Parked);
     EXPECT_EQ(page(2).state, PageSnapshot::Parked);
     EXPECT_EQ(pagesHoldingGeometry(), 1);
-    EXPECT_EQ(converter.generator().shapes.size(), 1u) << "the generator draws the shown page";
+    EXPECT_EQ(ControllerConcerns::generator(converter).shapes.size(), 1u)
+        << "the generator draws the shown page";
 }
 
 // A page shown again and left unchanged keeps its cache file; one moved

@@ -77,7 +77,7 @@ protected:
 TEST_F(SetupSheetTest, OneToolReadsToolListWithoutCountOrRule)
 {
     settings.setUnitsInMM(true);
-    converter.generator().operations = {record(toolset()[0], 1, 1000, 10)};
+    ControllerConcerns::generator(converter).operations = {record(toolset()[0], 1, 1000, 10)};
     const QString html = converter.setupSheetHtml();
     EXPECT_TRUE(html.contains("<p style=\"font-size: 14pt;\"><b>Tool List:</b></p>"));
     EXPECT_FALSE(html.contains("<hr"));
@@ -93,7 +93,8 @@ TEST_F(SetupSheetTest, ToolCountsInstallationsAndEmptyLists)
         converter.setupSheetHtml().contains("<b>Tool List (0 tools total):</b></p><p>No tools used</p>"));
     rv::tools::RvTool *a = toolset()[0];
     rv::tools::RvTool *b = toolset()[1];
-    converter.generator().operations = {record(a, 1, 1, 1), record(b, 2, 1, 1), record(a, 1, 1, 1)};
+    ControllerConcerns::generator(converter).operations
+        = {record(a, 1, 1, 1), record(b, 2, 1, 1), record(a, 1, 1, 1)};
     const QString html = converter.setupSheetHtml();
     EXPECT_TRUE(html.contains("Tool List (2 tools total):"));
     EXPECT_TRUE(html.contains("Number of tool installations: 3")) << "three installations over no tools used";
@@ -109,7 +110,7 @@ TEST_F(SetupSheetTest, ValuesAreEscapedAndHoldLinesDropped)
     settings.setHiddenLineRemoval(true);
     rv::tools::RvTool *tool = toolset()[0];
     tool->setName("Fine <liner> & co");
-    converter.generator().operations = {record(tool, 1, 254, 1)};
+    ControllerConcerns::generator(converter).operations = {record(tool, 1, 254, 1)};
     const QString html = converter.setupSheetHtml();
     EXPECT_TRUE(html.contains("<b>Fine &lt;liner&gt; &amp; co</b>"));
     EXPECT_TRUE(html.contains("Distance: 10.000 in"));
@@ -150,7 +151,7 @@ TEST_F(SetupSheetTest, BatchSheetStripesRowsAndMarksWarnings)
 TEST_F(SetupSheetTest, APdfHoldsTheSheetsLines)
 {
     settings.setUnitsInMM(true);
-    converter.generator().operations = {record(toolset()[0], 1, 1500, 75)};
+    ControllerConcerns::generator(converter).operations = {record(toolset()[0], 1, 1500, 75)};
     const QString path = folder.filePath("job.pdf");
     ASSERT_TRUE(converter.saveSetupPDF(QUrl::fromLocalFile(path).toString()));
     const QString text = pdfText(path);
@@ -223,7 +224,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
     EXPECT_EQ(converter.outputFile(), outputBefore);
     EXPECT_EQ(converter.lastGCodeWriteDistanceMM(), distanceBefore);
     EXPECT_FALSE(converter.previewPicture().hasPicture());
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty());
+    EXPECT_TRUE(ControllerConcerns::toolSummary(converter).effectiveOperations().empty());
 }
 
 // A file batch generated page by page, as the main window does it: each

@@ -55,7 +55,7 @@ TEST_F(ShapeProcessingTest, KeysIgnoreOpacityAndCountInFirstSeenOrder)
     EXPECT_EQ(live.curves[1].strokeIndex, 1u);
     EXPECT_EQ(live.curves[1].layerIndex, 1u);
     EXPECT_EQ(live.curves[0].color, 0xFF0000u);
-    EXPECT_EQ(converter.generator().shapes.size(), 3u);
+    EXPECT_EQ(ControllerConcerns::generator(converter).shapes.size(), 3u);
 
     // The image's bounds (1, 2)-(30, 40) in a 50 mm high page, y flipped up.
     EXPECT_FLOAT_EQ(ControllerConcerns::artworkPlacement(converter).artworkBounds().left, 1.0f);

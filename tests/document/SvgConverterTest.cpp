@@ -99,10 +99,10 @@ TEST_F(SvgConverterTest, NewControllerStartsWithAnEmptyStore)
     EXPECT_EQ(converter.stepSize(), 1);
     EXPECT_EQ(converter.documentStoreGeneration(), 1u);
     EXPECT_EQ(converter.documentTeardownCount(), 0u);
-    EXPECT_EQ(converter.knownMachineType(), -1);
+    EXPECT_EQ(ControllerConcerns::knownMachineType(converter), -1);
     EXPECT_EQ(converter.currentDocId(), QString());
     EXPECT_EQ(converter.plotterSettings(), rv::settings::plotterCfg());
-    EXPECT_EQ(converter.inputSources().root(), sourcesFolder());
+    EXPECT_EQ(ControllerConcerns::inputSources(converter).root(), sourcesFolder());
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
     EXPECT_TRUE(isEmptyFolder(sourcesFolder()));
 
@@ -210,7 +210,7 @@ TEST_F(SvgConverterTest, DestroyingTheControllerLeavesNoFilesBehind)
         cache = snapshotsFolder() + QStringLiteral("/merge_r1_abcd1234_.bin");
         ASSERT_TRUE(rv::test::touchFile(cache));
         Probe::addPage(converter, true, cache);
-        ASSERT_FALSE(converter.inputSources()
+        ASSERT_FALSE(ControllerConcerns::inputSources(converter)
                          .storeOriginal(QStringLiteral("doc"), QStringLiteral("a.svg"), "a")
                          .isEmpty());
     }
@@ -261,12 +261,12 @@ TEST_F(SvgConverterTest, RemembersTheMachineTypeItLastSaw)
     rv::settings::PlotterConfigManager manager;
     manager.setMachineType(3);
     converter.setPlotterConfigManager(&manager);
-    EXPECT_EQ(converter.knownMachineType(), 2);
+    EXPECT_EQ(ControllerConcerns::knownMachineType(converter), 2);
     manager.setMachineType(5);
-    EXPECT_EQ(converter.knownMachineType(), 4);
+    EXPECT_EQ(ControllerConcerns::knownMachineType(converter), 4);
     converter.setPlotterConfigManager(nullptr);
     manager.setMachineType(3);
-    EXPECT_EQ(converter.knownMachineType(), 4) << "no longer listening";
+    EXPECT_EQ(ControllerConcerns::knownMachineType(converter), 4) << "no longer listening";
 }
 
 TEST_F(SvgConverterTest, WaitingRunsTheEventLoop)
@@ -300,8 +300,8 @@ TEST_F(SvgConverterTest, WiringReachesTheGenerator)
 {
     svgConverter converter(&live);
     converter.setAppVersion(QStringLiteral("4.1.91 \u00e9"));
-    EXPECT_EQ(converter.generator().versionText, "4.1.91 \xc3\xa9");
-    EXPECT_EQ(converter.generator().colorMap, nullptr);
+    EXPECT_EQ(ControllerConcerns::generator(converter).versionText, "4.1.91 \xc3\xa9");
+    EXPECT_EQ(ControllerConcerns::generator(converter).colorMap, nullptr);
 
     const QString first = rv::document::DocumentPages::newDocumentId();
     EXPECT_EQ(first.size(), 36);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/ControllerConcerns.h"
 #include "document/ToolSummary.h"
 #include "rvtest/TestFiles.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PageSnapshot;
 
 namespace {
@@ -40,7 +42,8 @@ TEST_F(ToolSummaryTest, ReturningToAToolIsASecondInstallation)
     settings.setUnitsInMM(true);
     rv::tools::RvTool *a = toolset()[0];
     rv::tools::RvTool *b = toolset()[1];
-    converter.generator().operations = {record(a, 1, 1000, 10), record(b, 2, 500, 5), record(a, 1, 250, 2)};
+    ControllerConcerns::generator(converter).operations
+        = {record(a, 1, 1000, 10), record(b, 2, 500, 5), record(a, 1, 250, 2)};
 
     EXPECT_EQ(converter.toolInstallationCount(), 3);
     const QVariantList rows = converter.getSortedToolOperations();
@@ -66,7 +69,7 @@ TEST_F(ToolSummaryTest, ADeletedToolHasNoRowsButItsOperationsCount)
 {
     settings.setUnitsInMM(true);
     rv::tools::RvTool *a = toolset()[0];
-    converter.generator().operations = {record(nullptr, 1, 100, 1), record(a, 2, 100, 1)};
+    ControllerConcerns::generator(converter).operations = {record(nullptr, 1, 100, 1), record(a, 2, 100, 1)};
     EXPECT_EQ(converter.getDetailedToolList().size(), 1);
     const QVariantList rows = converter.getSortedToolOperations();
     EXPECT_EQ(column(rows, "isToolHeader"), (QStringList {"false", "true", "false"}));
@@ -77,7 +80,7 @@ TEST_F(ToolSummaryTest, ADeletedToolHasNoRowsButItsOperationsCount)
 TEST_F(ToolSummaryTest, InchesConvertDetailedAndOperationDistances)
 {
     settings.setUnitsInMM(false);
-    converter.generator().operations = {record(toolset()[0], 1, 254, 1)};
+    ControllerConcerns::generator(converter).operations = {record(toolset()[0], 1, 254, 1)};
     EXPECT_EQ(converter.getDetailedToolList()[0].toMap().value("distance").toString(), "10.000 in");
     EXPECT_EQ(converter.getSortedToolOperations()[1].toMap().value("distance").toString(),
         QStringLiteral("%1 in").arg(0.254 * 39.3701, 0, 'f', 3));
@@ -85,7 +88,7 @@ TEST_F(ToolSummaryTest, InchesConvertDetailedAndOperationDistances)
 
 TEST_F(ToolSummaryTest, EggAndBottleMachinesNameTheirAxes)
 {
-    converter.generator().operations = {record(toolset()[0], 1, 10, 1)};
+    ControllerConcerns::generator(converter).operations = {record(toolset()[0], 1, 10, 1)};
     const struct
     {
         int machine;
@@ -125,7 +128,7 @@ TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
     EXPECT_EQ(tools[0].toMap().value("toolNumber").toInt(), 1);
     EXPECT_EQ(tools[0].toMap().value("distance").toString(), "2.000 m");
     EXPECT_EQ(tools[0].toMap().value("estimatedTimeCompact").toString(), "2:00");
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty())
+    EXPECT_TRUE(ControllerConcerns::toolSummary(converter).effectiveOperations().empty())
         << "the combined list is put away again";
 
     const QVariantList uploads = converter.getBatchOutputFilesForUpload();

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "PreviewScene.h"
+#include "document/ControllerConcerns.h"
 #include "document/PreviewPicture.h"
 #include "document/ToolSummary.h"
 #include "document/svgConverter.h"
@@ -21,6 +22,7 @@
 #include "rvtest/MessageCapture.h"
 #include "settings/JSettings.h"
 
+using rv::document::ControllerConcerns;
 using rv::document::PreviewPicture;
 using rv::document::svgConverter;
 
@@ -271,7 +273,7 @@ TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
     EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
     EXPECT_FALSE(converter.previewPicture().hasPicture());
-    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty())
+    EXPECT_TRUE(ControllerConcerns::toolSummary(converter).effectiveOperations().empty())
         << "no sheet source points into a page that went";
 }
 

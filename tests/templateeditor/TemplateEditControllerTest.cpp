@@ -2,6 +2,7 @@
 // text-engine executor: opening and refusing sessions, the edit host's
 // answers, and the document-side changes an open session hears of.
 #include "templateeditor/TemplateEditController.h"
+#include "document/ControllerConcerns.h"
 
 #include "document/InputSourceStore.h"
 #include "document/SessionCache.h"
@@ -37,6 +38,7 @@ using rv::templateeditor::TemplateEditController;
 using rv::templateeditor::TemplateEditHost;
 using rv::templateeditor::TemplateEditSession;
 
+using rv::document::ControllerConcerns;
 using rv::document::SessionCache;
 using rv::document::svgConverter;
 using rv::document::TemplateOpenInfo;
@@ -242,7 +244,7 @@ TEST_F(TemplateEditControllerTest, ATemplateThatCannotBeMadeIsExplained)
     EXPECT_EQ(controller->lastError(), kNotOpened);
 
     // The file and its stored copy are gone: the reader says why.
-    converter.inputSources().removeDocument(converter.currentDocId());
+    ControllerConcerns::inputSources(converter).removeDocument(converter.currentDocId());
     ASSERT_TRUE(QFile::remove(folder.filePath("card.svg")));
     TemplateOpenInfo info;
     ASSERT_FALSE(converter.templateEditorHost().templateFor(0, &info));
