@@ -86,12 +86,22 @@ TestCase {
         const view = renderedView({});
         const start = view.spinDeg;
         tryVerify(() => view.spinDeg !== start, 5000);
-        mousePress(view, 100, 100);
-        verify(view.dragging);
-        const held = view.spinDeg;
-        wait(200);
-        compare(view.spinDeg, held);
-        mouseRelease(view, 100, 100);
+        // Another window taking the focus ends a drag, as it should; on a
+        // display shared with other tests that can happen during the hold,
+        // so only a hold that stayed a drag throughout counts.
+        let held = view.spinDeg;
+        let stayedDragged = false;
+        for (let attempt = 0; attempt < 10 && !stayedDragged; ++attempt) {
+            mousePress(view, 100, 100);
+            verify(view.dragging);
+            held = view.spinDeg;
+            wait(200);
+            stayedDragged = view.dragging;
+            if (stayedDragged)
+                compare(view.spinDeg, held);
+            mouseRelease(view, 100, 100);
+        }
+        verify(stayedDragged);
         tryVerify(() => view.spinDeg !== held, 5000);
     }
 
