@@ -120,7 +120,7 @@ void WrittenLines::recordPlainLine(std::string_view line, std::size_t start)
         if (!value)
             break;
         m_words.push_back(
-            {*value, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at), letter});
+            {*value, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(end - at), letter});
         at = end;
     }
     if (at != line.size() || m_words.size() == firstWord) {
