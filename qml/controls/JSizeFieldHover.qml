@@ -85,6 +85,11 @@ Item {
             regularExpression: sizeField.positiveOnly ? /\+?\d*[.,]?\d*/ : /[-+]?\d*[.,]?\d*/
         }
 
+        // What the user types stays until the edit ends: the target may change
+        // meanwhile (another field of a selection, a refresh), and its new
+        // value would otherwise replace the typed text. Ending the edit binds
+        // the text to the target again.
+        onTextEdited: text = text
         onEditingFinished: sizeField._commit()
 
         background: Rectangle {

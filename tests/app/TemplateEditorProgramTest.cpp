@@ -238,17 +238,9 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         << yText->property("text").toString().toStdString();
     ASSERT_TRUE(clickInEditorUntil(editor, yText, [&] { return yText->hasActiveFocus(); }))
         << "the Y field did not take the keyboard";
-    // A late refresh of the inspector on a loaded machine can set the field
-    // back to the box's value under the typing: type again until it shows "60".
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            for (const char digit : {'6', '0'})
-                QTest::keyClick(editor, digit);
-            return QTest::qWaitFor([&] { return yText->property("text").toString() == "60"; }, 500);
-        },
-        15000))
-        << yText->property("text").toString().toStdString();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const char digit : {'6', '0'})
+        QTest::keyClick(editor, digit);
     QTest::keyClick(editor, Qt::Key_Return);
     const double lowest = session->pageHeightMm() - area.height();
     EXPECT_TRUE(

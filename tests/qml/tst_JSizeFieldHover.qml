@@ -64,6 +64,25 @@ Item {
             compare(field.text, data.unitsInMM ? "76.20" : "3.000", "the text follows the target again after an edit")
         }
 
+        // The target changing while the user types (another field of the
+        // selection, a refresh of the box) leaves what was typed alone.
+        function test_typingSurvivesAChangeOfTheTarget() {
+            const sizeField = makeField()
+            const field = sizeField.textField
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            keyClick("6")
+            selection.width = 30
+            keyClick("0")
+            compare(field.text, "60")
+            keyClick(Qt.Key_Return)
+            compare(selection.width, 60)
+            compare(field.text, "60.00")
+            selection.width = 12
+            compare(field.text, "12.00", "the text follows the target again once the edit is done")
+        }
+
         function test_variousShowsAPlaceholder_data() {
             return [
                 { "tag": "null", "value": null, "variousNames": [] },
