@@ -54,12 +54,13 @@ private:
 
     const ConnectionState &m_connection;
     SdListingSource &m_listing;
+    // Made before the verifier, which keeps a reference to it.
+    QString m_localPath;
     std::unique_ptr<UploadVerifier> m_verifier;
     quint64 m_lastId = 0;
     quint64 m_id = 0;  // the running check, 0 when none
     bool m_finishing = false;  // its verdict is on its way
     quint64 m_listingId = 0;
-    QString m_localPath;
     QString m_cardName;
 };
 

@@ -111,7 +111,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
-    d->usbQueue->sendGate = [this] { return d->lineGate->bypassed() || !plotterBusy(); };
+    d->usbQueue->sendGate = [this] { return !plotterBusy(); };
     // Commands wait while XModem owns the line.
     d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->connection->transferInProgress(); };
     d->httpQueue->setAdmission(d->httpAdmission);

@@ -172,13 +172,10 @@ void JNetworkManager::Private::onUsbLinkIdentified()
 
     if (connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
-        const bool bypass = lineGate->bypassed();
-        lineGate->setBypassed(true);
         usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
         usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
         usbChannel.write(QStringLiteral("?\n"));
         usbChannel.write(QStringLiteral("$I\n"));
-        lineGate->setBypassed(bypass);
     }
     if (quarantine->sweepActive())
         quarantine->sweepNext();

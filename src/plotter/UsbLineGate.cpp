@@ -57,11 +57,6 @@ bool UsbLineGate::write(const QString &command, int commandType)
     // Nothing may reach a controller that boots or is being identified.
     if (m_usb.isQueryHeld())
         return false;
-    if (m_bypass) {
-        if (m_connection.serialOpen())
-            m_channel.write(command);
-        return true;
-    }
     const MachineState state = m_receive.machineState();
     if (isMachineBusy(state) && !isRealTimeCommand(line)) {
         const QString stateText = machineStateDisplayText(state);

@@ -38,11 +38,6 @@ public:
     // False when the line was dropped or not written whole.
     bool write(const QString &command, int commandType);
 
-    // While bypassed (the link's own set-up lines after identification) the
-    // gate, and the command queue that asks it, let every line through.
-    bool bypassed() const { return m_bypass; }
-    void setBypassed(bool bypassed) { m_bypass = bypassed; }
-
 Q_SIGNALS:
     // A line the busy plotter would not have taken.
     void commandDropped(int commandType, QString machineStat);
@@ -61,7 +56,6 @@ private:
     UploadSessions &m_sessions;
     ConnectionErrorReport &m_errors;
     const QString &m_uploadFile;
-    bool m_bypass = false;
 };
 
 }  // namespace rv::plotter
