@@ -23,15 +23,6 @@ PageSnapshot *DocumentPages::at(int index) const
     return m_list[std::size_t(index)].get();
 }
 
-QSet<std::int32_t> DocumentPages::contextIdsInRange(int first, int count) const
-{
-    QSet<std::int32_t> ids;
-    const int end = int(std::min<qint64>(qint64(first) + count, qint64(m_list.size())));
-    for (int i = std::max(first, 0); i < end; ++i)
-        ids.insert(m_list[std::size_t(i)]->contextId);
-    return ids;
-}
-
 int DocumentPages::documentSlot() const
 {
     return m_mode == DocumentKinds::FileBatch ? std::max(m_activeIndex, 0) : 0;

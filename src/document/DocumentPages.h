@@ -65,8 +65,6 @@ public:
     PageSnapshot *at(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *withContextId(std::int32_t contextId) const;
-    // The context ids of the pages first .. first + count - 1 that exist.
-    QSet<std::int32_t> contextIdsInRange(int first, int count) const;
 
     // ---- How the pages are laid out ----
     // Set by the controller, which announces the change.

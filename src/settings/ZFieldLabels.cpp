@@ -163,8 +163,8 @@ int ZFieldBridge::parkHeightSource() const
 
 QVariantMap ZFieldBridge::getLabels(bool isBrush, bool absoluteMode, int machineType) const
 {
-    const ZFieldLabelKind kind
-        = isMachineType(machineType) ? machineFacts(machineType).zFieldLabelKind : ZFieldLabelKind::General;
+    // A type outside the catalogue has the plain description's general labels.
+    const ZFieldLabelKind kind = machineFacts(machineType).zFieldLabelKind;
 
     const ZFieldLabels labels = labelsOfKind(kind, isBrush, absoluteMode, parkHeightSource());
     QVariantMap map;

@@ -324,11 +324,6 @@ TEST_F(LayoutEditsTest, ControllerReportsItsPageAndBusyState)
         flag(false);
     }
     EXPECT_FALSE(converter.isLayoutBusy());
-
-    const QSet<int> ids = ControllerConcerns::pageList(converter).contextIdsInRange(-1, 3);
-    EXPECT_EQ(ids, (QSet<int> {converter.pages()[0]->contextId, converter.pages()[1]->contextId}));
-    EXPECT_EQ(ControllerConcerns::pageList(converter).contextIdsInRange(2, 10), QSet<int> {converter.pages()[2]->contextId});
-    EXPECT_TRUE(ControllerConcerns::pageList(converter).contextIdsInRange(5, 2).isEmpty());
 }
 
 TEST_F(LayoutEditsTest, OlderStatesOfOtherPages)

@@ -58,7 +58,7 @@ bool GCodeChecker::blockFromWords(std::string_view text, std::span<const rvsvgco
                 return false;
             ++expected;
         }
-        if (word.at != expected + 1 || word.length == 0 || text[expected] != word.letter || word.letter < 'A'
+        if (expected >= text.size() || word.at != expected + 1 || word.length == 0 || text[expected] != word.letter || word.letter < 'A'
             || word.letter > 'Z')
             return false;
         expected = static_cast<std::size_t>(word.at) + word.length;
