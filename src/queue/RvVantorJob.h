@@ -96,6 +96,8 @@ public:
     int stateInt() const { return static_cast<int>(state); }
     int originInt() const { return static_cast<int>(origin); }
     QString metaLabel() const;
+    // Uploaded, and the card is still to confirm the upload before it plots.
+    bool awaitsCardCheck() const { return state == JobState::AwaitingPlot && uploadCheckPending; }
 
     QString jobNameValue() const { return jobName; }
     QString failureReasonValue() const { return failureReason; }

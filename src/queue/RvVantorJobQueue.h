@@ -374,8 +374,9 @@ private:
     // An uploaded job whose verification its link cut short is checked on
     // the card before any plot or upload; true when such a check starts.
     bool checkPendingUpload();
-    // A job awaiting its plot has an upload still to be checked on the card.
-    bool uploadCheckDue() const;
+    // The first job in queue order awaiting its plot whose upload is still
+    // to be checked on the card.
+    RvVantorJob *firstJobAwaitingCardCheck() const;
     // The local G-code a job uploads.
     QString uploadSourcePath(const RvVantorJob *job) const;
     void updateBanner();

@@ -303,10 +303,13 @@ void RvVantorJobQueue::onUploadStateChanged()
     pump();
 }
 
-bool RvVantorJobQueue::uploadCheckDue() const
+RvVantorJob *RvVantorJobQueue::firstJobAwaitingCardCheck() const
 {
-    return std::any_of(d->jobs.cbegin(), d->jobs.cend(),
-        [](const auto &job) { return job->state == JobState::AwaitingPlot && job->uploadCheckPending; });
+    for (const auto &job : d->jobs) {
+        if (job->awaitsCardCheck())
+            return job.get();
+    }
+    return nullptr;
 }
 
 bool RvVantorJobQueue::checkPendingUpload()
@@ -316,19 +319,17 @@ bool RvVantorJobQueue::checkPendingUpload()
     if (!d->link || machineState() != QLatin1String("Idle") || d->link->uploadActive()
         || (active && (active->state == JobState::Uploading || active->state == JobState::Plotting)))
         return false;
-    for (const auto &job : d->jobs) {
-        if (job->state != JobState::AwaitingPlot || !job->uploadCheckPending)
-            continue;
-        const quint64 check = d->link->checkCardFile(uploadSourcePath(job.get()), job->uploadedSdFileName);
-        if (check == 0)
-            return false;
-        qCInfo(rv::tools::logVantor).noquote()
-            << "checking the upload of job" << job->idString() << "on the card, check" << check;
-        d->cardCheckId = check;
-        d->cardCheckJobId = job->id;
-        return true;
-    }
-    return false;
+    RvVantorJob *job = firstJobAwaitingCardCheck();
+    if (!job)
+        return false;
+    const quint64 check = d->link->checkCardFile(uploadSourcePath(job), job->uploadedSdFileName);
+    if (check == 0)
+        return false;
+    qCInfo(rv::tools::logVantor).noquote()
+        << "checking the upload of job" << job->idString() << "on the card, check" << check;
+    d->cardCheckId = check;
+    d->cardCheckJobId = job->id;
+    return true;
 }
 
 void RvVantorJobQueue::onCardFileChecked(qulonglong checkId, int verdict, const QString &reason)
@@ -341,8 +342,7 @@ void RvVantorJobQueue::onCardFileChecked(qulonglong checkId, int verdict, const 
     RvVantorJob *job = d->find(std::exchange(d->cardCheckJobId, QUuid()));
     using Verdict = rv::plotter::CardFileCheck::Verdict;
     const auto said = static_cast<Verdict>(verdict);
-    if (job && job->state == JobState::AwaitingPlot && job->uploadCheckPending
-        && said != Verdict::Interrupted) {
+    if (job && job->awaitsCardCheck() && said != Verdict::Interrupted) {
         qCInfo(rv::tools::logVantor).noquote()
             << "upload check of job" << job->idString() << "verdict=" << verdict << "reason=" << reason;
         job->uploadCheckPending = false;
@@ -677,7 +677,7 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
     // A job awaiting its plot holds nothing: the idle plotter may take the
     // next step, as with no job at all. An upload still to be checked is
     // checked now, whatever the active job waits for.
-    if ((!job || job->state == JobState::AwaitingPlot || uploadCheckDue()) && status == QLatin1String("Idle"))
+    if ((!job || job->state == JobState::AwaitingPlot || firstJobAwaitingCardCheck()) && status == QLatin1String("Idle"))
         pump();
 }
 
