@@ -26,7 +26,7 @@ JWizardDialog {
     }
 
     property JNetworkManager manager: App.networkManager
-    property QtObject discovery: App.plotterDiscovery
+    property JPlotterDiscovery discovery: App.plotterDiscovery
     property JSettings settings: App.settings
     property JUrlOpener opener: App.urlOpener
 

@@ -11,7 +11,7 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property RvModalRegistry registry: App.modalRegistry
     property var jobId: null
     property bool answered: true

@@ -11,7 +11,7 @@ import "QueueText.js" as QueueText
 JMessageDialog {
     id: dialog
 
-    property var queue: App.vantorJobQueue
+    property RvVantorJobQueue queue: App.vantorJobQueue
     property var token: null
     // The open question is about uploads of files that jobs wait to send.
     property bool aboutDuplicates: false

@@ -10,7 +10,7 @@ import RivvelVantorUi
 ScrollView {
     id: panel
 
-    property var settings: App.settings
+    property JSettings settings: App.settings
     property VersionManager machines: App.versionManager
     property PlotterConfigManager machine: App.plotterConfig
     property RvToolLibrary library: App.toolLibrary

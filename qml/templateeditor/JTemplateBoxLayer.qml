@@ -6,7 +6,7 @@ import RivvelVantor
 TemplateBoxItem {
     id: layer
 
-    property var view: null
+    property TemplateCanvasView view: null
 
     readonly property real _renderPxPerMm: view ? view.renderPxPerMm : 0
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // The Merge fields panel: the fields message, the Insert Field button that
@@ -11,7 +12,7 @@ import RivvelVantorUi
 ColumnLayout {
     id: panel
 
-    property var session: null
+    property TemplateEditSession session: null
     property var canvas: null
 
     readonly property bool editing: !!canvas && !!canvas.editing

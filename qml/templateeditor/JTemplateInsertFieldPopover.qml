@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // The Insert Field popover: the CSV file's columns with a search, the text
@@ -12,7 +13,7 @@ import RivvelVantorUi
 Popup {
     id: popover
 
-    property var session: null
+    property TemplateEditSession session: null
     property var canvas: null
     // The field it was opened for; empty for none.
     property var token: ({})

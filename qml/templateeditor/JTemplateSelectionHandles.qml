@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import RivvelVantor
 import RivvelVantorUi
 
 // The eight resize handles around one selected item. They only report
@@ -9,7 +10,7 @@ import RivvelVantorUi
 Item {
     id: handles
 
-    property var view: null
+    property TemplateCanvasView view: null
     property rect rectMm: Qt.rect(0, 0, 0, 0)
     property bool cornersOnly: false
     readonly property int handleHitSize: 14

@@ -11,15 +11,24 @@
 // "testQueue" is a real job queue and "testLink" a real link manager whose
 // plotter address is the simulated controller's web server, which takes
 // every configuration upload; only the files that hand them to a panel see
-// them.
+// them. "factoryResets.run()" runs the settings panel's factory reset, which
+// ends its process, in a child copy of this program (see FactoryResetRun.qml)
+// and reports what it left behind.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QSaveFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtQuickTest/quicktest.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <optional>
@@ -127,6 +136,71 @@ public:
     }
 };
 
+// The child copy of the factory-reset run gets its folder here: its user
+// folders, its queue and what it reports lie inside.
+constexpr char kFactoryResetFolderEnv[] = "RV_PANELS_FACTORY_RESET_DIR";
+constexpr char kFactoryResetQueueEnv[] = "RV_PANELS_FACTORY_RESET_QUEUE";
+
+// Runs the factory reset in a child copy of this program, in user folders of
+// its own, and reports how the child ended, the arguments the program was
+// relaunched with (null if it wasn't), the keys left in the child's settings
+// store and the jobs left in its queue.
+class FactoryResets : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QVariantMap run(bool withQueue) const
+    {
+        QTemporaryDir folder;
+        const QString root = folder.path();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const std::pair<const char *, const char *> folders[] = {{"HOME", "/home"},
+            {"XDG_CONFIG_HOME", "/home/.config"}, {"XDG_DATA_HOME", "/home/.local/share"},
+            {"XDG_CACHE_HOME", "/home/.cache"}, {"XDG_STATE_HOME", "/home/.local/state"},
+            {"XDG_RUNTIME_DIR", "/runtime"}, {"TMPDIR", "/tmp"}};
+        for (const auto &[name, sub] : folders) {
+            QDir().mkpath(root + QLatin1String(sub));
+            env.insert(QLatin1String(name), root + QLatin1String(sub));
+        }
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner
+                | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QLatin1String(kFactoryResetFolderEnv), root);
+        env.insert(QLatin1String(kFactoryResetQueueEnv), withQueue ? QStringLiteral("1") : QStringLiteral("0"));
+
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("-input"), QStringLiteral(QUICK_TEST_SOURCE_DIR "/factoryreset/FactoryResetRun.qml")});
+        QVariantMap result;
+        result[QStringLiteral("finished")] = child.waitForFinished(120000);
+        result[QStringLiteral("exitCode")] = child.exitCode();
+
+        const QString relaunched = root + QStringLiteral("/relaunched.txt");
+        const QDeadlineTimer deadline(60000);
+        while (!QFile::exists(relaunched) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QFile arguments(relaunched);
+        result[QStringLiteral("relaunchedWith")] = arguments.open(QIODevice::ReadOnly)
+            ? QVariant(QString::fromUtf8(arguments.readAll()).split(QLatin1Char('\n')))
+            : QVariant();
+
+        QFile storeName(root + QStringLiteral("/settings-file.txt"));
+        if (storeName.open(QIODevice::ReadOnly)) {
+            const QSettings store(QString::fromUtf8(storeName.readAll()), QSettings::IniFormat);
+            result[QStringLiteral("settingsKeys")] = store.allKeys();
+        }
+        rv::queue::RvVantorJobQueue queue;
+        queue.setStorageRoot(root + QStringLiteral("/queue"));
+        queue.initialize();
+        result[QStringLiteral("queueCount")] = queue.count();
+        return result;
+    }
+};
+
 class PanelsTestSetup : public QObject
 {
     Q_OBJECT
@@ -134,7 +208,18 @@ class PanelsTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        rv::test::IsolatedUserFolders::installForProcess();
+        // A factory-reset run's child has its folders from the parent; its
+        // relaunched copy only says how it was started.
+        const QString resetFolder = qEnvironmentVariable(kFactoryResetFolderEnv);
+        if (!resetFolder.isEmpty() && qEnvironmentVariableIsSet(rv::settings::kRelaunchAfterPidEnv)) {
+            QSaveFile report(resetFolder + QStringLiteral("/relaunched.txt"));
+            const bool written = report.open(QIODevice::WriteOnly)
+                && report.write(QCoreApplication::arguments().mid(1).join(QLatin1Char('\n')).toUtf8()) >= 0
+                && report.commit();
+            std::_Exit(written ? 0 : 2);
+        }
+        if (resetFolder.isEmpty())
+            rv::test::IsolatedUserFolders::installForProcess();
         // The application's own style, also when the executable is run by hand.
         if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
             qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
@@ -165,7 +250,8 @@ public slots:
         m_updater = std::make_unique<rv::app::JVersionUpdater>(QStringLiteral("4.1.0"));
         m_updater->setVersionDocumentUrl(QUrl::fromLocalFile(versionDocument()));
         m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
-        m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
+        m_queue->setStorageRoot(resetFolder.isEmpty() ? m_files.filePath(QStringLiteral("queue"))
+                                                      : resetFolder + QStringLiteral("/queue"));
         m_queue->initialize();
         m_controller = std::make_unique<rv::plottersim::HttpSim>();
         if (!m_controller->listen())
@@ -180,6 +266,12 @@ public slots:
         m_settings->setPlotterIP(QStringLiteral("127.0.0.1:%1").arg(m_controller->port()));
         m_link = std::make_unique<rv::plotter::JNetworkManager>();
         m_link->setSettings(m_settings.get());
+        if (!resetFolder.isEmpty()) {
+            QSaveFile storeName(resetFolder + QStringLiteral("/settings-file.txt"));
+            if (!storeName.open(QIODevice::WriteOnly) || storeName.write(m_settings->fileName().toUtf8()) < 0
+                || !storeName.commit())
+                qFatal("the factory-reset run could not name its settings store");
+        }
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -201,6 +293,9 @@ public slots:
         engine->rootContext()->setContextProperty("versionDocument", versionDocument());
         engine->rootContext()->setContextProperty("testQueue", m_queue.get());
         engine->rootContext()->setContextProperty("testLink", m_link.get());
+        engine->rootContext()->setContextProperty("factoryResets", new FactoryResets(engine));
+        engine->rootContext()->setContextProperty(
+            "resetWithQueue", qEnvironmentVariable(kFactoryResetQueueEnv) != QLatin1String("0"));
     }
 
     void cleanupTestCase()

@@ -5,8 +5,8 @@ import RivvelVantorUi
 
 // The settings panel against the real settings, machine selection, tool
 // library, update check, job queue and link, the link uploading to the
-// simulated controller. The settings for the factory reset are a stand-in:
-// the real reset ends the run.
+// simulated controller. The factory reset ends its process, so it runs in a
+// child copy of this program.
 TestCase {
     id: testCase
 
@@ -51,38 +51,11 @@ TestCase {
         }
     }
 
-    // Records the order of the factory reset's two steps.
-    QtObject {
-        id: resetLog
-
-        property var steps: []
-    }
-
-    Connections {
-        target: testQueue
-
-        function onCountChanged() {
-            if (testQueue.count === 0)
-                resetLog.steps = resetLog.steps.concat(["clearAllJobs"]);
-        }
-    }
-
     SignalSpy {
         id: versionFoundSpy
 
         target: App.versionUpdater
         signalName: "newVersionFound"
-    }
-
-    QtObject {
-        id: fakeSettings
-
-        function allowedUiScalePercents() {
-            return [75, 85, 90, 100];
-        }
-        function factoryReset() {
-            resetLog.steps = resetLog.steps.concat(["factoryReset"]);
-        }
     }
 
     SignalSpy {
@@ -299,24 +272,22 @@ TestCase {
         verify(App.settings.xyFeedrate !== 8000);
     }
 
-    // Nothing runs after the settings' factory reset, so the queue is emptied first.
-    function test_factoryResetEmptiesTheQueueFirst() {
-        verify(testQueue.enqueueSdPlotExisting("a.gcode"));
-        compare(testQueue.count, 1);
-        resetLog.steps = [];
-        panel.jobQueue = testQueue;
-        panel.settings = fakeSettings;
-        panel.factoryResetDialog.open();
-        tryVerify(() => panel.factoryResetDialog.opened);
-        panel.factoryResetDialog.accept();
-        compare(resetLog.steps, ["clearAllJobs", "factoryReset"]);
+    // Nothing runs after the settings' factory reset, so the queue is emptied
+    // first: the job queued before it is gone, the store is empty and the
+    // program starts again as it was started. Without a queue the reset runs all the same.
+    function test_factoryReset_data() {
+        return [{tag: "with a queue", queue: true}, {tag: "without a queue", queue: false}];
     }
 
-    function test_factoryResetWithoutAQueue() {
-        resetLog.steps = [];
-        panel.settings = fakeSettings;
-        panel.factoryReset();
-        compare(resetLog.steps, ["factoryReset"]);
+    function test_factoryReset(data) {
+        const run = factoryResets.run(data.queue);
+        verify(run.finished);
+        compare(run.exitCode, 0);
+        verify(run.relaunchedWith, "the program was not relaunched");
+        compare(run.relaunchedWith[0], "-input");
+        verify(run.relaunchedWith[1].endsWith("FactoryResetRun.qml"));
+        compare(run.settingsKeys, []);
+        compare(run.queueCount, 0);
     }
 
     function test_richTooltips_data() {

@@ -1,7 +1,8 @@
 // Runs the editor canvas's Quick Tests over real edit sessions that render
-// through the real text engine ("canvasFixture" opens them) and the real
-// editor support (App.templateEditorSupport), with the editor's QML types
-// registered as the application registers them.
+// through the real text engine ("canvasFixture" opens them and gives their
+// document side the merge file's columns) and the real editor support
+// (App.templateEditorSupport), with the editor's QML types registered as the
+// application registers them.
 
 #include "EditorQuickTestSetup.h"
 #include "TestEditHost.h"
@@ -21,6 +22,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
@@ -52,6 +55,27 @@ public:
         }
         m_session = new TemplateEditSession(m_host, 0, std::move(model), {}, this);
         return m_session;
+    }
+
+    // What the document side reports of the merge file: its columns
+    // ({name, issue} with a column issue code) or, with an error, that it
+    // couldn't be read; and whether data merge is on.
+    Q_INVOKABLE void setColumns(const QVariantList &columns, bool merge, const QString &error)
+    {
+        rv::templateeditor::CsvColumnsState state;
+        state.status = error.isEmpty() ? rv::templateeditor::CsvColumnsState::Ready
+                                       : rv::templateeditor::CsvColumnsState::Error;
+        state.path = QStringLiteral("/data/rows.csv");
+        state.error = error;
+        for (const QVariant &column : columns) {
+            const QVariantMap map = column.toMap();
+            state.columns.push_back({map.value(QStringLiteral("name")).toString(),
+                map.value(QStringLiteral("issue")).toInt()});
+        }
+        m_host.columns = state;
+        m_host.merge = merge;
+        if (m_session)
+            m_session->onHostCsvColumnsChanged();
     }
 
     Q_INVOKABLE void close()

@@ -4,7 +4,7 @@ import RivvelVantor
 import RivvelVantorUi
 
 // The setup wizard driven as a user drives it, against the real link manager
-// ("networkManager") and the simulated controller ("rig"): over USB it sends
+// ("networkManager"), the real network discovery and the simulated controller ("rig"): over USB it sends
 // the four WiFi settings and the restart, then finds the plotter on the
 // network and connects to it; without USB it saves the setup file.
 TestCase {
@@ -14,24 +14,15 @@ TestCase {
 
     readonly property string password: "correct horse 9"
 
-    // The network discovery as the wizard uses it; the test announces plotters.
-    QtObject {
-        id: fakeDiscovery
-        property var asked: []
-        signal plotterFound(string hostname, string ipAddress, string friendlyName)
-        signal plotterVerified(string ipAddress)
-        signal plotterVerificationFailed(string reason)
-        function defaultRebootWaitMs() { return 15000 }
-        function defaultScanTimeoutMs() { return 30000 }
-        function startTimedScan(ms) { asked = asked.concat(["scan " + ms]) }
-        function stopScan() { asked = asked.concat(["stop"]) }
-        function verifyPlotterByHostnameResolution(hostname) { asked = asked.concat(["verify " + hostname]) }
+    SignalSpy {
+        id: verifiedSpy
+        target: App.plotterDiscovery
+        signalName: "plotterVerified"
     }
 
     Component {
         id: wizardComponent
         JPlotterSetupWizard {
-            discovery: fakeDiscovery
             rebootWaitMs: 50
             searchRetryIntervalMs: 100
             searchDeadlineMs: 400
@@ -50,7 +41,8 @@ TestCase {
 
     function init() {
         rig.resetSettings()
-        fakeDiscovery.asked = []
+        App.plotterDiscovery.stopScan()
+        verifiedSpy.clear()
         webLinks.take()
     }
 
@@ -313,14 +305,19 @@ TestCase {
         rig.unplugPlotter()
         tryCompare(App.networkManager, "serialOpen", false, 10000)
         tryCompare(wizard, "phase", JPlotterSetupWizard.Searching, 5000)
-        verify(fakeDiscovery.asked.indexOf("scan 30000") >= 0)
-        verify(fakeDiscovery.asked.indexOf("verify my-plotter") >= 0)
+        verify(App.plotterDiscovery.scanning)
+        tryVerify(() => rig.hostLookups().indexOf("my-plotter.local") >= 0, 5000, "the host name is looked up")
 
-        fakeDiscovery.plotterFound("other-plotter", "127.0.0.9", "Other")
+        // Another plotter answers on the network: found, but not the one set up.
+        verify(rig.announce("other-plotter", rig.otherPlotterAddress()))
+        tryCompare(App.plotterDiscovery.discoveredPlotters, "length", 1, 5000)
         compare(wizard.phase, JPlotterSetupWizard.Searching)
-        fakeDiscovery.plotterFound("My-Plotter-2", rig.controllerAddress(), "My Plotter")
-        compare(wizard.phase, JPlotterSetupWizard.Found)
-        fakeDiscovery.plotterVerified("127.0.0.7")
+        // The plotter names itself in its own letters and may add to the name.
+        verify(rig.announce("My-Plotter-2", rig.controllerAddress()))
+        tryCompare(wizard, "phase", JPlotterSetupWizard.Found, 5000)
+        verify(!App.plotterDiscovery.scanning, "a found plotter ends the scan")
+        rig.answerHostLookups(rig.otherPlotterAddress())
+        verifiedSpy.wait(5000)
         compare(wizard.foundIP, rig.controllerAddress(), "the first answer wins")
 
         const accepted = spyOn(wizard, "accepted")
@@ -346,7 +343,10 @@ TestCase {
         compare(wizard.phase, JPlotterSetupWizard.Searching)
         verify(!wizard.verificationFailed)
         tryCompare(wizard, "phase", JPlotterSetupWizard.NotFound, 5000)
-        fakeDiscovery.plotterVerified("127.0.0.5")
+        verify(!App.plotterDiscovery.scanning, "the deadline ends the scan")
+        verify(rig.hostLookups().length > 0)
+        rig.answerHostLookups(rig.otherPlotterAddress())
+        verifiedSpy.wait(5000)
         compare(wizard.phase, JPlotterSetupWizard.NotFound, "a late answer changes nothing")
 
         mouseClick(item(wizard, "enterIpButton"))
@@ -381,8 +381,11 @@ TestCase {
     function test_closingBeforeASendClosesAtOnce() {
         const wizard = openWizard()
         const rejected = spyOn(wizard, "rejected")
+        // A scan the Plotters card started, say.
+        App.plotterDiscovery.startScan()
+        verify(App.plotterDiscovery.scanning)
         keyClick(Qt.Key_Escape)
         compare(rejected.count, 1)
-        tryVerify(() => fakeDiscovery.asked.indexOf("stop") >= 0, 5000, "closing stops the search")
+        tryVerify(() => !App.plotterDiscovery.scanning, 5000, "closing stops the search")
     }
 }

@@ -2,7 +2,12 @@
 // folder, published as the application publishes it: App.vantorJobQueue and
 // the uncreatable type of "RivvelVantor". The folder
 // starts with one job folder that can't be restored, so the queue's banner
-// has something to say.
+// has something to say. "generatingQueue" is a second real queue that
+// generates merge orders as the application's does, with a real document
+// controller, settings ("generationSettings") and the Scriveno's machine
+// description, whose margin floors make an order ask; it waits before
+// generating, so only the question runs. The settings live in isolated
+// user folders.
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -17,8 +22,14 @@
 #include "app/AppContext.h"
 #include "app/AppServices.h"
 #include "app/RvModalRegistry.h"
+#include "document/svgConverter.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
+#include "renderer/BezierGrouping.h"
+#include "rvtest/IsolatedUserFolders.h"
+#include "settings/JSettings.h"
+#include "settings/MachineID.h"
+#include "settings/PlotterConfigManager.h"
 
 namespace rv::queue {
 
@@ -47,6 +58,16 @@ public:
         , m_queue(queue)
         , m_folder(folder)
     { }
+
+    // A merge order's rows, as a shop would send them.
+    Q_INVOKABLE QString csvFile() const
+    {
+        const QString path = m_folder + QStringLiteral("/rows.csv");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("name\nAda\n");
+        return path;
+    }
 
     // A small G-code file of that name, as a generation would leave it.
     Q_INVOKABLE QString gcodeFile(const QString &fileName) const
@@ -84,6 +105,8 @@ class QueueQmlTestSetup : public QObject
     Q_OBJECT
 
 public slots:
+    void applicationAvailable() { rv::test::IsolatedUserFolders::installForProcess(); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // Each test file has an engine of its own; the types are registered once.
@@ -109,13 +132,48 @@ public slots:
         app.setModalRegistry(&m_registry);
         engine->rootContext()->setContextProperty(
             QStringLiteral("queueFixture"), new QueueQmlFixture(m_queue.get(), m_dir.path(), engine));
+        publishGeneratingQueue(*engine);
+    }
+
+    void cleanupTestCase()
+    {
+        m_generating.reset();
+        m_converter.reset();
     }
 
 private:
+    void publishGeneratingQueue(QQmlEngine &engine)
+    {
+        m_generating.reset();
+        m_converter.reset();
+        m_settings = std::make_unique<rv::settings::JSettings>();
+        m_machine = std::make_unique<rv::settings::PlotterConfigManager>();
+        m_machine->setSettings(m_settings.get());
+        m_machine->setMachineType(rv::settings::Machine::Scriveno85);
+        m_converter = std::make_unique<rv::document::svgConverter>(&m_live);
+        m_converter->setSettings(m_settings.get());
+        m_generating = std::make_unique<RvVantorJobQueue>();
+        m_generating->setStorageRoot(m_dir.path() + QStringLiteral("/generating-queue"));
+        m_generating->setSettings(m_settings.get());
+        m_generating->setConverter(m_converter.get());
+        m_generating->setPlotterConfigManager(m_machine.get());
+        RvVantorJobQueue::Timings timings;
+        timings.rerenderSettleMs = 600'000;
+        m_generating->setTimings(timings);
+        m_generating->initialize();
+        engine.rootContext()->setContextProperty(QStringLiteral("generatingQueue"), m_generating.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("generationSettings"), m_settings.get());
+    }
+
     // Outlive the engine, which ends inside the test run.
     QTemporaryDir m_dir;
     rv::app::RvModalRegistry m_registry;
     std::unique_ptr<RvVantorJobQueue> m_queue;
+    std::unique_ptr<rv::settings::JSettings> m_settings;
+    std::unique_ptr<rv::settings::PlotterConfigManager> m_machine;
+    rv::renderer::BezierGrouping m_live;
+    std::unique_ptr<rv::document::svgConverter> m_converter;
+    std::unique_ptr<RvVantorJobQueue> m_generating;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(queue_panel, QueueQmlTestSetup)

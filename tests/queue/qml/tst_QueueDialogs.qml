@@ -3,11 +3,15 @@ import QtTest
 import RivvelVantor
 import RivvelVantorUi
 
-// The queue's three dialogs. The replace and margin dialogs answer a
-// recording stand-in, so every call they make is seen; the unplotted-batch
-// dialog works on the real queue.
+// The queue's three dialogs against real queues. The replace dialog answers
+// App.vantorJobQueue, asked by uploads of names its jobs hold; the margin
+// dialog answers a queue that generates merge orders, asked by an order
+// whose margins are below the machine's floors. What the user sees is what
+// each answer did to the queue.
 TestCase {
     id: testCase
+
+    readonly property var queue: App.vantorJobQueue
 
     name: "QueueDialogs"
     when: windowShown
@@ -15,35 +19,14 @@ TestCase {
     width: 900
     height: 700
 
-    QtObject {
-        id: recorder
-
-        property var calls: []
-
-        signal replaceQueuedFileConfirmationRequired(string fileName, var token)
-        signal replaceQueuedQuestionWithdrawn(var token)
-        signal marginViolationRequiresDecision(var jobId, string machineName, var violations)
-        signal marginDecisionWithdrawn(var jobId)
-
-        function record(call) {
-            calls = calls.concat([call])
-        }
-        function confirmReplaceQueued(token) { record("confirm " + token) }
-        function declineReplaceQueued(token) { record("decline " + token) }
-        function acceptMarginSnap(jobId) { record("accept " + jobId) }
-        function rejectJobForMarginViolation(jobId, reason) { record("reject " + jobId + " " + reason) }
-    }
-
     JQueueReplaceDialog {
         id: replaceDialog
-
-        queue: recorder
     }
 
     JQueueMarginDialog {
         id: marginDialog
 
-        queue: recorder
+        queue: generatingQueue
     }
 
     JQueueUnplottedBatchDialog {
@@ -51,11 +34,14 @@ TestCase {
     }
 
     SignalSpy {
-        id: closedSpy
+        id: toastSpy
+
+        target: App.vantorJobQueue
+        signalName: "toast"
     }
 
     function init() {
-        recorder.calls = []
+        toastSpy.clear()
     }
 
     function cleanup() {
@@ -63,18 +49,36 @@ TestCase {
         marginDialog.close()
         batchDialog.close()
         tryVerify(() => !replaceDialog.visible && !marginDialog.visible && !batchDialog.visible)
-        recorder.calls = []
+        queue.clearAllJobs()
+        generatingQueue.clearAllJobs()
     }
 
-    function askReplace(token) {
-        recorder.replaceQueuedFileConfirmationRequired("<i>card</i>.gcode", token)
+    function holds(name) {
+        return queue.inUseSdFileNames().filter(held => held === name).length
+    }
+
+    function jobNamed(name) {
+        const jobs = [queue.activeJob].concat(queue.pendingJobs).filter(job => job !== null)
+        for (let i = 0; i < jobs.length; ++i) {
+            if (jobs[i].jobName === name)
+                return jobs[i]
+        }
+        return null
+    }
+
+    // A job waits to plot the card file; an upload of the same name asks.
+    function askReplace(name) {
+        verify(queue.enqueueSdPlotExisting(name))
+        compare(holds(name), 1)
+        verify(!queue.enqueueGCodeUpload(queueFixture.gcodeFile(name), true, "New card", 1, 0, 0))
         tryVerify(() => replaceDialog.opened)
+        compare(holds(name), 2, "the open question holds the name too")
     }
 
     function test_replaceDialogTexts() {
-        askReplace("t1")
+        askReplace("<b>card.gcode")
         compare(replaceDialog.title, "Replace file on the plotter?")
-        compare(replaceDialog.text, "\"<i>card</i>.gcode\" is already on the plotter and is in the queue. Replace it?")
+        compare(replaceDialog.text, "\"<b>card.gcode\" is already on the plotter and is in the queue. Replace it?")
         const message = findChild(replaceDialog.contentItem, "messageText")
         verify(message)
         compare(message.textFormat, Text.PlainText)
@@ -82,15 +86,15 @@ TestCase {
 
     function test_replaceDialogAnswersOncePerToken_data() {
         return [
-            {tag: "ok", close: "replaceOkButton", calls: ["confirm t1"]},
-            {tag: "cancel", close: "replaceCancelButton", calls: ["decline t1"]},
-            {tag: "escape", close: "escape", calls: ["decline t1"]},
-            {tag: "closed", close: "close", calls: ["decline t1"]}
+            {tag: "ok", close: "replaceOkButton", replaced: true},
+            {tag: "cancel", close: "replaceCancelButton", replaced: false},
+            {tag: "escape", close: "escape", replaced: false},
+            {tag: "closed", close: "close", replaced: false}
         ]
     }
 
     function test_replaceDialogAnswersOncePerToken(data) {
-        askReplace("t1")
+        askReplace("a.gcode")
         if (data.close === "escape")
             keyClick(Qt.Key_Escape)
         else if (data.close === "close")
@@ -98,46 +102,62 @@ TestCase {
         else
             mouseClick(findChild(replaceDialog.footer, data.close))
         tryVerify(() => !replaceDialog.visible)
+        compare(replaceDialog.token, null)
+        compare(holds("a.gcode"), 1, "the question is answered")
+        compare(jobNamed("New card") !== null, data.replaced)
         replaceDialog.close()
         replaceDialog.answer(true)
-        compare(recorder.calls, data.calls)
+        compare(jobNamed("New card") !== null, data.replaced, "a second answer changes nothing")
     }
 
+    // Emptying the queue withdraws the question; the dialog closes unanswered.
     function test_replaceDialogWithdrawn() {
-        askReplace("t1")
-        recorder.replaceQueuedQuestionWithdrawn("t0")
-        verify(replaceDialog.visible)
-        recorder.replaceQueuedQuestionWithdrawn("t1")
+        askReplace("a.gcode")
+        queue.clearAllJobs()
         tryVerify(() => !replaceDialog.visible)
-        compare(recorder.calls, [])
+        compare(replaceDialog.token, null)
+        compare(holds("a.gcode"), 0)
     }
 
+    // A question about files that jobs wait to upload declines the open one.
     function test_replaceDialogNewQuestionDeclinesTheOpenOne() {
-        askReplace("t1")
-        recorder.replaceQueuedFileConfirmationRequired("other.gcode", "t2")
+        verify(queue.enqueueGCodeUpload(queueFixture.gcodeFile("b.gcode"), false, "Waiting B", 0, 0, 1))
+        askReplace("a.gcode")
+        verify(!queue.enqueueGCodeUpload(queueFixture.gcodeFile("b.gcode"), false, "New B", 0, 0, 0))
+        tryCompare(replaceDialog, "aboutDuplicates", true)
+        compare(holds("a.gcode"), 1, "the replace question is declined")
+        compare(replaceDialog.title, "Already in the queue")
+        compare(replaceDialog.text, "\"b.gcode\" is already waiting in the queue. Replace the queued file with the new one?")
+        verify(replaceDialog.visible)
         mouseClick(findChild(replaceDialog.footer, "replaceOkButton"))
-        compare(recorder.calls, ["decline t1", "confirm t2"])
+        tryVerify(() => !replaceDialog.visible)
+        verify(jobNamed("New B"))
+        verify(!jobNamed("New card"))
+        compare(toastSpy.signalArguments[toastSpy.count - 1][0], "Replaced 1 queued file(s).")
     }
 
-    function askMargins(jobId) {
-        recorder.marginViolationRequiresDecision(jobId, "Canvero Pro", [
-            {label: "Left", requested: 3, minimum: 5},
-            {label: "Bottom", requested: 2.5, minimum: 7.199999809265137}
-        ])
+    // The Scriveno's floors are 3 mm on three sides and 25.5 mm at the
+    // bottom; the queue hands the requested values as 32-bit numbers.
+    function askMargins() {
+        generatingQueue.enqueueMergePackage(queueFixture.csvFile(), "", 0, 0, 5, 4, 2.2, 2, true, "", "Cards", 0)
         tryVerify(() => marginDialog.opened)
+        compare(generatingQueue.count, 1)
+        return generatingQueue.activeJob.idString
     }
 
     function test_marginDialogTexts() {
-        askMargins("{0b9a3c1e-0000-4000-8000-000000000001}")
-        compare(marginDialog.title, "Margin violation on order #0b9a3c1e-0000-4000-8000-000000000001")
-        compare(marginDialog.text, "The order requests margins below the Canvero Pro minimum:\n\n"
-                + "• Left: 3 mm (min 5 mm)\n• Bottom: 2.5 mm (min 7.2 mm)\n\n"
+        const id = askMargins()
+        compare(marginDialog.title, "Margin violation on order #" + id)
+        compare(marginDialog.text, "The order requests margins below the Rivvel Scriveno minimum:\n\n"
+                + "• Left: 2 mm (min 3 mm)\n• Bottom: 2.2 mm (min 25.5 mm)\n\n"
                 + "Snap to minimum and continue, or cancel?")
         compare(marginDialog.width, 600)
         verify(App.modalRegistry.hasUserReviewModal)
         mouseClick(findChild(marginDialog.footer, "marginOkButton"))
         tryVerify(() => !marginDialog.visible)
-        compare(recorder.calls, ["accept {0b9a3c1e-0000-4000-8000-000000000001}"])
+        compare(generationSettings.xMargin, 3)
+        compare(generationSettings.yMarginBottom, 25.5)
+        compare(generatingQueue.count, 1, "the snapped order goes on")
         verify(!App.modalRegistry.hasUserReviewModal)
     }
 
@@ -150,7 +170,7 @@ TestCase {
     }
 
     function test_marginDialogOtherClosesReject(data) {
-        askMargins("j1")
+        askMargins()
         if (data.tag === "cancel")
             mouseClick(findChild(marginDialog.footer, "marginCancelButton"))
         else if (data.tag === "escape")
@@ -158,16 +178,18 @@ TestCase {
         else
             App.modalRegistry.dismissUserReviewModalsRequested()
         tryVerify(() => !marginDialog.visible)
-        compare(recorder.calls, ["reject j1 margin_violation_user_cancelled"])
+        compare(generatingQueue.count, 0, "the order is cancelled")
     }
 
+    // Emptying the queue withdraws the question: the dialog closes, the
+    // order is gone and the margins stay as they were.
     function test_marginDialogClosesWhenWithdrawn() {
-        askMargins("j1")
-        recorder.marginDecisionWithdrawn("j2")
-        verify(marginDialog.visible)
-        recorder.marginDecisionWithdrawn("j1")
+        const before = generationSettings.xMargin
+        askMargins()
+        generatingQueue.clearAllJobs()
         tryVerify(() => !marginDialog.visible)
-        compare(recorder.calls, [])
+        compare(generatingQueue.count, 0)
+        compare(generationSettings.xMargin, before)
     }
 
     function test_unplottedBatchDialogPreparesAndDiscards() {

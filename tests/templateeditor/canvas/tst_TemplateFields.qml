@@ -1,11 +1,15 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import RivvelVantorUi
 
 // The merge fields panel and the Insert Field popover, driven by their object
-// names over a stand-in session that keeps the insertions it is asked for.
+// names over a real edit session typing into box rv-tb-1 ("Hello") through a
+// TextEdit, its document side reporting the merge file's columns.
 TestCase {
     id: testCase
+
+    property TemplateEditSession session: null
 
     name: "TemplateFields"
     when: windowShown
@@ -13,48 +17,13 @@ TestCase {
     width: 420
     height: 800
 
-    readonly property var builtIns: [
-        { section: "special", label: "Next row", token: "{{nextrow}}", insertable: true, reason: "" },
-        { section: "special", label: "Signature", token: "{{sig}}", insertable: true, reason: "" },
-        { section: "special", label: "Alternate signature", token: "{{sigalt}}", insertable: true, reason: "" },
-        { section: "special", label: "Initials", token: "{{siginit}}", insertable: true, reason: "" }
-    ]
-
-    function csv(label, insertable) {
-        return { section: "csv", label: label, token: "{{" + label + "}}", insertable: insertable,
-                 reason: insertable ? "" : "Not usable." };
-    }
-
-    QtObject {
-        id: session
-
-        property var fieldEntries: []
-        property string fieldsMessage: ""
-        property var editTokens: []
-        property string editingBoxId: "rv-tb-1"
-        property var caretToken: ({})
-        property var calls: []
-        signal editingChanged
-
-        function fieldTokenAt(cursorPos, anchorPos) {
-            return caretToken;
-        }
-        function insertFieldToken(token, cursorPos, anchorPos, composing) {
-            calls = calls.concat(["token " + token + " at " + cursorPos]);
-            return 7;
-        }
-        function insertMergeField(column, prefix, suffix, cursorPos, anchorPos, composing) {
-            calls = calls.concat(["field " + column + "|" + prefix + "|" + suffix]);
-            return 9;
-        }
-    }
+    readonly property var builtIns: ["Next row", "Signature", "Alternate signature", "Initials"]
 
     TextEdit {
         id: edit
-
-        text: "Hello wide world"
     }
 
+    // The canvas's side of the text edit: the caret the panel inserts at.
     QtObject {
         id: textEditor
 
@@ -75,18 +44,36 @@ TestCase {
         id: panel
 
         width: 300
-        session: session
+        session: testCase.session
         canvas: canvas
     }
 
     function init() {
-        session.fieldEntries = builtIns;
-        session.fieldsMessage = "";
-        session.caretToken = {};
-        session.calls = [];
+        session = canvasFixture.open(false);
+        canvasFixture.setColumns([], true, "");
+        verify(session.beginTextEdit("rv-tb-1", edit.textDocument, 1.0));
+        compare(text(), "Hello");
         canvas.editing = true;
+        textEditor.cursorPosition = 2;
+        textEditor.anchorPosition = 2;
         textEditor.composing = false;
         edit.cursorPosition = 0;
+    }
+
+    function cleanup() {
+        const pop = popover();
+        if (pop.visible)
+            pop.close();
+        session.endTextEdit();
+        canvasFixture.close();
+    }
+
+    function text() {
+        return edit.getText(0, edit.length);
+    }
+
+    function labels() {
+        return session.fieldEntries.map(entry => entry.label);
     }
 
     function popover() {
@@ -104,18 +91,19 @@ TestCase {
     }
 
     function test_mergeOffListsOnlyTheBuiltInFields() {
-        session.fieldsMessage = "Data merge is off. Turn it on in the Text tab to list CSV columns here.";
+        canvasFixture.setColumns([{name: "Name"}], false, "");
         const message = findChild(panel, "fieldsMessage");
-        compare(message.text, session.fieldsMessage);
+        compare(message.text, "Data merge is off. Turn it on in the Text tab to list CSV columns here.");
         verify(message.visible);
+        compare(labels(), builtIns);
         compare(findChild(panel, "fieldEntry_0").text, "Next row");
         compare(findChild(panel, "fieldEntry_3").text, "Initials");
         verify(!findChild(panel, "insertFieldButton").enabled, "no column to insert");
 
         waitForRendering(panel);
         mouseClick(findChild(panel, "fieldEntry_1"));
-        compare(session.calls, ["token {{sig}} at 2"]);
-        compare(edit.cursorPosition, 7);
+        compare(text(), "He{{sig}}llo");
+        compare(edit.cursorPosition, 9);
         verify(!findChild(panel, "fieldEntry_1").activeFocus, "buttons never take the focus");
 
         canvas.editing = false;
@@ -123,7 +111,8 @@ TestCase {
     }
 
     function test_searchChooseDecorateAndInsert() {
-        session.fieldEntries = [csv("Name", true), csv("Surname", true), csv("City", true)].concat(builtIns);
+        canvasFixture.setColumns([{name: "Name"}, {name: "Surname"}, {name: "City"}], true, "");
+        compare(labels(), ["Name", "Surname", "City"].concat(builtIns));
         const button = findChild(panel, "insertFieldButton");
         verify(button.enabled);
         compare(button.text, "Insert Field…");
@@ -148,17 +137,18 @@ TestCase {
         textEditor.composing = true;
         verify(!findChild(pop.contentItem, "insertFieldConfirm").enabled, "composing");
         textEditor.composing = false;
+        compare(text(), "Hello", "nothing is inserted while composing");
         mouseClick(findChild(pop.contentItem, "insertFieldConfirm"));
-        compare(session.calls, ["field Name|Dear |,"]);
+        compare(text(), "He{{[[Dear ]]Name[[,]]}}llo");
         tryVerify(() => !pop.visible);
-        compare(edit.cursorPosition, 9);
+        compare(edit.cursorPosition, 2 + "{{[[Dear ]]Name[[,]]}}".length);
     }
 
     function test_aFieldOfAMissingColumnOpensInEditMode() {
-        session.fieldEntries = [csv("Name", true)].concat(builtIns);
-        session.caretToken = { kind: "column", column: "Nmae", prefix: "", suffix: "", rowOffset: 1, start: 0,
-                               end: 11 };
-        session.editTokens = [{ start: 0, end: 11 }];
+        canvasFixture.setColumns([{name: "Name"}], true, "");
+        edit.remove(0, edit.length);
+        edit.insert(0, "{{Nmae++1}}");
+        compare(session.editTokens.length, 1);
         const button = findChild(panel, "insertFieldButton");
         compare(button.text, "Edit Field…");
         mouseClick(button);
@@ -183,15 +173,20 @@ TestCase {
         search.forceActiveFocus();
         keyClick(Qt.Key_Escape);
         tryVerify(() => !pop.visible);
-        compare(session.calls, []);
+        compare(text(), "{{Nmae++1}}");
         verify(edit.activeFocus);
     }
 
+    // The columns are never markup, nor is what the file's error says.
     function test_namesFromTheFileAreNeverMarkup() {
-        const markup = "<img src=\"http://example.invalid/x.png\">";
-        session.fieldEntries = [csv(markup, false)].concat(builtIns);
-        session.fieldsMessage = "This CSV file couldn't be read: <b>gone</b>";
+        canvasFixture.setColumns([], true, "<b>gone</b>");
+        compare(findChild(panel, "fieldsMessage").text, "This CSV file couldn't be read: <b>gone</b>");
         compare(findChild(panel, "fieldsMessage").textFormat, Text.PlainText);
+
+        const markup = "<img src=\"http://example.invalid/x.png\">";
+        canvasFixture.setColumns([{name: markup, issue: 4}], true, "");
+        const reason = session.fieldEntries[0].reason;
+        verify(reason.length > 0);
         mouseClick(findChild(panel, "insertFieldButton"));
         const pop = popover();
         tryVerify(() => pop.opened);
@@ -203,7 +198,7 @@ TestCase {
         compare(findChild(pop.contentItem, "tokenPreview").textFormat, Text.PlainText);
         const row = findChild(pop.contentItem, "fieldRow_" + markup);
         const tip = Array.from(row.data).find(object => object.objectName === "fieldRowTip");
-        compare(tip.text, "Not usable.");
+        compare(tip.text, reason);
         compare(tip.contentItem.textFormat, Text.PlainText);
         pop.close();
     }
