@@ -11,7 +11,7 @@
 // "testQueue" is a real job queue and "testLink" a real link manager whose
 // plotter address is the simulated controller's web server, which takes
 // every configuration upload; only the files that hand them to a panel see
-// them.
+// them. "testFolder" is a folder of the run's own for files a test writes.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -201,6 +201,8 @@ public slots:
         engine->rootContext()->setContextProperty("versionDocument", versionDocument());
         engine->rootContext()->setContextProperty("testQueue", m_queue.get());
         engine->rootContext()->setContextProperty("testLink", m_link.get());
+        engine->rootContext()->setContextProperty("testFolder", m_files.filePath(QStringLiteral("written")));
+        QDir().mkpath(m_files.filePath(QStringLiteral("written")));
     }
 
     void cleanupTestCase()
