@@ -10,8 +10,7 @@ import RivvelVantorUi
 Item {
     id: nav
 
-    // The document controller; tests may hand in a stand-in.
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
     // The width the navigators are laid out in.
     property real availableWidth: parent ? parent.width : width
     property font textFont: Qt.font({
@@ -63,7 +62,6 @@ Item {
 
     Connections {
         target: nav.converter
-        ignoreUnknownSignals: true
 
         function onCellRenderStateChanged() {
             nav.refreshRenderState();

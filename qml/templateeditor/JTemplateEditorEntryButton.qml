@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import RivvelVantorUi
 import "TemplateEditorEntry.js" as TemplateEditorEntry
 
@@ -8,8 +9,8 @@ import "TemplateEditorEntry.js" as TemplateEditorEntry
 Item {
     id: entry
 
-    property var controller: null
-    property var converter: null
+    property TemplateEditController controller: null
+    property SvgConverter converter: null
 
     readonly property bool canOpen: TemplateEditorEntry.canOpen(controller, converter)
     readonly property string reason: canOpen || !controller || !converter ? "" : controller.quickUnavailableReason()

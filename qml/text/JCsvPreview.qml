@@ -13,7 +13,7 @@ import RivvelVantorUi
 Rectangle {
     id: preview
 
-    property var converter: null
+    property SvgConverter converter: null
     property JSettings settings: null
     readonly property var columns: converter ? converter.csvPreviewColumns : []
     readonly property var rows: converter ? converter.csvPreviewRows : []

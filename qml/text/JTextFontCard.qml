@@ -13,7 +13,7 @@ import RivvelVantorUi
 JTextCard {
     id: card
 
-    property var converter: null
+    property SvgConverter converter: null
     // Display names of every font the engine offers, the user's own included.
     property var fontNames: []
     // The stem of a font file being installed, selected once the list has it.
@@ -80,7 +80,6 @@ JTextCard {
 
     Connections {
         target: card.converter
-        ignoreUnknownSignals: true
 
         function onFontListUpdated() {
             card.reloadFonts();

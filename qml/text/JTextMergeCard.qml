@@ -11,7 +11,7 @@ import RivvelVantorUi
 JTextCard {
     id: card
 
-    property var converter: null
+    property SvgConverter converter: null
     readonly property bool mergeOn: settings !== null && settings.textDataMergeEnabled
     readonly property string csvPath: settings ? settings.textCsvFilePath : ""
     readonly property bool csvProblem: converter !== null && csvPath !== "" && converter.preflightHasRun

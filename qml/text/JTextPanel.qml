@@ -14,7 +14,7 @@ import RivvelVantorUi
 Item {
     id: panel
 
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
     property JSettings settings: App.settings
     readonly property string currentTab: settings && settings.textPanelCurrentTab === "merge" ? "merge" : "text"
     readonly property bool previewShown: settings !== null && settings.csvPreviewCardOpen && currentTab === "merge"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // The Signature card of the Text view: the signature that signature fields
@@ -9,7 +10,7 @@ import RivvelVantorUi
 JTextCard {
     id: card
 
-    property var converter: null
+    property SvgConverter converter: null
     readonly property string signaturePath: settings ? settings.signaturePath : ""
     readonly property alias rejectedDialog: rejectedDialog
 
@@ -37,7 +38,6 @@ JTextCard {
 
     Connections {
         target: card.converter
-        ignoreUnknownSignals: true
 
         function onSignatureRejected(reason) {
             card.showRejection(reason);

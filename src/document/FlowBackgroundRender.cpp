@@ -543,6 +543,8 @@ bool FlowBackgroundRender::completeForGenerate()
     } else {
         reattachActivePage();
     }
+    // Every page found: the total is a count now, and the navigator hears of it.
+    m_matrix.refreshTotalPageEstimate();
     if (progress)
         progress->finish();
     if (!result)

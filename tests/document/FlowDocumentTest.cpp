@@ -451,6 +451,27 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_EQ(toasts.back().front().toString(), "Generation cancelled: a page failed to render.");
 }
 
+// Once every page is found, the overall total is their count, not the
+// estimate made while they were being found.
+TEST_F(FlowDocumentTest, CompletionMakesTheTotalACountAndSaysSo)
+{
+    settings.setTextCsvFilePath(write("people.csv", csvRows(3)));
+    settings.setTextDataRowStart(1);
+    settings.setTextDataRowEnd(3);
+    settings.setTextDataMergeEnabled(true);
+    settings.setTextPreviewMerge(true);
+    ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear {{name}}, " + words(120))));
+    ASSERT_EQ(converter.documentMode(), svgConverter::FlowMerge);
+    ASSERT_FALSE(converter.totalPagesExact());
+    QSignalSpy navStates(&converter, &svgConverter::matrixNavStateChanged);
+
+    ASSERT_TRUE(converter.completeMatrixForGenerate());
+    EXPECT_TRUE(converter.totalPagesExact());
+    EXPECT_GT(converter.fileCount(), 3);
+    EXPECT_EQ(converter.estimatedTotalPages(), converter.fileCount());
+    EXPECT_FALSE(navStates.isEmpty()) << "the navigator hears of the counts";
+}
+
 // Completing a matrix keeps one page's geometry in memory at a time, and the
 // pages it completed draw what laying each page out afresh draws.
 TEST_F(FlowDocumentTest, CompletionKeepsOnePageLiveAndItsPagesDrawAsLaidOutAfresh)

@@ -13,7 +13,8 @@
 // every configuration upload; only the files that hand them to a panel see
 // them. "factoryResets.run()" runs the settings panel's factory reset, which
 // ends its process, in a child copy of this program (see FactoryResetRun.qml)
-// and reports what it left behind.
+// and reports what it left behind. "testFolder" is a folder of the run's own
+// for files a test writes.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -296,6 +297,8 @@ public slots:
         engine->rootContext()->setContextProperty("factoryResets", new FactoryResets(engine));
         engine->rootContext()->setContextProperty(
             "resetWithQueue", qEnvironmentVariable(kFactoryResetQueueEnv) != QLatin1String("0"));
+        engine->rootContext()->setContextProperty("testFolder", m_files.filePath(QStringLiteral("written")));
+        QDir().mkpath(m_files.filePath(QStringLiteral("written")));
     }
 
     void cleanupTestCase()

@@ -1,5 +1,9 @@
-// Runs the QML test of the document controller's interface against a real
-// controller, published as the application publishes it.
+// Runs the QML tests of the document controller against a real controller
+// and its settings, published as the application publishes them, over the
+// real text engine and its built-in fonts. "textEngine" takes the engine's
+// resources away, so that text fails to render as it does when they are
+// missing, and gives them back.
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
@@ -11,6 +15,8 @@
 #include "renderer/BezierGrouping.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/JSettings.h"
+#include "text/EnginePaths.h"
+#include "text/TextEngineExecutor.h"
 
 using rv::document::svgConverter;
 
@@ -31,6 +37,17 @@ public:
     svgConverter converter {&live};
 };
 
+class TextEngineResources : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static void remove() { rv::text::resetForTests(QString()); }
+    Q_INVOKABLE static void restore() { rv::text::resetForTests(std::nullopt); }
+};
+
 }  // namespace
 
 class DocumentControllerTestSetup : public QObject
@@ -45,8 +62,13 @@ public slots:
     {
         rv::app::AppContext::registerQmlTypes();
         auto *holder = new ControllerHolder(engine);
-        rv::app::AppServices::of(*engine).setSvgConverter(&holder->converter);
+        rv::app::AppServices &app = rv::app::AppServices::of(*engine);
+        app.setSettings(&holder->settings);
+        app.setSvgConverter(&holder->converter);
+        engine->rootContext()->setContextProperty("textEngine", new TextEngineResources(engine));
     }
+
+    void cleanupTestCase() { rv::text::TextEngineExecutor::instance().reset(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(document_controller, DocumentControllerTestSetup)

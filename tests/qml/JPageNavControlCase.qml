@@ -3,9 +3,9 @@ import QtTest
 import RivvelVantor
 import RivvelVantorUi
 
-// The page navigator against the real document controller ("svgConverter")
-// for a file batch, and against a stand-in for the flow-merge matrix, whose
-// pages only the text engine's background rendering makes.
+// The page navigator against the real document controller ("svgConverter"):
+// a file batch, and a flow merge of a letter over three CSV rows on a small
+// page, whose pages the text engine's background rendering finds.
 TestCase {
     id: testCase
 
@@ -43,8 +43,14 @@ TestCase {
 
     // ---- A batch of three files, the middle one with nothing to draw ----
 
+    function init() {
+        App.settings.textDataMergeEnabled = false;
+        App.settings.textOverflow = 0;
+    }
+
     function test_fileBatchPages() {
         const nav = createTemporaryObject(navComponent, testCase);
+        App.svgConverter.loadDocuments([Qt.resolvedUrl("data/pages/red.svg")]);
         verify(!nav.visible, "hidden without a multi-page document");
 
         App.svgConverter.loadDocuments([Qt.resolvedUrl("data/pages/red.svg"), Qt.resolvedUrl("data/pages/blank.svg"),
@@ -90,51 +96,36 @@ TestCase {
 
     // ---- The flow-merge matrix ----
 
-    component FlowMergeStandIn: QtObject {
-        property int documentMode: 4
-        property int documentCount: 3
-        property int currentDocNumber: 1
-        property int currentDocPage: 1
-        property int currentDocPageCount: 2
-        property bool currentDocPageCountExact: false
-        property int estimatedDocPageCount: 4
-        property int overallPagePosition: 1
-        property int estimatedTotalPages: 12
-        property bool totalPagesExact: false
-        property int displayedFileCount: 6
-        property int activeFileIndex: 0
-        property bool hasPlottableContent: true
-        property bool navFillPending: false
-        property var renderStates: ({})
-        property var calls: []
+    readonly property SvgConverter converter: App.svgConverter
 
-        signal cellRenderStateChanged(int flatIndex)
-        signal matrixNavStateChanged
-
-        function documentModeFlowMerge() { return 4; }
-        function cellRenderState(index) { return renderStates[index] || 0; }
-        function record(call) { calls = calls.concat([call]); }
-        function navDocFirst() { record("navDocFirst"); }
-        function navDocPrev() { record("navDocPrev"); }
-        function navDocNext() { record("navDocNext"); }
-        function navDocLast() { record("navDocLast"); }
-        function navGoToDocument(n) { record("navGoToDocument " + n); }
-        function navPageFirst() { record("navPageFirst"); }
-        function navPagePrev() { record("navPagePrev"); }
-        function navPageNext() { record("navPageNext"); }
-        function navPageLast() { record("navPageLast"); }
-        function navGoToDocPage(n) { record("navGoToDocPage " + n); }
+    function dataPath(name) {
+        return LocalPath.fromUrl(Qt.resolvedUrl("data/pages/" + name));
     }
 
-    Component {
-        id: standInComponent
-
-        FlowMergeStandIn {}
+    // A letter of some pages per row, one document per row of the CSV.
+    function openFlowMerge(text, csv, rows) {
+        App.settings.paperX = 100;
+        App.settings.paperY = 70;
+        App.settings.textOverflow = 4;
+        App.settings.textCsvFilePath = dataPath(csv);
+        App.settings.textDataRowStart = 1;
+        App.settings.textDataRowEnd = rows;
+        App.settings.textDataMergeEnabled = true;
+        App.settings.textPreviewMerge = true;
+        converter.loadDocuments([Qt.resolvedUrl("data/pages/" + text)]);
+        compare(converter.documentMode, converter.documentModeFlowMerge());
+        compare(converter.documentCount, rows);
     }
 
-    function matrixNav(properties) {
-        const converter = createTemporaryObject(standInComponent, testCase, properties || {});
-        return createTemporaryObject(navComponent, testCase, {"converter": converter});
+    function matrixNav(rows) {
+        openFlowMerge("letter.txt", "people.csv", rows === undefined ? 3 : rows);
+        return createTemporaryObject(navComponent, testCase);
+    }
+
+    // Every page of every document found, as before a generation.
+    function completeMatrix() {
+        verify(converter.completeMatrixForGenerate());
+        verify(converter.totalPagesExact);
     }
 
     function test_matrixShowsThreeNavigators() {
@@ -143,37 +134,57 @@ TestCase {
         verify(!part(nav, "pageNavigator").visible);
         compare(part(nav, "documentNavigator/count").text, "of 3");
         // Until the document is fully paged its estimate is the count.
-        compare(part(nav, "docPageNavigator/count").text, "of ~4");
-        compare(part(nav, "overallNavigator/count").text, "of ~12");
+        verify(!converter.currentDocPageCountExact);
+        verify(converter.estimatedDocPageCount > converter.currentDocPageCount);
+        compare(part(nav, "docPageNavigator/count").text, "of ~" + converter.estimatedDocPageCount);
+        compare(part(nav, "overallNavigator/count").text, "of ~" + converter.estimatedTotalPages);
         verify(part(nav, "overallNavigator/number").readOnly);
         verify(!part(nav, "overallNavigator/next").visible);
+
+        // Counted, the numbers lose their mark.
+        completeMatrix();
+        compare(part(nav, "docPageNavigator/count").text, "of " + converter.currentDocPageCount);
+        compare(part(nav, "overallNavigator/count").text, "of " + converter.displayedFileCount);
+        verify(converter.currentDocPageCount >= 3, "the letter needs three pages or more");
     }
 
     // A flow merge of one document, and any other multi-page document, has one navigator.
     function test_singleDocumentMatrixHasOneNavigator() {
-        const nav = matrixNav({"documentCount": 1});
+        const nav = matrixNav(1);
+        completeMatrix();
         verify(!part(nav, "matrixNavigators").visible);
         verify(part(nav, "pageNavigator").visible);
-        compare(part(nav, "pageNavigator/count").text, "of 6");
+        verify(converter.displayedFileCount > 1);
+        compare(part(nav, "pageNavigator/count").text, "of " + converter.displayedFileCount);
     }
 
+    // From the second page of the second document: the document buttons
+    // keep the page, the page buttons stay in the document.
     function test_matrixButtons_data() {
         return [
-            {tag: "document first", path: "documentNavigator/first", call: "navDocFirst"},
-            {tag: "document previous", path: "documentNavigator/previous", call: "navDocPrev"},
-            {tag: "document next", path: "documentNavigator/next", call: "navDocNext"},
-            {tag: "document last", path: "documentNavigator/last", call: "navDocLast"},
-            {tag: "page first", path: "docPageNavigator/first", call: "navPageFirst"},
-            {tag: "page previous", path: "docPageNavigator/previous", call: "navPagePrev"},
-            {tag: "page next", path: "docPageNavigator/next", call: "navPageNext"},
-            {tag: "page last", path: "docPageNavigator/last", call: "navPageLast"}
+            {tag: "document first", path: "documentNavigator/first", doc: 1, page: 2},
+            {tag: "document previous", path: "documentNavigator/previous", doc: 1, page: 2},
+            {tag: "document next", path: "documentNavigator/next", doc: 3, page: 2},
+            {tag: "document last", path: "documentNavigator/last", doc: 3, page: 2},
+            {tag: "page first", path: "docPageNavigator/first", doc: 2, page: 1},
+            {tag: "page previous", path: "docPageNavigator/previous", doc: 2, page: 1},
+            {tag: "page next", path: "docPageNavigator/next", doc: 2, page: 3},
+            {tag: "page last", path: "docPageNavigator/last", doc: 2, page: -1}
         ];
     }
 
     function test_matrixButtons(data) {
-        const nav = matrixNav({"currentDocNumber": 2, "currentDocPage": 2});
+        const nav = matrixNav();
+        completeMatrix();
+        converter.navGoToDocument(2);
+        converter.navPageNext();
+        compare([converter.currentDocNumber, converter.currentDocPage], [2, 2]);
         mouseClick(part(nav, data.path));
-        compare(nav.converter.calls, [data.call]);
+        tryVerify(() => !converter.navFillPending);
+        compare(converter.currentDocNumber, data.doc);
+        compare(converter.currentDocPage, data.page > 0 ? data.page : converter.currentDocPageCount);
+        compare(part(nav, "documentNavigator/number").text, String(converter.currentDocNumber));
+        compare(part(nav, "docPageNavigator/number").text, String(converter.currentDocPage));
     }
 
     // Typed numbers: documents up to their count, pages up to the larger of
@@ -181,28 +192,47 @@ TestCase {
     function test_matrixTypedNumbers() {
         const nav = matrixNav();
         typeNumber(part(nav, "documentNavigator/number"), "3");
+        compare(converter.currentDocNumber, 3);
+        typeNumber(part(nav, "documentNavigator/number"), "1");
+        compare(converter.currentDocNumber, 1);
         typeNumber(part(nav, "documentNavigator/number"), "4");
-        typeNumber(part(nav, "docPageNavigator/number"), "4");
-        typeNumber(part(nav, "docPageNavigator/number"), "5");
-        compare(nav.converter.calls, ["navGoToDocument 3", "navGoToDocument 3", "navGoToDocPage 4", "navGoToDocPage 4"]);
+        compare(converter.currentDocNumber, 3);
+        compare(part(nav, "documentNavigator/number").text, "3");
+
+        typeNumber(part(nav, "docPageNavigator/number"), "2");
+        tryVerify(() => !converter.navFillPending);
+        compare(converter.currentDocPage, 2);
+        const limit = Math.max(converter.currentDocPageCount, converter.estimatedDocPageCount);
+        typeNumber(part(nav, "docPageNavigator/number"), "99");
+        tryVerify(() => !converter.navFillPending);
+        compare(converter.currentDocNumber, 3);
+        verify(converter.currentDocPage > 2 && converter.currentDocPage <= limit, converter.currentDocPage);
+        compare(part(nav, "docPageNavigator/number").text, String(converter.currentDocPage));
     }
 
     // Pages run on across documents: only the first page of the first
     // document and the last page of the last, once counted, stop them.
     function test_matrixPageEnds_data() {
         return [
-            {tag: "first page of the first document", doc: 1, page: 1, count: 2, exact: true, back: false, forward: true},
-            {tag: "first page of a later document", doc: 2, page: 1, count: 2, exact: true, back: true, forward: true},
-            {tag: "last page of a middle document", doc: 2, page: 2, count: 2, exact: true, back: true, forward: true},
-            {tag: "last page of the last document", doc: 3, page: 2, count: 2, exact: true, back: true, forward: false},
-            {tag: "last found page, still counting", doc: 3, page: 2, count: 2, exact: false, back: true, forward: true}
+            {tag: "first page of the first document", doc: 1, page: 1, counted: true, back: false, forward: true},
+            {tag: "first page of a later document", doc: 2, page: 1, counted: true, back: true, forward: true},
+            {tag: "last page of a middle document", doc: 2, page: -1, counted: true, back: true, forward: true},
+            {tag: "last page of the last document", doc: 3, page: -1, counted: true, back: true, forward: false},
+            {tag: "last found page, still counting", doc: 3, page: 1, counted: false, back: true, forward: true}
         ];
     }
 
     function test_matrixPageEnds(data) {
-        const nav = matrixNav({"currentDocNumber": data.doc, "currentDocPage": data.page,
-                               "currentDocPageCount": data.count, "currentDocPageCountExact": data.exact,
-                               "estimatedDocPageCount": data.count});
+        const nav = matrixNav();
+        if (data.counted)
+            completeMatrix();
+        converter.navGoToDocument(data.doc);
+        if (data.page < 0)
+            converter.navPageLast();
+        tryVerify(() => !converter.navFillPending);
+        compare(converter.currentDocPageCountExact, data.counted);
+        if (!data.counted)
+            compare(converter.currentDocPage, converter.currentDocPageCount);
         compare(part(nav, "docPageNavigator/previous").enabled, data.back);
         compare(part(nav, "docPageNavigator/first").enabled, data.back);
         compare(part(nav, "docPageNavigator/next").enabled, data.forward);
@@ -212,25 +242,46 @@ TestCase {
     }
 
     // The shown page's state, read again when the controller says it may have changed.
-    function test_pageStatus_data() {
-        return [
-            {tag: "fresh", content: true, state: 2, fill: false, text: "", warning: false},
-            {tag: "empty", content: false, state: 2, fill: false, text: "No plottable content on this page", warning: false},
-            {tag: "failed", content: false, state: 4, fill: false, text: "This page failed to render", warning: true},
-            {tag: "rendering", content: true, state: 1, fill: false, text: "Rendering\u2026", warning: false},
-            {tag: "filling", content: true, state: 2, fill: true, text: "Rendering\u2026", warning: false},
-            {tag: "stale", content: true, state: 3, fill: false, text: "Updating\u2026", warning: false}
-        ];
+    function test_pageStatus() {
+        const nav = matrixNav();
+        const status = part(nav, "pageStatus");
+        compare(status.text, "");
+        verify(!Qt.colorEqual(status.color, nav.warningColor));
+
+        // A page far past the ones found waits for them.
+        converter.navGoToDocPage(converter.estimatedDocPageCount);
+        verify(converter.navFillPending);
+        compare(status.text, "Rendering\u2026");
+        tryVerify(() => !converter.navFillPending);
+        compare(status.text, "");
+
+        // A new text size leaves the pages out of date: the shown one says so
+        // when idle rendering takes up its document, until it is drawn again.
+        const seen = [];
+        const note = () => seen.push(status.text);
+        status.textChanged.connect(note);
+        const size = App.settings.textDefaultFontSize;
+        App.settings.textDefaultFontSize = size + 4;
+        converter.onBackgroundRenderTick();
+        status.textChanged.disconnect(note);
+        App.settings.textDefaultFontSize = size;
+        compare(seen, ["Updating\u2026", ""]);
     }
 
-    function test_pageStatus(data) {
-        const nav = matrixNav({"activeFileIndex": 3, "hasPlottableContent": data.content,
-                               "navFillPending": data.fill});
-        nav.converter.renderStates = {3: data.state};
-        nav.converter.cellRenderStateChanged(3);
+    function test_emptyAndFailedPages() {
+        openFlowMerge("name.txt", "names.csv", 3);
+        const nav = createTemporaryObject(navComponent, testCase);
         const status = part(nav, "pageStatus");
-        compare(status.text, data.text);
-        compare(Qt.colorEqual(status.color, nav.warningColor), data.warning);
+        converter.navGoToDocument(2);
+        compare(status.text, "No plottable content on this page");
+        verify(!Qt.colorEqual(status.color, nav.warningColor));
+
+        // Without its fonts the engine draws nothing, and says so.
+        textEngine.remove();
+        converter.navGoToDocument(3);
+        textEngine.restore();
+        compare(status.text, "This page failed to render");
+        verify(Qt.colorEqual(status.color, nav.warningColor));
     }
 
     function test_spacingFollowsTheFreeWidth() {

@@ -1,7 +1,10 @@
 // Runs the editor window's Quick Tests: the window, its left panel and status
 // strip, and the Text tab's entry button, with the application's QML types,
 // a real settings object, modal registry and editor support, over edit
-// sessions that "windowFixture" opens on a test host.
+// sessions that "windowFixture" opens on a test host. The entry button gets
+// real document controllers over those settings with the editor's
+// controller on them, and that of a build without the editor
+// ("entryDocuments.make()").
 
 #include "../EditorQuickTestSetup.h"
 #include "../TestEditHost.h"
@@ -9,8 +12,11 @@
 #include "app/AppContext.h"
 #include "app/AppServices.h"
 #include "app/RvModalRegistry.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
+#include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
 #include "text/TextEngineExecutor.h"
@@ -27,6 +33,7 @@
 
 #include <tuple>
 
+using rv::templateeditor::TemplateEditController;
 using rv::templateeditor::TemplateEditorSupport;
 using rv::templateeditor::TemplateEditSession;
 
@@ -107,6 +114,57 @@ private:
     QPointer<TemplateEditSession> m_session;
 };
 
+// A document controller, starting without a document, and the editor's
+// controllers over it.
+class EntryDocument : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(rv::document::svgConverter *converter READ converter CONSTANT)
+    Q_PROPERTY(rv::templateeditor::TemplateEditController *controller READ controller CONSTANT)
+    Q_PROPERTY(rv::templateeditor::TemplateEditController *controllerWithoutEditor READ
+            controllerWithoutEditor CONSTANT)
+
+public:
+    EntryDocument(rv::settings::JSettings *settings, QObject *parent)
+        : QObject(parent)
+    {
+        m_converter.setSettings(settings);
+        m_withoutEditor.setEditorAvailable(false);
+    }
+
+    rv::document::svgConverter *converter() { return &m_converter; }
+    TemplateEditController *controller() { return &m_controller; }
+    TemplateEditController *controllerWithoutEditor() { return &m_withoutEditor; }
+
+private:
+    rv::renderer::BezierGrouping m_live;
+    rv::document::svgConverter m_converter {&m_live};
+    TemplateEditController m_controller {&m_converter};
+    TemplateEditController m_withoutEditor {&m_converter};
+};
+
+// Makes entry documents, destroyed with the engine.
+class EntryDocuments : public QObject
+{
+    Q_OBJECT
+
+public:
+    EntryDocuments(rv::settings::JSettings *settings, QObject *parent)
+        : QObject(parent)
+        , m_settings(settings)
+    { }
+
+    Q_INVOKABLE EntryDocument *make()
+    {
+        auto *document = new EntryDocument(m_settings, this);
+        QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
+        return document;
+    }
+
+private:
+    rv::settings::JSettings *m_settings;
+};
+
 class EditorWindowTestSetup : public QObject
 {
     Q_OBJECT
@@ -142,6 +200,7 @@ public slots:
         app.setTemplateEditorSupport(support);
         app.setModalRegistry(new rv::app::RvModalRegistry(engine));
         engine->rootContext()->setContextProperty("windowFixture", new WindowFixture(engine));
+        engine->rootContext()->setContextProperty("entryDocuments", new EntryDocuments(settings, engine));
     }
 
     void cleanupTestCase() { finishEditorQuickTests(); }

@@ -5,9 +5,11 @@ import RivvelVantorUi
 import "../../../qml/templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
 // The Text tab's entry button and the script it shares with the File menu,
-// over stand-ins of the controller and the document controller.
+// over a real document controller with the editor's controller on it.
 TestCase {
     id: testCase
+
+    property var document: null
 
     name: "EditorEntry"
     when: windowShown
@@ -15,121 +17,106 @@ TestCase {
     width: 500
     height: 200
 
-    // The refusal has no change signal: the stand-in keeps it where a
-    // binding can't see it, as the real controller does.
-    QtObject {
-        id: controller
+    Component {
+        id: entryComponent
 
-        property var hidden: ({
-                "reason": ""
-            })
-        property bool sessionOpen: false
-
-        function quickUnavailableReason() {
-            return hidden.reason;
-        }
-        function canBegin() {
-            throw new Error("the entry asks only the quick refusal");
-        }
-        function unavailableReason() {
-            throw new Error("the entry asks only the quick refusal");
+        JTemplateEditorEntryButton {
+            x: 20
+            y: 20
         }
     }
 
-    QtObject {
-        id: converter
-
-        property int documentMode: 0
-        property int activeFileIndex: 0
-        property string loadedFileString: "/tmp/card.svg"
-    }
-
-    JTemplateEditorEntryButton {
-        id: entry
-
-        x: 20
-        y: 20
-        controller: controller
-        converter: converter
-    }
+    property JTemplateEditorEntryButton entry: null
 
     SignalSpy {
         id: clicks
 
-        target: entry
+        target: testCase.entry
         signalName: "clicked"
     }
 
+    function open(name) {
+        document.converter.loadDocuments([Qt.resolvedUrl("data/" + name)]);
+        verify(document.converter.loadedFileString !== "");
+    }
+
+    // The window's tests see the settings as they were.
+    readonly property var pageSettings: ["paperX", "paperY", "textOverflow"]
+    property var keptSettings: ({})
+
+    function initTestCase() {
+        for (const key of pageSettings)
+            keptSettings[key] = App.settings[key];
+    }
+
+    function cleanupTestCase() {
+        for (const key of pageSettings)
+            App.settings[key] = keptSettings[key];
+    }
+
     function init() {
-        controller.hidden.reason = "";
-        controller.sessionOpen = false;
-        converter.documentMode = 0;
-        converter.loadedFileString = "/tmp/card.svg";
         App.settings.showTooltips = true;
+        // A small page, over which a letter flows.
+        App.settings.paperX = 100;
+        App.settings.paperY = 70;
+        App.settings.textOverflow = 4;
+        document = entryDocuments.make();
+        entry = createTemporaryObject(entryComponent, testCase,
+                                      {"controller": document.controller, "converter": document.converter});
         mouseMove(testCase, 400, 180);
         clicks.clear();
     }
 
-    function test_labels_data() {
-        return [{
-                "tag": "no converter",
-                "converter": null,
-                "upper": "NEW TEMPLATE",
-                "lower": "New template"
-            }, {
-                "tag": "nothing loaded",
-                "converter": {
-                    "loadedFileString": ""
-                },
-                "upper": "NEW TEMPLATE",
-                "lower": "New template"
-            }, {
-                "tag": "a document",
-                "converter": {
-                    "loadedFileString": "/tmp/a.svg"
-                },
-                "upper": "EDIT TEMPLATE",
-                "lower": "Edit template"
-            }];
+    function cleanup() {
+        if (document.controller.session)
+            document.controller.session.close();
     }
 
-    function test_labels(data) {
-        compare(TemplateEditorEntry.label(data.converter, true), data.upper);
-        compare(TemplateEditorEntry.label(data.converter, false), data.lower);
+    function test_labels() {
+        for (const upper of [true, false]) {
+            const fresh = upper ? "NEW TEMPLATE" : "New template";
+            compare(TemplateEditorEntry.label(null, upper), fresh);
+            compare(TemplateEditorEntry.label(document.converter, upper), fresh, "nothing loaded");
+        }
+        open("card.svg");
+        compare(TemplateEditorEntry.label(document.converter, true), "EDIT TEMPLATE");
+        compare(TemplateEditorEntry.label(document.converter, false), "Edit template");
     }
 
     function test_canOpenNeedsBothObjects() {
-        verify(!TemplateEditorEntry.canOpen(null, converter));
-        verify(!TemplateEditorEntry.canOpen(controller, null));
-        verify(TemplateEditorEntry.canOpen(controller, converter));
+        verify(!TemplateEditorEntry.canOpen(null, document.converter));
+        verify(!TemplateEditorEntry.canOpen(document.controller, null));
+        verify(TemplateEditorEntry.canOpen(document.controller, document.converter));
     }
 
     // The refusal has no signal; the entry follows it through the values
     // it depends on.
     function test_followsTheDocumentWithoutANotifyingRefusal() {
         verify(entry.canOpen);
+        compare(entry.button.text, "NEW TEMPLATE");
+
+        open("card.svg");
+        verify(entry.canOpen);
         verify(entry.button.enabled);
         compare(entry.button.text, "EDIT TEMPLATE");
 
-        controller.hidden.reason = "The Template Editor works on single-page templates, so it isn't available for flowed documents.";
-        converter.documentMode = 3;
+        open("letter.txt");
+        compare(document.converter.documentMode, document.converter.documentModeFlowDocument());
         verify(!entry.canOpen);
         verify(!entry.button.enabled);
-        compare(entry.reason, controller.hidden.reason);
+        compare(entry.reason,
+                "The Template Editor works on single-page templates, so it isn't available for flowed documents.");
 
-        controller.hidden.reason = "";
-        converter.documentMode = 0;
+        open("card.svg");
         verify(entry.canOpen);
         compare(entry.reason, "");
 
-        controller.hidden.reason = "busy";
-        controller.sessionOpen = true;
+        const session = document.controller.begin(0);
+        verify(session !== null, document.controller.lastError);
         verify(!entry.canOpen);
-
-        controller.hidden.reason = "";
-        converter.loadedFileString = "";
+        compare(entry.reason, "The Template Editor is already open.");
+        session.close();
         verify(entry.canOpen);
-        compare(entry.button.text, "NEW TEMPLATE");
     }
 
     function hoverButton() {
@@ -139,6 +126,7 @@ TestCase {
     // A disabled button says why, even with help tooltips off; an enabled
     // one shows its help only while they are on.
     function test_toolTips() {
+        open("card.svg");
         hoverButton();
         compare(entry.toolTip.text, "Set up text boxes and fields for this document's template.");
         compare(entry.toolTip.delay, 750);
@@ -147,7 +135,7 @@ TestCase {
 
         mouseMove(testCase, 400, 180);
         tryVerify(() => !entry.toolTip.visible);
-        converter.loadedFileString = "";
+        entry.converter = entryDocuments.make().converter;
         hoverButton();
         compare(entry.toolTip.text, "Set up a new template.");
 
@@ -155,8 +143,7 @@ TestCase {
         verify(!entry.toolTip.visible);
 
         mouseMove(testCase, 400, 180);
-        controller.hidden.reason = "The Template Editor is not available in this build.";
-        converter.documentMode = 1;
+        entry.controller = document.controllerWithoutEditor;
         hoverButton();
         compare(entry.toolTip.text, "The Template Editor is not available in this build.");
         tryVerify(() => entry.toolTip.visible);
@@ -165,8 +152,7 @@ TestCase {
     function test_clickOnlyWhenEnabled() {
         mouseClick(entry.button);
         compare(clicks.count, 1);
-        controller.hidden.reason = "no";
-        converter.documentMode = 3;
+        open("letter.txt");
         mouseClick(entry.button);
         compare(clicks.count, 1);
     }
