@@ -84,7 +84,19 @@ std::string internalFontName(const std::string &name)
 
 std::string displayFontName(const std::string &name)
 {
-    return mapped(state().engineToOffered, name);
+    const auto &offered = state().engineToOffered;
+    if (const auto found = offered.find(name); found != offered.end())
+        return found->second;
+    // A name that stands for another font (the default face's alias) shows
+    // as the font that draws, so the picker names what the plotter gets.
+    try {
+        if (const auto standIn = offered.find(sharedEngine().fontIdStandingFor(name)); standIn != offered.end())
+            return standIn->second;
+    } catch (const std::exception &e) {
+        qCWarning(rvsvgcore::logSvg).noquote() << "Failed to look up the font" << QString::fromStdString(name) + ":"
+                                               << e.what();
+    }
+    return name;
 }
 
 bool isAdditionalFont(const std::string &offeredName)

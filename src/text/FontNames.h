@@ -16,6 +16,8 @@ namespace rv::text {
 std::vector<std::string> availableFontNames(const std::string &additionalPath);
 // The engine name of an offered name; other names come back unchanged.
 std::string internalFontName(const std::string &name);
+// The offered name of an engine name, or of the font a name stands for (the
+// default face's alias); other names come back unchanged.
 std::string displayFontName(const std::string &name);
 bool isAdditionalFont(const std::string &offeredName);
 // An existing font file or a font the engine has. True when the engine can't

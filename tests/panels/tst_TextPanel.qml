@@ -227,11 +227,8 @@ TestCase {
         const card = named("fontCard");
         const box = named("fontBox");
         const builtIn = box.model;
-        // The engine's default face keeps its stored name, which the font
-        // names don't map to the face standing in for it.
-        expectFailContinue("", "the default face is shown by its stored name");
+        // The default face shows as the face that stands in for it.
         compare(box.displayText, "EMS Allure");
-        expectFailContinue("", "the default face is not among the offered names");
         compare(box.currentIndex, builtIn.indexOf("EMS Allure"));
 
         App.settings.textFontSelection = "HersheySans1";

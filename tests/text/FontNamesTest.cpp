@@ -24,6 +24,11 @@ TEST_F(FontNamesTest, BuiltInFontsAreOfferedUnderTheirFamilyNames)
     EXPECT_TRUE(offered(names, "EMS Allure"));
     EXPECT_EQ(rv::text::internalFontName("Hershey Sans 1-stroke"), "HersheySans1");
     EXPECT_EQ(rv::text::displayFontName("HersheySans1"), "Hershey Sans 1-stroke");
+    // The default face's alias shows as the face that draws it; a name
+    // nothing stands behind, or a file's path, comes back as it was.
+    EXPECT_EQ(rv::text::displayFontName("PlumoSpeculation"), "EMS Allure");
+    EXPECT_EQ(rv::text::displayFontName("No Such Family"), "No Such Family");
+    EXPECT_EQ(rv::text::displayFontName("/fonts/Own.svg"), "/fonts/Own.svg");
     EXPECT_EQ(rv::text::internalFontName("/fonts/Own.svg"), "/fonts/Own.svg");
     EXPECT_FALSE(rv::text::isAdditionalFont("Hershey Sans 1-stroke"));
     EXPECT_TRUE(rv::text::isFontAvailable("Hershey Sans 1-stroke"));

@@ -409,6 +409,15 @@ std::vector<std::string> FontRegistry::fontStems() const
     return stems;
 }
 
+std::string FontRegistry::fontIdStandingFor(const std::string &name) const
+{
+    const std::string key = normalizeFontKey(name);
+    if (stems_.contains(key))
+        return {};
+    const std::string path = lookupPath(alternatives_, key);
+    return path.empty() ? std::string() : stemOf(path);
+}
+
 std::string FontRegistry::resolveFace(const std::string &face) const
 {
     if (face.empty())

@@ -262,6 +262,11 @@ bool TextEngine::hasFont(const std::string &family) const
     return impl_->registry.hasFont(family);
 }
 
+std::string TextEngine::fontIdStandingFor(const std::string &name) const
+{
+    return impl_->registry.fontIdStandingFor(name);
+}
+
 std::vector<std::string> TextEngine::fontDirectories() const
 {
     return impl_->font_dirs;

@@ -68,6 +68,9 @@ public:
     const StrokeFont *find(const std::string &name);
     const StrokeFont *loadFont(const std::string &path);
     bool hasFont(const std::string &name) const;
+    // The id (file stem) of the font a name other than a font's own stem
+    // stands for, such as the default face's alias; empty for any other name.
+    std::string fontIdStandingFor(const std::string &name) const;
 
     std::vector<FontEntry> fontList() const;
     std::vector<std::string> allNames() const;

@@ -50,6 +50,8 @@ public:
     // The font list after refreshing the registry with the extra location.
     std::vector<FontEntry> fontNames(const std::string &extraLocation);
     bool hasFont(const std::string &family) const;
+    // See FontRegistry::fontIdStandingFor.
+    std::string fontIdStandingFor(const std::string &name) const;
     std::vector<std::string> fontDirectories() const;
 
     // Refreshes the registry for the options' face and makes the effective
