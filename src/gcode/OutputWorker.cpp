@@ -18,12 +18,29 @@ OutputWorker::~OutputWorker()
 
 void OutputWorker::push(std::string &text, const std::vector<std::string> &keys)
 {
-    rvsvgcore::WrittenLines none;
-    push(text, none, keys);
+    enqueue(text, nullptr, keys);
 }
 
 void OutputWorker::push(
     std::string &text, rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys)
+{
+    enqueue(text, &lines, keys);
+}
+
+void OutputWorker::pushCopy(std::string_view text, const std::vector<std::string> &keys)
+{
+    std::string copy;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_spares.empty())
+            copy.swap(m_spares.back().text);
+    }
+    copy.assign(text);
+    enqueue(copy, nullptr, keys);
+}
+
+void OutputWorker::enqueue(
+    std::string &text, rvsvgcore::WrittenLines *lines, const std::vector<std::string> &keys)
 {
     if (!running()) {
         m_stopping = false;
@@ -32,12 +49,16 @@ void OutputWorker::push(
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
     m_pieces.push_back({std::move(text), {}, keys});
-    m_pieces.back().lines.swap(lines);
+    Piece &queued = m_pieces.back();
     text.clear();
-    lines.clear();
+    if (lines) {
+        queued.lines.swap(*lines);
+        lines->clear();
+    }
     if (!m_spares.empty()) {
-        text.swap(m_spares.back().text);
-        lines.swap(m_spares.back().lines);
+        Piece &spare = m_spares.back();
+        text.swap(spare.text);
+        (lines ? *lines : queued.lines).swap(spare.lines);
         m_spares.pop_back();
     }
     m_changed.notify_all();
