@@ -176,7 +176,7 @@ public:
     bool useWorkerThreads = std::thread::hardware_concurrency() > 1;
     // Below this a group is not worth the memory: a worker thread's heap keeps the
     // tables it freed, where the run's own work cannot reuse them.
-    std::size_t shapesPreparedAhead = 100'000;
+    std::size_t shapesPreparedAhead = 10'000;
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)
