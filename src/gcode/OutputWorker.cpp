@@ -29,39 +29,47 @@ void OutputWorker::push(
 
 void OutputWorker::pushCopy(std::string_view text, const std::vector<std::string> &keys)
 {
-    std::string copy;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_spares.empty())
-            copy.swap(m_spares.back().text);
-    }
-    copy.assign(text);
-    enqueue(copy, nullptr, keys);
+    startIfStopped();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
+    // Copied under the lock: what is copied is short, the passes' text is handed over.
+    Piece piece = takeSpare();
+    piece.text.assign(text);
+    piece.keys = keys;
+    m_pieces.push_back(std::move(piece));
+    m_changed.notify_all();
 }
 
 void OutputWorker::enqueue(
     std::string &text, rvsvgcore::WrittenLines *lines, const std::vector<std::string> &keys)
 {
-    if (!running()) {
-        m_stopping = false;
-        m_thread = std::thread([this] { serve(); });
-    }
+    startIfStopped();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
-    m_pieces.push_back({std::move(text), {}, keys});
+    Piece spare = takeSpare();
+    m_pieces.push_back({std::move(text), std::move(spare.lines), keys});
     Piece &queued = m_pieces.back();
-    text.clear();
-    if (lines) {
-        queued.lines.swap(*lines);
-        lines->clear();
-    }
-    if (!m_spares.empty()) {
-        Piece &spare = m_spares.back();
-        text.swap(spare.text);
-        (lines ? *lines : queued.lines).swap(spare.lines);
-        m_spares.pop_back();
-    }
+    text = std::move(spare.text);
+    if (lines)
+        lines->swap(queued.lines);
     m_changed.notify_all();
+}
+
+void OutputWorker::startIfStopped()
+{
+    if (running())
+        return;
+    m_stopping = false;
+    m_thread = std::thread([this] { serve(); });
+}
+
+OutputWorker::Piece OutputWorker::takeSpare()
+{
+    if (m_spares.empty())
+        return {};
+    Piece spare = std::move(m_spares.back());
+    m_spares.pop_back();
+    return spare;
 }
 
 void OutputWorker::stop()

@@ -55,10 +55,13 @@ private:
         std::vector<std::string> keys;
     };
 
-    // Queues a piece under the lock, once there is room for it; a spare's
-    // buffers go back to the producer through `text` and `lines` (a spare's
-    // record buffer rides along with a piece that has no record of its own).
+    // Queues a piece once there is room for it; a spare's buffers go back to
+    // the producer through `text` and `lines` (without `lines`, the spare's
+    // record buffer goes round with the piece).
     void enqueue(std::string &text, rvsvgcore::WrittenLines *lines, const std::vector<std::string> &keys);
+    void startIfStopped();
+    // A handled piece with its buffers, emptied, or a new one; under the lock.
+    Piece takeSpare();
     void serve();
 
     Work m_work;
