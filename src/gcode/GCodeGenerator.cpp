@@ -164,8 +164,7 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
     }
     // While the workers have text queued, what follows must queue behind it.
     if (m_checkWorker.running()) {
-        std::string piece(text);
-        m_checkWorker.push(piece, keys);
+        m_checkWorker.pushCopy(text, keys);
         return;
     }
     checkText(text, nullptr, keys, CheckedTo::Files);

@@ -169,14 +169,14 @@ public:
     // long loops of every group, so a run stops within moments.
     rvsvgcore::CancelFlag cancelRequested {false};
     // The tool passes' text is checked and fed to the estimate on one worker
-    // thread, then written on another, while the run produces what follows; with four
-    // cores or more a group of at least `shapesPreparedAhead` shapes is also
-    // flattened, joined and ordered alongside the pass before it. The same
+    // thread, then written on another, while the run produces what follows; a
+    // group of at least `shapesPreparedAhead` shapes is also flattened, joined
+    // and ordered alongside the group before it. The same
     // program, report and estimate either way. Off on a single core.
     bool useWorkerThreads = std::thread::hardware_concurrency() > 1;
     // Below this a group is not worth the memory: a worker thread's heap keeps the
     // tables it freed, where the run's own work cannot reuse them.
-    std::size_t shapesPreparedAhead = 100'000;
+    std::size_t shapesPreparedAhead = 10'000;
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)

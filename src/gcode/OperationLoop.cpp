@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <future>
-#include <thread>
 #include <utility>
 
 namespace rv::gcode {
@@ -117,7 +116,6 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
             mediaBox.bottom, mediaBox.top, &cancelRequested);
         preparePaths(paths, preparation);
     };
-    const bool coresToSpare = useWorkerThreads && std::thread::hardware_concurrency() >= 4;
     rvsvgcore::ExtractionResult paths;
     rvsvgcore::ExtractionResult nextPaths;
     // Waits for its thread when it goes, however the loop ends.
@@ -130,18 +128,21 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
-        if (nextGroup.valid()) {
+        const bool preparedAhead = nextGroup.valid();
+        if (preparedAhead) {
             nextGroup.get();
             paths = std::exchange(nextPaths, {});
-        } else {
-            prepare(group, paths);
         }
-        clippedLength += paths.clippedLength;
-        // A large next group is flattened, joined and ordered while this one's
-        // pass is written: each depends on its shapes and the settings alone.
-        if (coresToSpare && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
+        // A large next group is flattened, joined and ordered while this one is
+        // prepared (for the first) and its pass written: each depends on its
+        // shapes and the settings alone. The second core is free then, as the
+        // check worker waits for the pass.
+        if (useWorkerThreads && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
             nextGroup = std::async(std::launch::async,
                 [&prepare, &next = groups[i + 1], &nextPaths] { prepare(next, nextPaths); });
+        if (!preparedAhead)
+            prepare(group, paths);
+        clippedLength += paths.clippedLength;
         writePass(paths, preparation);
     }
     return cancelRequested ? kCancelled : kDone;

@@ -18,29 +18,58 @@ OutputWorker::~OutputWorker()
 
 void OutputWorker::push(std::string &text, const std::vector<std::string> &keys)
 {
-    rvsvgcore::WrittenLines none;
-    push(text, none, keys);
+    enqueue(text, nullptr, keys);
 }
 
 void OutputWorker::push(
     std::string &text, rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys)
 {
-    if (!running()) {
-        m_stopping = false;
-        m_thread = std::thread([this] { serve(); });
-    }
+    enqueue(text, &lines, keys);
+}
+
+void OutputWorker::pushCopy(std::string_view text, const std::vector<std::string> &keys)
+{
+    startIfStopped();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
-    m_pieces.push_back({std::move(text), {}, keys});
-    m_pieces.back().lines.swap(lines);
-    text.clear();
-    lines.clear();
-    if (!m_spares.empty()) {
-        text.swap(m_spares.back().text);
-        lines.swap(m_spares.back().lines);
-        m_spares.pop_back();
-    }
+    // Copied under the lock: what is copied is short, the passes' text is handed over.
+    Piece piece = takeSpare();
+    piece.text.assign(text);
+    piece.keys = keys;
+    m_pieces.push_back(std::move(piece));
     m_changed.notify_all();
+}
+
+void OutputWorker::enqueue(
+    std::string &text, rvsvgcore::WrittenLines *lines, const std::vector<std::string> &keys)
+{
+    startIfStopped();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_pieces.size() < kMaxPieces; });
+    Piece spare = takeSpare();
+    m_pieces.push_back({std::move(text), std::move(spare.lines), keys});
+    Piece &queued = m_pieces.back();
+    text = std::move(spare.text);
+    if (lines)
+        lines->swap(queued.lines);
+    m_changed.notify_all();
+}
+
+void OutputWorker::startIfStopped()
+{
+    if (running())
+        return;
+    m_stopping = false;
+    m_thread = std::thread([this] { serve(); });
+}
+
+OutputWorker::Piece OutputWorker::takeSpare()
+{
+    if (m_spares.empty())
+        return {};
+    Piece spare = std::move(m_spares.back());
+    m_spares.pop_back();
+    return spare;
 }
 
 void OutputWorker::stop()

@@ -41,6 +41,8 @@ public:
     void push(std::string &text, rvsvgcore::WrittenLines &lines, const std::vector<std::string> &keys);
     // A text without a record.
     void push(std::string &text, const std::vector<std::string> &keys);
+    // A copy of the text, made in a handled piece's buffer.
+    void pushCopy(std::string_view text, const std::vector<std::string> &keys);
     // Returns once every queued piece has been handled and ends the thread. What
     // the work threw is thrown here, once.
     void stop();
@@ -53,6 +55,13 @@ private:
         std::vector<std::string> keys;
     };
 
+    // Queues a piece once there is room for it; a spare's buffers go back to
+    // the producer through `text` and `lines` (without `lines`, the spare's
+    // record buffer goes round with the piece).
+    void enqueue(std::string &text, rvsvgcore::WrittenLines *lines, const std::vector<std::string> &keys);
+    void startIfStopped();
+    // A handled piece with its buffers, emptied, or a new one; under the lock.
+    Piece takeSpare();
     void serve();
 
     Work m_work;

@@ -33,6 +33,9 @@ std::int32_t rgbOf(const rvsvgcore::NSVGshape *shape)
 template <typename Rank>
 void stableSortByRank(std::vector<rvsvgcore::NSVGshape *> &shapes, const std::vector<Rank> &ranks)
 {
+    // Drawings usually list their shapes key by key already.
+    if (std::is_sorted(ranks.begin(), ranks.end()))
+        return;
     std::vector<std::size_t> order(shapes.size());
     std::iota(order.begin(), order.end(), std::size_t {0});
     std::stable_sort(

@@ -46,6 +46,48 @@ TEST(OutputWorker, KeepsTheOrderAndHoldsAtMostItsBoundOfPieces)
     EXPECT_GE(mostWaiting, 2);
 }
 
+// Pieces with and without a record, copied or handed over, arrive in order,
+// each with its own record only, however the handled pieces' buffers go round.
+TEST(OutputWorker, EachPieceArrivesWithItsOwnRecord)
+{
+    std::vector<std::string> seen;
+    rv::gcode::OutputWorker worker(
+        [&](std::string_view text, const rvsvgcore::WrittenLines &lines, const std::vector<std::string> &) {
+            std::string words;
+            for (const rvsvgcore::WrittenLines::Line &line : lines.lines())
+                words += " @" + std::to_string(line.start) + "/" + std::to_string(line.wordCount);
+            seen.push_back(std::string(text) + words);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+    enum class Kind { Recorded, Plain, Copied };
+    std::vector<std::string> expected;
+    std::string text;
+    rvsvgcore::WrittenLines lines;
+    for (int i = 0; i < 3 * static_cast<int>(rv::gcode::OutputWorker::kMaxPieces); ++i) {
+        const auto kind = static_cast<Kind>(i % 3);
+        const std::string number = std::to_string(i);
+        // The move's place in the piece and its word count differ from piece to piece.
+        text = "(" + number + ")\nG0 X" + number + (i % 2 ? " Y1" : "") + "\n";
+        if (kind == Kind::Recorded) {
+            lines = rvsvgcore::recordPlainLines(text);
+            expected.push_back(
+                text + " @" + std::to_string(number.size() + 3) + "/" + std::to_string(2 + i % 2));
+            worker.push(text, lines, {});
+            EXPECT_TRUE(lines.lines().empty());
+        } else if (kind == Kind::Plain) {
+            expected.push_back(text);
+            worker.push(text, {});
+        } else {
+            expected.push_back(text);
+            worker.pushCopy(text, {});
+            text.clear();
+        }
+        EXPECT_TRUE(text.empty());
+    }
+    worker.stop();
+    EXPECT_EQ(seen, expected);
+}
+
 // What the work throws comes out of stop(), once; the pieces after it are
 // dropped, and the next push starts afresh.
 TEST(OutputWorker, AFailureInTheWorkComesOutOfStop)

@@ -139,12 +139,27 @@ TEST(WrittenLines, LinesWithoutOneLetterPerWordAreNotRecorded)
     EXPECT_EQ(text, "G1 XX3 Y4 F3000\nG0 X5 Y6\nG1 X3 Y4 F1e+21\n");
     EXPECT_EQ(recordedStarts(record), std::vector<std::size_t> {16});
     expectRecordReadsAsTheText(text, record);
+
+    // Nor is a line with anything after its last word: the record would not be all of it.
+    for (const char *rest : {" ", " ; note"}) {
+        SCOPED_TRACE(rest);
+        std::string written = "G0 X5\n";
+        WrittenLines tail;
+        tail.beginLine(written);
+        written += "G0 X";
+        const std::size_t numberStart = written.size();
+        written += "6";
+        tail.word(written, numberStart, 'X', 6.0);
+        written += std::string(rest) + "\n";
+        tail.endLine(written);
+        EXPECT_TRUE(tail.lines().empty());
+    }
 }
 
 TEST(WrittenLines, PlainLinesOfATextAreRecordedOthersNot)
 {
     const std::string text
-        = "G53 G1 Z5 F300\nG1 Z2 ; down\nG1  X2\nG1 X-.5\ng1 X2\nG4 P0.1\nM0\nG1 X1e2\nG0 X1";
+        = "G53 G1 Z5 F300\nG1 Z2 ; down\nG1  X2\nG1 X-.5\ng1 X2\nG4 P0.1\nM0\nG1 X1e2\nG0 X3 \nG0 X1";
     const WrittenLines record = recordPlainLines(text);
     EXPECT_EQ(recordedStarts(record), (std::vector<std::size_t> {0, 35, 49, 57}));
     expectRecordReadsAsTheText(text, record);

@@ -72,6 +72,13 @@ void WrittenLines::endLine(const std::string &text)
     m_recording = false;
     if (text.empty() || text.back() != '\n' || m_words.size() == m_lineWords)
         return;
+    // Anything after the last word (a trailing blank, say) is more than the
+    // record holds: the readers would refuse the record and lex the line anyway.
+    const WrittenWord &last = m_words.back();
+    if (m_lineStart + last.at + last.length + 1 != text.size()) {
+        m_words.resize(m_lineWords);
+        return;
+    }
     m_lines.push_back({m_lineStart, static_cast<std::uint32_t>(m_lineWords),
         static_cast<std::uint32_t>(m_words.size() - m_lineWords)});
 }
@@ -109,6 +116,7 @@ void WrittenLines::recordPlainLine(std::string_view line, std::size_t start)
         return;
     const std::size_t firstWord = m_words.size();
     std::size_t at = 0;
+    std::size_t wordsEnd = 0;
     while (at < line.size()) {
         if (at > 0 && line[at++] != ' ')
             break;
@@ -122,8 +130,10 @@ void WrittenLines::recordPlainLine(std::string_view line, std::size_t start)
         m_words.push_back(
             {*value, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(end - at), letter});
         at = end;
+        wordsEnd = end;
     }
-    if (at != line.size() || m_words.size() == firstWord) {
+    // A trailing blank, too, is more than the words.
+    if (wordsEnd != line.size() || m_words.size() == firstWord) {
         m_words.resize(firstWord);
         return;
     }
