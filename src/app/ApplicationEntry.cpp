@@ -1,6 +1,7 @@
 #include "app/ApplicationEntry.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -260,6 +261,46 @@ void logFirstFrame(QQuickWindow *window)
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
+// The main window makes some of its contents while its first frame is drawn.
+// The first key, click, wheel turn or drop anywhere in the program finishes
+// them before it is delivered, so that what the user acts on is there.
+class CompleteOnFirstInput : public QObject
+{
+public:
+    explicit CompleteOnFirstInput(QObject *root)
+        : QObject(root)
+        , m_root(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(m_root, "completeWindow");
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QObject *m_root;
+};
+
 // A failed root leaves the handler unready: the queued objectCreated handler
 // ends the run, and what the handler holds is dropped.
 void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
@@ -267,6 +308,7 @@ void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPo
     if (!engine.rootObjects().isEmpty()) {
         mainWindow = qobject_cast<QWindow *>(engine.rootObjects().first());
         logFirstFrame(qobject_cast<QQuickWindow *>(mainWindow.data()));
+        new CompleteOnFirstInput(engine.rootObjects().first());
         handler.markQmlReadyAndDrain();
         return;
     }
