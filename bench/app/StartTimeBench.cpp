@@ -4,11 +4,12 @@
 // and until its first frame has been drawn ("first_frame_ms", which on a
 // software renderer adds the driver's compiling of its shaders); then it is
 // ended with SIGTERM and reaped. The median over the repetitions is the
-// figure to read. A frame counts as drawn once the window's middle pixel is
-// no longer the black an undrawn window shows. The window draws its first
-// frame before all of its contents are made: "complete_ms" is the moment it
-// says "Window complete" in its log (a program that never says it, such as
-// an older build, is taken to be complete with its first frame).
+// figure to read, beside the minimum. A frame counts as drawn once the
+// window's middle pixel is no longer the black an undrawn window shows. The
+// window draws its first frame before all of its contents are made:
+// "complete_ms" is the moment it says "Window complete" in its log (a
+// program that never says it, such as an older build, is taken to be
+// complete with its first frame).
 //
 // The yardstick, "BM_AppStart/bare_qt_quick", is an empty Qt Quick window of
 // the same title and size, shown by Debian's qml tool (RV_BENCH_QML_TOOL
@@ -440,6 +441,9 @@ void registerStarts()
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(10)
+            ->ComputeStatistics("min", [](const std::vector<double> &values) {
+                return *std::min_element(values.begin(), values.end());
+            })
             ->ReportAggregatesOnly(true);
     };
     const char *qmlTool = std::getenv("RV_BENCH_QML_TOOL");
