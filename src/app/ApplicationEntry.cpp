@@ -130,6 +130,14 @@ QString displayDescription()
     return parts.join(QStringLiteral(", "));
 }
 
+// The main window draws its first frame before it makes its contents; this
+// finishes them at once, for what must find them there.
+void completeMainWindow(QObject *window)
+{
+    if (window)
+        QMetaObject::invokeMethod(window, "completeWindow");
+}
+
 void wireSingleInstanceReceiver(
     QLocalServer *server, FileOpenEventHandler *handler, const std::shared_ptr<QPointer<QWindow>> &mainWindow)
 {
@@ -137,6 +145,8 @@ void wireSingleInstanceReceiver(
         = new SingleInstanceReceiver(server, server, SingleInstanceReceiver::kDefaultMaxMessageBytes);
     QObject::connect(
         receiver, &SingleInstanceReceiver::urlReceived, handler, [handler, mainWindow](const QString &url) {
+            // What it hands over goes to the window's dialogs.
+            completeMainWindow(*mainWindow ? mainWindow->data() : nullptr);
             // A document handed over by a second process takes the road a
             // system file-open event takes.
             if (const QUrl fileUrl(url); fileUrl.isLocalFile()) {
@@ -261,9 +271,9 @@ void logFirstFrame(QQuickWindow *window)
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
-// The main window makes some of its contents while its first frame is drawn.
-// The first key, click, wheel turn or drop anywhere in the program finishes
-// them before it is delivered, so that what the user acts on is there.
+// The first key, click, wheel turn, drop or file handed over by the system
+// anywhere in the program finishes the main window's contents before it is
+// delivered, so that what it acts on is there.
 class CompleteOnFirstInput : public QObject
 {
 public:
@@ -287,8 +297,9 @@ protected:
         case QEvent::TabletPress:
         case QEvent::DragEnter:
         case QEvent::Drop:
+        case QEvent::FileOpen:
             QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(m_root, "completeWindow");
+            completeMainWindow(m_root);
             deleteLater();
             break;
         default:
