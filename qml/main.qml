@@ -39,7 +39,7 @@ ApplicationWindow {
         return contentsLoader.item
     }
 
-    menuBar: contentsLoader.item ? contentsLoader.item.menuBar : null
+    menuBar: mainMenuBar
 
     Loader {
         id: contentsLoader

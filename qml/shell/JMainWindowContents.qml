@@ -14,7 +14,6 @@ Item {
     // The main window, with the state it keeps for its title and its shortcuts.
     readonly property var window: JMainWindowHandle.window
 
-    readonly property alias menuBar: mainMenuBar
     // The parts the window's own code and its tests reach by name.
     readonly property alias mainMenuBar: mainMenuBar
     readonly property alias mainViews: mainViews
