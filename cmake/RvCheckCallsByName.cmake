@@ -18,6 +18,9 @@ set(allowed
   # The main window's QML functions for a file named on the command line:
   # a function defined in a .qml file has no C++ type to point at.
   "src/app/StartupArguments.cpp|invokeMethod(roots.first(), function"
+  # The main window finishing the contents it makes after its first frame,
+  # a function of the .qml file as well.
+  "src/app/ApplicationEntry.cpp|invokeMethod(window, \"completeWindow\""
   # A tool takes any settings object with this property and, when it has
   # one, its change signal: the tool tests hand it small stand-ins.
   "src/tools/RvToolZModel.cpp|property(\"enableAbsoluteZPositions\""

@@ -44,6 +44,8 @@ set(RV_QML_FILES
 # overflow options.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/controls/Theme.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/shell/JMainWindowHandle.qml
+  PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # Other files the QML needs at run time, relative to qml/.
 set(RV_QML_RESOURCES
   controls/qmldir
@@ -92,6 +94,8 @@ list(APPEND RV_QML_FILES
 # Settings.
 list(APPEND RV_QML_FILES
   shell/JMainViews.qml
+  shell/JMainWindowContents.qml
+  shell/JMainWindowHandle.qml
   document/JPrepareView.qml
   settings/JSettingsPanel.qml
   tools/JToolSettings.qml

@@ -4,8 +4,12 @@
 // and until its first frame has been drawn ("first_frame_ms", which on a
 // software renderer adds the driver's compiling of its shaders); then it is
 // ended with SIGTERM and reaped. The median over the repetitions is the
-// figure to read. A frame counts as drawn once the window's middle pixel is
-// no longer the black an undrawn window shows.
+// figure to read, beside the minimum. A frame counts as drawn once the
+// window's middle pixel is no longer the black an undrawn window shows. The
+// window draws its first frame before all of its contents are made:
+// "complete_ms" is the moment it says "Window complete" in its log (a
+// program that never says it, such as an older build, is taken to be
+// complete with its first frame).
 //
 // The yardstick, "BM_AppStart/bare_qt_quick", is an empty Qt Quick window of
 // the same title and size, shown by Debian's qml tool (RV_BENCH_QML_TOOL
@@ -24,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -46,6 +51,10 @@ const char *const kProgram = RV_APP_PROGRAM;
 const char *const kDebianQmlTool = "/usr/lib/qt6/bin/qml";
 const std::string kWindowTitle = "Rivvel Vantor";
 constexpr auto kDeadline = std::chrono::seconds(60);
+// How long after its first frame a program may take to say it is complete
+// before it is taken for one that never says so.
+constexpr auto kCompleteGrace = std::chrono::seconds(5);
+const std::string kCompleteLine = "Window complete";
 
 // The yardstick's window: nothing in it but the default white.
 const char *const kBareWindowQml = R"(import QtQuick
@@ -57,8 +66,8 @@ Window {
 }
 )";
 
-pid_t spawn(
-    const std::vector<std::string> &arguments, const std::vector<std::string> &environment, int stdoutTo = -1)
+pid_t spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment,
+    int stdoutTo = -1, int stderrTo = -1)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,7 +75,10 @@ pid_t spawn(
         posix_spawn_file_actions_adddup2(&actions, stdoutTo, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (stderrTo >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrTo, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
@@ -245,6 +257,62 @@ private:
     xcb_window_t m_mainWindow = XCB_NONE;
 };
 
+// The started process's log, read as it comes without ever blocking on it.
+class LogWatch
+{
+public:
+    LogWatch()
+    {
+        // Close-on-exec: the child's only copy is the one given as its stderr.
+        if (pipe2(m_ends, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        fcntl(m_ends[0], F_SETFL, fcntl(m_ends[0], F_GETFL) | O_NONBLOCK);
+    }
+    ~LogWatch() { stop(); }
+    LogWatch(const LogWatch &) = delete;
+    LogWatch &operator=(const LogWatch &) = delete;
+
+    int writeEnd() const { return m_ends[1]; }
+
+    // Once the child has its copy.
+    void closeWriteEnd()
+    {
+        close(m_ends[1]);
+        m_ends[1] = -1;
+    }
+
+    // No more reading: what the process writes from now on fails instead of
+    // filling the pipe until the process waits on it.
+    void stop()
+    {
+        for (int &end : m_ends) {
+            if (end >= 0)
+                close(end);
+            end = -1;
+        }
+    }
+
+    // Reads what has arrived; true once a line holding the text has.
+    bool saw(const std::string &text)
+    {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(m_ends[0], buffer, sizeof buffer)) > 0) {
+            m_tail.append(buffer, size_t(got));
+            m_seen = m_seen || m_tail.find(text) != std::string::npos;
+            // Keeps only the unfinished last line.
+            if (const size_t end = m_tail.rfind('\n'); end != std::string::npos)
+                m_tail.erase(0, end + 1);
+        }
+        return m_seen;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+    std::string m_tail;
+    bool m_seen = false;
+};
+
 // What is started: the program, or the qml tool showing the bare window.
 struct Launch
 {
@@ -256,6 +324,7 @@ struct StartTimes
 {
     double mappedMs = 0;
     double firstFrameMs = 0;
+    double completeMs = 0;
 };
 
 // One start in a home folder of its own, removed afterwards.
@@ -286,15 +355,19 @@ StartTimes startOnce(const Launch &launch)
     environment.push_back("RV_SETTINGS_INIFORMAT=1");
 
     MapWatch watch(xServer().display());
+    LogWatch log;
     const Clock::time_point launched = Clock::now();
-    const pid_t child = spawn(command, environment);
+    const pid_t child = spawn(command, environment, -1, log.writeEnd());
+    log.closeWriteEnd();
     const auto since
         = [launched] { return std::chrono::duration<double, std::milli>(Clock::now() - launched).count(); };
     StartTimes times;
     bool mapped = false;
     bool drawn = false;
+    bool complete = false;
+    Clock::time_point drawnAt;
     std::string failure;
-    while (!(mapped && drawn)) {
+    while (!(mapped && drawn && complete)) {
         if (Clock::now() - launched > kDeadline) {
             failure = "no window within the deadline";
             break;
@@ -312,9 +385,21 @@ StartTimes startOnce(const Launch &launch)
         }
         if (mapped && !drawn && watch.mainWindowDrawn()) {
             drawn = true;
+            drawnAt = Clock::now();
             times.firstFrameMs = since();
         }
+        if (!complete && log.saw(kCompleteLine)) {
+            complete = true;
+            times.completeMs = since();
+        }
+        if (drawn && !complete && (launch.bareWindow || Clock::now() - drawnAt > kCompleteGrace)) {
+            complete = true;
+            times.completeMs = times.firstFrameMs;
+        }
     }
+    // A log line can come before the frame that it follows reaches the screen.
+    times.completeMs = std::max(times.completeMs, times.firstFrameMs);
+    log.stop();
     if (failure.empty() || failure.find("ended") == std::string::npos) {
         kill(child, failure.empty() ? SIGTERM : SIGKILL);
         waitpid(child, nullptr, 0);
@@ -329,6 +414,7 @@ void measureStart(benchmark::State &state, const Launch &launch)
 {
     double mapped = 0;
     double firstFrame = 0;
+    double complete = 0;
     for (auto _ : state) {
         StartTimes times;
         try {
@@ -340,9 +426,11 @@ void measureStart(benchmark::State &state, const Launch &launch)
         state.SetIterationTime(times.mappedMs / 1000.0);
         mapped += times.mappedMs;
         firstFrame += times.firstFrameMs;
+        complete += times.completeMs;
     }
     state.counters["mapped_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
     state.counters["first_frame_ms"] = benchmark::Counter(firstFrame, benchmark::Counter::kAvgIterations);
+    state.counters["complete_ms"] = benchmark::Counter(complete, benchmark::Counter::kAvgIterations);
 }
 
 void registerStarts()
@@ -353,6 +441,9 @@ void registerStarts()
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(10)
+            ->ComputeStatistics("min", [](const std::vector<double> &values) {
+                return *std::min_element(values.begin(), values.end());
+            })
             ->ReportAggregatesOnly(true);
     };
     const char *qmlTool = std::getenv("RV_BENCH_QML_TOOL");

@@ -32,10 +32,20 @@ Item {
         Qt.callLater(setPreviewState, "inline")
     }
 
+    // Whether the view has arrived; the first is made while the window's
+    // first frame is drawn.
+    readonly property bool previewMade: previewLoader.status !== Loader.Loading
+
+    // Finishes the first view, now.
+    function completePreview() {
+        previewLoader.asynchronous = false
+    }
+
     // Docking or popping out makes a fresh view.
     function setPreviewState(name) {
         if (previewLoader.state === name)
             return
+        completePreview()
         previewLoader.active = false
         previewLoader.state = name
         previewLoader.active = true
@@ -51,6 +61,7 @@ Item {
         id: previewLoader
         objectName: "previewLoader"
         anchors.fill: parent
+        asynchronous: true
         state: "inline"
         states: [
             State {
@@ -63,13 +74,9 @@ Item {
             }
         ]
 
-        sourceComponent: JPreviewArea {
-            objectName: "previewArea"
-            onCurrentPageChanged: {
-                if (App.svgConverter && App.svgConverter.activeFileIndex !== currentPage - 1)
-                    App.svgConverter.activeFileIndex = currentPage - 1
-            }
-        }
+        // By its file, so that the view's types are read off the window's
+        // start as well.
+        source: "JPreviewArea.qml"
 
         // What the view takes from here is given from here: Qt 6.4's Loader
         // can't make a component bound to this file's scope.
@@ -93,6 +100,11 @@ Item {
         }
         Connections {
             target: previewLoader.item
+            function onCurrentPageChanged() {
+                const page = previewLoader.item.currentPage
+                if (App.svgConverter && App.svgConverter.activeFileIndex !== page - 1)
+                    App.svgConverter.activeFileIndex = page - 1
+            }
             function onAttach() {
                 host.dockPreview()
             }
@@ -103,6 +115,7 @@ Item {
 
         onLoaded: {
             const view = item
+            view.objectName = "previewArea"
             if (App.svgConverter) {
                 App.svgConverter.setPreviewRenderer(view.renderer)
                 view.pageCount = Qt.binding(() => App.svgConverter.displayedFileCount)

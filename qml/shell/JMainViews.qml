@@ -98,6 +98,25 @@ Item {
         return loader.item;
     }
 
+    // Whether the views made from the start have all arrived.
+    readonly property bool startViewsMade: {
+        for (let i = 0; i < loaders.count; ++i) {
+            const loader = loaders.itemAt(i);
+            if (loader && loader.status === Loader.Loading)
+                return false;
+        }
+        return true;
+    }
+
+    // Finishes the views still being made, now.
+    function completeStartViews() {
+        for (let i = 0; i < loaders.count; ++i) {
+            const loader = loaders.itemAt(i);
+            if (loader && loader.status === Loader.Loading)
+                loader.wanted = true;
+        }
+    }
+
     // Makes the views not made yet, one per turn of the event loop so that
     // input keeps flowing, then calls `done`.
     function loadHiddenViews(done) {
@@ -239,6 +258,9 @@ Item {
                     property bool wanted: false
 
                     objectName: "view_" + modelData.id
+                    // The views on screen at start are made while the window's
+                    // first frame is drawn; a view asked for is made at once.
+                    asynchronous: !wanted
                     active: mainViews.isShown(modelData) && (wanted || mainViews.currentView === modelData.id
                                                             || mainViews.loadedWhenShown.includes(modelData.id))
                     source: modelData.file

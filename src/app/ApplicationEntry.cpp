@@ -1,6 +1,7 @@
 #include "app/ApplicationEntry.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -129,6 +130,14 @@ QString displayDescription()
     return parts.join(QStringLiteral(", "));
 }
 
+// The main window draws its first frame before it makes its contents; this
+// finishes them at once, for what must find them there.
+void completeMainWindow(QObject *window)
+{
+    if (window)
+        QMetaObject::invokeMethod(window, "completeWindow");
+}
+
 void wireSingleInstanceReceiver(
     QLocalServer *server, FileOpenEventHandler *handler, const std::shared_ptr<QPointer<QWindow>> &mainWindow)
 {
@@ -136,6 +145,8 @@ void wireSingleInstanceReceiver(
         = new SingleInstanceReceiver(server, server, SingleInstanceReceiver::kDefaultMaxMessageBytes);
     QObject::connect(
         receiver, &SingleInstanceReceiver::urlReceived, handler, [handler, mainWindow](const QString &url) {
+            // What it hands over goes to the window's dialogs.
+            completeMainWindow(*mainWindow ? mainWindow->data() : nullptr);
             // A document handed over by a second process takes the road a
             // system file-open event takes.
             if (const QUrl fileUrl(url); fileUrl.isLocalFile()) {
@@ -260,6 +271,47 @@ void logFirstFrame(QQuickWindow *window)
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
+// The first key, click, wheel turn, drop or file handed over by the system
+// anywhere in the program finishes the main window's contents before it is
+// delivered, so that what it acts on is there.
+class CompleteOnFirstInput : public QObject
+{
+public:
+    explicit CompleteOnFirstInput(QObject *root)
+        : QObject(root)
+        , m_root(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::FileOpen:
+            QCoreApplication::instance()->removeEventFilter(this);
+            completeMainWindow(m_root);
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QObject *m_root;
+};
+
 // A failed root leaves the handler unready: the queued objectCreated handler
 // ends the run, and what the handler holds is dropped.
 void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
@@ -267,6 +319,7 @@ void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPo
     if (!engine.rootObjects().isEmpty()) {
         mainWindow = qobject_cast<QWindow *>(engine.rootObjects().first());
         logFirstFrame(qobject_cast<QQuickWindow *>(mainWindow.data()));
+        new CompleteOnFirstInput(engine.rootObjects().first());
         handler.markQmlReadyAndDrain();
         return;
     }

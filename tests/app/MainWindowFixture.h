@@ -78,6 +78,9 @@ protected:
         QQmlComponent component(&engine, mainQml);
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
+        // A test engine has no incubation controller: the contents the
+        // window makes after its first frame are finished here.
+        QMetaObject::invokeMethod(root.get(), "completeWindow");
     }
 
     // For tests that look at or click into the window: waits until it is on screen.
