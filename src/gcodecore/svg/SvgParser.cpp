@@ -240,13 +240,12 @@ void scaleToOutputUnit(SvgParseContext &p, const char *units, unsigned cores)
 
 // Threads beside the scan pay off only for a large text, and only where
 // another core can run them: on one core they would only take turns with
-// the scan. Two of them keep up with the scan; on two cores the three share
-// them, and the scan builds batches itself when the threads fall behind.
-int builderThreads(const char *text, size_t from, unsigned cores)
+// the scan, which then builds the batches itself. Two of them keep up with
+// the scan; on two cores the three share them, and the scan builds batches
+// itself when the threads fall behind.
+int builderThreads(unsigned cores)
 {
-    if (cores < 2 || strnlen(text, from) < from)
-        return 0;
-    return 2;
+    return cores < 2 ? 0 : 2;
 }
 
 void finishImage(SvgParseContext &p)
@@ -288,9 +287,13 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         image->arena = std::make_unique<NSVGrecordArena>();
         const ParseArenaScope arenaScope(image->arena.get());
         const unsigned cores = usableCores();
+        if (cores < 2)
+            image->arena->prepareNothingAhead();
         if (text) {
+            const size_t from = settings.buildShapesBesideFrom;
+            const bool large = strnlen(text, from) >= from;
             const auto builder = std::make_unique<ShapeBuilder>(
-                image.get(), dpi, image->arena.get(), builderThreads(text, settings.buildShapesBesideFrom, cores));
+                image.get(), dpi, image->arena.get(), large ? builderThreads(cores) : 0, large);
             context->shapeBuilder = builder.get();
             nsvgParseXML(text, nsvgStartElement, nsvgEndElement, context.get());
             builder->finish(*context);
