@@ -287,7 +287,8 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         image->arena = std::make_unique<NSVGrecordArena>();
         const ParseArenaScope arenaScope(image->arena.get());
         const unsigned cores = usableCores();
-        if (cores < 2)
+        // The scan and its builders keep one or two cores busy on their own.
+        if (cores <= 2)
             image->arena->prepareNothingAhead();
         if (text) {
             const size_t from = settings.buildShapesBesideFrom;
