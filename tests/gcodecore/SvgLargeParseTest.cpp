@@ -1,13 +1,16 @@
-// Parses of large drawings. Shapes built on threads beside the scan against
-// shapes built on the scan's own thread: the same records, in the same
-// order, to the bit. Shapes moved into the output unit in runs side by side:
-// the image's box is still that of its shapes.
+// Parses of large drawings. Shapes built on threads beside the scan, or in
+// batches by the scan alone on one core, against shapes built on the scan's
+// own thread one by one: the same records, in the same order, to the bit.
+// Shapes moved into the output unit in runs side by side: the image's box is
+// still that of its shapes.
 
 #include "SvgTestSupport.h"
 
 #include "gcodecore/svg/SvgParseContext.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <cstring>
 #include <filesystem>
@@ -84,11 +87,41 @@ std::string parsedRecords(std::string text, size_t buildShapesBesideFrom)
     return image ? recordsOf(*image) : std::string("no image");
 }
 
+// Confines the calling thread to the core it runs on while it lives: a
+// parse there builds its batches itself, with no threads beside it.
+class OnOneCore
+{
+public:
+    OnOneCore()
+    {
+        m_confined = sched_getaffinity(0, sizeof(m_allowed), &m_allowed) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        m_confined = m_confined && sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OnOneCore()
+    {
+        if (m_confined)
+            sched_setaffinity(0, sizeof(m_allowed), &m_allowed);
+    }
+    OnOneCore(const OnOneCore &) = delete;
+    OnOneCore &operator=(const OnOneCore &) = delete;
+    bool confined() const { return m_confined; }
+
+private:
+    cpu_set_t m_allowed;
+    bool m_confined = false;
+};
+
 void expectSameBesideAndInline(const std::string &text, const std::string &name)
 {
     const std::string inlineRecords = parsedRecords(text, std::numeric_limits<size_t>::max());
     const std::string besideRecords = parsedRecords(text, 0);
     EXPECT_TRUE(inlineRecords == besideRecords) << name;
+    const OnOneCore oneCore;
+    ASSERT_TRUE(oneCore.confined()) << name;
+    EXPECT_TRUE(inlineRecords == parsedRecords(text, 0)) << name << " (one core)";
 }
 
 // Enough elements for many batches, so that threads make them out of turn:

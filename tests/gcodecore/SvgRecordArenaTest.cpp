@@ -49,13 +49,16 @@ TEST(SvgRecordArena, BlocksAreZeroedAlignedAndDisjoint)
 // Chunks are not cleared when made, each block is as it is handed out: an
 // arena that gets back the memory an earlier one filled (the heap reuses
 // it) still hands out zeroed blocks, also from the chunks a helper thread
-// makes ready ahead once the records run to megabytes.
+// makes ready ahead once the records run to megabytes, and from those the
+// arena makes itself when no helper may (on one or two cores).
 TEST(SvgRecordArena, BlocksAreZeroedWhereEarlierRecordsLay)
 {
     constexpr size_t kTotal = 24u << 20;
     const size_t sizes[] = {48, 272, 3000, 100'000, 24};
-    const auto fillArena = [&sizes] {
+    const auto fillArena = [&sizes](bool prepareAhead) {
         rvsvgcore::NSVGrecordArena arena;
+        if (!prepareAhead)
+            arena.prepareNothingAhead();
         size_t dirtyBlocks = 0;
         for (size_t total = 0; total < kTotal;) {
             for (const size_t bytes : sizes) {
@@ -70,8 +73,10 @@ TEST(SvgRecordArena, BlocksAreZeroedWhereEarlierRecordsLay)
         }
         return dirtyBlocks;
     };
-    for (int round = 0; round < 3; ++round)
-        EXPECT_EQ(fillArena(), 0u) << "round " << round;
+    for (const bool prepareAhead : {true, false}) {
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(fillArena(prepareAhead), 0u) << "round " << round << (prepareAhead ? "" : ", nothing ahead");
+    }
 }
 
 // Records made by a parse are the image's; records made outside a parse,

@@ -181,7 +181,9 @@ void NSVGrecordArena::stopPreparing()
 
 NSVGrecordArena &NSVGrecordArena::branch()
 {
-    return *m_branches.emplace_back(std::make_unique<NSVGrecordArena>());
+    NSVGrecordArena &branch = *m_branches.emplace_back(std::make_unique<NSVGrecordArena>());
+    branch.m_supplyWorks = m_supplyWorks;
+    return branch;
 }
 
 void *NSVGrecordArena::allocate(size_t bytes)

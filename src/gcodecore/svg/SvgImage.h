@@ -119,6 +119,10 @@ public:
     // Once the records run large, a helper thread makes the next chunks ready
     // ahead of the parse; this stops it and frees the chunks not taken.
     void stopPreparing();
+    // No helper thread prepares chunks, here or in branches made later: where
+    // it could only take turns with the parse's own threads, it costs more
+    // than it saves.
+    void prepareNothingAhead() { m_supplyWorks = false; }
     // An arena of its own for another thread of the same parse, freed with
     // this one. Not to be called while another thread allocates from this.
     NSVGrecordArena &branch();

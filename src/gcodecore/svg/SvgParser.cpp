@@ -7,6 +7,8 @@
 #include "gcodecore/svg/SvgValues.h"
 #include "gcodecore/svg/SvgXmlScanner.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,6 +25,20 @@ namespace {
 using namespace svgparse;
 
 constexpr float kNoBounds = 3.40282347e+38f;
+
+// The cores this process may run on: a parse pinned to fewer cores than the
+// machine has gains nothing from threads that only take turns with it.
+unsigned usableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 struct ImageDelete
 {
@@ -147,7 +163,8 @@ constexpr unsigned kMaxScaleThreads = 4;
 // Moves every shape into the output unit and takes the image's box on the
 // way. A large drawing's runs of shapes are moved by threads side by side;
 // the image's box is the runs' boxes joined in order.
-void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts, const OutputScale &scale)
+void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts, const OutputScale &scale,
+    unsigned cores)
 {
     std::vector<NSVGshape *> runStarts {image.shapes};
     // Uses that drew nothing may have left a recorded start at the front.
@@ -180,7 +197,7 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
     };
     std::vector<std::thread> helpers;
     const unsigned threads
-        = std::min({std::thread::hardware_concurrency(), kMaxScaleThreads, static_cast<unsigned>(runs)});
+        = std::min({cores, kMaxScaleThreads, static_cast<unsigned>(runs)});
     for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(moveRuns);
@@ -212,23 +229,23 @@ OutputScale outputScale(const SvgParseContext &p, const char *units)
     return {tx, ty, sx, sy, 1.0f / nsvgUnitFactor(units, p.dpi)};
 }
 
-void scaleToOutputUnit(SvgParseContext &p, const char *units)
+void scaleToOutputUnit(SvgParseContext &p, const char *units, unsigned cores)
 {
     NSVGimage &image = *p.image;
     const OutputScale scale = outputScale(p, units);
     image.width *= scale.us;
     image.height *= scale.us;
-    moveShapes(image, p.built.runStarts, scale);
+    moveShapes(image, p.built.runStarts, scale, cores);
 }
 
 // Threads beside the scan pay off only for a large text, and only where
-// other cores can run them: two of them keep up with the scan.
-int builderThreads(const char *text, size_t from)
+// another core can run them: on one core they would only take turns with
+// the scan, which then builds the batches itself. Two of them keep up with
+// the scan; on two cores the three share them, and the scan builds batches
+// itself when the threads fall behind.
+int builderThreads(unsigned cores)
 {
-    const int spareCores = static_cast<int>(std::thread::hardware_concurrency()) - 1;
-    if (spareCores < 1 || strnlen(text, from) < from)
-        return 0;
-    return std::min(spareCores, 2);
+    return cores < 2 ? 0 : 2;
 }
 
 void finishImage(SvgParseContext &p)
@@ -269,9 +286,15 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         image->layerIds = std::make_shared<std::set<int32_t>>();
         image->arena = std::make_unique<NSVGrecordArena>();
         const ParseArenaScope arenaScope(image->arena.get());
+        const unsigned cores = usableCores();
+        // The scan and its builders keep one or two cores busy on their own.
+        if (cores <= 2)
+            image->arena->prepareNothingAhead();
         if (text) {
+            const size_t from = settings.buildShapesBesideFrom;
+            const bool large = strnlen(text, from) >= from;
             const auto builder = std::make_unique<ShapeBuilder>(
-                image.get(), dpi, image->arena.get(), builderThreads(text, settings.buildShapesBesideFrom));
+                image.get(), dpi, image->arena.get(), large ? builderThreads(cores) : 0, large);
             context->shapeBuilder = builder.get();
             nsvgParseXML(text, nsvgStartElement, nsvgEndElement, context.get());
             builder->finish(*context);
@@ -280,7 +303,7 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         nsvgResolveUses(*context);
         storeShapeKeys(*context);
         settleViewBox(*context);
-        scaleToOutputUnit(*context, units);
+        scaleToOutputUnit(*context, units, cores);
         finishImage(*context);
     } catch (const std::bad_alloc &) {
         return nullptr;

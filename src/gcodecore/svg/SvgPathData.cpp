@@ -20,54 +20,7 @@ constexpr float kHalfPi = 1.57079637f;
 constexpr float kQuarterPi = 0.785398185f;
 constexpr float kKappaFactor = 1.33333337f;
 constexpr float kQuadraticFactor = 0.6666667f;
-constexpr int kInitialPointCapacity = 8;
 constexpr int kMaxPathArgs = 10;
-
-// Room for `more` further points; false when memory runs out.
-bool makeRoom(PointBuffer &buffer, int more)
-{
-    if (buffer.count + more <= buffer.capacity)
-        return true;
-    int capacity = buffer.capacity ? buffer.capacity : kInitialPointCapacity;
-    while (capacity < buffer.count + more)
-        capacity *= 2;
-    auto *grown
-        = static_cast<float *>(std::realloc(buffer.pts, sizeof(float) * 2 * static_cast<size_t>(capacity)));
-    if (!grown)
-        return false;
-    buffer.pts = grown;
-    buffer.capacity = capacity;
-    return true;
-}
-
-void addPoint(PointBuffer &buffer, float x, float y)
-{
-    if (!makeRoom(buffer, 1))
-        return;
-    buffer.pts[buffer.count * 2] = x;
-    buffer.pts[buffer.count * 2 + 1] = y;
-    ++buffer.count;
-}
-
-// The three points of one cubic segment, with one check for room.
-void addSegment(PointBuffer &buffer, float c1x, float c1y, float c2x, float c2y, float x, float y)
-{
-    if (!makeRoom(buffer, 3)) {
-        // Out of memory: as many of them as still fit.
-        addPoint(buffer, c1x, c1y);
-        addPoint(buffer, c2x, c2y);
-        addPoint(buffer, x, y);
-        return;
-    }
-    float *at = buffer.pts + buffer.count * 2;
-    at[0] = c1x;
-    at[1] = c1y;
-    at[2] = c2x;
-    at[3] = c2y;
-    at[4] = x;
-    at[5] = y;
-    buffer.count += 3;
-}
 
 bool inBox(const float *box, float x, float y)
 {
@@ -365,39 +318,19 @@ void parsePathData(SvgParseContext &p, const char *d)
 
 }  // namespace
 
-void nsvgResetPoints(SvgParseContext &p)
+bool growPoints(PointBuffer &buffer, int more)
 {
-    p.points.count = 0;
-}
-
-void nsvgMoveTo(SvgParseContext &p, float x, float y)
-{
-    PointBuffer &buffer = p.points;
-    if (buffer.count == 0) {
-        addPoint(p.points, x, y);
-        return;
-    }
-    buffer.pts[(buffer.count - 1) * 2] = x;
-    buffer.pts[(buffer.count - 1) * 2 + 1] = y;
-}
-
-void nsvgLineTo(SvgParseContext &p, float x, float y)
-{
-    const PointBuffer &buffer = p.points;
-    if (buffer.count == 0)
-        return;
-    const float px = buffer.pts[(buffer.count - 1) * 2];
-    const float py = buffer.pts[(buffer.count - 1) * 2 + 1];
-    const float dx = (x - px) / 3.0f;
-    const float dy = (y - py) / 3.0f;
-    addSegment(p.points, px + dx, py + dy, x - dx, y - dy, x, y);
-}
-
-void nsvgCubicBezTo(SvgParseContext &p, float c1x, float c1y, float c2x, float c2y, float x, float y)
-{
-    if (p.points.count == 0)
-        return;
-    addSegment(p.points, c1x, c1y, c2x, c2y, x, y);
+    constexpr int kInitialPointCapacity = 8;
+    int capacity = buffer.capacity ? buffer.capacity : kInitialPointCapacity;
+    while (capacity < buffer.count + more)
+        capacity *= 2;
+    auto *grown
+        = static_cast<float *>(std::realloc(buffer.pts, sizeof(float) * 2 * static_cast<size_t>(capacity)));
+    if (!grown)
+        return false;
+    buffer.pts = grown;
+    buffer.capacity = capacity;
+    return true;
 }
 
 void nsvgAddPath(SvgParseContext &p, bool closed)

@@ -52,12 +52,13 @@ void ShapeBuilder::ScanState::giveTo(SvgParseContext &p) const
     p.viewHeight = viewHeight;
 }
 
-ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads)
+ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads, bool inBatches)
     : m_image(image)
 {
+    const size_t ownBatch = inBatches ? kBatchElements : 1;
     if (threads <= 0) {
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
-        m_filling = std::make_unique<Batch>(1);
+        m_filling = std::make_unique<Batch>(ownBatch);
         return;
     }
     m_beside = true;
@@ -77,7 +78,7 @@ ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, 
         m_makers.clear();
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
         m_beside = false;
-        m_filling = std::make_unique<Batch>(1);
+        m_filling = std::make_unique<Batch>(ownBatch);
         return;
     }
     m_scanMaker = std::make_unique<Maker>(image, dpi, *arena);
@@ -141,18 +142,16 @@ void ShapeBuilder::startSymbol(const char *symbolId)
     handOver();
 }
 
-// Without threads each element is made and filed at once; with them, a full
-// batch goes to whichever thread is free.
+// Without threads the scan makes and files each full batch itself; with
+// them, a full batch goes to whichever thread is free.
 void ShapeBuilder::handOver()
 {
-    if (!m_beside) {
-        make(*m_makers.front(), *m_filling);
-        file(*m_filling);
-        m_filling->clear();
-        return;
-    }
     if (!m_filling->full())
         return;
+    if (!m_beside) {
+        makeAndFileOwn();
+        return;
+    }
     std::unique_ptr<Batch> next;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -247,8 +246,17 @@ void ShapeBuilder::fileMadeBatches(std::unique_lock<std::mutex> &lock)
     m_filingTaken = false;
 }
 
+void ShapeBuilder::makeAndFileOwn()
+{
+    make(*m_makers.front(), *m_filling);
+    file(*m_filling);
+    m_filling->clear();
+}
+
 void ShapeBuilder::finish(SvgParseContext &scan)
 {
+    if (!m_beside && m_filling->count > 0)
+        makeAndFileOwn();
     if (m_beside) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);

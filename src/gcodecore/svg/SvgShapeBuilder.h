@@ -27,10 +27,11 @@ enum class DrawableKind : uint8_t { Path, Rect, Circle, Ellipse, Line, Polyline,
 class ShapeBuilder
 {
 public:
-    // threads: how many threads build beside the scan; 0 builds each element
-    // on the scan's thread as it comes. Records come from `arena`, or from
-    // branches of it on the threads.
-    ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads);
+    // threads: how many threads build beside the scan; 0 builds on the scan's
+    // thread, each element as it comes or, inBatches, a batch of them at a
+    // time (the scan and the building each stay warm in the caches longer).
+    // Records come from `arena`, or from branches of it on the threads.
+    ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads, bool inBatches);
     // Stops the threads; records made but not filed go with the arena.
     ~ShapeBuilder();
     ShapeBuilder(const ShapeBuilder &) = delete;
@@ -107,6 +108,8 @@ private:
     void make(Maker &maker, Batch &batch);
     void file(Batch &batch);
     void handOver();
+    // Without threads: makes and files the batch being filled.
+    void makeAndFileOwn();
     void work(Maker &maker);
     std::deque<std::unique_ptr<Batch>>::iterator firstWaiting();
     // Makes the first batch that waits with `maker`, then files what is made
