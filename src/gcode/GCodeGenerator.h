@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/UsableCores.h"
 #include "gcode/GCodeOutputFiles.h"
 #include "gcode/GenerationSettings.h"
 #include "gcode/MachineMacros.h"
@@ -29,7 +30,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace rv::tools {
@@ -173,7 +173,7 @@ public:
     // group of at least `shapesPreparedAhead` shapes is also flattened, joined
     // and ordered alongside the group before it. The same
     // program, report and estimate either way. Off on a single core.
-    bool useWorkerThreads = std::thread::hardware_concurrency() > 1;
+    bool useWorkerThreads = rv::base::usableCores() > 1;
     // Below this a group is not worth the memory: a worker thread's heap keeps the
     // tables it freed, where the run's own work cannot reuse them.
     std::size_t shapesPreparedAhead = 10'000;

@@ -1,5 +1,6 @@
 #include "gcodecore/paths/PathOrder.h"
 
+#include "base/UsableCores.h"
 #include "gcodecore/paths/PathOrderAssignment.h"
 #include "gcodecore/paths/PathOrderImprovement.h"
 
@@ -717,7 +718,7 @@ struct Concurrency
 
     static Concurrency forSize(std::size_t paths)
     {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = rv::base::usableCores();
         const bool large = paths >= kConcurrentOrderSize;
         return {large && cores >= 2, large && cores >= 4};
     }

@@ -1,13 +1,12 @@
 #include "gcodecore/svg/SvgImage.h"
 
+#include "base/UsableCores.h"
 #include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgParseContext.h"
 #include "gcodecore/svg/SvgShapeBuilder.h"
 #include "gcodecore/svg/SvgUses.h"
 #include "gcodecore/svg/SvgValues.h"
 #include "gcodecore/svg/SvgXmlScanner.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,20 +24,6 @@ namespace {
 using namespace svgparse;
 
 constexpr float kNoBounds = 3.40282347e+38f;
-
-// The cores this process may run on: a parse pinned to fewer cores than the
-// machine has gains nothing from threads that only take turns with it.
-unsigned usableCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        const int count = CPU_COUNT(&allowed);
-        if (count > 0)
-            return static_cast<unsigned>(count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 struct ImageDelete
 {
@@ -286,7 +271,7 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         image->layerIds = std::make_shared<std::set<int32_t>>();
         image->arena = std::make_unique<NSVGrecordArena>();
         const ParseArenaScope arenaScope(image->arena.get());
-        const unsigned cores = usableCores();
+        const unsigned cores = rv::base::usableCores();
         // The scan and its builders keep one or two cores busy on their own.
         if (cores <= 2)
             image->arena->prepareNothingAhead();
