@@ -98,7 +98,10 @@ TEST_F(SetupWizardRunningProgramTest, AClickOnAMenuTitleOpensItsMenu)
     // views below them still change while they are made after the first frame.
     const QRect menuArea(0, 44, 300, 30);
     const auto shown = [&] { return xServer.grabScreenAt(window).copy(menuArea); };
-    // The closed look, once the window has settled after start.
+    // The closed look, once the window is complete and has settled: until
+    // then the window may show its bare background for longer than a second.
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Window complete"); }, 30000))
+        << sessionLog().toStdString();
     QImage closed;
     ASSERT_TRUE(waitFor(
         [&] {
