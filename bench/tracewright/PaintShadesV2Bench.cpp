@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fill/PaintShadesV2Algorithm.h"
+#include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/WeightedVoronoi.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/ThreadPool.h"
@@ -50,6 +51,31 @@ void BM_VoronoiTenThousandSeedsThirtySteps(benchmark::State &state)
         benchmark::DoNotOptimize(result.seeds.data());
     }
     state.counters["seeds"] = static_cast<double>(seeds);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+// The flow field's smoothing as the fill runs it (thirty passes, a 5 × 5
+// window) on a field of the 1448² photo's size, noisy so that no weight
+// vanishes. Arg: the field's side.
+void BM_FlowFieldSmoothing(benchmark::State &state)
+{
+    const int side = static_cast<int>(state.range(0));
+    image::EdgeTangentField field;
+    field.width = field.height = side;
+    field.tangent_x.create(side, side, CV_32F);
+    field.tangent_y.create(side, side, CV_32F);
+    field.magnitude.create(side, side, CV_32F);
+    cv::RNG random(7);
+    random.fill(field.tangent_x, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(field.tangent_y, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(field.magnitude, cv::RNG::UNIFORM, 0.0, 1.0);
+    for (auto _ : state) {
+        image::EdgeTangentField smoothed = field;
+        smoothed.tangent_x = field.tangent_x.clone();
+        smoothed.tangent_y = field.tangent_y.clone();
+        image::CoherentLineDrawing::smooth_etf(smoothed, 30, 5);
+        benchmark::DoNotOptimize(smoothed.tangent_x.data);
+    }
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
@@ -117,6 +143,7 @@ void BM_PaintShadesV2Megapixel(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_VoronoiTenThousandSeedsThirtySteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowFieldSmoothing)->Arg(256)->Arg(1448)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PaintShadesV2Megapixel)
     ->ArgsProduct({{1, 3}, {1, 2, 8}})
     ->Unit(benchmark::kSecond)
