@@ -736,6 +736,10 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
             passed_at[passed] = j;
             passed += blocks.beaten(cxs[j], cys[j], us[j]) ? 1 : 0;
         }
+        // The cells lie anywhere in the map: ask for them all before the
+        // first is read, so that their fetches overlap.
+        for (uint32_t p = 0; p < passed; ++p)
+            __builtin_prefetch(density.ptr<float>(cys[passed_at[p]]) + cxs[passed_at[p]]);
         for (uint32_t p = 0; p < passed && static_cast<int>(seeds.size()) < count; ++p) {
             const uint32_t j = passed_at[p];
             // In a block of one value the cell's own test is the block's.
