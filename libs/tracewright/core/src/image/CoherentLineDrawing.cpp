@@ -267,12 +267,8 @@ public:
                 std::memcpy(weight_sums + x, &weight_a, sizeof weight_a);
                 std::memcpy(weight_sums + x + 2, &weight_b, sizeof weight_b);
             }
-            for (int i = 0; i < 4; ++i) {
-                const bool first = i < 2;
-                const int lane = i % 2;
-                finish(weight_sums[x + i], first ? sum_xa[lane] : sum_xb[lane],
-                    first ? sum_ya[lane] : sum_yb[lane], out_x[x + i], out_y[x + i]);
-            }
+            finish_two(lanes_at(weight_sums + x), sum_xa, sum_ya, out_x + x, out_y + x);
+            finish_two(lanes_at(weight_sums + x + 2), sum_xb, sum_yb, out_x + x + 2, out_y + x + 2);
         }
         for (; x < to; ++x) {
             double sum_x = 0.0, sum_y = 0.0, weight_sum = 0.0;
@@ -303,6 +299,23 @@ private:
         }
         out_x = static_cast<float>(vx);
         out_y = static_cast<float>(vy);
+    }
+
+    // finish for two pixels, the divisions two lanes at a time.
+    static void finish_two(
+        DoubleLanes weight_sum, DoubleLanes sum_x, DoubleLanes sum_y, float *out_x, float *out_y)
+    {
+        const DoubleLanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
+        const DoubleLanes length = {std::hypot(vx[0], vy[0]), std::hypot(vx[1], vy[1])};
+        const MaskLanes long_enough = length > kTiny;
+        const DoubleLanes unit_x = long_enough ? vx / length : vx;
+        const DoubleLanes unit_y = long_enough ? vy / length : vy;
+        for (int lane = 0; lane < 2; ++lane) {
+            if (weight_sum[lane] > kTiny) {
+                out_x[lane] = static_cast<float>(unit_x[lane]);
+                out_y[lane] = static_cast<float>(unit_y[lane]);
+            }
+        }
     }
 
     std::vector<const double *> tx, ty;
