@@ -557,8 +557,14 @@ public:
 
     double at(int x, int y) const { return block(x, y).share; }
     bool uniform(int x, int y) const { return block(x, y).uniform; }
-    // Whether the share of the block of (x, y) beats u, without a branch.
-    bool beaten(int x, int y, float u) const { return u < thresholds[index(x, y)]; }
+    // Whether the share of a block, given by its number block_of(x, y),
+    // beats u, without a branch.
+    bool beaten_at(uint32_t block, float u) const { return u < thresholds[block]; }
+    uint32_t block_of(int x, int y) const
+    {
+        return static_cast<uint32_t>(y) / kSide * static_cast<uint32_t>(columns)
+            + static_cast<uint32_t>(x) / kSide;
+    }
 
 private:
     static constexpr int kSide = 16;
@@ -711,7 +717,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     // so that working them out is vector code.
     std::array<float, kAttemptsPerBlock> xs {}, ys {}, us {};
     std::array<int, kAttemptsPerBlock> cxs {}, cys {};
-    std::array<uint32_t, kAttemptsPerBlock> passed_at {};
+    std::array<uint32_t, kAttemptsPerBlock> block_at {}, passed_at {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
     for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
@@ -727,6 +733,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         for (uint32_t j = 0; j < kAttemptsPerBlock; ++j) {
             cxs[j] = std::clamp(static_cast<int>(xs[j]), 0, w - 1);
             cys[j] = std::clamp(static_cast<int>(ys[j]), 0, h - 1);
+            block_at[j] = blocks.block_of(cxs[j], cys[j]);
         }
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
         // Most draws fail their block's test: the block's test for all of
@@ -734,7 +741,7 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         uint32_t passed = 0;
         for (uint32_t j = 0; j < in_block; ++j) {
             passed_at[passed] = j;
-            passed += blocks.beaten(cxs[j], cys[j], us[j]) ? 1 : 0;
+            passed += blocks.beaten_at(block_at[j], us[j]) ? 1 : 0;
         }
         // The cells lie anywhere in the map: ask for them all before the
         // first is read, so that their fetches overlap.
