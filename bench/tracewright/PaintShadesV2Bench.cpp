@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fill/PaintShadesV2Algorithm.h"
+#include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/WeightedVoronoi.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/ThreadPool.h"
@@ -50,6 +51,64 @@ void BM_VoronoiTenThousandSeedsThirtySteps(benchmark::State &state)
         benchmark::DoNotOptimize(result.seeds.data());
     }
     state.counters["seeds"] = static_cast<double>(seeds);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+// The seeding's draws alone (no relaxation) on 1448² maps as a pigment's
+// share of a photo makes them. Arg 0: faint nearly everywhere, so most draws
+// are turned down and those that pass a block's test read a cell anywhere.
+// Arg 1: one small patch in an empty map, so the attempts run out first.
+void BM_VoronoiSeedDraws(benchmark::State &state)
+{
+    quietConsole();
+    const bool patch = state.range(0) == 1;
+    cv::Mat density = cv::Mat::zeros(1448, 1448, CV_32FC1);
+    if (patch) {
+        density(cv::Rect(700, 300, 40, 40)).setTo(0.5f);
+        density.at<float>(320, 720) = 1.0f;
+    } else {
+        for (int y = 0; y < density.rows; ++y) {
+            for (int x = 0; x < density.cols; ++x) {
+                const double ripple = 0.5 + 0.5 * std::sin(x / 17.0) * std::cos(y / 23.0);
+                density.at<float>(y, x) = static_cast<float>(0.02 + 0.98 * std::pow(ripple, 6.0));
+            }
+        }
+    }
+    image::WeightedVoronoiConfig config;
+    config.max_iterations = 0;
+    config.min_spacing = 0.0f;
+    size_t seeds = 0;
+    for (auto _ : state) {
+        const image::WeightedVoronoiResult result
+            = image::WeightedVoronoi::generate_seeds(density, patch ? 20000 : 200000, config, 42);
+        seeds = result.seeds.size();
+        benchmark::DoNotOptimize(result.seeds.data());
+    }
+    state.counters["seeds"] = static_cast<double>(seeds);
+}
+
+// The flow field's smoothing as the fill runs it (thirty passes, a 5 × 5
+// window) on a field of the 1448² photo's size, noisy so that no weight
+// vanishes. Arg: the field's side.
+void BM_FlowFieldSmoothing(benchmark::State &state)
+{
+    const int side = static_cast<int>(state.range(0));
+    image::EdgeTangentField field;
+    field.width = field.height = side;
+    field.tangent_x.create(side, side, CV_32F);
+    field.tangent_y.create(side, side, CV_32F);
+    field.magnitude.create(side, side, CV_32F);
+    cv::RNG random(7);
+    random.fill(field.tangent_x, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(field.tangent_y, cv::RNG::UNIFORM, -1.0, 1.0);
+    random.fill(field.magnitude, cv::RNG::UNIFORM, 0.0, 1.0);
+    for (auto _ : state) {
+        image::EdgeTangentField smoothed = field;
+        smoothed.tangent_x = field.tangent_x.clone();
+        smoothed.tangent_y = field.tangent_y.clone();
+        image::CoherentLineDrawing::smooth_etf(smoothed, 30, 5);
+        benchmark::DoNotOptimize(smoothed.tangent_x.data);
+    }
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
@@ -117,6 +176,8 @@ void BM_PaintShadesV2Megapixel(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_VoronoiTenThousandSeedsThirtySteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoronoiSeedDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FlowFieldSmoothing)->Arg(256)->Arg(1448)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PaintShadesV2Megapixel)
     ->ArgsProduct({{1, 3}, {1, 2, 8}})
     ->Unit(benchmark::kSecond)

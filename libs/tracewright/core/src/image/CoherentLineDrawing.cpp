@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -182,15 +184,44 @@ private:
 // Two lanes of the compiler's vector types: plain IEEE arithmetic lane by
 // lane, so each lane computes what the scalar expression would.
 using DoubleLanes = double __attribute__((vector_size(16)));
+using MaskLanes = int64_t __attribute__((vector_size(16)));
+
+// The lanes of `value` where `negate` is set (all ones), negated.
+DoubleLanes flipped(DoubleLanes value, MaskLanes negate)
+{
+    constexpr MaskLanes kSignBit = {INT64_MIN, INT64_MIN};
+    return reinterpret_cast<DoubleLanes>(reinterpret_cast<MaskLanes>(value) ^ (negate & kSignBit));
+}
+
+DoubleLanes lanes_at(const double *from)
+{
+    DoubleLanes two;
+    std::memcpy(&two, from, sizeof two);
+    return two;
+}
+
+// The field a pass reads, widened to double once for the pass's many reads.
+struct WideField
+{
+    explicit WideField(const EdgeTangentField &etf)
+    {
+        etf.tangent_x.convertTo(x, CV_64F);
+        etf.tangent_y.convertTo(y, CV_64F);
+    }
+    cv::Mat x, y;
+};
 
 // One output row of a smoothing pass. Four pixels at a time carry their sums
 // in registers through the whole window: each pixel still adds its
-// neighbours in window order, as one pixel on its own would.
+// neighbours in window order, as one pixel on its own would. A pixel's
+// weights are the same in every pass, so their sum is added up in the first
+// pass (kFirstPass) and read back in the others.
 class SmoothedRow
 {
 public:
-    void smooth(const EdgeTangentField &etf, const SmoothingWindow &window, const PairWeights &weights, int y,
-        float *out_x, float *out_y)
+    template <bool kFirstPass>
+    void smooth(const WideField &field, const SmoothingWindow &window, const PairWeights &weights, int y,
+        double *weight_sums, float *out_x, float *out_y)
     {
         const int h = window.offsets.back().y;
         const size_t n = window.offsets.size();
@@ -199,43 +230,45 @@ public:
         w.resize(n);
         for (size_t j = 0; j < n; ++j) {
             const cv::Point o = window.offsets[j];
-            tx[j] = etf.tangent_x.ptr<float>(y + o.y) + o.x;
-            ty[j] = etf.tangent_y.ptr<float>(y + o.y) + o.x;
+            tx[j] = field.x.ptr<double>(y + o.y) + o.x;
+            ty[j] = field.y.ptr<double>(y + o.y) + o.x;
             w[j] = weights.of(y, j);
         }
-        const float *t0x = etf.tangent_x.ptr<float>(y);
-        const float *t0y = etf.tangent_y.ptr<float>(y);
-        const int to = etf.width - h;
+        const double *t0x = field.x.ptr<double>(y);
+        const double *t0y = field.y.ptr<double>(y);
+        const int to = field.x.cols - h;
         int x = h;
         for (; x + 4 <= to; x += 4) {
-            const DoubleLanes own_xa = {t0x[x], t0x[x + 1]}, own_xb = {t0x[x + 2], t0x[x + 3]};
-            const DoubleLanes own_ya = {t0y[x], t0y[x + 1]}, own_yb = {t0y[x + 2], t0y[x + 3]};
+            const DoubleLanes own_xa = lanes_at(t0x + x), own_xb = lanes_at(t0x + x + 2);
+            const DoubleLanes own_ya = lanes_at(t0y + x), own_yb = lanes_at(t0y + x + 2);
             DoubleLanes sum_xa {}, sum_xb {}, sum_ya {}, sum_yb {}, weight_a {}, weight_b {};
             for (size_t j = 0; j < n; ++j) {
-                const float *nx = tx[j] + x;
-                const float *ny = ty[j] + x;
+                const double *nx = tx[j] + x;
+                const double *ny = ty[j] + x;
                 const double *nw = w[j] + x;
-                const DoubleLanes vxa = {nx[0], nx[1]}, vxb = {nx[2], nx[3]};
-                const DoubleLanes vya = {ny[0], ny[1]}, vyb = {ny[2], ny[3]};
-                const DoubleLanes wa = {nw[0], nw[1]}, wb = {nw[2], nw[3]};
-                // A neighbour pointing the other way counts turned round.
-                const DoubleLanes sign_a
-                    = own_xa * vxa + own_ya * vya < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
-                const DoubleLanes sign_b
-                    = own_xb * vxb + own_yb * vyb < 0.0 ? DoubleLanes {} - 1.0 : DoubleLanes {} + 1.0;
-                weight_a += wa;
-                weight_b += wb;
-                sum_xa += wa * (sign_a * vxa);
-                sum_xb += wb * (sign_b * vxb);
-                sum_ya += wa * (sign_a * vya);
-                sum_yb += wb * (sign_b * vyb);
+                const DoubleLanes vxa = lanes_at(nx), vxb = lanes_at(nx + 2);
+                const DoubleLanes vya = lanes_at(ny), vyb = lanes_at(ny + 2);
+                const DoubleLanes wa = lanes_at(nw), wb = lanes_at(nw + 2);
+                // A neighbour pointing the other way counts turned round:
+                // its weight takes the sign, as the product's sign is the
+                // signs' exclusive or and its magnitude is the same.
+                const DoubleLanes turned_a = flipped(wa, own_xa * vxa + own_ya * vya < 0.0);
+                const DoubleLanes turned_b = flipped(wb, own_xb * vxb + own_yb * vyb < 0.0);
+                if constexpr (kFirstPass) {
+                    weight_a += wa;
+                    weight_b += wb;
+                }
+                sum_xa += turned_a * vxa;
+                sum_xb += turned_b * vxb;
+                sum_ya += turned_a * vya;
+                sum_yb += turned_b * vyb;
             }
-            for (int i = 0; i < 4; ++i) {
-                const bool first = i < 2;
-                const int lane = i % 2;
-                finish(first ? weight_a[lane] : weight_b[lane], first ? sum_xa[lane] : sum_xb[lane],
-                    first ? sum_ya[lane] : sum_yb[lane], out_x[x + i], out_y[x + i]);
+            if constexpr (kFirstPass) {
+                std::memcpy(weight_sums + x, &weight_a, sizeof weight_a);
+                std::memcpy(weight_sums + x + 2, &weight_b, sizeof weight_b);
             }
+            finish_two(lanes_at(weight_sums + x), sum_xa, sum_ya, out_x + x, out_y + x);
+            finish_two(lanes_at(weight_sums + x + 2), sum_xb, sum_yb, out_x + x + 2, out_y + x + 2);
         }
         for (; x < to; ++x) {
             double sum_x = 0.0, sum_y = 0.0, weight_sum = 0.0;
@@ -247,7 +280,9 @@ public:
                 sum_x += w[j][x] * (sign * vx);
                 sum_y += w[j][x] * (sign * vy);
             }
-            finish(weight_sum, sum_x, sum_y, out_x[x], out_y[x]);
+            if constexpr (kFirstPass)
+                weight_sums[x] = weight_sum;
+            finish(weight_sums[x], sum_x, sum_y, out_x[x], out_y[x]);
         }
     }
 
@@ -266,7 +301,24 @@ private:
         out_y = static_cast<float>(vy);
     }
 
-    std::vector<const float *> tx, ty;
+    // finish for two pixels, the divisions two lanes at a time.
+    static void finish_two(
+        DoubleLanes weight_sum, DoubleLanes sum_x, DoubleLanes sum_y, float *out_x, float *out_y)
+    {
+        const DoubleLanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
+        const DoubleLanes length = {std::hypot(vx[0], vy[0]), std::hypot(vx[1], vy[1])};
+        const MaskLanes long_enough = length > kTiny;
+        const DoubleLanes unit_x = long_enough ? vx / length : vx;
+        const DoubleLanes unit_y = long_enough ? vy / length : vy;
+        for (int lane = 0; lane < 2; ++lane) {
+            if (weight_sum[lane] > kTiny) {
+                out_x[lane] = static_cast<float>(unit_x[lane]);
+                out_y[lane] = static_cast<float>(unit_y[lane]);
+            }
+        }
+    }
+
+    std::vector<const double *> tx, ty;
     std::vector<const double *> w;
 };
 
@@ -338,8 +390,10 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
     if (window.offsets.empty() || etf.width <= 2 * h || etf.height <= 2 * h)
         return;
     PairWeights weights(etf.magnitude, window);
+    cv::Mat weight_sums(etf.height, etf.width, CV_64F);
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
+        const WideField field(etf);
         cv::Mat nx = etf.tangent_x.clone();
         cv::Mat ny = etf.tangent_y.clone();
         for (int y0 = h; y0 < etf.height - h; y0 += weights.strip_rows()) {
@@ -348,8 +402,14 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
             // Rows are independent within a pass.
             cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range &rows) {
                 SmoothedRow row;
-                for (int y = rows.start; y < rows.end; ++y)
-                    row.smooth(etf, window, weights, y, nx.ptr<float>(y), ny.ptr<float>(y));
+                for (int y = rows.start; y < rows.end; ++y) {
+                    double *sums = weight_sums.ptr<double>(y);
+                    float *to_x = nx.ptr<float>(y), *to_y = ny.ptr<float>(y);
+                    if (pass == 0)
+                        row.smooth<true>(field, window, weights, y, sums, to_x, to_y);
+                    else
+                        row.smooth<false>(field, window, weights, y, sums, to_x, to_y);
+                }
             });
         }
         etf.tangent_x = nx;

@@ -557,8 +557,14 @@ public:
 
     double at(int x, int y) const { return block(x, y).share; }
     bool uniform(int x, int y) const { return block(x, y).uniform; }
-    // Whether the share of the block of (x, y) beats u, without a branch.
-    bool beaten(int x, int y, float u) const { return u < thresholds[index(x, y)]; }
+    // Whether the share of a block, given by its number block_of(x, y),
+    // beats u, without a branch.
+    bool beaten_at(uint32_t block, float u) const { return u < thresholds[block]; }
+    uint32_t block_of(int x, int y) const
+    {
+        return static_cast<uint32_t>(y) / kSide * static_cast<uint32_t>(columns)
+            + static_cast<uint32_t>(x) / kSide;
+    }
 
 private:
     static constexpr int kSide = 16;
@@ -569,7 +575,12 @@ private:
         bool uniform;
     };
 
-    size_t index(int x, int y) const { return static_cast<size_t>(y / kSide) * columns + x / kSide; }
+    // Cells have no negative coordinates, so the division is a shift.
+    size_t index(int x, int y) const
+    {
+        return static_cast<size_t>(static_cast<unsigned>(y) / kSide) * columns
+            + static_cast<unsigned>(x) / kSide;
+    }
     const Block &block(int x, int y) const { return blocks[index(x, y)]; }
 
     int columns;
@@ -702,12 +713,11 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
     static_assert(BlockTwister::kSize % 3 == 0);
     std::array<float, BlockTwister::kSize> unit {};
-    struct Draw
-    {
-        float x, y, u;
-        int cx, cy;
-    };
-    std::array<Draw, kAttemptsPerBlock> drawn {};
+    // A block's attempts side by side, each quantity in an array of its own,
+    // so that working them out is vector code.
+    std::array<float, kAttemptsPerBlock> xs {}, ys {}, us {};
+    std::array<int, kAttemptsPerBlock> cxs {}, cys {};
+    std::array<uint32_t, kAttemptsPerBlock> block_at {}, passed_at {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
     for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
@@ -715,24 +725,33 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
             const float canonical = static_cast<float>(numbers[k]) / 4294967296.0f;
             unit[k] = canonical >= 1.0f ? below_one : canonical;
         }
+        for (uint32_t j = 0; j < kAttemptsPerBlock; ++j) {
+            xs[j] = unit[3 * j] * (width - 0.0f) + 0.0f;
+            ys[j] = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
+            us[j] = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
+        }
+        for (uint32_t j = 0; j < kAttemptsPerBlock; ++j) {
+            cxs[j] = std::clamp(static_cast<int>(xs[j]), 0, w - 1);
+            cys[j] = std::clamp(static_cast<int>(ys[j]), 0, h - 1);
+            block_at[j] = blocks.block_of(cxs[j], cys[j]);
+        }
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
         // Most draws fail their block's test: the block's test for all of
         // them first, without branches, then the cells of those that passed.
         uint32_t passed = 0;
         for (uint32_t j = 0; j < in_block; ++j) {
-            Draw &d = drawn[passed];
-            d.x = unit[3 * j] * (width - 0.0f) + 0.0f;
-            d.y = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
-            d.u = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
-            d.cx = std::clamp(static_cast<int>(d.x), 0, w - 1);
-            d.cy = std::clamp(static_cast<int>(d.y), 0, h - 1);
-            passed += blocks.beaten(d.cx, d.cy, d.u) ? 1 : 0;
+            passed_at[passed] = j;
+            passed += blocks.beaten_at(block_at[j], us[j]) ? 1 : 0;
         }
-        for (uint32_t j = 0; j < passed && static_cast<int>(seeds.size()) < count; ++j) {
-            const Draw &d = drawn[j];
+        // The cells lie anywhere in the map: ask for them all before the
+        // first is read, so that their fetches overlap.
+        for (uint32_t p = 0; p < passed; ++p)
+            __builtin_prefetch(density.ptr<float>(cys[passed_at[p]]) + cxs[passed_at[p]]);
+        for (uint32_t p = 0; p < passed && static_cast<int>(seeds.size()) < count; ++p) {
+            const uint32_t j = passed_at[p];
             // In a block of one value the cell's own test is the block's.
-            if (blocks.uniform(d.cx, d.cy) || map.share.beats(density.at<float>(d.cy, d.cx), d.u))
-                seeds.emplace_back(d.x, d.y);
+            if (blocks.uniform(cxs[j], cys[j]) || map.share.beats(density.at<float>(cys[j], cxs[j]), us[j]))
+                seeds.emplace_back(xs[j], ys[j]);
         }
     }
     return seeds;
