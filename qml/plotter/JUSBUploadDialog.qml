@@ -11,7 +11,7 @@ import RivvelVantorUi
 JModalWindow {
     id: dialog
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property JSettings settings: App.settings
     property RvModalRegistry registry: App.modalRegistry
 

@@ -6,6 +6,8 @@
 // controller received; "webLinks" the links the real URL opener opened.
 // "companionSettings" are settings of a store of their own, for the dialogs
 // whose switches would otherwise turn the real link's machine control off.
+// The few upload states the simulated controller can't bring about at will
+// are set on the link's own upload state, which announces them itself.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 
 #include <memory>
 
+#include "../plotter/LinkProbe.h"
 #include "../plotter/ScriptedUsbLink.h"
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
@@ -106,6 +109,49 @@ public:
             data[size - 1] = '\n';
         file.write(data);
         return path;
+    }
+
+    // The card's answer to the checksum question after an upload: the real
+    // one, or the line without its value, which leaves the upload unverified.
+    Q_INVOKABLE void setChecksumUsable(bool usable)
+    {
+        using Answer = rv::plottersim::CardController::Answer;
+        m_card->setChecksumAnswer(usable ? Answer::Correct : Answer::Malformed);
+    }
+
+    // How the card takes the next uploads: "none" as it should, "noStart"
+    // never asking for the first block, "silentAt" falling silent from `block`.
+    Q_INVOKABLE void setUploadFault(const QString &fault, int block)
+    {
+        using Fault = rv::plottersim::XModemReceiver::Fault;
+        const Fault kind = fault == QLatin1String("noStart") ? Fault::NoStart
+            : fault == QLatin1String("silentAt")             ? Fault::SilentAt
+                                                             : Fault::None;
+        m_receiver->setFault(kind, block);
+    }
+
+    // The folder the link writes uploads to.
+    Q_INVOKABLE QString uploadTargetDir() { return LinkProbe::uploadStatus(*m_manager).targetRelDir(); }
+
+    // Puts the link's upload into `state` (a JNetworkManager.UploadState), as
+    // a controller that never answers the connect leaves it in Connecting.
+    Q_INVOKABLE void putUploadInState(int state)
+    {
+        LinkProbe::uploadStatus(*m_manager).setState(rv::plotter::UploadStatus::State(state));
+    }
+
+    // The next upload that succeeds fails with `message` before the link's
+    // signals of the success have returned to the event loop.
+    Q_INVOKABLE void failRightAfterNextSuccess(const QString &message)
+    {
+        auto *once = new QObject(this);
+        connect(m_manager.get(), &rv::plotter::JNetworkManager::uploadStateChanged, once, [this, once, message] {
+            if (!m_manager->isUploadComplete() || !m_manager->uploadSucceeded())
+                return;
+            once->deleteLater();
+            QObject::disconnect(m_manager.get(), nullptr, once, nullptr);
+            LinkProbe::uploadStatus(*m_manager).fail(message, false);
+        });
     }
 
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
