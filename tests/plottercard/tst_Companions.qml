@@ -205,12 +205,23 @@ Item {
             verify(!dialog.successView)
         }
 
-        // The error comes before the link's signals of the success return to the event loop.
+        // The error comes before the link's signals of the success return to
+        // the event loop; the success is not let go under it.
         function test_errorBeforeReleaseLeavesSuccessView() {
             rig.failRightAfterNextSuccess("late")
             upload("a.gcode", 64)
             tryVerify(() => root.successViews.length === 2, 20000, "the success view comes and goes")
             compare(root.successViews, [[true, false, ""], [false, false, "late"]])
+            wait(50)
+            verify(dialog.visible)
+            verify(!dialog.released)
+            verify(root.link.hasUploadError)
+            verify(part("uploadErrorBlock").visible)
+            compare(part("uploadErrorText").text, "late")
+            verify(part("uploadRetryButton").visible)
+            part("uploadCloseButton").clicked()
+            verify(!dialog.visible)
+            tryCompare(root.link, "uploadState", JNetworkManager.Idle, 5000)
         }
 
         function test_successReleasesThenCloseOnlyClearsTheFlag() {
