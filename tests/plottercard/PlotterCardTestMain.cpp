@@ -3,7 +3,8 @@
 // controller on a socat pty that the test plugs in; the controller's card
 // takes uploads by XModem, runs files, holds, homes and deletes. "rig"
 // plugs, unplugs and cuts the line, edits the card and reports what the
-// controller received; "webLinks" the links the real URL opener opened.
+// controller received, and starts a simulated Wi-Fi controller the link
+// can take instead; "webLinks" the links the real URL opener opened.
 // "companionSettings" are settings of a store of their own, for the dialogs
 // whose switches would otherwise turn the real link's machine control off.
 // The few upload states the simulated controller can't bring about at will
@@ -33,9 +34,11 @@
 #include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
+#include "plottersim/WifiController.h"
 #include "plottersim/XModemReceiver.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/OpenedWebLinks.h"
+#include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
 class PlotterCardRig : public QObject
@@ -154,6 +157,48 @@ public:
         });
     }
 
+    // The plotter over Wi-Fi: a simulated Wi-Fi controller on an address of
+    // its own, HTTP on port 80 and the WebSocket on 81, which only a private
+    // network lends; the link is pointed at it. Empty once it listens, else
+    // why it can't.
+    Q_INVOKABLE QString startWifiPlotter()
+    {
+        const QHostAddress address(QStringLiteral("127.0.0.161"));
+        if (!m_wifi) {
+            const QString why = rv::test::fixedPortsUnavailableReason(address, {80, 81});
+            if (!why.isEmpty())
+                return why;
+            m_wifi = std::make_unique<rv::plottersim::WifiController>();
+            if (!m_wifi->listen(address)) {
+                m_wifi.reset();
+                return QStringLiteral("the Wi-Fi controller could not listen on %1").arg(address.toString());
+            }
+        }
+        m_settings->setPlotterIP(address.toString());
+        m_manager->reconnectFromOffline();
+        return QString();
+    }
+    Q_INVOKABLE void stopWifiPlotter()
+    {
+        m_manager->disconnectWebsocket();
+        m_settings->setPlotterIP(QStringLiteral("0.0.0.0"));
+    }
+    // The next upload POST is taken and never answered.
+    Q_INVOKABLE void stallNextWifiUpload()
+    {
+        m_wifi->http().script().when(QStringLiteral("^POST /upload"),
+            rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
+    }
+    Q_INVOKABLE bool wifiDeleteAsked(const QString &name) const
+    {
+        const QByteArray wanted = "action=delete&filename=" + name.toUtf8();
+        for (const rv::plottersim::HttpRequest &request : m_wifi->http().requests()) {
+            if (QByteArray::fromPercentEncoding(request.target).contains(wanted))
+                return true;
+        }
+        return false;
+    }
+
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
 public slots:
@@ -210,6 +255,8 @@ public slots:
 
     void cleanupTestCase()
     {
+        if (m_wifi)
+            stopWifiPlotter();
         unplugPlotter();
         m_manager->setSdReservationProvider({});
         m_queue.reset();
@@ -225,6 +272,8 @@ private:
     std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::MachineController> m_machine;
+    // Made by the test that takes the plotter over Wi-Fi.
+    std::unique_ptr<rv::plottersim::WifiController> m_wifi;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::JSettings> m_companionSettings;

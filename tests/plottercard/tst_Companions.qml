@@ -7,7 +7,7 @@ import "../../qml/plotter/JPlotterCardText.js" as CardText
 // The upload dialog's rules and the card's companions. The dialog follows
 // real uploads of the real link ("App.networkManager") to the simulated
 // controller behind a socat pty ("rig"), whose card can leave an upload
-// unverified or stop answering. Their settings are real ones of their own
+// unverified or stop answering, and to a simulated Wi-Fi controller. Their settings are real ones of their own
 // ("companionSettings"), whose machine-control switch leaves the real link
 // alone; the URL opener is the real one.
 Item {
@@ -257,6 +257,35 @@ Item {
             tryVerify(() => !root.link.uploadActive, 20000, "the transfer stops")
             tryCompare(root.link, "serialOpen", false, 5000)
             verify(!rig.cardHas("cancel.gcode"))
+        }
+
+        // The POST is taken and never answered; Escape cancels it, and the
+        // partial file is removed from the plotter that took it.
+        function test_rejectCancelsTheWifiUpload() {
+            const why = rig.startWifiPlotter()
+            if (why !== "")
+                skip(why)
+            rig.unplugPlotter()
+            tryCompare(root.link, "serialOpen", false, 10000)
+            tryCompare(root.link, "wifiConnState", JNetworkManager.Connected, 10000)
+            tryCompare(root.link, "machineStat", "Idle", 10000)
+            rig.stallNextWifiUpload()
+            const id = root.link.requestUploadFromMap({
+                "sourcePath": rig.localFile("wifi.gcode", 2000), "destBasename": "wifi.gcode",
+                "transport": "wifi", "overwrite": "replace" })
+            dialog.openFor("wifi.gcode", id, true)
+            compare(dialog.title, "WiFi File Upload")
+            tryVerify(() => root.link.isUploading, 10000, "the POST is on its way")
+            compare(part("uploadCloseButton").text, "Cancel")
+            dialog.requestActivate()
+            tryVerify(() => dialog.active && findChild(dialog.contentItem, "modalKeyHandler").activeFocus, 5000)
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.visible)
+            verify(sessionsFinished.signalArguments.some(args => args[0] == id && args[1] === JNetworkManager.Cancelled),
+                   "the session ends cancelled")
+            tryVerify(() => rig.wifiDeleteAsked("wifi.gcode"), 10000, "the partial file is removed")
+            rig.stopWifiPlotter()
+            tryVerify(() => root.link.wifiConnState !== JNetworkManager.Connected, 10000, "Wi-Fi is let go")
         }
 
         function test_optInNoticeShowsOnce() {
