@@ -63,8 +63,8 @@ Item {
 
         // Sends a local file of `size` bytes to the card as `cardPath` over
         // USB, and opens the dialog on it as the launcher does, under
-        // `shownName`. Returns the request id.
-        // A cancel over USB disconnects: the plotter is plugged in again.
+        // `shownName`. Returns the request id. A cancel over USB lets the line
+        // go, so the plotter is plugged in again first.
         function upload(cardPath, size, shownName) {
             if (!root.link.serialOpen) {
                 rig.unplugPlotter()
