@@ -11,7 +11,7 @@ import RivvelVantorUi
 JModalWindow {
     id: dialog
 
-    property var manager: App.networkManager
+    property JNetworkManager manager: App.networkManager
     property JSettings settings: App.settings
     property RvModalRegistry registry: App.modalRegistry
 
@@ -103,6 +103,10 @@ JModalWindow {
     }
 
     function release() {
+        // An error that came in before this turn took the success view away:
+        // it stays for the user to read, and closing clears it.
+        if (!successView)
+            return
         released = true
         manager.resetUploadState()
         manager.setUploadTargetDir("")

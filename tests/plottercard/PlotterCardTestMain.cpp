@@ -3,9 +3,12 @@
 // controller on a socat pty that the test plugs in; the controller's card
 // takes uploads by XModem, runs files, holds, homes and deletes. "rig"
 // plugs, unplugs and cuts the line, edits the card and reports what the
-// controller received; "webLinks" the links the real URL opener opened.
+// controller received, and starts a simulated Wi-Fi controller the link
+// can take instead; "webLinks" the links the real URL opener opened.
 // "companionSettings" are settings of a store of their own, for the dialogs
 // whose switches would otherwise turn the real link's machine control off.
+// The few upload states the simulated controller can't bring about at will
+// are set on the link's own upload state, which announces them itself.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 
 #include <memory>
 
+#include "../plotter/LinkProbe.h"
 #include "../plotter/ScriptedUsbLink.h"
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
@@ -30,9 +34,11 @@
 #include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
+#include "plottersim/WifiController.h"
 #include "plottersim/XModemReceiver.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/OpenedWebLinks.h"
+#include "rvtest/PrivateNetwork.h"
 #include "settings/JSettings.h"
 
 class PlotterCardRig : public QObject
@@ -108,6 +114,91 @@ public:
         return path;
     }
 
+    // The card's answer to the checksum question after an upload: the real
+    // one, or the line without its value, which leaves the upload unverified.
+    Q_INVOKABLE void setChecksumUsable(bool usable)
+    {
+        using Answer = rv::plottersim::CardController::Answer;
+        m_card->setChecksumAnswer(usable ? Answer::Correct : Answer::Malformed);
+    }
+
+    // How the card takes the next uploads: "none" as it should, "noStart"
+    // never asking for the first block, "silentAt" falling silent from `block`.
+    Q_INVOKABLE void setUploadFault(const QString &fault, int block)
+    {
+        using Fault = rv::plottersim::XModemReceiver::Fault;
+        const Fault kind = fault == QLatin1String("noStart") ? Fault::NoStart
+            : fault == QLatin1String("silentAt")             ? Fault::SilentAt
+                                                             : Fault::None;
+        m_receiver->setFault(kind, block);
+    }
+
+    // The folder the link writes uploads to.
+    Q_INVOKABLE QString uploadTargetDir() { return LinkProbe::uploadStatus(*m_manager).targetRelDir(); }
+
+    // Puts the link's upload into `state` (a JNetworkManager.UploadState), as
+    // a controller that never answers the connect leaves it in Connecting.
+    Q_INVOKABLE void putUploadInState(int state)
+    {
+        LinkProbe::uploadStatus(*m_manager).setState(rv::plotter::UploadStatus::State(state));
+    }
+
+    // The next upload that succeeds fails with `message` before the link's
+    // signals of the success have returned to the event loop.
+    Q_INVOKABLE void failRightAfterNextSuccess(const QString &message)
+    {
+        auto *once = new QObject(this);
+        connect(m_manager.get(), &rv::plotter::JNetworkManager::uploadStateChanged, once, [this, once, message] {
+            if (!m_manager->isUploadComplete() || !m_manager->uploadSucceeded())
+                return;
+            once->deleteLater();
+            QObject::disconnect(m_manager.get(), nullptr, once, nullptr);
+            LinkProbe::uploadStatus(*m_manager).fail(message, false);
+        });
+    }
+
+    // The plotter over Wi-Fi: a simulated Wi-Fi controller on an address of
+    // its own, HTTP on port 80 and the WebSocket on 81, which only a private
+    // network lends; the link is pointed at it. Empty once it listens, else
+    // why it can't.
+    Q_INVOKABLE QString startWifiPlotter()
+    {
+        const QHostAddress address(QStringLiteral("127.0.0.161"));
+        if (!m_wifi) {
+            const QString why = rv::test::fixedPortsUnavailableReason(address, {80, 81});
+            if (!why.isEmpty())
+                return why;
+            m_wifi = std::make_unique<rv::plottersim::WifiController>();
+            if (!m_wifi->listen(address)) {
+                m_wifi.reset();
+                return QStringLiteral("the Wi-Fi controller could not listen on %1").arg(address.toString());
+            }
+        }
+        m_settings->setPlotterIP(address.toString());
+        m_manager->reconnectFromOffline();
+        return QString();
+    }
+    Q_INVOKABLE void stopWifiPlotter()
+    {
+        m_manager->disconnectWebsocket();
+        m_settings->setPlotterIP(QStringLiteral("0.0.0.0"));
+    }
+    // The next upload POST is taken and never answered.
+    Q_INVOKABLE void stallNextWifiUpload()
+    {
+        m_wifi->http().script().when(QStringLiteral("^POST /upload"),
+            rv::plottersim::HttpReply {.mode = rv::plottersim::HttpReply::Mode::Stall}, 1);
+    }
+    Q_INVOKABLE bool wifiDeleteAsked(const QString &name) const
+    {
+        const QByteArray wanted = "action=delete&filename=" + name.toUtf8();
+        for (const rv::plottersim::HttpRequest &request : m_wifi->http().requests()) {
+            if (QByteArray::fromPercentEncoding(request.target).contains(wanted))
+                return true;
+        }
+        return false;
+    }
+
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
 public slots:
@@ -164,6 +255,8 @@ public slots:
 
     void cleanupTestCase()
     {
+        if (m_wifi)
+            stopWifiPlotter();
         unplugPlotter();
         m_manager->setSdReservationProvider({});
         m_queue.reset();
@@ -179,6 +272,8 @@ private:
     std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
     std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::MachineController> m_machine;
+    // Made by the test that takes the plotter over Wi-Fi.
+    std::unique_ptr<rv::plottersim::WifiController> m_wifi;
     std::unique_ptr<rv::app::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<rv::settings::JSettings> m_settings;
     std::unique_ptr<rv::settings::JSettings> m_companionSettings;

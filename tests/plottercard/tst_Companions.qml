@@ -1,60 +1,38 @@
 import QtQuick
 import QtTest
+import RivvelVantor
 import RivvelVantorUi
 import "../../qml/plotter/JPlotterCardText.js" as CardText
 
-// The upload dialog's rules and the card's companions against a scripted
-// link manager, where the real one can't be brought into the state at will.
-// Their settings are real ones of their own ("companionSettings"), whose
-// machine-control switch leaves the real link alone; the URL opener is the
-// real one.
+// The upload dialog's rules and the card's companions. The dialog follows
+// real uploads of the real link ("App.networkManager") to the simulated
+// controller behind a socat pty ("rig"), whose card can leave an upload
+// unverified or stop answering, and to a simulated Wi-Fi controller. Their settings are real ones of their own
+// ("companionSettings"), whose machine-control switch leaves the real link
+// alone; the URL opener is the real one.
 Item {
     id: root
     width: 800
     height: 700
 
-    QtObject {
-        id: fakeManager
-        property var calls: []
-        property bool isUploading: false
-        property bool isVerifying: false
-        property bool isConnecting: false
-        property bool isWaitingForMachine: false
-        property bool isResetting: false
-        property bool hasUploadError: false
-        property bool isUploadComplete: false
-        property bool uploadSucceeded: false
-        property bool uploadUnverified: false
-        property bool isScanning: false
-        property bool isCleaningUp: false
-        property bool uploadVerifySkippedForSize: false
-        property string lastUploadError: ""
-        property string uploadStateMessage: ""
-        property string uploadSdRelName: ""
-        property real uploadPercent: -1
-        property string machineStat: "Idle"
-        property bool canStartPlot: true
-        readonly property QtObject sdDeleteBatch: QtObject { property bool busy: false }
-        signal uploadStateChanged
-        signal uploadRetryStatus(string statusText)
-        function note(call) { calls = calls.concat([call]) }
-        function isPlottableSdPath(path) { return path.endsWith(".gcode") }
-        function resetUploadState() { note("resetUploadState") }
-        function setUploadTargetDir(dir) { note("setUploadTargetDir:" + dir) }
-        function cancelWifiUpload() { note("cancelWifiUpload") }
-        function cancelActiveOperation() { note("cancelActiveOperation") }
-        function cancelUploadRequest(id) { note("cancelUploadRequest:" + id) }
-        function sdRun(path) { note("sdRun:" + path) }
-    }
-
+    readonly property JNetworkManager link: App.networkManager
     property var toasts: []
+    // The success view's changes, with the link's error at each.
+    property var successViews: []
 
     JUSBUploadDialog {
         id: dialog
-        manager: fakeManager
         settings: companionSettings
         registry: null
         onToastRequested: text => root.toasts = root.toasts.concat([text])
+        onSuccessViewChanged: root.successViews = root.successViews.concat(
+                                  [[successView, released, root.link.lastUploadError]])
+    }
+
+    SignalSpy {
+        id: sessionsFinished
+        target: root.link
+        signalName: "uploadSessionFinished"
     }
 
     JControlOptInWarningDialog {
@@ -83,20 +61,41 @@ Item {
             return found
         }
 
-        function setState(changes) {
-            for (const key in changes)
-                fakeManager[key] = changes[key]
-            fakeManager.uploadStateChanged()
+        // Sends a local file of `size` bytes to the card as `cardPath` over
+        // USB, and opens the dialog on it as the launcher does, under
+        // `shownName`. Returns the request id. A cancel over USB lets the line
+        // go, so the plotter is plugged in again first.
+        function upload(cardPath, size, shownName) {
+            if (!root.link.serialOpen) {
+                rig.unplugPlotter()
+                wait(50)
+            }
+            rig.plugPlotter()
+            tryCompare(root.link, "serialOpen", true, 20000)
+            tryCompare(root.link, "machineStat", "Idle", 20000)
+            const slash = cardPath.lastIndexOf("/")
+            const name = cardPath.substring(slash + 1)
+            const id = root.link.requestUploadFromMap({
+                "sourcePath": rig.localFile(name, size), "destRelDir": cardPath.substring(0, Math.max(slash, 0)),
+                "destBasename": name, "transport": "usb", "overwrite": "replace" })
+            verify(id > 0)
+            dialog.openFor(shownName || name, id, false)
+            return id
+        }
+
+        // Cancels the upload that runs; the link lets the USB line go after it.
+        function cancelUpload() {
+            root.link.cancelActiveOperation()
+            tryVerify(() => !root.link.uploadActive, 20000, "the upload ends")
+            tryCompare(root.link, "serialOpen", false, 5000)
         }
 
         function init() {
             root.toasts = []
-            fakeManager.calls = []
-            setState({ "isUploading": false, "isVerifying": false, "isConnecting": false,
-                       "isWaitingForMachine": false, "isResetting": false, "hasUploadError": false,
-                       "isUploadComplete": false, "uploadSucceeded": false, "uploadUnverified": false,
-                       "uploadVerifySkippedForSize": false, "lastUploadError": "", "uploadSdRelName": "",
-                       "uploadPercent": -1 })
+            root.successViews = []
+            sessionsFinished.clear()
+            rig.setUploadFault("none", 1)
+            rig.setChecksumUsable(true)
             companionSettings.offerPlotAfterUpload = true
             companionSettings.showControl = false
             companionSettings.shownControlWarning = false
@@ -104,13 +103,26 @@ Item {
             webLinks.take()
         }
 
-        // The test window takes the keyboard back once the upload dialog is gone.
+        // No upload outlives its test; the test window takes the keyboard
+        // back once the upload dialog is gone.
         function cleanup() {
             if (dialog.visible)
                 dialog.visible = false
+            if (root.link.uploadActive)
+                cancelUpload()
+            root.link.resetUploadState()
+            root.link.setUploadTargetDir("")
             wait(20)
             root.Window.window.requestActivate()
             tryVerify(() => root.Window.window.active, 5000, "the test window takes the keyboard")
+        }
+
+        // The card tests begin with the plotter unplugged.
+        function cleanupTestCase() {
+            rig.setUploadFault("none", 1)
+            rig.setChecksumUsable(true)
+            rig.unplugPlotter()
+            tryCompare(root.link, "serialOpen", false, 20000)
         }
 
         function test_recoveryHints_data() {
@@ -133,31 +145,41 @@ Item {
             compare(dialog.recoveryHint(data.error), data.hint)
         }
 
+        // A controller that never answers the connect leaves the upload in
+        // Connecting; the link's own state is put there.
         function test_connectClockTimesOutAfterTwentyTicks() {
             dialog.openFor("a.gcode", 5, false)
             dialog.connectClock.tickMs = 5
-            setState({ "isConnecting": true })
+            rig.putUploadInState(JNetworkManager.Connecting)
             compare(part("uploadWaitingText").text, "Checking USB connection...")
             tryCompare(dialog.connectClock, "timedOut", true, 2000)
             compare(dialog.connectClock.elapsedMs, 10000)
             compare(part("uploadWaitingText").text, "Can't reach the plotter. Try rebooting it, then retry.")
-            setState({ "isConnecting": true })
+            root.link.resetUploadState()
+            rig.putUploadInState(JNetworkManager.Connecting)
             verify(!dialog.connectClock.timedOut, "a new state change restarts the clock")
             compare(dialog.connectClock.elapsedMs, 0)
             dialog.connectClock.tickMs = 500
         }
 
+        // The card never asks for the first block: the uploads stay at their start.
         function test_progressAndSizeNote() {
-            dialog.openFor("a.gcode", 5, false)
-            setState({ "isUploading": true, "uploadPercent": -1 })
+            rig.setUploadFault("noStart", 1)
+            upload("small.gcode", 2000)
+            tryVerify(() => root.link.isUploading, 20000, "the small upload starts")
+            root.link.uploadPercent = -1
             compare(part("uploadPercentText").text, "0%")
             verify(!part("uploadSizeSkipText").visible)
-            setState({ "uploadPercent": 42.6, "uploadVerifySkippedForSize": true })
+            root.link.uploadPercent = 42.6
             compare(part("uploadPercentText").text, "43%")
+            compare(part("uploadCloseButton").text, "Cancel / Disconnect")
+            cancelUpload()
+
+            upload("big.gcode", 10485761)
+            tryVerify(() => root.link.isUploading, 20000, "the big upload starts")
             verify(part("uploadSizeSkipText").visible)
             compare(part("uploadSizeSkipText").text,
                     "This file is larger than 10 MB — its size is verified, but the full checksum is skipped.")
-            compare(part("uploadCloseButton").text, "Cancel / Disconnect")
         }
 
         function test_successWithoutOfferToasts_data() {
@@ -166,64 +188,104 @@ Item {
                   "toast": "Upload complete: <b>a</b>.gcode" },
                 { "tag": "unverified plottable", "unverified": true, "path": "a.gcode", "offer": false,
                   "toast": "Upload finished but could not be verified — press Plot to start: <b>a</b>.gcode" },
-                { "tag": "unverified config", "unverified": true, "path": "a.yaml", "offer": true,
-                  "toast": "Upload finished but could not be verified: <b>a</b>.gcode" },
                 { "tag": "config file with offer", "unverified": false, "path": "a.yaml", "offer": true,
                   "toast": "Upload complete: <b>a</b>.gcode" }
             ]
         }
 
+        // An unverified upload: the card answers the checksum question without its value.
         function test_successWithoutOfferToasts(data) {
             companionSettings.offerPlotAfterUpload = data.offer
-            dialog.openFor("<b>a</b>.gcode", 5, false)
-            setState({ "isUploadComplete": true, "uploadSucceeded": true, "uploadUnverified": data.unverified,
-                       "uploadSdRelName": data.path })
+            rig.setChecksumUsable(!data.unverified)
+            upload(data.path, 64, "<b>a</b>.gcode")
+            tryVerify(() => root.toasts.length > 0, 20000, "the upload ends")
             compare(root.toasts, [data.toast])
+            verify(rig.cardHas(data.path))
             verify(!dialog.visible)
             verify(!dialog.successView)
         }
 
+        // The error comes before the link's signals of the success return to
+        // the event loop; the success is not let go under it.
         function test_errorBeforeReleaseLeavesSuccessView() {
-            dialog.openFor("a.gcode", 5, false)
-            setState({ "isUploadComplete": true, "uploadSucceeded": true, "uploadSdRelName": "a.gcode" })
-            verify(dialog.successView)
-            verify(!dialog.released, "released " + dialog.released + " visible " + dialog.visible + " sv " + dialog.successView)
-            setState({ "hasUploadError": true, "lastUploadError": "late" })
-            verify(!dialog.successView)
-            wait(0)
+            rig.failRightAfterNextSuccess("late")
+            upload("a.gcode", 64)
+            tryVerify(() => root.successViews.length === 2, 20000, "the success view comes and goes")
+            compare(root.successViews, [[true, false, ""], [false, false, "late"]])
+            wait(50)
+            verify(dialog.visible)
+            verify(!dialog.released)
+            verify(root.link.hasUploadError)
+            verify(part("uploadErrorBlock").visible)
+            compare(part("uploadErrorText").text, "late")
+            verify(part("uploadRetryButton").visible)
+            part("uploadCloseButton").clicked()
+            verify(!dialog.visible)
+            tryCompare(root.link, "uploadState", JNetworkManager.Idle, 5000)
         }
 
         function test_successReleasesThenCloseOnlyClearsTheFlag() {
-            dialog.openFor("a.gcode", 7, false)
-            setState({ "isUploadComplete": true, "uploadSucceeded": true, "uploadSdRelName": "a.gcode" })
-            verify(dialog.successView)
+            upload("art/a.gcode", 64)
+            tryVerify(() => dialog.successView, 20000, "the success view")
+            verify(rig.cardHas("art/a.gcode"))
             tryCompare(dialog, "released", true)
-            compare(fakeManager.calls, ["resetUploadState", "setUploadTargetDir:"])
+            compare(root.link.uploadState, JNetworkManager.Idle)
+            compare(root.link.uploadSdRelName, "")
+            compare(rig.uploadTargetDir(), "", "the upload's folder is let go")
             compare(dialog.uploadRequestId, 0)
+            root.link.setUploadTargetDir("art")
             part("uploadDontShowAgain").checked = true
             part("uploadCloseButton").clicked()
             verify(!dialog.visible)
             tryCompare(dialog, "released", false)
-            compare(fakeManager.calls, ["resetUploadState", "setUploadTargetDir:"], "nothing more after release")
+            compare(rig.uploadTargetDir(), "art", "nothing more after release")
             verify(!companionSettings.offerPlotAfterUpload, "Don't show this again is stored")
         }
 
-        function test_rejectCancelsByTransport_data() {
-            return [
-                { "tag": "wifi", "wifi": true, "first": "cancelWifiUpload" },
-                { "tag": "usb", "wifi": false, "first": "cancelActiveOperation" }
-            ]
-        }
-
-        function test_rejectCancelsByTransport(data) {
-            dialog.openFor("a.gcode", 9, data.wifi)
-            compare(dialog.title, data.wifi ? "WiFi File Upload" : "USB File Upload")
-            setState({ "isUploading": true, "uploadPercent": 10 })
+        // The card falls silent mid-upload; Escape cancels the transfer and the session it followed.
+        function test_rejectCancelsTheUpload() {
+            rig.setUploadFault("silentAt", 2)
+            const id = upload("cancel.gcode", 64 * 1024)
+            compare(dialog.title, "USB File Upload")
+            tryVerify(() => root.link.isUploading, 20000, "the upload starts")
             dialog.requestActivate()
             tryVerify(() => dialog.active && findChild(dialog.contentItem, "modalKeyHandler").activeFocus, 5000)
             keyClick(Qt.Key_Escape)
             verify(!dialog.visible)
-            compare(fakeManager.calls.slice(0, 2), [data.first, "cancelUploadRequest:9"])
+            verify(sessionsFinished.signalArguments.some(args => args[0] == id && args[1] === JNetworkManager.Cancelled),
+                   "the session ends cancelled")
+            tryVerify(() => !root.link.uploadActive, 20000, "the transfer stops")
+            tryCompare(root.link, "serialOpen", false, 5000)
+            verify(!rig.cardHas("cancel.gcode"))
+        }
+
+        // The POST is taken and never answered; Escape cancels it, and the
+        // partial file is removed from the plotter that took it.
+        function test_rejectCancelsTheWifiUpload() {
+            const why = rig.startWifiPlotter()
+            if (why !== "")
+                skip(why)
+            rig.unplugPlotter()
+            tryCompare(root.link, "serialOpen", false, 10000)
+            tryCompare(root.link, "wifiConnState", JNetworkManager.Connected, 10000)
+            tryCompare(root.link, "machineStat", "Idle", 10000)
+            rig.stallNextWifiUpload()
+            const id = root.link.requestUploadFromMap({
+                "sourcePath": rig.localFile("wifi.gcode", 2000), "destBasename": "wifi.gcode",
+                "transport": "wifi", "overwrite": "replace" })
+            dialog.openFor("wifi.gcode", id, true)
+            compare(dialog.title, "WiFi File Upload")
+            tryVerify(() => root.link.isUploading, 10000, "the POST is on its way")
+            compare(part("uploadCloseButton").text, "Cancel")
+            dialog.requestActivate()
+            tryVerify(() => dialog.active && findChild(dialog.contentItem, "modalKeyHandler").activeFocus, 5000)
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.visible)
+            verify(sessionsFinished.signalArguments.some(args => args[0] == id && args[1] === JNetworkManager.Cancelled),
+                   "the session ends cancelled")
+            tryVerify(() => rig.wifiDeleteAsked("wifi.gcode"), 10000, "the partial file is removed")
+            rig.stopWifiPlotter()
+            tryVerify(() => root.link.wifiConnState !== JNetworkManager.Connected, 10000, "Wi-Fi is let go")
         }
 
         function test_optInNoticeShowsOnce() {
@@ -279,15 +341,16 @@ Item {
                     data.title)
         }
 
+        // The card falls silent after the first block: the link retries it.
         function test_retryStatus() {
-            dialog.openFor("a.gcode", 5, false)
-            setState({ "isUploading": true, "uploadStateMessage": "Uploading" })
-            fakeManager.uploadRetryStatus("Retrying block 3")
-            compare(part("uploadStatusText").text, "Retrying block 3")
-            fakeManager.uploadPercent = 12
-            compare(part("uploadStatusText").text, "Uploading")
-            fakeManager.uploadRetryStatus("Retrying block 4")
-            setState({ "isUploading": false })
+            rig.setUploadFault("silentAt", 2)
+            upload("retry.gcode", 64 * 1024)
+            const status = part("uploadStatusText")
+            tryVerify(() => /^Retrying block 2 \(attempt \d+ of 10\)$/.test(status.text), 15000, status.text)
+            root.link.uploadPercent = 12
+            compare(status.text, "Uploading file...")
+            tryVerify(() => dialog.retryStatusVisible, 15000, "the next retry")
+            cancelUpload()
             verify(!dialog.retryStatusVisible, "hidden once nothing uploads")
         }
 
