@@ -46,6 +46,10 @@ class PlotterCardRig : public QObject
     Q_OBJECT
 
 public:
+    // Made first thing in main, before any thread: the Wi-Fi controller's
+    // fixed ports are then the test's own network's.
+    PlotterCardRig() { rv::test::enterPrivateNetworkIfAsked(); }
+
     Q_INVOKABLE void plugPlotter()
     {
         if (m_plugged)
