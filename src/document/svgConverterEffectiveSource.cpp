@@ -248,7 +248,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorScaling = d->live.illustratorRescaleState();
         }
         d->pageSwitch->markActiveChanged();
-        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
             manager->notifyAssignmentsRestored();
         if (d->layoutHistory)
             d->layoutHistory->resyncBaseline();

@@ -513,7 +513,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->pages.batchLoadInProgress()) {
-        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
     d->applyUrlOverrides();
@@ -611,7 +611,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 void svgConverter::buildLoader()
 {
     d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
-        [this] { return d->assignmentManager(); },
+        [this] { return d->context.assignmentManager(); },
         [this] {
             std::vector<rv::renderer::BezierGrouping *> groupings;
             if (d->grouping)
@@ -639,14 +639,9 @@ DocumentLoader &svgConverter::documentLoader() const
     return *d->loader;
 }
 
-rv::tools::RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
-{
-    return context.assignmentManager();
-}
-
 void svgConverter::applySkipMasks()
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     if (!manager || !d->grouping)
         return;
     for (int s = 0; s < 3; ++s) {

@@ -74,7 +74,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     camodel->replaceIfDifferent(page.colorOrder);
     lamodel->replaceIfDifferent(page.layerOrder);
     gamodel->replaceIfDifferent(page.groupOrder);
-    if (rv::tools::RvToolAssignmentManager *manager = assignmentManager()) {
+    if (rv::tools::RvToolAssignmentManager *manager = context.assignmentManager()) {
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Colors, page.colorOrder);
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Layers, page.layerOrder);
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Groups, page.groupOrder);

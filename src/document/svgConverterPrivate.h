@@ -61,7 +61,6 @@ struct svgConverter::Private
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
     rv::text::ResolvedTextKey activeResolvedTextKey() const;
-    rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Opening one document.
     void configureLoadProgress(const QString &path);

@@ -41,7 +41,7 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
     QObject::connect(render, &ActivePageRender::illustratorRescaleOfferedChanged, &q,
         &svgConverter::illustratorRescaleOfferedChanged);
     QObject::connect(render, &ActivePageRender::assignmentsRestored, &q, [this] {
-        if (rv::tools::RvToolAssignmentManager *manager = assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = context.assignmentManager())
             manager->notifyAssignmentsRestored();
     });
     QObject::connect(render, &ActivePageRender::optionsApplied, &q, [this] {

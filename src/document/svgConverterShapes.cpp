@@ -122,7 +122,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     grouping.curves.reserve(3 * shapeTotal);
     d->generator.shapes.reserve(shapeTotal);
 
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     const bool toolColors = grouping.useToolColors() && manager;
     const int toolStrategy = manager ? static_cast<int>(manager->getGroupingStrategy()) : 0;
 
@@ -345,7 +345,7 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 
 void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
-    rv::tools::RvToolAssignmentManager *manager = assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = context.assignmentManager();
     if (!manager || pages.activeIndex() < 0 || static_cast<std::size_t>(pages.activeIndex()) >= pages.size())
         return;
     CollectionModelManager *models[3] = {camodel.get(), lamodel.get(), gamodel.get()};

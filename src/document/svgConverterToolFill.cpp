@@ -74,7 +74,7 @@ void svgConverter::syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *ta
 
 int svgConverter::fillUnassignedKeys(bool force)
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     if (!manager)
         return 0;
     const QList<rv::tools::RvTool *> tools
@@ -114,7 +114,7 @@ int svgConverter::fillUnassignedKeys(bool force)
 
 void svgConverter::setKeySkipped(const QString &key, bool skipped)
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     if (!manager)
         return;
     syncAssignmentStrategy(manager);
@@ -154,7 +154,7 @@ void svgConverter::reinitRender()
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
     d->render->render(false, active ? active->randSeed : d->context.renderSeed());
-    if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+    if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 
