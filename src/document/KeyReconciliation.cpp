@@ -157,7 +157,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         newNames.reserve(kept.size());
         QList<KeyPairEntry> entries;
         for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || !m_ties.keysKnown(state.fileIndex))
+            if (!state.keysKnown || !m_pages.keysKnown(state.fileIndex))
                 continue;
             KeyPairEntry entry {withoutOverflow(orderOf(state, kind)),
                 withoutOverflow(m_ties.keysForPage(state.fileIndex, kind))};
@@ -170,7 +170,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         }
         // Pages that were not re-read keep their keys matched to themselves.
         for (int i = 0; i < pageCount; ++i) {
-            if (keptIndices.contains(i) || !m_ties.keysKnown(i))
+            if (keptIndices.contains(i) || !m_pages.keysKnown(i))
                 continue;
             const QStringList keys = withoutOverflow(m_ties.keysForPage(i, kind));
             entries.append(KeyPairEntry {keys, keys});
@@ -181,7 +181,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 
         QSet<QString> current;
         for (int i = 0; i < pageCount; ++i)
-            if (m_ties.keysKnown(i) || i == m_pages.activeIndex())
+            if (m_pages.keysKnown(i) || i == m_pages.activeIndex())
                 for (const QString &key : m_ties.keysForPage(i, kind))
                     current.insert(key);
         QStringList vanished;
@@ -198,7 +198,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         for (const QString &target : changes.renames)
             renameTargets.insert(target);
         for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || state.fileIndex >= pageCount || !m_ties.keysKnown(state.fileIndex))
+            if (!state.keysKnown || state.fileIndex >= pageCount || !m_pages.keysKnown(state.fileIndex))
                 continue;
             QStringList previous;
             for (const QString &key : orderOf(state, kind)) {

@@ -53,7 +53,6 @@ public:
     // What the reconciliation asks of the document controller that holds it.
     struct Ties
     {
-        std::function<bool(int index)> keysKnown;
         std::function<QStringList(int index, int kind)> keysForPage;
         std::function<CollectionModelManager *(int kind)> model;
         // Draws the keys skipped before and skipped no more again, on every grouping.

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentKinds.h"
+
 namespace rv::document {
 
+class DocumentLoader;
 class FlowBackgroundRender;
 class FlowMatrix;
 class LiveDocument;
@@ -22,7 +25,6 @@ class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
 class TextDocumentRender;
-class svgConverter;
 struct PageSnapshot;
 
 // A merged document's rows as pages: the merge batch built from the open
@@ -49,12 +51,12 @@ public:
         std::function<void()> keepOnlyCurrent;
     };
 
-    // The opens are the controller's; the rows' pages fill pages, switched by
-    // pageSwitch, and are drawn by textRender; a flow merge's rows are kept by
-    // matrix.
-    MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, const MergeRows &rows,
-        DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-        const TextDocumentRender &textRender, FlowMatrix &matrix);
+    // The rows' pages fill pages, switched by pageSwitch, and are drawn by
+    // textRender; a flow merge's rows are kept by matrix; a batch is opened in
+    // a load transaction of loader. The opens are asked for by signal.
+    MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, DocumentPages &pages,
+        DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
+        const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader);
     ~MergeBatch() override;
 
     // The background render that lays a flow merge's rows out again. It is
@@ -87,12 +89,21 @@ signals:
     void newDocumentOpened();
     // The step pages are counted in changed while no batch is open.
     void pageStateChanged();
+    void documentModeChanged();
+    // The document at path is to be opened as the live one, drawn for row
+    // with seed and without taking the document's font size; true when it
+    // opened. Wired for delivery at once: the batch goes on with the result.
+    bool rowOpenRequested(
+        const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale);
+    // The recorded layout steps of the pages, or all of them, no longer hold.
+    void pageLayoutStepsObsolete();
+    void layoutHistoryObsolete();
 
 private:
     // An empty page of the open document for a merge row.
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const;
+    void setMode(DocumentKinds::DocumentMode mode);
 
-    svgConverter &m_controller;
     const Ties m_ties;
     LiveDocument &m_live;
     const MergeRows &m_rows;
@@ -102,6 +113,7 @@ private:
     PageSwitch &m_pageSwitch;
     const TextDocumentRender &m_textRender;
     FlowMatrix &m_matrix;
+    DocumentLoader &m_loader;
     FlowBackgroundRender *m_background = nullptr;
     bool m_rowRangeRebuildActive = false;
     bool m_previewMergeGuard = false;

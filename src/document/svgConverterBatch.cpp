@@ -130,8 +130,8 @@ void svgConverter::Private::makeFileBatch()
         },
         [this, announceDocumentText](std::int32_t previousDocumentText, const QString &error) {
             pages.setBatchLoadInProgress(false);
-            if (loadProgress)
-                loadProgress->finish();
+            if (context.loadProgress())
+                context.loadProgress()->finish();
             announceDocumentText(previousDocumentText);
             emit q.loadError(error);
             if (layoutHistory)
@@ -145,8 +145,8 @@ void svgConverter::Private::makeFileBatch()
         [this] { return pageFromCurrentDocument(); },
         [this] {
             pages.setBatchLoadInProgress(false);
-            if (loadProgress) {
-                loadProgress->finish();
+            if (context.loadProgress()) {
+                context.loadProgress()->finish();
                 waitWithEventLoop(16);
             }
         },
@@ -171,8 +171,8 @@ void svgConverter::Private::makeFileBatch()
         [this](const QString &text) { emit q.requestToast(text); },
         [this] { emit q.mixedFileSizesDetected(); },
         [this](const QString &heading) {
-            if (loadProgress)
-                loadProgress->setHeading(heading);
+            if (context.loadProgress())
+                context.loadProgress()->setHeading(heading);
         },
     };
     fileBatch = std::make_unique<document::FileBatch>(pages, context, inputSources, *textRender, *content,

@@ -51,7 +51,7 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
             *merge, *dataMerge, inputSources},
         grouping,
         FlowPagination::Ties {
-            [this] { return loadProgress; },
+            [this] { return context.loadProgress(); },
             [this](DocumentMode mode) { q.setDocumentMode(mode); },
             [this] {
                 const TextDocumentLoadResult read = loadSourceFor(context.docId(), context.inputFile());
@@ -119,7 +119,7 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
             snapshotCache, *pageSwitch, *matrix, *texts, *pagination, *guard, *merge, *mergeBatch},
         grouping,
         FlowBackgroundRender::Ties {
-            [this] { return loadProgress; },
+            [this] { return context.loadProgress(); },
             [this](DocumentMode mode) { q.setDocumentMode(mode); },
             [this](const std::function<void()> &build) {
                 LoadTransaction transaction(*loader, LoadTransaction::Load);

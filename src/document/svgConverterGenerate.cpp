@@ -59,13 +59,13 @@ int svgConverter::convertSvg()
     if (!forExport && !d->live.image())
         return d->failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
-    if (d->loadProgress && d->loadProgress->batchCount() > 0) {
-        if (d->loadProgress->stageCount() == 0) {
-            d->loadProgress->setStages({QVariantMap {
+    if (d->context.loadProgress() && d->context.loadProgress()->batchCount() > 0) {
+        if (d->context.loadProgress()->stageCount() == 0) {
+            d->context.loadProgress()->setStages({QVariantMap {
                 {QStringLiteral("name"), QStringLiteral("Generate G-Code")}, {QStringLiteral("weight"), 1}}});
-            d->loadProgress->beginStage(0, tr("Generating G-Code..."));
+            d->context.loadProgress()->beginStage(0, tr("Generating G-Code..."));
         } else {
-            d->loadProgress->beginStage(6, tr("Generating G-Code..."));
+            d->context.loadProgress()->beginStage(6, tr("Generating G-Code..."));
         }
     }
 

@@ -33,7 +33,7 @@ namespace rv::document {
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch = std::make_unique<document::MergeBatch>(q,
+    mergeBatch = std::make_unique<document::MergeBatch>(
         document::MergeBatch::Ties {
             [this](QString *error) { return mergeSourceText(error); },
             [this] { return pageFromCurrentDocument(); },
@@ -46,7 +46,7 @@ void svgConverter::Private::makeMergeBatch()
             },
             [this] { keepOnlyCurrentDocument(); },
         },
-        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix);
+        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *loader);
     const document::MergeBatch *batch = mergeBatch.get();
     QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
     QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);
@@ -54,6 +54,13 @@ void svgConverter::Private::makeMergeBatch()
         batch, &document::MergeBatch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(batch, &document::MergeBatch::newDocumentOpened, &q, &svgConverter::newSvgOpened);
     QObject::connect(batch, &document::MergeBatch::pageStateChanged, &q, &svgConverter::pageStateChanged);
+    QObject::connect(
+        batch, &document::MergeBatch::documentModeChanged, &q, &svgConverter::documentModeChanged);
+    QObject::connect(batch, &document::MergeBatch::rowOpenRequested, &q,
+        [this](const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale) {
+            return q.loadDocumentInternal(path, row, seed, false, requestIllustratorRescale, false);
+        },
+        Qt::DirectConnection);
 }
 
 void svgConverter::Private::keepOnlyCurrentDocument()
@@ -102,7 +109,8 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         old->image.reset();
         live.releaseImage();
     }
-    const bool progressWasActive = loadProgress && !pages.batchLoadInProgress() && loadProgress->active();
+    const bool progressWasActive
+        = context.loadProgress() && !pages.batchLoadInProgress() && context.loadProgress()->active();
 
     pages.setPageRerenderInProgress(true);
     const bool loaded = q.loadDocumentInternal(
@@ -121,8 +129,8 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         // content, rather than a record of whatever the controller holds.
         old->state = PageSnapshot::Empty;
     }
-    if (!progressWasActive && loadProgress && loadProgress->active())
-        loadProgress->finish();
+    if (!progressWasActive && context.loadProgress() && context.loadProgress()->active())
+        context.loadProgress()->finish();
 }
 
 void svgConverter::rerollCurrentSeed()

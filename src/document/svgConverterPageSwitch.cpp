@@ -32,7 +32,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     live.setImage(page.image);
 
     context.setInputFile(page.inputFile);
-    loadedFileString = page.loadedFileString;
+    live.setLoadedFileString(page.loadedFileString);
     outputFile = page.outputFile;
     loadedFileWidth = page.loadedFileWidth;
     loadedFileHeight = page.loadedFileHeight;
@@ -89,7 +89,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     outputDir = QDir(withoutExtension(page.inputFile));
 
     grouping->setRenderGroup(static_cast<unsigned>(group));
-    emit q.loadedFileStringChanged(loadedFileString);
+    emit q.loadedFileStringChanged(live.loadedFileString());
     emit q.outputFileChanged(outputFile);
     emit q.loadedFileWidthChanged(loadedFileWidth);
     emit q.loadedFileHeightChanged(loadedFileHeight);
@@ -111,13 +111,14 @@ void svgConverter::Private::showPage(PageSnapshot &page)
 
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
-    auto made = std::make_unique<PageSwitch>(q,
+    auto made = std::make_unique<PageSwitch>(
         PageSwitch::Ties {
             [this] { return pageFromCurrentDocument(); },
             [this](PageSnapshot &page) { showPage(page); },
             [this](int index) { rerenderPageInPlace(index); },
         },
-        live, pages, context, snapshotCache, *merge, *matrix);
+        live, pages, context, snapshotCache, *merge, *matrix, *loader, grouping, *camodel, *lamodel,
+        *gamodel);
     QObject::connect(
         made.get(), &PageSwitch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(made.get(), &PageSwitch::pageStateChanged, &q, &svgConverter::pageStateChanged);

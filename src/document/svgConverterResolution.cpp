@@ -21,7 +21,6 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
-#include "text/TextSvgWriter.h"
 
 namespace rv::document {
 
@@ -48,17 +47,7 @@ rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 
 QByteArray svgConverter::contentDigestFor(const QString &docId)
 {
-    std::string text;
-    if (d->context.settings())
-        text = rv::text::svgDocument(d->context.settings()->paperX(), d->context.settings()->paperY(),
-            d->context.settings()->xMargin(), d->context.settings()->yMargin(),
-            d->context.settings()->xMarginRight(), d->context.settings()->yMarginBottom(),
-            d->context.settings()->textDefaultFontSize());
-    const QByteArray effective = d->inputSources.effectiveHash(docId);
-    if (!effective.isEmpty())
-        text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
-    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(d->textRender->settings());
-    return QByteArray::fromStdString(rv::text::renderSettingsFingerprintWith(request, text));
+    return d->textRender->contentDigestFor(docId);
 }
 
 std::string svgConverter::getCurrentSvgSource()

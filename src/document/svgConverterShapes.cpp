@@ -134,8 +134,9 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         ++count;
         if (count % kProgressShapeStride == 0 && loadProgressActive()
             && sinceReport.elapsed() >= kProgressIntervalMs) {
-            d->loadProgress->setSubProgress(double(count) / double(shapeTotal));
-            d->loadProgress->setStageText(tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
+            d->context.loadProgress()->setSubProgress(double(count) / double(shapeTotal));
+            d->context.loadProgress()->setStageText(
+                tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
             runSlice();
             sinceReport.restart();
         }
@@ -210,7 +211,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     }
 
     if (loadProgressActive()) {
-        d->loadProgress->beginStage(4, tr("Sorting groupings..."));
+        d->context.loadProgress()->beginStage(4, tr("Sorting groupings..."));
         runSlice();
     }
 
