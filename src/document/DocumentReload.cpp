@@ -347,7 +347,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_pages.activeIndex())
             m_pageSwitch.setActiveIndex(wasActive);
         emit artWasJustCenteredRequested(wasCentered);
-        emit pageLayoutStepsObsolete(contexts);
+        emit pageStepsDropped(contexts);
         emit activeLayoutContextChanged();
         m_loader.setKeyRenames(kept);
     } else {
@@ -628,7 +628,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         target = std::clamp(kept.fileIndex, 0, std::max(pageCount() - 1, 0));
     if (target != m_pages.activeIndex())
         m_pageSwitch.setActiveIndex(target);
-    emit pageLayoutStepsObsolete(contexts);
+    emit pageStepsDropped(contexts);
     return true;
 }
 

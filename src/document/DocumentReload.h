@@ -114,7 +114,7 @@ signals:
 
     // The recorded layout steps of these pages, or all of them, no longer hold;
     // the shown page's layout context may have changed.
-    void pageLayoutStepsObsolete(const QSet<std::int32_t> &contextIds);
+    void pageStepsDropped(const QSet<std::int32_t> &contextIds);
     void layoutHistoryObsolete();
     void activeLayoutContextChanged();
 

@@ -111,7 +111,7 @@ void MergeBatch::expand()
     m_cache.initStore();
     emit fileCountChanged(m_pages.count());
     emit activeFileIndexChanged(m_pages.activeIndex());
-    emit pageLayoutStepsObsolete();
+    emit allPageStepsDropped();
 }
 
 void MergeBatch::collapse()
@@ -124,7 +124,7 @@ void MergeBatch::collapse()
     matrix.documents().clear();
     matrix.renderErrorCells().clear();
     matrix.clearNavFillPending();
-    emit pageLayoutStepsObsolete();
+    emit allPageStepsDropped();
 
     if (!m_live.loadedFileString().isEmpty()) {
         m_pages.push_back(m_ties.capture());
@@ -135,7 +135,7 @@ void MergeBatch::collapse()
     setMode(DocumentKinds::SingleFile);
     emit fileCountChanged(m_pages.count());
     emit activeFileIndexChanged(m_pages.activeIndex());
-    emit pageLayoutStepsObsolete();
+    emit allPageStepsDropped();
 }
 
 void MergeBatch::load()
@@ -306,7 +306,7 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     m_pageSwitch.activate(nearest);
     m_pageSwitch.restore(nearest);
     m_rowRangeRebuildActive = rebuildWas;
-    emit pageLayoutStepsObsolete();
+    emit allPageStepsDropped();
 }
 
 }  // namespace rv::document

@@ -96,7 +96,7 @@ signals:
     bool rowOpenRequested(
         const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale);
     // The recorded layout steps of the pages, or all of them, no longer hold.
-    void pageLayoutStepsObsolete();
+    void allPageStepsDropped();
     void layoutHistoryObsolete();
 
 private:

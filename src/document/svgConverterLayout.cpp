@@ -249,12 +249,12 @@ void svgConverter::connectLayoutHistory()
     connect(this, &svgConverter::matrixNavStateChanged, history, &LayoutHistory::activeContextChanged);
     // The concerns made before the history say when its steps no longer hold.
     connect(d->pageSwitch.get(), &PageSwitch::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
-    connect(d->mergeBatch.get(), &document::MergeBatch::pageLayoutStepsObsolete, history,
+    connect(d->mergeBatch.get(), &document::MergeBatch::allPageStepsDropped, history,
         &LayoutHistory::dropAllPageSteps);
     connect(
         d->mergeBatch.get(), &document::MergeBatch::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
     const DocumentReload *reload = d->reload.get();
-    connect(reload, &DocumentReload::pageLayoutStepsObsolete, history, &LayoutHistory::dropPageSteps);
+    connect(reload, &DocumentReload::pageStepsDropped, history, &LayoutHistory::dropPageSteps);
     connect(reload, &DocumentReload::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
     connect(
         reload, &DocumentReload::activeLayoutContextChanged, history, &LayoutHistory::activeContextChanged);
