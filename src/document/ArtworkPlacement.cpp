@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "document/DocumentContext.h"
 #include "gcode/GenerationJob.h"
 #include "settings/JSettings.h"
 
@@ -33,9 +34,20 @@ int rotationDegrees(int quarterTurns)
 
 }  // namespace
 
-ArtworkPlacement::ArtworkPlacement(Ties ties)
-    : m_ties(std::move(ties))
+ArtworkPlacement::ArtworkPlacement(const DocumentContext &context, Ties ties)
+    : m_context(context)
+    , m_ties(std::move(ties))
 { }
+
+rv::settings::JSettings *ArtworkPlacement::settings() const
+{
+    return m_context.settings();
+}
+
+bool ArtworkPlacement::textDocument() const
+{
+    return m_context.textKind() == DocumentKinds::TextDocument;
+}
 
 void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
 {
@@ -61,7 +73,7 @@ float ArtworkPlacement::availableHeight() const
 
 bool ArtworkPlacement::measuresDocumentBox() const
 {
-    return settings() && settings()->useDocumentBounds() && !m_ties.textDocument();
+    return settings() && settings()->useDocumentBounds() && !textDocument();
 }
 
 void ArtworkPlacement::emitOffsets()
@@ -115,11 +127,11 @@ void ArtworkPlacement::applyFitScale(bool force)
         const float contentH = y1 - y0;
         const float availW = availableWidth();
         const float availH = availableHeight();
-        const bool textDocument = m_ties.textDocument();
+        const bool textPage = textDocument();
         if ((contentW <= 0.001f && contentH <= 0.001f) || availW <= 0.0f || availH <= 0.0f) {
-            if (!textDocument)
+            if (!textPage)
                 k->setSvgScale(1.0f);
-        } else if (!textDocument) {
+        } else if (!textPage) {
             // contentH may be 0 for a flat line: the ratio is then infinite and width decides.
             const bool heightBound = contentH > 0.0f && contentW / contentH < availW / availH;
             k->setSvgScale(heightBound ? availH / contentH : availW / contentW);
@@ -188,7 +200,7 @@ void ArtworkPlacement::autoScale()
     if (!settings())
         return;
     rv::settings::JSettings &k = *settings();
-    if (m_ties.textDocument()) {
+    if (textDocument()) {
         // The text itself is scaled by its overflow mode; the page stays at 100 %.
         if (k.textOverflow() != 3)
             k.setTextOverflow(2);
@@ -256,7 +268,7 @@ ArtworkPlacement::Rescue ArtworkPlacement::bringOntoPaper()
 {
     rv::settings::JSettings *const k = settings();
     constexpr double kMostly = 0.5;
-    if (!k || m_ties.textDocument() || shareOnPaper() >= kMostly)
+    if (!k || textDocument() || shareOnPaper() >= kMostly)
         return Rescue::None;
     autoCenter(k->centerToPage());
     if (shareOnPaper() >= kMostly)

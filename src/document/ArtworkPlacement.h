@@ -10,6 +10,8 @@ class JSettings;
 
 namespace rv::document {
 
+class DocumentContext;
+
 // Where the active page's artwork sits on the paper: its scale, offsets and
 // quarter turn, kept in the settings, and the artwork bounds and placement
 // centre they are worked out from. Millimetres, origin at the paper's lower
@@ -26,19 +28,18 @@ public:
     // What the placement asks of the document controller that holds it.
     struct Ties
     {
-        // Null until the controller is wired; nothing is placed without it.
-        std::function<rv::settings::JSettings *()> settings;
         // The loaded page's size as the load measured it.
         std::function<float()> loadedWidth;
         std::function<float()> loadedHeight;
-        // A text page is laid out on the paper itself and keeps its scale.
-        std::function<bool()> textDocument;
         // The controller's announcements: the scale in whole percent, the offsets in hundredths.
         std::function<void(float percent)> scaleUpdated;
         std::function<void(float offset)> xOffsetUpdated;
         std::function<void(float offset)> yOffsetUpdated;
     };
-    explicit ArtworkPlacement(Ties ties);
+    // The settings of context hold the placement (nothing is placed before
+    // they arrive); a text page of context is laid out on the paper itself
+    // and keeps its scale.
+    ArtworkPlacement(const DocumentContext &context, Ties ties);
 
     const Box &artworkBounds() const { return m_artworkBounds; }
     void setArtworkBounds(const Box &bounds) { m_artworkBounds = bounds; }
@@ -71,7 +72,8 @@ public:
     Rescue bringOntoPaper();
 
 private:
-    rv::settings::JSettings *settings() const { return m_ties.settings(); }
+    rv::settings::JSettings *settings() const;
+    bool textDocument() const;
     float loadedWidth() const { return m_ties.loadedWidth(); }
     float loadedHeight() const { return m_ties.loadedHeight(); }
     float availableWidth() const;
@@ -81,6 +83,7 @@ private:
     // Where a document point lands with the current scale and rotation, before the offsets.
     QPointF placedPoint(QPointF documentPoint) const;
 
+    const DocumentContext &m_context;
     Ties m_ties;
     Box m_artworkBounds;
     Box m_fitBox;

@@ -145,7 +145,7 @@ QString TemplateEditorHost::svgFileNameFor(int fileIndex) const
 {
     QString base = m_ties.sourcePathForDocument(fileIndex);
     if (base.isEmpty())
-        base = m_ties.loadedFile();
+        base = m_live.loadedFileString();
     const QString stem = QFileInfo(base).completeBaseName();
     return (stem.isEmpty() ? QStringLiteral("template") : stem + QStringLiteral("-template"))
         + QStringLiteral(".svg");
@@ -225,7 +225,7 @@ bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) cons
 
 bool TemplateEditorHost::loadBlankTemplate()
 {
-    if (!m_available || !m_ties.loadedFile().isEmpty())
+    if (!m_available || !m_live.loadedFileString().isEmpty())
         return false;
     const auto [width, height] = paperSize();
     if (!(width > 0.0) || !(height > 0.0))

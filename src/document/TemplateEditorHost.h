@@ -54,7 +54,6 @@ public:
     {
         // Width and height of the loaded document.
         std::function<std::pair<double, double>()> loadedSize;
-        std::function<QString()> loadedFile;
         std::function<QString(int fileIndex)> sourcePathForDocument;
         std::function<const rv::text::TextContent *(int slot)> textTemplate;
         std::function<rv::text::TextDocumentKind(OpenableType type)> textDocumentKindFor;

@@ -104,7 +104,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         RenderedExport::Ties {
             [this] { return d->refreshLastRenderedSvgForExport(); },
             [this] { return d->lastRenderedSvgOrSource(); },
-            [this] { return d->live.loadedFileString(); },
             [this] { return illustratorRescaleApplied(); },
         });
     d->toolSummary = std::make_unique<ToolSummary>(

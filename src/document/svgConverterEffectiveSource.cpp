@@ -54,7 +54,6 @@ void svgConverter::buildTemplates()
         d->inputSources,
         TemplateEditorHost::Ties {
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
-            [this] { return d->live.loadedFileString(); },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
             [this](int slot) { return d->content->templates().find(slot); },
             [](OpenableType type) { return ContentResolution::documentKindFor(type); },

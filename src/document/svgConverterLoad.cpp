@@ -616,28 +616,17 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 
 void svgConverter::buildLoader()
 {
-    d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
-        [this] { return d->context.assignmentManager(); },
-        [this] {
-            std::vector<rv::renderer::BezierGrouping *> groupings;
-            if (d->grouping)
-                groupings.push_back(d->grouping);
-            for (const auto &page : d->pages)
-                if (page && page->grouping)
-                    groupings.push_back(page->grouping.get());
-            return groupings;
-        },
-        [this] { return !d->pages.empty(); },
-        [this] { return fillUnassignedKeys(false); },
-        [this] { return d->grouping && d->grouping->useToolColors() && !d->live.flowSettingsApplying(); },
-        [this] { d->rerenderToolColors(); },
-        [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
-        [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
-        [this] { applySkipMasks(); },
-        [this] { emit keyExtractionComplete(); },
-        [this](bool restored) { emit assignmentsReady(restored); },
-        [this] { emit documentOpened(); },
-    });
+    d->loader = std::make_unique<DocumentLoader>(d->pages, d->live, d->context, d->grouping,
+        DocumentLoader::Ties {
+            [this] { return fillUnassignedKeys(false); },
+            [this] { d->rerenderToolColors(); },
+            [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
+            [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
+            [this] { applySkipMasks(); },
+            [this] { emit keyExtractionComplete(); },
+            [this](bool restored) { emit assignmentsReady(restored); },
+            [this] { emit documentOpened(); },
+        });
 }
 
 DocumentLoader &svgConverter::documentLoader() const

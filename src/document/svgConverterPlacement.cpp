@@ -7,15 +7,14 @@ namespace rv::document {
 
 std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 {
-    return std::make_unique<ArtworkPlacement>(ArtworkPlacement::Ties {
-        [this] { return d->context.settings(); },
-        [this] { return d->loadedFileWidth; },
-        [this] { return d->loadedFileHeight; },
-        [this] { return d->context.textKind() == TextDocument; },
-        [this](float percent) { emit scaleUpdated(percent); },
-        [this](float offset) { emit xOffsetUpdated(offset); },
-        [this](float offset) { emit yOffsetUpdated(offset); },
-    });
+    return std::make_unique<ArtworkPlacement>(d->context,
+        ArtworkPlacement::Ties {
+            [this] { return d->loadedFileWidth; },
+            [this] { return d->loadedFileHeight; },
+            [this](float percent) { emit scaleUpdated(percent); },
+            [this](float offset) { emit xOffsetUpdated(offset); },
+            [this](float offset) { emit yOffsetUpdated(offset); },
+        });
 }
 
 void svgConverter::calculateTargetCenter()

@@ -11,17 +11,12 @@ namespace rv::document {
 
 void svgConverter::buildReload()
 {
-    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, KeyReconciliation::Ties {
-        [this](int index, int kind) { return collectionKeysForPage(index, kind); },
-        [this](int kind) {
-            CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
-            return models[kind];
-        },
-        [this](const std::array<QStringList, 3> &skippedBefore) {
-            d->loader->restoreSkippedRenderState(skippedBefore);
-        },
-        [this](const bool changed[3]) { d->emitModelChanges(changed); },
-    });
+    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, *d->loader,
+        std::array {d->camodel.get(), d->lamodel.get(), d->gamodel.get()},
+        KeyReconciliation::Ties {
+            [this](int index, int kind) { return collectionKeysForPage(index, kind); },
+            [this](const bool changed[3]) { d->emitModelChanges(changed); },
+        });
     d->reload = std::make_unique<DocumentReload>(d->live, d->pages, d->context, d->snapshotCache,
         *d->pageSwitch, d->inputSources, *d->templates, *d->loader, *d->render, *d->mergeBatch, *d->merge,
         *d->matrix, *d->texts, *d->background, *d->dataMerge);
