@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "document/DocumentContext.h"
+#include "document/LiveDocument.h"
 #include "gcode/GenerationJob.h"
 #include "settings/JSettings.h"
 
@@ -34,14 +35,24 @@ int rotationDegrees(int quarterTurns)
 
 }  // namespace
 
-ArtworkPlacement::ArtworkPlacement(const DocumentContext &context, Ties ties)
+ArtworkPlacement::ArtworkPlacement(const DocumentContext &context, const LiveDocument &live)
     : m_context(context)
-    , m_ties(std::move(ties))
+    , m_live(live)
 { }
 
 rv::settings::JSettings *ArtworkPlacement::settings() const
 {
     return m_context.settings();
+}
+
+float ArtworkPlacement::loadedWidth() const
+{
+    return m_live.loadedWidth();
+}
+
+float ArtworkPlacement::loadedHeight() const
+{
+    return m_live.loadedHeight();
 }
 
 bool ArtworkPlacement::textDocument() const
@@ -81,8 +92,8 @@ void ArtworkPlacement::emitOffsets()
     rv::settings::JSettings *const k = settings();
     const float x = k ? k->svgXoffset() : 0.0f;
     const float y = k ? k->svgYoffset() : 0.0f;
-    m_ties.xOffsetUpdated(hundredths(x));
-    m_ties.yOffsetUpdated(hundredths(y));
+    emit xOffsetUpdated(hundredths(x));
+    emit yOffsetUpdated(hundredths(y));
 }
 
 std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
@@ -137,7 +148,7 @@ void ArtworkPlacement::applyFitScale(bool force)
             k->setSvgScale(heightBound ? availH / contentH : availW / contentW);
         }
     }
-    m_ties.scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
+    emit scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
 }
 
 void ArtworkPlacement::centerArtwork(bool force, bool toPage)
@@ -207,9 +218,9 @@ void ArtworkPlacement::autoScale()
         k.setSvgScale(1.0f);
         k.setSvgXoffset(0.0f);
         k.setSvgYoffset(0.0f);
-        m_ties.scaleUpdated(100.0f);
-        m_ties.xOffsetUpdated(0.0f);
-        m_ties.yOffsetUpdated(0.0f);
+        emit scaleUpdated(100.0f);
+        emit xOffsetUpdated(0.0f);
+        emit yOffsetUpdated(0.0f);
         return;
     }
     const QPointF c0 = m_placementCentre;

@@ -45,6 +45,15 @@ public:
     std::int32_t illustratorRescaleState() const { return m_illustratorRescaleState; }
     void setIllustratorRescaleState(std::int32_t state) { m_illustratorRescaleState = state; }
 
+    // The page's size in millimetres as its load measured it; zero without one.
+    float loadedWidth() const { return m_loadedWidth; }
+    float loadedHeight() const { return m_loadedHeight; }
+    void setLoadedSize(float width, float height)
+    {
+        m_loadedWidth = width;
+        m_loadedHeight = height;
+    }
+
     // The file the live page shows, as the interface names it; empty before any.
     const QString &loadedFileString() const { return m_loadedFileString; }
     void setLoadedFileString(const QString &path) { m_loadedFileString = path; }
@@ -65,6 +74,8 @@ private:
     std::int32_t m_illustratorRescaleState = 0;
     bool m_flowSettingsApplying = false;
     QString m_loadedFileString;
+    float m_loadedWidth = 0.0f;
+    float m_loadedHeight = 0.0f;
     bool m_artWasJustCentered = false;
 };
 

@@ -292,9 +292,8 @@ void svgConverter::clearDocumentStore()
     d->texts->cache().clear();
 
     // A NaN size counts as one that must be reset.
-    if (d->loadedFileWidth != 0.0f || d->loadedFileHeight != 0.0f) {
-        d->loadedFileWidth = 0.0f;
-        d->loadedFileHeight = 0.0f;
+    if (d->live.loadedWidth() != 0.0f || d->live.loadedHeight() != 0.0f) {
+        d->live.setLoadedSize(0.0f, 0.0f);
         emit loadedFileWidthChanged(0.0f);
         emit loadedFileHeightChanged(0.0f);
     }
@@ -443,12 +442,12 @@ QString svgConverter::outputFile() const
 
 float svgConverter::loadedFileWidth() const
 {
-    return d->loadedFileWidth;
+    return d->live.loadedWidth();
 }
 
 float svgConverter::loadedFileHeight() const
 {
-    return d->loadedFileHeight;
+    return d->live.loadedHeight();
 }
 
 CollectionModelManager *svgConverter::camodel() const

@@ -52,8 +52,8 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !context.settings())
         return;
     rv::settings::JSettings &k = *context.settings();
-    const float keptWidth = loadedFileWidth;
-    const float keptHeight = loadedFileHeight;
+    const float keptWidth = live.loadedWidth();
+    const float keptHeight = live.loadedHeight();
     ArtworkPlacement &fit = *placement;
     const QPointF keptCentre = fit.placementCentre();
     const bool keptCentreFlag = fit.placementCentreFlag();
@@ -67,8 +67,7 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     // Fitting a text page resets the overflow mode: that too is put back.
     const int keptOverflow = k.textOverflow();
 
-    loadedFileWidth = page.loadedFileWidth;
-    loadedFileHeight = page.loadedFileHeight;
+    live.setLoadedSize(page.loadedFileWidth, page.loadedFileHeight);
     const auto &b = page.artworkBounds;
     fit.setArtworkBounds({b[0], b[1], b[2], b[3]});
     {
@@ -89,8 +88,7 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     page.yOffset = k.svgYoffset();
     page.rotation = k.svgRotation();
 
-    loadedFileWidth = keptWidth;
-    loadedFileHeight = keptHeight;
+    live.setLoadedSize(keptWidth, keptHeight);
     fit.setPlacementCentre(keptCentre, keptCentreFlag);
     fit.setArtworkBounds(keptBounds);
     fit.setFitBox(keptFitBox);

@@ -51,16 +51,9 @@ void svgConverter::buildTemplates()
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
     d->templateHost = std::make_unique<TemplateEditorHost>(d->pages, d->context, d->live, *d->templates,
-        d->inputSources,
+        d->inputSources, TemplateEditorHost::Concerns {*d->content, *d->merge, *d->signature, *d->textRender},
         TemplateEditorHost::Ties {
-            [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this](int slot) { return d->content->templates().find(slot); },
-            [](OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this] { return d->merge->facts().csvHash; },
-            [this] { d->signature->refresh(); },
-            [this] { return d->textRender->settings(); },
-            [this] { return d->signature->revision(); },
             [this](int fileIndex, const QString &svg, QString *error) {
                 return applyEffectiveSource(fileIndex, svg, error);
             },

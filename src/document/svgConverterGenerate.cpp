@@ -153,14 +153,13 @@ void svgConverter::Private::publishGenerationResults()
     emit q.canExportChanged();
 
     if (const auto &image = live.image()) {
-        loadedFileWidth = image->width;
-        loadedFileHeight = image->height;
+        live.setLoadedSize(image->width, image->height);
     } else {
         qCWarning(rvsvgcore::logSvg)
             << "Active image was detached after generation; skipped the aspect-ratio notify";
     }
-    emit q.loadedFileWidthChanged(loadedFileWidth);
-    emit q.loadedFileHeightChanged(loadedFileHeight);
+    emit q.loadedFileWidthChanged(live.loadedWidth());
+    emit q.loadedFileHeightChanged(live.loadedHeight());
 }
 
 void svgConverter::refreshActiveViewAfterGeneration()
@@ -239,8 +238,8 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     }
     job.inputFile = d->context.inputFile();
     job.outputFile = d->outputFile;
-    job.documentWidth = d->loadedFileWidth;
-    job.documentHeight = d->loadedFileHeight;
+    job.documentWidth = d->live.loadedWidth();
+    job.documentHeight = d->live.loadedHeight();
     job.textDocument = d->context.textKind() == TextDocument;
     job.placementCentre = d->placement->placementCentre();
     job.placementCentreFlag = d->placement->placementCentreFlag();

@@ -360,11 +360,11 @@ void svgConverter::userSwapPaperOrientation()
 
 void svgConverter::userUseDocumentSize()
 {
-    if (!d->context.settings() || !(d->loadedFileWidth > 0.0f && d->loadedFileHeight > 0.0f))
+    if (!d->context.settings() || !(d->live.loadedWidth() > 0.0f && d->live.loadedHeight() > 0.0f))
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Use Document Size"));
-    d->context.settings()->setPaperXuser(d->loadedFileWidth);
-    d->context.settings()->setPaperYuser(d->loadedFileHeight);
+    d->context.settings()->setPaperXuser(d->live.loadedWidth());
+    d->context.settings()->setPaperYuser(d->live.loadedHeight());
     clampPaperToMachine();
     d->context.settings()->setSvgScale(1.0f);
     d->context.settings()->setSvgXoffset(0.0f);

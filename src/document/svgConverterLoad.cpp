@@ -570,8 +570,8 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
-    page->loadedFileWidth = loadedFileWidth;
-    page->loadedFileHeight = loadedFileHeight;
+    page->loadedFileWidth = live.loadedWidth();
+    page->loadedFileHeight = live.loadedHeight();
     const ArtworkPlacement::Box &bounds = placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
     if (context.settings()) {

@@ -200,8 +200,8 @@ void svgConverter::onMarginsOrPaperChanged()
         d->pageSwitch->markActiveChanged();
     } else if (d->context.settings()) {
         const bool turned = d->context.settings()->svgRotation() % 2 != 0;
-        const float width = turned ? d->loadedFileHeight : d->loadedFileWidth;
-        const float height = turned ? d->loadedFileWidth : d->loadedFileHeight;
+        const float width = turned ? d->live.loadedHeight() : d->live.loadedWidth();
+        const float height = turned ? d->live.loadedWidth() : d->live.loadedHeight();
         d->placement->setPlacementCentre(QPointF(width / 2.0 * d->context.settings()->svgScale(),
                                              height / 2.0 * d->context.settings()->svgScale()),
             false);

@@ -34,8 +34,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     context.setInputFile(page.inputFile);
     live.setLoadedFileString(page.loadedFileString);
     outputFile = page.outputFile;
-    loadedFileWidth = page.loadedFileWidth;
-    loadedFileHeight = page.loadedFileHeight;
+    live.setLoadedSize(page.loadedFileWidth, page.loadedFileHeight);
     const auto &b = page.artworkBounds;
     placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
     hasLayers = page.hasLayers;
@@ -91,8 +90,8 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     grouping->setRenderGroup(static_cast<unsigned>(group));
     emit q.loadedFileStringChanged(live.loadedFileString());
     emit q.outputFileChanged(outputFile);
-    emit q.loadedFileWidthChanged(loadedFileWidth);
-    emit q.loadedFileHeightChanged(loadedFileHeight);
+    emit q.loadedFileWidthChanged(live.loadedWidth());
+    emit q.loadedFileHeightChanged(live.loadedHeight());
     emit q.hasLayersChanged(hasLayers);
     emit q.documentTextChanged(context.textKind());
     emit q.groupingIntChanged(group);

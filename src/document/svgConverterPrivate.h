@@ -197,8 +197,6 @@ struct svgConverter::Private
 
     // Shown state.
     QString outputFile = QStringLiteral("Unassigned");
-    float loadedFileWidth = 0.0f;
-    float loadedFileHeight = 0.0f;
     GROUPING group = rv::tools::RvToolAssignmentManager::Colors;
     bool hasLayers = false;
     bool svgReloadInProgress = false;

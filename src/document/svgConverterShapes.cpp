@@ -107,10 +107,9 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         d->capApplied = false;
         d->appliedCap = 0;
     }
-    d->loadedFileWidth = image->width;
-    d->loadedFileHeight = image->height;
-    emit loadedFileWidthChanged(d->loadedFileWidth);
-    emit loadedFileHeightChanged(d->loadedFileHeight);
+    d->live.setLoadedSize(image->width, image->height);
+    emit loadedFileWidthChanged(d->live.loadedWidth());
+    emit loadedFileHeightChanged(d->live.loadedHeight());
 
     grouping.clearContents();
     d->generator.setDocument(image);
