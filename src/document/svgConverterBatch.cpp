@@ -163,18 +163,16 @@ void svgConverter::Private::makeFileBatch()
         [this](PageSnapshot &page) { fitBatchPageToPaper(page); },
         [this](const QString &docId, const QString &path) { return loadSourceFor(docId, path); },
     };
-    document::FileBatch::Announcements announce {
-        [this] { emit q.fileCountChanged(q.fileCount()); },
-        [this](int pageIndex, const QString &path) { emit q.originalSourceMissing(pageIndex, path); },
-        [this](const QString &text) { emit q.requestToast(text); },
-        [this] { emit q.mixedFileSizesDetected(); },
-        [this](const QString &heading) {
-            if (context.loadProgress())
-                context.loadProgress()->setHeading(heading);
-        },
-    };
-    fileBatch = std::make_unique<document::FileBatch>(pages, context, inputSources, *textRender, *content,
-        std::move(ties), std::move(announce), kSoftKeyCap);
+    fileBatch = std::make_unique<document::FileBatch>(
+        pages, context, inputSources, *textRender, *content, std::move(ties), kSoftKeyCap);
+    const document::FileBatch *batch = fileBatch.get();
+    QObject::connect(batch, &document::FileBatch::fileCountChanged, &q,
+        [this] { emit q.fileCountChanged(q.fileCount()); });
+    QObject::connect(
+        batch, &document::FileBatch::originalSourceMissing, &q, &svgConverter::originalSourceMissing);
+    QObject::connect(batch, &document::FileBatch::toast, &q, &svgConverter::requestToast);
+    QObject::connect(
+        batch, &document::FileBatch::mixedFileSizesDetected, &q, &svgConverter::mixedFileSizesDetected);
 }
 
 void svgConverter::loadDocuments(const QStringList &filePaths)
