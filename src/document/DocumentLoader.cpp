@@ -114,14 +114,14 @@ void DocumentLoader::finish()
     // Reset first: a load started by a follow-up opens a record of its own.
     const LoadTransactionRecord record = std::exchange(m_record, LoadTransactionRecord {});
     if (record.failed) {
-        m_ties.applySkipMasks();
+        applySkipMasks();
         return;
     }
     rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (record.kind == LoadTransaction::Render) {
         m_ties.fillUnassignedKeys();
-        m_ties.applySkipMasks();
-        m_ties.assignmentsReady(false);
+        applySkipMasks();
+        emit assignmentsReady(false);
         return;
     }
 
@@ -152,14 +152,25 @@ void DocumentLoader::finish()
     if (m_ties.fillUnassignedKeys() > 0 && m_grouping && m_grouping->useToolColors()
         && !m_live.flowSettingsApplying())
         m_ties.rerenderToolColors();
-    m_ties.applySkipMasks();
+    applySkipMasks();
     if (manager)
         manager->notifyAssignmentsRestored();
     if (!m_pages.empty()) {
-        m_ties.keyExtractionComplete();
-        m_ties.assignmentsReady(true);
+        emit keyExtractionComplete();
+        emit assignmentsReady(true);
         if (record.documentOpened)
-            m_ties.documentOpened();
+            emit documentOpened();
+    }
+}
+
+void DocumentLoader::applySkipMasks() const
+{
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
+    if (!manager || !m_grouping)
+        return;
+    for (int s = 0; s < 3; ++s) {
+        for (const QString &key : manager->skippedKeys(s))
+            m_grouping->setRenderEnablement(s, key, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <array>
@@ -30,10 +31,12 @@ class LiveDocument;
 // the whole action (the skips and orders the user set kept, renamed keys
 // reconciled, keys without a tool filled, the interface told). The pages,
 // the live document and the assignments of the context are shared by
-// reference; the key work and the announcements stay with the controller,
-// reached through Ties. GUI thread only.
-class DocumentLoader
+// reference; the key work stays with the controller, reached through Ties,
+// and what the close tells goes out by signal. GUI thread only.
+class DocumentLoader : public QObject
 {
+    Q_OBJECT
+
 public:
     // What the loader asks of the controller whose loads it records.
     struct Ties
@@ -43,10 +46,6 @@ public:
         std::function<void()> rerenderToolColors;
         std::function<void(const QList<KeptPageState> &kept)> reconcileKeys;
         std::function<void(const std::array<QStringList, 3> &orders)> reapplyGroupingOrder;
-        std::function<void()> applySkipMasks;
-        std::function<void()> keyExtractionComplete;
-        std::function<void(bool restored)> assignmentsReady;
-        std::function<void()> documentOpened;
     };
     // grouping is the preview's (not owned): it and every stored page's
     // grouping are drawn again with the keys skipped no more.
@@ -72,6 +71,13 @@ public:
     void runOutsideTransaction(const std::function<void()> &work);
     // Draws the keys skipped before and skipped no more again, on every grouping.
     void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped) const;
+    // The live grouping leaves out what the assignments skip.
+    void applySkipMasks() const;
+
+signals:
+    void keyExtractionComplete();
+    void assignmentsReady(bool restored);
+    void documentOpened();
 
 private:
     void finish();

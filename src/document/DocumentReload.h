@@ -35,8 +35,8 @@ class DocumentPages;
 // before anything changes, and each page keeps its id, index, placement, seed
 // and context. Single documents, file batch pages, merge batches and flowed
 // documents each have their own way back; the 72 DPI rescale reads them again
-// too. The opens stay with the document controller, which the reload asks
-// for them by signal; what it tells the user goes out by its signals too.
+// too. The opens stay with the document controller: the reload asks for
+// them by signal, and what it tells the user goes out by its signals too.
 // GUI thread only.
 class DocumentReload : public QObject
 {

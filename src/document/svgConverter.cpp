@@ -106,8 +106,7 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return illustratorRescaleApplied(); },
         });
-    d->toolSummary = std::make_unique<ToolSummary>(
-        d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
+    d->toolSummary = std::make_unique<ToolSummary>(d->generator);
     d->setupSheet = std::make_unique<SetupSheet>(d->generator, *d->toolSummary,
         SetupSheet::Ties {
             [this] { return formatMediaSize(); },

@@ -251,10 +251,7 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
 
 QStringList svgConverter::getGenerationErrors() const
 {
-    QStringList texts;
-    for (const QByteArray &text : GenerationResults::errorTexts(d->generator))
-        texts << QString::fromUtf8(text);
-    return texts;
+    return GenerationResults::errorLines(d->generator);
 }
 
 int svgConverter::lastNumPens() const

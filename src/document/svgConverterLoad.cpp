@@ -622,11 +622,11 @@ void svgConverter::buildLoader()
             [this] { d->rerenderToolColors(); },
             [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
             [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
-            [this] { applySkipMasks(); },
-            [this] { emit keyExtractionComplete(); },
-            [this](bool restored) { emit assignmentsReady(restored); },
-            [this] { emit documentOpened(); },
         });
+    const DocumentLoader *loader = d->loader.get();
+    connect(loader, &DocumentLoader::keyExtractionComplete, this, &svgConverter::keyExtractionComplete);
+    connect(loader, &DocumentLoader::assignmentsReady, this, &svgConverter::assignmentsReady);
+    connect(loader, &DocumentLoader::documentOpened, this, &svgConverter::documentOpened);
 }
 
 DocumentLoader &svgConverter::documentLoader() const
@@ -636,13 +636,7 @@ DocumentLoader &svgConverter::documentLoader() const
 
 void svgConverter::applySkipMasks()
 {
-    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
-    if (!manager || !d->grouping)
-        return;
-    for (int s = 0; s < 3; ++s) {
-        for (const QString &key : manager->skippedKeys(s))
-            d->grouping->setRenderEnablement(s, key, 0);
-    }
+    d->loader->applySkipMasks();
 }
 
 QVariantList svgConverter::loadStages(bool batch)
