@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "document/DocumentContext.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
@@ -22,6 +23,7 @@
 #include "document/SnapshotCache.h"
 #include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextEngineExecutor.h"
@@ -33,7 +35,8 @@ namespace rv::document {
 
 MergeBatch::MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, DocumentPages &pages,
     DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-    const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader)
+    const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader,
+    rv::renderer::BezierGrouping *grouping)
     : m_ties(std::move(ties))
     , m_live(live)
     , m_rows(rows)
@@ -44,9 +47,19 @@ MergeBatch::MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, Doc
     , m_textRender(textRender)
     , m_matrix(matrix)
     , m_loader(loader)
+    , m_grouping(grouping)
 { }
 
 MergeBatch::~MergeBatch() = default;
+
+void MergeBatch::adopt(int index)
+{
+    PageSnapshot &page = *m_pages[std::size_t(index)];
+    m_live.setImage(page.image);
+    m_grouping->swapContents(*page.grouping);
+    m_loader.applySkipMasks();
+    m_pages.setActiveIndex(index);
+}
 
 void MergeBatch::setMode(DocumentKinds::DocumentMode mode)
 {
@@ -106,7 +119,7 @@ void MergeBatch::expand()
     m_live.releaseImage();
     m_pages.replaceAll(std::move(pages));
     m_pages[std::size_t(newIndex)] = std::move(live);
-    m_ties.adopt(newIndex);
+    adopt(newIndex);
     setMode(DocumentKinds::MergeBatch);
     m_cache.initStore();
     emit fileCountChanged(m_pages.count());
@@ -128,7 +141,7 @@ void MergeBatch::collapse()
 
     if (!m_live.loadedFileString().isEmpty()) {
         m_pages.push_back(m_ties.capture());
-        m_ties.adopt(0);
+        adopt(0);
     } else {
         m_pages.setActiveIndex(-1);
     }

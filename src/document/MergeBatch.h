@@ -13,6 +13,10 @@
 
 #include "document/DocumentKinds.h"
 
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
+
 namespace rv::document {
 
 class DocumentLoader;
@@ -44,8 +48,6 @@ public:
         std::function<std::optional<std::string>(QString *error)> sourceText;
         // The live document as a page; the controller lets go of its image.
         std::function<std::unique_ptr<PageSnapshot>()> capture;
-        // Makes the page at index the live one: its image and geometry.
-        std::function<void(int index)> adopt;
         // Forgets every document but the open one, which keeps its id (drawn
         // now when it has none) and kind.
         std::function<void()> keepOnlyCurrent;
@@ -53,10 +55,12 @@ public:
 
     // The rows' pages fill pages, switched by pageSwitch, and are drawn by
     // textRender; a flow merge's rows are kept by matrix; a batch is opened in
-    // a load transaction of loader. The opens are asked for by signal.
+    // a load transaction of loader, whose skip masks the live geometry in
+    // grouping (the preview's, not owned) takes. The opens are asked for by signal.
     MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, DocumentPages &pages,
         DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-        const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader);
+        const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader,
+        rv::renderer::BezierGrouping *grouping);
     ~MergeBatch() override;
 
     // The background render that lays a flow merge's rows out again. It is
@@ -103,6 +107,8 @@ private:
     // An empty page of the open document for a merge row.
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const;
     void setMode(DocumentKinds::DocumentMode mode);
+    // Makes the page at index the live one: its image and geometry.
+    void adopt(int index);
 
     const Ties m_ties;
     LiveDocument &m_live;
@@ -114,6 +120,7 @@ private:
     const TextDocumentRender &m_textRender;
     FlowMatrix &m_matrix;
     DocumentLoader &m_loader;
+    rv::renderer::BezierGrouping *const m_grouping;
     FlowBackgroundRender *m_background = nullptr;
     bool m_rowRangeRebuildActive = false;
     bool m_previewMergeGuard = false;

@@ -37,16 +37,9 @@ void svgConverter::Private::makeMergeBatch()
         document::MergeBatch::Ties {
             [this](QString *error) { return mergeSourceText(error); },
             [this] { return pageFromCurrentDocument(); },
-            [this](int index) {
-                PageSnapshot &page = *pages[std::size_t(index)];
-                live.setImage(page.image);
-                grouping->swapContents(*page.grouping);
-                q.applySkipMasks();
-                pages.setActiveIndex(index);
-            },
             [this] { keepOnlyCurrentDocument(); },
         },
-        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *loader);
+        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *loader, grouping);
     const document::MergeBatch *batch = mergeBatch.get();
     QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
     QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);
