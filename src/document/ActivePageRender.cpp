@@ -16,6 +16,7 @@
 #include "document/ContentResolution.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
@@ -122,7 +123,11 @@ void ActivePageRender::onRenderOptionsChanged()
     if (!m_live.flowSettingsApplying() && m_context.textKind() != DocumentKinds::NoText) {
         const PageSnapshot *active = m_pages.active();
         const std::int32_t seed = active ? active->randSeed : m_context.renderSeed();
-        m_ties.inRenderTransaction([&] { render(false, seed, nullptr, nullptr); });
+        {
+            LoadTransaction transaction(m_concerns.loader, LoadTransaction::Render);
+            render(false, seed, nullptr, nullptr);
+            transaction.commit();
+        }
         emit assignmentsRestored();
         m_concerns.pageSwitch.markActiveChanged();
     }

@@ -22,6 +22,7 @@ namespace rv::document {
 class ArtworkPlacement;
 class ContentResolution;
 class DocumentContext;
+class DocumentLoader;
 class DocumentPages;
 class FlowBackgroundRender;
 class FlowMatrix;
@@ -43,8 +44,9 @@ bool isWellFormedXml(const std::string &text);
 // failures are reported; and the text overflow scale of what is shown.
 // Every change of what a text page looks like (text options, seed, paper,
 // tool colours) ends here. The live document is shared by reference; the
-// shapes and the transaction stay with the controller, reached through Ties;
-// what the controller shows is announced. GUI thread only.
+// shapes stay with the controller, reached through Ties; a render runs in a
+// render transaction of the loader; what the controller shows is announced.
+// GUI thread only.
 class ActivePageRender : public QObject
 {
     Q_OBJECT
@@ -57,8 +59,6 @@ public:
         std::function<std::string()> currentSource;
         // The live image's shapes sorted into the preview and the generator.
         std::function<void(bool freshLoad)> processShapes;
-        // Runs the render inside a committed render transaction.
-        std::function<void(const std::function<void()> &body)> inRenderTransaction;
     };
 
     // The concerns a render works through.
@@ -75,6 +75,7 @@ public:
         ArtworkPlacement &placement;
         const FontSelection &fonts;
         const InputSourceStore &sources;
+        DocumentLoader &loader;
     };
 
     // A render done ahead by the caller: the SVG it was made from, the

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "document/DocumentContext.h"
+#include "document/LiveDocument.h"
 #include "gcode/GenerationJob.h"
 #include "settings/JSettings.h"
 
@@ -33,9 +35,30 @@ int rotationDegrees(int quarterTurns)
 
 }  // namespace
 
-ArtworkPlacement::ArtworkPlacement(Ties ties)
-    : m_ties(std::move(ties))
+ArtworkPlacement::ArtworkPlacement(const DocumentContext &context, const LiveDocument &live)
+    : m_context(context)
+    , m_live(live)
 { }
+
+rv::settings::JSettings *ArtworkPlacement::settings() const
+{
+    return m_context.settings();
+}
+
+float ArtworkPlacement::loadedWidth() const
+{
+    return m_live.loadedWidth();
+}
+
+float ArtworkPlacement::loadedHeight() const
+{
+    return m_live.loadedHeight();
+}
+
+bool ArtworkPlacement::textDocument() const
+{
+    return m_context.textKind() == DocumentKinds::TextDocument;
+}
 
 void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
 {
@@ -61,7 +84,7 @@ float ArtworkPlacement::availableHeight() const
 
 bool ArtworkPlacement::measuresDocumentBox() const
 {
-    return settings() && settings()->useDocumentBounds() && !m_ties.textDocument();
+    return settings() && settings()->useDocumentBounds() && !textDocument();
 }
 
 void ArtworkPlacement::emitOffsets()
@@ -69,8 +92,8 @@ void ArtworkPlacement::emitOffsets()
     rv::settings::JSettings *const k = settings();
     const float x = k ? k->svgXoffset() : 0.0f;
     const float y = k ? k->svgYoffset() : 0.0f;
-    m_ties.xOffsetUpdated(hundredths(x));
-    m_ties.yOffsetUpdated(hundredths(y));
+    emit xOffsetUpdated(hundredths(x));
+    emit yOffsetUpdated(hundredths(y));
 }
 
 std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
@@ -115,17 +138,17 @@ void ArtworkPlacement::applyFitScale(bool force)
         const float contentH = y1 - y0;
         const float availW = availableWidth();
         const float availH = availableHeight();
-        const bool textDocument = m_ties.textDocument();
+        const bool textPage = textDocument();
         if ((contentW <= 0.001f && contentH <= 0.001f) || availW <= 0.0f || availH <= 0.0f) {
-            if (!textDocument)
+            if (!textPage)
                 k->setSvgScale(1.0f);
-        } else if (!textDocument) {
+        } else if (!textPage) {
             // contentH may be 0 for a flat line: the ratio is then infinite and width decides.
             const bool heightBound = contentH > 0.0f && contentW / contentH < availW / availH;
             k->setSvgScale(heightBound ? availH / contentH : availW / contentW);
         }
     }
-    m_ties.scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
+    emit scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
 }
 
 void ArtworkPlacement::centerArtwork(bool force, bool toPage)
@@ -188,16 +211,16 @@ void ArtworkPlacement::autoScale()
     if (!settings())
         return;
     rv::settings::JSettings &k = *settings();
-    if (m_ties.textDocument()) {
+    if (textDocument()) {
         // The text itself is scaled by its overflow mode; the page stays at 100 %.
         if (k.textOverflow() != 3)
             k.setTextOverflow(2);
         k.setSvgScale(1.0f);
         k.setSvgXoffset(0.0f);
         k.setSvgYoffset(0.0f);
-        m_ties.scaleUpdated(100.0f);
-        m_ties.xOffsetUpdated(0.0f);
-        m_ties.yOffsetUpdated(0.0f);
+        emit scaleUpdated(100.0f);
+        emit xOffsetUpdated(0.0f);
+        emit yOffsetUpdated(0.0f);
         return;
     }
     const QPointF c0 = m_placementCentre;
@@ -256,7 +279,7 @@ ArtworkPlacement::Rescue ArtworkPlacement::bringOntoPaper()
 {
     rv::settings::JSettings *const k = settings();
     constexpr double kMostly = 0.5;
-    if (!k || m_ties.textDocument() || shareOnPaper() >= kMostly)
+    if (!k || textDocument() || shareOnPaper() >= kMostly)
         return Rescue::None;
     autoCenter(k->centerToPage());
     if (shareOnPaper() >= kMostly)

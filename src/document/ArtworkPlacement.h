@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QObject>
 #include <QPointF>
-
-#include <functional>
 
 namespace rv::settings {
 class JSettings;
@@ -10,35 +9,28 @@ class JSettings;
 
 namespace rv::document {
 
+class DocumentContext;
+class LiveDocument;
+
 // Where the active page's artwork sits on the paper: its scale, offsets and
 // quarter turn, kept in the settings, and the artwork bounds and placement
 // centre they are worked out from. Millimetres, origin at the paper's lower
 // left, y up. Values are stored unrounded and rounded only when announced.
 // GUI thread only.
-class ArtworkPlacement
+class ArtworkPlacement : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Box
     {
         float left = 0, bottom = 0, right = 0, top = 0;
     };
 
-    // What the placement asks of the document controller that holds it.
-    struct Ties
-    {
-        // Null until the controller is wired; nothing is placed without it.
-        std::function<rv::settings::JSettings *()> settings;
-        // The loaded page's size as the load measured it.
-        std::function<float()> loadedWidth;
-        std::function<float()> loadedHeight;
-        // A text page is laid out on the paper itself and keeps its scale.
-        std::function<bool()> textDocument;
-        // The controller's announcements: the scale in whole percent, the offsets in hundredths.
-        std::function<void(float percent)> scaleUpdated;
-        std::function<void(float offset)> xOffsetUpdated;
-        std::function<void(float offset)> yOffsetUpdated;
-    };
-    explicit ArtworkPlacement(Ties ties);
+    // The settings of context hold the placement (nothing is placed before
+    // they arrive); a text page of context is laid out on the paper itself
+    // and keeps its scale; the live document gives the loaded page's size.
+    ArtworkPlacement(const DocumentContext &context, const LiveDocument &live);
 
     const Box &artworkBounds() const { return m_artworkBounds; }
     void setArtworkBounds(const Box &bounds) { m_artworkBounds = bounds; }
@@ -70,10 +62,17 @@ public:
     // fitted as well when centring alone leaves most of it off.
     Rescue bringOntoPaper();
 
+signals:
+    // The scale in whole percent, the offsets in hundredths, as the interface shows them.
+    void scaleUpdated(float percent);
+    void xOffsetUpdated(float offset);
+    void yOffsetUpdated(float offset);
+
 private:
-    rv::settings::JSettings *settings() const { return m_ties.settings(); }
-    float loadedWidth() const { return m_ties.loadedWidth(); }
-    float loadedHeight() const { return m_ties.loadedHeight(); }
+    rv::settings::JSettings *settings() const;
+    bool textDocument() const;
+    float loadedWidth() const;
+    float loadedHeight() const;
     float availableWidth() const;
     float availableHeight() const;
     bool measuresDocumentBox() const;
@@ -81,7 +80,8 @@ private:
     // Where a document point lands with the current scale and rotation, before the offsets.
     QPointF placedPoint(QPointF documentPoint) const;
 
-    Ties m_ties;
+    const DocumentContext &m_context;
+    const LiveDocument &m_live;
     Box m_artworkBounds;
     Box m_fitBox;
     QPointF m_placementCentre;

@@ -153,7 +153,7 @@ ResolvedContent ContentResolution::resolve(int slot, int row, int flags)
     qCInfo(rvsvgcore::logSvg).noquote() << "Scriptalize unavailable; rendered as typed text"
                                         << "this pass, nothing frozen" << error;
     if (!error.isEmpty())
-        m_ties.serviceFailed(error);
+        emit serviceFailed(error);
     return answer;
 }
 
@@ -194,7 +194,7 @@ std::string ContentResolution::svgForRender(
     if (svg.empty())
         return fallback;
     m_guard.setTextContent(1, resolved.frozen);
-    m_ties.signatureFound();
+    emit signatureFound();
     return svg;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -51,8 +52,10 @@ struct ResolvedContent
 // CSV row, kept while nothing it was made from changes so a page keeps its
 // handwriting. The document controller reads the documents and builds the
 // pages; this class keeps their texts and resolves them. GUI thread only.
-class ContentResolution
+class ContentResolution : public QObject
 {
+    Q_OBJECT
+
 public:
     // Flags: bit 8 says bit 0 decides whether the merge applies; without it
     // the merge setting does.
@@ -83,10 +86,6 @@ public:
         // The slot's source read again; nullopt when the slot has none.
         std::function<std::optional<TextDocumentLoadResult>(int slot)> slotSource;
         std::function<Pages()> pages;
-        // The handwriting service failed; the text was drawn typed this once.
-        std::function<void(const QString &error)> serviceFailed;
-        // Content resolved while a signature block stood: the signature was there.
-        std::function<void()> signatureFound;
     };
     // A page re-rendered in place is drawn resolved whatever the preview
     // says; the guard latches a resolve's fatal merge failure and keeps
@@ -119,6 +118,12 @@ public:
     // get the selected font's.
     static void resolveFontNames(
         rv::text::TextContent &content, const rv::settings::TextRenderSettings &settings);
+
+signals:
+    // The handwriting service failed; the text was drawn typed this once.
+    void serviceFailed(const QString &error);
+    // Content resolved while a signature block stood: the signature was there.
+    void signatureFound();
 
 private:
     const DocumentPages &m_pages;

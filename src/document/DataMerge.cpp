@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/ContentResolution.h"
 #include "document/CsvDataRows.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
+#include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
@@ -34,17 +37,21 @@ bool hasTruncationWarning(const rv::text::TextRenderResult &result)
 
 }  // namespace
 
-DataMerge::DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows, Ties ties)
+DataMerge::DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows,
+    const ContentResolution &content, FlowTexts &texts, PageSwitch &pageSwitch, Ties ties)
     : m_pages(pages)
     , m_context(context)
     , m_rows(rows)
+    , m_content(content)
+    , m_texts(texts)
+    , m_pageSwitch(pageSwitch)
     , m_ties(std::move(ties))
 { }
 
 void DataMerge::resetPreflight()
 {
     m_rows.reset();
-    m_ties.preflightChanged();
+    emit preflightChanged();
 }
 
 void DataMerge::ensurePreflight()
@@ -76,14 +83,14 @@ void DataMerge::ensurePreflight()
     }
     m_rows.storePreflight(facts);
     m_rows.markCurrent(key);
-    m_ties.preflightChanged();
+    emit preflightChanged();
 }
 
 void DataMerge::ensureSignatureTokensFact()
 {
     rv::text::TextEngineExecutor::SuspendScope suspended;
     const int slot = m_pages.documentSlot();
-    const std::optional<std::int32_t> revision = m_ties.templateRevision(slot);
+    const std::optional<std::int32_t> revision = m_content.templates().revision(slot);
     if (m_rows.signatureFactCurrent(slot, revision))
         return;
     const std::string svg = m_ties.templateSvg(slot);
@@ -125,7 +132,7 @@ void DataMerge::takeRenderFacts(
     const rv::text::TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
 {
     if (m_rows.takeRenderFacts(result, csvPath, keepFieldFacts))
-        m_ties.preflightChanged();
+        emit preflightChanged();
 }
 
 void DataMerge::takeCsvPreview(const rv::text::TextRenderResult &result, bool wanted)
@@ -133,14 +140,14 @@ void DataMerge::takeCsvPreview(const rv::text::TextRenderResult &result, bool wa
     if (!wanted)
         return;
     m_rows.takeCsvPreview(result);
-    m_ties.csvPreviewChanged();
+    emit csvPreviewChanged();
 }
 
 void DataMerge::noteTruncation(const rv::text::TextRenderResult &result)
 {
     const bool truncated = hasTruncationWarning(result);
     if (truncated && !m_truncationNoticeShown)
-        m_ties.toast(QCoreApplication::translate("svgConverter",
+        emit toast(QCoreApplication::translate("svgConverter",
             "Text is too long to fit the area even at the smallest size; some text was truncated."));
     m_truncationNoticeShown = truncated;
 }
@@ -164,7 +171,8 @@ void DataMerge::csvHashReplaced(const QByteArray &previousCsvHash)
     if (mode != DocumentKinds::MergeBatch && mode != DocumentKinds::FlowMerge)
         return;
     // Parked pages hold data of the old CSV: they are rendered again when needed.
-    m_ties.dropParkedMergePages();
+    m_texts.cache().clear();
+    m_pageSwitch.invalidateParked();
 }
 
 void DataMerge::clearCsv()

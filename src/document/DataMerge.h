@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,17 +20,22 @@ struct TextRenderResult;
 
 namespace rv::document {
 
+class ContentResolution;
 class DocumentContext;
 class DocumentPages;
+class FlowTexts;
 class MergeRows;
+class PageSwitch;
 struct MergePreflightKey;
 
 // The CSV data merge of the open document as the controller runs it: the
 // preflights of the document's merge fields against the CSV, the reactions
 // to every text render, the CSV file and its row range. What they find is
 // kept by the merge rows. GUI thread only.
-class DataMerge
+class DataMerge : public QObject
 {
+    Q_OBJECT
+
 public:
     // What the data merge asks of the document controller that holds it.
     struct Ties
@@ -38,22 +44,19 @@ public:
         std::function<rv::settings::TextRenderSettings()> renderSettings;
         // The key of the merge inputs now and the revision of a slot's text template.
         std::function<MergePreflightKey()> inputsKey;
-        std::function<std::optional<std::int32_t>(int slot)> templateRevision;
         // The SVG the active document renders from.
         std::function<std::string()> currentSvg;
         // The SVG of the slot's text template; empty when it has none.
         std::function<std::string(int slot)> templateSvg;
         // The source text a merge of the document works on, or why there is none.
         std::function<std::optional<std::string>(QString *error)> sourceText;
-        // Drops what the merge pages parked.
-        std::function<void()> dropParkedMergePages;
-        std::function<void()> preflightChanged;
-        std::function<void()> csvPreviewChanged;
-        std::function<void(const QString &message)> toast;
     };
     // The merge facts belong to the page list's document slot; the context
-    // says whether the document has text to merge at all.
-    DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows, Ties ties);
+    // says whether the document has text to merge at all; content keeps the
+    // text templates' revisions. A new CSV drops the merge pages parked by
+    // pageSwitch and the flowed texts kept by texts.
+    DataMerge(const DocumentPages &pages, const DocumentContext &context, MergeRows &rows,
+        const ContentResolution &content, FlowTexts &texts, PageSwitch &pageSwitch, Ties ties);
 
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -82,10 +85,18 @@ public:
     // The row range becomes every row of the payload CSV.
     void applyPayloadRowRange(const QString &csvPath);
 
+signals:
+    void preflightChanged();
+    void csvPreviewChanged();
+    void toast(const QString &message);
+
 private:
     const DocumentPages &m_pages;
     const DocumentContext &m_context;
     MergeRows &m_rows;
+    const ContentResolution &m_content;
+    FlowTexts &m_texts;
+    PageSwitch &m_pageSwitch;
     const Ties m_ties;
     rv::settings::JSettings *m_settings = nullptr;
     bool m_truncationNoticeShown = false;

@@ -17,6 +17,8 @@ class RvToolLibrary;
 
 namespace rv::document {
 
+class LoadProgressHelper;
+
 // What the concerns of the open document read besides its pages: the
 // settings it is placed and rendered by, the live document's identity, file,
 // source kind, text kind and render seed, and the token of the last reroll of
@@ -33,6 +35,9 @@ public:
     rv::tools::RvToolLibrary *toolLibrary() const { return m_toolLibrary; }
     void setToolLibrary(rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
     rv::tools::RvToolAssignmentManager *assignmentManager() const;
+    // The progress dialog of loads; null without one.
+    LoadProgressHelper *loadProgress() const { return m_loadProgress; }
+    void setLoadProgress(LoadProgressHelper *progress) { m_loadProgress = progress; }
 
     // The identity of the document loaded as the live one.
     const QString &docId() const { return m_docId; }
@@ -63,6 +68,7 @@ public:
 private:
     rv::settings::JSettings *m_settings = nullptr;
     rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
+    LoadProgressHelper *m_loadProgress = nullptr;
     QString m_docId;
     QString m_inputFile = QStringLiteral("Unassigned");
     std::int32_t m_sourceKind = DocumentKinds::SvgFile;

@@ -5,6 +5,10 @@
 
 #include <utility>
 
+#include "document/DocumentContext.h"
+#include "document/DocumentPages.h"
+#include "document/LiveDocument.h"
+#include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -28,9 +32,25 @@ void reskip(rv::tools::RvToolAssignmentManager &manager, const std::array<QStrin
 
 }  // namespace
 
-DocumentLoader::DocumentLoader(Ties ties)
-    : m_ties(std::move(ties))
+DocumentLoader::DocumentLoader(const DocumentPages &pages, const LiveDocument &live,
+    const DocumentContext &context, rv::renderer::BezierGrouping *grouping, Ties ties)
+    : m_pages(pages)
+    , m_live(live)
+    , m_context(context)
+    , m_grouping(grouping)
+    , m_ties(std::move(ties))
 { }
+
+std::vector<rv::renderer::BezierGrouping *> DocumentLoader::groupings() const
+{
+    std::vector<rv::renderer::BezierGrouping *> groupings;
+    if (m_grouping)
+        groupings.push_back(m_grouping);
+    for (const auto &page : m_pages)
+        if (page && page->grouping)
+            groupings.push_back(page->grouping.get());
+    return groupings;
+}
 
 bool DocumentLoader::openTransaction(std::int32_t kind)
 {
@@ -40,7 +60,7 @@ bool DocumentLoader::openTransaction(std::int32_t kind)
         m_record.kind = kind;
         outermost = true;
         if (kind == LoadTransaction::Load) {
-            if (rv::tools::RvToolAssignmentManager *manager = m_ties.assignments()) {
+            if (rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager()) {
                 for (int s = 0; s < 3; ++s)
                     m_record.skippedAtOpen[std::size_t(s)] = manager->skippedKeys(s);
             }
@@ -73,7 +93,7 @@ void DocumentLoader::noteRestoredGroupingOrder()
         qCWarning(rvsvgcore::logSvg) << "noteRestoredGroupingOrder: no load transaction is open; ignored";
         return;
     }
-    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (!manager)
         return;
     m_record.hasGroupingOrder = true;
@@ -94,14 +114,14 @@ void DocumentLoader::finish()
     // Reset first: a load started by a follow-up opens a record of its own.
     const LoadTransactionRecord record = std::exchange(m_record, LoadTransactionRecord {});
     if (record.failed) {
-        m_ties.applySkipMasks();
+        applySkipMasks();
         return;
     }
-    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (record.kind == LoadTransaction::Render) {
         m_ties.fillUnassignedKeys();
-        m_ties.applySkipMasks();
-        m_ties.assignmentsReady(false);
+        applySkipMasks();
+        emit assignmentsReady(false);
         return;
     }
 
@@ -129,25 +149,37 @@ void DocumentLoader::finish()
     if (manager)
         restoreSkippedRenderState(wasSkipped);
     // New assignments change the colours a tool-coloured preview shows.
-    if (m_ties.fillUnassignedKeys() > 0 && m_ties.showsToolColors())
+    if (m_ties.fillUnassignedKeys() > 0 && m_grouping && m_grouping->useToolColors()
+        && !m_live.flowSettingsApplying())
         m_ties.rerenderToolColors();
-    m_ties.applySkipMasks();
+    applySkipMasks();
     if (manager)
         manager->notifyAssignmentsRestored();
-    if (m_ties.hasPages()) {
-        m_ties.keyExtractionComplete();
-        m_ties.assignmentsReady(true);
+    if (!m_pages.empty()) {
+        emit keyExtractionComplete();
+        emit assignmentsReady(true);
         if (record.documentOpened)
-            m_ties.documentOpened();
+            emit documentOpened();
+    }
+}
+
+void DocumentLoader::applySkipMasks() const
+{
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
+    if (!manager || !m_grouping)
+        return;
+    for (int s = 0; s < 3; ++s) {
+        for (const QString &key : manager->skippedKeys(s))
+            m_grouping->setRenderEnablement(s, key, 0);
     }
 }
 
 void DocumentLoader::restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped) const
 {
-    rv::tools::RvToolAssignmentManager *manager = m_ties.assignments();
+    rv::tools::RvToolAssignmentManager *manager = m_context.assignmentManager();
     if (!manager)
         return;
-    for (rv::renderer::BezierGrouping *grouping : m_ties.groupings()) {
+    for (rv::renderer::BezierGrouping *grouping : groupings()) {
         for (int s = 0; s < 3; ++s) {
             for (const QString &key : wasSkipped[std::size_t(s)]) {
                 if (!manager->isSkippedForStrategy(s, key))

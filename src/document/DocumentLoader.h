@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <array>
@@ -21,35 +22,35 @@ class BezierGrouping;
 
 namespace rv::document {
 
+class DocumentContext;
+class DocumentPages;
+class LiveDocument;
+
 // The loads of the document controller as user actions: the record of the
 // load transaction open on it, and what the outermost close does once for
 // the whole action (the skips and orders the user set kept, renamed keys
 // reconciled, keys without a tool filled, the interface told). The pages,
-// the assignments and the preview stay with the controller, reached
-// through Ties. GUI thread only.
-class DocumentLoader
+// the live document and the assignments of the context are shared by
+// reference; the key work stays with the controller, reached through Ties,
+// and what the close tells goes out by signal. GUI thread only.
+class DocumentLoader : public QObject
 {
+    Q_OBJECT
+
 public:
     // What the loader asks of the controller whose loads it records.
     struct Ties
     {
-        std::function<rv::tools::RvToolAssignmentManager *()> assignments;
-        // The live grouping and that of every stored page that holds one.
-        std::function<std::vector<rv::renderer::BezierGrouping *>()> groupings;
-        std::function<bool()> hasPages;
         // Gives keys without a tool one; the number of keys given one.
         std::function<int()> fillUnassignedKeys;
-        // The preview shows tool colours and may be drawn again in them now.
-        std::function<bool()> showsToolColors;
         std::function<void()> rerenderToolColors;
         std::function<void(const QList<KeptPageState> &kept)> reconcileKeys;
         std::function<void(const std::array<QStringList, 3> &orders)> reapplyGroupingOrder;
-        std::function<void()> applySkipMasks;
-        std::function<void()> keyExtractionComplete;
-        std::function<void(bool restored)> assignmentsReady;
-        std::function<void()> documentOpened;
     };
-    explicit DocumentLoader(Ties ties);
+    // grouping is the preview's (not owned): it and every stored page's
+    // grouping are drawn again with the keys skipped no more.
+    DocumentLoader(const DocumentPages &pages, const LiveDocument &live, const DocumentContext &context,
+        rv::renderer::BezierGrouping *grouping, Ties ties);
 
     const LoadTransactionRecord &record() const { return m_record; }
 
@@ -70,10 +71,23 @@ public:
     void runOutsideTransaction(const std::function<void()> &work);
     // Draws the keys skipped before and skipped no more again, on every grouping.
     void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped) const;
+    // The live grouping leaves out what the assignments skip.
+    void applySkipMasks() const;
+
+signals:
+    void keyExtractionComplete();
+    void assignmentsReady(bool restored);
+    void documentOpened();
 
 private:
     void finish();
+    // The live grouping and that of every stored page that holds one.
+    std::vector<rv::renderer::BezierGrouping *> groupings() const;
 
+    const DocumentPages &m_pages;
+    const LiveDocument &m_live;
+    const DocumentContext &m_context;
+    rv::renderer::BezierGrouping *const m_grouping;
     const Ties m_ties;
     LoadTransactionRecord m_record;
 };

@@ -23,6 +23,15 @@ PageSnapshot *DocumentPages::at(int index) const
     return m_list[std::size_t(index)].get();
 }
 
+bool DocumentPages::keysKnown(int index) const
+{
+    const PageSnapshot *page = at(index);
+    // An empty page still knows the key orders it was stored with.
+    const bool storedKeys
+        = page && (!page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty());
+    return page && !page->placeholder && (page->state != PageSnapshot::Empty || storedKeys);
+}
+
 int DocumentPages::documentSlot() const
 {
     return m_mode == DocumentKinds::FileBatch ? std::max(m_activeIndex, 0) : 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentKinds.h"
@@ -65,11 +66,13 @@ public:
     PageSnapshot *at(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *withContextId(std::int32_t contextId) const;
+    // The page at that index has keys known without loading it.
+    bool keysKnown(int index) const;
 
     // ---- How the pages are laid out ----
-    // Set by the controller, which announces the change.
+    // Set by the concern that changes it, which announces the change; true when it changed.
     DocumentKinds::DocumentMode mode() const { return m_mode; }
-    void setMode(DocumentKinds::DocumentMode mode) { m_mode = mode; }
+    bool setMode(DocumentKinds::DocumentMode mode) { return std::exchange(m_mode, mode) != mode; }
     bool inFlowMode() const
     {
         return m_mode == DocumentKinds::FlowDocument || m_mode == DocumentKinds::FlowMerge;

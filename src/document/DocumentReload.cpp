@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "document/ActivePageRender.h"
+#include "document/DataMerge.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
@@ -23,7 +24,6 @@
 #include "document/FlowTexts.h"
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
-#include "document/LayoutHistory.h"
 #include "document/LiveDocument.h"
 #include "document/LoadTransaction.h"
 #include "document/MergeBatch.h"
@@ -58,12 +58,11 @@ QString unassignedToEmpty(const QString &path)
 
 }  // namespace
 
-DocumentReload::DocumentReload(svgConverter &controller, LiveDocument &live, DocumentPages &pages,
-    DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
-    DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch,
-    MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background)
-    : m_controller(controller)
-    , m_live(live)
+DocumentReload::DocumentReload(LiveDocument &live, DocumentPages &pages, DocumentContext &context,
+    SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources, DocumentTemplates &templates,
+    DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch, MergeRows &rows,
+    FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background, DataMerge &dataMerge)
+    : m_live(live)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
@@ -77,14 +76,10 @@ DocumentReload::DocumentReload(svgConverter &controller, LiveDocument &live, Doc
     , m_matrix(matrix)
     , m_texts(texts)
     , m_background(background)
+    , m_dataMerge(dataMerge)
 { }
 
 DocumentReload::~DocumentReload() = default;
-
-LayoutHistory *DocumentReload::layoutHistory() const
-{
-    return m_controller.layoutHistory();
-}
 
 int DocumentReload::pageCount() const
 {
@@ -111,7 +106,7 @@ QString DocumentReload::firstMissingOriginal() const
         return {};
     if (m_pages.mode() == DocumentKinds::SingleFile) {
         const QString docId = m_context.docId();
-        const QString loaded = m_controller.loadedFileString();
+        const QString loaded = m_live.loadedFileString();
         const bool noOriginal = !docId.isEmpty() && m_pages.idsWithoutOriginal().contains(docId);
         return noOriginal || !QFileInfo(loaded).isFile() ? loaded : QString();
     }
@@ -127,7 +122,7 @@ QString DocumentReload::firstMissingOriginal() const
 bool DocumentReload::canReloadAll() const
 {
     const int mode = m_pages.mode();
-    return !m_controller.loadedFileString().isEmpty()
+    return !m_live.loadedFileString().isEmpty()
         && (mode == DocumentKinds::SingleFile || mode == DocumentKinds::FileBatch)
         && firstMissingOriginal().isEmpty();
 }
@@ -145,7 +140,7 @@ QString DocumentReload::sourcePathForDocument(int fileIndex) const
 
 void DocumentReload::reportRefusal(bool allFiles)
 {
-    if (m_controller.loadedFileString().isEmpty())
+    if (m_live.loadedFileString().isEmpty())
         return;
     const int active = m_pages.activeIndex();
     QString path;
@@ -153,15 +148,14 @@ void DocumentReload::reportRefusal(bool allFiles)
         path = firstMissingOriginal();
     else
         path = missingOriginalFor(active).value_or(sourcePathForDocument(active));
-    emit loadError(
-        svgConverter::originalMissingMessage(path.isEmpty() ? m_controller.loadedFileString() : path));
+    emit loadError(svgConverter::originalMissingMessage(path.isEmpty() ? m_live.loadedFileString() : path));
 }
 
 void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
 {
-    if (m_controller.loadedFileString().isEmpty())
+    if (m_live.loadedFileString().isEmpty())
         return;
-    const QString loaded = m_controller.loadedFileString();
+    const QString loaded = m_live.loadedFileString();
     const int active = m_pages.activeIndex();
     if (const std::optional<QString> missing = missingOriginalFor(active)) {
         emit loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
@@ -179,14 +173,14 @@ void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
 
 void DocumentReload::reloadAll()
 {
-    if (m_controller.loadedFileString().isEmpty())
+    if (m_live.loadedFileString().isEmpty())
         return;
     if (const QString missing = firstMissingOriginal(); !missing.isEmpty()) {
         emit loadError(svgConverter::originalMissingMessage(missing));
         return;
     }
     if (m_pages.mode() == DocumentKinds::SingleFile) {
-        replace({{0, m_controller.loadedFileString(), false}});
+        replace({{0, m_live.loadedFileString(), false}});
         return;
     }
     if (m_pages.mode() != DocumentKinds::FileBatch)
@@ -206,7 +200,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         emit loadError(message);
         return Outcome {false, message, failed};
     };
-    if (m_controller.loadedFileString().isEmpty() || m_pages.empty())
+    if (m_live.loadedFileString().isEmpty() || m_pages.empty())
         return decline(translated("There is no document to reload."));
 
     const QString mismatch = translated("The documents to reload do not match the pages that are open.");
@@ -233,7 +227,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         paths << entry.path;
     }
     if (const int refusal = svgConverter::documentOpenRefusal(paths); refusal != svgConverter::MayOpen) {
-        m_controller.reportOpenRefusal(refusal);
+        emit loadError(svgConverter::openRefusalMessage(refusal));
         return Outcome {false, translated("The documents cannot be opened."), {}};
     }
 
@@ -290,7 +284,7 @@ KeptPageState DocumentReload::capturePageState(int fileIndex) const
     state.illustratorRescaleRequested = m_pages.mode() == DocumentKinds::SingleFile
         ? m_live.illustratorRescaleRequested()
         : page.illustratorRescaleRequested;
-    state.keysKnown = m_controller.pageKeysKnown(fileIndex);
+    state.keysKnown = m_pages.keysKnown(fileIndex);
     state.colorOrder = page.colorOrder;
     state.layerOrder = page.layerOrder;
     state.groupOrder = page.groupOrder;
@@ -323,13 +317,11 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         sorted[i].requestIllustratorRescale
             = sorted[i].requestIllustratorRescale || kept[i].illustratorRescaleRequested;
 
-    const bool wasCentered = m_controller.artWasJustCentered();
+    const bool wasCentered = m_live.artWasJustCentered();
     const int wasActive = m_pages.activeIndex();
-    int reported = 0;
-    const QMetaObject::Connection counter
-        = connect(&m_controller, &svgConverter::loadError, this, [&reported] { ++reported; });
+    const int errorsBefore = m_loadErrors;
     QList<std::int32_t> failed = reread(sorted, kept);
-    QObject::disconnect(counter);
+    const int reported = m_loadErrors - errorsBefore;
 
     Outcome outcome;
     if (!failed.isEmpty() || reported > 0) {
@@ -354,17 +346,14 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
         const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
         if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_pages.activeIndex())
             m_pageSwitch.setActiveIndex(wasActive);
-        m_controller.setArtWasJustCentered(wasCentered);
-        if (layoutHistory()) {
-            layoutHistory()->dropPageSteps(contexts);
-            layoutHistory()->activeContextChanged();
-        }
+        emit artWasJustCenteredRequested(wasCentered);
+        emit pageStepsDropped(contexts);
+        emit activeLayoutContextChanged();
         m_loader.setKeyRenames(kept);
     } else {
         // The merged pages were rebuilt; their keys are those of the active page.
-        m_controller.setArtWasJustCentered(wasCentered);
-        if (layoutHistory())
-            layoutHistory()->activeContextChanged();
+        emit artWasJustCenteredRequested(wasCentered);
+        emit activeLayoutContextChanged();
         if (m_pages.activeIndex() >= 0) {
             KeptPageState first = kept.front();
             first.fileIndex = m_pages.activeIndex();
@@ -384,8 +373,8 @@ QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QLi
         // A copy: the open clears the controller's id before it takes this one.
         const QString docId = m_context.docId();
         m_sources.clearEffective(docId);
-        if (!m_controller.loadDocumentSeeded(sorted.front().path, sorted.front().requestIllustratorRescale,
-                docId, nullptr, true, kept.front().randSeed))
+        if (!emit documentOpenRequested(
+                sorted.front().path, sorted.front().requestIllustratorRescale, docId, kept.front().randSeed))
             failed << 0;
         return failed;
     }
@@ -434,7 +423,7 @@ QList<std::int32_t> DocumentReload::rereadWholeBatch(
     const bool wasProjectLoad = m_pages.projectLoadInProgress();
     m_pages.setProjectLoadInProgress(true);
     QList<int> dropped;
-    m_controller.loadDocuments(paths, rescale, ids, nullptr, nullptr, &seeds, &dropped);
+    emit batchOpenRequested(paths, rescale, ids, &seeds, &dropped);
     m_pages.setProjectLoadInProgress(wasProjectLoad);
     QList<std::int32_t> failed(dropped.begin(), dropped.end());
     if (failed.isEmpty() && pageCount() != pagesBefore) {
@@ -490,9 +479,8 @@ bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
     m_sources.clearEffective(m_context.docId());
     m_templates.drop(m_context.docId());
 
-    const bool ok = m_controller.loadDocumentInternal(path, row, seed, true, keptRescale, true);
+    const bool ok = emit activePageRereadRequested(path, row, seed, keptRescale);
 
-    m_controller.snapshotCurrentDocument();
     pages[active] = std::move(pages.back());
     pages.pop_back();
     PageSnapshot &fresh = *pages[active];
@@ -604,7 +592,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
     const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
     // The open must not render the text on its own: the merge below does.
     m_live.setFlowSettingsApplying(true);
-    const bool opened = m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, seed);
+    const bool opened = emit documentOpenRequested(path, rescale, docId, seed);
     m_live.setFlowSettingsApplying(false);
     if (!opened)
         return false;
@@ -640,8 +628,7 @@ bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const K
         target = std::clamp(kept.fileIndex, 0, std::max(pageCount() - 1, 0));
     if (target != m_pages.activeIndex())
         m_pageSwitch.setActiveIndex(target);
-    if (layoutHistory())
-        layoutHistory()->dropPageSteps(contexts);
+    emit pageStepsDropped(contexts);
     return true;
 }
 
@@ -665,7 +652,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
 
     // The open must not lay out the text on its own: the table is rebuilt below.
     m_live.setFlowSettingsApplying(true);
-    if (!m_controller.loadDocumentSeeded(path, rescale, docId, nullptr, true, kept.randSeed)) {
+    if (!emit documentOpenRequested(path, rescale, docId, kept.randSeed)) {
         m_live.setFlowSettingsApplying(false);
         return false;
     }
@@ -677,7 +664,7 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
     for (const auto &[row, seed] : customSeeds)
         m_texts.seedOverrides()[row] = seed;
     m_live.setFlowSettingsApplying(false);
-    m_controller.endFlowModeSettingsApply();
+    m_dataMerge.resetPreflight();
     m_render.onRenderOptionsChanged();
 
     if (!m_matrix.hasTable())
@@ -708,9 +695,8 @@ bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const
 void DocumentReload::resetLayoutHistoryAfterLoad(bool rereadCentering)
 {
     if (rereadCentering && m_context.settings())
-        m_controller.setArtWasJustCentered(m_context.settings()->centerOnMaterial());
-    if (layoutHistory())
-        layoutHistory()->clearAll();
+        emit artWasJustCenteredRequested(m_context.settings()->centerOnMaterial());
+    emit layoutHistoryObsolete();
 }
 
 }  // namespace rv::document

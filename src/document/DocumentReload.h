@@ -16,6 +16,7 @@
 namespace rv::document {
 
 class ActivePageRender;
+class DataMerge;
 class DocumentLoader;
 class DocumentTemplates;
 class FlowBackgroundRender;
@@ -24,8 +25,6 @@ class FlowTexts;
 class InputSourceStore;
 class MergeBatch;
 class MergeRows;
-class svgConverter;
-class LayoutHistory;
 class LiveDocument;
 class PageSwitch;
 class SnapshotCache;
@@ -36,8 +35,9 @@ class DocumentPages;
 // before anything changes, and each page keeps its id, index, placement, seed
 // and context. Single documents, file batch pages, merge batches and flowed
 // documents each have their own way back; the 72 DPI rescale reads them again
-// too. The opens stay with the document controller, which the reload drives;
-// what it tells the user goes out by its signals. GUI thread only.
+// too. The opens stay with the document controller: the reload asks for
+// them by signal, and what it tells the user goes out by its signals too.
+// GUI thread only.
 class DocumentReload : public QObject
 {
     Q_OBJECT
@@ -56,15 +56,14 @@ public:
         QList<std::int32_t> failedEntries;
     };
 
-    // The opens are the controller's; pages are read again in place and
-    // switched by pageSwitch; their sources live in sources and templates,
-    // merged rows come back through mergeBatch and rows, flowed documents
-    // through matrix, texts and background.
-    DocumentReload(svgConverter &controller, LiveDocument &live, DocumentPages &pages,
-        DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch, InputSourceStore &sources,
-        DocumentTemplates &templates, DocumentLoader &loader, ActivePageRender &render,
-        MergeBatch &mergeBatch, MergeRows &rows, FlowMatrix &matrix, FlowTexts &texts,
-        FlowBackgroundRender &background);
+    // Pages are read again in place and switched by pageSwitch; their sources
+    // live in sources and templates, merged rows come back through mergeBatch
+    // and rows, flowed documents through matrix, texts and background, whose
+    // preflight dataMerge drops once the flow settings are applied.
+    DocumentReload(LiveDocument &live, DocumentPages &pages, DocumentContext &context, SnapshotCache &cache,
+        PageSwitch &pageSwitch, InputSourceStore &sources, DocumentTemplates &templates,
+        DocumentLoader &loader, ActivePageRender &render, MergeBatch &mergeBatch, MergeRows &rows,
+        FlowMatrix &matrix, FlowTexts &texts, FlowBackgroundRender &background, DataMerge &dataMerge);
     ~DocumentReload() override;
 
     // The path concerned when the document at fileIndex can't be read again from disk.
@@ -88,11 +87,36 @@ public:
     void resetLayoutHistoryAfterLoad(bool rereadCentering);
     // What a reload keeps of the page before it is read again.
     KeptPageState capturePageState(int fileIndex) const;
+    // Wired to every load error the controller reports: a re-read that drew
+    // one has failed even when the open returned true.
+    void countLoadError() { ++m_loadErrors; }
 
 signals:
     void loadError(const QString &message);
     void toast(const QString &message);
     void illustratorRescaleOfferedChanged();
+    void artWasJustCenteredRequested(bool centered);
+
+    // The opens, asked of the controller; each is wired for delivery at once
+    // and the reload goes on with its result.
+    // The document at path opened as the one live document with this id and seed.
+    bool documentOpenRequested(
+        const QString &path, bool requestIllustratorRescale, const QString &docId, std::int32_t seed);
+    // A file batch opened from paths with these ids and seeds; the entries
+    // that could not be opened go to dropped.
+    void batchOpenRequested(const QStringList &paths, const QList<bool> &requestIllustratorRescale,
+        const QStringList &docIds, const QList<int> *seeds, QList<int> *dropped);
+    // The active page's original read again as the live document for row
+    // with seed, taking the document's font size, then captured as a new last
+    // page; true when the read succeeded.
+    bool activePageRereadRequested(
+        const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale);
+
+    // The recorded layout steps of these pages, or all of them, no longer hold;
+    // the shown page's layout context may have changed.
+    void pageStepsDropped(const QSet<std::int32_t> &contextIds);
+    void layoutHistoryObsolete();
+    void activeLayoutContextChanged();
 
 private:
     // The checks of replace; a message when the entries are refused.
@@ -111,10 +135,6 @@ private:
     bool reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept);
     int pageCount() const;
 
-    // The layout history is made after the reload: it is asked for when needed.
-    LayoutHistory *layoutHistory() const;
-
-    svgConverter &m_controller;
     LiveDocument &m_live;
     DocumentPages &m_pages;
     DocumentContext &m_context;
@@ -129,6 +149,8 @@ private:
     FlowMatrix &m_matrix;
     FlowTexts &m_texts;
     FlowBackgroundRender &m_background;
+    DataMerge &m_dataMerge;
+    int m_loadErrors = 0;
 };
 
 }  // namespace rv::document

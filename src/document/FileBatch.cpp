@@ -13,6 +13,7 @@
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
 #include "document/InputSourceStore.h"
+#include "document/LoadProgressHelper.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/TextDocumentRender.h"
@@ -34,7 +35,7 @@ constexpr int kOverflowMultiplePages = 4;
 constexpr float kSameSizeToleranceMm = 1.0f;
 
 // The messages keep the document controller's translation context they were written in.
-QString tr(const char *text)
+QString translated(const char *text)
 {
     return QCoreApplication::translate("svgConverter", text);
 }
@@ -86,17 +87,21 @@ ExtractedKeys collectKeys(const rvsvgcore::NSVGimage &image, int cap)
 }  // namespace
 
 FileBatch::FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
-    TextDocumentRender &textRender, ContentResolution &content, Ties ties, Announcements announcements,
-    int keyCap)
+    TextDocumentRender &textRender, ContentResolution &content, Ties ties, int keyCap)
     : m_pages(pages)
     , m_context(context)
     , m_sources(sources)
     , m_textRender(textRender)
     , m_content(content)
     , m_ties(std::move(ties))
-    , m_announce(std::move(announcements))
     , m_keyCap(keyCap)
 { }
+
+void FileBatch::showLoadHeading(const QString &heading) const
+{
+    if (LoadProgressHelper *progress = m_context.loadProgress())
+        progress->setHeading(heading);
+}
 
 FileBatch::~FileBatch() = default;
 
@@ -156,13 +161,13 @@ FileBatch::Outcome FileBatch::openBatch(
     QList<int> inputIndexOfPage;
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
-        m_announce.loadHeading(tr("Scanning file %1 of %2: \"%3\"")
-                                   .arg(i + 1)
-                                   .arg(paths.size())
-                                   .arg(QFileInfo(path).fileName()));
+        showLoadHeading(translated("Scanning file %1 of %2: \"%3\"")
+                            .arg(i + 1)
+                            .arg(paths.size())
+                            .arg(QFileInfo(path).fileName()));
         TextDocumentLoadResult read;
         if (noOriginal[i])
-            read.error = tr("The document has no original file.").toStdString();
+            read.error = translated("The document has no original file.").toStdString();
         else
             read = loadTextDocumentFile(path);
 
@@ -206,16 +211,16 @@ FileBatch::Outcome FileBatch::openBatch(
     }
 
     if (m_pages.count() == 0) {
-        m_ties.abandonBatch(previousDocumentText, tr("None of the selected files could be opened."));
+        m_ties.abandonBatch(previousDocumentText, translated("None of the selected files could be opened."));
         return {};
     }
 
     if (!m_pages.projectLoadInProgress())
         leaveMultiplePagesForText();
-    m_announce.fileCountChanged();
+    emit fileCountChanged();
 
     const PageSnapshot &first = *m_pages.at(0);
-    m_announce.loadHeading(tr("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
+    showLoadHeading(translated("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
     if (!m_ties.loadLive(first))
         appendOnce(request.droppedEntries, inputIndexOfPage[0]);
     std::unique_ptr<PageSnapshot> live = m_ties.captureLive();
@@ -231,7 +236,7 @@ FileBatch::Outcome FileBatch::openBatch(
         ++rescaledUnasked;
     m_ties.endLoading();
     for (const MissingOriginal &missing : missingOriginals)
-        m_announce.originalSourceMissing(missing.pageIndex, missing.path);
+        emit originalSourceMissing(missing.pageIndex, missing.path);
 
     for (int j = 1; j < m_pages.count(); ++j) {
         bool ok = false;
@@ -242,12 +247,12 @@ FileBatch::Outcome FileBatch::openBatch(
             ++rescaledUnasked;
     }
     if (rescaledUnasked == 1)
-        m_announce.toast(
-            tr("1 document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
+        emit toast(translated(
+            "1 document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
     else if (rescaledUnasked > 1)
-        m_announce.toast(
-            tr("%1 documents rescaled from 72 DPI. This can be turned off in Settings under Program Options.")
-                .arg(rescaledUnasked));
+        emit toast(translated(
+            "%1 documents rescaled from 72 DPI. This can be turned off in Settings under Program Options.")
+                       .arg(rescaledUnasked));
 
     if (!m_pages.projectLoadInProgress())
         placePages();
@@ -275,7 +280,7 @@ void FileBatch::placePages()
     if (mixed && count >= 2) {
         for (int j = 0; j < count; ++j)
             m_ties.fitToPaper(*m_pages.at(j));
-        m_announce.mixedFileSizesDetected();
+        emit mixedFileSizesDetected();
         return;
     }
     const rv::settings::JSettings *settings = m_context.settings();
@@ -300,7 +305,7 @@ void FileBatch::leaveMultiplePagesForText()
         if (m_pages.hasNoOriginal(page.docId) || !isTextDocumentFile(page.inputFile))
             continue;
         settings->setTextOverflow(kOverflowScaleDownOnly);
-        m_announce.toast(tr("Opened file batch. Text overflow is set to: Scale text down only."));
+        emit toast(translated("Opened file batch. Text overflow is set to: Scale text down only."));
         return;
     }
 }

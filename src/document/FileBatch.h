@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,9 +33,12 @@ struct TextDocumentLoadResult;
 // assignment covers the whole batch, then placed: pages of one size share the
 // live placement, pages of different sizes each get their own fit to the
 // paper. The single open, the live document and the placement stay with the
-// document controller, reached through Ties. GUI thread only.
-class FileBatch
+// document controller, reached through Ties; what a batch tells goes out by
+// its signals. GUI thread only.
+class FileBatch : public QObject
 {
+    Q_OBJECT
+
 public:
     // What a batch borrows from the document controller: the single open, the
     // live document and the placement.
@@ -69,17 +73,6 @@ public:
         std::function<TextDocumentLoadResult(const QString &docId, const QString &path)> loadSource;
     };
 
-    // What a batch tells: the controller passes it on.
-    struct Announcements
-    {
-        std::function<void()> fileCountChanged;
-        std::function<void(int pageIndex, const QString &path)> originalSourceMissing;
-        std::function<void(const QString &text)> toast;
-        std::function<void()> mixedFileSizesDetected;
-        // The heading of the load progress shown.
-        std::function<void(const QString &heading)> loadHeading;
-    };
-
     struct Request
     {
         QStringList filePaths;
@@ -100,11 +93,11 @@ public:
 
     // keyCap: at most this many keys of each kind are taken from a page not shown.
     // The batch fills pages, stores the composed sources, renders text with
-    // the controller's text render and keeps a text page's template in content.
+    // the controller's text render and keeps a text page's template in content;
+    // the load progress of context shows its headings.
     FileBatch(DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
-        TextDocumentRender &textRender, ContentResolution &content, Ties ties, Announcements announcements,
-        int keyCap);
-    ~FileBatch();
+        TextDocumentRender &textRender, ContentResolution &content, Ties ties, int keyCap);
+    ~FileBatch() override;
 
     // With one path the single open.
     Outcome open(const Request &request);
@@ -119,6 +112,12 @@ public:
     // A batch can't flow text over pages: overflow 4 becomes 2 when it holds text.
     void leaveMultiplePagesForText();
 
+signals:
+    void fileCountChanged();
+    void originalSourceMissing(int pageIndex, const QString &path);
+    void toast(const QString &text);
+    void mixedFileSizesDetected();
+
 private:
     Outcome openBatch(const Request &request, const QStringList &paths, const QList<bool> &noOriginal);
 
@@ -127,8 +126,10 @@ private:
     InputSourceStore &m_sources;
     TextDocumentRender &m_textRender;
     ContentResolution &m_content;
+    // The heading of the load progress shown, when one is.
+    void showLoadHeading(const QString &heading) const;
+
     const Ties m_ties;
-    const Announcements m_announce;
     const int m_keyCap;
 };
 

@@ -11,6 +11,7 @@
 
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
 #include "document/FlowDocument.h"
 #include "document/FlowMatrix.h"
@@ -79,7 +80,7 @@ struct CompletionMark
 }  // namespace
 
 FlowBackgroundRender::FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context,
-    LiveDocument &live, Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties)
+    LiveDocument &live, Concerns concerns, rv::renderer::BezierGrouping *grouping)
     : m_pages(pages)
     , m_context(context)
     , m_live(live)
@@ -91,8 +92,8 @@ FlowBackgroundRender::FlowBackgroundRender(DocumentPages &pages, const DocumentC
     , m_guard(concerns.guard)
     , m_merge(concerns.merge)
     , m_mergeBatch(concerns.mergeBatch)
+    , m_loader(concerns.loader)
     , m_grouping(grouping)
-    , m_ties(std::move(ties))
 { }
 
 FlowBackgroundRender::~FlowBackgroundRender() = default;
@@ -296,81 +297,84 @@ void FlowBackgroundRender::clearRenderErrorCells()
 
 void FlowBackgroundRender::buildMergeMatrix()
 {
-    m_ties.inLoadTransaction([this] {
-        rv::settings::JSettings *settings = m_context.settings();
-        const MergePreflightFacts &facts = m_merge.facts();
-        if (!facts.hasRun || !settings)
-            return;
+    // The matrix is built inside a committed load transaction.
+    LoadTransaction transaction(m_loader, LoadTransaction::Load);
+    transaction.commit();
+    rv::settings::JSettings *settings = m_context.settings();
+    const MergePreflightFacts &facts = m_merge.facts();
+    if (!facts.hasRun || !settings)
+        return;
 
-        const int step = facts.maxFutureOffset + 1;
-        int start = settings->textDataRowStart();
-        int end = settings->textDataRowEnd();
-        m_merge.clampRange(start, end);
-        start = std::max(start, 1);
-        end = std::max(end, start);
-        const int count = std::max((end - start + 1) / step, 1);
+    const int step = facts.maxFutureOffset + 1;
+    int start = settings->textDataRowStart();
+    int end = settings->textDataRowEnd();
+    m_merge.clampRange(start, end);
+    start = std::max(start, 1);
+    end = std::max(end, start);
+    const int count = std::max((end - start + 1) / step, 1);
 
-        m_merge.ensureSeedBase();
-        const int previousMode = m_pages.mode();
-        m_pages.setBatchLoadInProgress(true);
+    m_merge.ensureSeedBase();
+    const int previousMode = m_pages.mode();
+    m_pages.setBatchLoadInProgress(true);
+    m_live.releaseImage();
+    m_grouping->clearContents();
+    m_pages.clear();
+    emit allPageStepsDropped();
+    m_matrix.documents().clear();
+    clearRenderErrorCells();
+    if (m_live.setStepSize(step))
+        emit pageStateChanged();
+    m_matrix.clearNavFillPending();
+    m_matrix.invalidateTotalPageEstimate();
+    if (previousMode != DocumentKinds::FlowDocument && previousMode != DocumentKinds::FlowMerge)
+        m_cache.initStore();
+
+    for (int m = 0; m < count; ++m) {
+        FlowDocumentEntry entry = m_pagination.seedForRow(start + m * step);
+        entry.firstCell = 0;
+        m_matrix.documents().push_back(entry);
+    }
+    m_pagination.setKeptLiveCell(0);
+    const bool built
+        = m_pagination.renderDocumentPages(0, 0, 0) && m_matrix.documents().front().pageCount >= 1;
+    if (built) {
+        for (int m = 1; m < count; ++m) {
+            FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(m)];
+            entry.firstCell = int(m_pages.size());
+            m_pages.push_back(emptyPage(entry));
+            entry.pageCount = 1;
+        }
+    }
+    m_pagination.setKeptLiveCell(-1);
+    m_pages.setBatchLoadInProgress(false);
+    if (LoadProgressHelper *progress = m_context.loadProgress()) {
+        progress->finish();
+        svgConverter::waitWithEventLoop(kRepaintPauseMs);
+    }
+
+    if (!built) {
         m_live.releaseImage();
-        m_grouping->clearContents();
         m_pages.clear();
         emit allPageStepsDropped();
         m_matrix.documents().clear();
         clearRenderErrorCells();
-        if (m_live.setStepSize(step))
-            emit pageStateChanged();
-        m_matrix.clearNavFillPending();
-        m_matrix.invalidateTotalPageEstimate();
-        if (previousMode != DocumentKinds::FlowDocument && previousMode != DocumentKinds::FlowMerge)
-            m_cache.initStore();
-
-        for (int m = 0; m < count; ++m) {
-            FlowDocumentEntry entry = m_pagination.seedForRow(start + m * step);
-            entry.firstCell = 0;
-            m_matrix.documents().push_back(entry);
-        }
-        m_pagination.setKeptLiveCell(0);
-        const bool built
-            = m_pagination.renderDocumentPages(0, 0, 0) && m_matrix.documents().front().pageCount >= 1;
-        if (built) {
-            for (int m = 1; m < count; ++m) {
-                FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(m)];
-                entry.firstCell = int(m_pages.size());
-                m_pages.push_back(emptyPage(entry));
-                entry.pageCount = 1;
-            }
-        }
-        m_pagination.setKeptLiveCell(-1);
-        m_pages.setBatchLoadInProgress(false);
-        if (LoadProgressHelper *progress = m_ties.loadProgress()) {
-            progress->finish();
-            svgConverter::waitWithEventLoop(kRepaintPauseMs);
-        }
-
-        if (!built) {
-            m_live.releaseImage();
-            m_pages.clear();
-            emit allPageStepsDropped();
-            m_matrix.documents().clear();
-            clearRenderErrorCells();
-            m_ties.setDocumentMode(DocumentKinds::SingleFile);
-            m_live.setHasContent(false);
-            emit contentStateChanged();
-            emit fileCountChanged();
-            emit activeFileIndexChanged();
-            return;
-        }
-        m_ties.setDocumentMode(DocumentKinds::FlowMerge);
-        const FlowDocumentEntry &first = m_matrix.documents().front();
-        m_pagination.activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
+        if (m_pages.setMode(DocumentKinds::SingleFile))
+            emit documentModeChanged();
+        m_live.setHasContent(false);
+        emit contentStateChanged();
         emit fileCountChanged();
         emit activeFileIndexChanged();
-        emit newSvgOpened();
-        m_matrix.refreshTotalPageEstimate();
-        m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
-    });
+        return;
+    }
+    if (m_pages.setMode(DocumentKinds::FlowMerge))
+        emit documentModeChanged();
+    const FlowDocumentEntry &first = m_matrix.documents().front();
+    m_pagination.activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
+    emit fileCountChanged();
+    emit activeFileIndexChanged();
+    emit newSvgOpened();
+    m_matrix.refreshTotalPageEstimate();
+    m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 // ---- Re-paginating one document ----
@@ -452,7 +456,7 @@ bool FlowBackgroundRender::completeForGenerate()
     if (m_matrix.documents().empty())
         return mode == DocumentKinds::FlowDocument;
 
-    LoadProgressHelper *progress = m_ties.loadProgress();
+    LoadProgressHelper *progress = m_context.loadProgress();
     const int startCount = m_matrix.documentCount();
     if (progress)
         progress->configureBatch(startCount);

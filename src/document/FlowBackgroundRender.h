@@ -5,11 +5,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
-
-#include "document/DocumentKinds.h"
 
 namespace rv::renderer {
 class BezierGrouping;
@@ -17,6 +14,7 @@ class BezierGrouping;
 
 namespace rv::document {
 
+class DocumentLoader;
 class FlowMatrix;
 class LiveDocument;
 class FlowPagination;
@@ -30,31 +28,19 @@ struct FlowDocumentEntry;
 class DocumentContext;
 class DocumentPages;
 struct PageSnapshot;
-class LoadProgressHelper;
 
 // The flowed pages laid out while the program is idle, nearest the reader
 // first; the flow-merge matrix of one document per CSV row group with its cell
 // budget; the re-pagination of one of its documents; the paging decision when
 // a flowed text is rendered; and the completion of every page before a
 // generation. Pages are laid out by flow pagination; the live image is the
-// controller's, shared by reference, and what else the controller holds is
-// reached through Ties. GUI thread only.
+// controller's, shared by reference, and what it announces the controller
+// passes on. GUI thread only.
 class FlowBackgroundRender : public QObject
 {
     Q_OBJECT
 
 public:
-    // What background rendering asks of the document controller that holds the live document.
-    struct Ties
-    {
-        // Null while no progress is shown.
-        std::function<LoadProgressHelper *()> loadProgress;
-        // Announces a changed mode.
-        std::function<void(DocumentKinds::DocumentMode mode)> setDocumentMode;
-        // Runs the build inside a committed load transaction.
-        std::function<void(const std::function<void()> &build)> inLoadTransaction;
-    };
-
     // The concerns background rendering works through.
     struct Concerns
     {
@@ -66,11 +52,13 @@ public:
         GenerationGuard &guard;
         MergeRows &merge;
         MergeBatch &mergeBatch;
+        // A merge matrix is built inside one of its load transactions.
+        DocumentLoader &loader;
     };
 
     // grouping is the preview's; it and the live document outlive this.
     FlowBackgroundRender(DocumentPages &pages, const DocumentContext &context, LiveDocument &live,
-        Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties);
+        Concerns concerns, rv::renderer::BezierGrouping *grouping);
     ~FlowBackgroundRender() override;
 
     // ---- The idle schedule ----
@@ -118,6 +106,7 @@ signals:
     void pageStepsDropped(const QSet<int> &contextIds);
     void allPageStepsDropped();
     void activeContextChanged();
+    void documentModeChanged();
 
 private:
     // A render, an activation or a batch load is under way.
@@ -145,8 +134,8 @@ private:
     GenerationGuard &m_guard;
     MergeRows &m_merge;
     MergeBatch &m_mergeBatch;
+    DocumentLoader &m_loader;
     rv::renderer::BezierGrouping *const m_grouping;
-    const Ties m_ties;
 };
 
 }  // namespace rv::document

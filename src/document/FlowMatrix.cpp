@@ -5,14 +5,16 @@
 #include <optional>
 
 #include "document/DocumentPages.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "gcodecore/svg/SvgLog.h"
 
 namespace rv::document {
 
-FlowMatrix::FlowMatrix(const DocumentPages &pages, Ties ties)
+FlowMatrix::FlowMatrix(const DocumentPages &pages, const MergeRows &merge, Ties ties)
     : m_pages(pages)
+    , m_merge(merge)
     , m_ties(std::move(ties))
 {
     m_backgroundTimer.setSingleShot(true);
@@ -297,7 +299,8 @@ DocumentKinds::CellRenderState FlowMatrix::cellRenderState(int cell) const
     const int doc = docIndexForCell(cell);
     const bool seedCurrent
         = doc < 0 || page->seedValidationToken == m_documents[std::size_t(doc)].rerollToken;
-    const bool fresh = digest == m_ties.contentDigest(page->docId) && csv == m_ties.csvHash() && seedCurrent;
+    const bool fresh
+        = digest == m_ties.contentDigest(page->docId) && csv == m_merge.expectedCsvHash() && seedCurrent;
     return fresh ? DocumentKinds::CellRenderState::Fresh : DocumentKinds::CellRenderState::Stale;
 }
 

@@ -15,6 +15,7 @@
 namespace rv::document {
 
 class DocumentPages;
+class MergeRows;
 struct PageSnapshot;
 
 // The page matrix of the flow modes: documents by pages over the flat page
@@ -36,9 +37,8 @@ public:
     // What the matrix asks of the controller whose pages it maps.
     struct Ties
     {
-        // The digest of a document's content and the CSV hash as they are now.
+        // The digest of a document's content as it is now.
         std::function<QByteArray(const QString &docId)> contentDigest;
-        std::function<QByteArray()> csvHash;
         // Shows the cell as the active page.
         std::function<void(int cell)> activate;
         // Lays out the page after the last discovered one of a document; true
@@ -46,7 +46,8 @@ public:
         std::function<bool(int doc, int before)> discoverNextPage;
         std::function<void()> navStateChanged;
     };
-    FlowMatrix(const DocumentPages &pages, Ties ties);
+    // A cell is fresh while it was drawn from the CSV the merge rows expect now.
+    FlowMatrix(const DocumentPages &pages, const MergeRows &merge, Ties ties);
 
     // ---- The table ----
     std::vector<FlowDocumentEntry> &documents() { return m_documents; }
@@ -126,6 +127,7 @@ public:
 
 private:
     const DocumentPages &m_pages;
+    const MergeRows &m_merge;
     const Ties m_ties;
     std::vector<FlowDocumentEntry> m_documents;
     std::set<int> m_renderErrorCells;

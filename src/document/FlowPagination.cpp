@@ -92,7 +92,7 @@ void FlowPagination::parkLiveInFirstPage()
 
 void FlowPagination::finishLoadProgress()
 {
-    if (LoadProgressHelper *progress = m_ties.loadProgress())
+    if (LoadProgressHelper *progress = m_context.loadProgress())
         progress->finish();
 }
 
@@ -339,7 +339,7 @@ bool FlowPagination::renderDocumentPages(int doc, int from, int last)
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
         const QString found = m_cache.findFlowMergeCache(std::max(entry->row, 0), p,
-            m_ties.contentDigestFor(m_context.docId()), m_merge.expectedCsvHash());
+            m_textRender.contentDigestFor(m_context.docId()), m_merge.expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             page->changed = false;
@@ -472,7 +472,8 @@ void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
         return;
     }
     m_matrix.documents().front().pageCount = int(m_pages.size());
-    m_ties.setDocumentMode(DocumentKinds::FlowDocument);
+    if (m_pages.setMode(DocumentKinds::FlowDocument))
+        emit documentModeChanged();
     m_pages.setActiveIndex(std::min(int(m_pages.size()) - 1, keepCell));
     m_pageSwitch.activate(m_pages.activeIndex());
     m_pageSwitch.restore(m_pages.activeIndex());
@@ -551,7 +552,7 @@ bool FlowPagination::activatePage(int index)
     SnapshotCache &cache = m_cache;
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
-            m_ties.contentDigestFor(page->docId), m_merge.expectedCsvHash());
+            m_textRender.contentDigestFor(page->docId), m_merge.expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             if (cache.read(*page))
@@ -561,7 +562,7 @@ bool FlowPagination::activatePage(int index)
         }
     }
     // A page pinned to other content waits for the restore to lay its document out again.
-    if ((!page->contentDigest.isEmpty() && page->contentDigest != m_ties.contentDigestFor(page->docId))
+    if ((!page->contentDigest.isEmpty() && page->contentDigest != m_textRender.contentDigestFor(page->docId))
         || (!page->csvHash.isEmpty() && page->csvHash != m_merge.expectedCsvHash()))
         return false;
     if (page->flowStartWord < 0)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -9,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "document/DocumentKinds.h"
 #include "document/FlowDocument.h"
 
 namespace rv::settings {
@@ -38,7 +36,6 @@ class SnapshotCache;
 class TextDocumentRender;
 class DocumentContext;
 class DocumentPages;
-class LoadProgressHelper;
 struct PageSnapshot;
 
 // Flowed documents laid out page by page: the text each document is flowed
@@ -56,16 +53,11 @@ public:
     // What pagination asks of the document controller that holds the live document.
     struct Ties
     {
-        // Null while no progress is shown.
-        std::function<LoadProgressHelper *()> loadProgress;
-        // Announces a changed mode.
-        std::function<void(DocumentKinds::DocumentMode mode)> setDocumentMode;
         // The input file loaded into the text document handler again; false when it did not load.
         std::function<bool()> reimportSource;
         // The rendered SVG parsed and shown as the live document, captured as
         // a page; nullptr when it did not parse.
         std::function<std::unique_ptr<PageSnapshot>(const std::string &svg)> showRendered;
-        std::function<QByteArray(const QString &docId)> contentDigestFor;
         // Nothing could be flowed: a single empty file, announced.
         std::function<void()> showNoPages;
         // A page made again for the active cell becomes the live document.
@@ -145,6 +137,7 @@ signals:
     void toast(const QString &text);
     // Every page is gone, and with them their layout steps.
     void allPageStepsDropped();
+    void documentModeChanged();
 
 private:
     // The live document, every page and their layout steps are gone.

@@ -47,6 +47,14 @@ void GenerationResults::setTravel(double totalTravelMM, bool inches)
         = rv::settings::UnitFormatter::formatDistance(static_cast<float>(m_drawDistanceMM), inches);
 }
 
+QStringList GenerationResults::errorLines(const rv::gcode::GCodeGenerator &generator)
+{
+    QStringList lines;
+    for (const QByteArray &text : errorTexts(generator))
+        lines << QString::fromUtf8(text);
+    return lines;
+}
+
 QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator &generator)
 {
     QList<QByteArray> texts;

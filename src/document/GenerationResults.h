@@ -69,6 +69,8 @@ public:
 
     // The problems of a run, one line each as the summary file writes them.
     static QList<QByteArray> errorTexts(const rv::gcode::GCodeGenerator &generator);
+    // The same, as the interface and the sheets list them.
+    static QStringList errorLines(const rv::gcode::GCodeGenerator &generator);
     // The text of one note of what a program leaves out of the drawing.
     static QString undrawnText(const rv::gcode::UndrawnNote &note);
     // What the last program of the image left out, or before one, what the

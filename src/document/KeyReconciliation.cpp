@@ -9,6 +9,7 @@
 
 #include "document/CollectionModelManager.h"
 #include "document/DocumentContext.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgImage.h"
@@ -120,9 +121,12 @@ KeyReconciliation::KeySetChanges KeyReconciliation::collectKeySets(
     return changes;
 }
 
-KeyReconciliation::KeyReconciliation(DocumentPages &pages, const DocumentContext &context, Ties ties)
+KeyReconciliation::KeyReconciliation(DocumentPages &pages, const DocumentContext &context,
+    const DocumentLoader &loader, std::array<CollectionModelManager *, 3> models, Ties ties)
     : m_pages(pages)
     , m_context(context)
+    , m_loader(loader)
+    , m_models(models)
     , m_ties(std::move(ties))
 { }
 
@@ -149,7 +153,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
     for (const KeptPageState &state : kept)
         keptIndices.insert(state.fileIndex);
 
-    CollectionModelManager *models[3] = {m_ties.model(0), m_ties.model(1), m_ties.model(2)};
+    const std::array<CollectionModelManager *, 3> &models = m_models;
     bool modelChanged[3] = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
         // The name tables must outlive the entries that point at them.
@@ -157,7 +161,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         newNames.reserve(kept.size());
         QList<KeyPairEntry> entries;
         for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || !m_ties.keysKnown(state.fileIndex))
+            if (!state.keysKnown || !m_pages.keysKnown(state.fileIndex))
                 continue;
             KeyPairEntry entry {withoutOverflow(orderOf(state, kind)),
                 withoutOverflow(m_ties.keysForPage(state.fileIndex, kind))};
@@ -170,7 +174,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         }
         // Pages that were not re-read keep their keys matched to themselves.
         for (int i = 0; i < pageCount; ++i) {
-            if (keptIndices.contains(i) || !m_ties.keysKnown(i))
+            if (keptIndices.contains(i) || !m_pages.keysKnown(i))
                 continue;
             const QStringList keys = withoutOverflow(m_ties.keysForPage(i, kind));
             entries.append(KeyPairEntry {keys, keys});
@@ -181,7 +185,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 
         QSet<QString> current;
         for (int i = 0; i < pageCount; ++i)
-            if (m_ties.keysKnown(i) || i == m_pages.activeIndex())
+            if (m_pages.keysKnown(i) || i == m_pages.activeIndex())
                 for (const QString &key : m_ties.keysForPage(i, kind))
                     current.insert(key);
         QStringList vanished;
@@ -198,7 +202,7 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
         for (const QString &target : changes.renames)
             renameTargets.insert(target);
         for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || state.fileIndex >= pageCount || !m_ties.keysKnown(state.fileIndex))
+            if (!state.keysKnown || state.fileIndex >= pageCount || !m_pages.keysKnown(state.fileIndex))
                 continue;
             QStringList previous;
             for (const QString &key : orderOf(state, kind)) {
@@ -218,14 +222,14 @@ void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
             orderOf(page, kind) = order;
             page.changed = true;
             if (state.fileIndex == m_pages.activeIndex()) {
-                if (models[kind])
-                    modelChanged[kind] = models[kind]->replaceIfDifferent(order);
+                if (models[std::size_t(kind)])
+                    modelChanged[kind] = models[std::size_t(kind)]->replaceIfDifferent(order);
                 manager->setGroupingOrder(kind, order);
             }
         }
     }
     // Keys skipped before and now renamed or forgotten are drawn again everywhere.
-    m_ties.restoreSkipped(skippedBefore);
+    m_loader.restoreSkippedRenderState(skippedBefore);
     m_ties.modelsChanged(modelChanged);
 }
 

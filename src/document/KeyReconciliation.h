@@ -20,6 +20,7 @@ namespace rv::document {
 
 class CollectionModelManager;
 class DocumentContext;
+class DocumentLoader;
 class DocumentPages;
 struct PageSnapshot;
 
@@ -53,14 +54,13 @@ public:
     // What the reconciliation asks of the document controller that holds it.
     struct Ties
     {
-        std::function<bool(int index)> keysKnown;
         std::function<QStringList(int index, int kind)> keysForPage;
-        std::function<CollectionModelManager *(int kind)> model;
-        // Draws the keys skipped before and skipped no more again, on every grouping.
-        std::function<void(const std::array<QStringList, 3> &skippedBefore)> restoreSkipped;
         std::function<void(const bool changed[3])> modelsChanged;
     };
-    KeyReconciliation(DocumentPages &pages, const DocumentContext &context, Ties ties);
+    // models are the colour, layer and group models of the live page; the
+    // loader draws the keys skipped no more again on every grouping.
+    KeyReconciliation(DocumentPages &pages, const DocumentContext &context, const DocumentLoader &loader,
+        std::array<CollectionModelManager *, 3> models, Ties ties);
 
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
     void reconcile(const QList<KeptPageState> &kept) const;
@@ -68,6 +68,8 @@ public:
 private:
     DocumentPages &m_pages;
     const DocumentContext &m_context;
+    const DocumentLoader &m_loader;
+    const std::array<CollectionModelManager *, 3> m_models;
     const Ties m_ties;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -43,6 +45,23 @@ public:
     std::int32_t illustratorRescaleState() const { return m_illustratorRescaleState; }
     void setIllustratorRescaleState(std::int32_t state) { m_illustratorRescaleState = state; }
 
+    // The page's size in millimetres as its load measured it; zero without one.
+    float loadedWidth() const { return m_loadedWidth; }
+    float loadedHeight() const { return m_loadedHeight; }
+    void setLoadedSize(float width, float height)
+    {
+        m_loadedWidth = width;
+        m_loadedHeight = height;
+    }
+
+    // The file the live page shows, as the interface names it; empty before any.
+    const QString &loadedFileString() const { return m_loadedFileString; }
+    void setLoadedFileString(const QString &path) { m_loadedFileString = path; }
+
+    // The artwork was centred on the material by the last open or placement.
+    bool artWasJustCentered() const { return m_artWasJustCentered; }
+    void setArtWasJustCentered(bool centered) { m_artWasJustCentered = centered; }
+
     // Flow settings are being applied: the text is drawn once they all are.
     bool flowSettingsApplying() const { return m_flowSettingsApplying; }
     void setFlowSettingsApplying(bool applying) { m_flowSettingsApplying = applying; }
@@ -54,6 +73,10 @@ private:
     bool m_illustratorRescaleRequested = false;
     std::int32_t m_illustratorRescaleState = 0;
     bool m_flowSettingsApplying = false;
+    QString m_loadedFileString;
+    float m_loadedWidth = 0.0f;
+    float m_loadedHeight = 0.0f;
+    bool m_artWasJustCentered = false;
 };
 
 }  // namespace rv::document

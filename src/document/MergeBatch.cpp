@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "document/DocumentContext.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentPages.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
-#include "document/LayoutHistory.h"
 #include "document/LiveDocument.h"
 #include "document/LoadProgressHelper.h"
 #include "document/LoadTransaction.h"
@@ -23,6 +23,7 @@
 #include "document/SnapshotCache.h"
 #include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/TextRenderSettings.h"
 #include "text/TextEngineExecutor.h"
@@ -32,11 +33,11 @@
 
 namespace rv::document {
 
-MergeBatch::MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, const MergeRows &rows,
-    DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-    const TextDocumentRender &textRender, FlowMatrix &matrix)
-    : m_controller(controller)
-    , m_ties(std::move(ties))
+MergeBatch::MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, DocumentPages &pages,
+    DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
+    const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader,
+    rv::renderer::BezierGrouping *grouping)
+    : m_ties(std::move(ties))
     , m_live(live)
     , m_rows(rows)
     , m_pages(pages)
@@ -45,9 +46,26 @@ MergeBatch::MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, 
     , m_pageSwitch(pageSwitch)
     , m_textRender(textRender)
     , m_matrix(matrix)
+    , m_loader(loader)
+    , m_grouping(grouping)
 { }
 
 MergeBatch::~MergeBatch() = default;
+
+void MergeBatch::adopt(int index)
+{
+    PageSnapshot &page = *m_pages[std::size_t(index)];
+    m_live.setImage(page.image);
+    m_grouping->swapContents(*page.grouping);
+    m_loader.applySkipMasks();
+    m_pages.setActiveIndex(index);
+}
+
+void MergeBatch::setMode(DocumentKinds::DocumentMode mode)
+{
+    if (m_pages.setMode(mode))
+        emit documentModeChanged();
+}
 
 std::unique_ptr<PageSnapshot> MergeBatch::emptyPage(std::int32_t row) const
 {
@@ -101,13 +119,12 @@ void MergeBatch::expand()
     m_live.releaseImage();
     m_pages.replaceAll(std::move(pages));
     m_pages[std::size_t(newIndex)] = std::move(live);
-    m_ties.adopt(newIndex);
-    m_controller.setDocumentMode(DocumentKinds::MergeBatch);
+    adopt(newIndex);
+    setMode(DocumentKinds::MergeBatch);
     m_cache.initStore();
     emit fileCountChanged(m_pages.count());
     emit activeFileIndexChanged(m_pages.activeIndex());
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->dropAllPageSteps();
+    emit allPageStepsDropped();
 }
 
 void MergeBatch::collapse()
@@ -120,25 +137,23 @@ void MergeBatch::collapse()
     matrix.documents().clear();
     matrix.renderErrorCells().clear();
     matrix.clearNavFillPending();
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->dropAllPageSteps();
+    emit allPageStepsDropped();
 
-    if (!m_controller.loadedFileString().isEmpty()) {
+    if (!m_live.loadedFileString().isEmpty()) {
         m_pages.push_back(m_ties.capture());
-        m_ties.adopt(0);
+        adopt(0);
     } else {
         m_pages.setActiveIndex(-1);
     }
-    m_controller.setDocumentMode(DocumentKinds::SingleFile);
+    setMode(DocumentKinds::SingleFile);
     emit fileCountChanged(m_pages.count());
     emit activeFileIndexChanged(m_pages.activeIndex());
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->dropAllPageSteps();
+    emit allPageStepsDropped();
 }
 
 void MergeBatch::load()
 {
-    LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Load);
+    LoadTransaction transaction(m_loader, LoadTransaction::Load);
     rv::text::TextEngineExecutor::SuspendScope suspended;
     if (!m_context.hasText()) {
         emit loadError(QStringLiteral("Current document has no text content to merge"));
@@ -218,13 +233,13 @@ void MergeBatch::load()
     emit fileCountChanged(m_pages.count());
 
     PageSnapshot &firstPage = *m_pages.front();
-    LoadProgressHelper *progress = m_controller.loadProgress();
+    LoadProgressHelper *progress = m_context.loadProgress();
     if (progress)
         progress->setHeading(
             QCoreApplication::translate("svgConverter", "Rendering row %1...").arg(firstPage.mergeRowNumber));
     m_context.setDocId(docId);
-    const bool loaded = m_controller.loadDocumentInternal(inputPath, firstPage.mergeRowNumber,
-        firstPage.randSeed, false, firstPage.illustratorRescaleRequested, false);
+    const bool loaded = emit rowOpenRequested(
+        inputPath, firstPage.mergeRowNumber, firstPage.randSeed, firstPage.illustratorRescaleRequested);
     std::unique_ptr<PageSnapshot> live = m_ties.capture();
     live->mergeRowNumber = firstPage.mergeRowNumber;
     live->contextId = firstPage.contextId;
@@ -245,13 +260,12 @@ void MergeBatch::load()
     }
     if (settings)
         settings->setTextPreviewMerge(previewWas);
-    m_controller.setDocumentMode(DocumentKinds::MergeBatch);
+    setMode(DocumentKinds::MergeBatch);
     m_pages.setActiveIndex(0);
     m_pageSwitch.restore(0);
     emit activeFileIndexChanged(0);
     emit newDocumentOpened();
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->clearAll();
+    emit layoutHistoryObsolete();
     if (loaded)
         transaction.commit();
     m_previewMergeGuard = false;
@@ -305,8 +319,7 @@ void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
     m_pageSwitch.activate(nearest);
     m_pageSwitch.restore(nearest);
     m_rowRangeRebuildActive = rebuildWas;
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->dropAllPageSteps();
+    emit allPageStepsDropped();
 }
 
 }  // namespace rv::document

@@ -11,8 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentKinds.h"
+
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
+
 namespace rv::document {
 
+class DocumentLoader;
 class FlowBackgroundRender;
 class FlowMatrix;
 class LiveDocument;
@@ -22,7 +29,6 @@ class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
 class TextDocumentRender;
-class svgConverter;
 struct PageSnapshot;
 
 // A merged document's rows as pages: the merge batch built from the open
@@ -42,19 +48,19 @@ public:
         std::function<std::optional<std::string>(QString *error)> sourceText;
         // The live document as a page; the controller lets go of its image.
         std::function<std::unique_ptr<PageSnapshot>()> capture;
-        // Makes the page at index the live one: its image and geometry.
-        std::function<void(int index)> adopt;
         // Forgets every document but the open one, which keeps its id (drawn
         // now when it has none) and kind.
         std::function<void()> keepOnlyCurrent;
     };
 
-    // The opens are the controller's; the rows' pages fill pages, switched by
-    // pageSwitch, and are drawn by textRender; a flow merge's rows are kept by
-    // matrix.
-    MergeBatch(svgConverter &controller, Ties ties, LiveDocument &live, const MergeRows &rows,
-        DocumentPages &pages, DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
-        const TextDocumentRender &textRender, FlowMatrix &matrix);
+    // The rows' pages fill pages, switched by pageSwitch, and are drawn by
+    // textRender; a flow merge's rows are kept by matrix; a batch is opened in
+    // a load transaction of loader, whose skip masks the live geometry in
+    // grouping (the preview's, not owned) takes. The opens are asked for by signal.
+    MergeBatch(Ties ties, LiveDocument &live, const MergeRows &rows, DocumentPages &pages,
+        DocumentContext &context, SnapshotCache &cache, PageSwitch &pageSwitch,
+        const TextDocumentRender &textRender, FlowMatrix &matrix, DocumentLoader &loader,
+        rv::renderer::BezierGrouping *grouping);
     ~MergeBatch() override;
 
     // The background render that lays a flow merge's rows out again. It is
@@ -87,12 +93,23 @@ signals:
     void newDocumentOpened();
     // The step pages are counted in changed while no batch is open.
     void pageStateChanged();
+    void documentModeChanged();
+    // The document at path is to be opened as the live one, drawn for row
+    // with seed and without taking the document's font size; true when it
+    // opened. Wired for delivery at once: the batch goes on with the result.
+    bool rowOpenRequested(
+        const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale);
+    // The recorded layout steps of the pages, or all of them, no longer hold.
+    void allPageStepsDropped();
+    void layoutHistoryObsolete();
 
 private:
     // An empty page of the open document for a merge row.
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const;
+    void setMode(DocumentKinds::DocumentMode mode);
+    // Makes the page at index the live one: its image and geometry.
+    void adopt(int index);
 
-    svgConverter &m_controller;
     const Ties m_ties;
     LiveDocument &m_live;
     const MergeRows &m_rows;
@@ -102,6 +119,8 @@ private:
     PageSwitch &m_pageSwitch;
     const TextDocumentRender &m_textRender;
     FlowMatrix &m_matrix;
+    DocumentLoader &m_loader;
+    rv::renderer::BezierGrouping *const m_grouping;
     FlowBackgroundRender *m_background = nullptr;
     bool m_rowRangeRebuildActive = false;
     bool m_previewMergeGuard = false;

@@ -25,7 +25,7 @@
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
-#include "document/svgConverter.h"
+#include "document/TextDocumentRender.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -58,16 +58,22 @@ QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
 
 }  // namespace
 
-PageSwitch::PageSwitch(svgConverter &controller, Ties ties, LiveDocument &live, DocumentPages &pages,
-    DocumentContext &context, SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix)
-    : m_controller(controller)
-    , m_ties(std::move(ties))
+PageSwitch::PageSwitch(Ties ties, LiveDocument &live, DocumentPages &pages, DocumentContext &context,
+    SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix, DocumentLoader &loader,
+    rv::renderer::BezierGrouping *grouping, const CollectionModelManager &colors,
+    const CollectionModelManager &layers, const CollectionModelManager &groups)
+    : m_ties(std::move(ties))
     , m_live(live)
     , m_pages(pages)
     , m_context(context)
     , m_cache(cache)
     , m_rows(rows)
     , m_matrix(matrix)
+    , m_loader(loader)
+    , m_grouping(grouping)
+    , m_colors(colors)
+    , m_layers(layers)
+    , m_groups(groups)
 { }
 
 PageSwitch::~PageSwitch() = default;
@@ -80,18 +86,19 @@ void PageSwitch::loadPageSource(const PageSnapshot &page)
 }
 
 void PageSwitch::attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
-    FlowBackgroundRender &background, ActivePageRender &render)
+    FlowBackgroundRender &background, ActivePageRender &render, const TextDocumentRender &textRender)
 {
     m_dataMerge = &dataMerge;
     m_placement = &placement;
     m_pagination = &pagination;
     m_background = &background;
     m_render = &render;
+    m_textRender = &textRender;
 }
 
 QByteArray PageSwitch::contentDigestFor(const QString &docId) const
 {
-    return m_controller.contentDigestFor(docId);
+    return m_textRender->contentDigestFor(docId);
 }
 
 void PageSwitch::noteUserInteraction()
@@ -114,7 +121,7 @@ void PageSwitch::setActiveIndex(int index)
     }
 
     {
-        LoadTransaction transaction(m_controller.documentLoader(), LoadTransaction::Render);
+        LoadTransaction transaction(m_loader, LoadTransaction::Render);
         {
             ActivationScope activating(m_pages);
             QElapsedTimer clock;
@@ -125,9 +132,9 @@ void PageSwitch::setActiveIndex(int index)
                 syncActivePositioning();
                 syncActiveGroupingOrder();
                 if (outgoing->grouping)
-                    outgoing->grouping->swapContents(*m_controller.grouping());
+                    outgoing->grouping->swapContents(*m_grouping);
                 else
-                    m_controller.grouping()->clearContents();
+                    m_grouping->clearContents();
                 park(oldIndex, -1);
                 m_live.releaseImage();
             }
@@ -362,9 +369,9 @@ void PageSwitch::syncActiveGroupingOrder()
     PageSnapshot *page = m_pages.at(m_pages.activeIndex());
     if (!page)
         return;
-    page->colorOrder = m_controller.camodel()->keys();
-    page->layerOrder = m_controller.lamodel()->keys();
-    page->groupOrder = m_controller.gamodel()->keys();
+    page->colorOrder = m_colors.keys();
+    page->layerOrder = m_layers.keys();
+    page->groupOrder = m_groups.keys();
 }
 
 void PageSwitch::markActiveChanged()
@@ -403,7 +410,7 @@ void PageSwitch::releasePagesKeepingCacheFiles()
     const int active = m_pages.activeIndex();
     if (PageSnapshot *outgoing = m_pages.at(active)) {
         if (outgoing->grouping)
-            outgoing->grouping->swapContents(*m_controller.grouping());
+            outgoing->grouping->swapContents(*m_grouping);
         park(active, -1);
     }
     m_live.releaseImage();

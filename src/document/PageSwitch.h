@@ -9,11 +9,17 @@
 #include <functional>
 #include <memory>
 
+namespace rv::renderer {
+class BezierGrouping;
+}  // namespace rv::renderer
+
 namespace rv::document {
 
 class ActivePageRender;
 class ArtworkPlacement;
+class CollectionModelManager;
 class DataMerge;
+class DocumentLoader;
 class FlowBackgroundRender;
 class FlowMatrix;
 class FlowPagination;
@@ -22,7 +28,7 @@ class MergeRows;
 class SnapshotCache;
 class DocumentContext;
 class DocumentPages;
-class svgConverter;
+class TextDocumentRender;
 struct PageSnapshot;
 
 // The page switch: the live page parked in its cache file, another read back
@@ -49,17 +55,22 @@ public:
     };
 
     // The pages are switched in place, parked in the cache and, when flowed,
-    // checked against their flow document in the matrix; the opens are the
-    // controller's.
-    PageSwitch(svgConverter &controller, Ties ties, LiveDocument &live, DocumentPages &pages,
-        DocumentContext &context, SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix);
+    // checked against their flow document in the matrix; a switch is a
+    // render transaction of loader. The live geometry is swapped with
+    // grouping (the preview's, not owned) and the key orders read from the
+    // colour, layer and group models. The opens are asked for by signal.
+    PageSwitch(Ties ties, LiveDocument &live, DocumentPages &pages, DocumentContext &context,
+        SnapshotCache &cache, const MergeRows &rows, FlowMatrix &matrix, DocumentLoader &loader,
+        rv::renderer::BezierGrouping *grouping, const CollectionModelManager &colors,
+        const CollectionModelManager &layers, const CollectionModelManager &groups);
     ~PageSwitch() override;
 
-    // The concerns that draw and place pages again. They are made after the
+    // The concerns that draw and place pages again, and the text render whose
+    // digest tells a stored page from a stale one. They are made after the
     // switch (the renders and the pagination take it), so it meets them once,
     // before any page is switched.
     void attach(DataMerge &dataMerge, ArtworkPlacement &placement, FlowPagination &pagination,
-        FlowBackgroundRender &background, ActivePageRender &render);
+        FlowBackgroundRender &background, ActivePageRender &render, const TextDocumentRender &textRender);
 
     // ---- The switch ----
     void noteUserInteraction();
@@ -100,6 +111,8 @@ signals:
     // without taking the document's font size; the context already names it.
     void pageSourceOpenRequested(const QString &path, std::int32_t row, std::int32_t seed,
         bool requestIllustratorRescale);
+    // The recorded layout steps no longer describe the pages.
+    void layoutHistoryObsolete();
 
 private:
     // Asks for the page's source to be opened, as that page's document.
@@ -112,7 +125,6 @@ private:
     // The placement into the settings, quietly, then announced once.
     void applyPlacement(float scale, float xOffset, float yOffset, int rotation);
 
-    svgConverter &m_controller;
     const Ties m_ties;
     LiveDocument &m_live;
     DocumentPages &m_pages;
@@ -120,12 +132,18 @@ private:
     SnapshotCache &m_cache;
     const MergeRows &m_rows;
     FlowMatrix &m_matrix;
+    DocumentLoader &m_loader;
+    rv::renderer::BezierGrouping *const m_grouping;
+    const CollectionModelManager &m_colors;
+    const CollectionModelManager &m_layers;
+    const CollectionModelManager &m_groups;
     // Set by attach.
     DataMerge *m_dataMerge = nullptr;
     ArtworkPlacement *m_placement = nullptr;
     FlowPagination *m_pagination = nullptr;
     FlowBackgroundRender *m_background = nullptr;
     ActivePageRender *m_render = nullptr;
+    const TextDocumentRender *m_textRender = nullptr;
 };
 
 }  // namespace rv::document

@@ -4,10 +4,8 @@
 
 #include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
-#include "document/LayoutHistory.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSwitch.h"
-#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -100,8 +98,7 @@ void PageSwitch::applyDimensionsToAllPages()
         evictParked(i);
     }
     // The other pages' recorded placements no longer describe them.
-    if (LayoutHistory *history = m_controller.layoutHistory())
-        history->clearAll();
+    emit layoutHistoryObsolete();
 }
 
 void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOffset, int rotation)

@@ -288,7 +288,8 @@ bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool iden
 {
     std::string source = m_ties.svgText();
     if (source.empty()) {
-        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: cannot read source" << m_ties.sourceName();
+        qCWarning(rvsvgcore::logSvg) << "writeRenderedTo svg: cannot read source"
+                                     << m_live.loadedFileString();
         return fail(tr("the drawing's file could not be read again"));
     }
     if (m_ties.rootSizeInPoints())

@@ -43,8 +43,6 @@ public:
         std::function<bool()> refreshText;
         // The last engine output, else the page's source read again; empty when neither exists.
         std::function<std::string()> svgText;
-        // The file the page was loaded from, as the log names it.
-        std::function<QString()> sourceName;
         // The root's size was written in points (a 72 DPI document rescaled).
         std::function<bool()> rootSizeInPoints;
     };

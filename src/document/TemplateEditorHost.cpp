@@ -18,9 +18,12 @@
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
 #include "document/LiveDocument.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/PrivateTempFiles.h"
+#include "document/SignatureFile.h"
 #include "document/TemplateSvgFile.h"
+#include "document/TextDocumentRender.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "template/NumberText.h"
@@ -32,12 +35,14 @@
 namespace rv::document {
 
 TemplateEditorHost::TemplateEditorHost(const DocumentPages &pages, const DocumentContext &context,
-    const LiveDocument &live, DocumentTemplates &templates, const InputSourceStore &sources, Ties ties)
+    const LiveDocument &live, DocumentTemplates &templates, const InputSourceStore &sources,
+    Concerns concerns, Ties ties)
     : m_pages(pages)
     , m_context(context)
     , m_live(live)
     , m_templates(templates)
     , m_sources(sources)
+    , m_concerns(concerns)
     , m_ties(std::move(ties))
 { }
 
@@ -65,7 +70,7 @@ std::int32_t TemplateEditorHost::activeSeed() const
 
 std::optional<rv::tmpl::Affine> TemplateEditorHost::placementForActive() const
 {
-    const auto [w, h] = m_ties.loadedSize();
+    const double w = m_live.loadedWidth(), h = m_live.loadedHeight();
     if (!m_settings || m_pages.activeIndex() < 0 || !(w > 0.0) || !(h > 0.0))
         return std::nullopt;
     const double s = m_settings->svgScale();
@@ -117,7 +122,7 @@ quint64 TemplateEditorHost::csvContentGeneration()
             identity.modifiedMs = info.lastModified().toMSecsSinceEpoch();
         }
     }
-    identity.hash = m_ties.csvHash();
+    identity.hash = m_concerns.merge.facts().csvHash;
     if (m_csvIdentity && *m_csvIdentity == identity)
         return m_csvContentGeneration;
     m_csvIdentity = identity;
@@ -129,12 +134,12 @@ TemplateRenderContext TemplateEditorHost::editRenderContext()
     TemplateRenderContext context;
     if (!m_settings)
         return context;
-    m_ties.refreshSignatureBytes();
-    context.options = m_ties.textRenderSettings();
+    m_concerns.signature.refresh();
+    context.options = m_concerns.textRender.settings();
     context.settingsFingerprint = QString::fromStdString(
         rv::text::renderSettingsFingerprint(rv::text::textRenderRequestFrom(context.options)));
     context.csvContentGeneration = csvContentGeneration();
-    context.signatureGeneration = m_ties.signatureRevision();
+    context.signatureGeneration = m_concerns.signature.revision();
     context.seed = activeSeed();
     if (context.seed == 0)
         context.seed = rv::text::newRandomSeed();
@@ -145,7 +150,7 @@ QString TemplateEditorHost::svgFileNameFor(int fileIndex) const
 {
     QString base = m_ties.sourcePathForDocument(fileIndex);
     if (base.isEmpty())
-        base = m_ties.loadedFile();
+        base = m_live.loadedFileString();
     const QString stem = QFileInfo(base).completeBaseName();
     return (stem.isEmpty() ? QStringLiteral("template") : stem + QStringLiteral("-template"))
         + QStringLiteral(".svg");
@@ -225,7 +230,7 @@ bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) cons
 
 bool TemplateEditorHost::loadBlankTemplate()
 {
-    if (!m_available || !m_ties.loadedFile().isEmpty())
+    if (!m_available || !m_live.loadedFileString().isEmpty())
         return false;
     const auto [width, height] = paperSize();
     if (!(width > 0.0) || !(height > 0.0))

@@ -21,20 +21,18 @@ namespace rv::settings {
 class JSettings;
 }  // namespace rv::settings
 
-namespace rv::text {
-enum class TextDocumentKind;
-struct TextContent;
-}  // namespace rv::text
-
 namespace rv::document {
 
+class ContentResolution;
 class DocumentContext;
 class DocumentPages;
 class DocumentTemplates;
 class LiveDocument;
 class InputSourceStore;
+class MergeRows;
+class SignatureFile;
+class TextDocumentRender;
 struct PageSnapshot;
-enum class OpenableType : int;
 
 // What the document controller does for the template editor: the template a
 // document opens with, the page's placement and default text, the render
@@ -52,22 +50,22 @@ public:
     // What the host asks of the document controller that holds it.
     struct Ties
     {
-        // Width and height of the loaded document.
-        std::function<std::pair<double, double>()> loadedSize;
-        std::function<QString()> loadedFile;
         std::function<QString(int fileIndex)> sourcePathForDocument;
-        std::function<const rv::text::TextContent *(int slot)> textTemplate;
-        std::function<rv::text::TextDocumentKind(OpenableType type)> textDocumentKindFor;
-        std::function<QByteArray()> csvHash;
-        std::function<void()> refreshSignatureBytes;
-        std::function<rv::settings::TextRenderSettings()> textRenderSettings;
-        std::function<quint64()> signatureRevision;
         std::function<bool(int fileIndex, const QString &svg, QString *error)> applyEffectiveSource;
         std::function<bool(const QString &path)> loadDocument;
         std::function<void(int fileIndex, const QString &docId)> templateApplied;
     };
+    // The concerns the editor draws with: the text templates of content, the
+    // CSV facts of merge, the signature file and the render settings of textRender.
+    struct Concerns
+    {
+        const ContentResolution &content;
+        const MergeRows &merge;
+        SignatureFile &signature;
+        const TextDocumentRender &textRender;
+    };
     TemplateEditorHost(const DocumentPages &pages, const DocumentContext &context, const LiveDocument &live,
-        DocumentTemplates &templates, const InputSourceStore &sources, Ties ties);
+        DocumentTemplates &templates, const InputSourceStore &sources, Concerns concerns, Ties ties);
 
     void setSettings(rv::settings::JSettings *settings) { m_settings = settings; }
 
@@ -114,6 +112,7 @@ private:
     const LiveDocument &m_live;
     DocumentTemplates &m_templates;
     const InputSourceStore &m_sources;
+    const Concerns m_concerns;
     const Ties m_ties;
     rv::settings::JSettings *m_settings = nullptr;
     std::optional<CsvIdentity> m_csvIdentity;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/ContentResolution.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
 #include "document/DocumentPages.h"
@@ -88,8 +89,9 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
-    const rv::text::TextContent *textTemplate
-        = documentKind == DocumentKinds::TextDocumentFile ? m_ties.textTemplate(textSlot) : nullptr;
+    const rv::text::TextContent *textTemplate = documentKind == DocumentKinds::TextDocumentFile
+        ? m_concerns.content.templates().find(textSlot)
+        : nullptr;
     const bool withoutOriginal = m_pages.hasNoOriginal(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {
@@ -134,7 +136,8 @@ std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
         if (!m_settings)
             return std::nullopt;
         rv::text::TextDocumentHandler handler(m_settings);
-        if (!handler.load(QByteArray::fromStdString(read.text), m_ties.textDocumentKindFor(read.type), false))
+        if (!handler.load(
+                QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false))
             return std::nullopt;
         return opened(
             rv::tmpl::templateFromTextContent(handler.content(), pageFromSettings(*m_settings), options));

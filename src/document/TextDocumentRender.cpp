@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "document/DataMerge.h"
+#include "document/DocumentContext.h"
 #include "document/DocumentPages.h"
 #include "document/FontSelection.h"
 #include "document/GenerationGuard.h"
+#include "document/InputSourceStore.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SignatureFile.h"
@@ -16,12 +18,17 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+#include "text/TextSvgWriter.h"
 
 namespace rv::document {
 
-TextDocumentRender::TextDocumentRender(const DocumentPages &pages, GenerationGuard &guard,
-    SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties)
+TextDocumentRender::TextDocumentRender(const DocumentPages &pages, const DocumentContext &context,
+    InputSourceStore &sources, GenerationGuard &guard, SignatureFile &signature, FontSelection &fonts,
+    MergeRows &merge, DataMerge &dataMerge, Ties ties)
     : m_pages(pages)
+    , m_context(context)
+    , m_sources(sources)
     , m_guard(guard)
     , m_signature(signature)
     , m_fonts(fonts)
@@ -51,6 +58,19 @@ rv::settings::TextRenderSettings TextDocumentRender::settings() const
     snapshot.signatureData = m_signature.data().toStdString();
     snapshot.signatureAspect = m_signature.measure();
     return snapshot;
+}
+
+QByteArray TextDocumentRender::contentDigestFor(const QString &docId) const
+{
+    std::string text;
+    if (const rv::settings::JSettings *s = m_context.settings())
+        text = rv::text::svgDocument(s->paperX(), s->paperY(), s->xMargin(), s->yMargin(), s->xMarginRight(),
+            s->yMarginBottom(), s->textDefaultFontSize());
+    const QByteArray effective = m_sources.effectiveHash(docId);
+    if (!effective.isEmpty())
+        text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
+    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(settings());
+    return QByteArray::fromStdString(rv::text::renderSettingsFingerprintWith(request, text));
 }
 
 rv::text::TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, std::int32_t row)

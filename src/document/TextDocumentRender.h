@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +28,11 @@ struct SvgConverterGenerationProbe;
 namespace rv::document {
 
 class DataMerge;
+class DocumentContext;
 class DocumentPages;
 class FontSelection;
 class GenerationGuard;
+class InputSourceStore;
 class MergeRows;
 class SignatureFile;
 
@@ -51,8 +54,11 @@ public:
     };
 
     // A good render may lift the latched generation errors; the guard decides.
-    TextDocumentRender(const DocumentPages &pages, GenerationGuard &guard, SignatureFile &signature,
-        FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties);
+    // The digest reads the paper and text settings of context and the
+    // effective sources of sources.
+    TextDocumentRender(const DocumentPages &pages, const DocumentContext &context, InputSourceStore &sources,
+        GenerationGuard &guard, SignatureFile &signature, FontSelection &fonts, MergeRows &merge,
+        DataMerge &dataMerge, Ties ties);
     ~TextDocumentRender();
 
     // Makes the handler for these settings; none without settings.
@@ -79,6 +85,9 @@ public:
     // one merge row when row is 0 or more.
     rv::text::TextRenderRequest requestForRow(
         rv::settings::TextRenderSettings settings, std::int32_t row) const;
+    // Eight lower-case hex digits that change with the paper, the margins,
+    // the default font size, the text settings and the effective source.
+    QByteArray contentDigestFor(const QString &docId) const;
     // The bridge's render, any exception counted as a failed render.
     rv::text::TextRenderResult render(
         const std::string &svg, const rv::text::TextRenderRequest &request) const;
@@ -96,6 +105,8 @@ private:
     friend struct ::SvgConverterGenerationProbe;
 
     const DocumentPages &m_pages;
+    const DocumentContext &m_context;
+    InputSourceStore &m_sources;
     GenerationGuard &m_guard;
     SignatureFile &m_signature;
     FontSelection &m_fonts;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "document/CollectionModelManager.h"
+#include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
@@ -33,9 +34,8 @@ QString fullDuration(double seconds)
 
 }  // namespace
 
-ToolSummary::ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties)
+ToolSummary::ToolSummary(const rv::gcode::GCodeGenerator &generator)
     : m_generator(generator)
-    , m_ties(std::move(ties))
 { }
 
 void ToolSummary::setSheetSource(
@@ -67,7 +67,7 @@ const std::vector<rv::gcode::OperationRecord> &ToolSummary::effectiveOperations(
 
 QStringList ToolSummary::effectiveWarnings() const
 {
-    return m_sheetWarnings ? *m_sheetWarnings : m_ties.generationWarnings();
+    return m_sheetWarnings ? *m_sheetWarnings : GenerationResults::errorLines(m_generator);
 }
 
 QVariantMap ToolSummary::toolRow(const QString &toolId, int toolNumber) const

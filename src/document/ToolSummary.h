@@ -5,7 +5,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,13 +39,8 @@ class ToolSummary
 public:
     using Pages = std::vector<std::unique_ptr<PageSnapshot>>;
 
-    // What the summary asks of the document controller that holds it.
-    struct Ties
-    {
-        // The warnings of the generator's last run, one text each.
-        std::function<QStringList()> generationWarnings;
-    };
-    ToolSummary(const rv::gcode::GCodeGenerator &generator, Ties ties);
+    // The summary reads the generator's last run and its warnings.
+    explicit ToolSummary(const rv::gcode::GCodeGenerator &generator);
 
     void setSettings(const rv::settings::JSettings *settings) { m_settings = settings; }
     void setToolLibrary(rv::tools::RvToolLibrary *library) { m_toolLibrary = library; }
@@ -82,7 +76,6 @@ private:
     QVariantList detailedToolList(const std::vector<rv::gcode::OperationRecord> &operations) const;
 
     const rv::gcode::GCodeGenerator &m_generator;
-    const Ties m_ties;
     const rv::settings::JSettings *m_settings = nullptr;
     rv::tools::RvToolLibrary *m_toolLibrary = nullptr;
     rv::tools::ColorMap *m_colorMap = nullptr;

@@ -95,6 +95,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
     d->naming = std::make_unique<OutputNaming>(d->pages, *d->matrix);
+    // The switch runs its render transactions on the loader.
+    buildLoader();
     // Flowed pages are switched by the page switch: it comes first.
     d->pageSwitch = d->makePageSwitch();
     d->texts = std::make_unique<FlowTexts>();
@@ -102,11 +104,9 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
         RenderedExport::Ties {
             [this] { return d->refreshLastRenderedSvgForExport(); },
             [this] { return d->lastRenderedSvgOrSource(); },
-            [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
         });
-    d->toolSummary = std::make_unique<ToolSummary>(
-        d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
+    d->toolSummary = std::make_unique<ToolSummary>(d->generator);
     d->setupSheet = std::make_unique<SetupSheet>(d->generator, *d->toolSummary,
         SetupSheet::Ties {
             [this] { return formatMediaSize(); },
@@ -124,7 +124,6 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     // After the fonts, the merge rows, the guard and the matrix it reads.
     d->blocking
         = std::make_unique<BlockingRules>(*d->fonts, *d->merge, *d->guard, *d->matrix, FlowMatrix::kPageCap);
-    buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
     // Before the merge batch and the reload, which keep and drop templates.
@@ -135,7 +134,8 @@ svgConverter::svgConverter(rv::renderer::BezierGrouping *grouping, QObject *pare
     d->background = d->makeFlowBackground();
     d->render = d->makeActivePageRender();
     // Made before the concerns that take it: it meets those it draws pages with now.
-    d->pageSwitch->attach(*d->dataMerge, *d->placement, *d->pagination, *d->background, *d->render);
+    d->pageSwitch->attach(
+        *d->dataMerge, *d->placement, *d->pagination, *d->background, *d->render, *d->textRender);
     d->mergeBatch->attach(*d->background);
     buildReload();
 
@@ -291,9 +291,8 @@ void svgConverter::clearDocumentStore()
     d->texts->cache().clear();
 
     // A NaN size counts as one that must be reset.
-    if (d->loadedFileWidth != 0.0f || d->loadedFileHeight != 0.0f) {
-        d->loadedFileWidth = 0.0f;
-        d->loadedFileHeight = 0.0f;
+    if (d->live.loadedWidth() != 0.0f || d->live.loadedHeight() != 0.0f) {
+        d->live.setLoadedSize(0.0f, 0.0f);
         emit loadedFileWidthChanged(0.0f);
         emit loadedFileHeightChanged(0.0f);
     }
@@ -372,17 +371,15 @@ void svgConverter::setGroupingInt(int group)
 
 void svgConverter::setDocumentMode(DocumentMode mode)
 {
-    if (mode == d->pages.mode())
-        return;
-    d->pages.setMode(mode);
-    emit documentModeChanged();
+    if (d->pages.setMode(mode))
+        emit documentModeChanged();
 }
 
 void svgConverter::setArtWasJustCentered(bool centered)
 {
-    if (centered == d->artWasJustCentered)
+    if (centered == d->live.artWasJustCentered())
         return;
-    d->artWasJustCentered = centered;
+    d->live.setArtWasJustCentered(centered);
     emit artWasJustCenteredChanged();
 }
 
@@ -400,19 +397,19 @@ void svgConverter::Private::clearFlowDigestAndSeedBase()
 
 bool svgConverter::loadProgressActive() const
 {
-    return d->loadProgress && d->loadProgress->active();
+    return d->context.loadProgress() && d->context.loadProgress()->active();
 }
 
 bool svgConverter::loadProgressStagesFree() const
 {
-    return d->loadProgress && !d->loadProgress->stagesLocked();
+    return d->context.loadProgress() && !d->context.loadProgress()->stagesLocked();
 }
 
 void svgConverter::releaseStageLockAfter(std::chrono::steady_clock::time_point start)
 {
-    if (d->loadProgress && d->loadProgress->stagesLocked()
+    if (d->context.loadProgress() && d->context.loadProgress()->stagesLocked()
         && std::chrono::steady_clock::now() - start >= kStageLockHold)
-        d->loadProgress->unlockStages();
+        d->context.loadProgress()->unlockStages();
 }
 
 // ---- State the interface and the other areas read ----
@@ -424,7 +421,7 @@ void svgConverter::setVersionManager(rv::settings::VersionManager *versionManage
 
 void svgConverter::setLoadProgressHelper(LoadProgressHelper *helper)
 {
-    d->loadProgress = helper;
+    d->context.setLoadProgress(helper);
 }
 
 QString svgConverter::inputFile() const
@@ -434,7 +431,7 @@ QString svgConverter::inputFile() const
 
 QString svgConverter::loadedFileString() const
 {
-    return d->loadedFileString;
+    return d->live.loadedFileString();
 }
 
 QString svgConverter::outputFile() const
@@ -444,12 +441,12 @@ QString svgConverter::outputFile() const
 
 float svgConverter::loadedFileWidth() const
 {
-    return d->loadedFileWidth;
+    return d->live.loadedWidth();
 }
 
 float svgConverter::loadedFileHeight() const
 {
-    return d->loadedFileHeight;
+    return d->live.loadedHeight();
 }
 
 CollectionModelManager *svgConverter::camodel() const
@@ -499,7 +496,7 @@ int svgConverter::documentMode() const
 
 bool svgConverter::artWasJustCentered() const
 {
-    return d->artWasJustCentered;
+    return d->live.artWasJustCentered();
 }
 
 rv::renderer::BezierGrouping *svgConverter::grouping() const
@@ -539,7 +536,7 @@ rv::settings::PlotterConfigManager *svgConverter::plotterConfigManager() const
 
 LoadProgressHelper *svgConverter::loadProgress() const
 {
-    return d->loadProgress;
+    return d->context.loadProgress();
 }
 
 bool svgConverter::activationInProgress() const

@@ -239,6 +239,8 @@ public:
         bool requestIllustratorRescale, bool useOriginalOnly);
     void snapshotCurrentDocument();
     static int documentOpenRefusal(const QStringList &paths);
+    // What the user is told of a refusal; empty for MayOpen.
+    static QString openRefusalMessage(int code);
     void reportOpenRefusal(int code);
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.

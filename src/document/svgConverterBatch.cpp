@@ -52,8 +52,8 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !context.settings())
         return;
     rv::settings::JSettings &k = *context.settings();
-    const float keptWidth = loadedFileWidth;
-    const float keptHeight = loadedFileHeight;
+    const float keptWidth = live.loadedWidth();
+    const float keptHeight = live.loadedHeight();
     ArtworkPlacement &fit = *placement;
     const QPointF keptCentre = fit.placementCentre();
     const bool keptCentreFlag = fit.placementCentreFlag();
@@ -67,8 +67,7 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     // Fitting a text page resets the overflow mode: that too is put back.
     const int keptOverflow = k.textOverflow();
 
-    loadedFileWidth = page.loadedFileWidth;
-    loadedFileHeight = page.loadedFileHeight;
+    live.setLoadedSize(page.loadedFileWidth, page.loadedFileHeight);
     const auto &b = page.artworkBounds;
     fit.setArtworkBounds({b[0], b[1], b[2], b[3]});
     {
@@ -89,8 +88,7 @@ void svgConverter::Private::fitBatchPageToPaper(PageSnapshot &page)
     page.yOffset = k.svgYoffset();
     page.rotation = k.svgRotation();
 
-    loadedFileWidth = keptWidth;
-    loadedFileHeight = keptHeight;
+    live.setLoadedSize(keptWidth, keptHeight);
     fit.setPlacementCentre(keptCentre, keptCentreFlag);
     fit.setArtworkBounds(keptBounds);
     fit.setFitBox(keptFitBox);
@@ -130,8 +128,8 @@ void svgConverter::Private::makeFileBatch()
         },
         [this, announceDocumentText](std::int32_t previousDocumentText, const QString &error) {
             pages.setBatchLoadInProgress(false);
-            if (loadProgress)
-                loadProgress->finish();
+            if (context.loadProgress())
+                context.loadProgress()->finish();
             announceDocumentText(previousDocumentText);
             emit q.loadError(error);
             if (layoutHistory)
@@ -145,8 +143,8 @@ void svgConverter::Private::makeFileBatch()
         [this] { return pageFromCurrentDocument(); },
         [this] {
             pages.setBatchLoadInProgress(false);
-            if (loadProgress) {
-                loadProgress->finish();
+            if (context.loadProgress()) {
+                context.loadProgress()->finish();
                 waitWithEventLoop(16);
             }
         },
@@ -165,18 +163,16 @@ void svgConverter::Private::makeFileBatch()
         [this](PageSnapshot &page) { fitBatchPageToPaper(page); },
         [this](const QString &docId, const QString &path) { return loadSourceFor(docId, path); },
     };
-    document::FileBatch::Announcements announce {
-        [this] { emit q.fileCountChanged(q.fileCount()); },
-        [this](int pageIndex, const QString &path) { emit q.originalSourceMissing(pageIndex, path); },
-        [this](const QString &text) { emit q.requestToast(text); },
-        [this] { emit q.mixedFileSizesDetected(); },
-        [this](const QString &heading) {
-            if (loadProgress)
-                loadProgress->setHeading(heading);
-        },
-    };
-    fileBatch = std::make_unique<document::FileBatch>(pages, context, inputSources, *textRender, *content,
-        std::move(ties), std::move(announce), kSoftKeyCap);
+    fileBatch = std::make_unique<document::FileBatch>(
+        pages, context, inputSources, *textRender, *content, std::move(ties), kSoftKeyCap);
+    const document::FileBatch *batch = fileBatch.get();
+    QObject::connect(batch, &document::FileBatch::fileCountChanged, &q,
+        [this] { emit q.fileCountChanged(q.fileCount()); });
+    QObject::connect(
+        batch, &document::FileBatch::originalSourceMissing, &q, &svgConverter::originalSourceMissing);
+    QObject::connect(batch, &document::FileBatch::toast, &q, &svgConverter::requestToast);
+    QObject::connect(
+        batch, &document::FileBatch::mixedFileSizesDetected, &q, &svgConverter::mixedFileSizesDetected);
 }
 
 void svgConverter::loadDocuments(const QStringList &filePaths)

@@ -51,17 +51,9 @@ void svgConverter::buildTemplates()
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
     d->templateHost = std::make_unique<TemplateEditorHost>(d->pages, d->context, d->live, *d->templates,
-        d->inputSources,
+        d->inputSources, TemplateEditorHost::Concerns {*d->content, *d->merge, *d->signature, *d->textRender},
         TemplateEditorHost::Ties {
-            [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
-            [this] { return d->loadedFileString; },
             [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
-            [this](int slot) { return d->content->templates().find(slot); },
-            [](OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this] { return d->merge->facts().csvHash; },
-            [this] { d->signature->refresh(); },
-            [this] { return d->textRender->settings(); },
-            [this] { return d->signature->revision(); },
             [this](int fileIndex, const QString &svg, QString *error) {
                 return applyEffectiveSource(fileIndex, svg, error);
             },
@@ -248,7 +240,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorScaling = d->live.illustratorRescaleState();
         }
         d->pageSwitch->markActiveChanged();
-        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
             manager->notifyAssignmentsRestored();
         if (d->layoutHistory)
             d->layoutHistory->resyncBaseline();

@@ -118,7 +118,7 @@ std::string svgConverter::Private::lastRenderedSvgOrSource()
 {
     if (!textRender->lastEngineOutput().empty())
         return textRender->lastEngineOutput();
-    if (const std::optional<QByteArray> read = readSourceFor(context.docId(), loadedFileString, false))
+    if (const std::optional<QByteArray> read = readSourceFor(context.docId(), live.loadedFileString(), false))
         return read->toStdString();
     return {};
 }

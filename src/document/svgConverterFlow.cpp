@@ -38,6 +38,7 @@ template <class FlowConcern> void svgConverter::Private::connectFlowAnnouncement
     QObject::connect(concern, &FlowConcern::pageStateChanged, &q, &svgConverter::pageStateChanged);
     QObject::connect(concern, &FlowConcern::blockingErrorChanged, &q, &svgConverter::blockingErrorChanged);
     QObject::connect(concern, &FlowConcern::toast, &q, &svgConverter::requestToast);
+    QObject::connect(concern, &FlowConcern::documentModeChanged, &q, &svgConverter::documentModeChanged);
     QObject::connect(concern, &FlowConcern::allPageStepsDropped, &q, [this] {
         if (layoutHistory)
             layoutHistory->dropAllPageSteps();
@@ -51,8 +52,6 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
             *merge, *dataMerge, inputSources},
         grouping,
         FlowPagination::Ties {
-            [this] { return loadProgress; },
-            [this](DocumentMode mode) { q.setDocumentMode(mode); },
             [this] {
                 const TextDocumentLoadResult read = loadSourceFor(context.docId(), context.inputFile());
                 return read.ok
@@ -82,7 +81,6 @@ std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
                 placement->recomputePlacement();
                 return pageFromCurrentDocument();
             },
-            [this](const QString &docId) { return q.contentDigestFor(docId); },
             [this] {
                 pages.setActiveIndex(-1);
                 q.setDocumentMode(SingleFile);
@@ -116,17 +114,8 @@ std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground(
 {
     auto made = std::make_unique<FlowBackgroundRender>(pages, context, live,
         FlowBackgroundRender::Concerns {
-            snapshotCache, *pageSwitch, *matrix, *texts, *pagination, *guard, *merge, *mergeBatch},
-        grouping,
-        FlowBackgroundRender::Ties {
-            [this] { return loadProgress; },
-            [this](DocumentMode mode) { q.setDocumentMode(mode); },
-            [this](const std::function<void()> &build) {
-                LoadTransaction transaction(*loader, LoadTransaction::Load);
-                transaction.commit();
-                build();
-            },
-        });
+            snapshotCache, *pageSwitch, *matrix, *texts, *pagination, *guard, *merge, *mergeBatch, *loader},
+        grouping);
     FlowBackgroundRender *background = made.get();
     connectFlowAnnouncements(background);
     QObject::connect(

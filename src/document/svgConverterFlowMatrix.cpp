@@ -9,13 +9,13 @@ namespace rv::document {
 
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
-    return std::make_unique<FlowMatrix>(d->pages, FlowMatrix::Ties {
-        [this](const QString &docId) { return contentDigestFor(docId); },
-        [this] { return csvHashForSnapshot(); },
-        [this](int cell) { setActiveFileIndex(cell); },
-        [this](int doc, int before) { return d->background->discoverNextPage(doc, before); },
-        [this] { emit matrixNavStateChanged(); },
-    });
+    return std::make_unique<FlowMatrix>(d->pages, *d->merge,
+        FlowMatrix::Ties {
+            [this](const QString &docId) { return contentDigestFor(docId); },
+            [this](int cell) { setActiveFileIndex(cell); },
+            [this](int doc, int before) { return d->background->discoverNextPage(doc, before); },
+            [this] { emit matrixNavStateChanged(); },
+        });
 }
 
 FlowMatrix &svgConverter::flowMatrix() const

@@ -59,13 +59,13 @@ int svgConverter::convertSvg()
     if (!forExport && !d->live.image())
         return d->failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
-    if (d->loadProgress && d->loadProgress->batchCount() > 0) {
-        if (d->loadProgress->stageCount() == 0) {
-            d->loadProgress->setStages({QVariantMap {
+    if (d->context.loadProgress() && d->context.loadProgress()->batchCount() > 0) {
+        if (d->context.loadProgress()->stageCount() == 0) {
+            d->context.loadProgress()->setStages({QVariantMap {
                 {QStringLiteral("name"), QStringLiteral("Generate G-Code")}, {QStringLiteral("weight"), 1}}});
-            d->loadProgress->beginStage(0, tr("Generating G-Code..."));
+            d->context.loadProgress()->beginStage(0, tr("Generating G-Code..."));
         } else {
-            d->loadProgress->beginStage(6, tr("Generating G-Code..."));
+            d->context.loadProgress()->beginStage(6, tr("Generating G-Code..."));
         }
     }
 
@@ -153,14 +153,13 @@ void svgConverter::Private::publishGenerationResults()
     emit q.canExportChanged();
 
     if (const auto &image = live.image()) {
-        loadedFileWidth = image->width;
-        loadedFileHeight = image->height;
+        live.setLoadedSize(image->width, image->height);
     } else {
         qCWarning(rvsvgcore::logSvg)
             << "Active image was detached after generation; skipped the aspect-ratio notify";
     }
-    emit q.loadedFileWidthChanged(loadedFileWidth);
-    emit q.loadedFileHeightChanged(loadedFileHeight);
+    emit q.loadedFileWidthChanged(live.loadedWidth());
+    emit q.loadedFileHeightChanged(live.loadedHeight());
 }
 
 void svgConverter::refreshActiveViewAfterGeneration()
@@ -239,8 +238,8 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     }
     job.inputFile = d->context.inputFile();
     job.outputFile = d->outputFile;
-    job.documentWidth = d->loadedFileWidth;
-    job.documentHeight = d->loadedFileHeight;
+    job.documentWidth = d->live.loadedWidth();
+    job.documentHeight = d->live.loadedHeight();
     job.textDocument = d->context.textKind() == TextDocument;
     job.placementCentre = d->placement->placementCentre();
     job.placementCentreFlag = d->placement->placementCentreFlag();
@@ -252,10 +251,7 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
 
 QStringList svgConverter::getGenerationErrors() const
 {
-    QStringList texts;
-    for (const QByteArray &text : GenerationResults::errorTexts(d->generator))
-        texts << QString::fromUtf8(text);
-    return texts;
+    return GenerationResults::errorLines(d->generator);
 }
 
 int svgConverter::lastNumPens() const

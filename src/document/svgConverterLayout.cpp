@@ -6,7 +6,9 @@
 
 #include "document/ActivePageRender.h"
 #include "document/ArtworkPlacement.h"
+#include "document/DocumentReload.h"
 #include "document/LayoutHistory.h"
+#include "document/MergeBatch.h"
 #include "document/PageSwitch.h"
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -38,7 +40,7 @@ LayoutState svgConverter::captureState() const
     LayoutState s;
     s.contextId = activeContextId();
     s.isTextDocument = d->context.textKind() == TextDocument;
-    s.artWasJustCentered = d->artWasJustCentered;
+    s.artWasJustCentered = d->live.artWasJustCentered();
     if (!d->context.settings())
         return s;
     const rv::settings::JSettings &k = *d->context.settings();
@@ -225,7 +227,7 @@ void svgConverter::recenterIfCentered()
 {
     if (!d->context.settings())
         return;
-    if (!d->artWasJustCentered) {
+    if (!d->live.artWasJustCentered()) {
         d->keepArtworkOnPaper();
         return;
     }
@@ -245,13 +247,24 @@ void svgConverter::connectLayoutHistory()
     connect(this, &svgConverter::activeFileIndexChanged, history, &LayoutHistory::activeContextChanged);
     connect(this, &svgConverter::pageStateChanged, history, &LayoutHistory::activeContextChanged);
     connect(this, &svgConverter::matrixNavStateChanged, history, &LayoutHistory::activeContextChanged);
+    // The concerns made before the history say when its steps no longer hold.
+    connect(d->pageSwitch.get(), &PageSwitch::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
+    connect(d->mergeBatch.get(), &document::MergeBatch::allPageStepsDropped, history,
+        &LayoutHistory::dropAllPageSteps);
+    connect(
+        d->mergeBatch.get(), &document::MergeBatch::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
+    const DocumentReload *reload = d->reload.get();
+    connect(reload, &DocumentReload::pageStepsDropped, history, &LayoutHistory::dropPageSteps);
+    connect(reload, &DocumentReload::layoutHistoryObsolete, history, &LayoutHistory::clearAll);
+    connect(
+        reload, &DocumentReload::activeLayoutContextChanged, history, &LayoutHistory::activeContextChanged);
 }
 
 void svgConverter::Private::bindLayoutHistoryToSettings(rv::settings::JSettings *settings)
 {
     if (!settings || !layoutHistory)
         return;
-    artWasJustCentered = settings->centerOnMaterial();
+    live.setArtWasJustCentered(settings->centerOnMaterial());
     layoutHistory->watchDocumentFields(settings);
 }
 
@@ -347,11 +360,11 @@ void svgConverter::userSwapPaperOrientation()
 
 void svgConverter::userUseDocumentSize()
 {
-    if (!d->context.settings() || !(d->loadedFileWidth > 0.0f && d->loadedFileHeight > 0.0f))
+    if (!d->context.settings() || !(d->live.loadedWidth() > 0.0f && d->live.loadedHeight() > 0.0f))
         return;
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Use Document Size"));
-    d->context.settings()->setPaperXuser(d->loadedFileWidth);
-    d->context.settings()->setPaperYuser(d->loadedFileHeight);
+    d->context.settings()->setPaperXuser(d->live.loadedWidth());
+    d->context.settings()->setPaperYuser(d->live.loadedHeight());
     clampPaperToMachine();
     d->context.settings()->setSvgScale(1.0f);
     d->context.settings()->setSvgXoffset(0.0f);

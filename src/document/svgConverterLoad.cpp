@@ -102,13 +102,19 @@ int svgConverter::documentOpenRefusal(const QStringList &paths)
     return MayOpen;
 }
 
-void svgConverter::reportOpenRefusal(int code)
+QString svgConverter::openRefusalMessage(int code)
 {
     if (code == CsvRefused)
-        emit loadError(
-            tr("CSV files cannot be opened as documents. Use the Text Panel to load CSV data for merge."));
-    else if (code == ProjectRefused)
-        emit loadError(tr("Project files are opened with File > Open Project, not as documents."));
+        return tr("CSV files cannot be opened as documents. Use the Text Panel to load CSV data for merge.");
+    if (code == ProjectRefused)
+        return tr("Project files are opened with File > Open Project, not as documents.");
+    return {};
+}
+
+void svgConverter::reportOpenRefusal(int code)
+{
+    if (const QString message = openRefusalMessage(code); !message.isEmpty())
+        emit loadError(message);
 }
 
 QString svgConverter::originalMissingMessage(const QString &path)
@@ -296,7 +302,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         emit requestToast(
             tr("Document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
 
-    if (!d->loadedFileString.isEmpty() && d->pages.empty()) {
+    if (!d->live.loadedFileString().isEmpty() && d->pages.empty()) {
         snapshotCurrentDocument();
         d->pages.setActiveIndex(0);
         PageSnapshot &page = *d->pages.front();
@@ -306,8 +312,8 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         emit fileCountChanged(1);
         emit activeFileIndexChanged(0);
     }
-    if (d->originalMissing && !d->loadedFileString.isEmpty())
-        emit originalSourceMissing(0, d->loadedFileString);
+    if (d->originalMissing && !d->live.loadedFileString().isEmpty())
+        emit originalSourceMissing(0, d->live.loadedFileString());
     if (d->context.textKind() != prevDocText)
         emit documentTextChanged(d->context.textKind());
 
@@ -325,7 +331,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     if (d->layoutHistory)
         d->layoutHistory->clearAll();
     if (ok) {
-        if (!d->pages.replacingDocuments() && !d->loadedFileString.isEmpty())
+        if (!d->pages.replacingDocuments() && !d->live.loadedFileString().isEmpty())
             d->loader->noteDocumentOpened();
         transaction.commit();
     }
@@ -337,8 +343,8 @@ void svgConverter::Private::nameOutputs(const QString &localPath)
     // The extension of the file name only: a dot in a folder name is no extension.
     outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
     emit q.outputFileChanged(outputFile);
-    loadedFileString = localPath;
-    emit q.loadedFileStringChanged(loadedFileString);
+    live.setLoadedFileString(localPath);
+    emit q.loadedFileStringChanged(live.loadedFileString());
 }
 
 void svgConverter::Private::endWithoutContent()
@@ -374,9 +380,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     const QString localPath = rv::base::localPathFromUrlString(path);
     const bool noOriginal = !d->context.docId().isEmpty() && d->pages.hasNoOriginal(d->context.docId());
-    if (d->loadProgress && !noOriginal && !d->pages.batchLoadInProgress()
+    if (d->context.loadProgress() && !noOriginal && !d->pages.batchLoadInProgress()
         && QFileInfo(localPath).size() <= kSmallFileBytes)
-        d->loadProgress->lockStages();
+        d->context.loadProgress()->lockStages();
     d->configureLoadProgress(path);
 
     const std::int32_t prevDocText = d->context.textKind();
@@ -513,7 +519,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->pages.batchLoadInProgress()) {
-        if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
     d->applyUrlOverrides();
@@ -535,9 +541,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit svgReloadInProgressChanged(false);
     if (d->context.textKind() != prevDocText)
         emit documentTextChanged(d->context.textKind());
-    if (d->loadProgress && !d->pages.batchLoadInProgress() && !d->pages.pageRerenderInProgress()) {
-        const bool locked = d->loadProgress->stagesLocked();
-        d->loadProgress->finish();
+    if (d->context.loadProgress() && !d->pages.batchLoadInProgress() && !d->pages.pageRerenderInProgress()) {
+        const bool locked = d->context.loadProgress()->stagesLocked();
+        d->context.loadProgress()->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
@@ -555,7 +561,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
     page->inputFile = context.inputFile();
-    page->loadedFileString = loadedFileString;
+    page->loadedFileString = live.loadedFileString();
     page->outputFile = outputFile;
     page->image = live.takeImage();
     if (page->image) {
@@ -564,8 +570,8 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         for (rvsvgcore::NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
-    page->loadedFileWidth = loadedFileWidth;
-    page->loadedFileHeight = loadedFileHeight;
+    page->loadedFileWidth = live.loadedWidth();
+    page->loadedFileHeight = live.loadedHeight();
     const ArtworkPlacement::Box &bounds = placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
     if (context.settings()) {
@@ -610,28 +616,17 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 
 void svgConverter::buildLoader()
 {
-    d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
-        [this] { return d->assignmentManager(); },
-        [this] {
-            std::vector<rv::renderer::BezierGrouping *> groupings;
-            if (d->grouping)
-                groupings.push_back(d->grouping);
-            for (const auto &page : d->pages)
-                if (page && page->grouping)
-                    groupings.push_back(page->grouping.get());
-            return groupings;
-        },
-        [this] { return !d->pages.empty(); },
-        [this] { return fillUnassignedKeys(false); },
-        [this] { return d->grouping && d->grouping->useToolColors() && !d->live.flowSettingsApplying(); },
-        [this] { d->rerenderToolColors(); },
-        [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
-        [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
-        [this] { applySkipMasks(); },
-        [this] { emit keyExtractionComplete(); },
-        [this](bool restored) { emit assignmentsReady(restored); },
-        [this] { emit documentOpened(); },
-    });
+    d->loader = std::make_unique<DocumentLoader>(d->pages, d->live, d->context, d->grouping,
+        DocumentLoader::Ties {
+            [this] { return fillUnassignedKeys(false); },
+            [this] { d->rerenderToolColors(); },
+            [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
+            [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
+        });
+    const DocumentLoader *loader = d->loader.get();
+    connect(loader, &DocumentLoader::keyExtractionComplete, this, &svgConverter::keyExtractionComplete);
+    connect(loader, &DocumentLoader::assignmentsReady, this, &svgConverter::assignmentsReady);
+    connect(loader, &DocumentLoader::documentOpened, this, &svgConverter::documentOpened);
 }
 
 DocumentLoader &svgConverter::documentLoader() const
@@ -639,20 +634,9 @@ DocumentLoader &svgConverter::documentLoader() const
     return *d->loader;
 }
 
-rv::tools::RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
-{
-    return context.assignmentManager();
-}
-
 void svgConverter::applySkipMasks()
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
-    if (!manager || !d->grouping)
-        return;
-    for (int s = 0; s < 3; ++s) {
-        for (const QString &key : manager->skippedKeys(s))
-            d->grouping->setRenderEnablement(s, key, 0);
-    }
+    d->loader->applySkipMasks();
 }
 
 QVariantList svgConverter::loadStages(bool batch)
@@ -667,11 +651,11 @@ QVariantList svgConverter::loadStages(bool batch)
 
 void svgConverter::Private::configureLoadProgress(const QString &path)
 {
-    if (!loadProgress)
+    if (!context.loadProgress())
         return;
-    loadProgress->setStages(loadStages(loadProgress->batchCount() > 0));
+    context.loadProgress()->setStages(loadStages(context.loadProgress()->batchCount() > 0));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
+    context.loadProgress()->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
 }
 
 void svgConverter::Private::beginLoadStage(
@@ -680,16 +664,16 @@ void svgConverter::Private::beginLoadStage(
     q.releaseStageLockAfter(start);
     if (!q.loadProgressStagesFree())
         return;
-    loadProgress->beginStage(index, text);
+    context.loadProgress()->beginStage(index, text);
     // The first stage waits longer so the dialog has time to appear.
     waitWithEventLoop(index == 0 ? 100 : 16);
 }
 
 void svgConverter::Private::endLoadProgress()
 {
-    if (loadProgress && !pages.batchLoadInProgress() && !pages.pageRerenderInProgress()) {
-        const bool locked = loadProgress->stagesLocked();
-        loadProgress->finish();
+    if (context.loadProgress() && !pages.batchLoadInProgress() && !pages.pageRerenderInProgress()) {
+        const bool locked = context.loadProgress()->stagesLocked();
+        context.loadProgress()->finish();
         if (!locked)
             waitWithEventLoop(16);
     }

@@ -20,11 +20,11 @@ namespace rv::document {
 
 void svgConverter::makeDataMerge()
 {
-    d->dataMerge = std::make_unique<DataMerge>(d->pages, d->context, *d->merge,
+    d->dataMerge = std::make_unique<DataMerge>(d->pages, d->context, *d->merge, *d->content, *d->texts,
+        *d->pageSwitch,
         DataMerge::Ties {
             [this] { return d->textRender->settings(); },
             [this] { return mergePreflightKey(); },
-            [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
                 const rv::text::TextContent *content = d->content->templates().find(slot);
@@ -33,14 +33,11 @@ void svgConverter::makeDataMerge()
                 return d->textRender->document()->generateSvgFor(*content);
             },
             [this](QString *error) { return d->mergeSourceText(error); },
-            [this] {
-                d->texts->cache().clear();
-                d->pageSwitch->invalidateParked();
-            },
-            [this] { d->notifyPreflightChanged(); },
-            [this] { emit csvPreviewDataChanged(); },
-            [this](const QString &message) { emit requestToast(message); },
         });
+    const DataMerge *dataMerge = d->dataMerge.get();
+    connect(dataMerge, &DataMerge::preflightChanged, this, [this] { d->notifyPreflightChanged(); });
+    connect(dataMerge, &DataMerge::csvPreviewChanged, this, &svgConverter::csvPreviewDataChanged);
+    connect(dataMerge, &DataMerge::toast, this, &svgConverter::requestToast);
 }
 
 MergeRows &svgConverter::mergeRows() const

@@ -33,20 +33,13 @@ namespace rv::document {
 
 void svgConverter::Private::makeMergeBatch()
 {
-    mergeBatch = std::make_unique<document::MergeBatch>(q,
+    mergeBatch = std::make_unique<document::MergeBatch>(
         document::MergeBatch::Ties {
             [this](QString *error) { return mergeSourceText(error); },
             [this] { return pageFromCurrentDocument(); },
-            [this](int index) {
-                PageSnapshot &page = *pages[std::size_t(index)];
-                live.setImage(page.image);
-                grouping->swapContents(*page.grouping);
-                q.applySkipMasks();
-                pages.setActiveIndex(index);
-            },
             [this] { keepOnlyCurrentDocument(); },
         },
-        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix);
+        live, *merge, pages, context, snapshotCache, *pageSwitch, *textRender, *matrix, *loader, grouping);
     const document::MergeBatch *batch = mergeBatch.get();
     QObject::connect(batch, &document::MergeBatch::loadError, &q, &svgConverter::loadError);
     QObject::connect(batch, &document::MergeBatch::fileCountChanged, &q, &svgConverter::fileCountChanged);
@@ -54,6 +47,13 @@ void svgConverter::Private::makeMergeBatch()
         batch, &document::MergeBatch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(batch, &document::MergeBatch::newDocumentOpened, &q, &svgConverter::newSvgOpened);
     QObject::connect(batch, &document::MergeBatch::pageStateChanged, &q, &svgConverter::pageStateChanged);
+    QObject::connect(
+        batch, &document::MergeBatch::documentModeChanged, &q, &svgConverter::documentModeChanged);
+    QObject::connect(batch, &document::MergeBatch::rowOpenRequested, &q,
+        [this](const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale) {
+            return q.loadDocumentInternal(path, row, seed, false, requestIllustratorRescale, false);
+        },
+        Qt::DirectConnection);
 }
 
 void svgConverter::Private::keepOnlyCurrentDocument()
@@ -102,7 +102,8 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         old->image.reset();
         live.releaseImage();
     }
-    const bool progressWasActive = loadProgress && !pages.batchLoadInProgress() && loadProgress->active();
+    const bool progressWasActive
+        = context.loadProgress() && !pages.batchLoadInProgress() && context.loadProgress()->active();
 
     pages.setPageRerenderInProgress(true);
     const bool loaded = q.loadDocumentInternal(
@@ -121,8 +122,8 @@ void svgConverter::Private::rerenderPageInPlace(int index)
         // content, rather than a record of whatever the controller holds.
         old->state = PageSnapshot::Empty;
     }
-    if (!progressWasActive && loadProgress && loadProgress->active())
-        loadProgress->finish();
+    if (!progressWasActive && context.loadProgress() && context.loadProgress()->active())
+        context.loadProgress()->finish();
 }
 
 void svgConverter::rerollCurrentSeed()
@@ -192,8 +193,8 @@ void svgConverter::onMarginsOrPaperChanged()
         d->pageSwitch->markActiveChanged();
     } else if (d->context.settings()) {
         const bool turned = d->context.settings()->svgRotation() % 2 != 0;
-        const float width = turned ? d->loadedFileHeight : d->loadedFileWidth;
-        const float height = turned ? d->loadedFileWidth : d->loadedFileHeight;
+        const float width = turned ? d->live.loadedHeight() : d->live.loadedWidth();
+        const float height = turned ? d->live.loadedWidth() : d->live.loadedHeight();
         d->placement->setPlacementCentre(QPointF(width / 2.0 * d->context.settings()->svgScale(),
                                              height / 2.0 * d->context.settings()->svgScale()),
             false);

@@ -32,10 +32,9 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     live.setImage(page.image);
 
     context.setInputFile(page.inputFile);
-    loadedFileString = page.loadedFileString;
+    live.setLoadedFileString(page.loadedFileString);
     outputFile = page.outputFile;
-    loadedFileWidth = page.loadedFileWidth;
-    loadedFileHeight = page.loadedFileHeight;
+    live.setLoadedSize(page.loadedFileWidth, page.loadedFileHeight);
     const auto &b = page.artworkBounds;
     placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
     hasLayers = page.hasLayers;
@@ -74,7 +73,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     camodel->replaceIfDifferent(page.colorOrder);
     lamodel->replaceIfDifferent(page.layerOrder);
     gamodel->replaceIfDifferent(page.groupOrder);
-    if (rv::tools::RvToolAssignmentManager *manager = assignmentManager()) {
+    if (rv::tools::RvToolAssignmentManager *manager = context.assignmentManager()) {
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Colors, page.colorOrder);
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Layers, page.layerOrder);
         manager->setGroupingOrder(rv::tools::RvToolAssignmentManager::Groups, page.groupOrder);
@@ -89,10 +88,10 @@ void svgConverter::Private::showPage(PageSnapshot &page)
     outputDir = QDir(withoutExtension(page.inputFile));
 
     grouping->setRenderGroup(static_cast<unsigned>(group));
-    emit q.loadedFileStringChanged(loadedFileString);
+    emit q.loadedFileStringChanged(live.loadedFileString());
     emit q.outputFileChanged(outputFile);
-    emit q.loadedFileWidthChanged(loadedFileWidth);
-    emit q.loadedFileHeightChanged(loadedFileHeight);
+    emit q.loadedFileWidthChanged(live.loadedWidth());
+    emit q.loadedFileHeightChanged(live.loadedHeight());
     emit q.hasLayersChanged(hasLayers);
     emit q.documentTextChanged(context.textKind());
     emit q.groupingIntChanged(group);
@@ -111,13 +110,14 @@ void svgConverter::Private::showPage(PageSnapshot &page)
 
 std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
-    auto made = std::make_unique<PageSwitch>(q,
+    auto made = std::make_unique<PageSwitch>(
         PageSwitch::Ties {
             [this] { return pageFromCurrentDocument(); },
             [this](PageSnapshot &page) { showPage(page); },
             [this](int index) { rerenderPageInPlace(index); },
         },
-        live, pages, context, snapshotCache, *merge, *matrix);
+        live, pages, context, snapshotCache, *merge, *matrix, *loader, grouping, *camodel, *lamodel,
+        *gamodel);
     QObject::connect(
         made.get(), &PageSwitch::activeFileIndexChanged, &q, &svgConverter::activeFileIndexChanged);
     QObject::connect(made.get(), &PageSwitch::pageStateChanged, &q, &svgConverter::pageStateChanged);

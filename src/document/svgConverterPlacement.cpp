@@ -7,15 +7,11 @@ namespace rv::document {
 
 std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 {
-    return std::make_unique<ArtworkPlacement>(ArtworkPlacement::Ties {
-        [this] { return d->context.settings(); },
-        [this] { return d->loadedFileWidth; },
-        [this] { return d->loadedFileHeight; },
-        [this] { return d->context.textKind() == TextDocument; },
-        [this](float percent) { emit scaleUpdated(percent); },
-        [this](float offset) { emit xOffsetUpdated(offset); },
-        [this](float offset) { emit yOffsetUpdated(offset); },
-    });
+    auto made = std::make_unique<ArtworkPlacement>(d->context, d->live);
+    connect(made.get(), &ArtworkPlacement::scaleUpdated, this, &svgConverter::scaleUpdated);
+    connect(made.get(), &ArtworkPlacement::xOffsetUpdated, this, &svgConverter::xOffsetUpdated);
+    connect(made.get(), &ArtworkPlacement::yOffsetUpdated, this, &svgConverter::yOffsetUpdated);
+    return made;
 }
 
 void svgConverter::calculateTargetCenter()

@@ -61,7 +61,6 @@ struct svgConverter::Private
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
     rv::text::ResolvedTextKey activeResolvedTextKey() const;
-    rv::tools::RvToolAssignmentManager *assignmentManager() const;
 
     // Opening one document.
     void configureLoadProgress(const QString &path);
@@ -171,7 +170,6 @@ struct svgConverter::Private
     rv::settings::PlotterConfigManager *plotterConfigManager = nullptr;
     // The manager's machine type minus 1; -1 until one was seen.
     std::int32_t knownMachineType = -1;
-    LoadProgressHelper *loadProgress = nullptr;
 
     // Owned; destroyed in reverse order of declaration.
     rv::gcode::GCodeGenerator generator;
@@ -198,14 +196,10 @@ struct svgConverter::Private
     quint64 documentTeardownCount = 0;
 
     // Shown state.
-    QString loadedFileString;
     QString outputFile = QStringLiteral("Unassigned");
-    float loadedFileWidth = 0.0f;
-    float loadedFileHeight = 0.0f;
     GROUPING group = rv::tools::RvToolAssignmentManager::Colors;
     bool hasLayers = false;
     bool svgReloadInProgress = false;
-    bool artWasJustCentered = false;
 
     // Load and activity flags beyond the page store's.
     bool originalMissing = false;

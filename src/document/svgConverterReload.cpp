@@ -11,25 +11,41 @@ namespace rv::document {
 
 void svgConverter::buildReload()
 {
-    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, KeyReconciliation::Ties {
-        [this](int index) { return pageKeysKnown(index); },
-        [this](int index, int kind) { return collectionKeysForPage(index, kind); },
-        [this](int kind) {
-            CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
-            return models[kind];
-        },
-        [this](const std::array<QStringList, 3> &skippedBefore) {
-            d->loader->restoreSkippedRenderState(skippedBefore);
-        },
-        [this](const bool changed[3]) { d->emitModelChanges(changed); },
-    });
-    d->reload = std::make_unique<DocumentReload>(*this, d->live, d->pages, d->context, d->snapshotCache,
+    d->keys = std::make_unique<KeyReconciliation>(d->pages, d->context, *d->loader,
+        std::array {d->camodel.get(), d->lamodel.get(), d->gamodel.get()},
+        KeyReconciliation::Ties {
+            [this](int index, int kind) { return collectionKeysForPage(index, kind); },
+            [this](const bool changed[3]) { d->emitModelChanges(changed); },
+        });
+    d->reload = std::make_unique<DocumentReload>(d->live, d->pages, d->context, d->snapshotCache,
         *d->pageSwitch, d->inputSources, *d->templates, *d->loader, *d->render, *d->mergeBatch, *d->merge,
-        *d->matrix, *d->texts, *d->background);
-    connect(d->reload.get(), &DocumentReload::loadError, this, &svgConverter::loadError);
-    connect(d->reload.get(), &DocumentReload::toast, this, &svgConverter::requestToast);
-    connect(d->reload.get(), &DocumentReload::illustratorRescaleOfferedChanged, this,
+        *d->matrix, *d->texts, *d->background, *d->dataMerge);
+    DocumentReload *reload = d->reload.get();
+    connect(reload, &DocumentReload::loadError, this, &svgConverter::loadError);
+    connect(this, &svgConverter::loadError, reload, &DocumentReload::countLoadError);
+    connect(reload, &DocumentReload::toast, this, &svgConverter::requestToast);
+    connect(reload, &DocumentReload::illustratorRescaleOfferedChanged, this,
         &svgConverter::illustratorRescaleOfferedChanged);
+    connect(reload, &DocumentReload::artWasJustCenteredRequested, this, &svgConverter::setArtWasJustCentered);
+    // The opens, delivered at once: the reload goes on with their results.
+    connect(reload, &DocumentReload::documentOpenRequested, this,
+        [this](const QString &path, bool requestIllustratorRescale, const QString &docId, std::int32_t seed) {
+            return loadDocumentSeeded(path, requestIllustratorRescale, docId, nullptr, true, seed);
+        },
+        Qt::DirectConnection);
+    connect(reload, &DocumentReload::batchOpenRequested, this,
+        [this](const QStringList &paths, const QList<bool> &requestIllustratorRescale,
+            const QStringList &docIds, const QList<int> *seeds, QList<int> *dropped) {
+            loadDocuments(paths, requestIllustratorRescale, docIds, nullptr, nullptr, seeds, dropped);
+        },
+        Qt::DirectConnection);
+    connect(reload, &DocumentReload::activePageRereadRequested, this,
+        [this](const QString &path, std::int32_t row, std::int32_t seed, bool requestIllustratorRescale) {
+            const bool read = loadDocumentInternal(path, row, seed, true, requestIllustratorRescale, true);
+            snapshotCurrentDocument();
+            return read;
+        },
+        Qt::DirectConnection);
 }
 
 DocumentReload &svgConverter::documentReload() const

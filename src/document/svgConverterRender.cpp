@@ -15,16 +15,11 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
     auto made = std::make_unique<ActivePageRender>(pages, context, live,
         ActivePageRender::Concerns {*pageSwitch, *textRender, *content, *guard, *merge, *mergeBatch,
-            *background, *matrix, *placement, *fonts, inputSources},
+            *background, *matrix, *placement, *fonts, inputSources, *loader},
         grouping,
         ActivePageRender::Ties {
             [this] { return q.getCurrentSvgSource(); },
             [this](bool freshLoad) { q.processShapes(live.image(), freshLoad); },
-            [this](const std::function<void()> &body) {
-                LoadTransaction transaction(*loader, LoadTransaction::Render);
-                body();
-                transaction.commit();
-            },
         });
     ActivePageRender *render = made.get();
     QObject::connect(
@@ -41,7 +36,7 @@ std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
     QObject::connect(render, &ActivePageRender::illustratorRescaleOfferedChanged, &q,
         &svgConverter::illustratorRescaleOfferedChanged);
     QObject::connect(render, &ActivePageRender::assignmentsRestored, &q, [this] {
-        if (rv::tools::RvToolAssignmentManager *manager = assignmentManager())
+        if (rv::tools::RvToolAssignmentManager *manager = context.assignmentManager())
             manager->notifyAssignmentsRestored();
     });
     QObject::connect(render, &ActivePageRender::optionsApplied, &q, [this] {

@@ -21,7 +21,6 @@
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
-#include "text/TextSvgWriter.h"
 
 namespace rv::document {
 
@@ -48,17 +47,7 @@ rv::text::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 
 QByteArray svgConverter::contentDigestFor(const QString &docId)
 {
-    std::string text;
-    if (d->context.settings())
-        text = rv::text::svgDocument(d->context.settings()->paperX(), d->context.settings()->paperY(),
-            d->context.settings()->xMargin(), d->context.settings()->yMargin(),
-            d->context.settings()->xMarginRight(), d->context.settings()->yMarginBottom(),
-            d->context.settings()->textDefaultFontSize());
-    const QByteArray effective = d->inputSources.effectiveHash(docId);
-    if (!effective.isEmpty())
-        text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
-    const rv::text::TextRenderRequest request = rv::text::textRenderRequestFrom(d->textRender->settings());
-    return QByteArray::fromStdString(rv::text::renderSettingsFingerprintWith(request, text));
+    return d->textRender->contentDigestFor(docId);
 }
 
 std::string svgConverter::getCurrentSvgSource()
@@ -114,46 +103,50 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 
 std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
 {
-    return std::make_unique<ContentResolution>(d->pages, *d->guard, *d->merge,
+    auto made = std::make_unique<ContentResolution>(d->pages, *d->guard, *d->merge,
         ContentResolution::Ties {
-        [this] { return d->textRender->settings(); },
-        [this] { return d->textRender->document(); },
-        [this] { d->dataMerge->ensurePreflight(); },
-        [this](int slot) -> std::optional<TextDocumentLoadResult> {
-            const bool batchPage
-                = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
-            const QString path = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->context.inputFile();
-            const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->context.docId();
-            if (path.isEmpty() || path == QLatin1String("Unassigned"))
-                return std::nullopt;
-            return d->loadSourceFor(docId, path);
-        },
-        [this] {
-            ContentResolution::Pages pages;
-            pages.flowed = d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
-            pages.fileBatch = d->pages.mode() == FileBatch;
-            pages.currentKind = d->context.sourceKind();
-            if (pages.flowed) {
-                for (const FlowDocumentEntry &entry : d->matrix->documents())
-                    pages.rows.push_back(entry.row);
+            [this] { return d->textRender->settings(); },
+            [this] { return d->textRender->document(); },
+            [this] { d->dataMerge->ensurePreflight(); },
+            [this](int slot) -> std::optional<TextDocumentLoadResult> {
+                const bool batchPage
+                    = d->pages.mode() == FileBatch && slot >= 0 && std::size_t(slot) < d->pages.size();
+                const QString path
+                    = batchPage ? d->pages[std::size_t(slot)]->inputFile : d->context.inputFile();
+                const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->context.docId();
+                if (path.isEmpty() || path == QLatin1String("Unassigned"))
+                    return std::nullopt;
+                return d->loadSourceFor(docId, path);
+            },
+            [this] {
+                ContentResolution::Pages pages;
+                pages.flowed = d->pages.mode() == FlowDocument || d->pages.mode() == FlowMerge;
+                pages.fileBatch = d->pages.mode() == FileBatch;
+                pages.currentKind = d->context.sourceKind();
+                if (pages.flowed) {
+                    for (const FlowDocumentEntry &entry : d->matrix->documents())
+                        pages.rows.push_back(entry.row);
+                    return pages;
+                }
+                for (const std::unique_ptr<PageSnapshot> &page : d->pages) {
+                    pages.rows.push_back(page->mergeRowNumber);
+                    pages.kinds.push_back(page->documentKind);
+                }
                 return pages;
-            }
-            for (const std::unique_ptr<PageSnapshot> &page : d->pages) {
-                pages.rows.push_back(page->mergeRowNumber);
-                pages.kinds.push_back(page->documentKind);
-            }
-            return pages;
-        },
-        [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
-        [this] {
-            if (!d->merge->facts().signatureBlocked)
-                return;
-            // The content resolved, so the signature it needs was there after all.
-            d->merge->clearSignatureBlock();
-            emit preflightResultChanged();
-            emit blockingErrorChanged();
-        },
+            },
+        });
+    connect(made.get(), &ContentResolution::serviceFailed, this, [this](const QString &error) {
+        emit requestToast(tr("Scriptalizer service failed: %1").arg(error));
     });
+    connect(made.get(), &ContentResolution::signatureFound, this, [this] {
+        if (!d->merge->facts().signatureBlocked)
+            return;
+        // The content resolved, so the signature it needs was there after all.
+        d->merge->clearSignatureBlock();
+        emit preflightResultChanged();
+        emit blockingErrorChanged();
+    });
+    return made;
 }
 
 ContentResolution &svgConverter::contentResolution() const

@@ -107,10 +107,9 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         d->capApplied = false;
         d->appliedCap = 0;
     }
-    d->loadedFileWidth = image->width;
-    d->loadedFileHeight = image->height;
-    emit loadedFileWidthChanged(d->loadedFileWidth);
-    emit loadedFileHeightChanged(d->loadedFileHeight);
+    d->live.setLoadedSize(image->width, image->height);
+    emit loadedFileWidthChanged(d->live.loadedWidth());
+    emit loadedFileHeightChanged(d->live.loadedHeight());
 
     grouping.clearContents();
     d->generator.setDocument(image);
@@ -122,7 +121,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     grouping.curves.reserve(3 * shapeTotal);
     d->generator.shapes.reserve(shapeTotal);
 
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     const bool toolColors = grouping.useToolColors() && manager;
     const int toolStrategy = manager ? static_cast<int>(manager->getGroupingStrategy()) : 0;
 
@@ -134,8 +133,9 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         ++count;
         if (count % kProgressShapeStride == 0 && loadProgressActive()
             && sinceReport.elapsed() >= kProgressIntervalMs) {
-            d->loadProgress->setSubProgress(double(count) / double(shapeTotal));
-            d->loadProgress->setStageText(tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
+            d->context.loadProgress()->setSubProgress(double(count) / double(shapeTotal));
+            d->context.loadProgress()->setStageText(
+                tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
             runSlice();
             sinceReport.restart();
         }
@@ -210,7 +210,7 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     }
 
     if (loadProgressActive()) {
-        d->loadProgress->beginStage(4, tr("Sorting groupings..."));
+        d->context.loadProgress()->beginStage(4, tr("Sorting groupings..."));
         runSlice();
     }
 
@@ -345,7 +345,7 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 
 void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
-    rv::tools::RvToolAssignmentManager *manager = assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = context.assignmentManager();
     if (!manager || pages.activeIndex() < 0 || static_cast<std::size_t>(pages.activeIndex()) >= pages.size())
         return;
     CollectionModelManager *models[3] = {camodel.get(), lamodel.get(), gamodel.get()};

@@ -22,8 +22,8 @@ float svgConverter::documentFontSizeValue() const
 
 std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
 {
-    return std::make_unique<TextDocumentRender>(d->pages, *d->guard, *d->signature, *d->fonts, *d->merge,
-        *d->dataMerge,
+    return std::make_unique<TextDocumentRender>(d->pages, d->context, d->inputSources, *d->guard,
+        *d->signature, *d->fonts, *d->merge, *d->dataMerge,
         TextDocumentRender::Ties {
             [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
             [this](const rv::text::TextRenderResult &result, bool fromTextContent) {

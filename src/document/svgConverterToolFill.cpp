@@ -12,21 +12,6 @@
 
 namespace rv::document {
 
-namespace {
-
-bool hasStoredKeys(const PageSnapshot &page)
-{
-    return !page.colorOrder.isEmpty() || !page.layerOrder.isEmpty() || !page.groupOrder.isEmpty();
-}
-
-// A page whose keys are known without loading it.
-bool keysKnown(const PageSnapshot *page)
-{
-    return page && !page->placeholder && (page->state != PageSnapshot::Empty || hasStoredKeys(*page));
-}
-
-}  // namespace
-
 QStringList svgConverter::knownKeysForFill() const
 {
     QStringList keys;
@@ -50,7 +35,7 @@ QStringList svgConverter::knownKeysForFill() const
         if (i == d->pages.activeIndex()) {
             if (live)
                 add(activeCollectionModel()->keys());
-        } else if (keysKnown(d->pages[std::size_t(i)].get())) {
+        } else if (d->pages.keysKnown(i)) {
             add(collectionKeysForPage(i, strategy));
         }
     }
@@ -59,7 +44,7 @@ QStringList svgConverter::knownKeysForFill() const
 
 bool svgConverter::pageKeysKnown(int index) const
 {
-    return index >= 0 && index < fileCount() && keysKnown(d->pages[std::size_t(index)].get());
+    return d->pages.keysKnown(index);
 }
 
 void svgConverter::syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *tam)
@@ -74,7 +59,7 @@ void svgConverter::syncAssignmentStrategy(rv::tools::RvToolAssignmentManager *ta
 
 int svgConverter::fillUnassignedKeys(bool force)
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     if (!manager)
         return 0;
     const QList<rv::tools::RvTool *> tools
@@ -114,7 +99,7 @@ int svgConverter::fillUnassignedKeys(bool force)
 
 void svgConverter::setKeySkipped(const QString &key, bool skipped)
 {
-    rv::tools::RvToolAssignmentManager *manager = d->assignmentManager();
+    rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager();
     if (!manager)
         return;
     syncAssignmentStrategy(manager);
@@ -154,7 +139,7 @@ void svgConverter::reinitRender()
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pages.at(d->pages.activeIndex());
     d->render->render(false, active ? active->randSeed : d->context.renderSeed());
-    if (rv::tools::RvToolAssignmentManager *manager = d->assignmentManager())
+    if (rv::tools::RvToolAssignmentManager *manager = d->context.assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 

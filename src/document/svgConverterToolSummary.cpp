@@ -25,7 +25,7 @@ int svgConverter::getUsedToolCount() const
     // The keys of the shown grouping: colours, layers or groups.
     const CollectionModelManager *const models[] = {camodel(), lamodel(), gamodel()};
     const CollectionModelManager *model = d->group >= 0 && d->group <= 2 ? models[d->group] : nullptr;
-    return d->toolSummary->usedToolCount(model, d->group, d->assignmentManager());
+    return d->toolSummary->usedToolCount(model, d->group, d->context.assignmentManager());
 }
 
 QVariantList svgConverter::getBatchToolSummary()

@@ -21,8 +21,7 @@ struct SvgConverterOpenProbe
     static void setDocument(
         svgConverter &c, float w, float h, ArtworkPlacement::Box bounds, int documentText = 0)
     {
-        c.d->loadedFileWidth = w;
-        c.d->loadedFileHeight = h;
+        c.d->live.setLoadedSize(w, h);
         c.d->placement->setArtworkBounds(bounds);
         c.d->context.setTextKind(documentText);
     }

@@ -41,8 +41,7 @@ struct SvgConverterProbe
     static void setActive(svgConverter &converter, int index) { converter.d->pages.setActiveIndex(index); }
     static void setSize(svgConverter &converter, float width, float height)
     {
-        converter.d->loadedFileWidth = width;
-        converter.d->loadedFileHeight = height;
+        converter.d->live.setLoadedSize(width, height);
     }
     static void setMode(svgConverter &converter, int mode)
     {
