@@ -149,7 +149,10 @@ JModalWindow {
     function onSucceeded() {
         toastShown = true
         const path = manager.uploadSdRelName
-        const plottable = path === "" || manager.isPlottableSdPath(path)
+        // An unverified upload's card name is let go, so that nothing starts
+        // it on its own; what kind of file it is shows in its own name then.
+        const named = path !== "" ? path : fileName
+        const plottable = named === "" || manager.isPlottableSdPath(named)
         const unverified = manager.uploadUnverified
         // The card was never asked: nothing says the file is there to plot.
         if (manager.uploadVerifyInterrupted) {

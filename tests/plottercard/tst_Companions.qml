@@ -189,7 +189,9 @@ Item {
                 { "tag": "unverified plottable", "unverified": true, "path": "a.gcode", "offer": false,
                   "toast": "Upload finished but could not be verified — press Plot to start: <b>a</b>.gcode" },
                 { "tag": "config file with offer", "unverified": false, "path": "a.yaml", "offer": true,
-                  "toast": "Upload complete: <b>a</b>.gcode" }
+                  "toast": "Upload complete: <b>a</b>.gcode" },
+                { "tag": "unverified config file with offer", "unverified": true, "path": "a.yaml", "offer": true,
+                  "shown": "a.yaml", "toast": "Upload finished but could not be verified: a.yaml" }
             ]
         }
 
@@ -197,7 +199,7 @@ Item {
         function test_successWithoutOfferToasts(data) {
             companionSettings.offerPlotAfterUpload = data.offer
             rig.setChecksumUsable(!data.unverified)
-            upload(data.path, 64, "<b>a</b>.gcode")
+            upload(data.path, 64, data.shown || "<b>a</b>.gcode")
             tryVerify(() => root.toasts.length > 0, 20000, "the upload ends")
             compare(root.toasts, [data.toast])
             verify(rig.cardHas(data.path))
