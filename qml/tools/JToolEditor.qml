@@ -31,7 +31,7 @@ ColumnLayout {
     // "" shows nothing, "tool" the selected tool, "toolset" a whole toolset.
     property string mode: ""
     property var tool: null
-    property var grouping: null
+    property RvToolGrouping grouping: null
     // The working copy, and a second untouched one the baseline is read from
     // again when the units or the Z display mode change.
     property var copy: null

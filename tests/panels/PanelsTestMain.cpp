@@ -6,7 +6,7 @@
 // internal-only rows read back what they write. "documents" makes real
 // document controllers over those settings, with their layout edits and
 // history, for the files that hand one to a panel; App has none, so the
-// other panels see no document. The update check is the real one, which
+// other panels see no document. The colour names are the real ones. The update check is the real one, which
 // reads the version document from the file "versionDocument" names;
 // "testQueue" is a real job queue and "testLink" a real link manager whose
 // plotter address is the simulated controller's web server, which takes
@@ -42,31 +42,37 @@
 #include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
+#include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
 
 // A document controller with the preview grouping it draws into, its
-// layout edits and history, over the settings and the machine selection as
-// the application wires them; it starts without a document.
+// layout edits and history, over the settings, the machine selection and
+// the tool library as the application wires them; it starts without a
+// document.
 class TestDocument : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(rv::document::svgConverter *converter READ converter CONSTANT)
+    Q_PROPERTY(rv::renderer::BezierGrouping *grouping READ grouping CONSTANT)
     Q_PROPERTY(rv::document::LayoutEdits *edits READ edits CONSTANT)
     Q_PROPERTY(rv::document::LayoutHistory *history READ history CONSTANT)
 
 public:
-    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines,
+        rv::tools::RvToolLibrary *tools, QObject *parent)
         : QObject(parent)
         , m_edits(settings, &m_converter)
     {
         m_converter.setSettings(settings);
         m_converter.setVersionManager(machines);
         m_converter.setPlotterConfigManager(machines->plotterConfigManager());
+        m_converter.setToolLibrary(tools);
     }
 
     rv::document::svgConverter *converter() { return &m_converter; }
+    rv::renderer::BezierGrouping *grouping() { return &m_live; }
     rv::document::LayoutEdits *edits() { return &m_edits; }
     rv::document::LayoutHistory *history() const { return m_converter.layoutHistory(); }
 
@@ -82,15 +88,17 @@ class TestDocuments : public QObject
     Q_OBJECT
 
 public:
-    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines,
+        rv::tools::RvToolLibrary *tools, QObject *parent)
         : QObject(parent)
         , m_settings(settings)
         , m_machines(machines)
+        , m_tools(tools)
     { }
 
     Q_INVOKABLE TestDocument *make()
     {
-        auto *document = new TestDocument(m_settings, m_machines, this);
+        auto *document = new TestDocument(m_settings, m_machines, m_tools, this);
         QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
         return document;
     }
@@ -98,6 +106,7 @@ public:
 private:
     rv::settings::JSettings *m_settings;
     rv::settings::VersionManager *m_machines;
+    rv::tools::RvToolLibrary *m_tools;
 };
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
@@ -194,7 +203,9 @@ public slots:
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
         engine->rootContext()->setContextProperty(
-            "documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
+            "documents", new TestDocuments(m_settings.get(), m_machines.get(), m_tools.get(), engine));
+        // The colour names the tool assignment rows show.
+        app.setColorMap(new rv::tools::ColorMap(engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
         app.setVersionUpdater(m_updater.get());
