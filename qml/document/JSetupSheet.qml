@@ -14,15 +14,15 @@ Dialog {
     objectName: "setupSheet"
 
     // Collaborators, the application's (App) unless a host sets them.
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
     property JSettings appSettings: App.settings
     property UnitFormatter formatter: App.unitFormatter
     property PlotterConfigManager machine: App.plotterConfig
     property VersionManager versions: App.versionManager
     property RvToolLibrary tools: App.toolLibrary
     property RvUploadTransportManager transports: App.uploadTransportManager
-    property var queue: App.vantorJobQueue
-    property var link: App.networkManager
+    property RvVantorJobQueue queue: App.vantorJobQueue
+    property JNetworkManager link: App.networkManager
     property RvClipboardOpener clipboard: App.clipboardOpener
     property RvModalRegistry registry: App.modalRegistry
     property string versionText: App.versionText

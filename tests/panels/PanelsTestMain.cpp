@@ -6,13 +6,18 @@
 // internal-only rows read back what they write. "documents" makes real
 // document controllers over those settings, with their layout edits and
 // history, for the files that hand one to a panel; App has none, so the
-// other panels see no document. The colour names are the real ones. The update check is the real one, which
-// reads the version document from the file "versionDocument" names;
-// "testQueue" is a real job queue and "testLink" a real link manager whose
-// plotter address is the simulated controller's web server, which takes
-// every configuration upload; only the files that hand them to a panel see
-// them.
+// other panels see no document. The colour names are the real ones. The
+// update check is the real one, which reads the version document from the
+// file "versionDocument" names; "testQueue" is a real job queue over
+// "testLink", a real link manager whose plotter address is the simulated
+// controller's web server, which takes every configuration upload;
+// "testLinkHold" holds its machine as a pause does; "testTransports" is a
+// real transport choice with no plotter behind it: neither USB nor WiFi is
+// there. Only the files that hand them to a panel see them. Folders opened
+// for the user reach "openedFolders" instead of a file manager;
+// "scratchFolder" is an empty folder of the test's own.
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QQmlContext>
@@ -23,7 +28,9 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "LinkProbe.h"
 #include "app/AppContext.h"
 #include "app/AppServices.h"
 #include "app/JVersionUpdater.h"
@@ -33,6 +40,7 @@
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "plottersim/HttpSim.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
@@ -109,6 +117,52 @@ private:
     rv::tools::RvToolLibrary *m_tools;
 };
 
+// Takes the place of the file manager behind the desktop services while it
+// lives: the folders opened reach it instead ("openedFolders").
+class OpenedFolders : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OpenedFolders(QObject *parent)
+        : QObject(parent)
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    // The folders opened since the last call, which forgets them.
+    Q_INVOKABLE QStringList take() { return std::exchange(m_folders, {}); }
+
+private Q_SLOTS:
+    void open(const QUrl &url) { m_folders << url.toLocalFile(); }
+
+private:
+    QStringList m_folders;
+};
+
+// Holds the link's machine as a pause at the controller does, and lets it
+// go again ("testLinkHold.set(true)").
+class LinkHold : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkHold(rv::plotter::JNetworkManager *link, QObject *parent)
+        : QObject(parent)
+        , m_link(link)
+    { }
+
+    Q_INVOKABLE void set(bool held)
+    {
+        LinkProbe::receivePath(*m_link).setMachineState(
+            held ? rv::plotter::MachineState::Hold : rv::plotter::MachineState::Idle);
+    }
+
+private:
+    rv::plotter::JNetworkManager *m_link;
+};
+
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
 // and a file written to import ("panelFiles").
 class PanelFiles : public QObject
@@ -173,6 +227,7 @@ public slots:
         rv::app::AppContext::registerQmlTypes();
         m_updater = std::make_unique<rv::app::JVersionUpdater>(QStringLiteral("4.1.0"));
         m_updater->setVersionDocumentUrl(QUrl::fromLocalFile(versionDocument()));
+        QDir().mkpath(m_files.filePath(QStringLiteral("scratch")));
         m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
         m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
         m_queue->initialize();
@@ -189,6 +244,7 @@ public slots:
         m_settings->setPlotterIP(QStringLiteral("127.0.0.1:%1").arg(m_controller->port()));
         m_link = std::make_unique<rv::plotter::JNetworkManager>();
         m_link->setSettings(m_settings.get());
+        m_queue->setNetworkManager(m_link.get());
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -212,13 +268,21 @@ public slots:
         engine->rootContext()->setContextProperty("versionDocument", versionDocument());
         engine->rootContext()->setContextProperty("testQueue", m_queue.get());
         engine->rootContext()->setContextProperty("testLink", m_link.get());
+        engine->rootContext()->setContextProperty("testLinkHold", new LinkHold(m_link.get(), engine));
+        engine->rootContext()->setContextProperty("openedFolders", new OpenedFolders(engine));
+        engine->rootContext()->setContextProperty(
+            "scratchFolder", m_files.filePath(QStringLiteral("scratch")));
+        auto *transports = new rv::plotter::RvUploadTransportManager(engine);
+        transports->setSettings(m_settings.get());
+        engine->rootContext()->setContextProperty("testTransports", transports);
     }
 
     void cleanupTestCase()
     {
+        // The queue holds the link: it goes first.
+        m_queue.reset();
         m_link.reset();
         m_controller.reset();
-        m_queue.reset();
         m_updater.reset();
         m_profiles.reset();
         m_zFields.reset();
