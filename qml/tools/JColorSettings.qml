@@ -469,7 +469,7 @@ Item {
     JMenu {
         id: optionsMenu
 
-        property var tool: null
+        property RvTool tool: null
         readonly property bool showsMacros: tool !== null && tool.enableMacros === true
 
         function openFor(item, row) {
