@@ -531,7 +531,7 @@ Dialog {
                     SheetLine { text: "Machine type: " + (sheet.machine ? sheet.machine.machineName : "") }
                     SheetLine { text: "<b>Document Setup:</b>"; textFormat: Text.StyledText }
                     SheetLine {
-                        readonly property var s: sheet.appSettings
+                        readonly property JSettings s: sheet.appSettings
                         readonly property string unit: sheet.useInches ? " in" : " mm"
                         function offset(mm) { return (sheet.useInches ? mm / 25.4 : mm).toFixed(2) + unit }
                         function length(mm) { return sheet.formatter ? sheet.formatter.formatLength(mm, sheet.useInches) : "" }
@@ -544,7 +544,7 @@ Dialog {
                                                  ? sheet.tools.selectedGrouping.name : "Ungrouped Tools")
                     }
                     RowLayout {
-                        readonly property var s: sheet.appSettings
+                        readonly property JSettings s: sheet.appSettings
                         Layout.fillWidth: true
                         SheetLine {
                             Layout.alignment: Qt.AlignTop
