@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // A choice of the generation options panel: a label, an optional rich
@@ -9,7 +10,7 @@ import RivvelVantorUi
 RowLayout {
     id: choice
 
-    property var settings: null
+    property JSettings settings: null
     property string settingName
     property string title
     property alias model: box.model

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // A switch of the generation options panel that shows and writes the
@@ -8,7 +9,7 @@ import RivvelVantorUi
 RowLayout {
     id: toggle
 
-    property var settings: null
+    property JSettings settings: null
     property string settingName
     property string title
     // Shows off and is disabled, leaving the stored setting as it is.

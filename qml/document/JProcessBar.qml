@@ -13,7 +13,7 @@ Rectangle {
     required property var saveAction
     property SvgConverter converter: App.svgConverter
     property RvToolLibrary library: App.toolLibrary
-    readonly property var manager: library ? library.toolAssignmentManager : null
+    readonly property RvToolAssignmentManager manager: library ? library.toolAssignmentManager : null
 
     readonly property string noTool: "{00000000-0000-0000-0000-000000000000}"
     // Set when a loaded document has keys and not one of them has a tool.

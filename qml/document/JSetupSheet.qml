@@ -14,15 +14,15 @@ Dialog {
     objectName: "setupSheet"
 
     // Collaborators, the application's (App) unless a host sets them.
-    property var converter: App.svgConverter
+    property SvgConverter converter: App.svgConverter
     property JSettings appSettings: App.settings
     property UnitFormatter formatter: App.unitFormatter
     property PlotterConfigManager machine: App.plotterConfig
     property VersionManager versions: App.versionManager
     property RvToolLibrary tools: App.toolLibrary
     property RvUploadTransportManager transports: App.uploadTransportManager
-    property var queue: App.vantorJobQueue
-    property var link: App.networkManager
+    property RvVantorJobQueue queue: App.vantorJobQueue
+    property JNetworkManager link: App.networkManager
     property RvClipboardOpener clipboard: App.clipboardOpener
     property RvModalRegistry registry: App.modalRegistry
     property string versionText: App.versionText
@@ -531,7 +531,7 @@ Dialog {
                     SheetLine { text: "Machine type: " + (sheet.machine ? sheet.machine.machineName : "") }
                     SheetLine { text: "<b>Document Setup:</b>"; textFormat: Text.StyledText }
                     SheetLine {
-                        readonly property var s: sheet.appSettings
+                        readonly property JSettings s: sheet.appSettings
                         readonly property string unit: sheet.useInches ? " in" : " mm"
                         function offset(mm) { return (sheet.useInches ? mm / 25.4 : mm).toFixed(2) + unit }
                         function length(mm) { return sheet.formatter ? sheet.formatter.formatLength(mm, sheet.useInches) : "" }
@@ -544,7 +544,7 @@ Dialog {
                                                  ? sheet.tools.selectedGrouping.name : "Ungrouped Tools")
                     }
                     RowLayout {
-                        readonly property var s: sheet.appSettings
+                        readonly property JSettings s: sheet.appSettings
                         Layout.fillWidth: true
                         SheetLine {
                             Layout.alignment: Qt.AlignTop

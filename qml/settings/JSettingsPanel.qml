@@ -218,15 +218,19 @@ ScrollView {
             title: "Recover an Unresponsive Machine"
         }
 
-        // The transport chooser keeps the setting and re-arms its fall-back
-        // notice; until it exists the setting is written directly.
+        // The choice writes the setting; choosing through the transport
+        // chooser too re-arms its fall-back notice.
         GenerationChoice {
             objectName: "preferredUploadTransport"
-            settings: panel.transports ? panel.transports : panel.settings
-            settingName: panel.transports ? "preferredTransport" : "preferredUploadTransport"
+            settings: panel.settings
+            settingName: "preferredUploadTransport"
             Layout.fillWidth: true
             title: "Preferred Upload Transport"
             model: ["USB", "WiFi"]
+            onEdited: index => {
+                if (panel.transports)
+                    panel.transports.setPreferredTransport(index);
+            }
         }
 
         SectionTitle {

@@ -14,21 +14,21 @@ import RivvelVantorUi
 Item {
     id: panel
 
-    // Collaborators; tests hand in their own.
-    property var converter: App.svgConverter
-    property var library: App.toolLibrary
-    property var grouping: App.bezierGrouping
+    // Collaborators, the application's (App) unless a host sets them.
+    property SvgConverter converter: App.svgConverter
+    property RvToolLibrary library: App.toolLibrary
+    property BezierGrouping grouping: App.bezierGrouping
     property JSettings settings: App.settings
     property ColorMap colorNames: App.colorMap
     // The preview item, redrawn after a re-render in tool colours.
     property BezierRenderer renderer: null
 
     // The tool list of the toolset chosen in the tool settings.
-    property var selectedModel: null
+    property RvToolModel selectedModel: null
     property bool isShuttingDown: false
     property bool advancedMode: true
 
-    readonly property var manager: library ? library.toolAssignmentManager : null
+    readonly property RvToolAssignmentManager manager: library ? library.toolAssignmentManager : null
     readonly property var keyModel: converter ? converter.activeCollectionModel : null
     readonly property int groupingInt: converter ? converter.groupingInt : 0
     readonly property string groupingString: converter ? converter.groupingIntToString(groupingInt) : ""
@@ -469,7 +469,7 @@ Item {
     JMenu {
         id: optionsMenu
 
-        property var tool: null
+        property RvTool tool: null
         readonly property bool showsMacros: tool !== null && tool.enableMacros === true
 
         function openFor(item, row) {

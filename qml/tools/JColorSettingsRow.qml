@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "JColorSettingsMath.js" as DragMath
+import RivvelVantor
 import RivvelVantorUi
 
 // One key of the tool assignment host: drag handle, name (a click shows or
@@ -18,7 +19,7 @@ Item {
     required property int entry
     required property var host
 
-    readonly property var currentTool: entry > 0 ? host.toolAt(entry - 1) : null
+    readonly property RvTool currentTool: entry > 0 ? host.toolAt(entry - 1) : null
     readonly property bool dragging: host.dragSource === index
     readonly property bool colorKeys: DragMath.groupingIndex(host.groupingInt) === 0
     property real dragOffset: 0

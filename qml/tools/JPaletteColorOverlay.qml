@@ -12,7 +12,7 @@ Item {
 
     property var paletteObject: null
     property RvToolLibrary library: App.toolLibrary
-    property var selectedTool: null
+    property RvTool selectedTool: null
     // The part of this item the picture covers.
     property rect pictureArea: Qt.rect(0, 0, width, height)
 

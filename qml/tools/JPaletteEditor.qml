@@ -11,7 +11,7 @@ ColumnLayout {
 
     property RvToolLibrary library: App.toolLibrary
     readonly property var paletteObject: library ? library.selectedPalette : null
-    readonly property var toolset: library ? library.selectedGrouping : null
+    readonly property RvToolGrouping toolset: library ? library.selectedGrouping : null
     readonly property string toolsetName: toolset ? toolset.name : "no toolset selected"
     property var summaries: []
     readonly property alias preview: preview

@@ -15,7 +15,7 @@ Item {
     property var paletteObject: null
     property RvToolLibrary library: App.toolLibrary
     property bool interactive: false
-    property var selectedTool: null
+    property RvTool selectedTool: null
     // The palette under which the selected tool's wells are edited.
     property string paletteUuid: paletteObject ? "" + paletteObject.uuid() : ""
     // Shifts in millimetres of the palette; negative moves left and up.

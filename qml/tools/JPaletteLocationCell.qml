@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import "JPaletteMath.js" as PaletteMath
+import RivvelVantor
 import RivvelVantorUi
 
 // One well of a palette: filled with the colours of the tools that refill
@@ -22,7 +23,7 @@ Item {
     property real cornerRadius: 4
     property bool interactive: false
     // The tool whose wells are being edited, and the palette they belong to.
-    property var selectedTool: null
+    property RvTool selectedTool: null
     property string paletteUuid: ""
 
     readonly property color unassignedColor: "#9aa0a6"

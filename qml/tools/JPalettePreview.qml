@@ -9,7 +9,7 @@ Item {
 
     property var paletteObject: null
     property RvToolLibrary library: App.toolLibrary
-    property var selectedTool: null
+    property RvTool selectedTool: null
     property bool forceGenerated: false
 
     readonly property bool pictureValid: paletteObject !== null && paletteObject.svgFile !== ""

@@ -16,7 +16,7 @@ Item {
     required property var host
     required property var toolsets
     readonly property RvToolLibrary library: host.library
-    property var tool: null
+    property RvTool tool: null
     // The card of the tool: {"id", "name", "tools"}; "" is "Ungrouped Tools".
     property var card: null
     // Tools of the user's toolsets and ungrouped tools can be changed here.

@@ -30,12 +30,12 @@ ColumnLayout {
 
     // "" shows nothing, "tool" the selected tool, "toolset" a whole toolset.
     property string mode: ""
-    property var tool: null
-    property var grouping: null
+    property RvTool tool: null
+    property RvToolGrouping grouping: null
     // The working copy, and a second untouched one the baseline is read from
     // again when the units or the Z display mode change.
-    property var copy: null
-    property var pristine: null
+    property RvTool copy: null
+    property RvTool pristine: null
     property var displayBaseline: ({})
     // Toolset mode: the settings the tools differ in and the user left alone.
     property var various: ({})

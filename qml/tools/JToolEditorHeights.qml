@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // The six Z heights under the machine's own names (which fields a machine
@@ -12,8 +13,8 @@ ColumnLayout {
     id: section
 
     required property var editor
-    readonly property var tool: editor.copy
-    readonly property var bridge: editor.zBridge
+    readonly property RvTool tool: editor.copy
+    readonly property ZFieldBridge bridge: editor.zBridge
     readonly property int machineType: editor.machineType
     readonly property bool absolute: tool !== null && tool.effectiveAbsoluteZ
     // The machine type picks the labels: its catalogue entry names their kind.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
@@ -10,7 +11,7 @@ ColumnLayout {
     id: section
 
     required property var editor
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property bool toolsetMode: editor.mode === "toolset"
     readonly property var types: [["Ballpoint", 0], ["Fountain", 1], ["Gel", 2], ["Felt", 3],
         ["Paintbrush", 4], ["Calligraphy", 5], ["Other", 99]]
@@ -29,7 +30,7 @@ ColumnLayout {
         property var editor
         property string property
         property string label
-        readonly property var tool: editor ? editor.copy : null
+        readonly property RvTool tool: editor ? editor.copy : null
 
         objectName: "text_" + property
         Layout.fillWidth: true

@@ -10,7 +10,7 @@ ColumnLayout {
     id: section
 
     required property var editor
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property PlotterConfigManager machine: editor.machine
     readonly property int machineType: editor.machineType
     readonly property var bounds: ToolMath.motionBounds(machine)

@@ -13,7 +13,7 @@ ColumnLayout {
     id: section
 
     required property var editor
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property PlotterConfigManager machine: editor.machine
     readonly property int refillMode: tool ? tool.refillMode : 0
     readonly property var modes: ["No Refills", "By Distance", "By Stroke"]

@@ -13,7 +13,7 @@ ColumnLayout {
     id: setup
 
     required property var editor
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property RvToolLibrary library: editor.library
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
     readonly property var paletteObject: library ? library.selectedPalette : null

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 import "JToolEditorMath.js" as ToolMath
 
@@ -27,7 +28,7 @@ ColumnLayout {
     // Shown instead of the kind's own unit.
     property string unitOverride: ""
 
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property bool unitsInMM: editor.unitsInMM
     readonly property var value: tool && property.length > 0 ? tool[property] : undefined
     readonly property bool various: value === undefined || value === null || ToolMath.isVariousNumber(value)

@@ -30,8 +30,8 @@ JPrepareCard {
     // The chosen toolset's UUID text; empty for "Ungrouped Tools".
     readonly property string selectedGroupingId: currentToolset ? currentToolset.id : ""
     // The chosen toolset's tools: what the assignment panel offers.
-    readonly property var toolModel: currentToolset ? currentToolset.tools : null
-    readonly property var assignmentManager: library ? library.toolAssignmentManager : null
+    readonly property RvToolModel toolModel: currentToolset ? currentToolset.tools : null
+    readonly property RvToolAssignmentManager assignmentManager: library ? library.toolAssignmentManager : null
     readonly property bool modelsAreReady: assignmentManager !== null && assignmentManager.modelsAreReady
     readonly property string itemWord: ["colors", "layers", "groups"][converter ? converter.groupingInt : 0] || "colors"
     // The stored palette is restored once a run, when the first file is open.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import RivvelVantor
 import RivvelVantorUi
 
 // One on/off setting of the edit copy. In toolset mode a setting the tools
@@ -11,7 +12,7 @@ CheckBox {
     property string property: ""
     property string toolTip: ""
 
-    readonly property var tool: editor.copy
+    readonly property RvTool tool: editor.copy
     readonly property bool various: editor.isVarious(property)
                                     || (property === "enableTwoStageLift" && tool !== null
                                         && tool.enableTwoStageLiftVarious)

@@ -8,6 +8,7 @@
 #include <QtQml/qqml.h>
 
 #include "base/LocalPath.h"
+#include "document/CollectionModelManager.h"
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -40,6 +41,8 @@
 #include "tools/ColorMap.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
 #include "tools/profiles/RvProfileManager.h"
@@ -76,6 +79,24 @@ struct RvToolLibraryForeign
     QML_FOREIGN(rv::tools::RvToolLibrary)
     QML_NAMED_ELEMENT(RvToolLibrary)
     QML_UNCREATABLE("Use App.toolLibrary")
+};
+
+// Parts of the library QML holds by type: its assignments of tools to the
+// page's keys, and a toolset.
+struct RvToolAssignmentManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::tools::RvToolAssignmentManager)
+    QML_NAMED_ELEMENT(RvToolAssignmentManager)
+    QML_UNCREATABLE("Use App.toolLibrary.toolAssignmentManager")
+};
+
+struct RvToolGroupingForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::tools::RvToolGrouping)
+    QML_NAMED_ELEMENT(RvToolGrouping)
+    QML_UNCREATABLE("Toolsets come from App.toolLibrary")
 };
 
 // Singletons live as long as the engine that first asked for them.
@@ -337,6 +358,13 @@ struct SdDeleteBatchForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::plotter::SdDeleteBatch)
+    QML_ANONYMOUS
+};
+
+struct CollectionModelManagerForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::document::CollectionModelManager)
     QML_ANONYMOUS
 };
 

@@ -101,10 +101,10 @@ class svgConverter : public QObject, public ILayoutState
     Q_PROPERTY(QString outputFile READ outputFile WRITE setOutputFile NOTIFY outputFileChanged)
     Q_PROPERTY(float loadedFileWidth READ loadedFileWidth NOTIFY loadedFileWidthChanged)
     Q_PROPERTY(float loadedFileHeight READ loadedFileHeight NOTIFY loadedFileHeightChanged)
-    Q_PROPERTY(CollectionModelManager *camodel READ camodel NOTIFY camodelChanged)
-    Q_PROPERTY(CollectionModelManager *lamodel READ lamodel NOTIFY lamodelChanged)
-    Q_PROPERTY(CollectionModelManager *gamodel READ gamodel NOTIFY gamodelChanged)
-    Q_PROPERTY(CollectionModelManager *activeCollectionModel READ activeCollectionModel NOTIFY
+    Q_PROPERTY(rv::document::CollectionModelManager *camodel READ camodel NOTIFY camodelChanged)
+    Q_PROPERTY(rv::document::CollectionModelManager *lamodel READ lamodel NOTIFY lamodelChanged)
+    Q_PROPERTY(rv::document::CollectionModelManager *gamodel READ gamodel NOTIFY gamodelChanged)
+    Q_PROPERTY(rv::document::CollectionModelManager *activeCollectionModel READ activeCollectionModel NOTIFY
             activeCollectionModelChanged)
     Q_PROPERTY(
         rv::tools::RvToolAssignmentManager::GROUPING group READ group WRITE setGroup NOTIFY groupChanged)

@@ -43,7 +43,7 @@ namespace rv::tools {
     FIELD(float,    toolMacroYOffset,   ToolMacroYOffset,   0.0f,                   Plain,    asIs,             UnlessVarious) \
     FIELD(float,    toolMacroZOffset,   ToolMacroZOffset,   0.0f,                   Plain,    asIs,             UnlessVarious) \
     FIELD(QString,  name,               Name,               QStringLiteral("New Tool"), Plain, asIs,            UnlessEmpty)   \
-    OWN(RvColor *,  color,              setColorPointer,    colorChanged)                                                      \
+    OWN(rv::tools::RvColor *, color,    setColorPointer,    colorChanged)                                                      \
     FIELD(ToolType, type,               Type,               Other,                  ByHand,   asIs,             UnlessVarious) \
     FIELD(float,    flowRate,           FlowRate,           1.0f,                   Plain,    asIs,             UnlessVarious) \
     FIELD(float,    xClearance,         XClearance,         0.0f,                   Plain,    asIs,             UnlessVarious) \

@@ -6,17 +6,22 @@
 // internal-only rows read back what they write. "documents" makes real
 // document controllers over those settings, with their layout edits and
 // history, for the files that hand one to a panel; App has none, so the
-// other panels see no document. The update check is the real one, which
-// reads the version document from the file "versionDocument" names;
-// "testQueue" is a real job queue and "testLink" a real link manager whose
-// plotter address is the simulated controller's web server, which takes
-// every configuration upload; only the files that hand them to a panel see
-// them. "factoryResets.run()" runs the settings panel's factory reset, which
-// ends its process, in a child copy of this program (see FactoryResetRun.qml)
-// and reports what it left behind. "testFolder" is a folder of the run's own
-// for files a test writes.
+// other panels see no document. The colour names are the real ones. The
+// update check is the real one, which reads the version document from the
+// file "versionDocument" names; "testQueue" is a real job queue over
+// "testLink", a real link manager whose plotter address is the simulated
+// controller's web server, which takes every configuration upload;
+// "testLinkHold" holds its machine as a pause does; "testTransports" is a
+// real transport choice with no plotter behind it: neither USB nor WiFi is
+// there. Only the files that hand them to a panel see them. Folders opened
+// for the user reach "openedFolders" instead of a file manager;
+// "scratchFolder" is an empty folder of the test's own, and "testFolder" one
+// for the files a test writes. "factoryResets.run()" runs the settings
+// panel's factory reset, which ends its process, in a child copy of this
+// program (see FactoryResetRun.qml) and reports what it left behind.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -33,7 +38,9 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "LinkProbe.h"
 #include "app/AppContext.h"
 #include "app/AppServices.h"
 #include "app/JVersionUpdater.h"
@@ -43,6 +50,7 @@
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "plottersim/HttpSim.h"
 #include "queue/RvVantorJobQueue.h"
 #include "renderer/BezierGrouping.h"
@@ -52,31 +60,37 @@
 #include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
+#include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
 #include "tools/profiles/RvProfileManager.h"
 
 // A document controller with the preview grouping it draws into, its
-// layout edits and history, over the settings and the machine selection as
-// the application wires them; it starts without a document.
+// layout edits and history, over the settings, the machine selection and
+// the tool library as the application wires them; it starts without a
+// document.
 class TestDocument : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(rv::document::svgConverter *converter READ converter CONSTANT)
+    Q_PROPERTY(rv::renderer::BezierGrouping *grouping READ grouping CONSTANT)
     Q_PROPERTY(rv::document::LayoutEdits *edits READ edits CONSTANT)
     Q_PROPERTY(rv::document::LayoutHistory *history READ history CONSTANT)
 
 public:
-    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+    TestDocument(rv::settings::JSettings *settings, rv::settings::VersionManager *machines,
+        rv::tools::RvToolLibrary *tools, QObject *parent)
         : QObject(parent)
         , m_edits(settings, &m_converter)
     {
         m_converter.setSettings(settings);
         m_converter.setVersionManager(machines);
         m_converter.setPlotterConfigManager(machines->plotterConfigManager());
+        m_converter.setToolLibrary(tools);
     }
 
     rv::document::svgConverter *converter() { return &m_converter; }
+    rv::renderer::BezierGrouping *grouping() { return &m_live; }
     rv::document::LayoutEdits *edits() { return &m_edits; }
     rv::document::LayoutHistory *history() const { return m_converter.layoutHistory(); }
 
@@ -92,15 +106,17 @@ class TestDocuments : public QObject
     Q_OBJECT
 
 public:
-    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines, QObject *parent)
+    TestDocuments(rv::settings::JSettings *settings, rv::settings::VersionManager *machines,
+        rv::tools::RvToolLibrary *tools, QObject *parent)
         : QObject(parent)
         , m_settings(settings)
         , m_machines(machines)
+        , m_tools(tools)
     { }
 
     Q_INVOKABLE TestDocument *make()
     {
-        auto *document = new TestDocument(m_settings, m_machines, this);
+        auto *document = new TestDocument(m_settings, m_machines, m_tools, this);
         QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
         return document;
     }
@@ -108,6 +124,53 @@ public:
 private:
     rv::settings::JSettings *m_settings;
     rv::settings::VersionManager *m_machines;
+    rv::tools::RvToolLibrary *m_tools;
+};
+
+// Takes the place of the file manager behind the desktop services while it
+// lives: the folders opened reach it instead ("openedFolders").
+class OpenedFolders : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OpenedFolders(QObject *parent)
+        : QObject(parent)
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+    }
+    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    // The folders opened since the last call, which forgets them.
+    Q_INVOKABLE QStringList take() { return std::exchange(m_folders, {}); }
+
+private Q_SLOTS:
+    void open(const QUrl &url) { m_folders << url.toLocalFile(); }
+
+private:
+    QStringList m_folders;
+};
+
+// Holds the link's machine as a pause at the controller does, and lets it
+// go again ("testLinkHold.set(true)").
+class LinkHold : public QObject
+{
+    Q_OBJECT
+
+public:
+    LinkHold(rv::plotter::JNetworkManager *link, QObject *parent)
+        : QObject(parent)
+        , m_link(link)
+    { }
+
+    Q_INVOKABLE void set(bool held)
+    {
+        LinkProbe::receivePath(*m_link).setMachineState(
+            held ? rv::plotter::MachineState::Hold : rv::plotter::MachineState::Idle);
+    }
+
+private:
+    rv::plotter::JNetworkManager *m_link;
 };
 
 // Lets tests see what the panels wrote: files by path, toolset files by ID,
@@ -250,6 +313,7 @@ public slots:
         rv::app::AppContext::registerQmlTypes();
         m_updater = std::make_unique<rv::app::JVersionUpdater>(QStringLiteral("4.1.0"));
         m_updater->setVersionDocumentUrl(QUrl::fromLocalFile(versionDocument()));
+        QDir().mkpath(m_files.filePath(QStringLiteral("scratch")));
         m_queue = std::make_unique<rv::queue::RvVantorJobQueue>();
         m_queue->setStorageRoot(resetFolder.isEmpty() ? m_files.filePath(QStringLiteral("queue"))
                                                       : resetFolder + QStringLiteral("/queue"));
@@ -267,6 +331,7 @@ public slots:
         m_settings->setPlotterIP(QStringLiteral("127.0.0.1:%1").arg(m_controller->port()));
         m_link = std::make_unique<rv::plotter::JNetworkManager>();
         m_link->setSettings(m_settings.get());
+        m_queue->setNetworkManager(m_link.get());
         if (!resetFolder.isEmpty()) {
             QSaveFile storeName(resetFolder + QStringLiteral("/settings-file.txt"));
             if (!storeName.open(QIODevice::WriteOnly) || storeName.write(m_settings->fileName().toUtf8()) < 0
@@ -287,7 +352,9 @@ public slots:
         app.setZFieldBridge(m_zFields.get());
         engine->rootContext()->setContextProperty("panelFiles", new PanelFiles(engine));
         engine->rootContext()->setContextProperty(
-            "documents", new TestDocuments(m_settings.get(), m_machines.get(), engine));
+            "documents", new TestDocuments(m_settings.get(), m_machines.get(), m_tools.get(), engine));
+        // The colour names the tool assignment rows show.
+        app.setColorMap(new rv::tools::ColorMap(engine));
         // Lengths as the Prepare cards show them.
         app.setUnitFormatter(new rv::settings::UnitFormatter(engine));
         app.setVersionUpdater(m_updater.get());
@@ -299,13 +366,21 @@ public slots:
             "resetWithQueue", qEnvironmentVariable(kFactoryResetQueueEnv) != QLatin1String("0"));
         engine->rootContext()->setContextProperty("testFolder", m_files.filePath(QStringLiteral("written")));
         QDir().mkpath(m_files.filePath(QStringLiteral("written")));
+        engine->rootContext()->setContextProperty("testLinkHold", new LinkHold(m_link.get(), engine));
+        engine->rootContext()->setContextProperty("openedFolders", new OpenedFolders(engine));
+        engine->rootContext()->setContextProperty(
+            "scratchFolder", m_files.filePath(QStringLiteral("scratch")));
+        auto *transports = new rv::plotter::RvUploadTransportManager(engine);
+        transports->setSettings(m_settings.get());
+        engine->rootContext()->setContextProperty("testTransports", transports);
     }
 
     void cleanupTestCase()
     {
+        // The queue holds the link: it goes first.
+        m_queue.reset();
         m_link.reset();
         m_controller.reset();
-        m_queue.reset();
         m_updater.reset();
         m_profiles.reset();
         m_zFields.reset();
