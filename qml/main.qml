@@ -18,14 +18,12 @@ ApplicationWindow {
     visible: true
 
     // ---- Start-up: the window first, its contents right after ----
-    // The first frame shows the bare window. Its contents are read and made
-    // meanwhile, and finished as soon as that frame is out, or at once when
-    // something needs them first: a call from outside, the user's first key
-    // or click.
+    // The first frame shows the bare window. Its contents are read in the
+    // background and made right after that frame, or at once when something
+    // needs them first: a call from outside, a request handed to the
+    // program, the user's first key or click.
     readonly property bool contentsMade: contentsLoader.status === Loader.Ready
                                          && contentsLoader.item.viewsAndPreviewMade
-    // True once a frame with all of the window's contents has been shown.
-    property bool windowComplete: false
 
     function completeWindow() {
         contentsLoader.asynchronous = false
@@ -71,7 +69,6 @@ ApplicationWindow {
                 return
             }
             startFrames.enabled = false
-            root.windowComplete = true
             console.info("Window complete")
             contentsLoader.item.loadHiddenParts()
         }

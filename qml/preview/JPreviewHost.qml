@@ -32,8 +32,8 @@ Item {
         Qt.callLater(setPreviewState, "inline")
     }
 
-    // Whether the view has arrived; the first is made while the window's
-    // first frame is drawn.
+    // Whether the view has arrived; the first is read in the background and
+    // made right after the window's first frame.
     readonly property bool previewMade: previewLoader.status !== Loader.Loading
 
     // Finishes the first view, now.

@@ -258,8 +258,9 @@ Item {
                     property bool wanted: false
 
                     objectName: "view_" + modelData.id
-                    // The views on screen at start are made while the window's
-                    // first frame is drawn; a view asked for is made at once.
+                    // The views on screen at start are read in the background
+                    // and made right after the window's first frame; a view
+                    // asked for is made at once.
                     asynchronous: !wanted
                     active: mainViews.isShown(modelData) && (wanted || mainViews.currentView === modelData.id
                                                             || mainViews.loadedWhenShown.includes(modelData.id))

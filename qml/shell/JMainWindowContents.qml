@@ -6,8 +6,8 @@ import "../document/BlockingErrorText.js" as BlockingErrorText
 
 // What the main window holds: its menu bar, the views and the preview, the
 // dialogs and the actions they share. The window is drawn first and this is
-// made while its first frame renders; the window hands what is asked of it
-// on to here.
+// read in the background and made right after its first frame; the window
+// hands what is asked of it on to here.
 Item {
     id: contents
 

@@ -145,8 +145,6 @@ void wireSingleInstanceReceiver(
         = new SingleInstanceReceiver(server, server, SingleInstanceReceiver::kDefaultMaxMessageBytes);
     QObject::connect(
         receiver, &SingleInstanceReceiver::urlReceived, handler, [handler, mainWindow](const QString &url) {
-            // What it hands over goes to the window's dialogs.
-            completeMainWindow(*mainWindow ? mainWindow->data() : nullptr);
             // A document handed over by a second process takes the road a
             // system file-open event takes.
             if (const QUrl fileUrl(url); fileUrl.isLocalFile()) {
@@ -158,7 +156,7 @@ void wireSingleInstanceReceiver(
             raiseMainWindow(*mainWindow ? mainWindow->data() : nullptr);
         });
     QObject::connect(receiver, &SingleInstanceReceiver::payloadRejected, handler, [handler] {
-        emit handler->urlError(QCoreApplication::translate(
+        handler->reportUrlError(QCoreApplication::translate(
             "FileOpenEventHandler", "A link from another app was too large to open."));
     });
 }
@@ -271,7 +269,7 @@ void logFirstFrame(QQuickWindow *window)
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
-// The first key, click, wheel turn, drop or file handed over by the system
+// The first key, click, wheel turn or file handed over by the system
 // anywhere in the program finishes the main window's contents before it is
 // delivered, so that what it acts on is there.
 class CompleteOnFirstInput : public QObject
@@ -295,8 +293,6 @@ protected:
         case QEvent::Wheel:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
         case QEvent::FileOpen:
             QCoreApplication::instance()->removeEventFilter(this);
             completeMainWindow(m_root);
@@ -319,7 +315,10 @@ void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPo
     if (!engine.rootObjects().isEmpty()) {
         mainWindow = qobject_cast<QWindow *>(engine.rootObjects().first());
         logFirstFrame(qobject_cast<QQuickWindow *>(mainWindow.data()));
-        new CompleteOnFirstInput(engine.rootObjects().first());
+        QObject *root = engine.rootObjects().first();
+        new CompleteOnFirstInput(root);
+        // What is handed to the program goes to the window's dialogs.
+        QObject::connect(&handler, &FileOpenEventHandler::deliveryDue, root, [root] { completeMainWindow(root); });
         handler.markQmlReadyAndDrain();
         return;
     }

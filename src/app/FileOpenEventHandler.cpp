@@ -53,10 +53,12 @@ bool FileOpenEventHandler::handleOpenedPath(const QString &path)
     const rv::document::OpenableType type = rv::document::openableTypeForPath(path);
     if (type == rv::document::OpenableType::Project && info.isFile()) {
         const QString fileUrl = QUrl::fromLocalFile(path).toString();
-        if (m_qmlReady)
+        if (m_qmlReady) {
+            Q_EMIT deliveryDue();
             Q_EMIT projectOpenRequested(fileUrl);
-        else
+        } else {
             m_pendingProjectUrls.append(fileUrl);
+        }
         return true;
     }
     // Images are gathered too: the window hands one to the image tool.
@@ -79,6 +81,7 @@ void FileOpenEventHandler::flushAggregatedDrops()
     if (m_aggregatedPaths.isEmpty())
         return;
     const QStringList paths = std::exchange(m_aggregatedPaths, {});
+    Q_EMIT deliveryDue();
     const RouteResult route = RvOpenRouter::route(paths);
     if (!RvOpenRouter::sameOpenBucket(route)) {
         Q_EMIT mixedFileTypesDropped();
@@ -105,8 +108,17 @@ void FileOpenEventHandler::markQmlReadyAndDrain()
     // URLs go before the projects, even those that arrived earlier.
     for (const QUrl &url : std::exchange(m_pendingUrls, {}))
         processUrl(url);
-    for (const QString &fileUrl : std::exchange(m_pendingProjectUrls, {}))
+    const QStringList projects = std::exchange(m_pendingProjectUrls, {});
+    if (!projects.isEmpty())
+        Q_EMIT deliveryDue();
+    for (const QString &fileUrl : projects)
         Q_EMIT projectOpenRequested(fileUrl);
+}
+
+void FileOpenEventHandler::reportUrlError(const QString &message)
+{
+    Q_EMIT deliveryDue();
+    Q_EMIT urlError(message);
 }
 
 void FileOpenEventHandler::processUrl(const QUrl &url)
@@ -115,6 +127,7 @@ void FileOpenEventHandler::processUrl(const QUrl &url)
     QString data;
     if (!parseActionUrl(url, action, data))
         return;
+    Q_EMIT deliveryDue();
     Q_EMIT urlSchemeReceived(action, data);
     if (action == QLatin1String("merge"))
         processMergeUrl(url);

@@ -34,11 +34,15 @@ public:
 public Q_SLOTS:
     void handleExternalUrl(const QString &urlString);
     void markQmlReadyAndDrain();
+    // A request that could not be taken at all, said where requests are.
+    void reportUrlError(const QString &message);
 
 private Q_SLOTS:
     void flushAggregatedDrops();
 
 Q_SIGNALS:
+    // Just before a request goes out: the window makes what takes it.
+    void deliveryDue();
     void fileOpenRequested(QString filePath);
     void folderOpenRequested(QStringList svgPaths);
     // The bundle's "file://" URL text, not a plain path.

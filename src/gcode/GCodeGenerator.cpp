@@ -212,7 +212,13 @@ void GCodeGenerator::handOverPassText(std::string &text, rvsvgcore::WrittenLines
 
 void GCodeGenerator::finishQueuedOutput()
 {
-    m_checkWorker.stop();
+    // A check that failed still lets the writer end before the failure goes on.
+    try {
+        m_checkWorker.stop();
+    } catch (...) {
+        m_writeWorker.stop();
+        throw;
+    }
     m_writeWorker.stop();
 }
 

@@ -95,7 +95,7 @@ TEST_F(FileOpenEventHandlerTest, SvgWithTextIsMixedWhileTextDocumentsGoTogether)
     sendOpenEvent(file("a.svg"));
     sendOpenEvent(file("b.txt"));
     QTest::qWait(250);
-    EXPECT_EQ(log.entries(), QStringList {"mixedFileTypesDropped()"});
+    EXPECT_EQ(log.entries(), (QStringList {"deliveryDue()", "mixedFileTypesDropped()"}));
 
     QSignalSpy folderSpy(&handler, &FileOpenEventHandler::folderOpenRequested);
     const QStringList texts {file("b.txt"), file("c.rtf"), file("d.html")};
@@ -124,7 +124,7 @@ TEST_F(FileOpenEventHandlerTest, DroppedImagesAreGatheredButNotWithDrawings)
     sendOpenEvent(file("c.png"));
     sendOpenEvent(file("d.svg"));
     QTest::qWait(250);
-    EXPECT_EQ(log.entries(), QStringList {"mixedFileTypesDropped()"});
+    EXPECT_EQ(log.entries(), (QStringList {"deliveryDue()", "mixedFileTypesDropped()"}));
 }
 
 TEST_F(FileOpenEventHandlerTest, DroppedFolderGivesItsSvgFilesSortedByName)
@@ -145,7 +145,7 @@ TEST_F(FileOpenEventHandlerTest, DroppedFolderGivesItsSvgFilesSortedByName)
     const QString drop = dir.filePath("drop/");
     EXPECT_EQ(
         folderSpy.at(0).at(0).toStringList(), (QStringList {drop + "C.Svg", drop + "a.SVG", drop + "b.svg"}));
-    EXPECT_EQ(log.entries().size(), 1);
+    EXPECT_EQ(log.names(), (QStringList {"deliveryDue", "folderOpenRequested"}));
 }
 
 TEST_F(FileOpenEventHandlerTest, OtherFilesAreLeftToTheApplication)
@@ -172,15 +172,17 @@ TEST_F(FileOpenEventHandlerTest, KeptRequestsAreDrainedUrlsFirst)
     EXPECT_EQ(handler.pendingUrlCount(), 3);
 
     handler.markQmlReadyAndDrain();
+    // Each request goes out once the window has been told to take it.
     EXPECT_EQ(log.entries(),
-        (QStringList {"urlSchemeReceived(open, first)", "urlSchemeReceived(show, second)",
+        (QStringList {"deliveryDue()", "urlSchemeReceived(open, first)", "deliveryDue()",
+            "urlSchemeReceived(show, second)", "deliveryDue()",
             "projectOpenRequested(" + QUrl::fromLocalFile(project).toString() + ")"}));
     EXPECT_EQ(handler.pendingUrlCount(), 0);
 
     log.clear();
     EXPECT_TRUE(sendOpenEvent(project));
-    EXPECT_EQ(
-        log.entries(), QStringList {"projectOpenRequested(" + QUrl::fromLocalFile(project).toString() + ")"});
+    EXPECT_EQ(log.entries(),
+        (QStringList {"deliveryDue()", "projectOpenRequested(" + QUrl::fromLocalFile(project).toString() + ")"}));
 }
 
 TEST_F(FileOpenEventHandlerTest, OtherActionsAndBadUrlsDoNothingMore)
@@ -191,7 +193,8 @@ TEST_F(FileOpenEventHandlerTest, OtherActionsAndBadUrlsDoNothingMore)
     handler.handleExternalUrl(QStringLiteral("rivvel:///no-host?data=x"));
     handler.handleExternalUrl(QStringLiteral("https://merge?data=YSxi"));
     handler.handleExternalUrl(QStringLiteral("rivvel://merge?font=x"));
-    EXPECT_EQ(log.entries(), (QStringList {"urlSchemeReceived(open, a+b+c)", "urlSchemeReceived(merge, )"}));
+    EXPECT_EQ(log.entries(),
+        (QStringList {"deliveryDue()", "urlSchemeReceived(open, a+b+c)", "deliveryDue()", "urlSchemeReceived(merge, )"}));
     EXPECT_TRUE(mergeFiles().isEmpty());
 }
 
@@ -275,6 +278,11 @@ TEST_F(FileOpenEventHandlerTest, BadDataIsReportedAndWritesNothing)
     EXPECT_EQ(
         errorSpy.at(1).at(0).toString(), QStringLiteral("Received CSV file is too large (limit: 50 MB)."));
     EXPECT_TRUE(mergeFiles().isEmpty());
+
+    // A request refused before it could be read is said where requests are.
+    rv::test::SignalLog log(&handler);
+    handler.reportUrlError(QStringLiteral("too large"));
+    EXPECT_EQ(log.entries(), (QStringList {"deliveryDue()", "urlError(too large)"}));
 }
 
 TEST_F(FileOpenEventHandlerTest, OversizedTemplateIsDroppedAndTheMergeGoesOn)

@@ -1,7 +1,8 @@
-// The real program takes what the user does while its window is still being
-// filled in: the main window is drawn before its views, and a key pressed
-// the moment it appears, with a drawing named on the command line, must
-// neither be lost nor lose the drawing.
+// The real program takes what the user does right as its window appears: the
+// main window is drawn before its views, and a key pressed the moment it
+// shows, with a drawing named on the command line, must neither be lost nor
+// lose the drawing. (On this display the press usually lands after the
+// window has completed itself, so this does not time a press that finishes it.)
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST_F(StartActionsProgramTest, AKeyPressedAsTheWindowAppearsAndTheCommandLineDr
 
     QProcess program;
     startProgram(program, {path});
-    // Once, at once: a press the window took before it was complete is kept.
+    // Once, the moment the window shows.
     xServer.focusWindowOf(m_pid, kWindowTitle);
     xdotool({"key", "ctrl+3"});
 

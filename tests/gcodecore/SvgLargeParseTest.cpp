@@ -120,7 +120,8 @@ void expectSameBesideAndInline(const std::string &text, const std::string &name)
     const std::string besideRecords = parsedRecords(text, 0);
     EXPECT_TRUE(inlineRecords == besideRecords) << name;
     const OnOneCore oneCore;
-    ASSERT_TRUE(oneCore.confined()) << name;
+    if (!oneCore.confined())
+        GTEST_SKIP() << "this process may not be pinned to one core here";
     EXPECT_TRUE(inlineRecords == parsedRecords(text, 0)) << name << " (one core)";
 }
 
