@@ -110,9 +110,15 @@ TestCase {
         compare(jobNamed("New card") !== null, data.replaced, "a second answer changes nothing")
     }
 
-    // Emptying the queue withdraws the question; the dialog closes unanswered.
+    // Another question's withdrawal leaves this one open; emptying the queue
+    // withdraws it, and the dialog closes unanswered.
     function test_replaceDialogWithdrawn() {
         askReplace("a.gcode")
+        const asked = replaceDialog.token
+        queue.replaceQueuedQuestionWithdrawn("{00000000-0000-0000-0000-00000000000f}")
+        wait(50)
+        verify(replaceDialog.visible)
+        compare(String(replaceDialog.token), String(asked))
         queue.clearAllJobs()
         tryVerify(() => !replaceDialog.visible)
         compare(replaceDialog.token, null)
@@ -185,7 +191,11 @@ TestCase {
     // order is gone and the margins stay as they were.
     function test_marginDialogClosesWhenWithdrawn() {
         const before = generationSettings.xMargin
-        askMargins()
+        const id = askMargins()
+        generatingQueue.marginDecisionWithdrawn("{00000000-0000-0000-0000-00000000000f}")
+        wait(50)
+        verify(marginDialog.visible, "another order's withdrawal leaves this question open")
+        compare(String(marginDialog.jobId).replace(/[{}]/g, ""), id)
         generatingQueue.clearAllJobs()
         tryVerify(() => !marginDialog.visible)
         compare(generatingQueue.count, 0)
