@@ -16,8 +16,8 @@ JPrepareCard {
     property PlotterConfigManager machine: App.plotterConfig
     property SvgConverter converter: App.svgConverter
     property LayoutEdits edits: App.layoutEdits
-    property var sizes: App.versionManager
-                        ? App.versionManager.materialExtentModel : null
+    property RvMaterialExtentListModel sizes: App.versionManager
+                                          ? App.versionManager.materialExtentModel : null
     readonly property int machineType: machine ? machine.machineType : 0
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     readonly property alias standardSizes: standardSizes

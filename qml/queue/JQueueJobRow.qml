@@ -11,7 +11,7 @@ import "QueueText.js" as QueueText
 Rectangle {
     id: row
 
-    required property var job
+    required property RvVantorJob job
     property RvVantorJobQueue queue: null
     property bool active: false
 

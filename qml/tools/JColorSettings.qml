@@ -29,7 +29,7 @@ Item {
     property bool advancedMode: true
 
     readonly property RvToolAssignmentManager manager: library ? library.toolAssignmentManager : null
-    readonly property var keyModel: converter ? converter.activeCollectionModel : null
+    readonly property CollectionModelManager keyModel: converter ? converter.activeCollectionModel : null
     readonly property int groupingInt: converter ? converter.groupingInt : 0
     readonly property string groupingString: converter ? converter.groupingIntToString(groupingInt) : ""
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""

@@ -10,7 +10,7 @@ import RivvelVantorUi
 Item {
     id: overlay
 
-    property var paletteObject: null
+    property RvPaletteWrapper paletteObject: null
     property RvToolLibrary library: App.toolLibrary
     property RvTool selectedTool: null
     // The part of this item the picture covers.

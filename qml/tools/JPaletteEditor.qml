@@ -10,7 +10,7 @@ ColumnLayout {
     id: editor
 
     property RvToolLibrary library: App.toolLibrary
-    readonly property var paletteObject: library ? library.selectedPalette : null
+    readonly property RvPaletteWrapper paletteObject: library ? library.selectedPalette : null
     readonly property RvToolGrouping toolset: library ? library.selectedGrouping : null
     readonly property string toolsetName: toolset ? toolset.name : "no toolset selected"
     property var summaries: []

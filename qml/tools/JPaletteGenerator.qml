@@ -12,7 +12,7 @@ Item {
     id: map
 
     // Not "palette": every item has a colour palette of that name.
-    property var paletteObject: null
+    property RvPaletteWrapper paletteObject: null
     property RvToolLibrary library: App.toolLibrary
     property bool interactive: false
     property RvTool selectedTool: null

@@ -7,7 +7,7 @@ import RivvelVantorUi
 Item {
     id: preview
 
-    property var paletteObject: null
+    property RvPaletteWrapper paletteObject: null
     property RvToolLibrary library: App.toolLibrary
     property RvTool selectedTool: null
     property bool forceGenerated: false

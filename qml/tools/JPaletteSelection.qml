@@ -112,7 +112,7 @@ ColumnLayout {
     JMenu {
         id: rowMenu
 
-        property var paletteObject: null
+        property RvPaletteWrapper paletteObject: null
         property int row: -1
         property bool isDefault: true
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import RivvelVantor
 import RivvelVantorUi
 
 // One palette of the palette list.
@@ -11,7 +12,7 @@ AbstractButton {
     required property int index
     required property var owner
     property bool isDefault: true
-    readonly property var paletteObject: model.palette
+    readonly property RvPaletteWrapper paletteObject: model.palette
     readonly property bool selected: owner.isSelected(paletteObject)
 
     objectName: (isDefault ? "defaultPalette_" : "userPalette_") + index

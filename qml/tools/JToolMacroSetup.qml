@@ -16,7 +16,7 @@ ColumnLayout {
     readonly property RvTool tool: editor.copy
     readonly property RvToolLibrary library: editor.library
     readonly property string noPaletteID: "{00000000-0000-0000-0000-000000000000}"
-    readonly property var paletteObject: library ? library.selectedPalette : null
+    readonly property RvPaletteWrapper paletteObject: library ? library.selectedPalette : null
     readonly property string paletteUuid: paletteObject ? "" + paletteObject.uuid() : ""
     readonly property bool hasPalette: paletteObject !== null && paletteUuid !== noPaletteID
     readonly property int locationCount: paletteObject ? paletteObject.locationCount : 0

@@ -465,7 +465,7 @@ ScrollView {
     JMessageDialog {
         id: deleteDialog
 
-        property var paletteObject: null
+        property RvPaletteWrapper paletteObject: null
         property int row: -1
 
         function ask(target, paletteRow) {
@@ -501,7 +501,7 @@ ScrollView {
     JSaveFileDialog {
         id: exportDialog
 
-        property var paletteObject: null
+        property RvPaletteWrapper paletteObject: null
 
         objectName: "paletteExportDialog"
         title: "Export Palette"

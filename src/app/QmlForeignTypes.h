@@ -28,6 +28,7 @@
 #include "settings/JSettings.h"
 #include "settings/MachineID.h"
 #include "settings/PlotterConfigManager.h"
+#include "settings/RvMaterialExtentListModel.h"
 #include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
@@ -40,6 +41,7 @@
 #include "templateeditor/TemplateInspectorModel.h"
 #include "tools/ColorMap.h"
 #include "tools/RvColor.h"
+#include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvToolGrouping.h"
@@ -361,18 +363,38 @@ struct SdDeleteBatchForeign
     QML_ANONYMOUS
 };
 
+// Objects that other objects hand out and QML holds by type: a palette, the
+// document's key order, a queued job and the machine's standard paper sizes.
+struct RvPaletteWrapperForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::tools::RvPaletteWrapper)
+    QML_NAMED_ELEMENT(RvPaletteWrapper)
+    QML_UNCREATABLE("Palettes come from App.toolLibrary")
+};
+
 struct CollectionModelManagerForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::document::CollectionModelManager)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(CollectionModelManager)
+    QML_UNCREATABLE("Use App.svgConverter.activeCollectionModel")
 };
 
 struct RvVantorJobForeign
 {
     Q_GADGET
     QML_FOREIGN(rv::queue::RvVantorJob)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(RvVantorJob)
+    QML_UNCREATABLE("Jobs come from App.vantorJobQueue")
+};
+
+struct RvMaterialExtentListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(rv::settings::RvMaterialExtentListModel)
+    QML_NAMED_ELEMENT(RvMaterialExtentListModel)
+    QML_UNCREATABLE("Use App.versionManager.materialExtentModel")
 };
 
 }  // namespace rv::app::qmltypes
