@@ -133,6 +133,18 @@ protected:
         QMetaObject::invokeMethod(replace, "accept");
     }
 
+    // Opens a picture in the tool as the main window does, once asked.
+    void openFromMainWindow(const QString &picture)
+    {
+        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
+        QObject *ask = findNamed(root.get(), "imageOpenDialog");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(
+            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
+        const QString name = QLatin1Char('/') + QFileInfo(picture).fileName();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictorine()->imagePath().endsWith(name); }, 10000));
+    }
+
     // "Process Image", through the long-run warning when it asks.
     void processImage()
     {
@@ -328,13 +340,7 @@ TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
         rv::test::PipelineGate gate;
         ASSERT_NO_FATAL_FAILURE(processImage());
         ASSERT_TRUE(gate.waitUntilHeld());
-        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
-        QObject *ask = findNamed(root.get(), "imageOpenDialog");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
-        ASSERT_NO_FATAL_FAILURE(
-            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pictorine()->imagePath().endsWith(QLatin1String("second.png")); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(openFromMainWindow(picture));
     }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return completed() == 2 && !pictorine()->isProcessing(); }, kConversionMs))
@@ -372,13 +378,7 @@ TEST_F(ImageToolProgramTest, ARunConvertsThePictureOpenWhenItWasAskedFor)
         rv::test::PipelineGate gate(QStringLiteral("Processing image..."));
         ASSERT_NO_FATAL_FAILURE(processImage());
         ASSERT_TRUE(gate.waitUntilHeld());
-        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
-        QObject *ask = findNamed(root.get(), "imageOpenDialog");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
-        ASSERT_NO_FATAL_FAILURE(
-            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pictorine()->imagePath().endsWith(QLatin1String("second.png")); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(openFromMainWindow(picture));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.count("processingCompleted") == 1; }, kConversionMs))
         << log.events.join(", ").toStdString();
