@@ -400,10 +400,12 @@ public:
     QMap<double, QString> brushSvgs() const;
 
 private:
-    // What a run reads, copied on the object's thread when it is started.
+    // What a run reads, copied on the object's thread when it is started: a
+    // picture opened before the worker begins waits for the next run.
     struct RunSnapshot
     {
         PictorineSettings settings;
+        QImage image;
     };
 
     void processImageWorker(const RunSnapshot &snapshot);

@@ -87,6 +87,7 @@ void PictorineBackend::processImage()
         QMutexLocker lock(&m_textMutex);
         snapshot.settings = m_settings;
     }
+    snapshot.image = workingImage();
     startTask([this, snapshot] { processImageWorker(snapshot); });
 }
 
@@ -122,7 +123,7 @@ void PictorineBackend::processImageWorker(const RunSnapshot &snapshot)
 void PictorineBackend::runConversion(const RunSnapshot &snapshot)
 {
     const PictorineSettings &settings = snapshot.settings;
-    const QImage image = workingImage();
+    const QImage &image = snapshot.image;
     const auto step = [this](const char *status, double progress, const char *stage) {
         logMessage(QString::fromUtf8(status));
         reportProgress(QString::fromUtf8(stage), progress);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +38,15 @@ using rv::document::svgConverter;
 namespace {
 
 constexpr int kConversionMs = 120000;
+
+// A drawing is stamped with the minute it was made: two conversions of the
+// same picture a minute apart differ only there.
+QString withoutCreationTime(QString svg)
+{
+    static const QRegularExpression stamp(QStringLiteral("^- (Created|Modified): [^\\n]*\\n"),
+        QRegularExpression::MultilineOption);
+    return svg.remove(stamp);
+}
 
 class ImageToolProgramTest : public MainWindowFixture
 {
@@ -121,6 +131,18 @@ protected:
         ASSERT_TRUE(replace);
         ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
         QMetaObject::invokeMethod(replace, "accept");
+    }
+
+    // Opens a picture in the tool as the main window does, once asked.
+    void openFromMainWindow(const QString &picture)
+    {
+        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
+        QObject *ask = findNamed(root.get(), "imageOpenDialog");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(
+            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
+        const QString name = QLatin1Char('/') + QFileInfo(picture).fileName();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictorine()->imagePath().endsWith(name); }, 10000));
     }
 
     // "Process Image", through the long-run warning when it asks.
@@ -318,32 +340,49 @@ TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
         rv::test::PipelineGate gate;
         ASSERT_NO_FATAL_FAILURE(processImage());
         ASSERT_TRUE(gate.waitUntilHeld());
-        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
-        QObject *ask = findNamed(root.get(), "imageOpenDialog");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
-        ASSERT_NO_FATAL_FAILURE(
-            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pictorine()->imagePath().endsWith(QLatin1String("second.png")); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(openFromMainWindow(picture));
     }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return completed() == 2 && !pictorine()->isProcessing(); }, kConversionMs))
         << log.events.join(", ").toStdString();
     const QString converted = pictorine()->svgOutput();
-    EXPECT_NE(converted, sampleDrawing);
+    EXPECT_NE(withoutCreationTime(converted), withoutCreationTime(sampleDrawing));
 
     // Converting the new picture again gives the drawing shown.
     ASSERT_NO_FATAL_FAILURE(processImage());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return completed() == 3 && !pictorine()->isProcessing(); }, kConversionMs));
-    EXPECT_EQ(pictorine()->svgOutput(), converted);
+    const QString again = pictorine()->svgOutput();
+    EXPECT_EQ(withoutCreationTime(again), withoutCreationTime(converted));
 
     ASSERT_NO_FATAL_FAILURE(save("saveButton", "second.svg"));
     const QString saved = folder.filePath("second.svg");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 15000));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), converted);
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), again);
+}
+
+// A run converts the picture open when it was asked for, with that
+// picture's settings, even when another picture opens before it begins.
+TEST_F(ImageToolProgramTest, ARunConvertsThePictureOpenWhenItWasAskedFor)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    const QString sampleDrawing = withoutCreationTime(pictorine()->svgOutput());
+    const QString picture = folder.filePath("second.png");
+    ASSERT_TRUE(rv::test::blockPicture(200, 300).save(picture));
+
+    rv::test::RunLog log(pictorine());
+    {
+        // The run has begun but not yet taken its picture when the next opens.
+        rv::test::PipelineGate gate(QStringLiteral("Processing image..."));
+        ASSERT_NO_FATAL_FAILURE(processImage());
+        ASSERT_TRUE(gate.waitUntilHeld());
+        ASSERT_NO_FATAL_FAILURE(openFromMainWindow(picture));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.count("processingCompleted") == 1; }, kConversionMs))
+        << log.events.join(", ").toStdString();
+    EXPECT_EQ(withoutCreationTime(pictorine()->svgOutput()), sampleDrawing);
 }
 
 TEST_F(ImageToolProgramTest, TooLargeAVirtualPaletteIsShownAsTheFailure)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "imagetool/PictorineBackend.h"
 
@@ -111,13 +112,15 @@ inline QString writePicture(
     return path;
 }
 
-// Holds the conversion worker where it announces the pipeline until the
-// test opens the gate, so what the test does meanwhile lands while that run
-// is surely under way. Holds the first run that gets there only.
+// Holds the conversion worker where it announces the pipeline (or logs
+// `step`) until the test opens the gate, so what the test does meanwhile
+// lands while that run is surely under way. Holds the first run that gets
+// there only.
 class PipelineGate
 {
 public:
-    PipelineGate()
+    explicit PipelineGate(QString step = QStringLiteral("Running base pipeline (for caching)..."))
+        : m_step(std::move(step))
     {
         s_active = this;
         m_previous = qInstallMessageHandler(&PipelineGate::handle);
@@ -148,7 +151,7 @@ private:
     {
         PipelineGate *gate = s_active;
         const QtMessageHandler previous = gate ? gate->m_previous : nullptr;
-        if (gate && message.contains(QLatin1String("Running base pipeline (for caching)..."))
+        if (gate && message.contains(gate->m_step)
             && !gate->m_held.exchange(true)) {
             // A forgotten gate must not hang the run for good.
             gate->m_gate.tryAcquire(1, 60000);
@@ -159,6 +162,7 @@ private:
     }
 
     static inline std::atomic<PipelineGate *> s_active {nullptr};
+    const QString m_step;
     QtMessageHandler m_previous = nullptr;
     QSemaphore m_gate;
     std::atomic<bool> m_held {false};
