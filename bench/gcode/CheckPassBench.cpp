@@ -2,6 +2,8 @@
 // thread, as a generation checks a pass: 100k short strokes of lines and
 // arcs with refills. "recorded" 1 reads the moves from the writer's record,
 // 0 lexes the text alone. Reports the lines checked and estimated per second.
+#include "../gcodecore/LineAndArcPass.h"
+
 #include "gcode/GCodeGenerator.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/checker/LineChunks.h"
@@ -19,47 +21,14 @@ namespace {
 
 constexpr int kStrokes = 100'000;
 constexpr int kPerRow = 150;  // within the machine's travel
-constexpr float kKappa = 0.5522848f;  // cubic control distance of a quarter circle of radius 1
 constexpr int kMachine = rv::settings::Machine::Canvero2436;
-
-// A 1 mm line, then a quarter circle of radius 1 turning up, per stroke.
-rvsvgcore::ExtractionResult strokeGroup()
-{
-    rvsvgcore::ExtractionResult group;
-    group.pointLists.reserve(kStrokes);
-    for (int k = 0; k < kStrokes; ++k) {
-        const float x = 1.0f + 3.0f * static_cast<float>(k % kPerRow);
-        const float y = 1.0f + 3.0f * static_cast<float>(k / kPerRow % kPerRow);
-        rvsvgcore::PointList list;
-        list.points = {x, y, x + 0.33f, y, x + 0.66f, y, x + 1.0f, y, x + 1.0f + kKappa, y, x + 2.0f,
-            y + 1.0f - kKappa, x + 2.0f, y + 1.0f};
-        group.pointLists.push_back(std::move(list));
-        group.paths.push_back(
-            rvsvgcore::makeWorkingPath(group.pointLists.back(), group.pointLists.size() - 1));
-    }
-    return group;
-}
 
 const rvsvgcore::ToolPassResult &pass()
 {
     static const rvsvgcore::ToolPassResult result = [] {
-        rvsvgcore::ToolParams pen;
-        pen.zEngage = 2.0f;
-        pen.zTravel = 5.5f;
-        pen.xyFeed = 3000.0;
-        pen.zFeed = 500.0;
-        rvsvgcore::ToolPassConfig config;
-        config.drawBounds = {0.0f, 600.0f, 600.0f, 0.0f};
-        config.travelBounds = config.drawBounds;
-        config.parkPosition = {5.0f, 0.0f, true};
-        rvsvgcore::RefillPlan plan;
-        plan.mode = 1;
-        plan.refillDistance = 500.0f;
-        const rvsvgcore::SubdivisionParams subdivision;
         rvsvgcore::GCodeState state;
         state.workOffset = 0;
-        return rvsvgcore::generateToolPass(
-            strokeGroup(), subdivision, pen, config, plan, subdivision.curveTolerance, false, state);
+        return rvbench::LineAndArcPen(600.0f).write(rvbench::lineAndArcStrokes(kStrokes, kPerRow), state);
     }();
     return result;
 }
