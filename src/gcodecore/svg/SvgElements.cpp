@@ -203,12 +203,13 @@ void openNamedGroup(SvgParseContext &p)
     if (attr.id[0] == '\0' || p.inSymbol)
         return;
     SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.emplace_back();
-    open.id = attr.id;
+    open.named.id = attr.id;
     open.elementDepth = p.elementDepth;
-    open.group.firstElement = p.shapeBuilder->handedOver();
-    std::memcpy(open.group.parentXform, attr.parentXform, sizeof(open.group.parentXform));
-    open.group.shown = attr.visible != 0;
-    open.group.ownDisplayNone = attr.ownDisplayNone != 0;
+    SvgParseContext::NamedGroup &group = open.named.group;
+    group.firstElement = p.shapeBuilder->handedOver();
+    std::memcpy(group.parentXform, attr.parentXform, sizeof(group.parentXform));
+    group.shown = attr.visible != 0;
+    group.ownDisplayNone = attr.ownDisplayNone != 0;
 }
 
 void closeNamedGroup(SvgParseContext &p, int32_t depth)
@@ -216,8 +217,8 @@ void closeNamedGroup(SvgParseContext &p, int32_t depth)
     if (p.openNamedGroups.empty() || p.openNamedGroups.back().elementDepth != depth)
         return;
     SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.back();
-    open.group.endElement = p.shapeBuilder->handedOver();
-    p.namedGroups.insert_or_assign(std::move(open.id), open.group);
+    open.named.group.endElement = p.shapeBuilder->handedOver();
+    p.closedNamedGroups.push_back(std::move(open.named));
     p.openNamedGroups.pop_back();
 }
 

@@ -243,13 +243,22 @@ struct SvgParseContext
         bool shown;  // not hidden by an ancestor
         bool ownDisplayNone;
     };
-    std::unordered_map<std::string, NamedGroup, StringHash, std::equal_to<>> namedGroups;
+    struct IdentifiedGroup
+    {
+        std::string id;
+        NamedGroup group;
+    };
+    // Named groups in the order they closed. A large drawing names few of
+    // them in uses: only those are put in namedGroups, when the uses are
+    // resolved, rather than every group into a map during the scan.
+    std::vector<IdentifiedGroup> closedNamedGroups;
+    // The last group of each id a use names.
+    std::unordered_map<std::string_view, const NamedGroup *> namedGroups;
     // Named groups still open, innermost last.
     struct OpenNamedGroup
     {
-        std::string id;
+        IdentifiedGroup named;
         int32_t elementDepth;
-        NamedGroup group;
     };
     std::vector<OpenNamedGroup> openNamedGroups;
     // Where each symbol's parent puts it: members carry that transform.
