@@ -4,6 +4,7 @@
 // point buffer of the outline being built and the bookkeeping that symbol and
 // use resolution needs after the scan.
 
+#include "gcodecore/paths/LargeTable.h"
 #include "gcodecore/svg/SvgImage.h"
 
 #include <array>
@@ -100,6 +101,9 @@ struct PointBuffer
 
 // What filing shapes leaves for the steps after the scan: the image's list
 // of shapes, the records that resolving uses reads and the shapes' keys.
+// The lists that grow with the drawing take huge pages once they are large:
+// each growth writes a fresh copy, and on small pages that was a fault every
+// few dozen entries.
 struct BuiltShapes
 {
     NSVGshape *tail = nullptr;
@@ -119,7 +123,7 @@ struct BuiltShapes
         size_t idHash;
         float parentXform[6];
     };
-    std::vector<ShapeWithId> withId;
+    LargeTable<ShapeWithId> withId;
     // Shapes made inside a group with an id (outside symbols), in element
     // order, with the number of the element that made them: what a use of
     // such a group copies. `shown`: not hidden by an ancestor.
@@ -129,11 +133,11 @@ struct BuiltShapes
         NSVGshape *shape;
         bool shown;
     };
-    std::vector<GroupedShape> grouped;
+    LargeTable<GroupedShape> grouped;
     // Members in creation order.
     std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
     // Shapes kept off the image (in defs, symbols, hidden): drawn only through uses.
-    std::vector<NSVGshape *> sideList;
+    LargeTable<NSVGshape *> sideList;
     std::vector<NSVGshape *> useList;
     // Where the runs of shapes after the first begin, about every
     // kShapesPerRun shapes of the image, so that the runs can be moved into
@@ -251,7 +255,7 @@ struct SvgParseContext
     // Named groups in the order they closed. A large drawing names few of
     // them in uses: only those are put in namedGroups, when the uses are
     // resolved, rather than every group into a map during the scan.
-    std::vector<IdentifiedGroup> closedNamedGroups;
+    LargeTable<IdentifiedGroup> closedNamedGroups;
     // The last group of each id a use names.
     std::unordered_map<std::string_view, const NamedGroup *> namedGroups;
     // Named groups still open, innermost last.

@@ -288,7 +288,7 @@ ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group,
     float placed[6];
     if (!placeByUse(xform, group.parentXform, placed))
         return {};
-    const std::vector<BuiltShapes::GroupedShape> &grouped = p.built.grouped;
+    const LargeTable<BuiltShapes::GroupedShape> &grouped = p.built.grouped;
     const auto before
         = [](const BuiltShapes::GroupedShape &entry, int64_t element) { return entry.element < element; };
     const auto first = std::lower_bound(grouped.begin(), grouped.end(), group.firstElement, before);
