@@ -239,24 +239,6 @@ constexpr DrawableElement kDrawableElements[] = {
     {"use", DrawableKind::Use},
 };
 
-// A drawable element's own presentation attributes onto the top entry; the
-// rest of its attributes are the shape builder's.
-void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes)
-{
-    if (kind != DrawableKind::Path) {
-        applyAttributes(p, attributes, [](const char *, const char *) {});
-        return;
-    }
-    for (int i = 0; attributes[i]; i += 2) {
-        if (std::strcmp(attributes[i], "d") == 0)
-            continue;
-        // One attribute at a time through the layer filter: a path's own
-        // inkscape:label never names anything.
-        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
-        nsvgParseLayerAttrs(p, single);
-    }
-}
-
 void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
     for (int i = 0; attributes[i]; i += 2) {
@@ -291,6 +273,49 @@ const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 }
 
 }  // namespace
+
+void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes)
+{
+    if (kind != DrawableKind::Path) {
+        applyAttributes(p, attributes, [](const char *, const char *) {});
+        return;
+    }
+    for (int i = 0; attributes[i]; i += 2) {
+        if (std::strcmp(attributes[i], "d") == 0)
+            continue;
+        // One attribute at a time through the layer filter: a path's own
+        // inkscape:label never names anything.
+        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
+        nsvgParseLayerAttrs(p, single);
+    }
+}
+
+bool ownPresentationIsLocal(const SvgParseContext &p, const char **attributes)
+{
+    // At the full stack the element gets no entry of its own: its attributes change its parent's.
+    if (p.attrHead >= kAttribStackSize - 1)
+        return false;
+    for (int i = 0; attributes[i]; i += 2) {
+        const char *name = attributes[i];
+        switch (name[0]) {
+        case 'd':
+            if (equals(name, "data-name"))
+                return false;
+            break;
+        case 'i':
+            if (startsWith(name, "inkscape:"))
+                return false;
+            break;
+        case 's':
+            if (equals(name, "style") && std::strstr(attributes[i + 1], "data-name"))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
 {
@@ -619,9 +644,14 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
         return;
     for (const DrawableElement &drawable : kDrawableElements) {
         if (equals(name, drawable.name)) {
+            // What only changes the element's own entry is left to the builder.
+            if (ownPresentationIsLocal(p, attributes)) {
+                p.shapeBuilder->build(p, drawable.kind, attributes, false);
+                return;
+            }
             p.pushAttr();
             applyOwnPresentation(p, drawable.kind, attributes);
-            p.shapeBuilder->build(p, drawable.kind, attributes);
+            p.shapeBuilder->build(p, drawable.kind, attributes, true);
             p.popAttr();
             return;
         }
