@@ -46,8 +46,7 @@ void SvgParseContext::pushAttr()
     }
     attrs[attrHead + 1] = attrs[attrHead];
     ++attrHead;
-    attrs[attrHead].ownDisplayNone = 0;
-    std::memcpy(attrs[attrHead].parentXform, attrs[attrHead - 1].xform, sizeof(attrs[attrHead].parentXform));
+    makeChildEntry(attrs[attrHead]);
 }
 
 void SvgParseContext::popAttr()

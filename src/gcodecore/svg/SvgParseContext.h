@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,14 @@ struct NSVGattrib
     uint8_t skip;
     int32_t layerId;
 };
+
+// Turns a copy of an element's entry into the entry of a child of it, as a
+// push makes it.
+inline void makeChildEntry(NSVGattrib &copyOfParent)
+{
+    copyOfParent.ownDisplayNone = 0;
+    std::memcpy(copyOfParent.parentXform, copyOfParent.xform, sizeof(copyOfParent.parentXform));
+}
 
 // Makes the records allocated on this thread come from `arena` until it ends
 // (the previous arena, if a parse runs inside another, comes back then); the

@@ -297,7 +297,8 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
         p.made = {};
         const char **attributes = batch.attributes.data() + element.firstAttribute;
         if (element.presentationPending) {
-            p.pushAttr();
+            // The element's own entry, made in place of the copy of its parent's.
+            makeChildEntry(p.attrs[0]);
             applyOwnPresentation(p, element.kind, attributes);
         }
         element.shown = p.top().visible != 0;
