@@ -281,7 +281,7 @@ void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **at
         return;
     }
     for (int i = 0; attributes[i]; i += 2) {
-        if (std::strcmp(attributes[i], "d") == 0)
+        if (equals(attributes[i], "d"))
             continue;
         // One attribute at a time through the layer filter: a path's own
         // inkscape:label never names anything.
