@@ -100,8 +100,11 @@ struct OutputScale
     }
 };
 
-void scaleShape(NSVGshape &shape, const OutputScale &scale)
+void scaleShape(NSVGshape &shape, const OutputScale &given)
 {
+    // A copy: the points written below can't be taken to change it, so its
+    // factors stay in registers and the points are moved several at a time.
+    const OutputScale scale = given;
     scale.apply(&shape.bounds[0]);
     scale.apply(&shape.bounds[2]);
     for (NSVGpath *path = shape.paths; path; path = path->next) {
