@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
@@ -146,6 +147,14 @@ const std::string &drawing(std::size_t targetBytes)
     return made.emplace(targetBytes, text).first->second;
 }
 
+// Minor page faults of the whole process so far (every thread's).
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 long shapeCount(const rvsvgcore::NSVGimage &image)
 {
     long count = 0;
@@ -159,21 +168,28 @@ void BM_NsvgParse(benchmark::State &state)
     const std::string &text = drawing(static_cast<std::size_t>(state.range(0)) * 1024u * 1024u);
     std::vector<char> buffer(text.size() + 1);
     long shapes = 0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
         // Each run starts from a trimmed heap, so what ran before (the other
         // parser, or the drawing's making) doesn't lend it warm pages.
         malloc_trim(0);
+        const long faultsBefore = minorFaults();
         state.ResumeTiming();
         rvsvgcore::NSVGimage *image = rvsvgcore::nsvgParse(buffer.data(), "mm", 96.0f);
         state.PauseTiming();
+        faults += minorFaults() - faultsBefore;
         shapes = image ? shapeCount(*image) : 0;
         rvsvgcore::nsvgDelete(image);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["shapes"] = static_cast<double>(shapes);
+    // Pages the parse touched first (the kernel clears each one): on small
+    // pages a fault each, which costs the parse as much as a share of its work.
+    state.counters["page_faults"]
+        = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["shapes/s"]
         = benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kIsIterationInvariantRate);
     // Time per megabyte beside the rate: the same at 1 MB and at 50 MB when parsing grows linearly.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using namespace svgtest;
 
@@ -208,6 +209,51 @@ TEST(SvgDocument, LabelsCountOnLayersAndDrawablesButNotOnPlainGroupsOrPaths)
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[1]->groupNumber, 2);
     EXPECT_EQ(shapes[1]->layerId, 1);
+}
+
+TEST(SvgDocument, ADrawablesOwnLayerMarkOrNameCountsForWhatFollows)
+{
+    struct Case
+    {
+        const char *first;
+        int32_t followingLayerId;
+        const char *nameOfGroupZero;
+    };
+    const Case cases[] = {
+        {R"(<path inkscape:groupmode="layer" d="M0 0 L1 0"/>)", -2, "default"},
+        {R"(<rect data-name="Box" width="1" height="1"/>)", -1, "Box"},
+        {R"(<rect style="fill:none;data-name:Box;stroke:red" width="1" height="1"/>)", -1, "Box"},
+    };
+    for (const Case &c : cases) {
+        const auto image = parse(std::string("<svg>") + c.first + R"(<path d="M0 0 L2 0"/></svg>)");
+        ASSERT_TRUE(image) << c.first;
+        const auto shapes = shapesOf(*image);
+        ASSERT_EQ(shapes.size(), 2u) << c.first;
+        EXPECT_EQ(shapes[0]->layerId, 0) << c.first;
+        EXPECT_EQ(shapes[1]->layerId, c.followingLayerId) << c.first;
+        EXPECT_EQ(rvsvgcore::nsvgGroupName(image.get(), 0), c.nameOfGroupZero) << c.first;
+        EXPECT_TRUE(image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS) << c.first;
+    }
+}
+
+TEST(SvgDocument, AtTheFullStackADrawablesPaintStaysForItsSiblings)
+{
+    // 127 groups fill the stack of open elements: the path gets no entry of
+    // its own, so its fill lands on its group's and the next path takes it.
+    std::string text = "<svg>";
+    for (int i = 0; i < 127; ++i)
+        text += "<g>";
+    text += R"(<path fill="#ff0000" d="M0 0 L1 0"/><path d="M0 0 L2 0"/>)";
+    for (int i = 0; i < 127; ++i)
+        text += "</g>";
+    text += R"(<path d="M0 0 L3 0"/></svg>)";
+    const auto image = parse(text);
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0]->fill.color, 0xFFFF0000u);
+    EXPECT_EQ(shapes[1]->fill.color, 0xFFFF0000u);
+    EXPECT_EQ(shapes[2]->fill.color, 0xFF000000u);
 }
 
 TEST(SvgDocument, DataNameLayersDoNotCountAsInkscapeLayers)

@@ -346,6 +346,17 @@ TEST(SvgUses, GroupIsCopiedWhole)
     EXPECT_EQ(shapes[5]->stroke.color & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(output, "");
 
+    // Of two groups with one id the later is copied, also by a use that only a symbol holds.
+    const auto [twice, twiceOutput] = parseCapturing(
+        R"~(<g id="twice"><path d="M0 0 L1 0"/></g><g id="twice"><path d="M0 0 L2 0"/><path d="M0 0 L3 0"/></g>)~"
+        R"~(<symbol id="s"><use href="#twice"/></symbol><use href="#s" y="20"/>)~");
+    ASSERT_TRUE(twice);
+    const auto twiceShapes = shapesOf(*twice);
+    ASSERT_EQ(twiceShapes.size(), 5u);
+    expectBox(*twiceShapes[3], 0, 20, 2, 20);
+    expectBox(*twiceShapes[4], 0, 20, 3, 20);
+    EXPECT_EQ(twiceOutput, "");
+
     // A group with display none draws nothing, even through a use.
     const auto [hidden, hiddenOutput]
         = parseCapturing(R"~(<g id="grp" display="none"><path d="M0 0 L1 0"/></g><use href="#grp"/>)~");

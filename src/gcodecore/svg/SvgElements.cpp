@@ -203,12 +203,13 @@ void openNamedGroup(SvgParseContext &p)
     if (attr.id[0] == '\0' || p.inSymbol)
         return;
     SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.emplace_back();
-    open.id = attr.id;
+    open.named.id = attr.id;
     open.elementDepth = p.elementDepth;
-    open.group.firstElement = p.shapeBuilder->handedOver();
-    std::memcpy(open.group.parentXform, attr.parentXform, sizeof(open.group.parentXform));
-    open.group.shown = attr.visible != 0;
-    open.group.ownDisplayNone = attr.ownDisplayNone != 0;
+    SvgParseContext::NamedGroup &group = open.named.group;
+    group.firstElement = p.shapeBuilder->handedOver();
+    std::memcpy(group.parentXform, attr.parentXform, sizeof(group.parentXform));
+    group.shown = attr.visible != 0;
+    group.ownDisplayNone = attr.ownDisplayNone != 0;
 }
 
 void closeNamedGroup(SvgParseContext &p, int32_t depth)
@@ -216,8 +217,8 @@ void closeNamedGroup(SvgParseContext &p, int32_t depth)
     if (p.openNamedGroups.empty() || p.openNamedGroups.back().elementDepth != depth)
         return;
     SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.back();
-    open.group.endElement = p.shapeBuilder->handedOver();
-    p.namedGroups.insert_or_assign(std::move(open.id), open.group);
+    open.named.group.endElement = p.shapeBuilder->handedOver();
+    p.closedNamedGroups.push_back(std::move(open.named));
     p.openNamedGroups.pop_back();
 }
 
@@ -237,24 +238,6 @@ constexpr DrawableElement kDrawableElements[] = {
     {"polygon", DrawableKind::Polygon},
     {"use", DrawableKind::Use},
 };
-
-// A drawable element's own presentation attributes onto the top entry; the
-// rest of its attributes are the shape builder's.
-void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes)
-{
-    if (kind != DrawableKind::Path) {
-        applyAttributes(p, attributes, [](const char *, const char *) {});
-        return;
-    }
-    for (int i = 0; attributes[i]; i += 2) {
-        if (std::strcmp(attributes[i], "d") == 0)
-            continue;
-        // One attribute at a time through the layer filter: a path's own
-        // inkscape:label never names anything.
-        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
-        nsvgParseLayerAttrs(p, single);
-    }
-}
 
 void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
@@ -290,6 +273,49 @@ const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 }
 
 }  // namespace
+
+void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes)
+{
+    if (kind != DrawableKind::Path) {
+        applyAttributes(p, attributes, [](const char *, const char *) {});
+        return;
+    }
+    for (int i = 0; attributes[i]; i += 2) {
+        if (equals(attributes[i], "d"))
+            continue;
+        // One attribute at a time through the layer filter: a path's own
+        // inkscape:label never names anything.
+        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
+        nsvgParseLayerAttrs(p, single);
+    }
+}
+
+bool ownPresentationIsLocal(const SvgParseContext &p, const char **attributes)
+{
+    // At the full stack the element gets no entry of its own: its attributes change its parent's.
+    if (p.attrHead >= kAttribStackSize - 1)
+        return false;
+    for (int i = 0; attributes[i]; i += 2) {
+        const char *name = attributes[i];
+        switch (name[0]) {
+        case 'd':
+            if (equals(name, "data-name"))
+                return false;
+            break;
+        case 'i':
+            if (startsWith(name, "inkscape:"))
+                return false;
+            break;
+        case 's':
+            if (equals(name, "style") && std::strstr(attributes[i + 1], "data-name"))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
 {
@@ -618,9 +644,14 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
         return;
     for (const DrawableElement &drawable : kDrawableElements) {
         if (equals(name, drawable.name)) {
+            // What only changes the element's own entry is left to the builder.
+            if (ownPresentationIsLocal(p, attributes)) {
+                p.shapeBuilder->build(p, drawable.kind, attributes, false);
+                return;
+            }
             p.pushAttr();
             applyOwnPresentation(p, drawable.kind, attributes);
-            p.shapeBuilder->build(p, drawable.kind, attributes);
+            p.shapeBuilder->build(p, drawable.kind, attributes, true);
             p.popAttr();
             return;
         }

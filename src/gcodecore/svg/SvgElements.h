@@ -6,9 +6,12 @@
 
 #include "gcodecore/svg/SvgParseContext.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace rvsvgcore::svgparse {
+
+enum class DrawableKind : uint8_t;
 
 // Handlers for nsvgParseXML; context is an SvgParseContext.
 void nsvgStartElement(void *context, const char *name, const char **attributes);
@@ -22,6 +25,14 @@ void nsvgParseStyle(SvgParseContext &p, const char *text);
 // Applies an attribute list; inkscape:label and data-name only count when
 // the list also marks a layer.
 void nsvgParseLayerAttrs(SvgParseContext &p, const char **attributes);
+
+// A drawable element's own presentation attributes onto the top entry; the
+// rest of its attributes are the shape builder's.
+void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes);
+// Whether applying the element's own presentation attributes changes nothing
+// but the entry pushed for it: no layer marking or naming, and room on the
+// stack. Then it may be applied apart from the scan, on a copy of the entry.
+bool ownPresentationIsLocal(const SvgParseContext &p, const char **attributes);
 
 // Applies the presentation attributes of the list and hands every other one
 // to onOther(name, value).

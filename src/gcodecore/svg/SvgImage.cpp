@@ -193,9 +193,10 @@ void *NSVGrecordArena::allocate(size_t bytes)
     constexpr size_t kLargestChunk = 1024 * 1024;
     // Past this much, chunks are one huge page each (where the kernel offers
     // them): a large drawing's records take hundreds of megabytes, and a
-    // fault per small page cost as much as the parse itself. A small drawing
-    // keeps small chunks, which stay resident only as far as they are used.
-    constexpr size_t kHugeChunksFrom = 64 * kLargestChunk;
+    // fault per small page cost as much as the parse itself. A drawing of a
+    // megabyte of text already makes about this much. A small drawing keeps
+    // small chunks, which stay resident only as far as they are used.
+    constexpr size_t kHugeChunksFrom = 4 * kLargestChunk;
     // Past this much, the next full chunks are made ready ahead (a few
     // megabytes, wholly resident, and freed when the parse ends).
     constexpr size_t kPreparedChunksFrom = 8 * kLargestChunk;

@@ -27,6 +27,16 @@ double powerOfTen(int exponent);
 // Apart from the reader, so that reading the usual short number needs no buffer.
 [[gnu::noinline]] float readCutNumber(const char *text);
 
+// The digit at s, or a value above 9 for any other character.
+inline unsigned digitAt(const char *s)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(*s)) - static_cast<unsigned>('0');
+}
+
+// Each digit's value, read from memory as the sum takes it: no conversion
+// of the character to a double on every digit.
+constexpr double kDigitValues[10] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0};
+
 inline float finiteOrInfinite(double value)
 {
     if (value > FLT_MAX)
@@ -50,15 +60,16 @@ inline const char *scanNumber(const char *text, float &value)
     }
     bool hasDigits = false;
     double number = 0.0;
-    for (; isDigit(*s); ++s) {
-        number = number * 10.0 + (*s - '0');
+    for (unsigned digit; (digit = digitAt(s)) <= 9; ++s) {
+        number = number * 10.0 + kDigitValues[digit];
         hasDigits = true;
     }
     if (*s == '.') {
         double fraction = 0.0;
         double scale = 1.0;
-        for (++s; isDigit(*s); ++s) {
-            fraction = fraction * 10.0 + (*s - '0');
+        ++s;
+        for (unsigned digit; (digit = digitAt(s)) <= 9; ++s) {
+            fraction = fraction * 10.0 + kDigitValues[digit];
             scale *= 10.0;
             hasDigits = true;
         }

@@ -46,8 +46,7 @@ void SvgParseContext::pushAttr()
     }
     attrs[attrHead + 1] = attrs[attrHead];
     ++attrHead;
-    attrs[attrHead].ownDisplayNone = 0;
-    std::memcpy(attrs[attrHead].parentXform, attrs[attrHead - 1].xform, sizeof(attrs[attrHead].parentXform));
+    makeChildEntry(attrs[attrHead]);
 }
 
 void SvgParseContext::popAttr()
@@ -132,7 +131,9 @@ void addShapeKeys(BuiltShapes &built, const NSVGshape &shape)
 void storeShapeKeys(SvgParseContext &p)
 {
     const auto store = [](std::vector<int32_t> &keys, std::set<int32_t> &set) {
-        std::sort(keys.begin(), keys.end());
+        // Group numbers and layer ids mostly come in rising order already.
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         // Sorted, each insert lands at the end: linear in the keys.
         for (const int32_t key : keys)

@@ -4,10 +4,12 @@
 // point buffer of the outline being built and the bookkeeping that symbol and
 // use resolution needs after the scan.
 
+#include "gcodecore/paths/LargeTable.h"
 #include "gcodecore/svg/SvgImage.h"
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,14 @@ struct NSVGattrib
     int32_t layerId;
 };
 
+// Turns a copy of an element's entry into the entry of a child of it, as a
+// push makes it.
+inline void makeChildEntry(NSVGattrib &copyOfParent)
+{
+    copyOfParent.ownDisplayNone = 0;
+    std::memcpy(copyOfParent.parentXform, copyOfParent.xform, sizeof(copyOfParent.parentXform));
+}
+
 // Makes the records allocated on this thread come from `arena` until it ends
 // (the previous arena, if a parse runs inside another, comes back then); the
 // arena stops preparing chunks ahead then.
@@ -100,6 +110,9 @@ struct PointBuffer
 
 // What filing shapes leaves for the steps after the scan: the image's list
 // of shapes, the records that resolving uses reads and the shapes' keys.
+// The lists that grow with the drawing take huge pages once they are large:
+// each growth writes a fresh copy, and on small pages that was a fault every
+// few dozen entries.
 struct BuiltShapes
 {
     NSVGshape *tail = nullptr;
@@ -119,7 +132,7 @@ struct BuiltShapes
         size_t idHash;
         float parentXform[6];
     };
-    std::vector<ShapeWithId> withId;
+    LargeTable<ShapeWithId> withId;
     // Shapes made inside a group with an id (outside symbols), in element
     // order, with the number of the element that made them: what a use of
     // such a group copies. `shown`: not hidden by an ancestor.
@@ -129,11 +142,11 @@ struct BuiltShapes
         NSVGshape *shape;
         bool shown;
     };
-    std::vector<GroupedShape> grouped;
+    LargeTable<GroupedShape> grouped;
     // Members in creation order.
     std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
     // Shapes kept off the image (in defs, symbols, hidden): drawn only through uses.
-    std::vector<NSVGshape *> sideList;
+    LargeTable<NSVGshape *> sideList;
     std::vector<NSVGshape *> useList;
     // Where the runs of shapes after the first begin, about every
     // kShapesPerRun shapes of the image, so that the runs can be moved into
@@ -243,13 +256,22 @@ struct SvgParseContext
         bool shown;  // not hidden by an ancestor
         bool ownDisplayNone;
     };
-    std::unordered_map<std::string, NamedGroup, StringHash, std::equal_to<>> namedGroups;
+    struct IdentifiedGroup
+    {
+        std::string id;
+        NamedGroup group;
+    };
+    // Named groups in the order they closed. A large drawing names few of
+    // them in uses: only those are put in namedGroups, when the uses are
+    // resolved, rather than every group into a map during the scan.
+    LargeTable<IdentifiedGroup> closedNamedGroups;
+    // The last group of each id a use names.
+    std::unordered_map<std::string_view, const NamedGroup *> namedGroups;
     // Named groups still open, innermost last.
     struct OpenNamedGroup
     {
-        std::string id;
+        IdentifiedGroup named;
         int32_t elementDepth;
-        NamedGroup group;
     };
     std::vector<OpenNamedGroup> openNamedGroups;
     // Where each symbol's parent puts it: members carry that transform.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -99,8 +100,11 @@ struct OutputScale
     }
 };
 
-void scaleShape(NSVGshape &shape, const OutputScale &scale)
+void scaleShape(NSVGshape &shape, const OutputScale &given)
 {
+    // A copy: the points written below can't be taken to change it, so its
+    // factors stay in registers and the points are moved several at a time.
+    const OutputScale scale = given;
     scale.apply(&shape.bounds[0]);
     scale.apply(&shape.bounds[2]);
     for (NSVGpath *path = shape.paths; path; path = path->next) {
@@ -233,6 +237,48 @@ int builderThreads(unsigned cores)
     return cores < 2 ? 0 : 2;
 }
 
+// Below this many keys a thread to sort them costs more than it saves.
+constexpr size_t kKeysBesideFrom = 4096;
+
+// Fills the image's key sets and moves the shapes into the output unit,
+// side by side where another core can take the sets: neither step reads
+// what the other writes, and sorting the keys of a large drawing into sets
+// would otherwise keep every other core waiting.
+void storeKeysWhileScaling(SvgParseContext &p, const char *units, unsigned cores)
+{
+    const size_t keys
+        = p.built.strokeColorKeys.size() + p.built.groupNumberKeys.size() + p.built.layerIdKeys.size();
+    std::thread keeper;
+    std::exception_ptr keeperFailure;
+    if (cores >= 2 && keys >= kKeysBesideFrom) {
+        try {
+            keeper = std::thread([&p, &keeperFailure] {
+                try {
+                    storeShapeKeys(p);
+                } catch (...) {
+                    keeperFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the keys are stored after the move.
+        }
+    }
+    try {
+        scaleToOutputUnit(p, units, cores);
+    } catch (...) {
+        if (keeper.joinable())
+            keeper.join();
+        throw;
+    }
+    if (!keeper.joinable()) {
+        storeShapeKeys(p);
+        return;
+    }
+    keeper.join();
+    if (keeperFailure)
+        std::rethrow_exception(keeperFailure);
+}
+
 void finishImage(SvgParseContext &p)
 {
     NSVGimage &image = *p.image;
@@ -286,9 +332,8 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
             context->shapeBuilder = nullptr;
         }
         nsvgResolveUses(*context);
-        storeShapeKeys(*context);
         settleViewBox(*context);
-        scaleToOutputUnit(*context, units, cores);
+        storeKeysWhileScaling(*context, units, cores);
         finishImage(*context);
     } catch (const std::bad_alloc &) {
         return nullptr;

@@ -294,8 +294,7 @@ void parsePathData(SvgParseContext &p, const char *d)
         }
         if (isNumberStart(c)) {
             // Arc flags may stand without separators: "a25,25 0 1050,0".
-            const bool arcFlag
-                = (state.command == 'A' || state.command == 'a') && (state.count == 3 || state.count == 4);
+            const bool arcFlag = state.required == 7 && (state.count == 3 || state.count == 4);
             if (arcFlag && (c == '0' || c == '1')) {
                 takeArgument(p, state, static_cast<float>(c - '0'));
                 ++s;
@@ -462,7 +461,7 @@ void nsvgParsePath(SvgParseContext &p, const char **attributes)
 {
     const char *data = nullptr;
     for (int i = 0; attributes[i]; i += 2) {
-        if (std::strcmp(attributes[i], "d") == 0)
+        if (equals(attributes[i], "d"))
             data = attributes[i + 1];
     }
     if (!data)

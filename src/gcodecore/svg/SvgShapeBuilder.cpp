@@ -1,6 +1,7 @@
 #include "gcodecore/svg/SvgShapeBuilder.h"
 
 #include "gcodecore/svg/SvgBasicShapes.h"
+#include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgPathData.h"
 #include "gcodecore/svg/SvgUses.h"
 
@@ -112,14 +113,17 @@ ShapeBuilder::Element &ShapeBuilder::add()
     ++m_handedOver;
     element.startsSymbol = false;
     element.inNamedGroup = false;
+    element.presentationPending = false;
     element.firstAttribute = m_filling->attributes.size();
     return element;
 }
 
-void ShapeBuilder::build(const SvgParseContext &scan, DrawableKind kind, const char **attributes)
+void ShapeBuilder::build(
+    const SvgParseContext &scan, DrawableKind kind, const char **attributes, bool presentationApplied)
 {
     Element &element = add();
     element.kind = kind;
+    element.presentationPending = !presentationApplied;
     element.inNamedGroup = !scan.openNamedGroups.empty() && !scan.inSymbol;
     element.scan.takeFrom(scan);
     std::memcpy(&element.attr, &scan.attrs[scan.attrHead], sizeof(element.attr));
@@ -292,6 +296,12 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
         element.scan.giveTo(p);
         p.made = {};
         const char **attributes = batch.attributes.data() + element.firstAttribute;
+        if (element.presentationPending) {
+            // The element's own entry, made in place of the copy of its parent's.
+            makeChildEntry(p.attrs[0]);
+            applyOwnPresentation(p, element.kind, attributes);
+        }
+        element.shown = p.top().visible != 0;
         switch (element.kind) {
         case DrawableKind::Path:
             nsvgParsePath(p, attributes);
@@ -333,7 +343,7 @@ void ShapeBuilder::file(Batch &batch)
         }
         fileShape(m_built, *m_image, element.symbolId, element.made);
         if (element.inNamedGroup && element.made.shape)
-            m_built.grouped.push_back({number, element.made.shape, element.attr.visible != 0});
+            m_built.grouped.push_back({number, element.made.shape, element.shown});
     }
 }
 

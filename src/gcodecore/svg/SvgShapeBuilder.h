@@ -37,9 +37,12 @@ public:
     ShapeBuilder(const ShapeBuilder &) = delete;
     ShapeBuilder &operator=(const ShapeBuilder &) = delete;
 
-    // Builds the element whose presentation attributes are on the scan's top
-    // entry. The attribute texts must stay until finish.
-    void build(const SvgParseContext &scan, DrawableKind kind, const char **attributes);
+    // Builds the element whose entry is the scan's top one, its own
+    // presentation attributes applied there already or, unless
+    // presentationApplied, to be applied on an entry pushed onto a copy.
+    // The attribute texts must stay until finish.
+    void build(
+        const SvgParseContext &scan, DrawableKind kind, const char **attributes, bool presentationApplied);
     // A symbol of this id starts: its earlier members are forgotten.
     void startSymbol(const char *symbolId);
     // How many elements were handed over so far: numbers the elements in
@@ -69,6 +72,8 @@ private:
         DrawableKind kind;
         bool startsSymbol;
         bool inNamedGroup;
+        bool presentationPending;
+        bool shown;  // the element's entry is visible, once made
         ScanState scan;
         NSVGattrib attr;
         char symbolId[kIdSize];

@@ -38,7 +38,7 @@ inline char *skipSpaces(char *s)
 }
 
 // The first characters settle most comparisons of the parser's long name
-// chains, and whole short names such as "x" or "cy", without a call.
+// chains, and whole short names such as "x", "cy" or "id", without a call.
 inline bool equals(const char *a, const char *b)
 {
     if (a[0] != b[0])
@@ -47,7 +47,11 @@ inline bool equals(const char *a, const char *b)
         return true;
     if (a[1] != b[1])
         return false;
-    return a[1] == '\0' || std::strcmp(a + 2, b + 2) == 0;
+    if (a[1] == '\0')
+        return true;
+    if (a[2] != b[2])
+        return false;
+    return a[2] == '\0' || std::strcmp(a + 3, b + 3) == 0;
 }
 
 inline bool startsWith(const char *text, const char *prefix)

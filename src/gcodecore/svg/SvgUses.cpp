@@ -288,7 +288,7 @@ ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group,
     float placed[6];
     if (!placeByUse(xform, group.parentXform, placed))
         return {};
-    const std::vector<BuiltShapes::GroupedShape> &grouped = p.built.grouped;
+    const LargeTable<BuiltShapes::GroupedShape> &grouped = p.built.grouped;
     const auto before
         = [](const BuiltShapes::GroupedShape &entry, int64_t element) { return entry.element < element; };
     const auto first = std::lower_bound(grouped.begin(), grouped.end(), group.firstElement, before);
@@ -323,7 +323,7 @@ ShapeRun nsvgResolveSymbol(SvgParseContext &p, std::string_view id, const float 
     }
     // A group's shapes carry its id too: the group goes first.
     if (const auto group = p.namedGroups.find(id); group != p.namedGroups.end())
-        return copyGroup(p, group->second, xform, paint, depth, id, chain);
+        return copyGroup(p, *group->second, xform, paint, depth, id, chain);
     if (const auto found = p.idMap.find(id); found != p.idMap.end()) {
         const NSVGshape &shape = *found->second.shape;
         float placed[6];
@@ -370,8 +370,9 @@ void replacePlaceholder(SvgParseContext &p, NSVGshape *placeholder, ShapeRun &ru
     run.first = run.last = nullptr;
 }
 
-// Maps each id a use names to the last shape of that id: the only lookups
-// resolution makes. A large drawing names few of its many ids.
+// Maps each id a use names to the last shape and the last group of that
+// id: the only lookups resolution makes. A large drawing names few of its
+// many ids.
 void mapNamedIds(SvgParseContext &p)
 {
     std::unordered_set<std::string_view> named;
@@ -390,6 +391,10 @@ void mapNamedIds(SvgParseContext &p)
         const std::string_view id(entry.shape->id);
         if (named.count(id) != 0)
             p.idMap.insert_or_assign(id, SvgParseContext::IdTarget {entry.shape, entry.parentXform});
+    }
+    for (const SvgParseContext::IdentifiedGroup &closed : p.closedNamedGroups) {
+        if (named.count(closed.id) != 0)
+            p.namedGroups.insert_or_assign(closed.id, &closed.group);
     }
 }
 
