@@ -935,6 +935,40 @@ protected:
         }
     }
 
+    // The upload dialog the plotter card opened, and what it shows.
+    QQuickWindow *uploadDialog() const
+    {
+        return evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
+    }
+
+    QQuickItem *dialogItem(const char *name) const
+    {
+        return qobject_cast<QQuickItem *>(findNamed(uploadDialog()->contentItem(), QLatin1String(name)));
+    }
+
+    // What the dialog shows under that name; empty while it is hidden.
+    QString shown(const char *name) const
+    {
+        QQuickItem *item = dialogItem(name);
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    }
+
+    void pressInDialog(const char *name)
+    {
+        QQuickItem *button = dialogItem(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(uploadDialog(), kWindowWaitMs));
+        QTest::mouseClick(uploadDialog(), Qt::LeftButton, Qt::NoModifier,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+
+    // The user uploads source from the plotter card's file picker; the request id.
+    quint64 uploadChosen(const QString &source)
+    {
+        return evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
+            .toULongLong();
+    }
+
     rv::plottersim::MachineController machine {sim, controller};
 };
 
@@ -1474,33 +1508,7 @@ using Fault = rv::plottersim::XModemReceiver::Fault;
 class UploadDialogResendTest : public QueueVerificationTest
 {
 protected:
-    QQuickWindow *uploadDialog() const
-    {
-        return evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
-    }
-
-    QQuickItem *dialogItem(const char *name) const
-    {
-        return qobject_cast<QQuickItem *>(findNamed(uploadDialog()->contentItem(), QLatin1String(name)));
-    }
-
-    // What the dialog shows under that name; empty while it is hidden.
-    QString shown(const char *name) const
-    {
-        QQuickItem *item = dialogItem(name);
-        return item && item->isVisible() ? item->property("text").toString() : QString();
-    }
-
     quint64 dialogRequestId() const { return uploadDialog()->property("uploadRequestId").toULongLong(); }
-
-    void pressInDialog(const char *name)
-    {
-        QQuickItem *button = dialogItem(name);
-        ASSERT_TRUE(button && button->isVisible()) << name;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(uploadDialog(), kWindowWaitMs));
-        QTest::mouseClick(uploadDialog(), Qt::LeftButton, Qt::NoModifier,
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-    }
 
     // The plotter reports a state the link has no word for: an upload
     // dispatched now waits for it.
@@ -1525,9 +1533,7 @@ protected:
     {
         plotterNotReady();
         const QString source = sourceFile(name, bytes);
-        const quint64 id
-            = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
-                  .toULongLong();
+        const quint64 id = uploadChosen(source);
         EXPECT_NE(id, 0u);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return shown("uploadStatusText") == QStringLiteral("Waiting for machine to be ready..."); },
@@ -1608,10 +1614,7 @@ TEST_F(UploadDialogResendTest, DecliningTheQuestionOfTheUploadSentAgainClosesIts
     controller.card().storeFile(QStringLiteral("card.gcode"), old);
     controller.cardChanged();
     plotterNotReady();
-    const QString source = sourceFile(QStringLiteral("card.gcode"), "G1 X10 ; new\n");
-    ASSERT_NE(evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
-                  .toULongLong(),
-        0u);
+    ASSERT_NE(uploadChosen(sourceFile(QStringLiteral("card.gcode"), "G1 X10 ; new\n")), 0u);
     ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteReplaceButton")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shown("uploadStatusText") == QStringLiteral("Waiting for machine to be ready..."); },
@@ -1657,10 +1660,7 @@ TEST_F(UploadDialogResendTest, CancelEndsTheUploadSentAgain)
 TEST_F(UploadDialogResendTest, RestartAndRetrySendsTheFailedUploadAgain)
 {
     receiver.setFault(Fault::Error160, 1);
-    const QString source = sourceFile(QStringLiteral("retry.gcode"), "G0 X2 Y2\n");
-    const quint64 first
-        = evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
-              .toULongLong();
+    const quint64 first = uploadChosen(sourceFile(QStringLiteral("retry.gcode"), "G0 X2 Y2\n"));
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadRetryButton").isEmpty(); }, 30000));
     receiver.setFault(Fault::None);
@@ -1681,6 +1681,29 @@ TEST_F(UploadDialogResendTest, RestartAndRetrySendsTheFailedUploadAgain)
     EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
     EXPECT_EQ(finished.constLast().at(0).toULongLong(), resent.at(0).at(1).toULongLong());
     EXPECT_EQ(controller.card().fileData(QStringLiteral("retry.gcode")), QByteArray("G0 X2 Y2\n"));
+}
+
+// "Retry" after a failed Wi-Fi upload sends it again: its dialog follows the
+// new request to its end.
+TEST_F(QueueOverWifiTest, RetryAfterAFailedWifiUploadIsFollowedByItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.157")));
+    wifi.http().script().when(
+        QStringLiteral("^POST /upload"), rv::plottersim::HttpReply {500, "Internal Server Error"}, 1);
+    QSignalSpy resent(&link, &rv::plotter::JNetworkManager::uploadRequestResent);
+    const QByteArray program("G0 X4 Y4\n");
+    const quint64 first = uploadChosen(sourceFile(QStringLiteral("again.gcode"), program));
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadRetryButton").isEmpty(); }, 30000));
+    EXPECT_EQ(shown("uploadRetryButton"), QStringLiteral("Retry"));
+
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadRetryButton"));
+    ASSERT_EQ(resent.size(), 1);
+    EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
+    EXPECT_EQ(uploadDialog()->property("uploadRequestId").toULongLong(), resent.at(0).at(1).toULongLong());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadCompleteText").isEmpty(); }, 30000))
+        << shown("uploadErrorText").toStdString();
+    EXPECT_EQ(wifi.card().fileData(QStringLiteral("again.gcode")), program);
 }
 
 }  // namespace
