@@ -446,8 +446,8 @@ void JNetworkManager::retriggerUpload()
     });
 }
 
-// The request send makes carries on the last session's upload under a new
-// id: a dialog that stands for that upload is told which one to follow.
+// The request that send makes carries on the last session's upload under a
+// new id: whoever stands for that upload is told which request to follow.
 void JNetworkManager::Private::resendLastUpload(const std::function<void()> &send)
 {
     const quint64 previous = sessions->lastSessionId();
