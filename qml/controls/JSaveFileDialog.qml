@@ -52,6 +52,29 @@ FileDialog {
         return null
     }
 
+    // The name field stays in the window's overlay after this dialog is
+    // gone: what it calls here is let go with the dialog.
+    function unhookNameField() {
+        if (!hookedNameField)
+            return
+        hookedNameField.activeFocusChanged.disconnect(sayHookedNameFocus)
+        hookedNameField.accepted.disconnect(acceptFromNameField)
+        hookedNameField = null
+    }
+
+    function sayHookedNameFocus() {
+        if (hookedNameField)
+            sayNameFocus(hookedNameField)
+    }
+
+    // After the field's own editingFinished has taken the typed name.
+    function acceptFromNameField() {
+        Qt.callLater(() => {
+            if (dialog.visible)
+                dialog.accept()
+        })
+    }
+
     // The built-in dialog's name field lives in the window's overlay, under its root item.
     function hookNameField() {
         let top = parentWindow ? parentWindow.contentItem : null
@@ -61,14 +84,11 @@ FileDialog {
         if (!field)
             return
         if (field !== hookedNameField) {
+            unhookNameField()
             hookedNameField = field
             widenFooter(field)
-            field.activeFocusChanged.connect(() => sayNameFocus(field))
-            // After the field's own editingFinished has taken the typed name.
-            field.accepted.connect(() => Qt.callLater(() => {
-                if (dialog.visible)
-                    dialog.accept()
-            }))
+            field.activeFocusChanged.connect(sayHookedNameFocus)
+            field.accepted.connect(acceptFromNameField)
         }
         if (!field.visible)
             return  // the timer comes back once it is shown
@@ -109,6 +129,7 @@ FileDialog {
             Qt.callLater(hookNameField)
     }
     onAccepted: answer()
+    Component.onDestruction: unhookNameField()
 
     // The built-in dialog may build its contents later than that on a busy
     // machine: look until this dialog's field is there.

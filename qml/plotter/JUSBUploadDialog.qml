@@ -29,6 +29,9 @@ JModalWindow {
     property bool retryStatusVisible: false
     // Set while the dialog itself cancels the upload.
     property bool cancelling: false
+    // The link sent this upload again and it has not moved the state yet:
+    // the wait shown is the one it came from.
+    property bool resentBeforeWire: false
     readonly property alias connectClock: connectClock
     readonly property alias waitClock: waitClock
 
@@ -84,6 +87,7 @@ JModalWindow {
         successPath = ""
         successUnverified = false
         released = false
+        resentBeforeWire = false
         connectClock.restart()
         waitClock.restart()
         retryStatusVisible = false
@@ -207,6 +211,7 @@ JModalWindow {
         target: dialog.manager
 
         function onUploadStateChanged() {
+            dialog.resentBeforeWire = false
             if (dialog.manager.isConnecting)
                 connectClock.restart()
             if (dialog.manager.isWaitingForMachine)
@@ -223,16 +228,33 @@ JModalWindow {
         }
 
         // The session ended before anything was sent (the replace question
-        // was declined or withdrawn): nothing is left to follow.
+        // was declined or withdrawn): nothing is left to follow. A restart
+        // that parks the upload carries it on.
         function onUploadSessionFinished(sessionId, outcome, reason) {
             if (!dialog.visible || dialog.successView || dialog.cancelling || sessionId != dialog.uploadRequestId)
                 return
-            const beforeDispatch = (outcome === 3 || outcome === 5) && !dialog.manager.uploadActive
-                                   && !dialog.hasError && !dialog.completing
+            const atRest = !dialog.manager.uploadActive && !dialog.hasError && !dialog.completing
+            const beforeDispatch = (outcome === 3 || outcome === 5) && !dialog.resetting
+                                   && (atRest || dialog.resentBeforeWire)
             if (!beforeDispatch)
                 return
             if (outcome === 3 && reason !== "")
                 dialog.toastRequested(reason)
+            dialog.visible = false
+        }
+
+        function onUploadRequestResent(previousId, requestId) {
+            if (!dialog.uploadRequestId || previousId != dialog.uploadRequestId)
+                return
+            dialog.uploadRequestId = requestId
+            dialog.resentBeforeWire = dialog.waitingForMachine || dialog.connecting || dialog.resetting
+        }
+
+        // Refused requests never start: the reason is all there is to show.
+        function onUploadRequestRefused(requestId, reason) {
+            if (!dialog.visible || dialog.successView || requestId != dialog.uploadRequestId)
+                return
+            dialog.toastRequested(reason)
             dialog.visible = false
         }
 

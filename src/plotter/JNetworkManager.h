@@ -490,6 +490,10 @@ Q_SIGNALS:
     void uploadSessionStarted(qulonglong sessionId);
     void uploadRequestRefused(qulonglong requestId, QString reason);
     void uploadSessionFinished(qulonglong sessionId, int outcome, QString reason);
+    // The link sent the upload of previousId again as requestId (once the
+    // plotter was ready, after a restart or a retry): whoever followed the
+    // first follows this one.
+    void uploadRequestResent(qulonglong previousId, qulonglong requestId);
     void uploadSessionIdChanged();
     void uploadOverwriteConfirmationRequired(
         qulonglong sessionId, QString destRelPath, bool listingTrustworthy);

@@ -139,6 +139,7 @@ struct JNetworkManager::Private
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
     void doResetAndRetryUpload();
+    void resendLastUpload(const std::function<void()> &send);
     void closePortForRetry();
 
     // The XModem transfer (XModemTransfer runs the sender and the quiet

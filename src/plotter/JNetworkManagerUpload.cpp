@@ -438,11 +438,24 @@ void JNetworkManager::retriggerUpload()
 {
     if (d->sessions->active() && !d->sessionOutlivedItsUpload())
         return;
-    if (const std::optional<UploadRequest> parked = d->sessions->takeParked()) {
-        requestUpload(*parked);
-        return;
-    }
-    testUploadFile();
+    d->resendLastUpload([this] {
+        if (const std::optional<UploadRequest> parked = d->sessions->takeParked())
+            requestUpload(*parked);
+        else
+            testUploadFile();
+    });
+}
+
+// The request that send makes carries on the last session's upload under a
+// new id: whoever stands for that upload is told which request to follow.
+void JNetworkManager::Private::resendLastUpload(const std::function<void()> &send)
+{
+    const quint64 previous = sessions->lastSessionId();
+    const quint64 before = sessions->lastRequestId();
+    send();
+    const quint64 id = sessions->lastRequestId();
+    if (previous != 0 && id != before)
+        Q_EMIT q.uploadRequestResent(previous, id);
 }
 
 void JNetworkManager::testUploadFile()
@@ -561,6 +574,9 @@ void JNetworkManager::resetAndRetryUpload()
 void JNetworkManager::Private::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
+    // The failure that offered the retry let go of the upload; the reopened
+    // link sends it again once the plotter reports idle.
+    uploadStatus.setAutoUploadRequested(true);
     if (connection->transferInProgress()) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.

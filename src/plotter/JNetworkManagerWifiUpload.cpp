@@ -216,8 +216,10 @@ void JNetworkManager::startWifiUpload()
 void JNetworkManager::retryWifiUpload()
 {
     d->httpQueue->cancelAll(QStringLiteral("WiFi upload retry"));
-    resetUploadState();
-    startWifiUpload();
+    d->resendLastUpload([this] {
+        resetUploadState();
+        startWifiUpload();
+    });
 }
 
 }  // namespace rv::plotter

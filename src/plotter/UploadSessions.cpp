@@ -192,6 +192,7 @@ void UploadSessions::begin(quint64 id, const UploadRequest &request)
     m_lastReplacedExisting = false;
     m_lastOverwriteUnchecked = false;
     m_session = session;
+    m_lastSessionId = id;
 
     Q_EMIT admitted(request);
     setAutoPlotRequested(request.autoPlot);

@@ -78,6 +78,10 @@ public:
     // Every request gets an id first, even one that is refused; the refusal
     // follows on a later turn of the event loop.
     quint64 takeRequestId() { return ++m_lastRequestId; }
+    quint64 lastRequestId() const { return m_lastRequestId; }
+    // The last admitted session, kept after it ended: a parked request and
+    // the link's own retries send its upload again.
+    quint64 lastSessionId() const { return m_lastSessionId; }
     void request(quint64 id, UploadRequest request);
     void confirmOverwrite(quint64 id);
     // A session awaiting consent is declined; false for any other session.
@@ -157,6 +161,7 @@ private:
     QTimer m_autoPlotBackstopTimer;
     UploadPreflight *m_preflight = nullptr;
     quint64 m_lastRequestId = 0;
+    quint64 m_lastSessionId = 0;
     std::optional<Session> m_session;
     std::optional<UploadRequest> m_parked;
     std::shared_ptr<SdOpToken> m_sdToken;

@@ -935,6 +935,40 @@ protected:
         }
     }
 
+    // The upload dialog the plotter card opened, and what it shows.
+    QQuickWindow *uploadDialog() const
+    {
+        return evaluate(QStringLiteral("plotterDialogs.uploadLauncher.dialog")).value<QQuickWindow *>();
+    }
+
+    QQuickItem *dialogItem(const char *name) const
+    {
+        return qobject_cast<QQuickItem *>(findNamed(uploadDialog()->contentItem(), QLatin1String(name)));
+    }
+
+    // What the dialog shows under that name; empty while it is hidden.
+    QString shown(const char *name) const
+    {
+        QQuickItem *item = dialogItem(name);
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    }
+
+    void pressInDialog(const char *name)
+    {
+        QQuickItem *button = dialogItem(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(uploadDialog(), kWindowWaitMs));
+        QTest::mouseClick(uploadDialog(), Qt::LeftButton, Qt::NoModifier,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+
+    // The user uploads source from the plotter card's file picker; the request id.
+    quint64 uploadChosen(const QString &source)
+    {
+        return evaluate(QStringLiteral("plotterDialogs.uploadLauncher.uploadChosenFile('%1')").arg(source))
+            .toULongLong();
+    }
+
     rv::plottersim::MachineController machine {sim, controller};
 };
 
@@ -1460,6 +1494,216 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_FALSE(link.isConnecting());
+}
+
+}  // namespace
+
+namespace {
+
+using Fault = rv::plottersim::XModemReceiver::Fault;
+
+// An upload that waited for the plotter, or for its restart, goes out again
+// under a new request id: the upload dialog follows it to its end, and its
+// Cancel ends it.
+class UploadDialogResendTest : public QueueVerificationTest
+{
+protected:
+    quint64 dialogRequestId() const { return uploadDialog()->property("uploadRequestId").toULongLong(); }
+
+    // The plotter reports a state the link has no word for: an upload
+    // dispatched now waits for it.
+    void plotterNotReady()
+    {
+        rv::plottersim::SimStatus sleeping;
+        sleeping.state = "Sleep";
+        sim.setStatus(sleeping);
+        sim.send(sleeping.frame() + "\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Unknown"); }, 5000));
+    }
+
+    void plotterReady()
+    {
+        sim.setStatus({});
+        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
+    }
+
+    // The user uploads a file from the plotter card while it is not ready;
+    // the dialog says it waits. The first request's id.
+    quint64 uploadWhileNotReady(const QString &name, const QByteArray &bytes)
+    {
+        plotterNotReady();
+        const QString source = sourceFile(name, bytes);
+        const quint64 id = uploadChosen(source);
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shown("uploadStatusText") == QStringLiteral("Waiting for machine to be ready..."); },
+            15000));
+        EXPECT_EQ(shown("uploadCloseButton"), QStringLiteral("Cancel"));
+        EXPECT_EQ(dialogRequestId(), id);
+        return id;
+    }
+
+    QSignalSpy resent {&link, &rv::plotter::JNetworkManager::uploadRequestResent};
+    QSignalSpy finished {&link, &rv::plotter::JNetworkManager::uploadSessionFinished};
+};
+
+TEST_F(UploadDialogResendTest, TheUploadSentOnceThePlotterIsReadyEndsInItsDialog)
+{
+    using Answer = rv::plottersim::CardController::Answer;
+    struct Case
+    {
+        const char *name;
+        Answer sizeAnswer;
+        Fault transferFault;
+        bool succeeds;
+        bool unverified;
+    };
+    const Case cases[] = {
+        {"verified", Answer::Correct, Fault::None, true, false},
+        {"unverified", Answer::Silent, Fault::None, true, true},
+        {"failed", Answer::Correct, Fault::Error160, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resent.clear();
+        const QString name = QString::fromLatin1(c.name) + QStringLiteral(".gcode");
+        const quint64 first = uploadWhileNotReady(name, "G0 X1 Y1\n");
+        controller.setSizeAnswer(c.sizeAnswer);
+        receiver.setFault(c.transferFault, 1);
+        plotterReady();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return resent.size() == 1; }, 15000));
+        EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
+        const quint64 again = resent.at(0).at(1).toULongLong();
+        EXPECT_GT(again, first);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !finished.isEmpty() && finished.constLast().at(0).toULongLong() == again; }, 30000));
+        if (c.succeeds) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadCompleteText").isEmpty(); }, 15000));
+            EXPECT_EQ(shown("uploadCompleteText"), QStringLiteral("Upload complete."));
+            EXPECT_EQ(shown("uploadUnverifiedText"),
+                c.unverified ? QStringLiteral("The upload finished but couldn't be verified.") : QString());
+            EXPECT_EQ(shown("plotNowButton"), QStringLiteral("Plot Now"));
+            EXPECT_TRUE(controller.card().contains(name));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadErrorText").isEmpty(); }, 15000));
+            EXPECT_EQ(shown("uploadErrorText"),
+                QStringLiteral("Upload canceled; microSD card may not be present or fully seated."));
+            EXPECT_EQ(shown("uploadRecoveryHint"),
+                QStringLiteral("Check that the microSD card is fully inserted, then Retry."));
+            EXPECT_EQ(shown("uploadRetryButton"), QStringLiteral("Restart machine & Retry"));
+            EXPECT_EQ(shown("uploadCloseButton"), QStringLiteral("Close"));
+            EXPECT_FALSE(controller.card().contains(name));
+        }
+        pressInDialog("uploadCloseButton");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog()->isVisible(); }, 15000));
+        controller.setSizeAnswer(Answer::Correct);
+        receiver.setFault(Fault::None);
+        if (!c.succeeds) {
+            // The failed transfer let go of the USB line.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !link.isUsbLinkOpen(); }, 5000));
+            ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+        }
+    }
+}
+
+// The re-sent upload asks again before it replaces the card's file; Cancel
+// closes the dialog and leaves the card's file and the link at rest.
+TEST_F(UploadDialogResendTest, DecliningTheQuestionOfTheUploadSentAgainClosesItsDialog)
+{
+    const QByteArray old("G0 X0 ; old\n");
+    controller.card().storeFile(QStringLiteral("card.gcode"), old);
+    controller.cardChanged();
+    plotterNotReady();
+    ASSERT_NE(uploadChosen(sourceFile(QStringLiteral("card.gcode"), "G1 X10 ; new\n")), 0u);
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteReplaceButton")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown("uploadStatusText") == QStringLiteral("Waiting for machine to be ready..."); },
+        15000));
+
+    plotterReady();
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteCancelButton")));
+    ASSERT_EQ(resent.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog()->isVisible(); }, 15000));
+    EXPECT_EQ(finished.constLast().at(0).toULongLong(), resent.at(0).at(1).toULongLong());
+    EXPECT_EQ(finished.constLast().at(1).toInt(), 5);
+    EXPECT_EQ(link.uploadState(), rv::plotter::JNetworkManager::UploadState::Idle);
+    EXPECT_FALSE(link.autoUploadRequested());
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("card.gcode")), old);
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+TEST_F(UploadDialogResendTest, CancelEndsTheUploadSentAgain)
+{
+    receiver.setFault(Fault::SilentAt, 3);
+    ASSERT_NE(uploadWhileNotReady(QStringLiteral("long.gcode"), QByteArray(8000, 'G')), 0u);
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 3; }, 20000));
+    ASSERT_EQ(resent.size(), 1);
+    const quint64 again = resent.at(0).at(1).toULongLong();
+    EXPECT_EQ(dialogRequestId(), again);
+    EXPECT_EQ(link.uploadSessionId(), again);
+    EXPECT_EQ(shown("uploadStatusText"), QStringLiteral("Uploading file..."));
+    EXPECT_EQ(shown("uploadCloseButton"), QStringLiteral("Cancel / Disconnect"));
+
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadCloseButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog()->isVisible(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.uploadSessionId() == 0; }, 15000));
+    EXPECT_EQ(finished.constLast().at(0).toULongLong(), again);
+    EXPECT_EQ(finished.constLast().at(1).toInt(), 3);
+    EXPECT_EQ(finished.constLast().at(2).toString(), QStringLiteral("Upload cancelled"));
+    EXPECT_TRUE(receiver.cancelSeen());
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("long.gcode")));
+}
+
+// "Restart machine & Retry" after a failed upload restarts the plotter and,
+// once the reopened link reports it idle, sends the upload again.
+TEST_F(UploadDialogResendTest, RestartAndRetrySendsTheFailedUploadAgain)
+{
+    receiver.setFault(Fault::Error160, 1);
+    const quint64 first = uploadChosen(sourceFile(QStringLiteral("retry.gcode"), "G0 X2 Y2\n"));
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadRetryButton").isEmpty(); }, 30000));
+    receiver.setFault(Fault::None);
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadRetryButton"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown("uploadWaitingText") == QStringLiteral("Resetting machine, please wait..."); },
+        5000));
+    EXPECT_EQ(shown("uploadCloseButton"), QStringLiteral("Cancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.isUsbLinkOpen(); }, 5000));
+    // The pty is no listed port: the test reopens it as the port watcher would.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.isConnecting(); }, 10000));
+    ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+    plotterReady();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadCompleteText").isEmpty(); }, 30000))
+        << shown("uploadErrorText").toStdString();
+    ASSERT_EQ(resent.size(), 1);
+    EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
+    EXPECT_EQ(finished.constLast().at(0).toULongLong(), resent.at(0).at(1).toULongLong());
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("retry.gcode")), QByteArray("G0 X2 Y2\n"));
+}
+
+// "Retry" after a failed Wi-Fi upload sends it again: its dialog follows the
+// new request to its end.
+TEST_F(QueueOverWifiTest, RetryAfterAFailedWifiUploadIsFollowedByItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.157")));
+    wifi.http().script().when(
+        QStringLiteral("^POST /upload"), rv::plottersim::HttpReply {500, "Internal Server Error"}, 1);
+    QSignalSpy resent(&link, &rv::plotter::JNetworkManager::uploadRequestResent);
+    const QByteArray program("G0 X4 Y4\n");
+    const quint64 first = uploadChosen(sourceFile(QStringLiteral("again.gcode"), program));
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadRetryButton").isEmpty(); }, 30000));
+    EXPECT_EQ(shown("uploadRetryButton"), QStringLiteral("Retry"));
+
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadRetryButton"));
+    ASSERT_EQ(resent.size(), 1);
+    EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
+    EXPECT_EQ(uploadDialog()->property("uploadRequestId").toULongLong(), resent.at(0).at(1).toULongLong());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadCompleteText").isEmpty(); }, 30000))
+        << shown("uploadErrorText").toStdString();
+    EXPECT_EQ(wifi.card().fileData(QStringLiteral("again.gcode")), program);
 }
 
 }  // namespace

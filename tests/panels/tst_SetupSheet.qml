@@ -49,6 +49,11 @@ TestCase {
 
     SignalSpy { id: toastSpy; signalName: "toastRequested" }
 
+    // A sheet of an earlier case is gone: nothing of it may still be called.
+    function init() {
+        failOnWarning(/TypeError/)
+    }
+
     // The sheet reads the current machine: the watercolour machine, whose tools are brushes.
     function openSheet() {
         if (!converter)

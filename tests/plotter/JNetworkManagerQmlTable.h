@@ -105,6 +105,7 @@ inline constexpr const char *kQmlSignals[] = {
     "uploadSessionStarted(qulonglong)",
     "uploadRequestRefused(qulonglong,QString)",
     "uploadSessionFinished(qulonglong,int,QString)",
+    "uploadRequestResent(qulonglong,qulonglong)",
     "uploadSessionIdChanged()",
     "uploadOverwriteConfirmationRequired(qulonglong,QString,bool)",
     "uploadConfirmationDismissed(qulonglong)",

@@ -286,6 +286,7 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     LinkProbe::setTuning(manager, tuning);
     receiver.setFault(Fault::SilentAt, 2);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+    QSignalSpy resent(&manager, &JNetworkManager::uploadRequestResent);
     const QString source = sourceFile(QStringLiteral("r.gcode"), 4000);
     const quint64 first = manager.requestUploadFromMap({{"sourcePath", source}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
@@ -308,6 +309,9 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, kUploadWaitMs));
     EXPECT_GT(finished.at(1).at(0).toULongLong(), first);
+    ASSERT_EQ(resent.size(), 1) << "whoever followed the first upload is told its new id";
+    EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
+    EXPECT_EQ(resent.at(0).at(1).toULongLong(), finished.at(1).at(0).toULongLong());
     EXPECT_EQ(finished.at(1).at(1).toInt(), 0);
     EXPECT_EQ(controller.card().fileData(QStringLiteral("r.gcode")), contents(source));
 }

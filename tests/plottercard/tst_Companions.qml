@@ -244,6 +244,15 @@ Item {
             verify(!companionSettings.offerPlotAfterUpload, "Don't show this again is stored")
         }
 
+        // A request the link refuses never starts: the dialog says why and closes.
+        function test_refusedRequestSaysWhyAndCloses() {
+            upload("../a.gcode", 64)
+            tryVerify(() => !dialog.visible, 5000, "the dialog closes")
+            compare(root.toasts, ["\"../a.gcode\" isn't a usable name on the plotter's card."])
+            compare(sessionsFinished.count, 0)
+            compare(root.link.uploadState, JNetworkManager.Idle)
+        }
+
         // The card falls silent mid-upload; Escape cancels the transfer and the session it followed.
         function test_rejectCancelsTheUpload() {
             rig.setUploadFault("silentAt", 2)
