@@ -7,7 +7,7 @@
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <utility>
 
 namespace tracewright {
@@ -34,6 +34,26 @@ uint32_t packed(const Color &color)
 Color unpacked(uint32_t value)
 {
     return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// Sorts the values a byte at a time, lowest byte first (a byte every value
+// shares, such as a photo's alpha, is skipped): a photo's millions of pixels
+// in a few linear passes.
+void sort_by_bytes(std::vector<uint32_t> &values)
+{
+    std::vector<uint32_t> spare(values.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<std::size_t, 257> starts {};
+        for (const uint32_t value : values)
+            ++starts[((value >> shift) & 0xffu) + 1];
+        if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == values.size(); }))
+            continue;
+        for (std::size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const uint32_t value : values)
+            spare[starts[(value >> shift) & 0xffu]++] = value;
+        values.swap(spare);
+    }
 }
 
 }  // namespace
@@ -91,15 +111,27 @@ bool ColorMixingAnalysisStage::process(RenderContext &context) const
 
 std::vector<Color> ColorMixingAnalysisStage::extract_unique_colors(const Image &image, int32_t limit) const
 {
-    std::unordered_map<uint32_t, std::size_t> counts;
+    std::vector<uint32_t> values;
+    values.reserve(image.pixels.size());
     for (const Color &pixel : image.pixels)
-        ++counts[packed(pixel)];
-    std::vector<std::pair<uint32_t, std::size_t>> ranked(counts.begin(), counts.end());
-    // The packed value orders as the colours do, so equal counts come out in colour order.
-    std::sort(ranked.begin(), ranked.end(), [](const auto &x, const auto &y) {
-        return x.second != y.second ? x.second > y.second : x.first < y.first;
-    });
+        values.push_back(packed(pixel));
+    sort_by_bytes(values);
+    std::vector<std::pair<uint32_t, std::size_t>> ranked;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t end = i + 1;
+        while (end < values.size() && values[end] == values[i])
+            ++end;
+        ranked.emplace_back(values[i], end - i);
+        i = end;
+    }
+    // The packed value orders as the colours do, so equal counts come out in
+    // colour order; no two entries are equal, so the first few are the same
+    // however the rest are ordered.
     const std::size_t kept = std::min(ranked.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+        [](const auto &x, const auto &y) {
+            return x.second != y.second ? x.second > y.second : x.first < y.first;
+        });
     std::vector<Color> colors;
     colors.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)
