@@ -2,12 +2,12 @@
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"
+#include "support/ByteSort.h"
 #include "support/Elapsed.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace tracewright {
@@ -34,26 +34,6 @@ uint32_t packed(const Color &color)
 Color unpacked(uint32_t value)
 {
     return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-}
-
-// Sorts the values a byte at a time, lowest byte first (a byte every value
-// shares, such as a photo's alpha, is skipped): a photo's millions of pixels
-// in a few linear passes.
-void sort_by_bytes(std::vector<uint32_t> &values)
-{
-    std::vector<uint32_t> spare(values.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-        std::array<std::size_t, 257> starts {};
-        for (const uint32_t value : values)
-            ++starts[((value >> shift) & 0xffu) + 1];
-        if (std::any_of(starts.begin() + 1, starts.end(), [&](std::size_t n) { return n == values.size(); }))
-            continue;
-        for (std::size_t b = 1; b < starts.size(); ++b)
-            starts[b] += starts[b - 1];
-        for (const uint32_t value : values)
-            spare[starts[(value >> shift) & 0xffu]++] = value;
-        values.swap(spare);
-    }
 }
 
 }  // namespace
@@ -115,7 +95,7 @@ std::vector<Color> ColorMixingAnalysisStage::extract_unique_colors(const Image &
     values.reserve(image.pixels.size());
     for (const Color &pixel : image.pixels)
         values.push_back(packed(pixel));
-    sort_by_bytes(values);
+    support::sort_by_bytes(values, 0, 4);
     std::vector<std::pair<uint32_t, std::size_t>> ranked;
     for (std::size_t i = 0; i < values.size();) {
         std::size_t end = i + 1;
