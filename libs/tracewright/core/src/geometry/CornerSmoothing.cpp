@@ -115,13 +115,25 @@ bool appendCornerCurve(SmoothPoints &out, std::size_t from, const PointF &previo
         : appendArcCorner(out, from, previous, corner, next, radius, config.arc_segments);
 }
 
+using CornerAppender = bool (*)(SmoothPoints &out, std::size_t from, const PointF &previous,
+    const PointF &corner, const PointF &next, double radius, int segments);
+
+// The whole curve of a corner; the corner alone when it has an arm of no length.
+SmoothPoints wholeCurve(CornerAppender append, const PointF &previous, const PointF &corner,
+    const PointF &next, double radius, int segments)
+{
+    SmoothPoints curve;
+    if (!append(curve, 0, previous, corner, next, radius, segments))
+        return {corner};
+    return curve;
+}
+
 SmoothPoints cornerCurve(const PointF &previous, const PointF &corner, const PointF &next, double radius,
     const PathSmoothingConfig &config)
 {
-    SmoothPoints curve;
-    if (!appendCornerCurve(curve, 0, previous, corner, next, radius, config))
-        return {corner};
-    return curve;
+    return config.use_bezier
+        ? wholeCurve(appendBezierCorner, previous, corner, next, radius, kBezierSegments)
+        : wholeCurve(appendArcCorner, previous, corner, next, radius, config.arc_segments);
 }
 
 }  // namespace
@@ -134,19 +146,13 @@ double calculate_angle(const PointF &p1, const PointF &p2, const PointF &p3)
 SmoothPoints apply_bezier_corner_smoothing(
     const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
 {
-    SmoothPoints curve;
-    if (!appendBezierCorner(curve, 0, previous, corner, next, radius, segments))
-        return {corner};
-    return curve;
+    return wholeCurve(appendBezierCorner, previous, corner, next, radius, segments);
 }
 
 SmoothPoints apply_arc_corner_smoothing(
     const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
 {
-    SmoothPoints curve;
-    if (!appendArcCorner(curve, 0, previous, corner, next, radius, segments))
-        return {corner};
-    return curve;
+    return wholeCurve(appendArcCorner, previous, corner, next, radius, segments);
 }
 
 SmoothPoints smooth_path_angles(
