@@ -265,8 +265,10 @@ std::optional<int> compareWithHalf(double magnitude, int precision, std::uint64_
 
 // Rounds magnitude × 10^precision (given as scaled, computed in double) to the
 // nearest integer; near a half the exact value decides. Empty on an exact tie,
-// which the C library settles.
-std::optional<std::uint64_t> roundScaled(double magnitude, int precision, double scaled)
+// which the C library settles. Always inlined: returned from a call, the
+// optional went through memory and stalled every number written.
+[[gnu::always_inline]] inline std::optional<std::uint64_t> roundScaled(
+    double magnitude, int precision, double scaled)
 {
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;

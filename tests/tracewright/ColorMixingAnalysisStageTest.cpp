@@ -224,6 +224,16 @@ TEST(ColorMixingAnalysisStage, OnlyTheHundredMostFrequentColoursAreAnalysed)
     EXPECT_EQ(context.virtual_palette.count({149, 0, 0, 255}), 1u);
 }
 
+// Equal counts come out in colour order, every channel and alpha compared.
+TEST(ColorMixingAnalysisStage, EquallyFrequentColoursComeOutInColourOrder)
+{
+    const Image image = imageOf(
+        {{2, 0, 0, 255}, {1, 9, 0, 255}, {1, 0, 7, 255}, {0, 0, 0, 255}, {1, 0, 7, 3}}, {3, 3, 3, 5, 3});
+    const std::vector<Color> expected
+        = {{0, 0, 0, 255}, {1, 0, 7, 3}, {1, 0, 7, 255}, {1, 9, 0, 255}, {2, 0, 0, 255}};
+    EXPECT_EQ(ColorMixingAnalysisStage(quiet()).extract_unique_colors(image, 100), expected);
+}
+
 TEST(ColorMixingAnalysisStage, ReadsTheWorkingImageElseTheInput)
 {
     RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {3}),

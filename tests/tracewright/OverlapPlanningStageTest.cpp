@@ -199,6 +199,23 @@ TEST(OverlapPlanningStage, UnanalysedColoursTakeTheNearestPaintOrTheirOwn)
     }
 }
 
+// Each colour keeps its own nearest paint however often the colours alternate.
+TEST(OverlapPlanningStage, AlternatingUnanalysedColoursEachTakeTheirNearestPaint)
+{
+    const Color darkRed {250, 0, 0, 255};
+    const Color nearDark {251, 0, 0, 255};
+    const Color nearRed {255, 2, 0, 255};
+    RenderContext context = a4Context({kOverlapPlanningStageRed, darkRed});
+    context.generated_paths = {pathOf(nearDark), pathOf(nearRed), pathOf(nearDark), pathOf(nearRed)};
+    ConsoleCapture console;
+    OverlapPlanningStage({}).process(context);
+    ASSERT_EQ(context.planned_strokes.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(context.planned_strokes[i].color, i % 2 == 0 ? darkRed : kOverlapPlanningStageRed) << i;
+        EXPECT_EQ(context.planned_strokes[i].target_color, i % 2 == 0 ? nearDark : nearRed) << i;
+    }
+}
+
 TEST(OverlapPlanningStage, TargetColourOfAPathWithoutAlpha)
 {
     // A 4 × 3 image whose pixel (x, y) has r = x and g = y.

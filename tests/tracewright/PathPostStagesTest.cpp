@@ -117,6 +117,38 @@ TEST(PathSmoothingStage, BrushWidthsOfNothingSmoothAsOneMillimetre)
     }
 }
 
+// Strokes planned from the paths share their smoothing only when points and
+// width both match: a pair from one path, one of another width, and one
+// of other points in between each still end up as smoothing them alone gives.
+TEST(PathSmoothingStage, StrokesPlannedFromPathsSmoothAsThemselves)
+{
+    const std::vector<Point> other = {{50.0, 50.0}, {70.0, 50.0}, {60.0, 40.0}};
+    RenderContext context = a4Context();
+    context.generated_paths = {pathWith(corner(), 4.0), pathWith(other, 2.0)};
+    const struct
+    {
+        std::vector<Point> points;
+        float width;
+    } strokes[] = {{corner(), 4.0f}, {corner(), 1.0f}, {{{1.0, 1.0}, {5.0, 1.0}, {5.0, 5.0}}, 2.0f},
+        {other, 2.0f}, {other, 2.0f}, {corner(), 4.0f}};
+    for (const auto &planned : strokes) {
+        watercolor::PlannedStroke stroke;
+        stroke.path.points = planned.points;
+        stroke.width = planned.width;
+        context.planned_strokes.push_back(stroke);
+    }
+    ConsoleCapture console;
+    ASSERT_TRUE(PathSmoothingStage().process(context));
+    expectPoints(context.generated_paths[0].points, smoothedAt(corner(), 4.0));
+    expectPoints(context.generated_paths[1].points, smoothedAt(other, 2.0));
+    ASSERT_EQ(context.planned_strokes.size(), std::size(strokes));
+    for (std::size_t k = 0; k < std::size(strokes); ++k) {
+        SCOPED_TRACE(k);
+        expectPoints(context.planned_strokes[k].path.points, smoothedAt(strokes[k].points, strokes[k].width));
+    }
+    EXPECT_EQ(context.stage_metadata.at("Path Smoothing"), "Smoothed 8 paths");
+}
+
 TEST(PathSmoothingStage, OnlyPointListsChangeAndTheyPassThroughSinglePrecision)
 {
     RenderContext context = a4Context();

@@ -82,7 +82,7 @@ int32_t at(const cv::Mat &map, int x, int y)
 
 }  // namespace
 
-TEST(VirtualPaletteQuantization, BandsEqualAPlainPerPixelLoop)
+TEST(VirtualPaletteQuantization, OneSearchPerColourEqualsAPlainPerPixelLoop)
 {
     const VirtualPaletteResult palette = paletteOf(3);
     const Image image = syntheticImage(97, 61);

@@ -45,57 +45,43 @@ int usableSegments(int segments)
     return segments == 0 ? 1 : segments;
 }
 
-SmoothPoints cornerCurve(const PointF &previous, const PointF &corner, const PointF &next, double radius,
-    const PathSmoothingConfig &config)
-{
-    return config.use_bezier
-        ? apply_bezier_corner_smoothing(previous, corner, next, radius, kBezierSegments)
-        : apply_arc_corner_smoothing(previous, corner, next, radius, config.arc_segments);
-}
-
-}  // namespace
-
-double calculate_angle(const PointF &p1, const PointF &p2, const PointF &p3)
-{
-    return 180.0 - angleBetweenArms(p1 - p2, p3 - p2);
-}
-
-SmoothPoints apply_bezier_corner_smoothing(
-    const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
+// Appends the points of a corner's curve from index `from` on; false, with
+// nothing appended, for a corner with an arm of no length (whose curve is the
+// corner alone). A negative count has no points.
+bool appendBezierCorner(SmoothPoints &out, std::size_t from, const PointF &previous, const PointF &corner,
+    const PointF &next, double radius, int segments)
 {
     const double l1 = length(previous - corner);
     const double l2 = length(next - corner);
     if (l1 < kDegenerate || l2 < kDegenerate)
-        return {corner};
+        return false;
     if (segments < 0)
-        return {};
+        return true;
     segments = usableSegments(segments);
     const double d = std::min(0.4 * std::min(l1, l2), radius);
     const PointF start = along(corner, previous - corner, d);
     const PointF end = along(corner, next - corner, d);
-    SmoothPoints curve;
-    curve.reserve(static_cast<std::size_t>(segments) + 1);
-    for (int i = 0; i <= segments; ++i) {
+    for (auto i = static_cast<int>(from); i <= segments; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(segments);
         const float u = 1.0f - t;
-        curve.push_back(start * (u * u) + corner * (2.0f * u * t) + end * (t * t));
+        out.push_back(start * (u * u) + corner * (2.0f * u * t) + end * (t * t));
     }
-    return curve;
+    return true;
 }
 
-SmoothPoints apply_arc_corner_smoothing(
-    const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
+bool appendArcCorner(SmoothPoints &out, std::size_t from, const PointF &previous, const PointF &corner,
+    const PointF &next, double radius, int segments)
 {
     const PointF u = previous - corner;
     const PointF v = next - corner;
     const double l1 = length(u);
     const double l2 = length(v);
     if (l1 < kDegenerate || l2 < kDegenerate)
-        return {corner};
+        return false;
     const double theta = angleBetweenArms(u, v);
     const PointF bisector = unit(u) + unit(v);
     if (length(bisector) < kDegenerate)
-        return {corner};
+        return false;
     const double deflection = 180.0 - theta;
     const double r = deflection < 45.0 ? radius * deflection / 45.0 : radius;
     const double d = std::min(0.4 * std::min(l1, l2), r);
@@ -111,16 +97,62 @@ SmoothPoints apply_arc_corner_smoothing(
     while (sweep < -std::numbers::pi)
         sweep += 2.0 * std::numbers::pi;
     if (segments < 0)
-        return {};
+        return true;
     segments = usableSegments(segments);
-    SmoothPoints curve;
-    curve.reserve(static_cast<std::size_t>(segments) + 1);
-    for (int i = 0; i <= segments; ++i) {
+    for (auto i = static_cast<int>(from); i <= segments; ++i) {
         const double phi = alpha + (static_cast<double>(i) / segments) * sweep;
-        curve.push_back(
+        out.push_back(
             centre + PointF(static_cast<float>(d * std::cos(phi)), static_cast<float>(d * std::sin(phi))));
     }
+    return true;
+}
+
+bool appendCornerCurve(SmoothPoints &out, std::size_t from, const PointF &previous, const PointF &corner,
+    const PointF &next, double radius, const PathSmoothingConfig &config)
+{
+    return config.use_bezier
+        ? appendBezierCorner(out, from, previous, corner, next, radius, kBezierSegments)
+        : appendArcCorner(out, from, previous, corner, next, radius, config.arc_segments);
+}
+
+using CornerAppender = bool (*)(SmoothPoints &out, std::size_t from, const PointF &previous,
+    const PointF &corner, const PointF &next, double radius, int segments);
+
+// The whole curve of a corner; the corner alone when it has an arm of no length.
+SmoothPoints wholeCurve(CornerAppender append, const PointF &previous, const PointF &corner,
+    const PointF &next, double radius, int segments)
+{
+    SmoothPoints curve;
+    if (!append(curve, 0, previous, corner, next, radius, segments))
+        return {corner};
     return curve;
+}
+
+SmoothPoints cornerCurve(const PointF &previous, const PointF &corner, const PointF &next, double radius,
+    const PathSmoothingConfig &config)
+{
+    return config.use_bezier
+        ? wholeCurve(appendBezierCorner, previous, corner, next, radius, kBezierSegments)
+        : wholeCurve(appendArcCorner, previous, corner, next, radius, config.arc_segments);
+}
+
+}  // namespace
+
+double calculate_angle(const PointF &p1, const PointF &p2, const PointF &p3)
+{
+    return 180.0 - angleBetweenArms(p1 - p2, p3 - p2);
+}
+
+SmoothPoints apply_bezier_corner_smoothing(
+    const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
+{
+    return wholeCurve(appendBezierCorner, previous, corner, next, radius, segments);
+}
+
+SmoothPoints apply_arc_corner_smoothing(
+    const PointF &previous, const PointF &corner, const PointF &next, double radius, int segments)
+{
+    return wholeCurve(appendArcCorner, previous, corner, next, radius, segments);
 }
 
 SmoothPoints smooth_path_angles(
@@ -143,9 +175,8 @@ SmoothPoints smooth_path_angles(
             out.push_back(corner);
             continue;
         }
-        const SmoothPoints curve = cornerCurve(previous, corner, next, radius, config);
-        if (curve.size() >= 2)
-            out.insert(out.end(), curve.begin() + 1, curve.end());
+        // Every point of the curve but its first takes the corner's place.
+        appendCornerCurve(out, 1, previous, corner, next, radius, config);
     }
     out.push_back(points.back());
 

@@ -3,14 +3,13 @@
 #include <exception>
 #include <functional>
 #include <future>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "base/NumberText.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
+#include "support/ByteSort.h"
+#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/threading/ThreadPool.h"
 
@@ -61,57 +60,57 @@ void ditherPass(const cv::Mat &bgr, cv::Mat &map, const VirtualPaletteResult &pa
     }
 }
 
-// Rows split into about four bands per worker; one search per distinct
-// colour through a cache shared by the bands.
-void bandedPass(const cv::Mat &bgr, cv::Mat &map, const Matcher &match)
+// One search per distinct colour, every pixel of the colour taking its
+// match: the pixels sorted by colour, each run of one colour searched once,
+// the runs in about four chunks per worker.
+void matchEachColourOnce(const cv::Mat &bgr, cv::Mat &map, const Matcher &match)
 {
-    std::unordered_map<uint32_t, int> cache;
-    std::mutex cacheMutex;
-    const auto runBand = [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            for (int x = 0; x < bgr.cols; ++x) {
-                const cv::Vec3b pixel = bgr.at<cv::Vec3b>(y, x);
-                const uint32_t key
-                    = (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | uint32_t(pixel[2]);
-                {
-                    std::lock_guard lock(cacheMutex);
-                    if (const auto hit = cache.find(key); hit != cache.end()) {
-                        map.at<int32_t>(y, x) = hit->second;
-                        continue;
-                    }
-                }
-                const int index = match(pixel);
-                {
-                    std::lock_guard lock(cacheMutex);
-                    cache[key] = index;
-                }
-                map.at<int32_t>(y, x) = index;
-            }
+    // A pixel as its colour's (b, g, r) bytes above its number in reading order.
+    std::vector<uint64_t> keyed;
+    keyed.reserve(bgr.total());
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto *row = bgr.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < bgr.cols; ++x) {
+            const uint64_t colour = uint64_t(row[x][0]) << 16 | uint64_t(row[x][1]) << 8 | row[x][2];
+            keyed.push_back(colour << 32 | (uint64_t(y) * uint64_t(bgr.cols) + uint64_t(x)));
+        }
+    }
+    support::sort_by_bytes(keyed, 4, 3);
+    std::vector<size_t> runs;  // where each colour's pixels start, and the end
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i == 0 || keyed[i] >> 32 != keyed[i - 1] >> 32)
+            runs.push_back(i);
+    }
+    runs.push_back(keyed.size());
+    const size_t colours = runs.size() - 1;
+    std::vector<int> matched(colours);
+    const auto matchRuns = [&](size_t first, size_t end) {
+        for (size_t r = first; r < end; ++r) {
+            const auto colour = static_cast<uint32_t>(keyed[runs[r]] >> 32);
+            matched[r] = match(cv::Vec3b(uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)));
         }
     };
 
     threading::ThreadPool &pool = threading::get_global_pool();
     const int workers = static_cast<int>(pool.worker_count());
-    // A pool without workers runs each band inline: one band does it all.
-    int bandHeight = workers == 0 ? bgr.rows : bgr.rows / (4 * workers);
-    if (bandHeight < 2)
-        bandHeight = 1;
+    // A pool without workers runs each chunk inline: one chunk does it all.
+    const size_t chunk = std::max<size_t>(1, workers == 0 ? colours : colours / (4 * size_t(workers)));
 
-    // The bands share this call's cache, map and matcher: every submitted
-    // band is awaited before anything is rethrown.
-    std::vector<std::future<void>> bands;
+    // The chunks share this call's lists and matcher: every submitted chunk
+    // is awaited before anything is rethrown.
+    std::vector<std::future<void>> chunks;
     std::exception_ptr failure;
-    for (int y = 0; y < bgr.rows; y += bandHeight) {
+    for (size_t first = 0; first < colours; first += chunk) {
         try {
-            bands.push_back(pool.submit(runBand, y, std::min(y + bandHeight, bgr.rows)));
+            chunks.push_back(pool.submit(matchRuns, first, std::min(first + chunk, colours)));
         } catch (...) {
             failure = std::current_exception();
             break;
         }
     }
-    for (std::future<void> &band : bands) {
+    for (std::future<void> &chunk_done : chunks) {
         try {
-            band.get();
+            chunk_done.get();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -120,8 +119,13 @@ void bandedPass(const cv::Mat &bgr, cv::Mat &map, const Matcher &match)
     if (failure)
         std::rethrow_exception(failure);
 
+    auto *labels = map.ptr<int32_t>();
+    for (size_t r = 0; r < colours; ++r)
+        for (size_t i = runs[r]; i < runs[r + 1]; ++i)
+            labels[keyed[i] & 0xffffffffu] = matched[r];
+
     const int64_t pixels = int64_t(bgr.rows) * bgr.cols;
-    const int64_t entries = static_cast<int64_t>(cache.size());
+    const int64_t entries = static_cast<int64_t>(colours);
     console::write_out("[VirtualPalette]   Color cache: " + rv::base::formatInteger(entries)
         + " unique colors (saved " + rv::base::formatInteger(pixels - entries) + " redundant lookups)");
 }
@@ -164,7 +168,7 @@ cv::Mat VirtualPalette::quantize_to_virtual_palette(
     if (config.dither)
         ditherPass(bgr, map, palette, match);
     else
-        bandedPass(bgr, map, match);
+        matchEachColourOnce(bgr, map, match);
 
     console::write_out("[VirtualPalette] Quantized image to "
         + rv::base::formatInteger(int64_t(palette.recipes.size())) + " virtual colors");

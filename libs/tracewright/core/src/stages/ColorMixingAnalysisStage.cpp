@@ -2,12 +2,12 @@
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"
+#include "support/ByteSort.h"
 #include "support/Elapsed.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 namespace tracewright {
@@ -91,15 +91,27 @@ bool ColorMixingAnalysisStage::process(RenderContext &context) const
 
 std::vector<Color> ColorMixingAnalysisStage::extract_unique_colors(const Image &image, int32_t limit) const
 {
-    std::unordered_map<uint32_t, std::size_t> counts;
+    std::vector<uint32_t> values;
+    values.reserve(image.pixels.size());
     for (const Color &pixel : image.pixels)
-        ++counts[packed(pixel)];
-    std::vector<std::pair<uint32_t, std::size_t>> ranked(counts.begin(), counts.end());
-    // The packed value orders as the colours do, so equal counts come out in colour order.
-    std::sort(ranked.begin(), ranked.end(), [](const auto &x, const auto &y) {
-        return x.second != y.second ? x.second > y.second : x.first < y.first;
-    });
+        values.push_back(packed(pixel));
+    support::sort_by_bytes(values, 0, 4);
+    std::vector<std::pair<uint32_t, std::size_t>> ranked;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t end = i + 1;
+        while (end < values.size() && values[end] == values[i])
+            ++end;
+        ranked.emplace_back(values[i], end - i);
+        i = end;
+    }
+    // The packed value orders as the colours do, so equal counts come out in
+    // colour order; no two entries are equal, so the first few are the same
+    // however the rest are ordered.
     const std::size_t kept = std::min(ranked.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+        [](const auto &x, const auto &y) {
+            return x.second != y.second ? x.second > y.second : x.first < y.first;
+        });
     std::vector<Color> colors;
     colors.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i)

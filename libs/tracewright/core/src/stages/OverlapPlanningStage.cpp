@@ -9,6 +9,7 @@
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tracewright {
 
@@ -84,6 +85,14 @@ bool OverlapPlanningStage::process(RenderContext &context) const
     int64_t direct = 0;
     int64_t mixedStrokes = 0;
     int64_t overlaps = 0;
+    // Paths share a few colours: each colour's nearest paint is searched once.
+    std::map<Color, Color> nearestPaints;
+    const auto nearestPaintOf = [&](const Color &target) {
+        auto [at, added] = nearestPaints.try_emplace(target);
+        if (added)
+            at->second = nearest_paint(target, context.physical_palette);
+        return at->second;
+    };
     const auto append = [&planned](PlannedStroke stroke) {
         stroke.sequence_order = static_cast<int32_t>(planned.size());
         planned.push_back(std::move(stroke));
@@ -109,7 +118,7 @@ bool OverlapPlanningStage::process(RenderContext &context) const
         // not cover takes the nearest paint, with less confidence.
         const bool matched = entry != context.virtual_palette.end();
         PlannedStroke stroke = path_to_planned_stroke(path, strokeCounter++);
-        stroke.color = matched ? target : nearest_paint(target, context.physical_palette);
+        stroke.color = matched ? target : nearestPaintOf(target);
         stroke.target_color = target;
         stroke.opacity = kSinglePaintOpacity;
         stroke.mixing_confidence = matched ? 1.0f : kNearestPaintConfidence;
