@@ -116,10 +116,29 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
             mediaBox.bottom, mediaBox.top, &cancelRequested);
         preparePaths(paths, preparation);
     };
+    // Large groups are flattened, joined and ordered ahead of the one whose
+    // pass is written, one after another on a helper thread: each depends on its
+    // shapes and the settings alone. The first group is prepared here while the
+    // helper prepares the second; the helper goes on with the third while the
+    // first pass is written, when the check worker leaves it a core. At most
+    // two groups are ready or in the making beyond the one being written.
+    constexpr std::size_t kGroupsAhead = 2;
+    std::vector<rvsvgcore::ExtractionResult> prepared(groups.size());
+    // Declared after what the helpers fill: going, they wait for their threads
+    // before it goes, however the loop ends.
+    std::vector<std::shared_future<void>> ready(groups.size());
+    const auto prepareAhead = [&](std::size_t next) {
+        if (!useWorkerThreads || next >= groups.size() || ready[next].valid()
+            || groups[next].shapes.size() < shapesPreparedAhead)
+            return;
+        std::shared_future<void> before = ready[next - 1];
+        ready[next] = std::async(std::launch::async, [&prepare, &groups, &prepared, before, next] {
+            if (before.valid())
+                before.wait();
+            prepare(groups[next], prepared[next]);
+        }).share();
+    };
     rvsvgcore::ExtractionResult paths;
-    rvsvgcore::ExtractionResult nextPaths;
-    // Waits for its thread when it goes, however the loop ends.
-    std::future<void> nextGroup;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (cancelRequested)
             return kCancelled;
@@ -128,18 +147,13 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
-        const bool preparedAhead = nextGroup.valid();
+        const bool preparedAhead = ready[i].valid();
         if (preparedAhead) {
-            nextGroup.get();
-            paths = std::exchange(nextPaths, {});
+            ready[i].get();
+            paths = std::exchange(prepared[i], {});
         }
-        // A large next group is flattened, joined and ordered while this one is
-        // prepared (for the first) and its pass written: each depends on its
-        // shapes and the settings alone. The second core is free then, as the
-        // check worker waits for the pass.
-        if (useWorkerThreads && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
-            nextGroup = std::async(std::launch::async,
-                [&prepare, &next = groups[i + 1], &nextPaths] { prepare(next, nextPaths); });
+        for (std::size_t next = i + 1; next <= i + kGroupsAhead; ++next)
+            prepareAhead(next);
         if (!preparedAhead)
             prepare(group, paths);
         clippedLength += paths.clippedLength;
