@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <future>
+#include <limits>
 #include <utility>
 
 namespace rv::gcode {
@@ -69,6 +71,69 @@ bool movesPenVertically(const GenerationSettings &s)
     return rv::settings::machineFacts(s.machineConfig->machineType).penMovesVertically;
 }
 
+// Groups prepared ahead of the one whose pass is written, one after another
+// on helper threads, in slots that later groups reuse: a drawing of many
+// groups keeps no more at hand than one of few.
+class GroupsAhead
+{
+public:
+    using Prepare = std::function<void(std::size_t group, rvsvgcore::ExtractionResult &paths)>;
+    static constexpr std::size_t kMost = 2;  // ready or in the making beyond the one written
+
+    explicit GroupsAhead(Prepare prepare)
+        : m_prepare(std::move(prepare))
+    { }
+    GroupsAhead(const GroupsAhead &) = delete;
+    GroupsAhead &operator=(const GroupsAhead &) = delete;
+    // However the loop ends, no helper outlives what it fills.
+    ~GroupsAhead()
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.done.valid())
+                slot.done.wait();
+        }
+    }
+
+    bool has(std::size_t group) const { return slotOf(group).group == group; }
+    // Starts the group after the one before it, when that one is prepared ahead too.
+    void start(std::size_t group)
+    {
+        Slot &slot = slotOf(group);
+        const Slot &before = slotOf(group - 1);
+        std::shared_future<void> previous
+            = group > 0 && before.group == group - 1 ? before.done : std::shared_future<void> {};
+        slot.group = group;
+        slot.paths = {};
+        slot.done = std::async(std::launch::async, [this, &slot, previous, group] {
+            if (previous.valid())
+                previous.wait();
+            m_prepare(group, slot.paths);
+        }).share();
+    }
+    // Waits for the group (started before) and hands its paths over.
+    rvsvgcore::ExtractionResult take(std::size_t group)
+    {
+        Slot &slot = slotOf(group);
+        slot.done.get();
+        return std::exchange(slot.paths, {});
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t group = std::numeric_limits<std::size_t>::max();
+        rvsvgcore::ExtractionResult paths;
+        std::shared_future<void> done;
+    };
+    Slot &slotOf(std::size_t group) { return m_slots[group % m_slots.size()]; }
+    const Slot &slotOf(std::size_t group) const { return m_slots[group % m_slots.size()]; }
+
+    Prepare m_prepare;
+    // A group's slot is free again once its paths are taken, before the group
+    // `kMost` on from it starts.
+    std::array<Slot, kMost> m_slots;
+};
+
 }  // namespace
 
 std::int32_t GCodeGenerator::generateGCode()
@@ -117,26 +182,17 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         preparePaths(paths, preparation);
     };
     // Large groups are flattened, joined and ordered ahead of the one whose
-    // pass is written, one after another on a helper thread: each depends on its
-    // shapes and the settings alone. The first group is prepared here while the
-    // helper prepares the second; the helper goes on with the third while the
-    // first pass is written, when the check worker leaves it a core. At most
-    // two groups are ready or in the making beyond the one being written.
-    constexpr std::size_t kGroupsAhead = 2;
-    std::vector<rvsvgcore::ExtractionResult> prepared(groups.size());
-    // Declared after what the helpers fill: going, they wait for their threads
-    // before it goes, however the loop ends.
-    std::vector<std::shared_future<void>> ready(groups.size());
+    // pass is written: each depends on its shapes and the settings alone. The
+    // first group is prepared here while a helper prepares the second; the
+    // helpers go on with the third while the first pass is written, when the
+    // check worker leaves them a core.
+    GroupsAhead ahead([&prepare, &groups](std::size_t group, rvsvgcore::ExtractionResult &paths) {
+        prepare(groups[group], paths);
+    });
     const auto prepareAhead = [&](std::size_t next) {
-        if (!useWorkerThreads || next >= groups.size() || ready[next].valid()
-            || groups[next].shapes.size() < shapesPreparedAhead)
-            return;
-        std::shared_future<void> before = ready[next - 1];
-        ready[next] = std::async(std::launch::async, [&prepare, &groups, &prepared, before, next] {
-            if (before.valid())
-                before.wait();
-            prepare(groups[next], prepared[next]);
-        }).share();
+        if (useWorkerThreads && next < groups.size() && !ahead.has(next)
+            && groups[next].shapes.size() >= shapesPreparedAhead)
+            ahead.start(next);
     };
     rvsvgcore::ExtractionResult paths;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -147,12 +203,10 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
-        const bool preparedAhead = ready[i].valid();
-        if (preparedAhead) {
-            ready[i].get();
-            paths = std::exchange(prepared[i], {});
-        }
-        for (std::size_t next = i + 1; next <= i + kGroupsAhead; ++next)
+        const bool preparedAhead = ahead.has(i);
+        if (preparedAhead)
+            paths = ahead.take(i);
+        for (std::size_t next = i + 1; next <= i + GroupsAhead::kMost; ++next)
             prepareAhead(next);
         if (!preparedAhead)
             prepare(group, paths);

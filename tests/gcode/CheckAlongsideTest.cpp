@@ -155,6 +155,8 @@ TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
         bool beyondTravel;
         std::vector<int> colourPattern = {0, 1, 2};
         std::size_t preparedAhead = 0;
+        bool sortByY = false;
+        int strokes = 20'000;
     };
     // 1000 mm wide on a machine of 915 mm travel: the checker reports moves beyond it.
     // Groups of 12000, 2000 and 6000 strokes: the third is prepared ahead, the second not.
@@ -163,21 +165,25 @@ TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
         {"split files", 400, true, false},
         {"beyond the travel", 1000, false, true},
         {"a small group between large ones", 400, false, false, {0, 0, 0, 0, 0, 0, 1, 2, 2, 2}, 4000},
+        // Sorted by height the colours alternate: hundreds of groups, each prepared ahead.
+        {"many small groups", 400, false, false, {0, 1, 2}, 0, true, 600},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(20'000, c.width, c.colourPattern)));
+        ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(c.strokes, c.width, c.colourPattern)));
         const auto adjust = [&c](rv::gcode::GenerationSettings &s) {
             placeWide(s, static_cast<float>(c.width));
             s.splitByToolset = c.split;
+            s.sortByY = c.sortByY;
         };
         const Outcome alone = generate(false, adjust, c.preparedAhead);
         const Outcome alongside = generate(true, adjust, c.preparedAhead);
         ASSERT_EQ(alone.result, rv::gcode::GCodeGenerator::kDone);
         EXPECT_EQ((alone.flags & rv::gcode::TravelLimitExceeded) != 0, c.beyondTravel);
-        // More pieces than a worker holds at once.
-        ASSERT_GT(alone.files.at("out.gcode").size(),
-            rv::gcode::OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
+        // More pieces than a worker holds at once; the drawing of many groups is kept short.
+        if (!c.sortByY)
+            ASSERT_GT(alone.files.at("out.gcode").size(),
+                rv::gcode::OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
         EXPECT_EQ(alongside.result, alone.result);
         EXPECT_EQ(alongside.flags, alone.flags);
         EXPECT_EQ(alongside.errorText, alone.errorText);
