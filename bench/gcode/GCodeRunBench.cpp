@@ -329,9 +329,21 @@ BENCHMARK(BM_GenerateLargeDrawing)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// What the command's process used, as its parent learns it at the end.
+struct ChildUsage
+{
+    double cpuSeconds = 0.0;  // user and system, all of its threads
+    double peakMegabytes = 0.0;
+};
+
+double seconds(const timeval &time)
+{
+    return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
+}
+
 // Runs the developer command on a drawing to its end, its output to /dev/null;
 // true when it wrote a program without result flags.
-bool runGenerateCommand(const std::string &drawing, const std::string &program)
+bool runGenerateCommand(const std::string &drawing, const std::string &program, ChildUsage &usage)
 {
     const char *const command = RV_GCODE_GENERATE;
     posix_spawn_file_actions_t actions;
@@ -343,9 +355,15 @@ bool runGenerateCommand(const std::string &drawing, const std::string &program)
     pid_t child = 0;
     const int failed = posix_spawn(&child, command, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
     int status = 0;
-    return failed == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
+    rusage used {};
+    if (wait4(child, &status, 0, &used) != child)
+        return false;
+    usage.cpuSeconds += seconds(used.ru_utime) + seconds(used.ru_stime);
+    usage.peakMegabytes = std::max(usage.peakMegabytes, static_cast<double>(used.ru_maxrss) / 1024.0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The whole process: starting, reading and parsing the drawing, generating,
@@ -357,9 +375,10 @@ void BM_GenerateCommand(benchmark::State &state)
     const std::string program = (folder.path() + QStringLiteral("/strokes.gcode")).toStdString();
     std::ofstream(drawing, std::ios::binary) << randomStrokesDrawing(static_cast<int>(state.range(0)));
     double wallSeconds = 0.0;
+    ChildUsage usage;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool done = runGenerateCommand(drawing, program);
+        const bool done = runGenerateCommand(drawing, program, usage);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!done)
             state.SkipWithError("the command failed");
@@ -369,6 +388,9 @@ void BM_GenerateCommand(benchmark::State &state)
     state.counters["lines"] = lines;
     state.counters["lines_per_s"] = lines * static_cast<double>(state.iterations()) / wallSeconds;
     state.counters["wall_s"] = wallSeconds / static_cast<double>(state.iterations());
+    // On a shared machine the process's CPU time says more than its wall time.
+    state.counters["cpu_s"] = usage.cpuSeconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = usage.peakMegabytes;
 }
 BENCHMARK(BM_GenerateCommand)
     ->ArgName("random_strokes")

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace rv::gcode {
@@ -295,8 +296,20 @@ void GCodeGenerator::setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
 void GCodeGenerator::takeDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
 {
     shapes.clear();
-    for (rvsvgcore::NSVGshape *shape = image ? image->shapes : nullptr; shape; shape = shape->next)
+    // A parse lays its shapes out one after another in memory. Fetching the
+    // memory some way ahead of the walk keeps it from waiting for each link in
+    // turn; other layouts only fetch in vain.
+    constexpr std::uintptr_t kAheadBytes = 8192;
+    constexpr std::uintptr_t kLine = 64;
+    std::uintptr_t fetched = 0;
+    for (rvsvgcore::NSVGshape *shape = image ? image->shapes : nullptr; shape; shape = shape->next) {
+        const auto at = reinterpret_cast<std::uintptr_t>(shape);
+        if (fetched < at || fetched > at + kAheadBytes)
+            fetched = at;
+        for (; fetched < at + kAheadBytes; fetched += kLine)
+            __builtin_prefetch(reinterpret_cast<const void *>(fetched));
         shapes.push_back(shape);
+    }
     document = std::move(image);
 }
 

@@ -171,7 +171,7 @@ public:
     // The tool passes' text is checked and fed to the estimate on one worker
     // thread, then written on another, while the run produces what follows; a
     // group of at least `shapesPreparedAhead` shapes is also flattened, joined
-    // and ordered alongside the group before it. The same
+    // and ordered on a helper thread ahead of the pass being written. The same
     // program, report and estimate either way. Off on a single core.
     bool useWorkerThreads = rv::base::usableCores() > 1;
     // Below this a group is not worth the memory: a worker thread's heap keeps the

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <future>
+#include <limits>
 #include <utility>
 
 namespace rv::gcode {
@@ -69,6 +71,69 @@ bool movesPenVertically(const GenerationSettings &s)
     return rv::settings::machineFacts(s.machineConfig->machineType).penMovesVertically;
 }
 
+// Groups prepared ahead of the one whose pass is written, one after another
+// on helper threads, in slots that later groups reuse: a drawing of many
+// groups keeps no more at hand than one of few.
+class GroupsAhead
+{
+public:
+    using Prepare = std::function<void(std::size_t group, rvsvgcore::ExtractionResult &paths)>;
+    static constexpr std::size_t kMost = 2;  // ready or in the making beyond the one written
+
+    explicit GroupsAhead(Prepare prepare)
+        : m_prepare(std::move(prepare))
+    { }
+    GroupsAhead(const GroupsAhead &) = delete;
+    GroupsAhead &operator=(const GroupsAhead &) = delete;
+    // However the loop ends, no helper outlives what it fills.
+    ~GroupsAhead()
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.done.valid())
+                slot.done.wait();
+        }
+    }
+
+    bool has(std::size_t group) const { return slotOf(group).group == group; }
+    // Starts the group after the one before it, when that one is prepared ahead too.
+    void start(std::size_t group)
+    {
+        Slot &slot = slotOf(group);
+        const Slot &before = slotOf(group - 1);
+        std::shared_future<void> previous
+            = group > 0 && before.group == group - 1 ? before.done : std::shared_future<void> {};
+        slot.group = group;
+        slot.paths = {};
+        slot.done = std::async(std::launch::async, [this, &slot, previous, group] {
+            if (previous.valid())
+                previous.wait();
+            m_prepare(group, slot.paths);
+        }).share();
+    }
+    // Waits for the group (started before) and hands its paths over.
+    rvsvgcore::ExtractionResult take(std::size_t group)
+    {
+        Slot &slot = slotOf(group);
+        slot.done.get();
+        return std::exchange(slot.paths, {});
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t group = std::numeric_limits<std::size_t>::max();
+        rvsvgcore::ExtractionResult paths;
+        std::shared_future<void> done;
+    };
+    Slot &slotOf(std::size_t group) { return m_slots[group % m_slots.size()]; }
+    const Slot &slotOf(std::size_t group) const { return m_slots[group % m_slots.size()]; }
+
+    Prepare m_prepare;
+    // A group's slot is free again once its paths are taken, before the group
+    // `kMost` on from it starts.
+    std::array<Slot, kMost> m_slots;
+};
+
 }  // namespace
 
 std::int32_t GCodeGenerator::generateGCode()
@@ -116,10 +181,20 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
             mediaBox.bottom, mediaBox.top, &cancelRequested);
         preparePaths(paths, preparation);
     };
+    // Large groups are flattened, joined and ordered ahead of the one whose
+    // pass is written: each depends on its shapes and the settings alone. The
+    // first group is prepared here while a helper prepares the second; the
+    // helpers go on with the third while the first pass is written, when the
+    // check worker leaves them a core.
+    GroupsAhead ahead([&prepare, &groups](std::size_t group, rvsvgcore::ExtractionResult &paths) {
+        prepare(groups[group], paths);
+    });
+    const auto prepareAhead = [&](std::size_t next) {
+        if (useWorkerThreads && next < groups.size() && !ahead.has(next)
+            && groups[next].shapes.size() >= shapesPreparedAhead)
+            ahead.start(next);
+    };
     rvsvgcore::ExtractionResult paths;
-    rvsvgcore::ExtractionResult nextPaths;
-    // Waits for its thread when it goes, however the loop ends.
-    std::future<void> nextGroup;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (cancelRequested)
             return kCancelled;
@@ -128,18 +203,11 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
-        const bool preparedAhead = nextGroup.valid();
-        if (preparedAhead) {
-            nextGroup.get();
-            paths = std::exchange(nextPaths, {});
-        }
-        // A large next group is flattened, joined and ordered while this one is
-        // prepared (for the first) and its pass written: each depends on its
-        // shapes and the settings alone. The second core is free then, as the
-        // check worker waits for the pass.
-        if (useWorkerThreads && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
-            nextGroup = std::async(std::launch::async,
-                [&prepare, &next = groups[i + 1], &nextPaths] { prepare(next, nextPaths); });
+        const bool preparedAhead = ahead.has(i);
+        if (preparedAhead)
+            paths = ahead.take(i);
+        for (std::size_t next = i + 1; next <= i + GroupsAhead::kMost; ++next)
+            prepareAhead(next);
         if (!preparedAhead)
             prepare(group, paths);
         clippedLength += paths.clippedLength;

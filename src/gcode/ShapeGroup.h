@@ -18,6 +18,20 @@ class RvTool;
 
 namespace rv::gcode {
 
+// A large drawing's shapes lie far apart in memory: a walk over them asks for
+// the shape some places ahead before it works on this one, so that it waits
+// for many at once instead of for each in turn.
+template <typename Shape> void prefetchShapeAhead(const std::vector<Shape *> &shapes, std::size_t i)
+{
+    constexpr std::size_t kAhead = 16;
+    if (i + kAhead >= shapes.size())
+        return;
+    const rvsvgcore::NSVGshape *ahead = shapes[i + kAhead];
+    // The grouping fields and the paths, a cache line apart.
+    __builtin_prefetch(&ahead->stroke);
+    __builtin_prefetch(&ahead->paths);
+}
+
 // One run of shapes that share a key: drawn as one tool pass.
 struct ShapeGroup
 {

@@ -47,6 +47,27 @@ void stableSortByRank(std::vector<rvsvgcore::NSVGshape *> &shapes, const std::ve
     shapes = std::move(sorted);
 }
 
+// Neighbouring shapes are mostly of one kind: a rank is worked out once per
+// run of equal inputs instead of once per shape.
+template <typename Input, typename Rank> class LastRank
+{
+public:
+    template <typename Work> const Rank &of(const Input &input, Work work)
+    {
+        if (!m_known || !(input == m_input)) {
+            m_rank = work();
+            m_input = input;
+            m_known = true;
+        }
+        return m_rank;
+    }
+
+private:
+    Input m_input {};
+    Rank m_rank {};
+    bool m_known = false;
+};
+
 // The row of every key of the user's list; a repeated key keeps its last row.
 template <typename Key> std::unordered_map<Key, std::int32_t> keyRows(const std::vector<Key> &keys)
 {
@@ -209,12 +230,16 @@ void GCodeGenerator::assignToolsToShapes()
         toolOfEach.reserve(shapes.size());
         std::unordered_map<const rv::tools::RvTool *, std::int32_t> toolRanks;
         ShapeKinds kinds;
-        for (const rvsvgcore::NSVGshape *shape : shapes) {
+        const rv::tools::RvTool *previous = nullptr;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
             if (cancelled())
                 return;
-            toolOfEach.push_back(kindOfShape(shape, kinds).tool);
-            if (toolOfEach.back())
-                toolRanks.try_emplace(toolOfEach.back(), 0);
+            prefetchShapeAhead(shapes, i);
+            const rv::tools::RvTool *tool = kindOfShape(shapes[i], kinds).tool;
+            toolOfEach.push_back(tool);
+            if (tool && tool != previous)
+                toolRanks.try_emplace(tool, 0);
+            previous = tool;
         }
         std::map<QString, std::int32_t> idRanks;
         for (const auto &[tool, rank] : toolRanks)
@@ -226,8 +251,11 @@ void GCodeGenerator::assignToolsToShapes()
             rank = idRanks[tool->uniqueID()];
         std::vector<std::pair<bool, std::int32_t>> ranks;
         ranks.reserve(shapes.size());
+        LastRank<const rv::tools::RvTool *, std::pair<bool, std::int32_t>> rankOfTool;
         for (const rv::tools::RvTool *tool : toolOfEach)
-            ranks.emplace_back(tool == nullptr, tool ? toolRanks[tool] : 0);
+            ranks.push_back(rankOfTool.of(tool, [&] {
+                return std::pair<bool, std::int32_t>(tool == nullptr, tool ? toolRanks[tool] : 0);
+            }));
         stableSortByRank(shapes, ranks);
         return;
     }
@@ -238,10 +266,13 @@ void GCodeGenerator::assignToolsToShapes()
     ranks.reserve(shapes.size());
     ShapeKinds kinds;
     if (!settings.minimizeToolChanges) {
-        for (const rvsvgcore::NSVGshape *shape : shapes) {
+        LastRank<std::int32_t, std::int32_t> rowOfKey;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
             if (cancelled())
                 return;
-            ranks.emplace_back(rowOf(rows, kindOfShape(shape, kinds).keyValue, kUnlistedRow), 0);
+            prefetchShapeAhead(shapes, i);
+            const std::int32_t key = kindOfShape(shapes[i], kinds).keyValue;
+            ranks.emplace_back(rowOfKey.of(key, [&] { return rowOf(rows, key, kUnlistedRow); }), 0);
         }
         stableSortByRank(shapes, ranks);
         return;
@@ -258,12 +289,18 @@ void GCodeGenerator::assignToolsToShapes()
         if (const rv::tools::RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID(), static_cast<std::int32_t>(row));
     }
-    for (const rvsvgcore::NSVGshape *shape : shapes) {
+    using ToolAndKey = std::pair<const rv::tools::RvTool *, std::int32_t>;
+    LastRank<ToolAndKey, std::pair<std::int32_t, std::int32_t>> rankOfKind;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (cancelled())
             return;
-        const ShapeKind &kind = kindOfShape(shape, kinds);
-        const std::int32_t toolRow = kind.tool ? rowOf(toolRows, kind.tool->uniqueID(), kNoRow) : kNoRow;
-        ranks.emplace_back(toolRow, rowOf(rows, kind.keyValue, kNoRow));
+        prefetchShapeAhead(shapes, i);
+        const ShapeKind &kind = kindOfShape(shapes[i], kinds);
+        ranks.push_back(rankOfKind.of(ToolAndKey(kind.tool, kind.keyValue), [&] {
+            const std::int32_t toolRow
+                = kind.tool ? rowOf(toolRows, kind.tool->uniqueID(), kNoRow) : kNoRow;
+            return std::pair<std::int32_t, std::int32_t>(toolRow, rowOf(rows, kind.keyValue, kNoRow));
+        }));
     }
     stableSortByRank(shapes, ranks);
 }
@@ -282,9 +319,11 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
     ShapeGroup open;
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
     ShapeKinds kinds;
-    for (const rvsvgcore::NSVGshape *shape : shapes) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (cancelled())
             return {};
+        prefetchShapeAhead(shapes, i);
+        const rvsvgcore::NSVGshape *shape = shapes[i];
         if (!shape->paths)
             continue;
         const ShapeKind &kind = kindOfShape(shape, kinds);

@@ -1,5 +1,5 @@
 // The tool passes' text checked, written and estimated on worker threads, and
-// the next group's paths prepared, while the run goes on: the same files,
+// the next groups' paths prepared, while the run goes on: the same files,
 // report and estimate as on one thread, and failures and cancels that end the
 // run as they do there.
 #include "GCodeTestFolder.h"
@@ -29,8 +29,9 @@ using testing::ElementsAre;
 namespace {
 
 // Short zig-zags in three colours spread over `width` × 300 mm, from a fixed
-// sequence: about 130 kB of G-code per thousand strokes.
-std::string zigZagDrawing(int strokes, int width)
+// sequence: about 130 kB of G-code per thousand strokes. The colours follow
+// one another as the pattern gives them.
+std::string zigZagDrawing(int strokes, int width, const std::vector<int> &colourPattern = {0, 1, 2})
 {
     const char *const colours[] = {"#000000", "#d02020", "#2040c0"};
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width)
@@ -41,7 +42,8 @@ std::string zigZagDrawing(int strokes, int width)
         return (seed >> 8) % range;
     };
     for (int i = 0; i < strokes; ++i) {
-        svg += "<path fill=\"none\" stroke=\"" + std::string(colours[i % 3]) + "\" d=\"M"
+        const int colour = colourPattern[static_cast<std::size_t>(i) % colourPattern.size()];
+        svg += "<path fill=\"none\" stroke=\"" + std::string(colours[colour]) + "\" d=\"M"
             + std::to_string(5 + next(static_cast<std::uint32_t>(width - 10))) + "."
             + std::to_string(next(10)) + " " + std::to_string(5 + next(290)) + "." + std::to_string(next(10));
         for (int k = 0; k < 4; ++k)
@@ -107,12 +109,14 @@ private:
 class CheckAlongside : public testing::Test
 {
 protected:
-    Outcome generate(bool alongside, const std::function<void(rv::gcode::GenerationSettings &)> &adjust)
+    // `preparedAhead`: the least shapes of a group prepared on a helper thread.
+    Outcome generate(bool alongside, const std::function<void(rv::gcode::GenerationSettings &)> &adjust,
+        std::size_t preparedAhead = 0)
     {
         const fs::path folder = rv::test::freshTestFolder() / (alongside ? "alongside" : "one-thread");
         fs::create_directories(folder);
         driver.generator.useWorkerThreads = alongside;
-        driver.generator.shapesPreparedAhead = 0;
+        driver.generator.shapesPreparedAhead = preparedAhead;
         driver.generator.wallClock = [] { return std::time_t {1'750'000'000}; };
         Outcome outcome;
         outcome.result
@@ -149,27 +153,37 @@ TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
         int width;
         bool split;
         bool beyondTravel;
+        std::vector<int> colourPattern = {0, 1, 2};
+        std::size_t preparedAhead = 0;
+        bool sortByY = false;
+        int strokes = 20'000;
     };
     // 1000 mm wide on a machine of 915 mm travel: the checker reports moves beyond it.
+    // Groups of 12000, 2000 and 6000 strokes: the third is prepared ahead, the second not.
     const Case cases[] = {
         {"main file", 400, false, false},
         {"split files", 400, true, false},
         {"beyond the travel", 1000, false, true},
+        {"a small group between large ones", 400, false, false, {0, 0, 0, 0, 0, 0, 1, 2, 2, 2}, 4000},
+        // Sorted by height the colours alternate: hundreds of groups, each prepared ahead.
+        {"many small groups", 400, false, false, {0, 1, 2}, 0, true, 600},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(20'000, c.width)));
+        ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(c.strokes, c.width, c.colourPattern)));
         const auto adjust = [&c](rv::gcode::GenerationSettings &s) {
             placeWide(s, static_cast<float>(c.width));
             s.splitByToolset = c.split;
+            s.sortByY = c.sortByY;
         };
-        const Outcome alone = generate(false, adjust);
-        const Outcome alongside = generate(true, adjust);
+        const Outcome alone = generate(false, adjust, c.preparedAhead);
+        const Outcome alongside = generate(true, adjust, c.preparedAhead);
         ASSERT_EQ(alone.result, rv::gcode::GCodeGenerator::kDone);
         EXPECT_EQ((alone.flags & rv::gcode::TravelLimitExceeded) != 0, c.beyondTravel);
-        // More pieces than a worker holds at once.
-        ASSERT_GT(alone.files.at("out.gcode").size(),
-            rv::gcode::OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
+        // More pieces than a worker holds at once; the drawing of many groups is kept short.
+        if (!c.sortByY)
+            ASSERT_GT(alone.files.at("out.gcode").size(),
+                rv::gcode::OutputWorker::kMaxPieces * rvsvgcore::kPassPieceBytes);
         EXPECT_EQ(alongside.result, alone.result);
         EXPECT_EQ(alongside.flags, alone.flags);
         EXPECT_EQ(alongside.errorText, alone.errorText);

@@ -52,10 +52,19 @@ std::string renderedDrawing(const QString &path, const std::string &font, std::v
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // A file is read straight into the text the render takes: a large drawing
+    // is not worth copying on its way.
+    std::string text;
+    if (file.isSequential()) {
+        text = file.readAll().toStdString();
+    } else {
+        text.resize(static_cast<std::size_t>(file.size()));
+        if (file.read(text.data(), file.size()) != file.size())
+            return {};
+    }
     try {
         text_engine::TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
-        text_engine::RenderResult rendered
-            = engine.render(file.readAll().toStdString(), text_engine::makeRenderOptions(font, ""));
+        text_engine::RenderResult rendered = engine.render(text, text_engine::makeRenderOptions(font, ""));
         for (const text_engine::MissingGlyphs &glyphs : rendered.missing_glyphs)
             missing.push_back(text_engine::describeMissingGlyphs(glyphs));
         return std::move(rendered.svg);
@@ -131,8 +140,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<std::string> missingGlyphs;
-    const std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
-    if (drawing.empty() || !generation.loadSvgText(drawing)) {
+    std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
+    if (drawing.empty() || !generation.loadSvgText(std::move(drawing))) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }

@@ -58,6 +58,16 @@ bool StandaloneGeneration::loadSvgText(std::string text)
 {
     document.reset(rvsvgcore::parseDocumentText(std::move(text)).image.release(), rvsvgcore::nsvgDelete);
     generator.takeDocument(document);
+    // The colour keys in order of first appearance, read while the generator's
+    // shapes are still in document order (a run sorts them).
+    m_documentKeys.clear();
+    const std::vector<rvsvgcore::NSVGshape *> &shapes = generator.shapes;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        gcode::prefetchShapeAhead(shapes, i);
+        const auto key = static_cast<std::int32_t>(shapes[i]->stroke.color & 0xFFFFFFu);
+        if (std::find(m_documentKeys.begin(), m_documentKeys.end(), key) == m_documentKeys.end())
+            m_documentKeys.push_back(key);
+    }
     return document != nullptr;
 }
 
@@ -114,22 +124,15 @@ int StandaloneGeneration::generate(
 
 std::vector<std::int32_t> StandaloneGeneration::assignKeys()
 {
-    std::vector<std::int32_t> keys;
-    for (const rvsvgcore::NSVGshape *shape = document ? document->shapes : nullptr; shape;
-         shape = shape->next) {
-        const auto key = static_cast<std::int32_t>(shape->stroke.color & 0xFFFFFFu);
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            keys.push_back(key);
-    }
     rv::tools::RvToolAssignmentManager *manager = library->toolAssignmentManager();
     QStringList keyTexts;
-    for (std::int32_t key : keys)
+    for (std::int32_t key : m_documentKeys)
         keyTexts << manager->keyText(rv::tools::RvToolAssignmentManager::Colors, key);
     QVariantList tools;
     for (rv::tools::RvTool *tool : library->fillToolsInOrder())
         tools.append(QVariant::fromValue(tool));
     manager->autoAssignTools(keyTexts, tools, false);
-    return keys;
+    return m_documentKeys;
 }
 
 }  // namespace rv::test

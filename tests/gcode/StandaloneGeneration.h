@@ -62,6 +62,8 @@ private:
     std::vector<std::int32_t> assignKeys();
 
     int m_machineType;
+    // The loaded drawing's colour keys in order of first appearance.
+    std::vector<std::int32_t> m_documentKeys;
 };
 
 }  // namespace rv::test
