@@ -18,9 +18,6 @@ namespace rv::base::numbercore {
 
 namespace {
 
-constexpr std::array<double, 23> kPow10 = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-    1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 constexpr int kMaxFastPrecision = 19;
 
 constexpr std::array<std::uint64_t, kMaxFastPrecision + 1> powersOf(std::uint64_t base)
@@ -195,9 +192,9 @@ std::optional<double> exactDecimalValue(std::uint64_t mantissa, std::int64_t exp
         return std::nullopt;
     const double m = static_cast<double>(mantissa);
     if (exponent >= 0 && exponent <= 22)
-        return m * kPow10[exponent];
+        return m * kExactPowersOfTen[exponent];
     if (exponent >= -22 && exponent < 0)
-        return m / kPow10[-exponent];
+        return m / kExactPowersOfTen[-exponent];
     if (exponent >= 23 && exponent <= 37) {
         const std::uint64_t factor = kPow10Int[exponent - 22];
         if (mantissa <= kTwoPow53 / factor)
@@ -307,12 +304,12 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 
 }  // namespace
 
-char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *digits)
+char *writeFixedFast(char *buffer, int precision, double value, FractionZeros zeros, std::uint64_t *digits)
 {
     if (precision < 0 || precision > kMaxFastPrecision)
         return nullptr;
     const double magnitude = std::fabs(value);
-    const double scaled = magnitude * kPow10[precision];
+    const double scaled = magnitude * kExactPowersOfTen[precision];
     if (!(value == 0.0 || scaled < 1e15))
         return nullptr;
     const std::optional<std::uint64_t> rounded = roundScaled(magnitude, precision, scaled);
@@ -321,11 +318,21 @@ char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *d
     if (digits)
         *digits = *rounded;
 
+    // The zeros a trimmed text drops are taken off the fraction's digits
+    // rather than off the text once written.
+    std::uint64_t fraction = *rounded % kPow10Int[precision];
+    int fractionDigits = precision;
+    if (zeros == FractionZeros::Drop) {
+        if (fraction == 0)
+            fractionDigits = 0;
+        for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits)
+            fraction /= 10;
+    }
     char text[kFastTextCapacity];
     char *const end = text + sizeof(text);
     char *p = end;
-    if (precision > 0) {
-        p = writeDigitsBackwards(p, *rounded % kPow10Int[precision], precision);
+    if (fractionDigits > 0) {
+        p = writeDigitsBackwards(p, fraction, fractionDigits);
         *--p = '.';
     }
     p = writeDigitsBackwards(p, *rounded / kPow10Int[precision], 1);
@@ -342,11 +349,12 @@ char *writeShortestFast(char *buffer, double value)
     if (!(magnitude >= 1e-5 && magnitude < 1e6))
         return nullptr;
     int exponent = 5;
-    while (exponent > -5 && magnitude < (exponent >= 0 ? kPow10[exponent] : 1.0 / kPow10[-exponent]))
+    while (exponent > -5
+        && magnitude < (exponent >= 0 ? kExactPowersOfTen[exponent] : 1.0 / kExactPowersOfTen[-exponent]))
         --exponent;
     const int precision = 5 - exponent;
     const std::optional<std::uint64_t> roundedValue
-        = roundScaled(magnitude, precision, magnitude * kPow10[precision]);
+        = roundScaled(magnitude, precision, magnitude * kExactPowersOfTen[precision]);
     if (!roundedValue || *roundedValue < 100000)
         return nullptr;
     std::uint64_t rounded = *roundedValue;
