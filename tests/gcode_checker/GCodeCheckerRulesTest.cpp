@@ -409,6 +409,23 @@ TEST(RuleRegistry, FindingsHoldPastAThousandShapesOfLine)
     EXPECT_TRUE(ruleIds(1103).contains("num-l-integer"));
 }
 
+// Travel and drawing moves take turns, and the picks of the last shapes are
+// kept at hand: a third shape in between still runs its own rules.
+TEST(RuleRegistry, FindingsHoldWhileShapesTakeTurns)
+{
+    const gcode::GCodeCheckReport report
+        = checkLines({"G4", "G1 X1 F100", "G4", "G1 X2 F100 L2.5", "G1 X3 F100", "G4", "G1 X4 F100"});
+    const auto hasRule = [&report](int line, std::string_view id) {
+        const std::vector<gcode::GCodeDiagnostic> found = diagnosticsOnLine(report, line);
+        return std::any_of(found.begin(), found.end(), [id](const auto &d) { return d.ruleId == id; });
+    };
+    for (const int line : {1, 3, 6})
+        EXPECT_TRUE(hasRule(line, "g4-p-required")) << line;
+    EXPECT_TRUE(hasRule(4, "num-l-integer"));
+    for (const int line : {2, 5, 7})
+        EXPECT_TRUE(diagnosticsOnLine(report, line).empty()) << line;
+}
+
 TEST(RuleRegistry, WarningsCarryTheirSeverity)
 {
     const gcode::GCodeCheckReport report = checkLines({"%"});

@@ -53,6 +53,9 @@ struct GCodeBlock
     // rules ask "is there a word of these letters" many times per line.
     std::uint32_t letters = 0;
     std::uint32_t validLetters = 0;
+    // Known to hold valid words only (a letter twice may hide an invalid one
+    // from the masks); false when unknown.
+    bool everyWordValid = false;
     std::vector<GCodeComment> comments;
     std::vector<GCodeStrayChar> strayChars;
     std::string_view text;

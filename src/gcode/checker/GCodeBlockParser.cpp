@@ -27,6 +27,7 @@ void startBlock(std::string_view text, std::int32_t line, GCodeBlock &block)
     block.codes = 0;
     block.letters = 0;
     block.validLetters = 0;
+    block.everyWordValid = true;
     block.comments.clear();
     block.strayChars.clear();
 }
@@ -40,6 +41,7 @@ void addWord(GCodeBlock &block, GCodeWord word)
     const std::uint32_t bit = 1u << (word.letter - 'A');
     block.letters |= bit;
     block.validLetters |= word.valid ? bit : 0u;
+    block.everyWordValid = block.everyWordValid && word.valid;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ using Profile = MachineProfile;
 
 void format(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    if (block.everyWordValid)
+        return;
     for (const GCodeWord &word : block.words) {
         if (!word.valid && !word.text.empty()) {
             std::string message = wordMessage(word.letter, " has malformed numeric value '");
@@ -25,6 +27,9 @@ void format(const GCodeBlock &block, const GCodeModalState &, const Profile &, G
 
 void letterNoValue(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    // A valid word has a number.
+    if (block.everyWordValid)
+        return;
     for (const GCodeWord &word : block.words) {
         if (word.text.empty()) {
             sink.report(wordMessage(word.letter, " requires a numeric value"));
