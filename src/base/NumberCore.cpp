@@ -265,15 +265,37 @@ std::optional<int> compareWithHalf(double magnitude, int precision, std::uint64_
 // which the C library settles.
 std::optional<std::uint64_t> roundScaled(double magnitude, int precision, double scaled)
 {
-    const double whole = std::floor(scaled);
+    // The callers' scaled values are non-negative and below 2^63: truncating
+    // to an integer is the floor, without a call to the C library's.
+    const auto rounded = static_cast<std::uint64_t>(scaled);
+    const double whole = static_cast<double>(rounded);
     const double fraction = scaled - whole;
-    const auto rounded = static_cast<std::uint64_t>(whole);
     if (std::fabs(fraction - 0.5) > 0x1p-52 * scaled + std::numeric_limits<double>::denorm_min())
         return fraction > 0.5 ? rounded + 1 : rounded;
     const std::optional<int> side = compareWithHalf(magnitude, precision, rounded);
     if (!side || *side == 0)
         return std::nullopt;
     return *side > 0 ? rounded + 1 : rounded;
+}
+
+// The body of writeDigitsBackwards, which the writers here call inline.
+char *digitsBackwards(char *end, std::uint64_t n, int minDigits)
+{
+    char *p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[n * 2], 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    while (end - p < minDigits)
+        *--p = '0';
+    return p;
 }
 
 std::size_t countLeadingBlanks(std::string_view text)
@@ -328,19 +350,23 @@ char *writeFixedFast(char *buffer, int precision, double value, FractionZeros ze
         for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits)
             fraction /= 10;
     }
-    char text[kFastTextCapacity];
-    char *const end = text + sizeof(text);
+    // The text (at most 22 characters: a sign, "0." and 19 decimals, or a
+    // sign and 16 digits) ends at kFixedCopy into a buffer twice that long,
+    // so that a copy of a fixed kFixedCopy characters takes all of it.
+    constexpr std::size_t kFixedCopy = 32;
+    static_assert(kFixedCopy <= kFastTextCapacity);
+    char text[2 * kFixedCopy];
+    char *const end = text + kFixedCopy;
     char *p = end;
     if (fractionDigits > 0) {
-        p = writeDigitsBackwards(p, fraction, fractionDigits);
+        p = digitsBackwards(p, fraction, fractionDigits);
         *--p = '.';
     }
-    p = writeDigitsBackwards(p, *rounded / kPow10Int[precision], 1);
+    p = digitsBackwards(p, *rounded / kPow10Int[precision], 1);
     if (std::signbit(value))
         *--p = '-';
-    const auto length = static_cast<std::size_t>(end - p);
-    std::memcpy(buffer, p, length);
-    return buffer + length;
+    std::memcpy(buffer, p, kFixedCopy);
+    return buffer + (end - p);
 }
 
 char *writeShortestFast(char *buffer, double value)
@@ -366,7 +392,7 @@ char *writeShortestFast(char *buffer, double value)
         return nullptr;
 
     char digits[6];
-    writeDigitsBackwards(digits + 6, rounded, 6);
+    digitsBackwards(digits + 6, rounded, 6);
     int significant = 6;
     while (digits[significant - 1] == '0')
         --significant;
@@ -415,21 +441,7 @@ using namespace numbercore;
 
 char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
 {
-    char *p = end;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[n * 2], 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    while (end - p < minDigits)
-        *--p = '0';
-    return p;
+    return digitsBackwards(end, n, minDigits);
 }
 
 locale_t cLocale()

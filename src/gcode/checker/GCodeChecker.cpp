@@ -395,13 +395,14 @@ void GCodeChecker::checkWorkTravel()
 
 void GCodeChecker::checkTravelLimits(std::size_t axis, float target, std::int32_t line)
 {
+    const std::optional<float> &travel = m_state->travelLimits[axis];
+    if (travel && (target < 0.0f || target > *travel))
+        reportOutOfTravel(axis, target, *travel, line);
+}
+
+void GCodeChecker::reportOutOfTravel(std::size_t axis, float target, float limit, std::int32_t line)
+{
     State &s = *m_state;
-    const std::optional<float> &travel = s.travelLimits[axis];
-    if (!travel)
-        return;
-    const float limit = *travel;
-    if (!(target < 0.0f || target > limit))
-        return;
     ++s.boundsViolations;
     // A drawing beyond the travel passes here on every line: a message that
     // would be dropped as a repeat is not worth writing.

@@ -90,6 +90,7 @@ private:
     void writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out);
     // `axis`: 0, 1, 2 for X, Y, Z.
     void checkTravelLimits(std::size_t axis, float target, std::int32_t line);
+    void reportOutOfTravel(std::size_t axis, float target, float limit, std::int32_t line);
     void checkWorkTravel();
     void validateLine(std::string_view line);
     // Parses the line, without carriage returns, into the state's block; true for a jog line.
