@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Words, CheckerRules,
         RuleCase {"TwoMCodes", {"M3 M8"},
             {{"word-no-repeat", "word 'M' appears more than once in the block"}}, {"block-modal-conflict"}},
         RuleCase {"DifferentGroups", {"G90 G21"}, {}, {"word-no-repeat", "block-modal-conflict"}, true},
+        // One code twice sets one bit of the block's codes, yet is two words of a group.
+        RuleCase {"OneCodeTwice", {"G1 G1 X1 F100"}, {{"block-modal-conflict", ""}}, {}},
         RuleCase {"RepeatedAxis", {"G1 X1 X2"},
             {{"word-no-repeat", "word 'X' appears more than once in the block"}}, {}},
         RuleCase {

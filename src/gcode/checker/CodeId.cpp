@@ -130,6 +130,17 @@ constexpr bool motionCodesAreTheMovingOnes()
 }
 static_assert(motionCodesAreTheMovingOnes(), "kMotionCodes holds the codes whose axis words make a move");
 
+// The modal-conflict rule counts a block's known codes as its modal words.
+constexpr bool everyKnownCodeHasAGroup()
+{
+    for (std::size_t i = 1; i < kCodes.size(); ++i) {
+        if (kCodes[i].modalGroup == 0)
+            return false;
+    }
+    return true;
+}
+static_assert(everyKnownCodeHasAGroup(), "every known code belongs to a modal group");
+
 }  // namespace
 
 CodeId codeOf(const GCodeWord &word)

@@ -2,6 +2,7 @@
 
 #include "gcode/checker/CodeId.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -53,9 +54,13 @@ struct GCodeBlock
     // rules ask "is there a word of these letters" many times per line.
     std::uint32_t letters = 0;
     std::uint32_t validLetters = 0;
-    // Known to hold valid words only (a letter twice may hide an invalid one
-    // from the masks); false when unknown.
-    bool everyWordValid = false;
+    // What the rules ask of every line, kept by the parse as it adds words so
+    // that a plain move is passed by at once. The defaults claim nothing: a
+    // block made otherwise is read word by word.
+    bool everyWordValid = false;  // a letter twice may hide an invalid word from the masks
+    bool repeatsLetter = true;
+    std::uint32_t codeWords = UINT32_MAX;  // words of a known code
+    std::size_t longestText = SIZE_MAX;  // of the words' number texts
     std::vector<GCodeComment> comments;
     std::vector<GCodeStrayChar> strayChars;
     std::string_view text;

@@ -20,6 +20,9 @@ constexpr std::uint64_t kRapidLikeCodes = codeBit(C::G0) | codeBit(C::G28) | cod
 
 void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
+    // Every known code has a modal group: a conflict takes two such words.
+    if (block.codeWords <= 1)
+        return;
     std::array<bool, kModalGroups + 1> seen {};
     for (const GCodeWord &word : block.words) {
         const int group = codeInfo(word.code).modalGroup;

@@ -50,6 +50,8 @@ std::size_t leadingDigits(std::string_view text)
 
 void intDigits(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    if (block.longestText <= kMaxIntegerDigits)
+        return;
     for (const GCodeWord &word : block.words) {
         // A text no longer than the limit cannot lead with more digits.
         if (word.valid && word.text.size() > kMaxIntegerDigits

@@ -21,14 +21,7 @@ bool repeatableGroup(int group)
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
     // No letter twice (so at most one G): nothing to report.
-    std::uint32_t letters = 0;
-    bool twice = false;
-    for (const GCodeWord &word : block.words) {
-        const std::uint32_t bit = 1u << (word.letter - 'A');
-        twice |= (letters & bit) != 0;
-        letters |= bit;
-    }
-    if (!twice)
+    if (!block.repeatsLetter)
         return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
@@ -94,6 +87,13 @@ bool axisConfigured(const Profile &profile, char letter)
 void axisNotConfigured(
     const GCodeBlock &block, const GCodeModalState &, const Profile &profile, GCodeRuleSink &sink)
 {
+    std::uint32_t unconfigured = 0;
+    for (const char axis : kAxisLetters) {
+        if (!axisConfigured(profile, axis))
+            unconfigured |= letterMask(std::string_view(&axis, 1));
+    }
+    if ((block.letters & unconfigured) == 0)
+        return;
     for (const GCodeWord &word : block.words) {
         if (!axisConfigured(profile, word.letter)) {
             std::string message = "axis '";
