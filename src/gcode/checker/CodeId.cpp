@@ -130,7 +130,7 @@ constexpr bool motionCodesAreTheMovingOnes()
 }
 static_assert(motionCodesAreTheMovingOnes(), "kMotionCodes holds the codes whose axis words make a move");
 
-// The modal-conflict rule counts a block's known codes as its modal words.
+// A block with one word of a known code has no modal conflict.
 constexpr bool everyKnownCodeHasAGroup()
 {
     for (std::size_t i = 1; i < kCodes.size(); ++i) {

@@ -55,8 +55,8 @@ struct GCodeBlock
     std::uint32_t letters = 0;
     std::uint32_t validLetters = 0;
     // What the rules ask of every line, kept by the parse as it adds words so
-    // that a plain move is passed by at once. The defaults claim nothing: a
-    // block made otherwise is read word by word.
+    // that most rules pass a plain move by. The defaults claim nothing: a
+    // block made otherwise meets every rule.
     bool everyWordValid = false;  // a letter twice may hide an invalid word from the masks
     bool repeatsLetter = true;
     std::uint32_t codeWords = UINT32_MAX;  // words of a known code

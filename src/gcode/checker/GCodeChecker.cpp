@@ -58,20 +58,27 @@ const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
     return lists[jog ? 2 : (dispatch ? 1 : 0)];
 }
 
-bool mayReport(const GCodeRule &rule, const GCodeBlock &block)
+// The GCodeBlockTrait bits of the block.
+std::uint32_t traitsOf(const GCodeBlock &block)
+{
+    return (block.everyWordValid ? 0u : kInvalidWordTrait) | (block.repeatsLetter ? kRepeatedLetterTrait : 0u)
+        | (block.codeWords > 1 ? kTwoCodesTrait : 0u);
+}
+
+bool mayReport(const GCodeRule &rule, const GCodeBlock &block, std::uint32_t traits)
 {
     return (rule.codes == 0 || (block.codes & rule.codes) != 0)
-        && (rule.letters == 0 || (block.letters & rule.letters) != 0);
+        && (rule.letters == 0 || (block.letters & rule.letters) != 0) && (rule.needs & ~traits) == 0;
 }
 
 // The rules that may report on a block, in registry order, kept per shape of
-// block (kind of line, codes, letters): a program repeats a few shapes.
+// block (kind of line, codes, letters, traits): a program repeats a few shapes.
 class RulePicks
 {
 public:
     const std::vector<const GCodeRule *> &forBlock(const GCodeBlock &block, bool jog, bool dispatch)
     {
-        const Key key {block.codes, block.letters, jog ? 2 : (dispatch ? 1 : 0)};
+        const Key key {block.codes, block.letters, traitsOf(block), jog ? 2 : (dispatch ? 1 : 0)};
         // Travel and drawing moves take turns: the last two shapes answer most lines.
         for (const Recent &recent : m_recent) {
             if (recent.picks && recent.key == key)
@@ -86,7 +93,7 @@ public:
             }
             std::vector<const GCodeRule *> picked;
             for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
-                if (mayReport(*rule, block))
+                if (mayReport(*rule, block, key.traits))
                     picked.push_back(rule);
             }
             found = m_picks.emplace(key, std::move(picked)).first;
@@ -103,6 +110,7 @@ private:
     {
         std::uint64_t codes = 0;
         std::uint32_t letters = 0;
+        std::uint32_t traits = 0;
         int kind = 0;
         bool operator==(const Key &) const = default;
     };
@@ -111,7 +119,8 @@ private:
         std::size_t operator()(const Key &key) const
         {
             return std::hash<std::uint64_t> {}(key.codes * 0x9E3779B97F4A7C15ull
-                ^ (std::uint64_t(key.letters) << 2) ^ std::uint64_t(key.kind));
+                ^ (std::uint64_t(key.letters) << 5) ^ (std::uint64_t(key.traits) << 2)
+                ^ std::uint64_t(key.kind));
         }
     };
 

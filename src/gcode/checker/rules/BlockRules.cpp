@@ -20,9 +20,6 @@ constexpr std::uint64_t kRapidLikeCodes = codeBit(C::G0) | codeBit(C::G28) | cod
 
 void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
-    // Every known code has a modal group: a conflict takes two such words.
-    if (block.codeWords <= 1)
-        return;
     std::array<bool, kModalGroups + 1> seen {};
     for (const GCodeWord &word : block.words) {
         const int group = codeInfo(word.code).modalGroup;
@@ -149,8 +146,8 @@ void spindleDirectionNoStop(const GCodeBlock &block, const Modal &modal, const P
 }
 
 constexpr GCodeRule kRules[] = {
-    {"block-modal-conflict", kGCodeError, kPhaseCommands, modalConflict},
-    {"block-axis-command-conflict", kGCodeError, kPhaseCommands, axisCommandConflict},
+    {"block-modal-conflict", kGCodeError, kPhaseCommands, modalConflict, 0, 0, kTwoCodesTrait},
+    {"block-axis-command-conflict", kGCodeError, kPhaseCommands, axisCommandConflict, 0, 0, kTwoCodesTrait},
     {"block-unused-words", kGCodeError, kPhaseCommands, unusedWords},
     {"block-first-motion-default-rapid", kGCodeError, kPhaseCommands, firstMotionDefaultRapid},
     {"block-implicit-motion-context-shift", kGCodeWarning, kPhaseCommands, implicitMotionContextShift},

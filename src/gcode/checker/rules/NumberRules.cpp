@@ -13,8 +13,6 @@ using Profile = MachineProfile;
 
 void format(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    if (block.everyWordValid)
-        return;
     for (const GCodeWord &word : block.words) {
         if (!word.valid && !word.text.empty()) {
             std::string message = wordMessage(word.letter, " has malformed numeric value '");
@@ -27,9 +25,6 @@ void format(const GCodeBlock &block, const GCodeModalState &, const Profile &, G
 
 void letterNoValue(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    // A valid word has a number.
-    if (block.everyWordValid)
-        return;
     for (const GCodeWord &word : block.words) {
         if (word.text.empty()) {
             sink.report(wordMessage(word.letter, " requires a numeric value"));
@@ -139,8 +134,8 @@ void arcPInteger(const GCodeBlock &block, const GCodeModalState &, const Profile
 }
 
 constexpr GCodeRule kRules[] = {
-    {"num-format", kGCodeError, kPhaseNumbers, format},
-    {"num-letter-no-value", kGCodeError, kPhaseNumbers, letterNoValue},
+    {"num-format", kGCodeError, kPhaseNumbers, format, 0, 0, kInvalidWordTrait},
+    {"num-letter-no-value", kGCodeError, kPhaseNumbers, letterNoValue, 0, 0, kInvalidWordTrait},
     {"num-int-digits", kGCodeWarning, kPhaseNumbers, intDigits},
     {"num-no-negative-fnpst", kGCodeError, kPhaseNumbers, noNegative, 0, letterMask(kNonNegativeLetters)},
     {"num-l-integer", kGCodeError, kPhaseNumbers, lInteger, 0, letterMask("L")},

@@ -20,9 +20,6 @@ bool repeatableGroup(int group)
 
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    // No letter twice (so at most one G): nothing to report.
-    if (!block.repeatsLetter)
-        return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
         if (word.letter == 'G')
@@ -106,7 +103,7 @@ void axisNotConfigured(
 }
 
 constexpr GCodeRule kRules[] = {
-    {"word-no-repeat", kGCodeError, kPhaseWords, noRepeat},
+    {"word-no-repeat", kGCodeError, kPhaseWords, noRepeat, 0, 0, kRepeatedLetterTrait},
     {"word-unsupported", kGCodeError, kPhaseWords, unsupported, 0, letterMask(kUnsupportedLetters)},
     {"axis-not-configured", kGCodeError, kPhaseWords, axisNotConfigured, 0, letterMask(kAxisLetters)},
 };
