@@ -85,9 +85,9 @@ void axisNotConfigured(
     const GCodeBlock &block, const GCodeModalState &, const Profile &profile, GCodeRuleSink &sink)
 {
     std::uint32_t unconfigured = 0;
-    for (const char axis : kAxisLetters) {
-        if (!axisConfigured(profile, axis))
-            unconfigured |= letterMask(std::string_view(&axis, 1));
+    for (std::size_t at = 0; at < kAxisLetters.size(); ++at) {
+        if (!axisConfigured(profile, kAxisLetters[at]))
+            unconfigured |= 1u << (kAxisLetters[at] - 'A');
     }
     if ((block.letters & unconfigured) == 0)
         return;
