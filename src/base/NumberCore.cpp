@@ -18,9 +18,6 @@ namespace rv::base::numbercore {
 
 namespace {
 
-constexpr std::array<double, 23> kPow10 = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-    1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 constexpr int kMaxFastPrecision = 19;
 
 constexpr std::array<std::uint64_t, kMaxFastPrecision + 1> powersOf(std::uint64_t base)
@@ -195,9 +192,9 @@ std::optional<double> exactDecimalValue(std::uint64_t mantissa, std::int64_t exp
         return std::nullopt;
     const double m = static_cast<double>(mantissa);
     if (exponent >= 0 && exponent <= 22)
-        return m * kPow10[exponent];
+        return m * kExactPowersOfTen[exponent];
     if (exponent >= -22 && exponent < 0)
-        return m / kPow10[-exponent];
+        return m / kExactPowersOfTen[-exponent];
     if (exponent >= 23 && exponent <= 37) {
         const std::uint64_t factor = kPow10Int[exponent - 22];
         if (mantissa <= kTwoPow53 / factor)
@@ -270,15 +267,37 @@ std::optional<int> compareWithHalf(double magnitude, int precision, std::uint64_
 [[gnu::always_inline]] inline std::optional<std::uint64_t> roundScaled(
     double magnitude, int precision, double scaled)
 {
-    const double whole = std::floor(scaled);
+    // The callers' scaled values are non-negative and below 2^63: truncating
+    // to an integer is the floor, without a call to the C library's.
+    const auto rounded = static_cast<std::uint64_t>(scaled);
+    const double whole = static_cast<double>(rounded);
     const double fraction = scaled - whole;
-    const auto rounded = static_cast<std::uint64_t>(whole);
     if (std::fabs(fraction - 0.5) > 0x1p-52 * scaled + std::numeric_limits<double>::denorm_min())
         return fraction > 0.5 ? rounded + 1 : rounded;
     const std::optional<int> side = compareWithHalf(magnitude, precision, rounded);
     if (!side || *side == 0)
         return std::nullopt;
     return *side > 0 ? rounded + 1 : rounded;
+}
+
+// The body of writeDigitsBackwards, which the writers here call inline.
+char *digitsBackwards(char *end, std::uint64_t n, int minDigits)
+{
+    char *p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[n * 2], 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    while (end - p < minDigits)
+        *--p = '0';
+    return p;
 }
 
 std::size_t countLeadingBlanks(std::string_view text)
@@ -309,12 +328,12 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 
 }  // namespace
 
-char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *digits)
+char *writeFixedFast(char *buffer, int precision, double value, FractionZeros zeros, std::uint64_t *digits)
 {
     if (precision < 0 || precision > kMaxFastPrecision)
         return nullptr;
     const double magnitude = std::fabs(value);
-    const double scaled = magnitude * kPow10[precision];
+    const double scaled = magnitude * kExactPowersOfTen[precision];
     if (!(value == 0.0 || scaled < 1e15))
         return nullptr;
     const std::optional<std::uint64_t> rounded = roundScaled(magnitude, precision, scaled);
@@ -323,19 +342,33 @@ char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *d
     if (digits)
         *digits = *rounded;
 
-    char text[kFastTextCapacity];
-    char *const end = text + sizeof(text);
+    // The zeros a trimmed text drops are taken off the fraction's digits
+    // rather than off the text once written.
+    std::uint64_t fraction = *rounded % kPow10Int[precision];
+    int fractionDigits = precision;
+    if (zeros == FractionZeros::Drop) {
+        if (fraction == 0)
+            fractionDigits = 0;
+        for (; fractionDigits > 0 && fraction % 10 == 0; --fractionDigits)
+            fraction /= 10;
+    }
+    // The text (at most 22 characters: a sign, "0." and 19 decimals, or a
+    // sign and 16 digits) ends at kFixedCopy into a buffer twice that long,
+    // so that a copy of a fixed kFixedCopy characters takes all of it.
+    constexpr std::size_t kFixedCopy = 32;
+    static_assert(kFixedCopy <= kFastTextCapacity);
+    char text[2 * kFixedCopy];
+    char *const end = text + kFixedCopy;
     char *p = end;
-    if (precision > 0) {
-        p = writeDigitsBackwards(p, *rounded % kPow10Int[precision], precision);
+    if (fractionDigits > 0) {
+        p = digitsBackwards(p, fraction, fractionDigits);
         *--p = '.';
     }
-    p = writeDigitsBackwards(p, *rounded / kPow10Int[precision], 1);
+    p = digitsBackwards(p, *rounded / kPow10Int[precision], 1);
     if (std::signbit(value))
         *--p = '-';
-    const auto length = static_cast<std::size_t>(end - p);
-    std::memcpy(buffer, p, length);
-    return buffer + length;
+    std::memcpy(buffer, p, kFixedCopy);
+    return buffer + (end - p);
 }
 
 char *writeShortestFast(char *buffer, double value)
@@ -344,11 +377,12 @@ char *writeShortestFast(char *buffer, double value)
     if (!(magnitude >= 1e-5 && magnitude < 1e6))
         return nullptr;
     int exponent = 5;
-    while (exponent > -5 && magnitude < (exponent >= 0 ? kPow10[exponent] : 1.0 / kPow10[-exponent]))
+    while (exponent > -5
+        && magnitude < (exponent >= 0 ? kExactPowersOfTen[exponent] : 1.0 / kExactPowersOfTen[-exponent]))
         --exponent;
     const int precision = 5 - exponent;
     const std::optional<std::uint64_t> roundedValue
-        = roundScaled(magnitude, precision, magnitude * kPow10[precision]);
+        = roundScaled(magnitude, precision, magnitude * kExactPowersOfTen[precision]);
     if (!roundedValue || *roundedValue < 100000)
         return nullptr;
     std::uint64_t rounded = *roundedValue;
@@ -360,7 +394,7 @@ char *writeShortestFast(char *buffer, double value)
         return nullptr;
 
     char digits[6];
-    writeDigitsBackwards(digits + 6, rounded, 6);
+    digitsBackwards(digits + 6, rounded, 6);
     int significant = 6;
     while (digits[significant - 1] == '0')
         --significant;
@@ -409,21 +443,7 @@ using namespace numbercore;
 
 char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
 {
-    char *p = end;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[n * 2], 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    while (end - p < minDigits)
-        *--p = '0';
-    return p;
+    return digitsBackwards(end, n, minDigits);
 }
 
 locale_t cLocale()

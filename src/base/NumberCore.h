@@ -21,9 +21,14 @@ constexpr std::size_t kFixedTextCapacity = 512;
 // Room the fast writers need.
 constexpr std::size_t kFastTextCapacity = 48;
 
-// "%.*f" for precisions 0 to 19 and magnitudes below 10^15 after scaling.
-// `digits`, when given, receives the written digits as one integer.
-char *writeFixedFast(char *buffer, int precision, double value, std::uint64_t *digits = nullptr);
+// Whether fixed text keeps the zeros that end its fraction.
+enum class FractionZeros { Keep, Drop };
+
+// "%.*f" for precisions 0 to 19 and magnitudes below 10^15 after scaling;
+// with FractionZeros::Drop, trailing zeros and a trailing point dropped.
+// `digits`, when given, receives the "%.*f" text's digits as one integer.
+char *writeFixedFast(char *buffer, int precision, double value, FractionZeros zeros = FractionZeros::Keep,
+    std::uint64_t *digits = nullptr);
 // "%.6g" for 1e-5 <= |value| < 1e6 when the result has no exponent.
 char *writeShortestFast(char *buffer, double value);
 // snprintf of `format` (one "*" precision and one double) cut to capacity - 1

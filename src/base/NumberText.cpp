@@ -52,12 +52,25 @@ int fixedDecimals(double value)
     return static_cast<int>(std::ceil(-std::log10(value))) + 3;
 }
 
-// "%.*f" with the given decimals into a buffer of kFixedTextCapacity.
-char *writeFixedText(char *buffer, int decimals, double value)
+// "%.*f" with the given decimals into a buffer of kFixedTextCapacity, its
+// fraction's trailing zeros kept or dropped (and then a trailing point too).
+// `digits`, when given, receives the "%.*f" text's digits as one integer,
+// unless the C library wrote the text.
+char *writeFixedText(char *buffer, int decimals, double value, FractionZeros zeros = FractionZeros::Keep,
+    std::optional<std::uint64_t> *digits = nullptr)
 {
-    if (char *end = writeFixedFast(buffer, decimals, value))
+    std::uint64_t written = 0;
+    if (char *end = writeFixedFast(buffer, decimals, value, zeros, &written)) {
+        if (digits)
+            *digits = written;
         return end;
-    return writePrinted(buffer, kFixedTextCapacity, "%.*f", decimals, value);
+    }
+    char *end = writePrinted(buffer, kFixedTextCapacity, "%.*f", decimals, value);
+    if (zeros == FractionZeros::Keep || std::find(buffer, end, '.') == end)
+        return end;
+    while (end[-1] == '0')
+        --end;
+    return end[-1] == '.' ? end - 1 : end;
 }
 
 }  // namespace
@@ -147,28 +160,12 @@ void appendFixedTrimmed(std::string &out, int decimals, double value)
 
 std::optional<double> appendFixedTrimmedValue(std::string &out, int decimals, double value)
 {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    const std::size_t from = out.size();
     char buffer[kFixedTextCapacity];
-    std::uint64_t digits = 0;
-    char *end = writeFixedFast(buffer, decimals, value, &digits);
-    const bool fast = end != nullptr;
-    if (!fast)
-        end = writePrinted(buffer, sizeof(buffer), "%.*f", decimals, value);
-    out.append(buffer, end);
-    if (out.find('.', from) != std::string::npos) {
-        while (out.back() == '0')
-            out.pop_back();
-        if (out.back() == '.')
-            out.pop_back();
-    }
-    if (!fast)
+    std::optional<std::uint64_t> digits;
+    out.append(buffer, writeFixedText(buffer, decimals, value, FractionZeros::Drop, &digits));
+    if (!digits)
         return std::nullopt;
-    // An exact integer (below 10^15) over an exact power of ten, divided once:
-    // the double nearest to the text's number, which is what reading it gives.
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
-    return std::signbit(value) ? -magnitude : magnitude;
+    return decimalDigitsValue(*digits, decimals, std::signbit(value));
 }
 
 void appendGeneral(std::string &out, int precision, double value)

@@ -7,6 +7,7 @@
 // and std::to_string of floating values follow). The one number text of the
 // program: SVG, G-code, templates and Tracewright's output all go through it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <locale.h>
@@ -76,6 +77,20 @@ std::string formatGeneral(int precision, double value);
 std::string formatRoundTrip(double value);
 // Plain decimal integer.
 std::string formatInteger(std::int64_t value);
+
+// 10^0 to 10^22: every one is exactly a double.
+inline constexpr std::array<double, 23> kExactPowersOfTen {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// What a plain decimal text reads as, from its digits as one integer (below
+// 2^53) and the count of them after the point (at most 22): an exact integer
+// over an exact power of ten, divided once, is the double nearest to the
+// text's number, which is what reading the text gives.
+inline double decimalDigitsValue(std::uint64_t digits, int fractionDigits, bool negative)
+{
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
+    return negative ? -magnitude : magnitude;
+}
 
 // Writes n so that it ends at end, with at least minDigits digits (two at a
 // time); returns the first character.

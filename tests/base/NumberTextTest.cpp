@@ -63,6 +63,18 @@ std::string printed(const char *format, int precision, double value)
     return buffer;
 }
 
+// "%.*f" with the fraction's trailing zeros and then a trailing point removed.
+std::string trimmedPrinted(int precision, double value)
+{
+    std::string text = printed("%.*f", precision, value);
+    if (text.find('.') == std::string::npos)
+        return text;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 bool sameDouble(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
@@ -547,6 +559,13 @@ TEST(NumberText, FixedDecimalsAgreeWithPrintfOverGeneratedValues)
                     << precision << " " << value;
                 ASSERT_EQ(fixedDecimals(precision, -value), printed("%.*f", precision, -value))
                     << precision << " " << -value;
+                // The fast writer drops the fraction's zeros from its digits, the C library's text by hand.
+                for (const double signedValue : {value, -value}) {
+                    std::string trimmed;
+                    appendFixedTrimmed(trimmed, precision, signedValue);
+                    ASSERT_EQ(trimmed, trimmedPrinted(precision, signedValue))
+                        << precision << " " << signedValue;
+                }
             }
         }
     }

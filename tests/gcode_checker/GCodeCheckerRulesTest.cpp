@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Words, CheckerRules,
         RuleCase {"TwoMCodes", {"M3 M8"},
             {{"word-no-repeat", "word 'M' appears more than once in the block"}}, {"block-modal-conflict"}},
         RuleCase {"DifferentGroups", {"G90 G21"}, {}, {"word-no-repeat", "block-modal-conflict"}, true},
+        // One code twice sets one bit of the block's codes, yet is two words of a group.
+        RuleCase {"OneCodeTwice", {"G1 G1 X1 F100"}, {{"block-modal-conflict", ""}}, {}},
         RuleCase {"RepeatedAxis", {"G1 X1 X2"},
             {{"word-no-repeat", "word 'X' appears more than once in the block"}}, {}},
         RuleCase {
@@ -407,6 +409,23 @@ TEST(RuleRegistry, FindingsHoldPastAThousandShapesOfLine)
     EXPECT_TRUE(ruleIds(1102).contains("g4-p-zero"));
     EXPECT_TRUE(ruleIds(1102).contains("num-no-negative-fnpst"));
     EXPECT_TRUE(ruleIds(1103).contains("num-l-integer"));
+}
+
+// Travel and drawing moves take turns, and the picks of the last shapes are
+// kept at hand: a third shape in between still runs its own rules.
+TEST(RuleRegistry, FindingsHoldWhileShapesTakeTurns)
+{
+    const gcode::GCodeCheckReport report
+        = checkLines({"G4", "G1 X1 F100", "G4", "G1 X2 F100 L2.5", "G1 X3 F100", "G4", "G1 X4 F100"});
+    const auto hasRule = [&report](int line, std::string_view id) {
+        const std::vector<gcode::GCodeDiagnostic> found = diagnosticsOnLine(report, line);
+        return std::any_of(found.begin(), found.end(), [id](const auto &d) { return d.ruleId == id; });
+    };
+    for (const int line : {1, 3, 6})
+        EXPECT_TRUE(hasRule(line, "g4-p-required")) << line;
+    EXPECT_TRUE(hasRule(4, "num-l-integer"));
+    for (const int line : {2, 5, 7})
+        EXPECT_TRUE(diagnosticsOnLine(report, line).empty()) << line;
 }
 
 TEST(RuleRegistry, WarningsCarryTheirSeverity)

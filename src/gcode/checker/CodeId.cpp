@@ -120,6 +120,27 @@ constexpr bool tableInEnumOrder()
 }
 static_assert(tableInEnumOrder(), "code table rows follow the CodeId order");
 
+constexpr bool motionCodesAreTheMovingOnes()
+{
+    for (const CodeInfo &info : kCodes) {
+        if ((info.consumer == AxisConsumer::Motion) != ((kMotionCodes & codeBit(info.id)) != 0))
+            return false;
+    }
+    return true;
+}
+static_assert(motionCodesAreTheMovingOnes(), "kMotionCodes holds the codes whose axis words make a move");
+
+// A block with one word of a known code has no modal conflict.
+constexpr bool everyKnownCodeHasAGroup()
+{
+    for (std::size_t i = 1; i < kCodes.size(); ++i) {
+        if (kCodes[i].modalGroup == 0)
+            return false;
+    }
+    return true;
+}
+static_assert(everyKnownCodeHasAGroup(), "every known code belongs to a modal group");
+
 }  // namespace
 
 CodeId codeOf(const GCodeWord &word)
@@ -141,16 +162,6 @@ const CodeInfo &codeInfo(CodeId id)
 std::uint32_t consumedLetterMask(CodeId id)
 {
     return kConsumedMasks[static_cast<std::size_t>(id)];
-}
-
-bool isMotionCode(CodeId id)
-{
-    return codeInfo(id).consumer == AxisConsumer::Motion;
-}
-
-bool isProbeCode(CodeId id)
-{
-    return (kProbeCodes & codeBit(id)) != 0;
 }
 
 }  // namespace rv::gcode

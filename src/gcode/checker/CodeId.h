@@ -78,6 +78,8 @@ inline constexpr std::uint64_t kProbeCodes
 inline constexpr std::uint64_t kArcCodes = codeBit(CodeId::G2) | codeBit(CodeId::G3);
 // The moves that need a feed rate.
 inline constexpr std::uint64_t kFeedMotionCodes = codeBit(CodeId::G1) | kArcCodes | kProbeCodes;
+// The codes whose axis words make a move; asked of every word of every line.
+inline constexpr std::uint64_t kMotionCodes = codeBit(CodeId::G0) | kFeedMotionCodes;
 
 enum class AxisConsumer : std::uint8_t { None, Motion, CoordinateCommand, ToolLengthCommand };
 
@@ -97,7 +99,16 @@ const CodeInfo &codeInfo(CodeId id);
 // The consumed letters of the code as a letter mask (bit letter - 'A').
 std::uint32_t consumedLetterMask(CodeId id);
 
-bool isMotionCode(CodeId id);  // G0, G1, G2, G3, G38.2 to G38.5
-bool isProbeCode(CodeId id);  // G38.2 to G38.5
+// G0, G1, G2, G3, G38.2 to G38.5.
+inline bool isMotionCode(CodeId id)
+{
+    return (kMotionCodes & codeBit(id)) != 0;
+}
+
+// G38.2 to G38.5.
+inline bool isProbeCode(CodeId id)
+{
+    return (kProbeCodes & codeBit(id)) != 0;
+}
 
 }  // namespace rv::gcode

@@ -2,6 +2,7 @@
 
 #include "gcode/checker/CodeId.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,13 @@ struct GCodeBlock
     // rules ask "is there a word of these letters" many times per line.
     std::uint32_t letters = 0;
     std::uint32_t validLetters = 0;
+    // What the rules ask of every line, kept by the parse as it adds words so
+    // that most rules pass a plain move by. The defaults claim nothing: a
+    // block made otherwise meets every rule.
+    bool everyWordValid = false;  // a letter twice may hide an invalid word from the masks
+    bool repeatsLetter = true;
+    std::uint32_t codeWords = UINT32_MAX;  // words of a known code
+    std::size_t longestText = SIZE_MAX;  // of the words' number texts
     std::vector<GCodeComment> comments;
     std::vector<GCodeStrayChar> strayChars;
     std::string_view text;

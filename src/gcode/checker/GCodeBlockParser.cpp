@@ -2,6 +2,8 @@
 
 #include "gcodecore/gcode/GCodeLexer.h"
 
+#include <algorithm>
+
 namespace rv::gcode {
 
 std::string_view GCodeChecker::stripCarriageReturns(std::string_view line, std::string &scratch)
@@ -27,6 +29,10 @@ void startBlock(std::string_view text, std::int32_t line, GCodeBlock &block)
     block.codes = 0;
     block.letters = 0;
     block.validLetters = 0;
+    block.everyWordValid = true;
+    block.repeatsLetter = false;
+    block.codeWords = 0;
+    block.longestText = 0;
     block.comments.clear();
     block.strayChars.clear();
 }
@@ -37,9 +43,13 @@ void addWord(GCodeBlock &block, GCodeWord word)
         word.code = codeOf(word);
     block.words.push_back(word);
     block.codes |= codeBit(word.code);
+    block.codeWords += word.code != CodeId::Unknown ? 1 : 0;
+    block.longestText = std::max(block.longestText, word.text.size());
     const std::uint32_t bit = 1u << (word.letter - 'A');
+    block.repeatsLetter = block.repeatsLetter || (block.letters & bit) != 0;
     block.letters |= bit;
     block.validLetters |= word.valid ? bit : 0u;
+    block.everyWordValid = block.everyWordValid && word.valid;
 }
 
 }  // namespace

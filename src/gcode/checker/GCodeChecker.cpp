@@ -58,37 +58,49 @@ const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
     return lists[jog ? 2 : (dispatch ? 1 : 0)];
 }
 
-bool mayReport(const GCodeRule &rule, const GCodeBlock &block)
+// The GCodeBlockTrait bits of the block.
+std::uint32_t traitsOf(const GCodeBlock &block)
+{
+    return (block.everyWordValid ? 0u : kInvalidWordTrait) | (block.repeatsLetter ? kRepeatedLetterTrait : 0u)
+        | (block.codeWords > 1 ? kTwoCodesTrait : 0u);
+}
+
+bool mayReport(const GCodeRule &rule, const GCodeBlock &block, std::uint32_t traits)
 {
     return (rule.codes == 0 || (block.codes & rule.codes) != 0)
-        && (rule.letters == 0 || (block.letters & rule.letters) != 0);
+        && (rule.letters == 0 || (block.letters & rule.letters) != 0) && (rule.needs & ~traits) == 0;
 }
 
 // The rules that may report on a block, in registry order, kept per shape of
-// block (kind of line, codes, letters): a program repeats a few shapes.
+// block (kind of line, codes, letters, traits): a program repeats a few shapes.
 class RulePicks
 {
 public:
     const std::vector<const GCodeRule *> &forBlock(const GCodeBlock &block, bool jog, bool dispatch)
     {
-        const Key key {block.codes, block.letters, jog ? 2 : (dispatch ? 1 : 0)};
-        if (m_last && key == m_lastKey)
-            return *m_last;
+        const Key key {block.codes, block.letters, traitsOf(block), jog ? 2 : (dispatch ? 1 : 0)};
+        // Travel and drawing moves take turns: the last two shapes answer most lines.
+        for (const Recent &recent : m_recent) {
+            if (recent.picks && recent.key == key)
+                return *recent.picks;
+        }
         auto found = m_picks.find(key);
         if (found == m_picks.end()) {
             // Unusual text could bring a new shape on every line: the kept picks stay few.
-            if (m_picks.size() >= kMostShapes)
+            if (m_picks.size() >= kMostShapes) {
                 m_picks.clear();
+                m_recent = {};
+            }
             std::vector<const GCodeRule *> picked;
             for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
-                if (mayReport(*rule, block))
+                if (mayReport(*rule, block, key.traits))
                     picked.push_back(rule);
             }
             found = m_picks.emplace(key, std::move(picked)).first;
         }
-        m_lastKey = key;
-        m_last = &found->second;
-        return *m_last;
+        m_recent[1] = m_recent[0];
+        m_recent[0] = {key, &found->second};
+        return found->second;
     }
 
 private:
@@ -98,6 +110,7 @@ private:
     {
         std::uint64_t codes = 0;
         std::uint32_t letters = 0;
+        std::uint32_t traits = 0;
         int kind = 0;
         bool operator==(const Key &) const = default;
     };
@@ -106,25 +119,32 @@ private:
         std::size_t operator()(const Key &key) const
         {
             return std::hash<std::uint64_t> {}(key.codes * 0x9E3779B97F4A7C15ull
-                ^ (std::uint64_t(key.letters) << 2) ^ std::uint64_t(key.kind));
+                ^ (std::uint64_t(key.letters) << 5) ^ (std::uint64_t(key.traits) << 2)
+                ^ std::uint64_t(key.kind));
         }
     };
 
+    struct Recent
+    {
+        Key key;
+        const std::vector<const GCodeRule *> *picks = nullptr;
+    };
+
     std::unordered_map<Key, std::vector<const GCodeRule *>, KeyHash> m_picks;
-    Key m_lastKey;
-    const std::vector<const GCodeRule *> *m_last = nullptr;
+    std::array<Recent, 2> m_recent {};
 };
 
-const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
+// The travel of X, Y and Z in the single precision the filter compares in;
+// none where the profile gives none.
+std::array<std::optional<float>, 3> travelLimits(const MachineProfile &profile)
 {
-    switch (axis) {
-    case 'X':
-        return profile.x;
-    case 'Y':
-        return profile.y;
-    default:
-        return profile.z;
+    std::array<std::optional<float>, 3> limits {};
+    const AxisProfile *axes[3] = {&profile.x, &profile.y, &profile.z};
+    for (std::size_t axis = 0; axis < limits.size(); ++axis) {
+        if (const std::optional<double> &travel = axes[axis]->travel)
+            limits[axis] = static_cast<float>(*travel);
     }
+    return limits;
 }
 
 }  // namespace
@@ -132,6 +152,7 @@ const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
 struct GCodeChecker::State
 {
     MachineProfile profile;
+    std::array<std::optional<float>, 3> travelLimits {};  // X, Y, Z, read on every move
     std::int32_t lineCount = 0;
     std::string pendingText;
     GCodeModalState modal;
@@ -162,6 +183,7 @@ GCodeChecker::GCodeChecker(std::optional<MachineProfile> profile, GCodeCheckerOp
 {
     if (profile)
         m_state->profile = std::move(*profile);
+    m_state->travelLimits = travelLimits(m_state->profile);
     m_state->sink.reportEveryOccurrence = options.reportEveryOccurrence;
 }
 
@@ -292,7 +314,7 @@ void GCodeChecker::filterLine(std::string_view line, const GCodeLineClass &cls, 
         s.clearAxisTexts();
         for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis) {
             if (cls.axes[axis])
-                checkTravelLimits(kFilterAxes[axis], cls.axes[axis]->value, s.lineCount);
+                checkTravelLimits(axis, cls.axes[axis]->value, s.lineCount);
         }
         return;
     case GCodeLineKind::AbsoluteMode:
@@ -377,25 +399,26 @@ void GCodeChecker::checkWorkTravel()
     State &s = *m_state;
     const OffsetXYZ &offset = s.workOffsets[static_cast<std::size_t>(s.activeWorkOffset)];
     for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis)
-        checkTravelLimits(kFilterAxes[axis], s.filterPosition[axis] + offset.axes[axis], s.lineCount);
+        checkTravelLimits(axis, s.filterPosition[axis] + offset.axes[axis], s.lineCount);
 }
 
-void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
+void GCodeChecker::checkTravelLimits(std::size_t axis, float target, std::int32_t line)
+{
+    const std::optional<float> &travel = m_state->travelLimits[axis];
+    if (travel && (target < 0.0f || target > *travel))
+        reportOutOfTravel(axis, target, *travel, line);
+}
+
+void GCodeChecker::reportOutOfTravel(std::size_t axis, float target, float limit, std::int32_t line)
 {
     State &s = *m_state;
-    const std::optional<double> &travel = axisProfile(s.profile, axis).travel;
-    if (!travel)
-        return;
-    const auto limit = static_cast<float>(*travel);
-    if (!(target < 0.0f || target > limit))
-        return;
     ++s.boundsViolations;
     // A drawing beyond the travel passes here on every line: a message that
     // would be dropped as a repeat is not worth writing.
     if (!s.sink.reportEveryOccurrence && s.sink.seenRuleIds.contains(kBoundsRuleId))
         return;
     std::string message = "Out of bounds: machine ";
-    message.push_back(axis);
+    message.push_back(kFilterAxes[axis]);
     message.append("=").append(rv::base::formatGeneral(4, target));
     message.append(" exceeds travel limit ").append(rv::base::formatGeneral(4, limit));
     addDiagnostic(s.sink, {kBoundsRuleId, kGCodeError, line, std::move(message)});

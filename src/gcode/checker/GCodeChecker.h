@@ -88,7 +88,9 @@ private:
     void reportWritten(std::string_view line, std::string_view added, const WrittenLineSink &written) const;
     void filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out);
     void writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out);
-    void checkTravelLimits(char axis, float target, std::int32_t line);
+    // `axis`: 0, 1, 2 for X, Y, Z.
+    void checkTravelLimits(std::size_t axis, float target, std::int32_t line);
+    void reportOutOfTravel(std::size_t axis, float target, float limit, std::int32_t line);
     void checkWorkTravel();
     void validateLine(std::string_view line);
     // Parses the line, without carriage returns, into the state's block; true for a jog line.

@@ -44,6 +44,14 @@ enum GCodeRulePhase : std::int32_t {
     kPhaseJog = 7,
 };
 
+// Kinds of block a rule may need besides its codes and letters: most lines
+// are plain moves that have none of them.
+enum GCodeBlockTrait : std::uint32_t {
+    kInvalidWordTrait = 1u << 0,  // a word without a valid number
+    kRepeatedLetterTrait = 1u << 1,
+    kTwoCodesTrait = 1u << 2,  // two words of a known code
+};
+
 struct GCodeRule
 {
     std::string_view id;
@@ -56,6 +64,8 @@ struct GCodeRule
     // most lines are plain moves that the checker then passes by.
     std::uint64_t codes = 0;
     std::uint32_t letters = 0;
+    // GCodeBlockTrait bits that a block needs all of; 0 for none.
+    std::uint32_t needs = 0;
 };
 
 }  // namespace rv::gcode

@@ -33,7 +33,8 @@ std::optional<int> roundedCode(double value)
 
 bool isG28Point3(double value)
 {
-    if (std::trunc(value) != 28.0)
+    // Truncates to 28: asked of every G word, so without a call to trunc.
+    if (!(value >= 28.0 && value < 29.0))
         return false;
     return std::lround((value - 28.0) * 10.0) == 3;
 }

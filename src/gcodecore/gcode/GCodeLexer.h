@@ -161,8 +161,6 @@ constexpr bool isDigit(char c)
 // double. Empty for any other text, which the general parser reads.
 inline std::optional<double> shortDecimalValue(std::string_view text)
 {
-    static constexpr double kPowersOfTen[]
-        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '+' || text[0] == '-'))
@@ -184,8 +182,7 @@ inline std::optional<double> shortDecimalValue(std::string_view text)
     }
     if (digits == 0)
         return std::nullopt;
-    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-    return negative ? -magnitude : magnitude;
+    return rv::base::decimalDigitsValue(mantissa, fractionDigits, negative);
 }
 
 // Length of "[+-]digits[.digits]" with at least one digit, else 0.

@@ -13,9 +13,6 @@ namespace rvsvgcore {
 
 namespace {
 
-// The places of a recorded line's words fit in 16 bits.
-constexpr std::size_t kLongestLine = 0xFFFF;
-
 bool isUpperLetter(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -36,19 +33,10 @@ void WrittenLines::beginLine(const std::string &text)
     m_recording = true;
 }
 
-void WrittenLines::word(
-    const std::string &text, std::size_t numberStart, char letter, std::optional<double> value)
+void WrittenLines::dropLine()
 {
-    if (!m_recording)
-        return;
-    if (!value || !isUpperLetter(letter) || numberStart <= m_lineStart || numberStart >= text.size()
-        || text.size() - m_lineStart > kLongestLine) {
-        m_words.resize(m_lineWords);
-        m_recording = false;
-        return;
-    }
-    m_words.push_back({*value, static_cast<std::uint16_t>(numberStart - m_lineStart),
-        static_cast<std::uint16_t>(text.size() - numberStart), letter});
+    m_words.resize(m_lineWords);
+    m_recording = false;
 }
 
 std::optional<double> WrittenLines::shortestValue(double number, std::string_view text)
@@ -144,7 +132,11 @@ void WrittenLines::recordPlainLine(std::string_view line, std::size_t start)
 void appendCoordinateWord(
     std::string &out, std::string_view name, int precision, double value, WrittenLines *record)
 {
-    out.append(name);
+    // Mostly an axis letter: one character is cheaper pushed than appended.
+    if (name.size() == 1)
+        out.push_back(name[0]);
+    else
+        out.append(name);
     const std::size_t numberStart = out.size();
     const std::optional<double> written = appendCoordinateValue(out, precision, value);
     if (record)

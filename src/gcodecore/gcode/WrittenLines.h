@@ -40,7 +40,19 @@ public:
     // The word whose letter the writer appended right before `numberStart`
     // and whose number text, a plain decimal reading as `value`, runs from
     // there to the end of `text`. Without a value the line is not recorded.
-    void word(const std::string &text, std::size_t numberStart, char letter, std::optional<double> value);
+    // Inline: the writers call it for every number they write.
+    void word(const std::string &text, std::size_t numberStart, char letter, std::optional<double> value)
+    {
+        if (!m_recording)
+            return;
+        if (!value || letter < 'A' || letter > 'Z' || numberStart <= m_lineStart || numberStart >= text.size()
+            || text.size() - m_lineStart > kLongestLine) {
+            dropLine();
+            return;
+        }
+        m_words.push_back({*value, static_cast<std::uint16_t>(numberStart - m_lineStart),
+            static_cast<std::uint16_t>(text.size() - numberStart), letter});
+    }
     // What `text`, the shortest form of `number`, reads as: read once while the
     // writer repeats the number, as a pass does its few feeds.
     std::optional<double> shortestValue(double number, std::string_view text);
@@ -63,6 +75,12 @@ public:
     }
 
 private:
+    // The places of a recorded line's words fit in 16 bits.
+    static constexpr std::size_t kLongestLine = 0xFFFF;
+
+    // Forgets the line being recorded: it is read from its text instead.
+    void dropLine();
+
     std::vector<Line> m_lines;
     std::vector<WrittenWord> m_words;
     // The line being recorded, or none.

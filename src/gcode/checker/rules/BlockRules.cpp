@@ -146,8 +146,8 @@ void spindleDirectionNoStop(const GCodeBlock &block, const Modal &modal, const P
 }
 
 constexpr GCodeRule kRules[] = {
-    {"block-modal-conflict", kGCodeError, kPhaseCommands, modalConflict},
-    {"block-axis-command-conflict", kGCodeError, kPhaseCommands, axisCommandConflict},
+    {"block-modal-conflict", kGCodeError, kPhaseCommands, modalConflict, 0, 0, kTwoCodesTrait},
+    {"block-axis-command-conflict", kGCodeError, kPhaseCommands, axisCommandConflict, 0, 0, kTwoCodesTrait},
     {"block-unused-words", kGCodeError, kPhaseCommands, unusedWords},
     {"block-first-motion-default-rapid", kGCodeError, kPhaseCommands, firstMotionDefaultRapid},
     {"block-implicit-motion-context-shift", kGCodeWarning, kPhaseCommands, implicitMotionContextShift},

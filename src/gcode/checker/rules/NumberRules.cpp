@@ -45,6 +45,8 @@ std::size_t leadingDigits(std::string_view text)
 
 void intDigits(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    if (block.longestText <= kMaxIntegerDigits)
+        return;
     for (const GCodeWord &word : block.words) {
         // A text no longer than the limit cannot lead with more digits.
         if (word.valid && word.text.size() > kMaxIntegerDigits
@@ -132,8 +134,8 @@ void arcPInteger(const GCodeBlock &block, const GCodeModalState &, const Profile
 }
 
 constexpr GCodeRule kRules[] = {
-    {"num-format", kGCodeError, kPhaseNumbers, format},
-    {"num-letter-no-value", kGCodeError, kPhaseNumbers, letterNoValue},
+    {"num-format", kGCodeError, kPhaseNumbers, format, 0, 0, kInvalidWordTrait},
+    {"num-letter-no-value", kGCodeError, kPhaseNumbers, letterNoValue, 0, 0, kInvalidWordTrait},
     {"num-int-digits", kGCodeWarning, kPhaseNumbers, intDigits},
     {"num-no-negative-fnpst", kGCodeError, kPhaseNumbers, noNegative, 0, letterMask(kNonNegativeLetters)},
     {"num-l-integer", kGCodeError, kPhaseNumbers, lInteger, 0, letterMask("L")},

@@ -57,11 +57,7 @@ bool hasAnyCode(const GCodeBlock &block, std::initializer_list<CodeId> codes)
 
 bool hasMotionCode(const GCodeBlock &block)
 {
-    for (const GCodeWord &word : block.words) {
-        if (isMotionCode(word.code))
-            return true;
-    }
-    return false;
+    return (block.codes & kMotionCodes) != 0;
 }
 
 bool hasProbeCode(const GCodeBlock &block)
@@ -76,6 +72,8 @@ bool hasArcCode(const GCodeBlock &block)
 
 bool hasValidZeroS(const GCodeBlock &block)
 {
+    if (!hasValidWordOf(block, "S"))
+        return false;
     for (const GCodeWord &word : block.words) {
         if (word.letter == 'S' && word.valid && word.value == 0.0)
             return true;

@@ -20,16 +20,6 @@ bool repeatableGroup(int group)
 
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    // No letter twice (so at most one G): nothing to report.
-    std::uint32_t letters = 0;
-    bool twice = false;
-    for (const GCodeWord &word : block.words) {
-        const std::uint32_t bit = 1u << (word.letter - 'A');
-        twice |= (letters & bit) != 0;
-        letters |= bit;
-    }
-    if (!twice)
-        return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
         if (word.letter == 'G')
@@ -94,6 +84,13 @@ bool axisConfigured(const Profile &profile, char letter)
 void axisNotConfigured(
     const GCodeBlock &block, const GCodeModalState &, const Profile &profile, GCodeRuleSink &sink)
 {
+    std::uint32_t unconfigured = 0;
+    for (std::size_t at = 0; at < kAxisLetters.size(); ++at) {
+        if (!axisConfigured(profile, kAxisLetters[at]))
+            unconfigured |= 1u << (kAxisLetters[at] - 'A');
+    }
+    if ((block.letters & unconfigured) == 0)
+        return;
     for (const GCodeWord &word : block.words) {
         if (!axisConfigured(profile, word.letter)) {
             std::string message = "axis '";
@@ -106,7 +103,7 @@ void axisNotConfigured(
 }
 
 constexpr GCodeRule kRules[] = {
-    {"word-no-repeat", kGCodeError, kPhaseWords, noRepeat},
+    {"word-no-repeat", kGCodeError, kPhaseWords, noRepeat, 0, 0, kRepeatedLetterTrait},
     {"word-unsupported", kGCodeError, kPhaseWords, unsupported, 0, letterMask(kUnsupportedLetters)},
     {"axis-not-configured", kGCodeError, kPhaseWords, axisNotConfigured, 0, letterMask(kAxisLetters)},
 };
