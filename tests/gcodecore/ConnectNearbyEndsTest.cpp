@@ -175,6 +175,37 @@ TEST(ConnectNearbyEnds, EveryChainIsConsistentOnRandomInput)
     EXPECT_TRUE(std::equal(out.begin(), out.end(), again.begin(), sameRecord));
 }
 
+TEST(ConnectNearbyEnds, PairsSpreadOverAWidePageAllJoin)
+{
+    // Pairs of 1 mm strokes that meet at a corner, one pair to each node of
+    // a lattice 3.25 mm apart over a 1.3 m page, in shuffled places: millions
+    // of index cells, far more than the small drawings sort. The first
+    // strokes of the pairs come first, in lattice order; the second ones
+    // after them, shuffled.
+    constexpr std::size_t kSide = 400, kPairs = kSide * kSide;
+    std::mt19937 random(11);
+    std::vector<std::size_t> node(kPairs), second(kPairs);
+    for (std::size_t k = 0; k < kPairs; ++k)
+        node[k] = second[k] = k;
+    std::shuffle(node.begin(), node.end(), random);
+    std::shuffle(second.begin(), second.end(), random);
+    std::vector<Segment> segments(2 * kPairs);
+    for (std::size_t k = 0; k < kPairs; ++k) {
+        const float x = 3.25f * static_cast<float>(node[k] % kSide);
+        const float y = 3.25f * static_cast<float>(node[k] / kSide);
+        segments[k] = {x, y, x + 1.0f, y};
+        segments[kPairs + second[k]] = {x + 1.0f, y, x + 1.0f, y + 1.0f};
+    }
+    const auto out = joined(pathsFrom(segments));
+    ASSERT_EQ(out.size(), segments.size());
+    for (std::size_t k = 0; k < kPairs; ++k) {
+        ASSERT_EQ(out[2 * k].pointList, k);
+        ASSERT_EQ(out[2 * k].link, 0);
+        ASSERT_EQ(out[2 * k + 1].pointList, kPairs + second[k]);
+        ASSERT_EQ(out[2 * k + 1].link, 2);
+    }
+}
+
 TEST(BoxTree, QueryReturnsExactlyTheOverlappingEntries)
 {
     std::mt19937 random(3);

@@ -185,24 +185,11 @@ public:
     // held twice.
     void emitInto(std::vector<WorkingPath> &paths) const
     {
-        LargeTable<PathIndex> source;  // per place: the path that moves there
-        source.reserve(m_n);
+        LargeTable<PathIndex> source(m_n);  // per place: the path that moves there
         // Per place: link bits, plus 4 when closed; noted while each chain is
         // walked, so no path's records are looked up again at random.
-        LargeTable<uint8_t> flags;
-        flags.reserve(m_n);
-        std::vector<bool> done(m_n, false);
-        for (PathIndex r = 0; r < m_n; ++r) {
-            if (done[r])
-                continue;
-            const PathIndex first = m_first[root(r)];
-            for (PathIndex p = first; p != kNone; p = m_links[p].next) {
-                done[p] = true;
-                source.push_back(p);
-                flags.push_back(static_cast<uint8_t>(
-                    (m_reversed[p] ? 1 : 0) + (p == first ? 0 : 2) + (m_closed[p] ? 4 : 0)));
-            }
-        }
+        LargeTable<uint8_t> flags(m_n);
+        placeChains(source, flags);
         const auto place = [&](PathIndex k, const WorkingPath &path) {
             paths[k] = path;
             paths[k].link = flags[k] & 3;
@@ -216,7 +203,7 @@ public:
                 place(k, before[source[k]]);
             return;
         }
-        done.assign(m_n, false);
+        std::vector<bool> done(m_n, false);
         for (PathIndex j = 0; j < m_n; ++j) {
             if (done[j])
                 continue;
@@ -232,6 +219,77 @@ public:
     }
 
 private:
+    // Fills, per place of the output, the path that goes there and its flags
+    // (link bits, plus 4 when closed): chains by their lowest path, each from
+    // its first path to its last. Each chain's places follow from the sizes
+    // of the chains before it, so several chains are walked side by side: a
+    // walk's every step waits on the link of the step before, far away in a
+    // table no cache holds once it is large, and the walks' waits overlap.
+    void placeChains(LargeTable<PathIndex> &source, LargeTable<uint8_t> &flags) const
+    {
+        struct Walk
+        {
+            PathIndex path = kNone;  // the next path to place, kNone when done
+            PathIndex first = kNone;
+            PathIndex place = 0;
+        };
+        constexpr std::size_t kWalks = 16;
+        constexpr PathIndex kRecordsAhead = 8;
+        std::array<Walk, kWalks> walks {};
+        std::vector<bool> started(m_n, false);  // per chain root
+        PathIndex nextRoot = 0;  // paths below it have their chain started
+        PathIndex nextPlace = 0;
+        const auto placePath = [&](PathIndex place, PathIndex p, bool first) {
+            source[place] = p;
+            flags[place]
+                = static_cast<uint8_t>((m_reversed[p] ? 1 : 0) + (first ? 0 : 2) + (m_closed[p] ? 4 : 0));
+        };
+        // The next chain by lowest path, false when none is left. A path
+        // that stands alone is placed at once, with no look at the tables
+        // of its chain.
+        const auto startChain = [&](Walk &walk) {
+            for (; nextRoot < m_n; ++nextRoot) {
+                // The chain records a few paths on are asked for ahead.
+                if (nextRoot + kRecordsAhead < m_n) {
+                    const PathIndex parent = m_links[nextRoot + kRecordsAhead].parent;
+                    __builtin_prefetch(&m_links[parent]);
+                    __builtin_prefetch(&m_first[parent]);
+                    __builtin_prefetch(&m_size[parent]);
+                }
+                if (m_links[nextRoot].next == kNone && m_links[nextRoot].prev == kNone) {
+                    placePath(nextPlace++, nextRoot, true);
+                    continue;
+                }
+                const PathIndex r = root(nextRoot);
+                if (started[r])
+                    continue;
+                started[r] = true;
+                walk = {m_first[r], m_first[r], nextPlace};
+                nextPlace += m_size[r];
+                ++nextRoot;
+                return true;
+            }
+            return false;
+        };
+        std::size_t active = 0;
+        while (active < kWalks && startChain(walks[active]))
+            ++active;
+        while (active > 0) {
+            for (std::size_t w = 0; w < active;) {
+                Walk &walk = walks[w];
+                const PathIndex p = walk.path;
+                placePath(walk.place++, p, p == walk.first);
+                walk.path = m_links[p].next;
+                if (walk.path != kNone || startChain(walk)) {
+                    ++w;
+                    continue;
+                }
+                // No chain is left to start: the last walk takes this one's place.
+                walk = walks[--active];
+            }
+        }
+    }
+
     // Whether the chain of path i, visited now, is known to take no more
     // joins, so that the visit can pass it by without a look at its records,
     // which lie wherever the chain was built. Without reversal, a visit leaves

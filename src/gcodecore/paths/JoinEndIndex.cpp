@@ -37,7 +37,10 @@ bool placedBefore(const PlacedEnd &a, const PlacedEnd &b, uint64_t n)
 // the same order. A digit of at most 11 bits at a time: each pass writes to
 // a couple of thousand places that move forward, where a pass over a table
 // of millions of counters writes each item far from the last and waits on
-// memory for nearly every one at a million strokes.
+// memory for nearly every one at a million strokes. The first pass goes by
+// the highest digit; each of its buckets is then sorted by the lower digits
+// on its own, in a spare table no larger than the largest bucket, which the
+// caches hold where the keys spread.
 template <typename T, typename KeyOf, typename Each>
 LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, Each each)
 {
@@ -47,32 +50,44 @@ LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, E
     const uint32_t digits = uint32_t {1} << digitBits;
     const auto digitOf
         = [&](const T &e, int pass) { return (keyOf(e) >> (pass * digitBits)) & (digits - 1); };
-    std::vector<uint32_t> counts(std::size_t(passes) * digits, 0);
-    each([&](const T &e) {
-        for (int pass = 0; pass < passes; ++pass)
-            ++counts[std::size_t(pass) * digits + digitOf(e, pass)];
-    });
-    const auto startsOf = [&](int pass) {
-        uint32_t *place = counts.data() + std::size_t(pass) * digits;
-        uint32_t sum = 0;
-        for (uint32_t d = 0; d < digits; ++d)
-            sum += std::exchange(place[d], sum);
-        return place;
-    };
+    const int top = passes - 1;
+    std::vector<uint32_t> bucketStart(std::size_t {digits} + 1, 0);
+    each([&](const T &e) { ++bucketStart[digitOf(e, top) + 1]; });
+    for (uint32_t d = 0; d < digits; ++d)
+        bucketStart[d + 1] += bucketStart[d];
     LargeTable<T> sorted(count);
-    uint32_t *place = startsOf(0);
-    each([&](const T &e) { sorted[place[digitOf(e, 0)]++] = e; });
-    LargeTable<T> spare;
-    for (int pass = 1; pass < passes; ++pass) {
-        // A digit all items share moves none of them.
-        if (counts[std::size_t(pass) * digits + digitOf(sorted.front(), pass)] == count)
+    std::vector<uint32_t> place(bucketStart.begin(), bucketStart.end() - 1);
+    each([&](const T &e) { sorted[place[digitOf(e, top)]++] = e; });
+    if (top == 0)
+        return sorted;
+    uint32_t largest = 0;
+    for (uint32_t d = 0; d < digits; ++d)
+        largest = std::max(largest, bucketStart[d + 1] - bucketStart[d]);
+    LargeTable<T> spare(largest);
+    std::vector<uint32_t> counts(digits);
+    for (uint32_t d = 0; d < digits; ++d) {
+        const uint32_t size = bucketStart[d + 1] - bucketStart[d];
+        if (size < 2)
             continue;
-        place = startsOf(pass);
-        if (spare.empty())
-            spare.resize(count);
-        for (const T &e : sorted)
-            spare[place[digitOf(e, pass)]++] = e;
-        sorted.swap(spare);
+        T *const items = sorted.data() + bucketStart[d];
+        T *from = items;
+        T *to = spare.data();
+        for (int pass = 0; pass < top; ++pass) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (uint32_t i = 0; i < size; ++i)
+                ++counts[digitOf(from[i], pass)];
+            // A digit all items share moves none of them.
+            if (counts[digitOf(from[0], pass)] == size)
+                continue;
+            uint32_t sum = 0;
+            for (uint32_t &c : counts)
+                sum += std::exchange(c, sum);
+            for (uint32_t i = 0; i < size; ++i)
+                to[counts[digitOf(from[i], pass)]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != items)
+            std::copy(from, from + size, items);
     }
     return sorted;
 }
