@@ -1,7 +1,6 @@
 #pragma once
 
 // The main window as the process entry hands it over, on a test-mode context.
-#include <QDeadlineTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -24,6 +23,7 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
+#include "rvtest/WindowActivation.h"
 
 // By object name among the object's children and, for items, the items
 // drawn inside it (views create their delegates there).
@@ -91,18 +91,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
     }
 
-    // Gives a window the keyboard. The tests share one X server, and another
-    // test's window can take the focus after a request: it is asked again.
-    void activate(QWindow *target)
-    {
-        QDeadlineTimer deadline(kWindowWaitMs);
-        bool active = false;
-        while (!active && !deadline.hasExpired()) {
-            target->requestActivate();
-            active = QTest::qWaitForWindowActive(target, 1000);
-        }
-        ASSERT_TRUE(active);
-    }
+    // Gives a window the keyboard, however often another test's window takes it.
+    void activate(QWindow *target) { ASSERT_TRUE(rv::test::activateWindow(target, kWindowWaitMs)); }
 
     // A left click in the middle of the item, as a user makes it.
     void click(QQuickItem *target)

@@ -2,6 +2,7 @@
 // download folder: the dialog opens on a folder that exists, lists that
 // folder through its filter, and its Save button writes the bundle there.
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,12 +76,19 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     rv::test::writeFileBytes(home + QStringLiteral("/last-week.zip"), "PK");
     rv::test::writeFileBytes(home + QStringLiteral("/app-1.log"), "not a bundle");
     ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-    ASSERT_NO_FATAL_FAILURE(activate(window));
-
-    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QObject *dialog = root->findChild<QObject *>(QStringLiteral("supportBundleDialog"));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
+
+    // The shortcut works only while the window has the keyboard, which
+    // another test's window may take between the activation and the press:
+    // a press that opened nothing is made again.
+    const QDeadlineTimer deadline(15000);
+    do {
+        ASSERT_NO_FATAL_FAILURE(activate(window));
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    } while (!QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 1000)
+        && !deadline.hasExpired());
+    ASSERT_TRUE(dialog->property("visible").toBool());
 
     // The folder the dialog names is the one its list shows, through *.zip.
     const QUrl homeUrl = QUrl::fromLocalFile(home);
@@ -90,8 +98,10 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     QObject *model = list->property("model").value<QObject *>();
     ASSERT_TRUE(model);
     EXPECT_EQ(model->property("folder").toUrl(), homeUrl);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listedNames(list).isEmpty(); }, 15000));
-    EXPECT_EQ(listedNames(list), QStringList {QStringLiteral("last-week.zip")});
+    // The list may show the folder unfiltered for a moment before the filter applies.
+    const QStringList zipsOnly {QStringLiteral("last-week.zip")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames(list) == zipsOnly; }, 15000))
+        << listedNames(list).join(' ').toStdString();
 
     // The dialog's own Save, beside its list.
     QQuickItem *save = buttonWithText(qobject_cast<QQuickItem *>(list)->parentItem(), QStringLiteral("Save"));

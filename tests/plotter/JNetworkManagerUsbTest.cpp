@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "LinkProbe.h"
@@ -161,23 +162,29 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
     tuning.minListenWindowMs = 250;
     LinkProbe::setTuning(manager, tuning);
     settings.setAutoConnectUsb(false);
+    // The port's age is bracketed by clocks started on either side of the
+    // plug: a loaded machine may oversleep a wait by a second or more.
+    QElapsedTimer beforePlug;
+    beforePlug.start();
     ports->plug(plotterPort());
+    QElapsedTimer afterPlug;
+    afterPlug.start();
     settings.setAutoConnectUsb(true);
+    // What is left of the two seconds, but never less than the shortest window.
+    const auto windowAt = [&tuning](qint64 ageMs) {
+        return int(std::max<qint64>(tuning.listenWindowMs - ageMs, tuning.minListenWindowMs));
+    };
 
-    struct Case
-    {
-        int ageMs;
-        int lowest;
-        int highest;
-    } cases[] = {{300, 1500, 1700}, {1900, 250, 250}};
     int waited = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.ageMs);
-        QTest::qWait(c.ageMs - waited);
-        waited = c.ageMs;
+    for (const int ageMs : {300, 1900}) {
+        SCOPED_TRACE(ageMs);
+        QTest::qWait(ageMs - waited);
+        waited = ageMs;
+        const qint64 youngest = afterPlug.elapsed();
         LinkProbe::onUsbPortDiscovered(manager, pty.endA(), Canvero1824);
-        EXPECT_GE(LinkProbe::usbLink(manager).lastListenWindowMs(), c.lowest);
-        EXPECT_LE(LinkProbe::usbLink(manager).lastListenWindowMs(), c.highest);
+        const qint64 oldest = beforePlug.elapsed();
+        EXPECT_GE(LinkProbe::usbLink(manager).lastListenWindowMs(), windowAt(oldest)) << oldest;
+        EXPECT_LE(LinkProbe::usbLink(manager).lastListenWindowMs(), windowAt(youngest)) << youngest;
         LinkProbe::onUsbPortRemoved(manager, QString());
     }
 

@@ -172,7 +172,8 @@ protected:
 TEST_F(PreviewCapture, ActiveFileCaptureStoresTheRegisteredPreview)
 {
     converter.setPreviewRenderer(&scene.item());
-    ASSERT_TRUE(converter.previewPicture().capture(2000));
+    // The grab waits for a frame, which a loaded machine may take seconds to draw.
+    ASSERT_TRUE(converter.previewPicture().capture(30000));
     EXPECT_EQ(changed.size(), 1);
     const QImage picture = decoded(converter.previewPicture().base64());
     ASSERT_EQ(picture.size(), QSize(600, 400));
@@ -195,9 +196,7 @@ TEST_F(PreviewCapture, GrabSlowerThanTheTimeOutIsAbandoned)
         log.contains(QtWarningMsg, QStringLiteral("capturePreviewForActiveFile: timed out after 0 ms")))
         << log.lines().join('\n').toStdString();
     // The late grab result is ignored.
-    QSignalSpy swapped(&scene.window(), &QQuickWindow::frameSwapped);
-    scene.item().update();
-    swapped.wait(2000);
+    ASSERT_TRUE(scene.render());
     QCoreApplication::processEvents();
     EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(changed.isEmpty());

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QSGRendererInterface>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -21,21 +20,26 @@ PreviewScene::PreviewScene(float paperWidthMM, float paperHeightMM, int pixelsPe
     m_item = new rv::renderer::BezierRenderer(m_window->contentItem());
     m_item->setSize(QSizeF(width, height));
     m_item->setBezierGrouping(&m_grouping);
+    // Frames are swapped on the render thread: a spy's wait there can be
+    // ended early by a swap it already counted, so they are counted instead.
+    QObject::connect(
+        m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), [this] { ++m_framesSwapped; },
+        Qt::DirectConnection);
 }
 
 bool PreviewScene::render()
 {
     if (!m_window->isVisible()) {
         m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get(), 5000))
+        if (!QTest::qWaitForWindowExposed(m_window.get(), kFrameWaitMs))
             return false;
     }
     // The first pass initialises, a renderScale change costs one more; a
     // few frames settle everything the item handed over.
-    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
     for (int frame = 0; frame < 4; ++frame) {
+        const int before = m_framesSwapped;
         m_item->update();
-        if (!swapped.wait(5000))
+        if (!QTest::qWaitFor([&] { return m_framesSwapped > before; }, kFrameWaitMs))
             return false;
     }
     return true;
@@ -43,8 +47,13 @@ bool PreviewScene::render()
 
 void PreviewScene::settle()
 {
-    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
-    while (swapped.wait(300)) { }
+    int before = m_framesSwapped;
+    if (!QTest::qWaitFor([&] { return m_framesSwapped > before; }, kFrameWaitMs))
+        return;
+    do {
+        before = m_framesSwapped;
+        QTest::qWait(300);
+    } while (m_framesSwapped != before);
 }
 
 QImage PreviewScene::grab()

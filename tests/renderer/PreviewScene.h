@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <memory>
 
 #include "renderer/BezierGrouping.h"
@@ -25,7 +26,8 @@ public:
     // over has been presented; false when the window never drew.
     bool render();
     // Lets the window draw what the item asked for by itself, without
-    // further updates from the test, until it has been quiet for a while.
+    // further updates from the test: a first frame, then frames until it
+    // has been quiet for a while.
     void settle();
     QImage grab();
 
@@ -37,6 +39,11 @@ public:
     bool reddishNearMM(const QImage &image, float uMM, float vMM) const;
 
 private:
+    // A loaded machine may take seconds over one frame.
+    static constexpr int kFrameWaitMs = 30000;
+
+    // Counted on the render thread; outlives the window that counts.
+    std::atomic<int> m_framesSwapped {0};
     std::unique_ptr<QQuickWindow> m_window;
     rv::renderer::BezierRenderer *m_item = nullptr;
     rv::renderer::BezierGrouping m_grouping;
