@@ -419,6 +419,9 @@ public:
     // Uploads to the card. The id is returned even for a refused request; the
     // refusal follows on a later turn of the event loop.
     virtual quint64 requestUpload(UploadRequest request);
+    // The job gave up its upload: a request of it parked until the plotter is
+    // ready is not sent, and a link that only waited for it is at rest again.
+    void withdrawParkedUpload(const QUuid &jobId);
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const;
     bool autoTriggerPlotRequested() const;

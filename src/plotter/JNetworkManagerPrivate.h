@@ -136,6 +136,7 @@ struct JNetworkManager::Private
     // Its changes drive the link's timers and signals.
     void wireUploadStatus();
     void disarmAutoPlot();
+    void restAfterWithdrawnUpload();
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
     void doResetAndRetryUpload();

@@ -142,6 +142,10 @@ void JNetworkManager::Private::wireUploadStatus()
     QObject::connect(status, &UploadStatus::stateChanged, &q, [this] {
         Q_EMIT q.uploadStateChanged();
         wifiChannel->replayDeferredLoss();
+        // A job may give up the request its session parked while the wait
+        // was being entered: the wait is left once it is stored.
+        if (sessions->takeParkedWithdrawn())
+            restAfterWithdrawnUpload();
     });
     QObject::connect(status, &UploadStatus::errorChanged, &q, &JNetworkManager::uploadErrorChanged);
     QObject::connect(status, &UploadStatus::errorRaised, &q, &JNetworkManager::uploadError);
@@ -456,6 +460,26 @@ void JNetworkManager::Private::resendLastUpload(const std::function<void()> &sen
     const quint64 id = sessions->lastRequestId();
     if (previous != 0 && id != before)
         Q_EMIT q.uploadRequestResent(previous, id);
+}
+
+void JNetworkManager::withdrawParkedUpload(const QUuid &jobId)
+{
+    if (!d->sessions->dropParkedOf(jobId))
+        return;
+    qCInfo(logNetworking).noquote() << "the parked upload of job" << jobId.toString() << "was withdrawn";
+    if (uploadState() == UploadState::WaitingForMachine && d->sessions->takeParkedWithdrawn())
+        d->restAfterWithdrawnUpload();
+}
+
+// Left waiting for the plotter, the link would send the last file again once
+// it is idle, and plot it if that was asked.
+void JNetworkManager::Private::restAfterWithdrawnUpload()
+{
+    if (sessions->active() || q.uploadState() != UploadState::WaitingForMachine)
+        return;
+    q.setAutoUploadRequested(false);
+    disarmAutoPlot();
+    setUploadState(UploadState::Idle);
 }
 
 void JNetworkManager::testUploadFile()

@@ -167,6 +167,7 @@ QString UploadSessions::replaceBlockedReason(const UploadRequest &request) const
 void UploadSessions::begin(quint64 id, const UploadRequest &request)
 {
     m_parked.reset();
+    m_parkedWithdrawn = false;
     Session session;
     session.id = id;
     session.request = request;
@@ -351,6 +352,15 @@ void UploadSessions::uploadStateEntered(Entered entered)
     }
     if (entered == Entered::Error || entered == Entered::Idle)
         m_parked.reset();
+}
+
+bool UploadSessions::dropParkedOf(const QUuid &jobId)
+{
+    if (jobId.isNull() || !m_parked || m_parked->jobId != jobId)
+        return false;
+    m_parked.reset();
+    m_parkedWithdrawn = true;
+    return true;
 }
 
 void UploadSessions::end(Outcome outcome, const QString &reason)

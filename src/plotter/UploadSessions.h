@@ -96,6 +96,11 @@ public:
     void uploadStateEntered(Entered entered);
     // The request parked until the link is back, handed out once.
     std::optional<UploadRequest> takeParked() { return std::exchange(m_parked, std::nullopt); }
+    // The parked request of jobId is dropped; false when none was parked for it.
+    // A drop while the upload state is still being entered is told once, by
+    // takeParkedWithdrawn, after the state is stored.
+    bool dropParkedOf(const QUuid &jobId);
+    bool takeParkedWithdrawn() { return std::exchange(m_parkedWithdrawn, false); }
 
     const Session *current() const { return m_session ? &*m_session : nullptr; }
     bool active() const { return m_session.has_value(); }
@@ -164,6 +169,7 @@ private:
     quint64 m_lastSessionId = 0;
     std::optional<Session> m_session;
     std::optional<UploadRequest> m_parked;
+    bool m_parkedWithdrawn = false;
     std::shared_ptr<SdOpToken> m_sdToken;
     bool m_autoPlotRequested = false;
     QString m_pendingAutoPlotFile;

@@ -33,6 +33,10 @@ void RvVantorJobQueue::setJobState(RvVantorJob *job, JobState state)
     emit job->stateChanged();
     persistManifest(job);
     emitStateSignals(job);
+    // An upload the link parked for a job that has ended would still be sent
+    // once the plotter is ready, and could plot behind the job's row.
+    if ((state == JobState::Failed || state == JobState::Cancelled) && d->link)
+        d->link->withdrawParkedUpload(job->id);
 }
 
 void RvVantorJobQueue::setJobStateDirectly(RvVantorJob *job, JobState state)

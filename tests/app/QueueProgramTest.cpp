@@ -962,6 +962,23 @@ protected:
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     }
 
+    // The plotter reports a state the link has no word for: an upload
+    // dispatched now waits for it.
+    void plotterNotReady()
+    {
+        rv::plottersim::SimStatus sleeping;
+        sleeping.state = "Sleep";
+        sim.setStatus(sleeping);
+        sim.send(sleeping.frame() + "\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Unknown"); }, 5000));
+    }
+
+    void plotterReady()
+    {
+        sim.setStatus({});
+        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
+    }
+
     // The user uploads source from the plotter card's file picker; the request id.
     quint64 uploadChosen(const QString &source)
     {
@@ -1510,23 +1527,6 @@ class UploadDialogResendTest : public QueueVerificationTest
 protected:
     quint64 dialogRequestId() const { return uploadDialog()->property("uploadRequestId").toULongLong(); }
 
-    // The plotter reports a state the link has no word for: an upload
-    // dispatched now waits for it.
-    void plotterNotReady()
-    {
-        rv::plottersim::SimStatus sleeping;
-        sleeping.state = "Sleep";
-        sim.setStatus(sleeping);
-        sim.send(sleeping.frame() + "\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Unknown"); }, 5000));
-    }
-
-    void plotterReady()
-    {
-        sim.setStatus({});
-        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
-    }
-
     // The user uploads a file from the plotter card while it is not ready;
     // the dialog says it waits. The first request's id.
     quint64 uploadWhileNotReady(const QString &name, const QByteArray &bytes)
@@ -1681,6 +1681,79 @@ TEST_F(UploadDialogResendTest, RestartAndRetrySendsTheFailedUploadAgain)
     EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
     EXPECT_EQ(finished.constLast().at(0).toULongLong(), resent.at(0).at(1).toULongLong());
     EXPECT_EQ(controller.card().fileData(QStringLiteral("retry.gcode")), QByteArray("G0 X2 Y2\n"));
+}
+
+// A job left waiting for its upload, which the queue plots as soon as it is
+// on the card.
+class QueueUploadWaitTest : public QueueVerificationTest
+{
+protected:
+    void SetUp() override
+    {
+        job.id = QUuid::createUuid();
+        job.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        job.kind = RvVantorJob::Kind::GCodeUpload;
+        job.state = RvVantorJobQueue::JobState::ReadyToUpload;
+        job.jobName = job.gcodePath = QStringLiteral("waits.gcode");
+        ASSERT_NO_FATAL_FAILURE(QueueLeftByALostCheck::saveJob(queueRoot(), job, program));
+        rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", QJsonArray {job.idString()}}}).toJson());
+        QueueVerificationTest::SetUp();
+        context->settings()->setVantorQueueAutoStartPlot(true);
+    }
+
+    const QByteArray program = "G0 X3 Y3\nG1 X6 Y6\n";
+    RvVantorJob job;
+};
+
+// The plotter is not ready when the user uploads the job: the job fails, and
+// once the plotter is ready nothing of it reaches the card or starts to plot
+// behind the failed row. Retry then waits for the plotter, uploads and plots.
+TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
+{
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *queued = queue->jobs().constFirst();
+    QSignalSpy resent(&link, &rv::plotter::JNetworkManager::uploadRequestResent);
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    QQuickItem *row = rowOf(queued);
+    ASSERT_TRUE(row);
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000))
+        << int(queued->state);
+    row = rowOf(queued);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Failed"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"), QStringLiteral("Waiting for the plotter to be ready."));
+    EXPECT_TRUE(rowButtonShown(row, "queueRowRetry"));
+    EXPECT_EQ(link.uploadState(), rv::plotter::JNetworkManager::UploadState::Idle);
+
+    const qsizetype readyAt = sim.log().entries().size();
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    QTest::qWait(1500);
+    EXPECT_TRUE(resent.isEmpty());
+    EXPECT_FALSE(serialReceived("$Xmodem/Receive", readyAt));
+    EXPECT_FALSE(serialReceived("$SD/Run", readyAt));
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("waits.gcode")));
+    EXPECT_EQ(queued->state, RvVantorJobQueue::JobState::Failed);
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    row = rowOf(queued);
+    ASSERT_TRUE(row);
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowRetry")))));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queued->state == RvVantorJobQueue::JobState::WaitingForPlotter; }, 15000))
+        << int(queued->state);
+    EXPECT_EQ(rowText(rowOf(queued), "queueRowState"), QStringLiteral("Waiting for plotter"));
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Run=waits.gcode", readyAt); }, 30000))
+        << int(queued->state);
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("waits.gcode")), program);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Plotting; }, 15000))
+        << int(queued->state);
 }
 
 // "Retry" after a failed Wi-Fi upload sends it again: its dialog follows the
