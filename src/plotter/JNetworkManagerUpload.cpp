@@ -437,10 +437,16 @@ void JNetworkManager::Private::disarmAutoPlot()
 }
 
 // The parked request, else the last file, is asked again unless a live
-// session holds the upload.
+// session holds the upload, or the upload no longer waits: a cancel may come
+// between the plotter's ready report and this later turn.
 void JNetworkManager::retriggerUpload()
 {
     if (d->sessions->active() && !d->sessionOutlivedItsUpload())
+        return;
+    const UploadState state = uploadState();
+    const bool waits = d->uploadWaitsForLink() || state == UploadState::WaitingForMachine
+        || state == UploadState::Connecting;
+    if (!waits)
         return;
     d->resendLastUpload([this] {
         if (const std::optional<UploadRequest> parked = d->sessions->takeParked())

@@ -1655,6 +1655,30 @@ TEST_F(UploadDialogResendTest, CancelEndsTheUploadSentAgain)
     EXPECT_FALSE(controller.card().contains(QStringLiteral("long.gcode")));
 }
 
+// The plotter's ready report sends the waiting upload a moment later: a
+// Cancel pressed in between leaves nothing to send.
+class UploadDialogCancelBeforeResendTest : public UploadDialogResendTest
+{
+protected:
+    UploadDialogCancelBeforeResendTest() { linkTuning.retriggerDelayMs = 1500; }
+};
+
+TEST_F(UploadDialogCancelBeforeResendTest, CancelJustAfterThePlotterTurnsReadySendsNothing)
+{
+    ASSERT_NE(uploadWhileNotReady(QStringLiteral("late.gcode"), "G0 X3 Y3\n"), 0u);
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadCloseButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog()->isVisible(); }, 5000));
+
+    QTest::qWait(linkTuning.retriggerDelayMs + 1500);
+    EXPECT_TRUE(resent.isEmpty());
+    EXPECT_EQ(link.uploadSessionId(), 0u);
+    EXPECT_EQ(link.uploadState(), rv::plotter::JNetworkManager::UploadState::Idle);
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("late.gcode")));
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
 // "Restart machine & Retry" after a failed upload restarts the plotter and,
 // once the reopened link reports it idle, sends the upload again.
 TEST_F(UploadDialogResendTest, RestartAndRetrySendsTheFailedUploadAgain)
