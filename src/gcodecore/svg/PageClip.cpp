@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -455,9 +456,21 @@ double cutImageAtPage(NSVGimage &image, std::string_view sourceName)
     if (!(image.width > 0.0f) || !(image.height > 0.0f))
         return 0.0;
     const ClipRect page {0.0f, 0.0f, image.width, image.height};
+    // A parse lays its shapes out one after another in memory: fetching some
+    // way ahead of the walk keeps it from waiting for each link in turn.
+    constexpr std::uintptr_t kAheadBytes = 8192;
+    constexpr std::uintptr_t kLine = 64;
+    std::uintptr_t fetched = 0;
     double cutLength = 0.0;
     bool cut = false;
-    for (NSVGshape *shape : imageShapes(&image)) {
+    for (NSVGshape *shape = image.shapes, *next = nullptr; shape; shape = next) {
+        const auto at = reinterpret_cast<std::uintptr_t>(shape);
+        if (fetched < at || fetched > at + kAheadBytes)
+            fetched = at;
+        for (; fetched < at + kAheadBytes; fetched += kLine)
+            __builtin_prefetch(reinterpret_cast<const void *>(fetched));
+        // A shape cut away entirely is freed.
+        next = shape->next;
         if (insideClip(shape->bounds, page))
             continue;
         cutLength += clipShape(image, shape, page, sourceName);
