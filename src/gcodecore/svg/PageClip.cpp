@@ -362,11 +362,34 @@ double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip, std::
     return cutLength;
 }
 
+// A parse lays its shapes out one after another in memory: fetching some way
+// ahead of a walk over them keeps it from waiting for each link in turn.
+class FetchAhead
+{
+public:
+    void past(const void *record)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(record);
+        if (m_fetched < at || m_fetched > at + kAheadBytes)
+            m_fetched = at;
+        for (; m_fetched < at + kAheadBytes; m_fetched += kLine)
+            __builtin_prefetch(reinterpret_cast<const void *>(m_fetched));
+    }
+
+private:
+    static constexpr std::uintptr_t kAheadBytes = 8192;
+    static constexpr std::uintptr_t kLine = 64;
+    std::uintptr_t m_fetched = 0;
+};
+
 void recomputeImageBounds(NSVGimage &image)
 {
+    FetchAhead fetch;
     Bounds bounds;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next) {
+        fetch.past(shape);
         bounds.add(shape->bounds);
+    }
     std::copy(bounds.box.begin(), bounds.box.end(), image.bounds);
 }
 
@@ -456,19 +479,11 @@ double cutImageAtPage(NSVGimage &image, std::string_view sourceName)
     if (!(image.width > 0.0f) || !(image.height > 0.0f))
         return 0.0;
     const ClipRect page {0.0f, 0.0f, image.width, image.height};
-    // A parse lays its shapes out one after another in memory: fetching some
-    // way ahead of the walk keeps it from waiting for each link in turn.
-    constexpr std::uintptr_t kAheadBytes = 8192;
-    constexpr std::uintptr_t kLine = 64;
-    std::uintptr_t fetched = 0;
+    FetchAhead fetch;
     double cutLength = 0.0;
     bool cut = false;
     for (NSVGshape *shape = image.shapes, *next = nullptr; shape; shape = next) {
-        const auto at = reinterpret_cast<std::uintptr_t>(shape);
-        if (fetched < at || fetched > at + kAheadBytes)
-            fetched = at;
-        for (; fetched < at + kAheadBytes; fetched += kLine)
-            __builtin_prefetch(reinterpret_cast<const void *>(fetched));
+        fetch.past(shape);
         // A shape cut away entirely is freed.
         next = shape->next;
         if (insideClip(shape->bounds, page))
