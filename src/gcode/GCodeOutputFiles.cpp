@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 namespace rv::gcode {
 
 namespace fs = std::filesystem;
@@ -15,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 200;
+
+// How much a file grows before the kernel is asked to start writing it out.
+constexpr std::uint64_t kWritebackStep = 32ull << 20;
 
 bool isReplacedInName(unsigned char c)
 {
@@ -82,8 +89,27 @@ void GCodeOutputFiles::writeTo(OutputFile &file, std::string_view text)
     errno = 0;
     file.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.stream.flush();
-    if (!file.stream)
+    if (!file.stream) {
         recordFailure(file.target, reasonOf(errno, "the write failed"));
+        return;
+    }
+    file.unsubmitted += text.size();
+    if (file.unsubmitted >= kWritebackStep)
+        startWriteback(file);
+}
+
+// The sync at commit then finds most of a large program on its way to the
+// disk already instead of waiting for all of it; that sync still reports errors.
+void GCodeOutputFiles::startWriteback(OutputFile &file)
+{
+    file.unsubmitted = 0;
+#ifdef __linux__
+    const std::streamoff end = file.stream.tellp();
+    if (end <= file.submitted)
+        return;
+    ::sync_file_range(file.lock->fd(), file.submitted, end - file.submitted, SYNC_FILE_RANGE_WRITE);
+    file.submitted = end;
+#endif
 }
 
 void GCodeOutputFiles::recordFailure(const fs::path &target, const std::string &reason)

@@ -2,6 +2,7 @@
 
 #include "base/LockedTemporary.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,12 +66,16 @@ private:
         std::filesystem::path temporary;
         std::unique_ptr<rv::base::LockedTemporary> lock;
         std::ofstream stream;
+        // Bytes written since the last start of writeback, and where it started up to.
+        std::uint64_t unsubmitted = 0;
+        std::streamoff submitted = 0;
     };
 
     // Opens the temporary of `target`; when that fails `reason` says why.
     OutputFile openStream(const std::filesystem::path &target, std::string *reason);
     bool openSplitFile(const std::string &key);
     void writeTo(OutputFile &file, std::string_view text);
+    void startWriteback(OutputFile &file);
     void recordFailure(const std::filesystem::path &target, const std::string &reason);
     void recordFailureMessage(std::string message);
     bool commit(OutputFile &file);

@@ -78,6 +78,40 @@ TEST(FlattenNestedSvgs, KeepsDeclarationDoctypeAndPrefix)
         "transform=\"matrix(1,0,0,1,0,2)\"/></svg:svg>");
 }
 
+TEST(FlattenNestedSvgs, NestedTagsWrittenAnyWayAreFound)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::string flattened;
+    };
+    const Case cases[] = {
+        {"name ended by a line break", document("<svg\nx=\"1\"/>"),
+            kDeclaration + document("<g transform=\"matrix(1,0,0,1,1,0)\"/>")},
+        {"name ended by the tag's end", document("<svg></svg>"),
+            kDeclaration + document("<g transform=\"matrix(1,0,0,1,0,0)\"/>")},
+        {"a prefix of its own below a declared svg prefix",
+            "<svg xmlns:svg=\"http://www.w3.org/2000/svg\"><a:svg xmlns:a=\"n\" y=\"2\"/></svg>",
+            kDeclaration
+                + "<svg xmlns:svg=\"http://www.w3.org/2000/svg\"><a:g xmlns:a=\"n\" "
+                  "transform=\"matrix(1,0,0,1,0,2)\"/></svg>"},
+        {"root not first among look-alike names", document("<svgx/><svg-a/><svg x=\"3\"/>"),
+            kDeclaration + document("<svgx/><svg-a/><g transform=\"matrix(1,0,0,1,3,0)\"/>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(flattenNestedSvgs(c.text), c.flattened);
+    }
+    // Two bytes a character: the reader decodes it, so it is flattened too.
+    std::string wide = "\xFF\xFE";
+    for (const char c : document("<svg x=\"1\"/>")) {
+        wide += c;
+        wide += '\0';
+    }
+    EXPECT_NE(flattenNestedSvgs(wide).find("<g transform=\"matrix(1,0,0,1,1,0)\"/>"), std::string::npos);
+}
+
 TEST(FlattenNestedSvgs, OneInexpressibleNestedSvgLeavesEverythingAlone)
 {
     const std::string flattenable = "<svg x=\"1\"/>";

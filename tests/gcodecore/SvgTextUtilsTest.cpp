@@ -139,6 +139,9 @@ TEST(ClassifyRootSize, UnitsViewBoxAndGeneratorMarkers)
         {"\xEF\xBB\xBF" + pixelRoot + "</svg>", RootSizeClass::Undetermined},
         {"<svg:svg width=\"800\" height=\"600\" viewBox=\"0 0 800 600\"></svg:svg>",
             RootSizeClass::Undetermined},
+        // The root's own attributes count, not a copy of them in the prolog.
+        {"<!-- width=\"5px\" width=\"8mm\" height=\"6mm\" --><svg width=\"8mm\" height=\"6mm\"></svg>",
+            RootSizeClass::PhysicalSize},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));

@@ -601,7 +601,7 @@ void removeClassAttributes(pugi::xml_node root)
     forEachDescendantElement(root, [](pugi::xml_node element) { element.remove_attribute("class"); });
 }
 
-std::string inlineDocumentStyleSheets(const std::string &text, std::vector<std::string> &skipped)
+std::string inlineDocumentStyleSheets(std::string text, std::vector<std::string> &skipped)
 {
     skipped.clear();
     // Most documents carry no style element: they are not read as a tree here.

@@ -79,6 +79,6 @@ bool inlineDrawingStyleSheets(pugi::xml_node root, std::vector<std::string> &ski
 // text comes back unchanged when it has no style element or isn't
 // well-formed, and also when the sheet would grow the text past
 // kDocumentStyleGrowth times: then `skipped` holds the one reason.
-std::string inlineDocumentStyleSheets(const std::string &text, std::vector<std::string> &skipped);
+std::string inlineDocumentStyleSheets(std::string text, std::vector<std::string> &skipped);
 
 }  // namespace rvsvgcore

@@ -43,11 +43,11 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
     }
     // The sheet goes first: a nested svg with its own style element can then be flattened too.
     std::vector<std::string> skipped;
-    text = inlineDocumentStyleSheets(text, skipped);
+    text = inlineDocumentStyleSheets(std::move(text), skipped);
     for (const std::string &rule : skipped)
         qCWarning(logSvg).noquote() << QString::fromStdString(
             options.sourceName + ": style rule not applied: " + rule);
-    parsed.image.reset(parseDocument(flattenNestedSvgs(text), options.sourceName));
+    parsed.image.reset(parseDocument(flattenNestedSvgs(std::move(text)), options.sourceName));
     if (parsed.image && options.cutAtPage)
         parsed.image->outsidePageLength = cutImageAtPage(*parsed.image, options.sourceName);
     if (parsed.image && !skipped.empty()) {

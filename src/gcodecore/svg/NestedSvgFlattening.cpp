@@ -15,9 +15,8 @@ namespace rvsvgcore {
 
 namespace {
 
-std::string_view localName(const char *name)
+std::string_view localName(std::string_view full)
 {
-    const std::string_view full(name);
     const std::size_t colon = full.rfind(':');
     return colon == std::string_view::npos ? full : full.substr(colon + 1);
 }
@@ -115,10 +114,39 @@ void rewriteAsGroup(pugi::xml_node svg)
     svg.set_name(renamed.c_str());
 }
 
+// A byte a tag name may hold, as the XML reader takes them.
+bool isNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+        || c == '-' || c == '.' || c >= 0x80;
+}
+
+// False only when the text can't hold an svg element below another one: at
+// most one tag, counting those in comments and character data, is named svg.
+// Reading the whole text as a tree costs far more than this scan, and most
+// drawings have one svg element. A text in a wide encoding is left to the reader.
+bool mayHoldNestedSvg(std::string_view text)
+{
+    const std::string_view head = text.substr(0, 4);
+    if (head.find('\0') != std::string_view::npos || head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE"))
+        return true;
+    int svgTags = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < text.size() && isNameByte(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (localName(text.substr(at + 1, end - at - 1)) == "svg" && ++svgTags > 1)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string flattenNestedSvgs(const std::string &text)
+std::string flattenNestedSvgs(std::string text)
 {
+    if (!mayHoldNestedSvg(text))
+        return text;
     pugi::xml_document document;
     const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
     if (!document.load_buffer(text.data(), text.size(), options))

@@ -25,7 +25,7 @@ struct ViewBoxTransform
 // when it holds no nested svg, isn't well-formed, or a nested svg has
 // something the rewrite can't express (its own transform, a style or defs
 // child, a percentage position, a viewBox with an unusable size).
-std::string flattenNestedSvgs(const std::string &text);
+std::string flattenNestedSvgs(std::string text);
 
 // The mapping of a viewBox into a viewport of width × height under a
 // preserveAspectRatio text (empty when absent).

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -361,11 +362,34 @@ double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip, std::
     return cutLength;
 }
 
+// A parse lays its shapes out one after another in memory: fetching some way
+// ahead of a walk over them keeps it from waiting for each link in turn.
+class FetchAhead
+{
+public:
+    void past(const void *record)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(record);
+        if (m_fetched < at || m_fetched > at + kAheadBytes)
+            m_fetched = at;
+        for (; m_fetched < at + kAheadBytes; m_fetched += kLine)
+            __builtin_prefetch(reinterpret_cast<const void *>(m_fetched));
+    }
+
+private:
+    static constexpr std::uintptr_t kAheadBytes = 8192;
+    static constexpr std::uintptr_t kLine = 64;
+    std::uintptr_t m_fetched = 0;
+};
+
 void recomputeImageBounds(NSVGimage &image)
 {
+    FetchAhead fetch;
     Bounds bounds;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next) {
+        fetch.past(shape);
         bounds.add(shape->bounds);
+    }
     std::copy(bounds.box.begin(), bounds.box.end(), image.bounds);
 }
 
@@ -455,9 +479,13 @@ double cutImageAtPage(NSVGimage &image, std::string_view sourceName)
     if (!(image.width > 0.0f) || !(image.height > 0.0f))
         return 0.0;
     const ClipRect page {0.0f, 0.0f, image.width, image.height};
+    FetchAhead fetch;
     double cutLength = 0.0;
     bool cut = false;
-    for (NSVGshape *shape : imageShapes(&image)) {
+    for (NSVGshape *shape = image.shapes, *next = nullptr; shape; shape = next) {
+        fetch.past(shape);
+        // A shape cut away entirely is freed.
+        next = shape->next;
         if (insideClip(shape->bounds, page))
             continue;
         cutLength += clipShape(image, shape, page, sourceName);

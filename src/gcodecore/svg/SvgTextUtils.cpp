@@ -171,6 +171,41 @@ std::size_t findAtAttributeStart(std::string_view text, std::string_view word, s
     return npos;
 }
 
+// Where scanProlog's parts lie, so that callers after the tag alone copy nothing.
+struct RootTagBytes
+{
+    // "/" of a self-closing tag excluded.
+    ByteRange attributes;
+    std::size_t tagEnd = npos;
+    // The last "</svg>"; npos for a self-closing root.
+    std::size_t contentEnd = npos;
+    bool selfClosing = false;
+    bool found = false;
+};
+
+RootTagBytes locateRootTag(std::string_view text)
+{
+    const std::size_t start = findRootStart(text);
+    if (start == npos)
+        return {};
+    RootTagBytes root;
+    root.attributes.begin = start + 4;
+    root.tagEnd = findTagEnd(text, root.attributes.begin);
+    if (root.tagEnd == npos)
+        return {};
+    root.attributes.end = root.tagEnd;
+    if (root.tagEnd > root.attributes.begin && text[root.tagEnd - 1] == '/') {
+        --root.attributes.end;
+        root.selfClosing = true;
+    } else {
+        root.contentEnd = text.rfind("</svg>");
+        if (root.contentEnd == npos || root.contentEnd <= root.tagEnd)
+            return {};
+    }
+    root.found = true;
+    return root;
+}
+
 }  // namespace
 
 bool skipDelimited(
@@ -185,22 +220,14 @@ bool skipDelimited(
 
 RootTagScan scanProlog(std::string_view text)
 {
-    const std::size_t start = findRootStart(text);
-    if (start == npos)
+    const RootTagBytes root = locateRootTag(text);
+    if (!root.found)
         return {};
-    const std::size_t attributesBegin = start + 4;
-    const std::size_t tagEnd = findTagEnd(text, attributesBegin);
-    if (tagEnd == npos)
-        return {};
-    std::string_view attributes = text.substr(attributesBegin, tagEnd - attributesBegin);
-    if (attributes.ends_with('/')) {
-        attributes.remove_suffix(1);
+    const std::string_view attributes = text.substr(root.attributes.begin, root.attributes.end - root.attributes.begin);
+    if (root.selfClosing)
         return {std::string(attributes), {}, true};
-    }
-    const std::size_t closing = text.rfind("</svg>");
-    if (closing == npos || closing <= tagEnd)
-        return {};
-    return {std::string(attributes), std::string(text.substr(tagEnd + 1, closing - tagEnd - 1)), true};
+    return {std::string(attributes), std::string(text.substr(root.tagEnd + 1, root.contentEnd - root.tagEnd - 1)),
+        true};
 }
 
 std::string rootContent(std::string_view text)
@@ -210,15 +237,10 @@ std::string rootContent(std::string_view text)
 
 ByteRange findRootSvgTagRange(std::string_view text)
 {
-    const RootTagScan scan = scanProlog(text);
-    if (!scan.found || scan.attributes.empty())
+    const RootTagBytes root = locateRootTag(text);
+    if (!root.found || root.attributes.begin == root.attributes.end)
         return {};
-    const std::size_t occurrence = text.find(scan.attributes);
-    const std::size_t begin = text.rfind('<', occurrence);
-    const std::size_t close = text.find('>', occurrence + scan.attributes.size());
-    if (begin == npos || close == npos)
-        return {};
-    return {begin, close + 1};
+    return {root.attributes.begin - 4, root.tagEnd + 1};
 }
 
 ByteRange findAttributeValue(std::string_view tagText, std::string_view name)
