@@ -3,6 +3,7 @@
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
+#include "gcodecore/svg/FetchAhead.h"
 #include "settings/PlotterConfig.h"
 #include "tools/LogCategories.h"
 
@@ -296,18 +297,9 @@ void GCodeGenerator::setDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
 void GCodeGenerator::takeDocument(std::shared_ptr<rvsvgcore::NSVGimage> image)
 {
     shapes.clear();
-    // A parse lays its shapes out one after another in memory. Fetching the
-    // memory some way ahead of the walk keeps it from waiting for each link in
-    // turn; other layouts only fetch in vain.
-    constexpr std::uintptr_t kAheadBytes = 8192;
-    constexpr std::uintptr_t kLine = 64;
-    std::uintptr_t fetched = 0;
+    rvsvgcore::FetchAhead fetch;
     for (rvsvgcore::NSVGshape *shape = image ? image->shapes : nullptr; shape; shape = shape->next) {
-        const auto at = reinterpret_cast<std::uintptr_t>(shape);
-        if (fetched < at || fetched > at + kAheadBytes)
-            fetched = at;
-        for (; fetched < at + kAheadBytes; fetched += kLine)
-            __builtin_prefetch(reinterpret_cast<const void *>(fetched));
+        fetch.past(shape);
         shapes.push_back(shape);
     }
     document = std::move(image);

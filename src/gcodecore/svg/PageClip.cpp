@@ -3,6 +3,7 @@
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/MachineTransform.h"
 #include "gcodecore/paths/ShapeFlattening.h"
+#include "gcodecore/svg/FetchAhead.h"
 #include "gcodecore/svg/SvgLog.h"
 
 #include "base/NumberText.h"
@@ -361,26 +362,6 @@ double clipShape(NSVGimage &image, NSVGshape *shape, const ClipRect &clip, std::
     }
     return cutLength;
 }
-
-// A parse lays its shapes out one after another in memory: fetching some way
-// ahead of a walk over them keeps it from waiting for each link in turn.
-class FetchAhead
-{
-public:
-    void past(const void *record)
-    {
-        const auto at = reinterpret_cast<std::uintptr_t>(record);
-        if (m_fetched < at || m_fetched > at + kAheadBytes)
-            m_fetched = at;
-        for (; m_fetched < at + kAheadBytes; m_fetched += kLine)
-            __builtin_prefetch(reinterpret_cast<const void *>(m_fetched));
-    }
-
-private:
-    static constexpr std::uintptr_t kAheadBytes = 8192;
-    static constexpr std::uintptr_t kLine = 64;
-    std::uintptr_t m_fetched = 0;
-};
 
 void recomputeImageBounds(NSVGimage &image)
 {
