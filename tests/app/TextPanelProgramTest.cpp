@@ -91,10 +91,15 @@ protected:
         click(part);
     }
 
-    // A number field of the panel, typed into and confirmed with Return.
+    // A number field of the panel, typed into and confirmed with Return. The
+    // window takes the keyboard first: on a shared display another test's
+    // window may hold it, and the typing would then go nowhere.
     void type(const QString &spinName, const QString &text)
     {
+        ASSERT_NO_FATAL_FAILURE(activate(window));
         ASSERT_NO_FATAL_FAILURE(clickInside(spinName, QStringLiteral("spinBoxField")));
+        QQuickItem *field = item(QStringLiteral("spinBoxField"), item(spinName));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 15000)) << spinName.toStdString();
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
@@ -123,6 +128,7 @@ protected:
     void pickNext(QQuickItem *box)
     {
         ASSERT_TRUE(box);
+        ASSERT_NO_FATAL_FAILURE(activate(window));
         ensureVisible(box);
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
