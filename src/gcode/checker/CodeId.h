@@ -105,10 +105,4 @@ inline bool isMotionCode(CodeId id)
     return (kMotionCodes & codeBit(id)) != 0;
 }
 
-// G38.2 to G38.5.
-inline bool isProbeCode(CodeId id)
-{
-    return (kProbeCodes & codeBit(id)) != 0;
-}
-
 }  // namespace rv::gcode
