@@ -58,8 +58,10 @@ JWizardDialog {
     // Why the last send failed, and why the last save of the setup file did.
     property string sendFailure
     property string saveProblem
-    // The setup file went to the plotter's card over USB and its upload runs.
+    // The setup file went to the plotter's card over USB and its upload runs,
+    // as the request of that id (0 until the link gave one).
     property bool awaitingSetupUpload: false
+    property var setupUploadRequestId: 0
     property string setupFileContent
     readonly property bool saveDialogOpen: saveDialog.visible
 
@@ -158,6 +160,7 @@ JWizardDialog {
         sendFailure = ""
         saveProblem = ""
         awaitingSetupUpload = false
+        setupUploadRequestId = 0
         setupFileContent = ""
         phase = JPlotterSetupWizard.ConnectUsb
         // The link manager goes back to null at shutdown.
@@ -204,7 +207,7 @@ JWizardDialog {
             return
         if (serialOpen) {
             awaitingSetupUpload = true
-            manager.uploadWifiSetupFile(content)
+            setupUploadRequestId = manager.uploadWifiSetupFile(content)
             return
         }
         setupFileContent = content
@@ -228,6 +231,7 @@ JWizardDialog {
 
     function finishSending(success, reason) {
         awaitingSetupUpload = false
+        setupUploadRequestId = 0
         sendFailure = success ? "" : reason
         phase = success ? JPlotterSetupWizard.Sent : JPlotterSetupWizard.Error
     }
@@ -407,9 +411,17 @@ JWizardDialog {
                 wizard.finishSending(result, result ? "" : qsTr("The WiFi setup file couldn't be copied to the plotter's card."))
         }
 
+        // Only the refusal of the setup file's own request ends the send:
+        // another upload's refusal says nothing about it.
         function onUploadRequestRefused(requestId, reason) {
-            if (wizard.awaitingSetupUpload && wizard.phase === JPlotterSetupWizard.Sending)
+            if (wizard.awaitingSetupUpload && wizard.phase === JPlotterSetupWizard.Sending
+                    && requestId == wizard.setupUploadRequestId)
                 wizard.finishSending(false, reason)
+        }
+
+        function onUploadRequestResent(previousId, requestId) {
+            if (wizard.awaitingSetupUpload && previousId == wizard.setupUploadRequestId)
+                wizard.setupUploadRequestId = requestId
         }
 
         function onSettingError() {

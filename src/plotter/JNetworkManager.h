@@ -317,7 +317,8 @@ public:
     Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
     // True only when the whole text reached the file.
     Q_INVOKABLE bool saveTextFile(const QUrl &fileUrl, const QString &content);
-    Q_INVOKABLE void uploadWifiSetupFile(const QString &content);
+    // The request id of the setup file's upload; 0 when the file couldn't be written.
+    Q_INVOKABLE quint64 uploadWifiSetupFile(const QString &content);
     Q_INVOKABLE void setConfigFilename(const QString &cfgfile);
     Q_INVOKABLE QString getDefaultConfigName() const { return defaultConfigName(); }
     Q_INVOKABLE void requestHostname();

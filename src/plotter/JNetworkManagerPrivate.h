@@ -235,6 +235,9 @@ struct JNetworkManager::Private
     // A USB transfer start waiting for the line to be free (startUsbTransfer).
     QTimer transferStartTimer;
     quint64 transferStartSession = 0;
+    // The session whose upload a resend carries on: the next request is
+    // announced as its continuation.
+    quint64 resendOf = 0;
     QString transferStartCommand;
     QElapsedTimer transferStartWaited;
 

@@ -72,6 +72,9 @@ void JNetworkManager::Private::wireUploadSessions()
             Q_EMIT q.uploadVerifySkippedForSizeChanged();
         }
         uploadStatus.setTargetRelDir(request.destRelDir);
+        // The last upload's verdict is not this one's: a session that ends
+        // before its own verification must not read as unverified.
+        uploadStatus.setUnverifiedReason(QString());
     });
     QObject::connect(s, &UploadSessions::started, &q, [this](quint64 id) {
         Q_EMIT q.uploadSessionIdChanged();
@@ -310,6 +313,10 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
     const quint64 id = d->sessions->takeRequestId();
+    // Told before the request is admitted: whoever follows the earlier upload
+    // then hears every signal of the new session under its id.
+    if (const quint64 previous = std::exchange(d->resendOf, 0))
+        Q_EMIT uploadRequestResent(previous, id);
     if (d->sessionOutlivedItsUpload()) {
         qCWarning(logNetworking).noquote()
             << "upload session" << d->sessions->currentId() << "outlived its upload ("
@@ -460,12 +467,9 @@ void JNetworkManager::retriggerUpload()
 // new id: whoever stands for that upload is told which request to follow.
 void JNetworkManager::Private::resendLastUpload(const std::function<void()> &send)
 {
-    const quint64 previous = sessions->lastSessionId();
-    const quint64 before = sessions->lastRequestId();
+    resendOf = sessions->lastSessionId();
     send();
-    const quint64 id = sessions->lastRequestId();
-    if (previous != 0 && id != before)
-        Q_EMIT q.uploadRequestResent(previous, id);
+    resendOf = 0;
 }
 
 void JNetworkManager::withdrawParkedUpload(const QUuid &jobId)

@@ -3,6 +3,7 @@
 // and relays their signals as its own.
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/PlotterHostname.h"
+#include "plotter/UploadSessions.h"
 
 namespace rv::plotter {
 
@@ -16,9 +17,9 @@ void JNetworkManager::relayProvisioning()
         provisioning, &WifiProvisioning::credentialsApplied, this, &JNetworkManager::wifiCredentialsApplied);
     connect(provisioning, &WifiProvisioning::credentialsProgress, this,
         &JNetworkManager::wifiCredentialsProgress);
+    // The file becomes the upload's once its session is admitted: a refused
+    // request must not change what a running upload sends.
     connect(provisioning, &WifiProvisioning::setupFileReady, this, [this](const UploadRequest &request) {
-        d->uploadFile = request.sourcePath;
-        Q_EMIT uploadVerifySkippedForSizeChanged();
         d->uploadStatus.setAutoUploadRequested(true, false);
         requestUpload(request);
     });
@@ -82,9 +83,12 @@ bool JNetworkManager::saveTextFile(const QUrl &fileUrl, const QString &content)
     return d->provisioning->saveTextFile(fileUrl, content);
 }
 
-void JNetworkManager::uploadWifiSetupFile(const QString &content)
+quint64 JNetworkManager::uploadWifiSetupFile(const QString &content)
 {
+    const quint64 before = d->sessions->lastRequestId();
     d->provisioning->uploadSetupFile(content);
+    const quint64 id = d->sessions->lastRequestId();
+    return id != before ? id : 0;
 }
 
 bool JNetworkManager::wizardSessionHasUncommittedEspChanges() const

@@ -327,6 +327,7 @@ private slots:
 
     // The link's upload and plot signals.
     void onUploadSessionStarted(qulonglong sessionId);
+    void onUploadRequestResent(qulonglong previousId, qulonglong requestId);
     void onUploadOverwriteConfirmationRequired(qulonglong sessionId);
     void onUploadRequestRefused(qulonglong requestId, const QString &reason);
     void onUploadSessionFinished(qulonglong sessionId, int outcome, const QString &reason);

@@ -63,6 +63,8 @@ void RvVantorJobQueue::connectLink()
         &RvVantorJobQueue::onUploadSessionFinished);
     connect(link, &rv::plotter::JNetworkManager::uploadSessionStarted, this,
         &RvVantorJobQueue::onUploadSessionStarted);
+    connect(link, &rv::plotter::JNetworkManager::uploadRequestResent, this,
+        &RvVantorJobQueue::onUploadRequestResent);
     connect(link, &rv::plotter::JNetworkManager::uploadOverwriteConfirmationRequired, this,
         &RvVantorJobQueue::onUploadOverwriteConfirmationRequired);
     connect(link, &rv::plotter::JNetworkManager::autoUploadRequestedChanged, this,

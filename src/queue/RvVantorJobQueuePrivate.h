@@ -145,6 +145,9 @@ struct RvVantorJobQueue::Private
     // A listing answered while its request was still being made.
     bool completionRequestInFlight = false;
     std::optional<std::pair<quint64, bool>> earlyCompletionListing;
+    // The active job's upload request is being made: the session that starts
+    // now is that request's, before its id is returned.
+    bool uploadRequestInFlight = false;
 
     // The card check of an upload whose verification its link cut short.
     quint64 cardCheckId = 0;

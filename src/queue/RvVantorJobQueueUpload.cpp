@@ -153,7 +153,10 @@ void RvVantorJobQueue::requestActiveUpload()
     request.overwrite = job->replaceConsented ? rv::plotter::OverwritePolicy::ReplaceConfirmed
                                               : rv::plotter::OverwritePolicy::ReplaceAndRecord;
     request.kind = rv::plotter::UploadKind::GCode;
-    job->uploadRequestId = d->link->requestUpload(request);
+    d->uploadRequestInFlight = true;
+    const quint64 requestId = d->link->requestUpload(request);
+    d->uploadRequestInFlight = false;
+    job->uploadRequestId = requestId;
     job->replaceConsented = false;
 }
 
@@ -203,11 +206,21 @@ void RvVantorJobQueue::retryReadyToUploadShopifyJobs()
     }
 }
 
+// Only the job's own request makes its session: an upload the user or the
+// link starts while the job uploads is not the job's.
 void RvVantorJobQueue::onUploadSessionStarted(qulonglong sessionId)
 {
     RvVantorJob *job = d->activeJob;
-    if (job && job->state == JobState::Uploading)
+    if (d->uploadRequestInFlight && job && job->state == JobState::Uploading)
         job->uploadRequestId = sessionId;
+}
+
+// The link carries the job's upload on under a new request.
+void RvVantorJobQueue::onUploadRequestResent(qulonglong previousId, qulonglong requestId)
+{
+    RvVantorJob *job = d->activeJob;
+    if (job && job->state == JobState::Uploading && previousId != 0 && job->uploadRequestId == previousId)
+        job->uploadRequestId = requestId;
 }
 
 // The user answers the replace question in the window; nothing else would

@@ -22,6 +22,7 @@
 #include "LineDrawing.h"
 #include "LinkProbe.h"
 #include "MainWindowFixture.h"
+#include "app/LinkDiagnostics.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "document/svgConverter.h"
@@ -153,6 +154,7 @@ protected:
     {
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(context->settings());
+        link.setDiagnostics(&diagnostics);
         LinkProbe::setTuning(link, linkTuning);
         rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
         chooser->setUsbAvailabilitySource(&link);
@@ -390,6 +392,7 @@ protected:
     rv::plottersim::SerialSim sim;
     rv::plottersim::XModemReceiver receiver {sim};
     rv::plottersim::CardController controller {sim, receiver};
+    rv::app::LinkDiagnostics diagnostics {folder.filePath(QStringLiteral("support"))};
     rv::plotter::JNetworkManager link;
     std::unique_ptr<RvVantorJobQueue> queue = std::make_unique<RvVantorJobQueue>();
 };
@@ -1778,6 +1781,189 @@ TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Plotting; }, 15000))
         << int(queued->state);
+}
+
+// The setup wizard's card route over USB beside a queued upload: whichever
+// of the two asks first is sent, the other is refused, and each says only
+// what happened to its own request.
+class SetupWizardBesideTheQueueTest : public QueueUploadWaitTest
+{
+protected:
+    void SetUp() override
+    {
+        QueueUploadWaitTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        context->settings()->setVantorQueueAutoStartPlot(false);
+    }
+
+    QQuickWindow *openWizard()
+    {
+        evaluate(QStringLiteral("plotterDialogs.openSetupWizard()"));
+        QObject *loader = findNamed(root.get(), QStringLiteral("plotterSetupWizardLoader"));
+        auto *wizard = loader ? loader->property("item").value<QQuickWindow *>() : nullptr;
+        EXPECT_TRUE(wizard && QTest::qWaitForWindowExposed(wizard, kWindowWaitMs));
+        return wizard;
+    }
+
+    QQuickItem *wizardItem(QQuickWindow *wizard, const char *name) const
+    {
+        return qobject_cast<QQuickItem *>(findNamed(wizard->contentItem(), QLatin1String(name)));
+    }
+
+    void clickInWizard(QQuickWindow *wizard, const char *name)
+    {
+        QQuickItem *target = wizardItem(wizard, name);
+        ASSERT_TRUE(target && QTest::qWaitFor([&] { return target->isVisible(); }, 15000)) << name;
+        QTest::mouseClick(wizard, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    // The card route, named, and the network typed in: the next click sends.
+    void fillCardRoute(QQuickWindow *wizard)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "cardRouteButton"));
+        ASSERT_TRUE(wizard->property("useSDCard").toBool());
+        ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->property("currentIndex").toInt() == 1; }, 5000));
+        wizardItem(wizard, "ssidField")->setProperty("text", QStringLiteral("Home Net"));
+        wizardItem(wizard, "passwordField")->setProperty("text", QStringLiteral("correct horse 9"));
+    }
+
+    const QByteArray setupFile = "mode: join\nssid: Home Net\npassword: correct horse 9\nhostname: rivvelplotter\n";
+};
+
+// The job asks while the wizard's file is on its way: the job's refusal is
+// the job's, and the wizard goes on to say its file is on the card.
+TEST_F(SetupWizardBesideTheQueueTest, AJobsRefusalIsNotTheWizardsFailure)
+{
+    RvVantorJob *queued = queue->jobs().constFirst();
+    // The queue's page is shown before the wizard takes the window's input.
+    ASSERT_TRUE(rowOf(queued));
+    QQuickWindow *wizard = openWizard();
+    ASSERT_TRUE(wizard);
+    ASSERT_NO_FATAL_FAILURE(fillCardRoute(wizard));
+    // In one turn of the event loop: the job finds the wizard's upload running.
+    ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
+    ASSERT_TRUE(queue->uploadJob(queued->id, 0));
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000));
+    EXPECT_EQ(rowText(rowOf(queued), "queueRowDetail").toStdString(),
+        "Still uploading wifi_setup.txt. Wait for it to finish, then try again.");
+    QQuickItem *failure = wizardItem(wizard, "sendFailureText");
+    QQuickItem *sent = wizardItem(wizard, "sentSection");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent->isVisible() || failure->isVisible(); }, 30000));
+    EXPECT_TRUE(sent->isVisible()) << failure->property("text").toString().toStdString();
+    EXPECT_TRUE(wizardItem(wizard, "rebootPlotterButton")->isVisible());
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("wifi_setup.txt")), setupFile);
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("waits.gcode")));
+}
+
+// The wizard asks while the job's upload runs: its own refusal is shown, and
+// the job's upload reaches the card.
+TEST_F(SetupWizardBesideTheQueueTest, TheWizardShowsItsOwnRefusal)
+{
+    RvVantorJob *queued = queue->jobs().constFirst();
+    // The queue's page is shown before the wizard takes the window's input.
+    ASSERT_TRUE(rowOf(queued));
+    QQuickWindow *wizard = openWizard();
+    ASSERT_TRUE(wizard);
+    ASSERT_NO_FATAL_FAILURE(fillCardRoute(wizard));
+    ASSERT_TRUE(queue->uploadJob(queued->id, 0));
+    ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
+
+    QQuickItem *failure = wizardItem(wizard, "sendFailureText");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failure->isVisible(); }, 15000));
+    EXPECT_EQ(failure->property("text").toString().toStdString(),
+        "Still uploading waits.gcode. Wait for it to finish, then try again.");
+    EXPECT_TRUE(wizardItem(wizard, "tryAgainButton")->isVisible());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    EXPECT_EQ(rowText(rowOf(queued), "queueRowState"), QStringLiteral("Ready to plot"));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("waits.gcode")), program);
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("wifi_setup.txt")));
+}
+
+// Two jobs waiting to be uploaded, and an upload the user starts from the
+// plotter card meanwhile; the link sends a waiting upload a while after the
+// plotter turns ready.
+class QueueBesideAUserUploadTest : public QueueVerificationTest
+{
+protected:
+    QueueBesideAUserUploadTest()
+    {
+        linkTuning.retriggerDelayMs = 1500;
+        first.jobName = first.gcodePath = QStringLiteral("first.gcode");
+        second.jobName = second.gcodePath = QStringLiteral("second.gcode");
+    }
+
+    void SetUp() override
+    {
+        QJsonArray order;
+        for (RvVantorJob *job : {&first, &second}) {
+            job->id = QUuid::createUuid();
+            job->createdAt = QDateTime::currentDateTimeUtc().addSecs(-60 + int(order.size()));
+            job->kind = RvVantorJob::Kind::GCodeUpload;
+            job->state = RvVantorJobQueue::JobState::ReadyToUpload;
+            ASSERT_NO_FATAL_FAILURE(QueueLeftByALostCheck::saveJob(queueRoot(), *job, program));
+            order.append(job->idString());
+        }
+        rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", order}}).toJson());
+        QueueVerificationTest::SetUp();
+    }
+
+    void pressUsbOnTheRowOf(RvVantorJob *job)
+    {
+        QQuickItem *row = rowOf(job);
+        ASSERT_TRUE(row);
+        ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
+    }
+
+    const QByteArray program = "G0 X3 Y3\nG1 X6 Y6\n";
+    RvVantorJob first;
+    RvVantorJob second;
+};
+
+// The first job's upload was left unverified; the second's waits for the
+// plotter. The user's upload then is the user's: the second job's row does
+// not end with it.
+TEST_F(QueueBesideAUserUploadTest, AJobDoesNotTakeTheUsersUploadForItsOwn)
+{
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *earlier = queue->jobs().at(0);
+    RvVantorJob *later = queue->jobs().at(1);
+
+    controller.setSizeAnswer(rv::plottersim::CardController::Answer::Silent);
+    ASSERT_NO_FATAL_FAILURE(pressUsbOnTheRowOf(earlier));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return earlier->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(link.uploadUnverified());
+    controller.setSizeAnswer(rv::plottersim::CardController::Answer::Correct);
+
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    ASSERT_NO_FATAL_FAILURE(pressUsbOnTheRowOf(later));
+    // As when no upload was left unverified before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later->state == RvVantorJobQueue::JobState::Failed; }, 15000))
+        << "row: " << rowText(rowOf(later), "queueRowState").toStdString();
+    EXPECT_EQ(rowText(rowOf(later), "queueRowDetail").toStdString(), "Waiting for the plotter to be ready.");
+
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    const QByteArray users("G0 X9 Y9 ; the user's\n");
+    ASSERT_NE(uploadChosen(sourceFile(QStringLiteral("users.gcode"), users)), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadCompleteText").isEmpty(); }, 30000))
+        << shown("uploadErrorText").toStdString();
+    QTest::qWait(linkTuning.retriggerDelayMs + 500);
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("users.gcode")), users);
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("second.gcode")));
+    EXPECT_EQ(later->state, RvVantorJobQueue::JobState::Failed);
+    EXPECT_EQ(later->uploadedSdFileName.toStdString(), "");
+    QQuickItem *row = rowOf(later);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Failed"));
+    EXPECT_TRUE(rowButtonShown(row, "queueRowRetry"));
 }
 
 // "Retry" after a failed Wi-Fi upload sends it again: its dialog follows the

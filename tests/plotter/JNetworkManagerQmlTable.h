@@ -248,7 +248,7 @@ inline constexpr QmlInvokableRow kQmlInvokables[] = {
     {"isFirmwareTooOldForProvisioning()", "bool"},
     {"isCurrentMachineFirmwareSupported()", "bool"},
     {"saveTextFile(QUrl,QString)", "bool"},
-    {"uploadWifiSetupFile(QString)", "void"},
+    {"uploadWifiSetupFile(QString)", "qulonglong"},
     {"setConfigFilename(QString)", "void"},
     {"getDefaultConfigName()", "QString"},
     {"requestHostname()", "void"},
