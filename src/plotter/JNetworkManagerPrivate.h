@@ -136,6 +136,7 @@ struct JNetworkManager::Private
     // Its changes drive the link's timers and signals.
     void wireUploadStatus();
     void disarmAutoPlot();
+    bool uploadWaitsToResend() const;
     void restAfterWithdrawnUpload();
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);

@@ -477,15 +477,24 @@ void JNetworkManager::withdrawParkedUpload(const QUuid &jobId)
     if (!d->sessions->dropParkedOf(jobId))
         return;
     qCInfo(logNetworking).noquote() << "the parked upload of job" << jobId.toString() << "was withdrawn";
-    if (uploadState() == UploadState::WaitingForMachine && d->sessions->takeParkedWithdrawn())
+    if (d->uploadWaitsToResend() && d->sessions->takeParkedWithdrawn())
         d->restAfterWithdrawnUpload();
 }
 
-// Left waiting for the plotter, the link would send the last file again once
-// it is idle, and plot it if that was asked.
+// Waiting for the plotter, or for its restart to come back, the link sends
+// the last upload again once the plotter is idle.
+bool JNetworkManager::Private::uploadWaitsToResend() const
+{
+    const UploadState state = q.uploadState();
+    return state == UploadState::WaitingForMachine || state == UploadState::Resetting
+        || state == UploadState::Connecting;
+}
+
+// Left waiting, the link would send the withdrawn file again, as the last
+// file, and plot it if that was asked. A restart under way goes on.
 void JNetworkManager::Private::restAfterWithdrawnUpload()
 {
-    if (sessions->active() || q.uploadState() != UploadState::WaitingForMachine)
+    if (sessions->active() || !uploadWaitsToResend())
         return;
     q.setAutoUploadRequested(false);
     disarmAutoPlot();

@@ -1783,6 +1783,64 @@ TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
         << int(queued->state);
 }
 
+// A restart the user allowed for an earlier failed upload comes while the
+// job uploads: the job fails, and once the plotter is back nothing of it
+// reaches the card or plots behind its failed row.
+TEST_F(QueueUploadWaitTest, ARestartDuringAJobsUploadLeavesItsRowTrue)
+{
+    RvVantorJob *queued = queue->jobs().constFirst();
+    ASSERT_TRUE(rowOf(queued));
+    receiver.setFault(Fault::Error160, 1);
+    ASSERT_NE(uploadChosen(sourceFile(QStringLiteral("manual.gcode"), "G0 X2 Y2\n")), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("uploadRetryButton").isEmpty(); }, 30000));
+    receiver.setFault(Fault::None);
+    // The failed transfer let go of the USB line; the port watcher opens it again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.isUsbLinkOpen(); }, 5000));
+    ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+    rv::plottersim::SimStatus running;
+    running.state = "Run";
+    running.sdFile = "/sd/other.gcode";
+    sim.setStatus(running);
+    sim.send(running.frame() + "\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Plotting"); }, 5000));
+
+    // The plotter is busy: "Restart machine & Retry" asks first.
+    ASSERT_NO_FATAL_FAILURE(pressInDialog("uploadRetryButton"));
+    QObject *consent = findNamed(root.get(), QStringLiteral("restartConfirmDialog"));
+    ASSERT_TRUE(consent && QTest::qWaitFor([&] { return consent->property("opened").toBool(); }, 15000));
+
+    // The plot ends and the queue sends the job while the question is open.
+    receiver.setFault(Fault::NoStart);
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    ASSERT_TRUE(queue->uploadJob(queued->id, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.isUploading(); }, 15000));
+
+    QMetaObject::invokeMethod(consent, "accept");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000))
+        << int(queued->state);
+    receiver.setFault(Fault::None);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.isUsbLinkOpen(); }, 10000));
+    const qsizetype restartedAt = sim.log().entries().size();
+    ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    QTest::qWait(linkTuning.retriggerDelayMs + 1500);
+
+    EXPECT_FALSE(serialReceived("$Xmodem/Receive", restartedAt));
+    EXPECT_FALSE(serialReceived("$SD/Run", restartedAt));
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("waits.gcode")));
+    EXPECT_EQ(queued->state, RvVantorJobQueue::JobState::Failed);
+    QQuickItem *row = rowOf(queued);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState").toStdString(), "Failed");
+    EXPECT_TRUE(rowButtonShown(row, "queueRowRetry"));
+    EXPECT_FALSE(link.isResetting());
+    // The dialog of the earlier upload says no upload runs.
+    EXPECT_EQ(shown("uploadStatusText").toStdString(), "Ready to upload");
+    EXPECT_EQ(shown("uploadCloseButton").toStdString(), "Close");
+}
+
 // The setup wizard's card route over USB beside a queued upload: whichever
 // of the two asks first is sent, the other is refused, and each says only
 // what happened to its own request.
