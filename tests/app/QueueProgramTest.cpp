@@ -1877,7 +1877,19 @@ protected:
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
-    // The card route, named, and the network typed in: the next click sends.
+    // The job's row shown first, as the wizard then takes the window's input;
+    // the wizard on the card route with the network typed in: its next click
+    // sends.
+    QQuickWindow *wizardReadyToSend(RvVantorJob *job)
+    {
+        EXPECT_TRUE(rowOf(job));
+        QQuickWindow *wizard = openWizard();
+        EXPECT_TRUE(wizard);
+        if (wizard)
+            fillCardRoute(wizard);
+        return HasFatalFailure() ? nullptr : wizard;
+    }
+
     void fillCardRoute(QQuickWindow *wizard)
     {
         ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "cardRouteButton"));
@@ -1896,11 +1908,9 @@ protected:
 TEST_F(SetupWizardBesideTheQueueTest, AJobsRefusalIsNotTheWizardsFailure)
 {
     RvVantorJob *queued = queue->jobs().constFirst();
-    // The queue's page is shown before the wizard takes the window's input.
-    ASSERT_TRUE(rowOf(queued));
-    QQuickWindow *wizard = openWizard();
+    QQuickWindow *wizard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(wizard = wizardReadyToSend(queued));
     ASSERT_TRUE(wizard);
-    ASSERT_NO_FATAL_FAILURE(fillCardRoute(wizard));
     // In one turn of the event loop: the job finds the wizard's upload running.
     ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
     ASSERT_TRUE(queue->uploadJob(queued->id, 0));
@@ -1923,11 +1933,9 @@ TEST_F(SetupWizardBesideTheQueueTest, AJobsRefusalIsNotTheWizardsFailure)
 TEST_F(SetupWizardBesideTheQueueTest, TheWizardShowsItsOwnRefusal)
 {
     RvVantorJob *queued = queue->jobs().constFirst();
-    // The queue's page is shown before the wizard takes the window's input.
-    ASSERT_TRUE(rowOf(queued));
-    QQuickWindow *wizard = openWizard();
+    QQuickWindow *wizard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(wizard = wizardReadyToSend(queued));
     ASSERT_TRUE(wizard);
-    ASSERT_NO_FATAL_FAILURE(fillCardRoute(wizard));
     ASSERT_TRUE(queue->uploadJob(queued->id, 0));
     ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
 
