@@ -287,6 +287,10 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     receiver.setFault(Fault::SilentAt, 2);
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     QSignalSpy resent(&manager, &JNetworkManager::uploadRequestResent);
+    QObject listener;
+    QStringList heard;
+    QObject::connect(&manager, &JNetworkManager::uploadSessionStarted, &listener, [&] { heard << "started"; });
+    QObject::connect(&manager, &JNetworkManager::uploadRequestResent, &listener, [&] { heard << "resent"; });
     const QString source = sourceFile(QStringLiteral("r.gcode"), 4000);
     const quint64 first = manager.requestUploadFromMap({{"sourcePath", source}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
@@ -312,6 +316,8 @@ TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReo
     ASSERT_EQ(resent.size(), 1) << "whoever followed the first upload is told its new id";
     EXPECT_EQ(resent.at(0).at(0).toULongLong(), first);
     EXPECT_EQ(resent.at(0).at(1).toULongLong(), finished.at(1).at(0).toULongLong());
+    EXPECT_EQ(heard, QStringList({"started", "resent", "started"}))
+        << "told before the new session's first signal";
     EXPECT_EQ(finished.at(1).at(1).toInt(), 0);
     EXPECT_EQ(controller.card().fileData(QStringLiteral("r.gcode")), contents(source));
 }
