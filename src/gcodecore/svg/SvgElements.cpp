@@ -476,9 +476,8 @@ void readLengths(
 void nsvgParseStyle(SvgParseContext &p, const char *text)
 {
     while (*text) {
-        const char *end = text;
-        while (*end && *end != ';')
-            ++end;
+        // A library search: every group's and often every shape's style comes here.
+        const char *end = strchrnul(text, ';');
         parseStyleDeclaration(p, text, end);
         text = *end ? end + 1 : end;
     }
