@@ -175,12 +175,13 @@ std::string mixedDrawing(int cells = 3000)
     return out.str();
 }
 
+// Enough elements that the batches handed over grow on the way.
 TEST(SvgShapeBuilder, ThreadsBesideTheScanFileTheSameRecordsAsTheScanAlone)
 {
-    const std::string drawing = mixedDrawing();
+    const std::string drawing = mixedDrawing(5000);
     const ImagePtr image = parse(drawing, "mm");
     ASSERT_TRUE(image);
-    EXPECT_GT(image->shapeCount, 3000 * 6);
+    EXPECT_GT(image->shapeCount, 5000 * 6);
     EXPECT_TRUE(image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS);
     expectSameBesideAndInline(drawing, "mixed drawing");
 }

@@ -243,7 +243,9 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
     for (int i = 0; attributes[i]; i += 2) {
         const char *name = attributes[i];
-        if (name[0] != 'x' || std::strncmp(name, "xmlns:", 6) != 0
+        // Every attribute of every element comes here: two characters settle
+        // it for nearly all, an "x" among them.
+        if (name[0] != 'x' || name[1] != 'm' || std::strncmp(name, "xmlns:", 6) != 0
             || !equals(attributes[i + 1], kSvgNamespaceUri))
             continue;
         const std::string_view prefix(name + 6);
@@ -256,11 +258,8 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
     }
 }
 
-const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
+const char *strippedOfSvgPrefix(const SvgParseContext &p, const char *name)
 {
-    // Most drawings declare no prefix for the SVG namespace: no search then.
-    if (p.svgPrefixCount == 0)
-        return name;
     const char *colon = std::strchr(name, ':');
     if (!colon)
         return name;
@@ -270,6 +269,13 @@ const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
             return colon + 1;
     }
     return name;
+}
+
+// Every start and end tag's name comes here: most drawings declare no
+// prefix for the SVG namespace, and then there is nothing to call.
+inline const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
+{
+    return p.svgPrefixCount == 0 ? name : strippedOfSvgPrefix(p, name);
 }
 
 }  // namespace
@@ -470,9 +476,8 @@ void readLengths(
 void nsvgParseStyle(SvgParseContext &p, const char *text)
 {
     while (*text) {
-        const char *end = text;
-        while (*end && *end != ';')
-            ++end;
+        // A library search: every group's and often every shape's style comes here.
+        const char *end = strchrnul(text, ';');
         parseStyleDeclaration(p, text, end);
         text = *end ? end + 1 : end;
     }

@@ -16,6 +16,14 @@ namespace {
 // Elements per hand-over: few enough that the threads start early, enough
 // that the lock is rarely taken.
 constexpr size_t kBatchElements = 256;
+// Elements per hand-over once this many were handed over. Each hand-over
+// may put a thread to sleep or wake one: in a large drawing, on cores
+// shared with other work, batches of the first size switched threads about
+// three times as often and left the parse more at the mercy of the
+// scheduler. A smaller drawing keeps the first size, with which its
+// threads start early.
+constexpr int64_t kLargerBatchesFrom = 32 * 1024;
+constexpr size_t kLargerBatchElements = 1024;
 // Batches per building thread: the scan waits when the threads fall this
 // far behind.
 constexpr size_t kBatchesPerThread = 3;
@@ -173,8 +181,11 @@ void ShapeBuilder::handOver()
         }
     }
     m_changed.notify_all();
+    const size_t elements = m_handedOver >= kLargerBatchesFrom ? kLargerBatchElements : kBatchElements;
     if (!next)
-        next = std::make_unique<Batch>(kBatchElements);
+        next = std::make_unique<Batch>(elements);
+    else if (next->elements.size() < elements)
+        next->elements.resize(elements);
     m_filling = std::move(next);
 }
 
