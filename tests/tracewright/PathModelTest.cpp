@@ -74,7 +74,7 @@ TEST(PathModel, DefaultsOfTheValueTypes)
     EXPECT_EQ(metadata.revision, 1u);
 }
 
-TEST(PathModel, CopyIsDeepAndMoveTakesTheStorage)
+TEST(PathModel, CopyIsIndependentAndMoveTakesTheStorage)
 {
     static_assert(std::is_nothrow_move_constructible_v<Path>);
     static_assert(std::is_nothrow_move_assignable_v<Path>);
@@ -131,7 +131,6 @@ TEST(PathModel, CopiedPointsAreSharedUntilOneSideChanges)
                 p = std::vector<Point> {{5, 5}};
             },
             {{5, 5}}},
-        {"take", [](PointList &p) { EXPECT_EQ(p.take().size(), 4u); }, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,13 +40,6 @@ public:
     PointList(std::initializer_list<Point> points)
         : PointList(Storage(points))
     { }
-    template <typename InputIt, typename = typename std::iterator_traits<InputIt>::iterator_category>
-    PointList(InputIt first, InputIt last)
-        : PointList(Storage(first, last))
-    { }
-    explicit PointList(size_type count, const Point &value = {})
-        : PointList(Storage(count, value))
-    { }
 
     PointList &operator=(Storage points)
     {
@@ -61,10 +53,8 @@ public:
     operator const Storage &() const { return view(); }
     size_type size() const { return storage_ ? storage_->size() : 0; }
     bool empty() const { return size() == 0; }
-    size_type capacity() const { return storage_ ? storage_->capacity() : 0; }
     const Point *data() const { return view().data(); }
     const Point &operator[](size_type i) const { return (*storage_)[i]; }
-    const Point &at(size_type i) const { return view().at(i); }
     const Point &front() const { return storage_->front(); }
     const Point &back() const { return storage_->back(); }
     const_iterator begin() const { return view().begin(); }
@@ -73,33 +63,9 @@ public:
     const_iterator cend() const { return end(); }
     const_reverse_iterator rbegin() const { return view().rbegin(); }
     const_reverse_iterator rend() const { return view().rend(); }
-    const_reverse_iterator crbegin() const { return rbegin(); }
-    const_reverse_iterator crend() const { return rend(); }
-
-    // The points for changing in place, in storage of this list's own.
-    Storage &edit()
-    {
-        if (!storage_)
-            storage_ = std::make_shared<Storage>();
-        else if (storage_.use_count() != 1)
-            storage_ = std::make_shared<Storage>(*storage_);
-        else
-            // Another list may just have let go of this storage: its reads
-            // come before our writes.
-            std::atomic_thread_fence(std::memory_order_acquire);
-        return *storage_;
-    }
-    // The points moved out; a copy when they are shared. The list is left empty.
-    Storage take()
-    {
-        Storage points = storage_ && storage_.use_count() == 1 ? std::move(*storage_) : Storage(view());
-        storage_.reset();
-        return points;
-    }
 
     Point *data() { return edit().data(); }
     Point &operator[](size_type i) { return edit()[i]; }
-    Point &at(size_type i) { return edit().at(i); }
     Point &front() { return edit().front(); }
     Point &back() { return edit().back(); }
     iterator begin() { return edit().begin(); }
@@ -112,15 +78,8 @@ public:
     {
         return edit().emplace_back(std::forward<Args>(args)...);
     }
-    void pop_back() { edit().pop_back(); }
     void reserve(size_type count) { edit().reserve(count); }
     void resize(size_type count) { edit().resize(count); }
-    void resize(size_type count, const Point &value) { edit().resize(count, value); }
-    void shrink_to_fit()
-    {
-        if (storage_)
-            edit().shrink_to_fit();
-    }
     // Clearing a shared list lets go of the storage rather than copying it.
     void clear()
     {
@@ -155,7 +114,6 @@ public:
         Storage &points = edit();
         return points.erase(points.cbegin() + from, points.cbegin() + to);
     }
-    void swap(PointList &other) noexcept { storage_.swap(other.storage_); }
 
     // Whether the two hold one storage (equal lists may or may not).
     bool shares_storage_with(const PointList &other) const
@@ -169,6 +127,20 @@ public:
     }
 
 private:
+    // The points for changing in place, in storage of this list's own.
+    Storage &edit()
+    {
+        if (!storage_)
+            storage_ = std::make_shared<Storage>();
+        else if (storage_.use_count() != 1)
+            storage_ = std::make_shared<Storage>(*storage_);
+        else
+            // Another list may just have let go of this storage: its reads
+            // come before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        return *storage_;
+    }
+
     static const Storage &empty_storage()
     {
         static const Storage empty;
@@ -176,7 +148,7 @@ private:
     }
     void adopt(Storage points)
     {
-        if (points.empty() && points.capacity() == 0)
+        if (points.empty())
             storage_.reset();
         else
             storage_ = std::make_shared<Storage>(std::move(points));
@@ -187,10 +159,5 @@ private:
 
     std::shared_ptr<Storage> storage_;
 };
-
-inline void swap(PointList &a, PointList &b) noexcept
-{
-    a.swap(b);
-}
 
 }  // namespace tracewright
