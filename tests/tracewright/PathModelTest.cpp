@@ -3,10 +3,12 @@
 #include "path/PathConversions.h"
 #include "tracewright/path/DocumentMetadata.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 using namespace tracewright;
 
@@ -72,7 +74,7 @@ TEST(PathModel, DefaultsOfTheValueTypes)
     EXPECT_EQ(metadata.revision, 1u);
 }
 
-TEST(PathModel, CopyIsDeepAndMoveTakesTheStorage)
+TEST(PathModel, CopyIsIndependentAndMoveTakesTheStorage)
 {
     static_assert(std::is_nothrow_move_constructible_v<Path>);
     static_assert(std::is_nothrow_move_assignable_v<Path>);
@@ -88,6 +90,69 @@ TEST(PathModel, CopyIsDeepAndMoveTakesTheStorage)
     EXPECT_EQ(moved.points.data(), storage);
     EXPECT_TRUE(original.points.empty());
     EXPECT_TRUE(original.metadata.empty());
+}
+
+// Copies hold one storage until one is changed: every way of changing a copy
+// leaves the original as it was, and positions taken from the shared storage
+// land where they point.
+TEST(PathModel, CopiedPointsAreSharedUntilOneSideChanges)
+{
+    const std::vector<Point> start = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    const struct
+    {
+        const char *what;
+        void (*change)(PointList &);
+        std::vector<Point> result;
+    } cases[] = {
+        {"element",
+            [](PointList &p) {
+                p[1] = {9, 9};
+            },
+            {{0, 0}, {9, 9}, {2, 2}, {3, 3}}},
+        {"iterators", [](PointList &p) { std::reverse(p.begin(), p.end()); },
+            {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+        {"push",
+            [](PointList &p) {
+                p.push_back({4, 4});
+            },
+            {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+        {"insert at a shared position",
+            [](PointList &p) {
+                p.insert(std::as_const(p).begin() + 1, Point {7, 7});
+            },
+            {{0, 0}, {7, 7}, {1, 1}, {2, 2}, {3, 3}}},
+        {"erase a shared range",
+            [](PointList &p) { p.erase(std::as_const(p).begin() + 1, std::as_const(p).begin() + 3); },
+            {{0, 0}, {3, 3}}},
+        {"resize", [](PointList &p) { p.resize(1); }, {{0, 0}}},
+        {"clear", [](PointList &p) { p.clear(); }, {}},
+        {"assign",
+            [](PointList &p) {
+                p = std::vector<Point> {{5, 5}};
+            },
+            {{5, 5}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PointList original = start;
+        PointList copy = original;
+        ASSERT_TRUE(copy.shares_storage_with(original));
+        c.change(copy);
+        EXPECT_EQ(original, start);
+        EXPECT_EQ(copy, c.result);
+        EXPECT_FALSE(copy.shares_storage_with(original));
+    }
+
+    // Reading a shared copy, and changing an unshared list, copy nothing.
+    PointList alone = start;
+    const Point *storage = std::as_const(alone).data();
+    alone[0] = {8, 8};
+    alone.clear();
+    alone.push_back({1, 2});
+    EXPECT_EQ(std::as_const(alone).data(), storage);
+    const Path path = sampleCurve();
+    const Path copy = path;
+    EXPECT_EQ(copy.points.data(), path.points.data());
 }
 
 TEST(PathModel, EntityBufferIsCountThenEightDoublesPerSegment)

@@ -202,7 +202,7 @@ TEST(PathOffsets, ClipperOffsetOfASquareKeepsTheStrokeButNotItsCurves)
     EXPECT_EQ(grown.opacity, square.opacity);
     EXPECT_EQ(grown.metadata, square.metadata);
     EXPECT_EQ(grown.sort_order, 0);
-    const Box box = boundsOf(grown.points);
+    const Box box = boundsOf(grown.points.view());
     EXPECT_NEAR(box.minX, -1.0, 2e-6);
     EXPECT_NEAR(box.minY, -1.0, 2e-6);
     EXPECT_NEAR(box.maxX, 11.0, 2e-6);
@@ -287,8 +287,8 @@ TEST(PathOffsets, ClipperOverlappingPairsGrowAndShrinkTheOutline)
     const auto [grown, shrunk] = generateOverlappingPathsClipper2(square, 2.0, 0.5);
     EXPECT_EQ(grown.stroke_width, 2.0);
     EXPECT_EQ(shrunk.stroke_width, 2.0);
-    const Box outer = boundsOf(grown.points);
-    const Box inner = boundsOf(shrunk.points);
+    const Box outer = boundsOf(grown.points.view());
+    const Box inner = boundsOf(shrunk.points.view());
     EXPECT_NEAR(outer.minX, -0.75, 2e-6);
     EXPECT_NEAR(outer.maxY, 10.75, 2e-6);
     EXPECT_NEAR(inner.minX, 0.75, 2e-6);

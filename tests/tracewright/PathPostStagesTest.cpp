@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <regex>
+#include <utility>
 
 using namespace tracewright;
 using stage_test_support::a4Context;
@@ -146,6 +147,15 @@ TEST(PathSmoothingStage, StrokesPlannedFromPathsSmoothAsThemselves)
         SCOPED_TRACE(k);
         expectPoints(context.planned_strokes[k].path.points, smoothedAt(strokes[k].points, strokes[k].width));
     }
+    // Those that take their path's smoothing hold its points, not a copy.
+    const std::pair<std::size_t, std::size_t> sharing[] = {{0, 0}, {3, 1}, {4, 1}};
+    for (const auto &[k, source] : sharing) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(context.planned_strokes[k].path.points.shares_storage_with(
+            context.generated_paths[source].points));
+    }
+    EXPECT_FALSE(
+        context.planned_strokes[1].path.points.shares_storage_with(context.generated_paths[0].points));
     EXPECT_EQ(context.stage_metadata.at("Path Smoothing"), "Smoothed 8 paths");
 }
 

@@ -100,15 +100,15 @@ bool PathSmoothingStage::process(RenderContext &context) const
     int64_t count = 0;
     // Segments, colour, width and the rest stay: the writers draw the points
     // of any path that has them.
-    const auto smooth = [this, &count](std::vector<Point> &points, double width) {
+    const auto smooth = [this, &count](PointList &points, double width) {
         if (points.empty())
             return;
         points = from_cv_points(smooth_path_angles(to_cv_points(points), brush_width_or_one(width), config));
         ++count;
     };
     // Planned strokes are mostly made from the generated paths, point for
-    // point: those with the same brush width take their path's smoothed points
-    // rather than working out the same ones again.
+    // point: those with the same brush width share their path's smoothed
+    // points rather than working out and holding the same ones again.
     const std::vector<std::size_t> sources
         = smoothing_sources(context.generated_paths, context.planned_strokes);
     for (Path &path : context.generated_paths)

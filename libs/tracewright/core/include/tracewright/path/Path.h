@@ -8,15 +8,17 @@
 #include "tracewright/color/Color.h"
 #include "tracewright/path/BezierSegment.h"
 #include "tracewright/path/Point.h"
+#include "tracewright/path/PointList.h"
 
 namespace tracewright {
 
-// One stroke: the unit every stage and writer hands along. Copies are deep;
-// moves hand the storage over (lists of paths are reallocated often).
+// One stroke: the unit every stage and writer hands along. Copies share the
+// points until one side changes them and copy the rest; moves hand the storage
+// over (lists of paths are reallocated often).
 struct Path
 {
     // A polyline; when not empty the writers draw it and ignore `segments`.
-    std::vector<Point> points;
+    PointList points;
     std::vector<BezierSegment> segments;
     Color color;
     double stroke_width = 0.0;  // millimetres
