@@ -105,8 +105,12 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total, s
         const double accel = std::min(plan.moveAccel[i - 1], plan.moveAccel[i]);
         if (turn >= tables::kCorner.back().angle || accel <= 0.0)
             continue;
+        // Gentle turns cost nothing: adding their zero would leave the sum as it is.
+        const double value = cornerValue(turn, accel);
+        if (value == 0.0)
+            continue;
         const double scale = std::clamp((before.length + after.length) / 2.0 / 20.0, 0.1, 5.0);
-        penalty += cornerValue(turn, accel) * 0.001 * std::pow(scale, 0.7);
+        penalty += value * 0.001 * std::pow(scale, 0.7);
     }
     return penalty;
 }

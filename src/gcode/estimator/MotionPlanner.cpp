@@ -128,6 +128,9 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double>
         plan.moveAccel[i] = limits.accel;
     }
 
+    // A straight move leaves in the direction it entered: worked out once for both of its junctions.
+    Vec3 exit;
+    std::size_t exitOf = n;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const EstimatorMove &from = m_moves[i];
         const EstimatorMove &to = m_moves[i + 1];
@@ -135,7 +138,14 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double>
             plan.junctionCos[i + 1] = -1.0;
             continue;
         }
-        const double c = std::clamp(dot(exitDirection(from), entryDirection(to)), -1.0, 1.0);
+        if (exitOf != i)
+            exit = exitDirection(from);
+        const Vec3 entry = entryDirection(to);
+        const double c = std::clamp(dot(exit, entry), -1.0, 1.0);
+        if (to.kind == LinearFeed) {
+            exit = entry;
+            exitOf = i + 1;
+        }
         plan.junctionCos[i + 1] = c;
         const double corner = c > 0.999999 ? std::numeric_limits<double>::max()
                                            : std::sqrt(std::min(plan.moveAccel[i], plan.moveAccel[i + 1])
