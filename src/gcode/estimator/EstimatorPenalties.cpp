@@ -169,7 +169,7 @@ void GCodeTimeEstimator::endStroke(std::size_t end)
     double lead = 0.0;
     if (previous && !previous->hasRapid && previous->drawn > 0.0 && previous->drawn < kShortStroke)
         lead = interpolate(estimator_tables::kLead, previous->drawn);
-    const MoveLimits first = limitsOf(m_moves[start + 1 - m_firstMove]);
+    const MoveLimits &first = m_moveLimits[start + 1 - m_firstMove];
     const double phi = feedFactor(std::max(100.0, first.speed * 60.0));
     for (const std::size_t stop : {start, start + 1, end, end + 1}) {
         if (m_stops.empty() || m_stops.back() < stop)

@@ -49,8 +49,10 @@ void GCodeTimeEstimator::markSection(std::string_view line)
 void GCodeTimeEstimator::addMove(const EstimatorMove &move)
 {
     const std::size_t index = m_firstMove + m_moves.size();
+    const MoveLimits limits = limitsOf(move);
     m_moves.push_back(move);
-    if (isFeedMove(move.kind) && dominantAxisOf(move) == AxisZ) {
+    m_moveLimits.push_back(limits);
+    if (isFeedMove(move.kind) && limits.axis == AxisZ) {
         if (m_lastZMove)
             endStroke(index);
         m_lastZMove = index;
@@ -106,6 +108,7 @@ void GCodeTimeEstimator::settle(const PiecePlan &piece, std::size_t count, bool 
         m_entryStoppedSpeed = piece.stopped[count];
     }
     m_moves.erase(m_moves.begin(), m_moves.begin() + static_cast<std::ptrdiff_t>(count));
+    m_moveLimits.erase(m_moveLimits.begin(), m_moveLimits.begin() + static_cast<std::ptrdiff_t>(count));
     m_firstMove += count;
     m_stops.erase(m_stops.begin(), std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove));
 }

@@ -149,6 +149,8 @@ private:
     std::size_t m_windowMoves;
     EstimatorState m_state;
     std::vector<EstimatorMove> m_moves;
+    // Each waiting move's limits, worked out once as it arrives.
+    std::vector<MoveLimits> m_moveLimits;
     // Program index of m_moves.front(); junction k lies before move k.
     std::size_t m_firstMove = 0;
     // Waiting moves at which the next piece is sought.

@@ -122,7 +122,7 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double>
     plan.junctionSpeed[0] = m_entrySpeed;
 
     for (std::size_t i = 0; i < n; ++i) {
-        const MoveLimits limits = limitsOf(m_moves[i]);
+        const MoveLimits &limits = m_moveLimits[i];
         plan.dominantAxis[i] = limits.axis;
         plan.moveSpeed[i] = limits.speed;
         plan.moveAccel[i] = limits.accel;
