@@ -16,6 +16,22 @@ namespace tables = estimator_tables;
 constexpr double kStraightCos = 0.99619;
 constexpr double kShortStroke = 4.0;  // millimetres; longer strokes cost nothing
 
+// Turns below this many degrees lie between rows of zeros at the table's top and cost nothing.
+constexpr double freeTurn()
+{
+    double angle = 0.0;
+    for (const tables::CornerRow &row : tables::kCorner) {
+        if (row.at500 != 0.0 || row.at1000 != 0.0 || row.at2000 != 0.0)
+            break;
+        angle = row.angle;
+    }
+    return angle;
+}
+
+// Their cosines, with half a degree to spare for the rounding of acos: a
+// junction above it needs no angle. Above 1 when no turn is free.
+const double kFreeTurnCos = freeTurn() > 0.5 ? std::cos((freeTurn() - 0.5) * std::numbers::pi / 180.0) : 2.0;
+
 struct Extent
 {
     double dx = 0.0;
@@ -95,7 +111,8 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total, s
     for (std::size_t i = 1; i <= last && i < plan.moveSpeed.size(); ++i) {
         const EstimatorMove &before = m_moves[i - 1];
         const EstimatorMove &after = m_moves[i];
-        if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos)
+        if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos
+            || plan.junctionCos[i] > kFreeTurnCos)
             continue;
         const Extent e0 = extentOf(before);
         const Extent e1 = extentOf(after);
