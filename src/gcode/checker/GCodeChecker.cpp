@@ -62,7 +62,8 @@ const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
 std::uint32_t traitsOf(const GCodeBlock &block)
 {
     return (block.everyWordValid ? 0u : kInvalidWordTrait) | (block.repeatsLetter ? kRepeatedLetterTrait : 0u)
-        | (block.codeWords > 1 ? kTwoCodesTrait : 0u);
+        | (block.codeWords > 1 ? kTwoCodesTrait : 0u) | (block.strayChars.empty() ? 0u : kStrayCharTrait)
+        | (block.length >= kLongLine ? kLongLineTrait : 0u);
 }
 
 bool mayReport(const GCodeRule &rule, const GCodeBlock &block, std::uint32_t traits)
