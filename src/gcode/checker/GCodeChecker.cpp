@@ -148,6 +148,12 @@ std::array<std::optional<float>, 3> travelLimits(const MachineProfile &profile)
     return limits;
 }
 
+// Inline, as every written move asks it for each axis.
+bool outsideTravel(const std::optional<float> &travel, float target)
+{
+    return travel && (target < 0.0f || target > *travel);
+}
+
 }  // namespace
 
 struct GCodeChecker::State
@@ -399,14 +405,17 @@ void GCodeChecker::checkWorkTravel()
 {
     State &s = *m_state;
     const OffsetXYZ &offset = s.workOffsets[static_cast<std::size_t>(s.activeWorkOffset)];
-    for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis)
-        checkTravelLimits(axis, s.filterPosition[axis] + offset.axes[axis], s.lineCount);
+    for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis) {
+        const float target = s.filterPosition[axis] + offset.axes[axis];
+        if (outsideTravel(s.travelLimits[axis], target))
+            reportOutOfTravel(axis, target, *s.travelLimits[axis], s.lineCount);
+    }
 }
 
 void GCodeChecker::checkTravelLimits(std::size_t axis, float target, std::int32_t line)
 {
     const std::optional<float> &travel = m_state->travelLimits[axis];
-    if (travel && (target < 0.0f || target > *travel))
+    if (outsideTravel(travel, target))
         reportOutOfTravel(axis, target, *travel, line);
 }
 

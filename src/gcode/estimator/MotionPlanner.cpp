@@ -72,9 +72,8 @@ double rapidTime(const MachineProfile &profile, const EstimatorMove &move)
     return slowest;
 }
 
-}  // namespace
-
-DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
+// The axis that moves farthest, ties to Z, then Y: in this file, so that every move's limits take it inline.
+DominantAxis dominantAxis(const EstimatorMove &move)
 {
     double dx = std::fabs(move.end.x - move.start.x);
     double dy = std::fabs(move.end.y - move.start.y);
@@ -89,12 +88,19 @@ DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
     return dy >= dx ? AxisY : AxisX;
 }
 
+}  // namespace
+
+DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
+{
+    return dominantAxis(move);
+}
+
 GCodeTimeEstimator::MoveLimits GCodeTimeEstimator::limitsOf(const EstimatorMove &move) const
 {
     MoveLimits result;
     if (move.kind == Dwell)
         return result;
-    result.axis = dominantAxisOf(move);
+    result.axis = dominantAxis(move);
     const AxisProfile &limits = axisProfile(m_profile, result.axis);
     if (move.kind == Rapid) {
         result.speed = limits.maxRate / 60.0;
