@@ -27,8 +27,8 @@ void GCodeTimeEstimator::addLine(std::string_view line)
     if (line.empty() || m_estimated)
         return;
     markSection(line);
-    if (std::optional<EstimatorMove> move = parseLine(line))
-        addMove(*move);
+    if (readLine(line, m_readMove))
+        addMove(m_readMove);
 }
 
 void GCodeTimeEstimator::addReadLine(std::string_view line, std::span<const Word> words)
@@ -36,8 +36,8 @@ void GCodeTimeEstimator::addReadLine(std::string_view line, std::span<const Word
     if (line.empty() || m_estimated)
         return;
     markSection(line);
-    if (std::optional<EstimatorMove> move = interpretWords(words))
-        addMove(*move);
+    if (readWords(words, m_readMove))
+        addMove(m_readMove);
 }
 
 void GCodeTimeEstimator::markSection(std::string_view line)

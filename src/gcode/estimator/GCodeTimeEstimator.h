@@ -121,6 +121,9 @@ private:
         std::vector<double> stoppedForward;
     };
 
+    // parseLine and interpretWords into `move`, which holds the move when true.
+    bool readLine(std::string_view line, EstimatorMove &move);
+    bool readWords(std::span<const Word> words, EstimatorMove &move);
     MoveLimits limitsOf(const EstimatorMove &move) const;
     void markSection(std::string_view line);
     void addMove(const EstimatorMove &move);
@@ -146,6 +149,8 @@ private:
     std::string m_sectionMarker;
     // The words of the line being read, kept from line to line.
     std::vector<Word> m_lineWords;
+    // The move of the line being read, kept from line to line.
+    EstimatorMove m_readMove;
     std::size_t m_windowMoves;
     EstimatorState m_state;
     std::vector<EstimatorMove> m_moves;
