@@ -29,7 +29,7 @@ bool isJogLine(std::string_view line)
 
 bool isDispatchLine(std::string_view line)
 {
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = rvsvgcore::firstNonBlank(line);
     return first != std::string_view::npos && (line[first] == '$' || line[first] == '[');
 }
 
