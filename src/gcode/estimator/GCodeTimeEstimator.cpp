@@ -13,6 +13,8 @@ GCodeTimeEstimator::GCodeTimeEstimator(
     , m_sectionMarker(std::move(marker))
     , m_windowMoves(std::max<std::size_t>(1, windowMoves))
     , m_nextAttempt(m_windowMoves)
+    , m_markerIsComment(
+          !m_sectionMarker.empty() && (m_sectionMarker.front() == ';' || m_sectionMarker.front() == '('))
 { }
 
 void GCodeTimeEstimator::addText(const char *text, std::size_t length)
@@ -35,7 +37,9 @@ void GCodeTimeEstimator::addReadLine(std::string_view line, std::span<const Word
 {
     if (line.empty() || m_estimated)
         return;
-    markSection(line);
+    // A line without comments holds no ';' or '(' to start a marker that is a comment.
+    if (!m_markerIsComment)
+        markSection(line);
     if (readWords(words, m_readMove))
         addMove(m_readMove);
 }

@@ -160,6 +160,8 @@ private:
     std::size_t m_firstMove = 0;
     // Waiting moves at which the next piece is sought.
     std::size_t m_nextAttempt;
+    // The marker starts a comment: only a line with comments can hold it.
+    bool m_markerIsComment;
     // The speeds at the first waiting move that the moves before it left, in
     // the first plan and with the stops.
     double m_entrySpeed = 0.0;
