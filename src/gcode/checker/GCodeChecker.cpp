@@ -289,10 +289,12 @@ void GCodeChecker::checkLine(
     const bool recorded = !words.empty() && blockFromWords(line, words, s.lineCount, s.block);
     const bool jog = recorded ? false : parseLine(line);
     const bool sameText = !jog && s.block.text.data() == line.data() && s.block.text.size() == line.size();
-    std::optional<GCodeLineClass> cls;
-    if (sameText)
-        cls = classifyLine(line, s.block, recorded);
-    filterLine(line, cls ? *cls : classifyLine(line), out);
+    // Made in place and handed on by reference: the class is large, and every line has one.
+    const std::optional<GCodeLineClass> cls = sameText ? classifyLine(line, s.block, recorded) : std::nullopt;
+    if (cls)
+        filterLine(line, *cls, out);
+    else
+        filterLine(line, classifyLine(line), out);
     validateBlock(s.block.text, jog);
 }
 
