@@ -17,7 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace rv::gcode {
 
@@ -160,23 +162,25 @@ void GCodeGenerator::feedRunEstimate(std::string_view text)
 
 namespace {
 
-// The block's words as the estimator reads them into `words`, when both
-// readings surely agree: no comments (the estimator nests them and reads
-// accelerations from them), no stray characters, and every word a complete
-// number that the estimator's longer reading cannot extend (only an exponent
-// could, and an E word is where the two would part). False otherwise.
-bool estimatorWords(const GCodeBlock &block, std::vector<GCodeTimeEstimator::Word> &words)
+// The block's words as the estimator reads them, in the first places of
+// `words`, when both readings surely agree: no comments (the estimator nests
+// them and reads accelerations from them), no stray characters, and every word
+// a complete number that the estimator's longer reading cannot extend (only an
+// exponent could, and an E word is where the two would part). None otherwise.
+// `words` keeps its largest size, so that the words are written in place.
+std::optional<std::span<const GCodeTimeEstimator::Word>> estimatorWords(
+    const GCodeBlock &block, std::vector<GCodeTimeEstimator::Word> &words)
 {
-    words.clear();
-    if (!block.comments.empty() || !block.strayChars.empty()
-        || block.words.size() > GCodeTimeEstimator::kMaxWords)
-        return false;
-    for (const GCodeWord &word : block.words) {
-        if (!word.valid || word.letter == 'E')
-            return false;
-        words.push_back({word.letter, word.value});
-    }
-    return true;
+    constexpr std::uint32_t kExponentLetter = letterMask("E");
+    const std::size_t count = block.words.size();
+    if (!block.comments.empty() || !block.strayChars.empty() || count > GCodeTimeEstimator::kMaxWords
+        || !block.everyWordValid || (block.letters & kExponentLetter) != 0)
+        return std::nullopt;
+    if (words.size() < count)
+        words.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = {block.words[i].letter, block.words[i].value};
+    return std::span<const GCodeTimeEstimator::Word>(words.data(), count);
 }
 
 }  // namespace
@@ -185,8 +189,8 @@ void GCodeGenerator::feedRunEstimateLine(std::string_view line, const GCodeBlock
 {
     if (!runEstimator)
         return;
-    if (block && estimatorWords(*block, runEstimateWords))
-        runEstimator->addReadLine(line, runEstimateWords);
+    if (const auto words = block ? estimatorWords(*block, runEstimateWords) : std::nullopt)
+        runEstimator->addReadLine(line, *words);
     else
         runEstimator->addLine(line);
 }

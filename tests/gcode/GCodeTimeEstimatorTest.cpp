@@ -1,4 +1,5 @@
 #include "gcode/estimator/GCodeTimeEstimator.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace rv::gcode;
 
@@ -572,5 +574,37 @@ TEST(GCodeTimeEstimatorTotals, PiecesAgreeWithTheWholeProgram)
             EXPECT_EQ(got.planarDistance, expected.planarDistance);
             EXPECT_EQ(got.sectionTimes, expected.sectionTimes);
         }
+    }
+}
+
+// A line handed over with its words already read counts exactly as its text
+// does, sections included, whether the marker is a comment or plain words.
+TEST(GCodeTimeEstimatorTotals, ReadLinesAgreeWithTheirText)
+{
+    const std::string program = mixedProgram(7, 200) + "G0 X1\nG0 X2\n";
+    for (const char *marker : {"; M", "G0 X"}) {
+        SCOPED_TRACE(marker);
+        GCodeTimeEstimator text(testProfile(), marker);
+        text.addText(program);
+        GCodeTimeEstimator read(testProfile(), marker);
+        std::vector<GCodeTimeEstimator::Word> words;
+        rvsvgcore::forEachLine(program, [&](std::string_view line) {
+            // Lines with comments are read from their text, as a run hands them over.
+            if (line.find_first_of(";(") != std::string_view::npos) {
+                read.addLine(line);
+                return;
+            }
+            words.clear();
+            rvsvgcore::GCodeLexer lexer(line, {rvsvgcore::WordNumber::Prefix, true, true});
+            for (rvsvgcore::GCodeToken token = lexer.next(); token.kind != rvsvgcore::GCodeToken::End;
+                 token = lexer.next())
+                words.push_back({token.letter, token.value});
+            read.addReadLine(line, words);
+        });
+        const TimeEstimate expected = text.estimate();
+        const TimeEstimate got = read.estimate();
+        ASSERT_FALSE(expected.sectionTimes.empty());
+        EXPECT_EQ(got.totalTime, expected.totalTime);
+        EXPECT_EQ(got.sectionTimes, expected.sectionTimes);
     }
 }

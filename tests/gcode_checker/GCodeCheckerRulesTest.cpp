@@ -80,11 +80,15 @@ INSTANTIATE_TEST_SUITE_P(Lexical, CheckerRules,
     testing::Values(RuleCase {"Length255", {kLine255},
                         {{"lex-line-length", "line exceeds maximum length of 255 characters"}}, {}, true},
         RuleCase {"Length254", {kLine254}, {}, {}, true},
+        // After a line of the same words, cut short: the rules kept for it must not serve.
+        RuleCase {"Length255AfterShorter", {kLine254, kLine255}, {{"lex-line-length"}}, {}, true},
         RuleCase {"BlockDelete", {"/G1 X5"},
             {{"lex-block-delete", "block delete '/' prefix is not supported"}}, {}, true},
         RuleCase {"SlashElsewhere", {"G1 X5 /"}, {}, {}, true},
         RuleCase {"Percent", {"%"}, {{"lex-percent-ignored", "'%' character is silently dropped"}}, {}, true},
         RuleCase {"Unexpected", {"G1 X5 #"},
+            {{"lex-unexpected-char", "unexpected character '#' at column 7"}}, {}, true},
+        RuleCase {"UnexpectedAfterPlainMove", {"G1 X4", "G1 X5 #"},
             {{"lex-unexpected-char", "unexpected character '#' at column 7"}}, {}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 

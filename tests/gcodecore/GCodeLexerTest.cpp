@@ -117,4 +117,10 @@ TEST(GCodeLexer, SplitsLinesAndRuns)
     EXPECT_EQ(numberRunLength("e5"), 0u);
     EXPECT_EQ(readPrefixNumber(" \t0x10").consumed, 3u);
     EXPECT_EQ(readPrefixNumber("nan").consumed, 0u);
+
+    // Only blanks and tabs are passed over; a line of nothing else has no first character.
+    EXPECT_EQ(firstNonBlank(" \t G1"), 3u);
+    EXPECT_EQ(firstNonBlank("\rG1"), 0u);
+    EXPECT_EQ(firstNonBlank(" \t "), std::string_view::npos);
+    EXPECT_EQ(firstNonBlank(""), std::string_view::npos);
 }

@@ -29,7 +29,7 @@ bool isJogLine(std::string_view line)
 
 bool isDispatchLine(std::string_view line)
 {
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = rvsvgcore::firstNonBlank(line);
     return first != std::string_view::npos && (line[first] == '$' || line[first] == '[');
 }
 
@@ -62,7 +62,8 @@ const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
 std::uint32_t traitsOf(const GCodeBlock &block)
 {
     return (block.everyWordValid ? 0u : kInvalidWordTrait) | (block.repeatsLetter ? kRepeatedLetterTrait : 0u)
-        | (block.codeWords > 1 ? kTwoCodesTrait : 0u);
+        | (block.codeWords > 1 ? kTwoCodesTrait : 0u) | (block.strayChars.empty() ? 0u : kStrayCharTrait)
+        | (block.length >= kLongLine ? kLongLineTrait : 0u);
 }
 
 bool mayReport(const GCodeRule &rule, const GCodeBlock &block, std::uint32_t traits)
@@ -145,6 +146,12 @@ std::array<std::optional<float>, 3> travelLimits(const MachineProfile &profile)
             limits[axis] = static_cast<float>(*travel);
     }
     return limits;
+}
+
+// Inline, as every written move asks it for each axis.
+bool outsideTravel(const std::optional<float> &travel, float target)
+{
+    return travel && (target < 0.0f || target > *travel);
 }
 
 }  // namespace
@@ -282,10 +289,12 @@ void GCodeChecker::checkLine(
     const bool recorded = !words.empty() && blockFromWords(line, words, s.lineCount, s.block);
     const bool jog = recorded ? false : parseLine(line);
     const bool sameText = !jog && s.block.text.data() == line.data() && s.block.text.size() == line.size();
-    std::optional<GCodeLineClass> cls;
-    if (sameText)
-        cls = classifyLine(line, s.block, recorded);
-    filterLine(line, cls ? *cls : classifyLine(line), out);
+    // Made in place and handed on by reference: the class is large, and every line has one.
+    const std::optional<GCodeLineClass> cls = sameText ? classifyLine(line, s.block, recorded) : std::nullopt;
+    if (cls)
+        filterLine(line, *cls, out);
+    else
+        filterLine(line, classifyLine(line), out);
     validateBlock(s.block.text, jog);
 }
 
@@ -398,14 +407,17 @@ void GCodeChecker::checkWorkTravel()
 {
     State &s = *m_state;
     const OffsetXYZ &offset = s.workOffsets[static_cast<std::size_t>(s.activeWorkOffset)];
-    for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis)
-        checkTravelLimits(axis, s.filterPosition[axis] + offset.axes[axis], s.lineCount);
+    for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis) {
+        const float target = s.filterPosition[axis] + offset.axes[axis];
+        if (outsideTravel(s.travelLimits[axis], target))
+            reportOutOfTravel(axis, target, *s.travelLimits[axis], s.lineCount);
+    }
 }
 
 void GCodeChecker::checkTravelLimits(std::size_t axis, float target, std::int32_t line)
 {
     const std::optional<float> &travel = m_state->travelLimits[axis];
-    if (travel && (target < 0.0f || target > *travel))
+    if (outsideTravel(travel, target))
         reportOutOfTravel(axis, target, *travel, line);
 }
 

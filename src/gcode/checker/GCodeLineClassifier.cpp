@@ -271,7 +271,7 @@ template <typename WordsAfter, typename CarriesAxis>
 std::optional<GCodeLineClass> classify(std::string_view line, WordsAfter wordsAfter, CarriesAxis carriesAxis)
 {
     GCodeLineClass result;
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = rvsvgcore::firstNonBlank(line);
     const char letter = first != std::string_view::npos ? upperLetter(line[first]) : 0;
     if (axisIndex(letter) >= 0 || letter == '$') {
         result.resetsFilter = true;

@@ -95,10 +95,16 @@ void GCodeChecker::applyBlock(const GCodeBlock &block, GCodeModalState &modal)
     modal.nonMotionCommandBefore = modal.nonMotionCommand;
     modal.nonMotionCommand = false;
 
-    const bool zeroSpeed = rules::hasValidZeroS(block);
+    // Only known codes change the state, and only a spindle start asks for the speed.
     bool motionBlock = false;
-    for (const GCodeWord &word : block.words)
-        applyCode(word.code, zeroSpeed, modal, motionBlock);
+    if ((block.codes & ~codeBit(CodeId::Unknown)) != 0) {
+        const bool zeroSpeed
+            = (block.codes & (codeBit(CodeId::M3) | codeBit(CodeId::M4))) != 0 && rules::hasValidZeroS(block);
+        for (const GCodeWord &word : block.words) {
+            if (word.code != CodeId::Unknown)
+                applyCode(word.code, zeroSpeed, modal, motionBlock);
+        }
+    }
 
     const GCodeWord *firstValidFeed = nullptr;
     bool hasFeedWord = false;

@@ -50,7 +50,12 @@ enum GCodeBlockTrait : std::uint32_t {
     kInvalidWordTrait = 1u << 0,  // a word without a valid number
     kRepeatedLetterTrait = 1u << 1,
     kTwoCodesTrait = 1u << 2,  // two words of a known code
+    kStrayCharTrait = 1u << 3,  // a character outside words and comments
+    kLongLineTrait = 1u << 4,  // a line of kLongLine characters or more
 };
+
+// Lines of this many characters or more are too long for the controller.
+inline constexpr std::uint32_t kLongLine = 255;
 
 struct GCodeRule
 {

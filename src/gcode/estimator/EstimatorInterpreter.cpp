@@ -171,16 +171,18 @@ void setPosition(const LineWords &w, EstimatorState &state)
     state.b = w.valueOr(LineWords::B, state.b);
 }
 
-EstimatorMove dwellMove(const LineWords &w, EstimatorState &state)
+// Every field of `move` is set: it holds the line before's move.
+void dwellMove(const LineWords &w, EstimatorState &state, EstimatorMove &move)
 {
     ++state.dwells;
-    EstimatorMove move;
     move.kind = Dwell;
     move.start = move.end = state.position;
+    move.feed = 0.0;
+    move.length = 0.0;
+    move.radius = 0.0;
     // A negative pause is no pause: it must not take time off the program.
     move.dwell = std::max(0.0, w.valueOr(LineWords::P, 0.0));
     move.accelOverride = state.accelOverride;
-    return move;
 }
 
 // Comments announcing accelerations take effect as they are read.
@@ -199,23 +201,33 @@ void lexLine(std::string_view line, GCodeTimeEstimator &estimator, std::vector<W
     }
 }
 
-EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
+// Every field of `move` is set, one by one: a move made whole at once is
+// cleared first, and every line passes here.
+void motionMove(const LineWords &w, int motion, EstimatorState &state, EstimatorMove &move)
 {
     const Vec3 start = state.position;
     Vec3 target = start;
     double a = state.a;
     double b = state.b;
-    double *const targets[5] = {&target.x, &target.y, &target.z, &a, &b};
+    // Axis by axis rather than through pointers to them: the targets stay in registers.
     if (!state.absolute) {
-        for (int axis = 0; axis < 5; ++axis)
-            *targets[axis] += w.valueOr(static_cast<LineWords::Slot>(axis), 0.0);
+        const auto shift = [&w](LineWords::Slot slot, double &value) { value += w.valueOr(slot, 0.0); };
+        shift(LineWords::X, target.x);
+        shift(LineWords::Y, target.y);
+        shift(LineWords::Z, target.z);
+        shift(LineWords::A, a);
+        shift(LineWords::B, b);
     } else {
         const Vec3 &offset = state.workOffsets[static_cast<std::size_t>(state.workOffsetIndex)];
-        const double offsets[5] = {offset.x, offset.y, offset.z, 0.0, 0.0};
-        for (int axis = 0; axis < 5; ++axis) {
-            if (w.has(static_cast<LineWords::Slot>(axis)))
-                *targets[axis] = w.values[axis] + (w.machineCoordinates ? 0.0 : offsets[axis]);
-        }
+        const auto place = [&w](LineWords::Slot slot, double &value, double axisOffset) {
+            if (w.has(slot))
+                value = w.values[slot] + (w.machineCoordinates ? 0.0 : axisOffset);
+        };
+        place(LineWords::X, target.x, offset.x);
+        place(LineWords::Y, target.y, offset.y);
+        place(LineWords::Z, target.z, offset.z);
+        place(LineWords::A, a, 0.0);
+        place(LineWords::B, b, 0.0);
     }
 
     double length = distance3(start, target);
@@ -232,9 +244,14 @@ EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
         radius = std::sqrt(i * i + j * j + k * k);
         length = GCodeTimeEstimator::arcLengthFromCenter(start, target, i, j, motion == ClockwiseArc);
     }
-    // Made whole at once: every line passes here.
-    const EstimatorMove move {static_cast<MoveKind>(motion), start, target,
-        motion != Rapid ? state.feed : 0.0, length, radius, 0.0, state.accelOverride};
+    move.kind = static_cast<MoveKind>(motion);
+    move.start = start;
+    move.end = target;
+    move.feed = motion != Rapid ? state.feed : 0.0;
+    move.length = length;
+    move.radius = radius;
+    move.dwell = 0.0;
+    move.accelOverride = state.accelOverride;
 
     const double da = a - state.a;
     const double db = b - state.b;
@@ -256,7 +273,6 @@ EstimatorMove motionMove(const LineWords &w, int motion, EstimatorState &state)
         ++state.linearMoves;
     else
         ++state.arcMoves;
-    return move;
 }
 
 }  // namespace
@@ -322,27 +338,44 @@ std::optional<EstimatorMove> GCodeTimeEstimator::parseLine(std::string_view line
     return interpretWords(m_lineWords);
 }
 
+bool GCodeTimeEstimator::readLine(std::string_view line, EstimatorMove &move)
+{
+    lexLine(line, *this, m_lineWords);
+    return readWords(m_lineWords, move);
+}
+
 std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const Word> words)
+{
+    EstimatorMove move;
+    if (!readWords(words, move))
+        return std::nullopt;
+    return move;
+}
+
+bool GCodeTimeEstimator::readWords(std::span<const Word> words, EstimatorMove &move)
 {
     const LineWords w = applyWords(words.first(std::min(words.size(), kMaxWords)), m_state);
     if (w.stop)
-        return std::nullopt;
+        return false;
     if (setsWorkOffset(w)) {
         setWorkOffset(w, m_state);
-        return std::nullopt;
+        return false;
     }
     if (w.g28Point3) {
         setPosition(w, m_state);
-        return std::nullopt;
+        return false;
     }
-    if (w.dwell)
-        return dwellMove(w, m_state);
+    if (w.dwell) {
+        dwellMove(w, m_state, move);
+        return true;
+    }
     if (w.has(LineWords::F))
         m_state.feed = w.values[LineWords::F];
     const int motion = w.motionCode >= 0 ? w.motionCode : m_state.motionMode;
     if (motion < 0 || !w.hasAxisWord())
-        return std::nullopt;
-    return motionMove(w, motion, m_state);
+        return false;
+    motionMove(w, motion, m_state, move);
+    return true;
 }
 
 }  // namespace rv::gcode

@@ -16,6 +16,22 @@ namespace tables = estimator_tables;
 constexpr double kStraightCos = 0.99619;
 constexpr double kShortStroke = 4.0;  // millimetres; longer strokes cost nothing
 
+// Turns below this many degrees lie between rows of zeros at the table's top and cost nothing.
+constexpr double freeTurn()
+{
+    double angle = 0.0;
+    for (const tables::CornerRow &row : tables::kCorner) {
+        if (row.at500 != 0.0 || row.at1000 != 0.0 || row.at2000 != 0.0)
+            break;
+        angle = row.angle;
+    }
+    return angle;
+}
+
+// Their cosines, with half a degree to spare for the rounding of acos: a
+// junction above it needs no angle. Above 1 when no turn is free.
+const double kFreeTurnCos = freeTurn() > 0.5 ? std::cos((freeTurn() - 0.5) * std::numbers::pi / 180.0) : 2.0;
+
 struct Extent
 {
     double dx = 0.0;
@@ -95,7 +111,8 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total, s
     for (std::size_t i = 1; i <= last && i < plan.moveSpeed.size(); ++i) {
         const EstimatorMove &before = m_moves[i - 1];
         const EstimatorMove &after = m_moves[i];
-        if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos)
+        if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos
+            || plan.junctionCos[i] > kFreeTurnCos)
             continue;
         const Extent e0 = extentOf(before);
         const Extent e1 = extentOf(after);
@@ -105,8 +122,12 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total, s
         const double accel = std::min(plan.moveAccel[i - 1], plan.moveAccel[i]);
         if (turn >= tables::kCorner.back().angle || accel <= 0.0)
             continue;
+        // Gentle turns cost nothing: adding their zero would leave the sum as it is.
+        const double value = cornerValue(turn, accel);
+        if (value == 0.0)
+            continue;
         const double scale = std::clamp((before.length + after.length) / 2.0 / 20.0, 0.1, 5.0);
-        penalty += cornerValue(turn, accel) * 0.001 * std::pow(scale, 0.7);
+        penalty += value * 0.001 * std::pow(scale, 0.7);
     }
     return penalty;
 }
@@ -165,7 +186,7 @@ void GCodeTimeEstimator::endStroke(std::size_t end)
     double lead = 0.0;
     if (previous && !previous->hasRapid && previous->drawn > 0.0 && previous->drawn < kShortStroke)
         lead = interpolate(estimator_tables::kLead, previous->drawn);
-    const MoveLimits first = limitsOf(m_moves[start + 1 - m_firstMove]);
+    const MoveLimits &first = m_moveLimits[start + 1 - m_firstMove];
     const double phi = feedFactor(std::max(100.0, first.speed * 60.0));
     for (const std::size_t stop : {start, start + 1, end, end + 1}) {
         if (m_stops.empty() || m_stops.back() < stop)

@@ -13,6 +13,8 @@ GCodeTimeEstimator::GCodeTimeEstimator(
     , m_sectionMarker(std::move(marker))
     , m_windowMoves(std::max<std::size_t>(1, windowMoves))
     , m_nextAttempt(m_windowMoves)
+    , m_markerIsComment(
+          !m_sectionMarker.empty() && (m_sectionMarker.front() == ';' || m_sectionMarker.front() == '('))
 { }
 
 void GCodeTimeEstimator::addText(const char *text, std::size_t length)
@@ -27,17 +29,19 @@ void GCodeTimeEstimator::addLine(std::string_view line)
     if (line.empty() || m_estimated)
         return;
     markSection(line);
-    if (std::optional<EstimatorMove> move = parseLine(line))
-        addMove(*move);
+    if (readLine(line, m_readMove))
+        addMove(m_readMove);
 }
 
 void GCodeTimeEstimator::addReadLine(std::string_view line, std::span<const Word> words)
 {
     if (line.empty() || m_estimated)
         return;
-    markSection(line);
-    if (std::optional<EstimatorMove> move = interpretWords(words))
-        addMove(*move);
+    // A line without comments holds no ';' or '(' to start a marker that is a comment.
+    if (!m_markerIsComment)
+        markSection(line);
+    if (readWords(words, m_readMove))
+        addMove(m_readMove);
 }
 
 void GCodeTimeEstimator::markSection(std::string_view line)
@@ -49,8 +53,10 @@ void GCodeTimeEstimator::markSection(std::string_view line)
 void GCodeTimeEstimator::addMove(const EstimatorMove &move)
 {
     const std::size_t index = m_firstMove + m_moves.size();
+    const MoveLimits limits = limitsOf(move);
     m_moves.push_back(move);
-    if (isFeedMove(move.kind) && dominantAxisOf(move) == AxisZ) {
+    m_moveLimits.push_back(limits);
+    if (isFeedMove(move.kind) && limits.axis == AxisZ) {
         if (m_lastZMove)
             endStroke(index);
         m_lastZMove = index;
@@ -106,6 +112,7 @@ void GCodeTimeEstimator::settle(const PiecePlan &piece, std::size_t count, bool 
         m_entryStoppedSpeed = piece.stopped[count];
     }
     m_moves.erase(m_moves.begin(), m_moves.begin() + static_cast<std::ptrdiff_t>(count));
+    m_moveLimits.erase(m_moveLimits.begin(), m_moveLimits.begin() + static_cast<std::ptrdiff_t>(count));
     m_firstMove += count;
     m_stops.erase(m_stops.begin(), std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove));
 }

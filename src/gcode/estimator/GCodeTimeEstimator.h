@@ -121,6 +121,9 @@ private:
         std::vector<double> stoppedForward;
     };
 
+    // parseLine and interpretWords into `move`, which holds the move when true.
+    bool readLine(std::string_view line, EstimatorMove &move);
+    bool readWords(std::span<const Word> words, EstimatorMove &move);
     MoveLimits limitsOf(const EstimatorMove &move) const;
     void markSection(std::string_view line);
     void addMove(const EstimatorMove &move);
@@ -146,13 +149,19 @@ private:
     std::string m_sectionMarker;
     // The words of the line being read, kept from line to line.
     std::vector<Word> m_lineWords;
+    // The move of the line being read, kept from line to line.
+    EstimatorMove m_readMove;
     std::size_t m_windowMoves;
     EstimatorState m_state;
     std::vector<EstimatorMove> m_moves;
+    // Each waiting move's limits, worked out once as it arrives.
+    std::vector<MoveLimits> m_moveLimits;
     // Program index of m_moves.front(); junction k lies before move k.
     std::size_t m_firstMove = 0;
     // Waiting moves at which the next piece is sought.
     std::size_t m_nextAttempt;
+    // The marker starts a comment: only a line with comments can hold it.
+    bool m_markerIsComment;
     // The speeds at the first waiting move that the moves before it left, in
     // the first plan and with the stops.
     double m_entrySpeed = 0.0;

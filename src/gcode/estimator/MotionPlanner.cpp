@@ -72,9 +72,8 @@ double rapidTime(const MachineProfile &profile, const EstimatorMove &move)
     return slowest;
 }
 
-}  // namespace
-
-DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
+// The axis that moves farthest, ties to Z, then Y: in this file, so that every move's limits take it inline.
+DominantAxis dominantAxis(const EstimatorMove &move)
 {
     double dx = std::fabs(move.end.x - move.start.x);
     double dy = std::fabs(move.end.y - move.start.y);
@@ -89,12 +88,19 @@ DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
     return dy >= dx ? AxisY : AxisX;
 }
 
+}  // namespace
+
+DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
+{
+    return dominantAxis(move);
+}
+
 GCodeTimeEstimator::MoveLimits GCodeTimeEstimator::limitsOf(const EstimatorMove &move) const
 {
     MoveLimits result;
     if (move.kind == Dwell)
         return result;
-    result.axis = dominantAxisOf(move);
+    result.axis = dominantAxis(move);
     const AxisProfile &limits = axisProfile(m_profile, result.axis);
     if (move.kind == Rapid) {
         result.speed = limits.maxRate / 60.0;
@@ -122,12 +128,15 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double>
     plan.junctionSpeed[0] = m_entrySpeed;
 
     for (std::size_t i = 0; i < n; ++i) {
-        const MoveLimits limits = limitsOf(m_moves[i]);
+        const MoveLimits &limits = m_moveLimits[i];
         plan.dominantAxis[i] = limits.axis;
         plan.moveSpeed[i] = limits.speed;
         plan.moveAccel[i] = limits.accel;
     }
 
+    // A straight move leaves in the direction it entered: worked out once for both of its junctions.
+    Vec3 exit;
+    std::size_t exitOf = n;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const EstimatorMove &from = m_moves[i];
         const EstimatorMove &to = m_moves[i + 1];
@@ -135,7 +144,14 @@ MotionPlan GCodeTimeEstimator::planMotion(std::size_t count, std::vector<double>
             plan.junctionCos[i + 1] = -1.0;
             continue;
         }
-        const double c = std::clamp(dot(exitDirection(from), entryDirection(to)), -1.0, 1.0);
+        if (exitOf != i)
+            exit = exitDirection(from);
+        const Vec3 entry = entryDirection(to);
+        const double c = std::clamp(dot(exit, entry), -1.0, 1.0);
+        if (to.kind == LinearFeed) {
+            exit = entry;
+            exitOf = i + 1;
+        }
         plan.junctionCos[i + 1] = c;
         const double corner = c > 0.999999 ? std::numeric_limits<double>::max()
                                            : std::sqrt(std::min(plan.moveAccel[i], plan.moveAccel[i + 1])

@@ -26,6 +26,16 @@ constexpr char upperLetter(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The place of the line's first character that is no blank or tab, npos when
+// none: asked of every line, so a plain loop rather than a search per character.
+constexpr std::size_t firstNonBlank(std::string_view line)
+{
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return at < line.size() ? at : std::string_view::npos;
+}
+
 // The axis of an upper-case axis letter: X, Y, Z, A, B as 0 to 4; -1 for
 // any other letter.
 constexpr int axisIndexOf(char letter)

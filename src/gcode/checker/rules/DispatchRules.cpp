@@ -1,5 +1,6 @@
 #include "gcode/checker/rules/RuleSupport.h"
 #include "gcode/checker/rules/RuleTables.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <charconv>
 
@@ -86,7 +87,7 @@ bool privilegedDollarCommand(std::string_view command)
 void leadingWhitespace(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
     const std::string_view text = block.text;
-    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t first = rvsvgcore::firstNonBlank(text);
     if (!text.empty() && isBlank(text[0]) && first != std::string_view::npos
         && (text[first] == '$' || text[first] == '['))
         sink.report("settings commands must begin at column 0; leading whitespace breaks dispatch");

@@ -5,11 +5,9 @@ namespace rv::gcode::rules {
 
 namespace {
 
-constexpr std::uint32_t kMaxLineLength = 255;
-
 void lineLength(const GCodeBlock &block, const GCodeModalState &, const MachineProfile &, GCodeRuleSink &sink)
 {
-    if (block.length >= kMaxLineLength)
+    if (block.length >= kLongLine)
         sink.report("line exceeds maximum length of 255 characters");
 }
 
@@ -50,10 +48,10 @@ void unexpectedChar(
 }
 
 constexpr GCodeRule kRules[] = {
-    {"lex-line-length", kGCodeError, kPhaseLexical, lineLength},
-    {"lex-block-delete", kGCodeError, kPhaseLexical, blockDelete},
-    {"lex-percent-ignored", kGCodeWarning, kPhaseLexical, percentIgnored},
-    {"lex-unexpected-char", kGCodeError, kPhaseLexical, unexpectedChar},
+    {"lex-line-length", kGCodeError, kPhaseLexical, lineLength, 0, 0, kLongLineTrait},
+    {"lex-block-delete", kGCodeError, kPhaseLexical, blockDelete, 0, 0, kStrayCharTrait},
+    {"lex-percent-ignored", kGCodeWarning, kPhaseLexical, percentIgnored, 0, 0, kStrayCharTrait},
+    {"lex-unexpected-char", kGCodeError, kPhaseLexical, unexpectedChar, 0, 0, kStrayCharTrait},
 };
 
 }  // namespace
