@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -64,13 +66,23 @@ std::string renderedDrawing(const QString &path, const std::string &font, std::v
     }
     try {
         text_engine::TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
-        text_engine::RenderResult rendered = engine.render(text, text_engine::makeRenderOptions(font, ""));
+        text_engine::RenderResult rendered
+            = engine.render(std::move(text), text_engine::makeRenderOptions(font, ""));
         for (const text_engine::MissingGlyphs &glyphs : rendered.missing_glyphs)
             missing.push_back(text_engine::describeMissingGlyphs(glyphs));
         return std::move(rendered.svg);
     } catch (const std::exception &) {
         return {};
     }
+}
+
+// Keeps the drawing until the process ends, when it goes back to the system
+// whole: freed shape by shape, a large one would hold up the exit for nothing.
+// Held from a static, so leak checkers count it as still in use.
+void keepUntilExit(std::shared_ptr<rvsvgcore::NSVGimage> drawing)
+{
+    static auto *const kept = new std::shared_ptr<rvsvgcore::NSVGimage>;
+    *kept = std::move(drawing);
 }
 
 // The number "run: R" prints, as the generator's run gives it.
@@ -149,6 +161,8 @@ int main(int argc, char **argv)
     generation.settings.setSplitColorFiles(split);
     generation.settings.setHiddenLineRemoval(hiddenLines);
     const rv::gcode::GenerationOutcome outcome = generation.generate(args[1]);
+    keepUntilExit(std::exchange(generation.document, nullptr));
+    generation.generator.setDocument(nullptr);
     const rv::gcode::GCodeGenerator &generator = generation.generator;
     const std::uint8_t flags = generator.resultFlags;
     std::printf("run: %d, result flags: %d\n", runCode(outcome.result), flags);
