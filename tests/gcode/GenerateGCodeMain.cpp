@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -146,13 +147,19 @@ int main(int argc, char **argv)
             rv::settings::Machine::kFirstMachineId, rv::settings::Machine::kLastMachineId);
         return 2;
     }
+    // The drawing is read and its text set while the machine's library loads:
+    // neither needs the other.
+    std::vector<std::string> missingGlyphs;
+    std::future<std::string> rendered
+        = std::async(std::launch::async, [&path = std::as_const(args[0]), &font, &missingGlyphs] {
+              return renderedDrawing(path, font, missingGlyphs);
+          });
     rv::test::StandaloneGeneration generation(machine, toolsets);
     if (!generation.library->getSelectedGrouping()) {
         std::fprintf(stderr, "machine %d has no built-in toolset: give one with --toolsets\n", machine);
         return 1;
     }
-    std::vector<std::string> missingGlyphs;
-    std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
+    std::string drawing = rendered.get();
     if (drawing.empty() || !generation.loadSvgText(std::move(drawing))) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
