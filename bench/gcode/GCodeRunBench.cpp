@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -341,11 +342,21 @@ double seconds(const timeval &time)
     return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
 }
 
+// The developer command timed: the one built beside the benchmark (whose
+// areas are shared libraries in a test build), or the one the environment's
+// RV_BENCH_GCODE_GENERATE names, such as a tree's built with
+// -DRV_SHARED_AREAS=OFF, linked as the shipped program is.
+const char *generateCommand()
+{
+    const char *const named = std::getenv("RV_BENCH_GCODE_GENERATE");
+    return named && *named ? named : RV_GCODE_GENERATE;
+}
+
 // Runs the developer command on a drawing to its end, its output to /dev/null;
 // true when it wrote a program without result flags.
 bool runGenerateCommand(const std::string &drawing, const std::string &program, ChildUsage &usage)
 {
-    const char *const command = RV_GCODE_GENERATE;
+    const char *const command = generateCommand();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -383,6 +394,7 @@ void BM_GenerateCommand(benchmark::State &state)
         if (!done)
             state.SkipWithError("the command failed");
     }
+    state.SetLabel(generateCommand());
     const std::string text = readFile(program);
     const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
     state.counters["lines"] = lines;

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -64,13 +67,23 @@ std::string renderedDrawing(const QString &path, const std::string &font, std::v
     }
     try {
         text_engine::TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
-        text_engine::RenderResult rendered = engine.render(text, text_engine::makeRenderOptions(font, ""));
+        text_engine::RenderResult rendered
+            = engine.render(std::move(text), text_engine::makeRenderOptions(font, ""));
         for (const text_engine::MissingGlyphs &glyphs : rendered.missing_glyphs)
             missing.push_back(text_engine::describeMissingGlyphs(glyphs));
         return std::move(rendered.svg);
     } catch (const std::exception &) {
         return {};
     }
+}
+
+// Keeps the drawing until the process ends, when it goes back to the system
+// whole: freed shape by shape, a large one would hold up the exit for nothing.
+// Held from a static, so leak checkers count it as still in use.
+void keepUntilExit(std::shared_ptr<rvsvgcore::NSVGimage> drawing)
+{
+    static auto *const kept = new std::shared_ptr<rvsvgcore::NSVGimage>;
+    *kept = std::move(drawing);
 }
 
 // The number "run: R" prints, as the generator's run gives it.
@@ -134,13 +147,19 @@ int main(int argc, char **argv)
             rv::settings::Machine::kFirstMachineId, rv::settings::Machine::kLastMachineId);
         return 2;
     }
+    // The drawing is read and its text set while the machine's library loads:
+    // neither needs the other.
+    std::vector<std::string> missingGlyphs;
+    std::future<std::string> rendered
+        = std::async(std::launch::async, [&path = std::as_const(args[0]), &font, &missingGlyphs] {
+              return renderedDrawing(path, font, missingGlyphs);
+          });
     rv::test::StandaloneGeneration generation(machine, toolsets);
     if (!generation.library->getSelectedGrouping()) {
         std::fprintf(stderr, "machine %d has no built-in toolset: give one with --toolsets\n", machine);
         return 1;
     }
-    std::vector<std::string> missingGlyphs;
-    std::string drawing = renderedDrawing(args[0], font, missingGlyphs);
+    std::string drawing = rendered.get();
     if (drawing.empty() || !generation.loadSvgText(std::move(drawing))) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
@@ -149,6 +168,8 @@ int main(int argc, char **argv)
     generation.settings.setSplitColorFiles(split);
     generation.settings.setHiddenLineRemoval(hiddenLines);
     const rv::gcode::GenerationOutcome outcome = generation.generate(args[1]);
+    keepUntilExit(std::exchange(generation.document, nullptr));
+    generation.generator.setDocument(nullptr);
     const rv::gcode::GCodeGenerator &generator = generation.generator;
     const std::uint8_t flags = generator.resultFlags;
     std::printf("run: %d, result flags: %d\n", runCode(outcome.result), flags);

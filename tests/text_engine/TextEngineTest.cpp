@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace text_engine;
@@ -154,6 +155,35 @@ TEST(TextEngineRender, TheQuickCheckPassesOnlyDocumentsWithoutText)
     ASSERT_EQ(rendered.blocks.size(), 1u);
     EXPECT_EQ(rendered.svg.find("svg:text"), std::string::npos) << rendered.svg;
     EXPECT_NE(rendered.svg.find("path"), std::string::npos) << rendered.svg;
+}
+
+TEST(TextEngineRender, AHandedOverDocumentRendersAsACopiedOneAndOneLeftAsItIsKeepsItsBuffer)
+{
+    TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
+    const std::string plain
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\"><rect width=\"3\"/></svg>";
+    const std::string withText = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                                 "<text x=\"10\" y=\"20\">Hi</text></svg>";
+    const struct
+    {
+        const std::string &svg;
+        bool force;
+        bool leftAsItIs;
+    } cases[] = {{plain, false, true}, {plain, true, false}, {withText, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.svg + (c.force ? " forced" : ""));
+        RenderOptions options = makeRenderOptions("HersheySans1", "");
+        options.force_process = c.force;
+        const RenderResult copied = engine.render(c.svg, options);
+        std::string handed = c.svg;
+        const char *const buffer = handed.data();
+        const RenderResult taken = engine.render(std::move(handed), options);
+        // The ids a render gives its groups and paths are drawn afresh each time.
+        const std::regex ids("id=\"[^\"]*\"");
+        EXPECT_EQ(std::regex_replace(taken.svg, ids, "id"), std::regex_replace(copied.svg, ids, "id"));
+        EXPECT_EQ(taken.blocks.size(), copied.blocks.size());
+        EXPECT_EQ(taken.svg.data() == buffer, c.leftAsItIs);
+    }
 }
 
 TEST_F(EngineFixture, TheFontOptionWinsUnlessOtherOrEmptyAndAFontFileNamesItsStem)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace text_engine {
 namespace {
@@ -156,15 +157,41 @@ void TextEngine::prepareFonts(const RenderOptions &options)
     registry.useFont(effective);
 }
 
+namespace {
+
+// A document without text to set goes through the render as it is.
+bool leftAsItIs(const std::string &svg, const RenderOptions &options)
+{
+    return !options.force_process && !isSpecimenMode(options.mode) && !mayHoldText(svg)
+        && svg.find("<svg") != std::string::npos;
+}
+
+}  // namespace
+
 RenderResult TextEngine::render(const std::string &svg, const RenderOptions &options)
 {
-    RenderResult result;
-    const bool specimen = isSpecimenMode(options.mode);
-    if (!options.force_process && !specimen && !mayHoldText(svg) && svg.find("<svg") != std::string::npos) {
+    if (leftAsItIs(svg, options)) {
+        RenderResult result;
         result.svg = svg;
         return result;
     }
+    return renderText(svg, options);
+}
 
+RenderResult TextEngine::render(std::string &&svg, const RenderOptions &options)
+{
+    if (leftAsItIs(svg, options)) {
+        RenderResult result;
+        result.svg = std::move(svg);
+        return result;
+    }
+    return renderText(svg, options);
+}
+
+RenderResult TextEngine::renderText(const std::string &svg, const RenderOptions &options)
+{
+    RenderResult result;
+    const bool specimen = isSpecimenMode(options.mode);
     prepareFonts(options);
     Document document = Document::parse(svg);
     FontRegistry &registry = impl_->registry;

@@ -45,6 +45,9 @@ public:
     // errors propagate; a runtime error in the walk returns the input with
     // warning 1.
     RenderResult render(const std::string &svg, const RenderOptions &options);
+    // The same on a document the caller hands over: one without text to set
+    // comes back as it was given, without a copy.
+    RenderResult render(std::string &&svg, const RenderOptions &options);
     std::string renderSvg(const std::string &svg, const RenderOptions &options);
 
     // The font list after refreshing the registry with the extra location.
@@ -97,6 +100,8 @@ public:
     SignatureCheckFunction signatureCheckFor(const std::string &fontFace, const std::string &userSignature);
 
 private:
+    // The render of a document that has text to set.
+    RenderResult renderText(const std::string &svg, const RenderOptions &options);
     MergeResult mergeRow(const std::string &svg, const std::string &csvPath, std::int32_t row,
         bool trimValues, SignatureCheckFunction check, bool signaturesEnabled);
     void addCsvFacts(MergePreflight &result, const std::string &csvPath);
