@@ -133,7 +133,19 @@ protected:
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 15000));
-        QTest::keyClick(window, Qt::Key_Down);
+        // The list may take the keyboard a moment after it shows: a Down
+        // pressed before then goes nowhere, and Return would pick the entry
+        // already chosen. Down is pressed until the next entry is lit.
+        const int next = box->property("currentIndex").toInt() + 1;
+        const auto lit = [&] { return box->property("highlightedIndex").toInt(); };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (lit() < next)
+                    QTest::keyClick(window, Qt::Key_Down);
+                return lit() == next;
+            },
+            15000))
+            << box->objectName().toStdString();
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 15000));
     }
