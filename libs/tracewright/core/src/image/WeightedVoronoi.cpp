@@ -193,14 +193,30 @@ struct LabelRows
     int *row(int y) const { return labels->ptr<int>(y - first_row); }
 };
 
+constexpr int kTile = 8;
+
+// Which rows of one tile column need labels: all of them, or (flags set) only
+// those whose piece of the tile holds a pixel of nonzero weight, flags[y * stride]
+// for image row y.
+struct RowsWanted
+{
+    const char *flags = nullptr;
+    size_t stride = 0;
+
+    bool at(int y) const { return flags == nullptr || flags[static_cast<size_t>(y) * stride] != 0; }
+};
+
 // The pixels of one block take the nearest of `list`; candidates outer, pixels
 // inner, in test order, so ties still go to the first candidate tested. Eight
 // pixels of a row at a time, their best distances and labels in registers.
-void label_block(const Candidates &list, const Run &columns, const Run &rows, LabelRows labels)
+void label_block(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
 {
     const int from = columns.from;
     const int width = columns.to - columns.from;
     for (int y = rows.from; y < rows.to; ++y) {
+        if (!wanted.at(y))
+            continue;
         int *row = labels.row(y) + from;
         const auto fy = static_cast<float>(y);
         for (int start = 0; start < width; start += 8) {
@@ -232,41 +248,108 @@ void label_block(const Candidates &list, const Run &columns, const Run &rows, La
     }
 }
 
-constexpr int kTile = 8;
+// For each image row, whether each of its pieces holds a pixel of nonzero
+// weight (NaN counts as weight). The pieces are the rows of the labelling
+// tiles: a grid column's pixels from its first, kTile at a time.
+class WeightedPieces
+{
+public:
+    WeightedPieces() = default;
+
+    WeightedPieces(const cv::Mat &weights, const std::vector<Run> &columns)
+    {
+        for (const Run &column : columns) {
+            first.push_back(per_row);
+            for (int x = column.from; x < column.to; x += kTile)
+                piece_from.push_back(x);
+            per_row += (column.to - column.from + kTile - 1) / kTile;
+        }
+        piece_from.push_back(weights.cols);
+        flags.assign(per_row * static_cast<size_t>(weights.rows), 0);
+        for (int y = 0; y < weights.rows; ++y) {
+            const float *w = weights.ptr<float>(y);
+            char *row = flags.data() + per_row * static_cast<size_t>(y);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                for (int x = columns[c].from; x < columns[c].to; ++x)
+                    row[first[c] + static_cast<size_t>((x - columns[c].from) / kTile)] |= w[x] != 0.0f;
+            }
+        }
+    }
+
+    bool empty() const { return flags.empty(); }
+
+    // The rows wanted of the piece column holding pixel x of column run c.
+    RowsWanted column(size_t c, int x, const Run &run) const
+    {
+        if (empty())
+            return {};
+        return {flags.data() + first[c] + static_cast<size_t>((x - run.from) / kTile), per_row};
+    }
+
+    // Whether any row of the grid cell of column run c and row run `rows` has weight.
+    bool any(size_t c, const Run &run, const Run &rows) const
+    {
+        for (int x = run.from; x < run.to; x += kTile) {
+            const RowsWanted wanted = column(c, x, run);
+            for (int y = rows.from; y < rows.to; ++y)
+                if (wanted.at(y))
+                    return true;
+        }
+        return false;
+    }
+
+    // Calls f(from, to) for each longest run of pixels of row y whose pieces
+    // hold weight, left to right.
+    template <class F> void for_each_weighted_span(int y, F f) const
+    {
+        const char *row = flags.data() + per_row * static_cast<size_t>(y);
+        for (size_t k = 0; k < per_row;) {
+            if (!row[k]) {
+                ++k;
+                continue;
+            }
+            const size_t start = k;
+            while (k < per_row && row[k])
+                ++k;
+            f(piece_from[start], piece_from[k]);
+        }
+    }
+
+private:
+    size_t per_row = 0;
+    std::vector<size_t> first;  // of each column run, its first piece in a row
+    std::vector<int> piece_from;  // each piece's first column, then the width
+    std::vector<char> flags;
+};
 
 // Labels the block [columns) × [rows) of one grid cell from the candidates of
 // its rings: those that can't reach the block are left out once, then, tile
-// by tile, those that can't reach the tile.
+// by tile, those that can't reach the tile. With weighted pieces, tile rows
+// without weight get no label: nothing reads them. A tile is narrowed to its
+// rows that get labels first, which leaves their candidates, in order, those
+// that could win or tie.
 void label_cell(const Candidates &ring, const Run &columns, const Run &rows, LabelRows labels,
-    Candidates &near, Candidates &in_tile)
+    const WeightedPieces &pieces, size_t column_index, Candidates &near, Candidates &in_tile)
 {
     keep_reachable(ring, columns, rows, near);
     if (near.empty())
         return;
     for (int y = rows.from; y < rows.to; y += kTile) {
-        const Run tile_rows {y, std::min(y + kTile, rows.to), rows.cell};
+        const int y_end = std::min(y + kTile, rows.to);
         for (int x = columns.from; x < columns.to; x += kTile) {
+            const RowsWanted wanted = pieces.column(column_index, x, columns);
+            Run tile_rows {y, y_end, rows.cell};
+            while (tile_rows.from < tile_rows.to && !wanted.at(tile_rows.from))
+                ++tile_rows.from;
+            while (tile_rows.to > tile_rows.from && !wanted.at(tile_rows.to - 1))
+                --tile_rows.to;
+            if (tile_rows.from == tile_rows.to)
+                continue;
             const Run tile_columns {x, std::min(x + kTile, columns.to), columns.cell};
             keep_reachable(near, tile_columns, tile_rows, in_tile);
-            label_block(in_tile, tile_columns, tile_rows, labels);
+            label_block(in_tile, tile_columns, tile_rows, labels, wanted);
         }
     }
-}
-
-// Whether any pixel of each grid cell has a weight other than zero.
-std::vector<char> weighted_cells(
-    const cv::Mat &weights, const SpatialGrid &grid, const std::vector<Run> &columns)
-{
-    std::vector<char> weighted(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 0);
-    for (int y = 0; y < weights.rows; ++y) {
-        const float *w = weights.ptr<float>(y);
-        char *cells
-            = weighted.data() + static_cast<size_t>(grid.grid_cols) * grid.row_of(static_cast<float>(y));
-        for (const Run &run : columns)
-            for (int x = run.from; x < run.to && !cells[run.cell]; ++x)
-                cells[run.cell] = w[x] != 0.0f;
-    }
-    return weighted;
 }
 
 // The seeds' grid and the runs of pixels that share a grid column or row.
@@ -279,9 +362,14 @@ struct GridLayout
         grid.build(seeds, width, height);
         columns = runs_of(width, [&](float x) { return grid.col_of(x); });
         rows = runs_of(height, [&](float y) { return grid.row_of(y); });
-        wanted = weights != nullptr
-            ? weighted_cells(*weights, grid, columns)
-            : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+        wanted.assign(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+        if (weights == nullptr)
+            return;
+        pieces = WeightedPieces(*weights, columns);
+        for (const Run &row : rows)
+            for (size_t c = 0; c < columns.size(); ++c)
+                wanted[static_cast<size_t>(columns[c].cell + grid.grid_cols * row.cell)]
+                    = pieces.any(c, columns[c], row) ? 1 : 0;
     }
 
     // Puts the seeds in their cells again after they moved; as many seeds as
@@ -300,6 +388,7 @@ struct GridLayout
     std::vector<Run> columns;
     std::vector<Run> rows;
     std::vector<char> wanted;
+    WeightedPieces pieces;  // none without weights: every pixel is labelled
 };
 
 // Labels the wanted cells of one band of grid cells: every pixel takes the
@@ -317,11 +406,12 @@ public:
     {
         // Every pixel of one grid cell searches the same rings: gather them
         // once per cell, then narrow them down tile by tile.
-        for (const Run &column : layout.columns) {
+        for (size_t c = 0; c < layout.columns.size(); ++c) {
+            const Run &column = layout.columns[c];
             if (!layout.is_wanted(column, row))
                 continue;
             ring_candidates(layout.grid, seeds, column.cell, row.cell, ring);
-            label_cell(ring, column, row, labels, near, in_tile);
+            label_cell(ring, column, row, labels, layout.pieces, c, near, in_tile);
         }
     }
 
@@ -390,7 +480,9 @@ public:
     { }
 
     // Neighbouring pixels mostly share a label: its sums are carried in
-    // registers along the run, the same additions in the same order.
+    // registers along the run, the same additions in the same order. A pixel
+    // of zero weight would add zeros to sums that are never −0, which changes
+    // nothing: it is passed over, and its label is not read.
     void add(int i, int from, int to, const float *d, const int *l)
     {
         const size_t n = sx.size();
@@ -405,6 +497,9 @@ public:
             }
         };
         for (int j = from; j < to; ++j) {
+            const float w = d[j];
+            if (w == 0.0f)
+                continue;
             const int label = l[j];
             if (label != current) {
                 put_back();
@@ -417,7 +512,6 @@ public:
             }
             if (current < 0)
                 continue;
-            const float w = d[j];
             x += static_cast<float>(j) * w;
             y += fi * w;
             w_sum += w;
@@ -464,8 +558,8 @@ float relax_into(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Ma
 
 // One Lloyd step of a seeding run, whose labels nobody reads: one band of
 // grid cells is labelled and summed at a time, in a buffer of the band's
-// rows, and cells without weight are left out (they add nothing). The sums
-// still take the pixels in row-major order.
+// rows, and cells and tile rows without weight are left out (they add
+// nothing). The sums still take the pixels in row-major order.
 float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout &layout)
 {
     if (seeds.empty() || density.empty())
@@ -482,9 +576,7 @@ float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout 
         for (int i = row.from; i < row.to; ++i) {
             const float *d = density.ptr<float>(i);
             const int *l = band.ptr<int>(i - row.from);
-            for (const Run &column : layout.columns)
-                if (layout.is_wanted(column, row))
-                    sums.add(i, column.from, column.to, d, l);
+            layout.pieces.for_each_weighted_span(i, [&](int from, int to) { sums.add(i, from, to, d, l); });
         }
     }
     return sums.move(seeds, density);
