@@ -10,6 +10,7 @@
 
 #include "console/Console.h"
 #include "image/CoherentLineClamp.h"
+#include "image/UnitFloats.h"
 #include "support/Elapsed.h"
 #include "tracewright/image/ImageAdjustments.h"
 
@@ -289,16 +290,8 @@ public:
 private:
     static void finish(double weight_sum, double sum_x, double sum_y, float &out_x, float &out_y)
     {
-        if (!(weight_sum > kTiny))
-            return;
-        double vx = sum_x / weight_sum, vy = sum_y / weight_sum;
-        const double length = std::hypot(vx, vy);
-        if (length > kTiny) {
-            vx /= length;
-            vy /= length;
-        }
-        out_x = static_cast<float>(vx);
-        out_y = static_cast<float>(vy);
+        if (weight_sum > kTiny)
+            unit_floats(sum_x / weight_sum, sum_y / weight_sum, kTiny, out_x, out_y);
     }
 
     // finish for two pixels, the divisions two lanes at a time.
@@ -306,15 +299,9 @@ private:
         DoubleLanes weight_sum, DoubleLanes sum_x, DoubleLanes sum_y, float *out_x, float *out_y)
     {
         const DoubleLanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
-        const DoubleLanes length = {std::hypot(vx[0], vy[0]), std::hypot(vx[1], vy[1])};
-        const MaskLanes long_enough = length > kTiny;
-        const DoubleLanes unit_x = long_enough ? vx / length : vx;
-        const DoubleLanes unit_y = long_enough ? vy / length : vy;
         for (int lane = 0; lane < 2; ++lane) {
-            if (weight_sum[lane] > kTiny) {
-                out_x[lane] = static_cast<float>(unit_x[lane]);
-                out_y[lane] = static_cast<float>(unit_y[lane]);
-            }
+            if (weight_sum[lane] > kTiny)
+                unit_floats(vx[lane], vy[lane], kTiny, out_x[lane], out_y[lane]);
         }
     }
 
