@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -240,6 +241,9 @@ image::EdgeTangentField randomField(int width, int height, unsigned seed)
     etf.magnitude(cv::Rect(0, 0, width / 2, height / 2)).setTo(0.25f);
     etf.tangent_x(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
     etf.tangent_y(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
+    // A NaN magnitude: its pixel's and its neighbours' weights add up to no
+    // sum at all, and those pixels keep their tangents through every pass.
+    etf.magnitude.at<float>(height / 2, width / 2) = std::numeric_limits<float>::quiet_NaN();
     return etf;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -201,13 +202,14 @@ DoubleLanes lanes_at(const double *from)
     return two;
 }
 
-// The field a pass reads, widened to double once for the pass's many reads.
+// The field a pass reads, widened to double once for the pass's many reads,
+// into the same buffers every pass.
 struct WideField
 {
-    explicit WideField(const EdgeTangentField &etf)
+    void load(const cv::Mat &tangent_x, const cv::Mat &tangent_y)
     {
-        etf.tangent_x.convertTo(x, CV_64F);
-        etf.tangent_y.convertTo(y, CV_64F);
+        tangent_x.convertTo(x, CV_64F);
+        tangent_y.convertTo(y, CV_64F);
     }
     cv::Mat x, y;
 };
@@ -378,11 +380,16 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
         return;
     PairWeights weights(etf.magnitude, window);
     cv::Mat weight_sums(etf.height, etf.width, CV_64F);
+    // Passes read one pair of buffers and write the other, then swap. What a
+    // pass leaves unwritten never changes: the border, and the pixels whose
+    // weights sum to nothing (the same in every pass); both buffers start
+    // with them. The caller's matrices are only replaced, never written.
+    cv::Mat from_x = etf.tangent_x.clone(), from_y = etf.tangent_y.clone();
+    cv::Mat nx = etf.tangent_x.clone(), ny = etf.tangent_y.clone();
+    WideField field;
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
-        const WideField field(etf);
-        cv::Mat nx = etf.tangent_x.clone();
-        cv::Mat ny = etf.tangent_y.clone();
+        field.load(from_x, from_y);
         for (int y0 = h; y0 < etf.height - h; y0 += weights.strip_rows()) {
             const int y1 = std::min(etf.height - h, y0 + weights.strip_rows());
             weights.cover(y0, y1);
@@ -399,9 +406,11 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
                 }
             });
         }
-        etf.tangent_x = nx;
-        etf.tangent_y = ny;
+        std::swap(from_x, nx);
+        std::swap(from_y, ny);
     }
+    etf.tangent_x = from_x;
+    etf.tangent_y = from_y;
 }
 
 cv::Vec2f CoherentLineDrawing::interpolate_tangent(const EdgeTangentField &etf, double x, double y)
