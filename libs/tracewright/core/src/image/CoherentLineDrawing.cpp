@@ -383,9 +383,12 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
     // Passes read one pair of buffers and write the other, then swap. What a
     // pass leaves unwritten never changes: the border, and the pixels whose
     // weights sum to nothing (the same in every pass); both buffers start
-    // with them. The caller's matrices are only replaced, never written.
+    // with them. The caller's matrices are only replaced, never written, and
+    // let go of at once, so that the buffers take no more room than before.
     cv::Mat from_x = etf.tangent_x.clone(), from_y = etf.tangent_y.clone();
     cv::Mat nx = etf.tangent_x.clone(), ny = etf.tangent_y.clone();
+    etf.tangent_x.release();
+    etf.tangent_y.release();
     WideField field;
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
