@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
+#include "image/UnitFloats.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/pipeline/config/RenderContext.h"
@@ -237,6 +241,9 @@ image::EdgeTangentField randomField(int width, int height, unsigned seed)
     etf.magnitude(cv::Rect(0, 0, width / 2, height / 2)).setTo(0.25f);
     etf.tangent_x(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
     etf.tangent_y(cv::Rect(width / 3, 0, 2, height)).setTo(0.0f);
+    // A NaN magnitude: its pixel's and its neighbours' weights add up to no
+    // sum at all, and those pixels keep their tangents through every pass.
+    etf.magnitude.at<float>(height / 2, width / 2) = std::numeric_limits<float>::quiet_NaN();
     return etf;
 }
 
@@ -263,5 +270,41 @@ TEST(CoherentLineDrawing, SmoothingGivesThePixelByPixelFieldBitForBit)
         smoothPixelByPixel(expected, c.iterations, c.kernel);
         EXPECT_EQ(cv::norm(fast.tangent_x, expected.tangent_x, cv::NORM_INF), 0.0);
         EXPECT_EQ(cv::norm(fast.tangent_y, expected.tangent_y, cv::NORM_INF), 0.0);
+    }
+}
+
+// The quick unit vector must round to exactly the floats that dividing by
+// std::hypot gives: at float rounding midpoints, around the length limit, with
+// squares that underflow or overflow, and at zero, infinity and NaN.
+TEST(CoherentLineDrawing, UnitFloatsMatchDividingByHypot)
+{
+    constexpr double kTiny = 1e-6;
+    std::vector<std::pair<double, double>> vectors {{0.0, 0.0}, {-0.0, 0.0}, {3.0, 4.0}, {-1e-7, 2e-7},
+        {kTiny, 0.0}, {kTiny * (1 + 0x1p-45), 0.0}, {kTiny * (1 - 0x1p-45), 0.0}, {0.0, -kTiny},
+        {1e-310, 1e-310}, {1e-160, -3e-160}, {1e200, 1e200}, {-1e300, 5.0},
+        {INFINITY, 1.0}, {1.0, -INFINITY}, {NAN, 1.0}, {0.5, NAN}};
+    cv::RNG random(17);
+    for (int i = 0; i < 4000; ++i) {
+        // Quotients on (or a hair off) a midpoint between two floats.
+        const auto f = static_cast<float>(random.uniform(0.0, 1.0));
+        const double midpoint = (double(f) + double(std::nextafter(f, 2.0f))) / 2.0
+            * (1.0 + (i % 3 - 1) * 0x1p-52);
+        const double scale = i % 2 == 0 ? 1.0 : random.uniform(1e-3, 1e3);
+        vectors.emplace_back(midpoint * scale, std::sqrt(1.0 - midpoint * midpoint) * scale);
+        vectors.emplace_back(random.uniform(-2.0, 2.0), random.uniform(-2.0, 2.0));
+    }
+    for (const auto &[vx, vy] : vectors) {
+        SCOPED_TRACE(testing::Message() << vx << ", " << vy);
+        float x = 0.0f, y = 0.0f;
+        image::unit_floats(vx, vy, kTiny, x, y);
+        double ex = vx, ey = vy;
+        const double length = std::hypot(vx, vy);
+        if (length > kTiny) {
+            ex /= length;
+            ey /= length;
+        }
+        const float expected[2] = {static_cast<float>(ex), static_cast<float>(ey)};
+        const float got[2] = {x, y};
+        EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0) << x << ", " << y;
     }
 }

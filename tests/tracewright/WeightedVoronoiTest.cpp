@@ -256,8 +256,9 @@ TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
 
 // Both seeding runs draw their first seeds from the standard Mersenne twister
 // of their random seed, however they make its numbers: past one block of the
-// engine (624 numbers) and over many, and on a map so sparse that the attempts
-// run out part way through a block.
+// engine (624 numbers) and over many, on a map so sparse that the attempts
+// run out part way through a block, and on a long map of many values (many
+// block edges along x, shares of every size, a NaN).
 TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
 {
     cv::Mat blocks = cv::Mat::zeros(60, 80, CV_32FC1);
@@ -266,11 +267,17 @@ TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
     cv::Mat sparse = cv::Mat::zeros(60, 80, CV_32FC1);
     sparse.at<float>(30, 40) = 1.0f;
     sparse.at<float>(31, 40) = 0.01f;
+    cv::Mat graded(21, 997, CV_32FC1);
+    for (int y = 0; y < graded.rows; ++y)
+        for (int x = 0; x < graded.cols; ++x)
+            graded.at<float>(y, x) = x % 50 < 20 ? 0.0f : static_cast<float>((x * 131 + y * 71) % 1000) / 999.0f;
+    graded.at<float>(7, 333) = std::numeric_limits<float>::quiet_NaN();
     WeightedVoronoiConfig config;
     config.max_iterations = 0;
     config.min_spacing = 0.0f;
     ConsoleCapture console;
-    for (const auto &[name, density] : {std::pair {"blocks", blocks}, std::pair {"sparse", sparse}}) {
+    for (const auto &[name, density] :
+        {std::pair {"blocks", blocks}, std::pair {"sparse", sparse}, std::pair {"graded", graded}}) {
         for (const uint32_t seed : {0u, 7u, 4000000000u}) {
             for (const int count : {3, 300, 2000}) {
                 SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", count " << count);
@@ -315,17 +322,51 @@ TEST(WeightedVoronoi, SpacingKeepsWhatComparingWithEveryKeptSeedKeeps)
     EXPECT_EQ(keep_spaced(seeds, 3.0f).size(), everyKept(seeds, 3.0f).size());
 }
 
-// A seeding run relaxes band by band and skips cells without weight; its
-// seeds must still be those of whole-map Lloyd steps from the same draws.
-TEST(WeightedVoronoi, SeedingRunsRelaxAsWholeMapLloydSteps)
+namespace {
+
+// One Lloyd step the plain way: the diagram's labels, then every pixel's
+// weighted coordinates added in row-major order, zeros too.
+void plainLloydStep(std::vector<cv::Point2f> &seeds, const cv::Mat &density)
 {
-    // Soft blobs with empty gaps and a hard-edged patch: cells with and
-    // without weight, bands cut by the grid's rounding.
+    const cv::Mat labels = WeightedVoronoi::compute_diagram(seeds, density.cols, density.rows);
+    std::vector<float> sx(seeds.size()), sy(seeds.size()), sw(seeds.size());
+    for (int y = 0; y < density.rows; ++y) {
+        for (int x = 0; x < density.cols; ++x) {
+            const auto i = static_cast<size_t>(labels.at<int>(y, x));
+            const float w = density.at<float>(y, x);
+            sx[i] += static_cast<float>(x) * w;
+            sy[i] += static_cast<float>(y) * w;
+            sw[i] += w;
+        }
+    }
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        if (sw[i] > 1e-6f)
+            seeds[i] = {std::clamp(sx[i] / sw[i], 0.0f, static_cast<float>(density.cols - 1)),
+                std::clamp(sy[i] / sw[i], 0.0f, static_cast<float>(density.rows - 1))};
+    }
+}
+
+}  // namespace
+
+// A seeding run relaxes band by band and skips cells, tiles and rows without
+// weight; its seeds must still be those of plain whole-map Lloyd steps from the
+// same draws, and so must those of lloyd_step.
+TEST(WeightedVoronoi, SeedingRunsRelaxAsPlainWholeMapLloydSteps)
+{
+    // Soft blobs with empty gaps, a hard-edged patch riddled with zeros
+    // (alone, in runs, whole tile rows, −0), and a lone weighted pixel in an
+    // empty stretch: cells with and without weight, bands cut by the grid's
+    // rounding.
     cv::Mat density = cv::Mat::zeros(97, 131, CV_32FC1);
     for (int y = 0; y < density.rows; ++y)
         for (int x = 0; x < density.cols; ++x)
             density.at<float>(y, x) = std::max(0.0f, 1.0f - std::hypot(x - 40.0f, y - 50.0f) / 30.0f);
     density(cv::Rect(90, 10, 25, 70)).setTo(0.4f);
+    for (int y = 10; y < 80; ++y)
+        for (int x = 90; x < 115; ++x)
+            if ((x * 7 + y * 3) % 5 == 0 || (y % 9 == 4) || (x > 100 && x < 110 && y % 4 == 1))
+                density.at<float>(y, x) = (x + y) % 2 == 0 ? 0.0f : -0.0f;
+    density.at<float>(5, 125) = 0.7f;
     WeightedVoronoiConfig config;
     config.max_iterations = 6;
     config.convergence_threshold = 0.0f;
@@ -334,10 +375,14 @@ TEST(WeightedVoronoi, SeedingRunsRelaxAsWholeMapLloydSteps)
     for (const int count : {5, 120, 900}) {
         SCOPED_TRACE(count);
         std::mt19937 engine(3);
-        std::vector<cv::Point2f> expected
+        const std::vector<cv::Point2f> drawn
             = WeightedVoronoi::initial_seeds_rejection_sampling(density, count, engine);
-        for (int step = 0; step < config.max_iterations; ++step)
-            WeightedVoronoi::lloyd_step(expected, density);
+        std::vector<cv::Point2f> expected = drawn, stepped = drawn;
+        for (int step = 0; step < config.max_iterations; ++step) {
+            plainLloydStep(expected, density);
+            WeightedVoronoi::lloyd_step(stepped, density);
+        }
+        EXPECT_EQ(stepped, expected);
         EXPECT_EQ(WeightedVoronoi::generate_seeds(density, count, config, 3).seeds, expected);
         EXPECT_EQ(
             WeightedVoronoi::generate_seeds_with_separate_barriers(density, density, count, config, 3).seeds,

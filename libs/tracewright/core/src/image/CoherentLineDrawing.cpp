@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "console/Console.h"
 #include "image/CoherentLineClamp.h"
+#include "image/UnitFloats.h"
 #include "support/Elapsed.h"
 #include "tracewright/image/ImageAdjustments.h"
 
@@ -200,13 +202,14 @@ DoubleLanes lanes_at(const double *from)
     return two;
 }
 
-// The field a pass reads, widened to double once for the pass's many reads.
+// The field a pass reads, widened to double once for the pass's many reads,
+// into the same buffers every pass.
 struct WideField
 {
-    explicit WideField(const EdgeTangentField &etf)
+    void load(const cv::Mat &tangent_x, const cv::Mat &tangent_y)
     {
-        etf.tangent_x.convertTo(x, CV_64F);
-        etf.tangent_y.convertTo(y, CV_64F);
+        tangent_x.convertTo(x, CV_64F);
+        tangent_y.convertTo(y, CV_64F);
     }
     cv::Mat x, y;
 };
@@ -289,16 +292,8 @@ public:
 private:
     static void finish(double weight_sum, double sum_x, double sum_y, float &out_x, float &out_y)
     {
-        if (!(weight_sum > kTiny))
-            return;
-        double vx = sum_x / weight_sum, vy = sum_y / weight_sum;
-        const double length = std::hypot(vx, vy);
-        if (length > kTiny) {
-            vx /= length;
-            vy /= length;
-        }
-        out_x = static_cast<float>(vx);
-        out_y = static_cast<float>(vy);
+        if (weight_sum > kTiny)
+            unit_floats(sum_x / weight_sum, sum_y / weight_sum, kTiny, out_x, out_y);
     }
 
     // finish for two pixels, the divisions two lanes at a time.
@@ -306,15 +301,9 @@ private:
         DoubleLanes weight_sum, DoubleLanes sum_x, DoubleLanes sum_y, float *out_x, float *out_y)
     {
         const DoubleLanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
-        const DoubleLanes length = {std::hypot(vx[0], vy[0]), std::hypot(vx[1], vy[1])};
-        const MaskLanes long_enough = length > kTiny;
-        const DoubleLanes unit_x = long_enough ? vx / length : vx;
-        const DoubleLanes unit_y = long_enough ? vy / length : vy;
         for (int lane = 0; lane < 2; ++lane) {
-            if (weight_sum[lane] > kTiny) {
-                out_x[lane] = static_cast<float>(unit_x[lane]);
-                out_y[lane] = static_cast<float>(unit_y[lane]);
-            }
+            if (weight_sum[lane] > kTiny)
+                unit_floats(vx[lane], vy[lane], kTiny, out_x[lane], out_y[lane]);
         }
     }
 
@@ -391,11 +380,19 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
         return;
     PairWeights weights(etf.magnitude, window);
     cv::Mat weight_sums(etf.height, etf.width, CV_64F);
+    // Passes read one pair of buffers and write the other, then swap. What a
+    // pass leaves unwritten never changes: the border, and the pixels whose
+    // weights sum to nothing (the same in every pass); both buffers start
+    // with them. The caller's matrices are only replaced, never written, and
+    // let go of at once, so that the buffers take no more room than before.
+    cv::Mat from_x = etf.tangent_x.clone(), from_y = etf.tangent_y.clone();
+    cv::Mat nx = etf.tangent_x.clone(), ny = etf.tangent_y.clone();
+    etf.tangent_x.release();
+    etf.tangent_y.release();
+    WideField field;
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
-        const WideField field(etf);
-        cv::Mat nx = etf.tangent_x.clone();
-        cv::Mat ny = etf.tangent_y.clone();
+        field.load(from_x, from_y);
         for (int y0 = h; y0 < etf.height - h; y0 += weights.strip_rows()) {
             const int y1 = std::min(etf.height - h, y0 + weights.strip_rows());
             weights.cover(y0, y1);
@@ -412,9 +409,11 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
                 }
             });
         }
-        etf.tangent_x = nx;
-        etf.tangent_y = ny;
+        std::swap(from_x, nx);
+        std::swap(from_y, ny);
     }
+    etf.tangent_x = from_x;
+    etf.tangent_y = from_y;
 }
 
 cv::Vec2f CoherentLineDrawing::interpolate_tangent(const EdgeTangentField &etf, double x, double y)

@@ -193,14 +193,30 @@ struct LabelRows
     int *row(int y) const { return labels->ptr<int>(y - first_row); }
 };
 
+constexpr int kTile = 8;
+
+// Which rows of one tile column need labels: all of them, or (flags set) only
+// those whose piece of the tile holds a pixel of nonzero weight, flags[y * stride]
+// for image row y.
+struct RowsWanted
+{
+    const char *flags = nullptr;
+    size_t stride = 0;
+
+    bool at(int y) const { return flags == nullptr || flags[static_cast<size_t>(y) * stride] != 0; }
+};
+
 // The pixels of one block take the nearest of `list`; candidates outer, pixels
 // inner, in test order, so ties still go to the first candidate tested. Eight
 // pixels of a row at a time, their best distances and labels in registers.
-void label_block(const Candidates &list, const Run &columns, const Run &rows, LabelRows labels)
+void label_block(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
 {
     const int from = columns.from;
     const int width = columns.to - columns.from;
     for (int y = rows.from; y < rows.to; ++y) {
+        if (!wanted.at(y))
+            continue;
         int *row = labels.row(y) + from;
         const auto fy = static_cast<float>(y);
         for (int start = 0; start < width; start += 8) {
@@ -232,41 +248,108 @@ void label_block(const Candidates &list, const Run &columns, const Run &rows, La
     }
 }
 
-constexpr int kTile = 8;
+// For each image row, whether each of its pieces holds a pixel of nonzero
+// weight (NaN counts as weight). The pieces are the rows of the labelling
+// tiles: a grid column's pixels from its first, kTile at a time.
+class WeightedPieces
+{
+public:
+    WeightedPieces() = default;
+
+    WeightedPieces(const cv::Mat &weights, const std::vector<Run> &columns)
+    {
+        for (const Run &column : columns) {
+            first.push_back(per_row);
+            for (int x = column.from; x < column.to; x += kTile)
+                piece_from.push_back(x);
+            per_row += (column.to - column.from + kTile - 1) / kTile;
+        }
+        piece_from.push_back(weights.cols);
+        flags.assign(per_row * static_cast<size_t>(weights.rows), 0);
+        for (int y = 0; y < weights.rows; ++y) {
+            const float *w = weights.ptr<float>(y);
+            char *row = flags.data() + per_row * static_cast<size_t>(y);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                for (int x = columns[c].from; x < columns[c].to; ++x)
+                    row[first[c] + static_cast<size_t>((x - columns[c].from) / kTile)] |= w[x] != 0.0f;
+            }
+        }
+    }
+
+    bool empty() const { return flags.empty(); }
+
+    // The rows wanted of the piece column holding pixel x of column run c.
+    RowsWanted column(size_t c, int x, const Run &run) const
+    {
+        if (empty())
+            return {};
+        return {flags.data() + first[c] + static_cast<size_t>((x - run.from) / kTile), per_row};
+    }
+
+    // Whether any row of the grid cell of column run c and row run `rows` has weight.
+    bool any(size_t c, const Run &run, const Run &rows) const
+    {
+        for (int x = run.from; x < run.to; x += kTile) {
+            const RowsWanted wanted = column(c, x, run);
+            for (int y = rows.from; y < rows.to; ++y)
+                if (wanted.at(y))
+                    return true;
+        }
+        return false;
+    }
+
+    // Calls f(from, to) for each longest run of pixels of row y whose pieces
+    // hold weight, left to right.
+    template <class F> void for_each_weighted_span(int y, F f) const
+    {
+        const char *row = flags.data() + per_row * static_cast<size_t>(y);
+        for (size_t k = 0; k < per_row;) {
+            if (!row[k]) {
+                ++k;
+                continue;
+            }
+            const size_t start = k;
+            while (k < per_row && row[k])
+                ++k;
+            f(piece_from[start], piece_from[k]);
+        }
+    }
+
+private:
+    size_t per_row = 0;
+    std::vector<size_t> first;  // of each column run, its first piece in a row
+    std::vector<int> piece_from;  // each piece's first column, then the width
+    std::vector<char> flags;
+};
 
 // Labels the block [columns) × [rows) of one grid cell from the candidates of
 // its rings: those that can't reach the block are left out once, then, tile
-// by tile, those that can't reach the tile.
+// by tile, those that can't reach the tile. With weighted pieces, tile rows
+// without weight get no label: nothing reads them. A tile is narrowed to its
+// rows that get labels first, which leaves their candidates, in order, those
+// that could win or tie.
 void label_cell(const Candidates &ring, const Run &columns, const Run &rows, LabelRows labels,
-    Candidates &near, Candidates &in_tile)
+    const WeightedPieces &pieces, size_t column_index, Candidates &near, Candidates &in_tile)
 {
     keep_reachable(ring, columns, rows, near);
     if (near.empty())
         return;
     for (int y = rows.from; y < rows.to; y += kTile) {
-        const Run tile_rows {y, std::min(y + kTile, rows.to), rows.cell};
+        const int y_end = std::min(y + kTile, rows.to);
         for (int x = columns.from; x < columns.to; x += kTile) {
+            const RowsWanted wanted = pieces.column(column_index, x, columns);
+            Run tile_rows {y, y_end, rows.cell};
+            while (tile_rows.from < tile_rows.to && !wanted.at(tile_rows.from))
+                ++tile_rows.from;
+            while (tile_rows.to > tile_rows.from && !wanted.at(tile_rows.to - 1))
+                --tile_rows.to;
+            if (tile_rows.from == tile_rows.to)
+                continue;
             const Run tile_columns {x, std::min(x + kTile, columns.to), columns.cell};
             keep_reachable(near, tile_columns, tile_rows, in_tile);
-            label_block(in_tile, tile_columns, tile_rows, labels);
+            label_block(in_tile, tile_columns, tile_rows, labels, wanted);
         }
     }
-}
-
-// Whether any pixel of each grid cell has a weight other than zero.
-std::vector<char> weighted_cells(
-    const cv::Mat &weights, const SpatialGrid &grid, const std::vector<Run> &columns)
-{
-    std::vector<char> weighted(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 0);
-    for (int y = 0; y < weights.rows; ++y) {
-        const float *w = weights.ptr<float>(y);
-        char *cells
-            = weighted.data() + static_cast<size_t>(grid.grid_cols) * grid.row_of(static_cast<float>(y));
-        for (const Run &run : columns)
-            for (int x = run.from; x < run.to && !cells[run.cell]; ++x)
-                cells[run.cell] = w[x] != 0.0f;
-    }
-    return weighted;
 }
 
 // The seeds' grid and the runs of pixels that share a grid column or row.
@@ -279,9 +362,14 @@ struct GridLayout
         grid.build(seeds, width, height);
         columns = runs_of(width, [&](float x) { return grid.col_of(x); });
         rows = runs_of(height, [&](float y) { return grid.row_of(y); });
-        wanted = weights != nullptr
-            ? weighted_cells(*weights, grid, columns)
-            : std::vector<char>(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+        wanted.assign(static_cast<size_t>(grid.grid_cols) * grid.grid_rows, 1);
+        if (weights == nullptr)
+            return;
+        pieces = WeightedPieces(*weights, columns);
+        for (const Run &row : rows)
+            for (size_t c = 0; c < columns.size(); ++c)
+                wanted[static_cast<size_t>(columns[c].cell + grid.grid_cols * row.cell)]
+                    = pieces.any(c, columns[c], row) ? 1 : 0;
     }
 
     // Puts the seeds in their cells again after they moved; as many seeds as
@@ -300,6 +388,7 @@ struct GridLayout
     std::vector<Run> columns;
     std::vector<Run> rows;
     std::vector<char> wanted;
+    WeightedPieces pieces;  // none without weights: every pixel is labelled
 };
 
 // Labels the wanted cells of one band of grid cells: every pixel takes the
@@ -317,11 +406,12 @@ public:
     {
         // Every pixel of one grid cell searches the same rings: gather them
         // once per cell, then narrow them down tile by tile.
-        for (const Run &column : layout.columns) {
+        for (size_t c = 0; c < layout.columns.size(); ++c) {
+            const Run &column = layout.columns[c];
             if (!layout.is_wanted(column, row))
                 continue;
             ring_candidates(layout.grid, seeds, column.cell, row.cell, ring);
-            label_cell(ring, column, row, labels, near, in_tile);
+            label_cell(ring, column, row, labels, layout.pieces, c, near, in_tile);
         }
     }
 
@@ -390,7 +480,9 @@ public:
     { }
 
     // Neighbouring pixels mostly share a label: its sums are carried in
-    // registers along the run, the same additions in the same order.
+    // registers along the run, the same additions in the same order. A pixel
+    // of zero weight would add zeros to sums that are never −0, which changes
+    // nothing: it is passed over, and its label is not read.
     void add(int i, int from, int to, const float *d, const int *l)
     {
         const size_t n = sx.size();
@@ -405,6 +497,9 @@ public:
             }
         };
         for (int j = from; j < to; ++j) {
+            const float w = d[j];
+            if (w == 0.0f)
+                continue;
             const int label = l[j];
             if (label != current) {
                 put_back();
@@ -417,7 +512,6 @@ public:
             }
             if (current < 0)
                 continue;
-            const float w = d[j];
             x += static_cast<float>(j) * w;
             y += fi * w;
             w_sum += w;
@@ -464,8 +558,8 @@ float relax_into(std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Ma
 
 // One Lloyd step of a seeding run, whose labels nobody reads: one band of
 // grid cells is labelled and summed at a time, in a buffer of the band's
-// rows, and cells without weight are left out (they add nothing). The sums
-// still take the pixels in row-major order.
+// rows, and cells and tile rows without weight are left out (they add
+// nothing). The sums still take the pixels in row-major order.
 float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout &layout)
 {
     if (seeds.empty() || density.empty())
@@ -482,12 +576,23 @@ float relax(std::vector<cv::Point2f> &seeds, const cv::Mat &density, GridLayout 
         for (int i = row.from; i < row.to; ++i) {
             const float *d = density.ptr<float>(i);
             const int *l = band.ptr<int>(i - row.from);
-            for (const Run &column : layout.columns)
-                if (layout.is_wanted(column, row))
-                    sums.add(i, column.from, column.to, d, l);
+            layout.pieces.for_each_weighted_span(i, [&](int from, int to) { sums.add(i, from, to, d, l); });
         }
     }
     return sums.move(seeds, density);
+}
+
+// The uniform float in [0, 1) that the standard distribution makes of one of
+// the engine's numbers, and a coordinate in [0, length) made of it.
+float unit_of(uint32_t n)
+{
+    const float canonical = static_cast<float>(n) / 4294967296.0f;
+    return canonical >= 1.0f ? std::nextafter(1.0f, 0.0f) : canonical;
+}
+
+float coordinate_of(uint32_t n, float length)
+{
+    return unit_of(n) * (length - 0.0f) + 0.0f;
 }
 
 // Whether density / m > u, the quotient in double precision, mostly without
@@ -545,30 +650,41 @@ public:
         for (size_t b = 0; b < count; ++b)
             blocks.push_back({maxima[b] / m, same[b] != 0});
         // For a float draw u, share > u (in double precision) holds exactly
-        // when u lies below the least float not under the share.
-        thresholds.reserve(count);
-        for (const Block &b : blocks) {
-            auto t = static_cast<float>(b.share);
-            if (static_cast<double>(t) < b.share)
+        // when u lies below the least float not under the share, and u grows
+        // with the engine's number it is made of: the test becomes one of
+        // that number against a limit. Neighbouring blocks mostly share a
+        // value, searched once.
+        limits.reserve(count);
+        float last_threshold = 0.0f;
+        uint64_t last_limit = 0;
+        for (size_t b = 0; b < count; ++b) {
+            auto t = static_cast<float>(blocks[b].share);
+            if (static_cast<double>(t) < blocks[b].share)
                 t = std::nextafter(t, std::numeric_limits<float>::infinity());
-            thresholds.push_back(t);
+            if (b == 0 || std::memcmp(&t, &last_threshold, sizeof t) != 0) {
+                last_threshold = t;
+                last_limit = first_number_not_below(t);
+            }
+            limits.push_back(last_limit);
         }
     }
 
     double at(int x, int y) const { return block(x, y).share; }
     bool uniform(int x, int y) const { return block(x, y).uniform; }
     // Whether the share of a block, given by its number block_of(x, y),
-    // beats u, without a branch.
-    bool beaten_at(uint32_t block, float u) const { return u < thresholds[block]; }
+    // beats the u made of the engine's number n, without a branch.
+    bool beaten_by_number_at(uint32_t block, uint32_t n) const { return n < limits[block]; }
     uint32_t block_of(int x, int y) const
     {
         return static_cast<uint32_t>(y) / kSide * static_cast<uint32_t>(columns)
             + static_cast<uint32_t>(x) / kSide;
     }
+    // The block in block column bx of block row by.
+    uint32_t block_at(uint32_t bx, uint32_t by) const { return by * static_cast<uint32_t>(columns) + bx; }
 
-private:
     static constexpr int kSide = 16;
 
+private:
     struct Block
     {
         double share;
@@ -583,9 +699,23 @@ private:
     }
     const Block &block(int x, int y) const { return blocks[index(x, y)]; }
 
+    // The least number whose u is not below t (2^32 when none is).
+    static uint64_t first_number_not_below(float t)
+    {
+        uint64_t low = 0, high = uint64_t(1) << 32;
+        while (low < high) {
+            const uint64_t middle = low + (high - low) / 2;
+            if (unit_of(static_cast<uint32_t>(middle)) < t)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
     int columns;
     std::vector<Block> blocks;
-    std::vector<float> thresholds;
+    std::vector<uint64_t> limits;  // of each block, for beaten_by_number_at
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -693,10 +823,51 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     return seeds;
 }
 
-// The same attempts drawn a block of the engine at a time: each block's
-// numbers become uniform floats together (as the standard distribution makes
-// them one by one), and a block holds the three draws of a whole number of
-// attempts. The numbers of a block after the last attempt go unused.
+// Which block of cells (BlockShares::kSide long) along one side of the map a
+// coordinate made of one of the engine's numbers falls in. The coordinate
+// grows with the number, so all numbers with the same top bits fall in one
+// block, bar the few ranges across a block's edge: those are marked kMixed,
+// and their block comes from the coordinate itself.
+class AxisBlocks
+{
+public:
+    static constexpr uint32_t kMixed = 0xffffffffu;
+
+    explicit AxisBlocks(int cells)
+        : length(static_cast<float>(cells))
+        , last(cells - 1)
+        , table(size_t(1) << kTopBits)
+    {
+        constexpr uint32_t kLowMask = (uint32_t(1) << (32 - kTopBits)) - 1;
+        for (size_t top = 0; top < table.size(); ++top) {
+            const uint32_t first = static_cast<uint32_t>(top) << (32 - kTopBits);
+            const uint32_t block = block_of(first);
+            table[top] = block == block_of(first | kLowMask) ? block : kMixed;
+        }
+    }
+
+    int cell_of(float coordinate) const { return std::clamp(static_cast<int>(coordinate), 0, last); }
+    uint32_t block_of(uint32_t n) const
+    {
+        return static_cast<uint32_t>(cell_of(coordinate_of(n, length))) / BlockShares::kSide;
+    }
+    // The block, or kMixed.
+    uint32_t quick_block_of(uint32_t n) const { return table[n >> (32 - kTopBits)]; }
+
+private:
+    static constexpr int kTopBits = 12;
+
+    float length;
+    int last;
+    std::vector<uint32_t> table;
+};
+
+// The same attempts drawn a block of the engine at a time, and each attempt
+// first put to its block's test on the engine's numbers alone, which give the
+// block and, against a limit, the test's outcome: only the few that pass are
+// made into floats (as the standard distribution makes them) for the cell's
+// own test. A block holds the three draws of a whole number of attempts; the
+// numbers of a block after the last attempt go unused.
 std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, BlockTwister &engine)
 {
     std::vector<cv::Point2f> seeds;
@@ -709,49 +880,45 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     const int h = density.rows;
     const auto width = static_cast<float>(w);
     const auto height = static_cast<float>(h);
-    const float below_one = std::nextafter(1.0f, 0.0f);
+    const AxisBlocks along_x(w), along_y(h);
     constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
     static_assert(BlockTwister::kSize % 3 == 0);
-    std::array<float, BlockTwister::kSize> unit {};
-    // A block's attempts side by side, each quantity in an array of its own,
-    // so that working them out is vector code.
-    std::array<float, kAttemptsPerBlock> xs {}, ys {}, us {};
+    // The attempts that passed their block's test, and their coordinates.
+    std::array<uint32_t, kAttemptsPerBlock> passed_at {};
+    std::array<float, kAttemptsPerBlock> xs {}, ys {};
     std::array<int, kAttemptsPerBlock> cxs {}, cys {};
-    std::array<uint32_t, kAttemptsPerBlock> block_at {}, passed_at {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
     for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; a += kAttemptsPerBlock) {
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
-        for (uint32_t k = 0; k < BlockTwister::kSize; ++k) {
-            const float canonical = static_cast<float>(numbers[k]) / 4294967296.0f;
-            unit[k] = canonical >= 1.0f ? below_one : canonical;
-        }
-        for (uint32_t j = 0; j < kAttemptsPerBlock; ++j) {
-            xs[j] = unit[3 * j] * (width - 0.0f) + 0.0f;
-            ys[j] = unit[3 * j + 1] * (height - 0.0f) + 0.0f;
-            us[j] = unit[3 * j + 2] * (1.0f - 0.0f) + 0.0f;
-        }
-        for (uint32_t j = 0; j < kAttemptsPerBlock; ++j) {
-            cxs[j] = std::clamp(static_cast<int>(xs[j]), 0, w - 1);
-            cys[j] = std::clamp(static_cast<int>(ys[j]), 0, h - 1);
-            block_at[j] = blocks.block_of(cxs[j], cys[j]);
-        }
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
         // Most draws fail their block's test: the block's test for all of
-        // them first, without branches, then the cells of those that passed.
+        // them first, then the cells of those that passed.
         uint32_t passed = 0;
         for (uint32_t j = 0; j < in_block; ++j) {
+            const uint32_t nx = numbers[3 * j], ny = numbers[3 * j + 1];
+            uint32_t bx = along_x.quick_block_of(nx), by = along_y.quick_block_of(ny);
+            if (bx == AxisBlocks::kMixed)
+                bx = along_x.block_of(nx);
+            if (by == AxisBlocks::kMixed)
+                by = along_y.block_of(ny);
             passed_at[passed] = j;
-            passed += blocks.beaten_at(block_at[j], us[j]) ? 1 : 0;
+            passed += blocks.beaten_by_number_at(blocks.block_at(bx, by), numbers[3 * j + 2]) ? 1 : 0;
         }
         // The cells lie anywhere in the map: ask for them all before the
         // first is read, so that their fetches overlap.
-        for (uint32_t p = 0; p < passed; ++p)
-            __builtin_prefetch(density.ptr<float>(cys[passed_at[p]]) + cxs[passed_at[p]]);
-        for (uint32_t p = 0; p < passed && static_cast<int>(seeds.size()) < count; ++p) {
+        for (uint32_t p = 0; p < passed; ++p) {
             const uint32_t j = passed_at[p];
+            xs[p] = coordinate_of(numbers[3 * j], width);
+            ys[p] = coordinate_of(numbers[3 * j + 1], height);
+            cxs[p] = along_x.cell_of(xs[p]);
+            cys[p] = along_y.cell_of(ys[p]);
+            __builtin_prefetch(density.ptr<float>(cys[p]) + cxs[p]);
+        }
+        for (uint32_t p = 0; p < passed && static_cast<int>(seeds.size()) < count; ++p) {
+            const float u = unit_of(numbers[3 * passed_at[p] + 2]);
             // In a block of one value the cell's own test is the block's.
-            if (blocks.uniform(cxs[j], cys[j]) || map.share.beats(density.at<float>(cys[j], cxs[j]), us[j]))
-                seeds.emplace_back(xs[j], ys[j]);
+            if (blocks.uniform(cxs[p], cys[p]) || map.share.beats(density.at<float>(cys[p], cxs[p]), u))
+                seeds.emplace_back(xs[p], ys[p]);
         }
     }
     return seeds;
