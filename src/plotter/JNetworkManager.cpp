@@ -152,9 +152,13 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireCardListing();
     wireUploads();
     wireWifiLink();
-    // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
-    connect(this, &JNetworkManager::uploadCompleted, d->provisioning.get(),
-        &WifiProvisioning::removeTempSetupFile);
+    // The Wi-Fi setup file holds the password: gone once its upload ends,
+    // whatever the result. An upload of it left waiting for the plotter is
+    // not sent again: its file is gone, and the wizard has said it failed.
+    connect(this, &JNetworkManager::uploadCompleted, d->provisioning.get(), [this] {
+        d->withdrawParkedSetupFileUpload();
+        d->provisioning->removeTempSetupFile();
+    });
 }
 
 void JNetworkManager::wirePlotControl()

@@ -137,6 +137,8 @@ struct JNetworkManager::Private
     void wireUploadStatus();
     void disarmAutoPlot();
     bool uploadWaitsToResend() const;
+    void withdrawParkedSetupFileUpload();
+    void restAfterWithdrawal();
     void restAfterWithdrawnUpload();
     void failUploadOnLinkLoss(const QString &reason);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);

@@ -477,8 +477,21 @@ void JNetworkManager::withdrawParkedUpload(const QUuid &jobId)
     if (!d->sessions->dropParkedOf(jobId))
         return;
     qCInfo(logNetworking).noquote() << "the parked upload of job" << jobId.toString() << "was withdrawn";
-    if (d->uploadWaitsToResend() && d->sessions->takeParkedWithdrawn())
-        d->restAfterWithdrawnUpload();
+    d->restAfterWithdrawal();
+}
+
+void JNetworkManager::Private::withdrawParkedSetupFileUpload()
+{
+    if (!sessions->dropParkedOfKind(UploadKind::WifiSetupText))
+        return;
+    qCInfo(logNetworking).noquote() << "the parked upload of the WiFi setup file was withdrawn";
+    restAfterWithdrawal();
+}
+
+void JNetworkManager::Private::restAfterWithdrawal()
+{
+    if (uploadWaitsToResend() && sessions->takeParkedWithdrawn())
+        restAfterWithdrawnUpload();
 }
 
 // Waiting for the plotter, or for its restart to come back, the link sends

@@ -356,8 +356,16 @@ void UploadSessions::uploadStateEntered(Entered entered)
 
 bool UploadSessions::dropParkedOf(const QUuid &jobId)
 {
-    if (jobId.isNull() || !m_parked || m_parked->jobId != jobId)
-        return false;
+    return !jobId.isNull() && m_parked && m_parked->jobId == jobId && withdrawParked();
+}
+
+bool UploadSessions::dropParkedOfKind(UploadKind kind)
+{
+    return m_parked && m_parked->kind == kind && withdrawParked();
+}
+
+bool UploadSessions::withdrawParked()
+{
     m_parked.reset();
     m_parkedWithdrawn = true;
     return true;

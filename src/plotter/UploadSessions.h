@@ -100,6 +100,8 @@ public:
     // A drop while the upload state is still being entered is told once, by
     // takeParkedWithdrawn, after the state is stored.
     bool dropParkedOf(const QUuid &jobId);
+    // The same for a parked request of that kind.
+    bool dropParkedOfKind(UploadKind kind);
     bool takeParkedWithdrawn() { return std::exchange(m_parkedWithdrawn, false); }
 
     const Session *current() const { return m_session ? &*m_session : nullptr; }
@@ -152,6 +154,7 @@ Q_SIGNALS:
 private:
     QList<SdReservation> sdReservations(const QUuid &jobId) const;
     void refuse(quint64 id, const QString &reason);
+    bool withdrawParked();
     QString replaceBlockedReason(const UploadRequest &request) const;
     void begin(quint64 id, const UploadRequest &request);
     void onPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);

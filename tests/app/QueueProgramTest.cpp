@@ -1951,6 +1951,38 @@ TEST_F(SetupWizardBesideTheQueueTest, TheWizardShowsItsOwnRefusal)
     EXPECT_FALSE(controller.card().contains(QStringLiteral("wifi_setup.txt")));
 }
 
+// The plotter isn't ready for the setup file: the wizard says it wasn't
+// copied, and once the plotter is ready the link doesn't send it again, as
+// its file, holding the password, is gone by then.
+TEST_F(SetupWizardBesideTheQueueTest, AHeldSetupFileIsNotSentAgainOnceThePlotterIsReady)
+{
+    QQuickWindow *wizard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(wizard = wizardReadyToSend(queue->jobs().constFirst()));
+    ASSERT_TRUE(wizard);
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
+
+    QQuickItem *failure = wizardItem(wizard, "sendFailureText");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failure->isVisible(); }, 15000));
+    EXPECT_EQ(failure->property("text").toString().toStdString(),
+        "The WiFi setup file couldn't be copied to the plotter's card.");
+
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Idle"); }, 5000));
+    QTest::qWait(linkTuning.retriggerDelayMs + 1500);
+    EXPECT_FALSE(link.hasUploadError()) << link.lastUploadError().toStdString();
+    EXPECT_EQ(link.uploadState(), rv::plotter::JNetworkManager::UploadState::Idle);
+    EXPECT_EQ(failure->property("text").toString().toStdString(),
+        "The WiFi setup file couldn't be copied to the plotter's card.");
+
+    // The wizard's own try again sends a fresh file.
+    ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "tryAgainButton"));
+    QQuickItem *sent = wizardItem(wizard, "sentSection");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent->isVisible(); }, 30000))
+        << failure->property("text").toString().toStdString();
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("wifi_setup.txt")), setupFile);
+}
+
 // Two jobs waiting to be uploaded, and an upload the user starts from the
 // plotter card meanwhile; the link sends a waiting upload a while after the
 // plotter turns ready.
