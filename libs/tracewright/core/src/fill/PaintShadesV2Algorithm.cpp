@@ -650,9 +650,8 @@ bool PaintShadesV2Algorithm::process(RenderContext &context, const PipelineConfi
 {
     threading::ThreadPool &workers = pool != nullptr ? *pool : threading::get_global_pool();
     const bool painted = PaintRun(context, config, workers, get_name()).run();
-    // The run's work buffers, per pigment and per pool thread, are hundreds
-    // of megabytes freed into the threads' own heaps: hand their pages back,
-    // or the later stages' large blocks stack on top of them.
+    // The run's work buffers, hundreds of megabytes, are freed by now: hand
+    // their pages back, or the later stages' large blocks stack on top of them.
     support::release_freed_memory();
     return painted;
 }
