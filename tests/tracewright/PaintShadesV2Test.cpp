@@ -188,6 +188,27 @@ TEST(PaintShadesV2SeedTask, RemainingDensitySubtractsThePaperAndBiasesOnlyWithSe
     EXPECT_FLOAT_EQ(remaining_density(0, f.input).at<float>(0, 0), 0.8f);
 }
 
+TEST(PaintShadesV2SeedTask, AGivenWorkBufferIsRewrittenInPlaceWhateverItHeld)
+{
+    ConsoleCapture console;
+    SeedFixture f;
+    f.input.stroke_counts.at<uint8_t>(3, 4) = 1;
+    const cv::Mat fresh = remaining_density(0, f.input);
+    const std::vector<cv::Point2f> seeds = generate_pigment_seeds(0, f.input);
+
+    // Left over from an earlier pass: stale values everywhere.
+    cv::Mat work(40, 40, CV_32FC1, cv::Scalar(9.0f));
+    const uchar *const data = work.data;
+    EXPECT_EQ(generate_pigment_seeds(0, f.input, work), seeds);
+    EXPECT_EQ(work.data, data);
+    EXPECT_EQ(cv::norm(work, fresh, cv::NORM_INF), 0.0);
+
+    // A buffer of another size is not written past: a new one is made.
+    cv::Mat small(8, 8, CV_32FC1, cv::Scalar(9.0f));
+    EXPECT_EQ(cv::norm(remaining_density(0, f.input, small), fresh, cv::NORM_INF), 0.0);
+    EXPECT_EQ(small.at<float>(0, 0), 9.0f);
+}
+
 TEST(PaintShadesV2SeedTask, SmallPigmentsCancelledTasksAndSpentDensityGiveNoSeeds)
 {
     ConsoleCapture console;

@@ -150,6 +150,10 @@ private:
     cv::Mat bgr;
     cv::Mat edge_map;
     std::vector<image::PigmentDensityBuffer> buffers;
+    // Each pigment's remaining density, rewritten every pass. Made here on the
+    // calling thread: made by the pool threads, their pages would stay in
+    // those threads' heaps after the run, where trimming doesn't reach them.
+    std::vector<cv::Mat> remaining;
     cv::Mat paintable;
     image::EdgeTangentField etf;
     std::vector<double> brushes;
@@ -341,12 +345,17 @@ std::vector<std::vector<cv::Point2f>> PaintRun::seed_pass(int b, int p, int scal
     input.jitter_px = jitter;
     input.angle_offset_deg = 15.0f * static_cast<float>(p);
 
+    if (remaining.empty()) {
+        for (const image::PigmentDensityBuffer &buffer : buffers)
+            remaining.emplace_back(buffer.density.size(), buffer.density.type());
+    }
     std::vector<std::vector<cv::Point2f>> seeds(buffers.size());
     std::vector<std::future<void>> futures;
     futures.reserve(buffers.size());
     for (size_t i = 0; i < buffers.size(); ++i) {
-        futures.push_back(pool.submit(
-            [&seeds, &input, i] { seeds[i] = generate_pigment_seeds(static_cast<int>(i), input); }));
+        futures.push_back(pool.submit([this, &seeds, &input, i] {
+            seeds[i] = generate_pigment_seeds(static_cast<int>(i), input, remaining[i]);
+        }));
     }
     await_in_order(futures);
     return seeds;
@@ -641,9 +650,8 @@ bool PaintShadesV2Algorithm::process(RenderContext &context, const PipelineConfi
 {
     threading::ThreadPool &workers = pool != nullptr ? *pool : threading::get_global_pool();
     const bool painted = PaintRun(context, config, workers, get_name()).run();
-    // The run's work buffers, per pigment and per pool thread, are hundreds
-    // of megabytes freed into the threads' own heaps: hand their pages back,
-    // or the later stages' large blocks stack on top of them.
+    // The run's work buffers, hundreds of megabytes, are freed by now: hand
+    // their pages back, or the later stages' large blocks stack on top of them.
     support::release_freed_memory();
     return painted;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include <opencv2/core.hpp>
 
@@ -55,11 +56,12 @@ float edge_lifted_weight(float weight, float edge, float edge_threshold)
     return weight;
 }
 
-cv::Mat remaining_density(int pigment, const SeedTaskInput &input)
+cv::Mat remaining_density(int pigment, const SeedTaskInput &input, cv::Mat into)
 {
     const image::PigmentDensityBuffer &buffer = (*input.buffers)[static_cast<size_t>(pigment)];
     const PipelineConfig::PaintShadesV2Config &settings = *input.settings;
-    cv::Mat d = buffer.density.clone();
+    cv::Mat d = std::move(into);
+    buffer.density.copyTo(d);
     const bool biased = settings.enable_shade_brush_bias && input.brush_count >= 2
         && settings.shade_brush_bias_strength > 0.01f;
     const cv::Mat &shades = buffer.shade_intensity;
@@ -84,7 +86,7 @@ cv::Mat remaining_density(int pigment, const SeedTaskInput &input)
     return d;
 }
 
-std::vector<cv::Point2f> generate_pigment_seeds(int pigment, const SeedTaskInput &input)
+std::vector<cv::Point2f> generate_pigment_seeds(int pigment, const SeedTaskInput &input, cv::Mat work)
 {
     if (cancelled(input.cancel_flag))
         return {};
@@ -92,7 +94,7 @@ std::vector<cv::Point2f> generate_pigment_seeds(int pigment, const SeedTaskInput
     // The pigment is present wherever it has strokes.
     if (buffer.stroke_count.empty() || cv::countNonZero(buffer.stroke_count) < kMinMaskCells)
         return {};
-    const cv::Mat d = remaining_density(pigment, input);
+    const cv::Mat d = remaining_density(pigment, input, std::move(work));
     double largest = 0.0;
     cv::minMaxLoc(d, nullptr, &largest);
     if (largest < kMinRemainingDensity)

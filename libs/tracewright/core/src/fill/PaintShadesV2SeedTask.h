@@ -48,13 +48,17 @@ struct SeedTaskInput
 };
 
 // The density pigment i still has to give, less what the paper carries,
-// biased to the brush when several brushes share the work.
-cv::Mat remaining_density(int pigment, const SeedTaskInput &input);
+// biased to the brush when several brushes share the work. Written into
+// `into` when it already has the density's size and type, else into a new
+// matrix.
+cv::Mat remaining_density(int pigment, const SeedTaskInput &input, cv::Mat into = {});
 
 // The seeds of pigment i for this pass: Voronoi seeds over the remaining
 // density, shifted along the pigment's own screen angle plus random jitter.
 // Empty when cancelled, when the pigment covers fewer than 10 pixels or when
-// little density remains.
-std::vector<cv::Point2f> generate_pigment_seeds(int pigment, const SeedTaskInput &input);
+// little density remains. `work` holds the remaining density: a pool thread
+// should get one made by the calling thread, as an image-sized block made and
+// freed on the pool thread stays resident in that thread's heap.
+std::vector<cv::Point2f> generate_pigment_seeds(int pigment, const SeedTaskInput &input, cv::Mat work = {});
 
 }  // namespace tracewright::fill
