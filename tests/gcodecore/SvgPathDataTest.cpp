@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 using namespace svgtest;
@@ -110,14 +112,16 @@ TEST(SvgPathData, SubpathsBecomePathsInTheOrderTheyWereFinished)
 
 TEST(SvgPathData, BoxesAreTightAroundTheCurve)
 {
-    // The last two: a later curve with its control points inside the box so far
-    // (its own dip stays inside too), then one whose dip reaches past it.
+    // The third and fourth: a later curve with its control points inside the
+    // box so far (its own dip stays inside too), then one whose dip reaches
+    // past it. The last bulges in x only.
     const auto image = parseBody(R"(<path d="M0 0 C0 10 10 10 10 0"/><path d="M0 0 C3 -1 7 -1 10 0 L 20 5"/>)"
                                  R"(<path d="M0 0 L10 10 L10 5 C10 0 0 0 0 5"/>)"
-                                 R"(<path d="M0 0 L10 10 L10 5 C10 -10 0 -10 0 5"/>)");
+                                 R"(<path d="M0 0 L10 10 L10 5 C10 -10 0 -10 0 5"/>)"
+                                 R"(<path d="M0 0 C10 0 10 10 0 10"/>)");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 4u);
+    ASSERT_EQ(shapes.size(), 5u);
     // The curve peaks at t = 0.5: 0.375 x 10 + 0.375 x 10 = 7.5, below the control points.
     const float expected[4] = {0, 0, 10, 7.5f};
     for (int i = 0; i < 4; ++i) {
@@ -131,6 +135,42 @@ TEST(SvgPathData, BoxesAreTightAroundTheCurve)
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(shapes[2]->paths->bounds[i], inside[i], kEps);
         EXPECT_NEAR(shapes[3]->paths->bounds[i], past[i], kEps);
+    }
+    const float bulge[4] = {0, 0, 7.5f, 10};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(shapes[4]->paths->bounds[i], bulge[i], kEps);
+}
+
+// Solving one axis alone must give the bits that solving both side by side
+// gives, or boxes would change with which axes a segment needs solved.
+TEST(SvgPathData, OneAxisSolveMatchesTheSolveOfBoth)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
+    for (int round = 0; round < 2000; ++round) {
+        float segment[8];
+        for (float &value : segment)
+            value = coordinate(random);
+        // Every few rounds a quadratic (whole numbers, so that it stays one)
+        // or a straight axis.
+        if (round % 5 == 1) {
+            for (float &value : segment)
+                value = std::round(value);
+            segment[6] = segment[0] + 3.0f * (segment[4] - segment[2]);
+        }
+        if (round % 7 == 2)
+            segment[3] = segment[5] = segment[7] = segment[1];
+        float both[4] = {segment[0], segment[1], segment[0], segment[1]};
+        rvsvgcore::nsvgWidenByCubic(both, segment);
+        for (int axis = 0; axis < 2; ++axis) {
+            float alone[4] = {segment[0], segment[1], segment[0], segment[1]};
+            rvsvgcore::nsvgWidenAxisByCubic(alone, segment, axis);
+            EXPECT_EQ(std::bit_cast<uint32_t>(alone[axis]), std::bit_cast<uint32_t>(both[axis])) << round;
+            EXPECT_EQ(std::bit_cast<uint32_t>(alone[axis + 2]), std::bit_cast<uint32_t>(both[axis + 2])) << round;
+            // The other axis is left as it was.
+            EXPECT_EQ(alone[1 - axis], segment[1 - axis]);
+            EXPECT_EQ(alone[3 - axis], segment[1 - axis]);
+        }
     }
 }
 

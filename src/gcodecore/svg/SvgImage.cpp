@@ -323,8 +323,41 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops)
     return gradient;
 }
 
-// Widens each axis by the cubic's end values and by its values at the
-// turning points strictly inside the segment (the roots of its derivative).
+namespace {
+
+// One axis of a cubic's solve: its coefficients and the values at both
+// candidate turning points, made whether or not the roots are real.
+struct AxisSolve
+{
+    double p0, p1, p2, p3;
+    double a, b, k, discriminant;
+    double first, second, atFirst, atSecond;
+};
+
+// Widens [low, high] by the axis's end values and by its values at the
+// turning points strictly inside the segment.
+void widenAxis(float &low, float &high, const AxisSolve &s)
+{
+    consider(low, high, s.p0);
+    consider(low, high, s.p3);
+    if (std::fabs(s.a) < 1e-12) {
+        // Nearly a quadratic: one turning point.
+        const double t = -s.k / s.b;
+        if (std::fabs(s.b) > 1e-12 && isInnerRoot(t))
+            consider(low, high, cubicAt(t, s.p0, s.p1, s.p2, s.p3));
+        return;
+    }
+    if (s.discriminant <= 1e-12)
+        return;
+    if (isInnerRoot(s.first))
+        consider(low, high, s.atFirst);
+    if (isInnerRoot(s.second))
+        consider(low, high, s.atSecond);
+}
+
+}  // namespace
+
+// Both axes solved side by side: each lane rounds as the single axis below.
 void nsvgWidenByCubic(float *box, const float *segment)
 {
     const float *c = segment;
@@ -344,24 +377,29 @@ void nsvgWidenByCubic(float *box, const float *segment)
     const AxisPair atFirst = cubicAt(first, p0, p1, p2, p3);
     const AxisPair atSecond = cubicAt(second, p0, p1, p2, p3);
     for (int axis = 0; axis < 2; ++axis) {
-        float &low = box[axis];
-        float &high = box[axis + 2];
-        consider(low, high, p0[axis]);
-        consider(low, high, p3[axis]);
-        if (std::fabs(a[axis]) < 1e-12) {
-            // Nearly a quadratic: one turning point.
-            const double t = -k[axis] / b[axis];
-            if (std::fabs(b[axis]) > 1e-12 && isInnerRoot(t))
-                consider(low, high, cubicAt(t, p0[axis], p1[axis], p2[axis], p3[axis]));
-            continue;
-        }
-        if (discriminant[axis] <= 1e-12)
-            continue;
-        if (isInnerRoot(first[axis]))
-            consider(low, high, atFirst[axis]);
-        if (isInnerRoot(second[axis]))
-            consider(low, high, atSecond[axis]);
+        const AxisSolve solve = {p0[axis], p1[axis], p2[axis], p3[axis], a[axis], b[axis], k[axis],
+            discriminant[axis], first[axis], second[axis], atFirst[axis], atSecond[axis]};
+        widenAxis(box[axis], box[axis + 2], solve);
     }
+}
+
+void nsvgWidenAxisByCubic(float *box, const float *segment, int axis)
+{
+    const float *c = segment + axis;
+    const double p0 = c[0];
+    const double p1 = c[2];
+    const double p2 = c[4];
+    const double p3 = c[6];
+    const double a = -3.0 * p0 + 9.0 * p1 - 9.0 * p2 + 3.0 * p3;
+    const double b = 6.0 * p0 - 12.0 * p1 + 6.0 * p2;
+    const double k = 3.0 * p1 - 3.0 * p0;
+    const double discriminant = b * b - 4.0 * a * k;
+    const double root = std::sqrt(std::max(discriminant, 0.0));
+    const double first = (-b + root) / (2.0 * a);
+    const double second = (-b - root) / (2.0 * a);
+    const AxisSolve solve = {p0, p1, p2, p3, a, b, k, discriminant, first, second,
+        cubicAt(first, p0, p1, p2, p3), cubicAt(second, p0, p1, p2, p3)};
+    widenAxis(box[axis], box[axis + 2], solve);
 }
 
 void nsvgFreePaths(NSVGpath *path)

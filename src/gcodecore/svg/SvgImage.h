@@ -198,5 +198,7 @@ void nsvgFreePaths(NSVGpath *path);
 // Widens box (min x, min y, max x, max y) by one cubic segment (8 floats): its
 // end points and the curve's extremes between them, not its control hull.
 void nsvgWidenByCubic(float *box, const float *segment);
+// The same for one axis (0 for x, 1 for y), the other left as it is.
+void nsvgWidenAxisByCubic(float *box, const float *segment, int axis);
 
 }  // namespace rvsvgcore

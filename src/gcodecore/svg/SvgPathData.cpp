@@ -22,26 +22,36 @@ constexpr float kKappaFactor = 1.33333337f;
 constexpr float kQuadraticFactor = 0.6666667f;
 constexpr int kMaxPathArgs = 10;
 
-bool inBox(const float *box, float x, float y)
+// Whether both control values of a cubic segment (8 floats) on one axis lie
+// in that axis's range of box.
+bool controlsWithin(const float *box, const float *c, int axis)
 {
-    return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+    const float low = box[axis];
+    const float high = box[axis + 2];
+    const float first = c[2 + axis];
+    const float second = c[4 + axis];
+    return first >= low && first <= high && second >= low && second <= high;
 }
 
 // Tight box of one cubic segment (8 floats): the curve's extremes, not its hull.
-// The curve stays inside the hull of its points, so when the control points
-// lie inside `enclosing` (a box the segment's box is joined into afterwards)
-// its extremes add nothing there and aren't solved.
+// On each axis the curve stays within the range of its points, so where the
+// control values lie within its end values, or within `enclosing` (a box the
+// segment's box is joined into afterwards), the extremes add nothing there
+// and that axis isn't solved.
 void segmentBounds(float *box, const float *c, const float *enclosing)
 {
     box[0] = std::min(c[0], c[6]);
     box[1] = std::min(c[1], c[7]);
     box[2] = std::max(c[0], c[6]);
     box[3] = std::max(c[1], c[7]);
-    if (inBox(box, c[2], c[3]) && inBox(box, c[4], c[5]))
+    const bool xSettled = controlsWithin(box, c, 0) || controlsWithin(enclosing, c, 0);
+    const bool ySettled = controlsWithin(box, c, 1) || controlsWithin(enclosing, c, 1);
+    if (xSettled && ySettled)
         return;
-    if (inBox(enclosing, c[2], c[3]) && inBox(enclosing, c[4], c[5]))
-        return;
-    nsvgWidenByCubic(box, c);
+    if (!xSettled && !ySettled)
+        nsvgWidenByCubic(box, c);
+    else
+        nsvgWidenAxisByCubic(box, c, xSettled ? 1 : 0);
 }
 
 void appendPath(SvgParseContext &p, NSVGpath *path)
