@@ -450,10 +450,7 @@ void JNetworkManager::retriggerUpload()
 {
     if (d->sessions->active() && !d->sessionOutlivedItsUpload())
         return;
-    const UploadState state = uploadState();
-    const bool waits = d->uploadWaitsForLink() || state == UploadState::WaitingForMachine
-        || state == UploadState::Connecting;
-    if (!waits)
+    if (!d->uploadWaitsForLink() && !d->uploadWaitsToResend())
         return;
     d->resendLastUpload([this] {
         if (const std::optional<UploadRequest> parked = d->sessions->takeParked())

@@ -356,19 +356,24 @@ void UploadSessions::uploadStateEntered(Entered entered)
 
 bool UploadSessions::dropParkedOf(const QUuid &jobId)
 {
-    return !jobId.isNull() && m_parked && m_parked->jobId == jobId && withdrawParked();
+    if (jobId.isNull() || !m_parked || m_parked->jobId != jobId)
+        return false;
+    withdrawParked();
+    return true;
 }
 
 bool UploadSessions::dropParkedOfKind(UploadKind kind)
 {
-    return m_parked && m_parked->kind == kind && withdrawParked();
+    if (!m_parked || m_parked->kind != kind)
+        return false;
+    withdrawParked();
+    return true;
 }
 
-bool UploadSessions::withdrawParked()
+void UploadSessions::withdrawParked()
 {
     m_parked.reset();
     m_parkedWithdrawn = true;
-    return true;
 }
 
 void UploadSessions::end(Outcome outcome, const QString &reason)

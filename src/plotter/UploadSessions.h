@@ -154,7 +154,7 @@ Q_SIGNALS:
 private:
     QList<SdReservation> sdReservations(const QUuid &jobId) const;
     void refuse(quint64 id, const QString &reason);
-    bool withdrawParked();
+    void withdrawParked();
     QString replaceBlockedReason(const UploadRequest &request) const;
     void begin(quint64 id, const UploadRequest &request);
     void onPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);
