@@ -712,6 +712,9 @@ TEST_F(QueueProgramTest, TheControlViewsButtonsStayPutWhenAPlotsProgressAppears)
     running.state = "Run";
     running.sdPercent = "42.5";
     running.sdFile = "/sd/job.gcode";
+    // The plotter's own answers to the link's status polls say the same, or
+    // one of them would put the card back to idle before it is looked at.
+    sim.setStatus(running);
     sim.send(running.frame() + "\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == QStringLiteral("Plotting"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
