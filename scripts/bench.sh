@@ -5,7 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 dir="$root/build/bench"
-"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DRV_BUILD_TESTS=ON
+# The areas linked statically, as in the shipped program: the test build's
+# shared libraries are slower to call into, and that is not what users run.
+"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DRV_BUILD_TESTS=ON -DRV_SHARED_AREAS=OFF
 for b in "$dir"/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
