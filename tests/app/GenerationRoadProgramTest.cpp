@@ -1,6 +1,7 @@
 // The road from the document to a saved program in the real main window:
 // what the margins cut off is told, the save dialog saves where the user
-// typed, and a run that draws nothing never takes the place of a good file.
+// typed, a run that draws nothing never takes the place of a good file, and
+// a save still waiting when another document opens writes nothing.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -326,6 +327,43 @@ TEST_F(GenerationRoadProgramTest, TheReplaceQuestionKeepsItsButtonsInPlace)
     }
     EXPECT_EQ(placements.at(0), placements.at(1));
     EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n");
+}
+
+// A save asked for just before another document opens: the program of the
+// document that opens doesn't take the place of that one's own file, nothing
+// is written under the chosen name, and the window says the save didn't
+// happen. The next save goes where it is asked to.
+TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNothing)
+{
+    const QString other = folder.filePath(QStringLiteral("other.svg"));
+    rv::test::writeFileBytes(other, kAcrossThePaper);
+    const QString otherProgram = folder.filePath(QStringLiteral("other.gcode"));
+    rv::test::writeFileBytes(otherProgram, "G0 X1 Y1\n(kept)\n");
+    const QString chosen = folder.filePath(QStringLiteral("chosen.gcode"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, chosen);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
+
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000))
+        << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString(),
+        "The document was replaced before its G-code was made, so nothing was saved.");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return converter().inputFile() == other && converter().hasPlottableContent(); }, 30000));
+    EXPECT_FALSE(generated.wait(2500));
+    EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    QMetaObject::invokeMethod(message, "close");
+    ASSERT_NO_FATAL_FAILURE(save(chosen));
+    EXPECT_EQ(converter().outputFile(), chosen);
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(chosen)), 1);
+    EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
 }
 
 // A window just started and the developer command, on the same drawing and
