@@ -352,7 +352,7 @@ TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNot
         << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString(),
-        "The document was replaced before its G-code was made, so nothing was saved.");
+        "The document was replaced before its G-code was made; the G-code was not saved.");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return converter().inputFile() == other && converter().hasPlottableContent(); }, 30000));
     EXPECT_FALSE(generated.wait(2500));
