@@ -366,6 +366,41 @@ TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNot
     EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
 }
 
+// A batch stopped part way says which of its files were saved and that the
+// others were not: here another document opens while the second page's
+// program waits to be made.
+TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
+{
+    const QString first = folder.filePath(QStringLiteral("first.svg"));
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    const QString other = folder.filePath(QStringLiteral("other.svg"));
+    for (const QString &path : {first, second, other})
+        rv::test::writeFileBytes(path, kAcrossThePaper);
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
+    ASSERT_TRUE(batch);
+    batch->setProperty("folder", out);
+    QMetaObject::invokeMethod(batch, "run");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->property("pageIndex").toInt() == 1; }, 60000));
+    ASSERT_EQ(batch->property("written").toInt(), 1);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
+
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000));
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString().toStdString(),
+        QStringLiteral(
+            "The document was replaced before its G-code was made; the G-code was not saved.\n\n"
+            "1 of the 2 G-code files were saved to %1 before the batch stopped; the others were not.")
+            .arg(out)
+            .toStdString());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+}
+
 // A window just started and the developer command, on the same drawing and
 // machine: the command makes the window's program, byte for byte but for
 // the date of the run.
