@@ -34,11 +34,12 @@ Window {
     // An image loaded while a conversion ran (the backend ignores a second
     // start): it is converted once that run is over.
     property bool imageLoadedDuringRun: false
-    // A detail-only run traces the drawing of the last completed full run
-    // again: it is right only while nothing else changed since. Counted are
-    // the changes a full conversion must cover (another picture, a turn or a
-    // mirror, every setting but the detail trace's); beside them, how many
-    // the full run under way and the last completed one cover.
+    // A detail-only run traces the kept drawing of the last completed full
+    // conversion again, so it is right only while nothing else changed
+    // since. The changes a full conversion must cover (another picture, a
+    // turn or a mirror, every setting but the detail trace's) are counted,
+    // with the count the running full conversion started from and the count
+    // the last completed one covers.
     property int fullChanges: 0
     property int fullChangesOfRun: -1
     property int fullChangesDrawn: 0

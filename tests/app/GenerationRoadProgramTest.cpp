@@ -1,7 +1,8 @@
 // The road from the document to a saved program in the real main window:
 // what the margins cut off is told, the save dialog saves where the user
-// typed, a run that draws nothing never takes the place of a good file, and
-// a save still waiting when another document opens writes nothing.
+// typed, a run that draws nothing never takes the place of a good file, a
+// save still waiting when another document opens writes nothing, and a batch
+// stopped part way says what it saved.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
