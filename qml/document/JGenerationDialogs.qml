@@ -152,8 +152,10 @@ Item {
             setupSheet.openAfterGeneration(true)
         }
         onStopped: reason => {
-            if (reason !== "")
-                generation.window.showMessage(qsTr("Can't Save G-code"), reason)
+            if (reason === "")
+                return
+            const saved = gcodeBatch.savedBeforeStop()
+            generation.window.showMessage(qsTr("Can't Save G-code"), saved === "" ? reason : reason + "\n\n" + saved)
         }
     }
 
@@ -194,8 +196,10 @@ Item {
         onFinished: count => generation.window.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName)
                                                          .arg(folder))
         onStopped: reason => {
-            if (reason !== "")
-                generation.window.showToast(reason)
+            if (reason === "")
+                return
+            const saved = exportBatch.savedBeforeStop()
+            generation.window.showToast(saved === "" ? reason : reason + " " + saved)
         }
     }
 

@@ -26,6 +26,8 @@ Item {
     property int activeBefore: -1
     property int written: 0
     property int withoutDrawing: 0
+    // The pages of the run, counted when it starts.
+    property int pageTotal: 0
     // Pages without anything to draw get no file; for one run, set before run().
     property bool skipEmpty: false
     // An export names the page's file only while it is written: the page
@@ -36,6 +38,15 @@ Item {
     signal finished(int count, int emptyPages)
     // Stopped before the last page; `reason` is empty when the user cancelled.
     signal stopped(string reason)
+
+    // After a stop: which files the run wrote before it, and that the rest
+    // were not; empty when it wrote none.
+    function savedBeforeStop() {
+        if (written === 0)
+            return ""
+        return qsTr("%1 of the %2 %3 files were saved to %4 before the batch stopped; the others were not.")
+            .arg(written).arg(pageTotal).arg(formatName).arg(folder)
+    }
 
     function start() {
         if (running || !converter || converter.fileCount < 1)
@@ -95,6 +106,7 @@ Item {
         activeBefore = converter.activeFileIndex
         written = 0
         withoutDrawing = 0
+        pageTotal = converter.fileCount
         if (!exporting)
             converter.beginBatchSummaryPass()
         if (progress)

@@ -34,6 +34,15 @@ Window {
     // An image loaded while a conversion ran (the backend ignores a second
     // start): it is converted once that run is over.
     property bool imageLoadedDuringRun: false
+    // A detail-only run traces the kept drawing of the last completed full
+    // conversion again, so it is right only while nothing else changed
+    // since. The changes a full conversion must cover (another picture, a
+    // turn or a mirror, every setting but the detail trace's) are counted,
+    // with the count the running full conversion started from and the count
+    // the last completed one covers.
+    property int fullChanges: 0
+    property int fullChangesOfRun: -1
+    property int fullChangesDrawn: 0
 
     property PictorineBackend backend: PictorineBackend {}
     // The machine can't draw nearer the paper's edge than this on its worst
@@ -136,6 +145,7 @@ Window {
     }
 
     function settingChanged() {
+        fullChanges += 1
         detailTraceOnlyChange = false
         regenerationTimer.restart()
     }
@@ -160,10 +170,12 @@ Window {
             pendingChanges = true
             return
         }
-        if (detailOnly && backend.hasValidDetailTraceCache())
+        if (detailOnly && fullChangesDrawn === fullChanges && backend.hasValidDetailTraceCache()) {
+            fullChangesOfRun = -1
             backend.processDetailTraceOnly()
-        else
+        } else {
             requestConversion()
+        }
         pendingChanges = false
         detailTraceOnlyChange = false
     }
@@ -177,7 +189,19 @@ Window {
         if (estimate.estimatedSeconds > 30)
             warningDialog.ask(estimate)
         else
-            backend.processImage()
+            startFullConversion()
+    }
+    function startFullConversion() {
+        // The backend starts no second run.
+        if (backend.isProcessing)
+            return
+        fullChangesOfRun = fullChanges
+        backend.processImage()
+    }
+    // The image itself changed (turned or mirrored): converted at once.
+    function convertChangedImage() {
+        fullChanges += 1
+        requestConversion()
     }
 
     function processNow() {
@@ -197,8 +221,12 @@ Window {
     }
 
     // A change or an image load during a run was left for after it. After a
-    // cancel or a failure it only waits as a pending change.
+    // cancel or a failure it only waits as a pending change, as does any
+    // change the drawing shown doesn't cover.
     function endOfRun(completed) {
+        if (completed && fullChangesOfRun >= 0)
+            fullChangesDrawn = fullChangesOfRun
+        fullChangesOfRun = -1
         const timer = timerFiredDuringRun
         timerFiredDuringRun = null
         const loaded = imageLoadedDuringRun
@@ -218,6 +246,8 @@ Window {
                 pendingChanges = true
         } else if (completed) {
             pendingChanges = false
+        } else if (fullChangesDrawn !== fullChanges) {
+            pendingChanges = true
         }
     }
 
@@ -308,6 +338,7 @@ Window {
         target: window.backend
 
         function onImageLoadCompleted() {
+            window.fullChanges += 1
             window.imageLoadedState = true
             window.loadedImagePath = window.backend.imagePreview
             if (window.processing) {
@@ -441,15 +472,15 @@ Window {
                         imageRotation: window.backend.imageRotation
                         onRotateRequested: {
                             window.backend.rotateImage()
-                            window.requestConversion()
+                            window.convertChangedImage()
                         }
                         onFlipHorizontalRequested: {
                             window.backend.flipImageHorizontal()
-                            window.requestConversion()
+                            window.convertChangedImage()
                         }
                         onFlipVerticalRequested: {
                             window.backend.flipImageVertical()
-                            window.requestConversion()
+                            window.convertChangedImage()
                         }
                     }
                     PTRenderModeSection {
@@ -562,7 +593,7 @@ Window {
 
         objectName: "warningDialog"
         parent: Overlay.overlay
-        onProceed: window.backend.processImage()
+        onProceed: window.startFullConversion()
     }
     PTErrorDialog {
         id: errorDialog

@@ -10,7 +10,7 @@ constexpr int kConversionDelayMs = 1000;
 
 GenerationTrigger::GenerationTrigger(std::function<void()> run)
 {
-    // The timer stops by itself when it fires; nothing else stops it.
+    // The timer stops by itself when it fires, or when the run is dropped.
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [run = std::move(run)] { run(); });
 }
@@ -20,6 +20,12 @@ void GenerationTrigger::start(bool forExport)
     m_forExportPending = forExport;
     // Starting a running timer starts it again: that is the debounce.
     m_timer.start(kConversionDelayMs);
+}
+
+void GenerationTrigger::drop()
+{
+    m_timer.stop();
+    m_forExportPending = false;
 }
 
 }  // namespace rv::document

@@ -19,6 +19,8 @@ public:
     void start(bool forExport);
     // A run waits on the timer.
     bool isWaiting() const { return m_timer.isActive(); }
+    // The waiting run, if any, won't come.
+    void drop();
 
     bool forExportPending() const { return m_forExportPending; }
     void setForExportPending(bool pending) { m_forExportPending = pending; }

@@ -27,6 +27,7 @@ std::int32_t svgConverter::Private::beginFileBatch(
     context.setTextKind(NoText);
     q.endFlowModeSettingsApply();
     pages.setBatchLoadInProgress(true);
+    dropWaitingRun();
     q.clearDocumentStore();
     clearFlowDigestAndSeedBase();
     // Documents opened from their composed sources keep their applied templates.

@@ -49,6 +49,20 @@ int svgConverter::Private::failGeneration(const QString &reason)
     return 1;
 }
 
+void svgConverter::Private::dropWaitingRun()
+{
+    if (!trigger->isWaiting())
+        return;
+    const QString reason = trigger->forExportPending()
+        ? tr("The document was replaced before its export was made; the export was not saved.")
+        : tr("The document was replaced before its G-code was made; the G-code was not saved.");
+    trigger->drop();
+    results->setDrewNothing(false);
+    // Told once the load is over: the listeners may act on the controller.
+    QMetaObject::invokeMethod(
+        &q, [this, reason] { failGeneration(reason); }, Qt::QueuedConnection);
+}
+
 int svgConverter::convertSvg()
 {
     d->results->setDrewNothing(false);

@@ -273,6 +273,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     const std::int32_t prevDocText = d->context.textKind();
     d->context.setTextKind(NoText);
     endFlowModeSettingsApply();
+    d->dropWaitingRun();
     clearDocumentStore();
     d->snapshotCache.clearStore();
     d->clearFlowDigestAndSeedBase();

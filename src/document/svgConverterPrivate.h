@@ -98,6 +98,10 @@ struct svgConverter::Private
     // Generation.
     // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
     int failGeneration(const QString &reason);
+    // Before another document replaces this one: a run still waiting was
+    // asked for this one, and would write the next one's output where the
+    // next one is. It is refused instead.
+    void dropWaitingRun();
     void publishGenerationResults();
     // Redraws the preview in tool colours once new assignments exist, without finishing a load.
     void rerenderToolColors();

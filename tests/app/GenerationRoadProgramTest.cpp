@@ -1,6 +1,8 @@
 // The road from the document to a saved program in the real main window:
 // what the margins cut off is told, the save dialog saves where the user
-// typed, and a run that draws nothing never takes the place of a good file.
+// typed, a run that draws nothing never takes the place of a good file, a
+// save still waiting when another document opens writes nothing, and a batch
+// stopped part way says what it saved.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -326,6 +328,78 @@ TEST_F(GenerationRoadProgramTest, TheReplaceQuestionKeepsItsButtonsInPlace)
     }
     EXPECT_EQ(placements.at(0), placements.at(1));
     EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n");
+}
+
+// A save asked for just before another document opens: the program of the
+// document that opens doesn't take the place of that one's own file, nothing
+// is written under the chosen name, and the window says the save didn't
+// happen. The next save goes where it is asked to.
+TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNothing)
+{
+    const QString other = folder.filePath(QStringLiteral("other.svg"));
+    rv::test::writeFileBytes(other, kAcrossThePaper);
+    const QString otherProgram = folder.filePath(QStringLiteral("other.gcode"));
+    rv::test::writeFileBytes(otherProgram, "G0 X1 Y1\n(kept)\n");
+    const QString chosen = folder.filePath(QStringLiteral("chosen.gcode"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, chosen);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
+
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000))
+        << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString(),
+        "The document was replaced before its G-code was made; the G-code was not saved.");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return converter().inputFile() == other && converter().hasPlottableContent(); }, 30000));
+    EXPECT_FALSE(generated.wait(2500));
+    EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    QMetaObject::invokeMethod(message, "close");
+    ASSERT_NO_FATAL_FAILURE(save(chosen));
+    EXPECT_EQ(converter().outputFile(), chosen);
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(chosen)), 1);
+    EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
+}
+
+// A batch stopped part way says which of its files were saved and that the
+// others were not: here another document opens while the second page's
+// program waits to be made.
+TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
+{
+    const QString first = folder.filePath(QStringLiteral("first.svg"));
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    const QString other = folder.filePath(QStringLiteral("other.svg"));
+    for (const QString &path : {first, second, other})
+        rv::test::writeFileBytes(path, kAcrossThePaper);
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
+    ASSERT_TRUE(batch);
+    batch->setProperty("folder", out);
+    QMetaObject::invokeMethod(batch, "run");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->property("pageIndex").toInt() == 1; }, 60000));
+    ASSERT_EQ(batch->property("written").toInt(), 1);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
+
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000));
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString().toStdString(),
+        QStringLiteral(
+            "The document was replaced before its G-code was made; the G-code was not saved.\n\n"
+            "1 of the 2 G-code files were saved to %1 before the batch stopped; the others were not.")
+            .arg(out)
+            .toStdString());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
 }
 
 // A window just started and the developer command, on the same drawing and

@@ -6,7 +6,8 @@
 // picture is offered to the image tool; a drawing sent while the template
 // editor is open waits for it to close; a cancel keeps the drawing without
 // an error; a picture opened during a run is converted after it; the
-// drawing stays inside the margins the machine can't draw in.
+// drawing stays inside the margins the machine can't draw in; a detail trace
+// after a stopped conversion is laid on a drawing of what the window shows.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "../imagetool/PictorineRunHelpers.h"
 #include "MainWindowFixture.h"
@@ -383,6 +386,73 @@ TEST_F(ImageToolProgramTest, ARunConvertsThePictureOpenWhenItWasAskedFor)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.events.count("processingCompleted") == 1; }, kConversionMs))
         << log.events.join(", ").toStdString();
     EXPECT_EQ(withoutCreationTime(pictorine()->svgOutput()), sampleDrawing);
+}
+
+// The detail trace is laid on the drawing of what the window shows: after a
+// stopped conversion of another picture, of the picture mirrored or of
+// another mode, switching the trace on converts that, and does not trace the
+// last drawing made. Until then the preview says the drawing is out of date.
+TEST_F(ImageToolProgramTest, ADetailTraceAfterAStoppedConversionDrawsWhatIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    // Landscape like the sample, so the paper does not turn.
+    const QString picture = folder.filePath("second.png");
+    ASSERT_TRUE(rv::test::blockPicture(300, 200).save(picture));
+    QObject *adjustments = toolPart("imageAdjustmentsSection");
+    QObject *detail = toolPart("detailTraceSection");
+    QObject *mode = toolPart("renderModeSection");
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+    } changes[] = {
+        {"another picture", [&] { openFromMainWindow(picture); }},
+        {"the picture mirrored", [&] { QMetaObject::invokeMethod(adjustments, "flipHorizontalRequested"); }},
+        {"another mode", [&] { mode->setProperty("renderMode", QStringLiteral("paint-by-numbers-v5")); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        rv::test::RunLog log(pictorine());
+        const auto completedRuns = [&](qsizetype runs) {
+            return QTest::qWaitFor(
+                [&] {
+                    return log.events.count("processingCompleted") == runs && !pictorine()->isProcessing();
+                },
+                kConversionMs);
+        };
+        // A drawing of what is open, without the trace, as the last one made.
+        detail->setProperty("detailTraceEnabled", false);
+        mode->setProperty("renderMode", QStringLiteral("lines"));
+        ASSERT_NO_FATAL_FAILURE(processImage());
+        ASSERT_TRUE(completedRuns(1)) << log.events.join(", ").toStdString();
+        const QString lastDrawing = pictorine()->svgOutput();
+
+        log.events.clear();
+        {
+            rv::test::PipelineGate gate;
+            ASSERT_NO_FATAL_FAILURE(change.make());
+            ASSERT_TRUE(gate.waitUntilHeld());
+            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
+            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
+        }
+        ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
+        ASSERT_EQ(log.events.last(), "processingCancelled");
+        ASSERT_TRUE(pictorine()->svgOutput() == lastDrawing) << "a cancel keeps the drawing";
+        EXPECT_TRUE(tool->property("pendingChanges").toBool()) << "the drawing shown is out of date";
+
+        log.events.clear();
+        detail->setProperty("detailTraceEnabled", true);
+        ASSERT_TRUE(completedRuns(1)) << log.events.join(", ").toStdString();
+        const QString traced = withoutCreationTime(pictorine()->svgOutput());
+        EXPECT_FALSE(tool->property("pendingChanges").toBool());
+
+        // Converting what is shown again gives the drawing shown.
+        ASSERT_NO_FATAL_FAILURE(processImage());
+        ASSERT_TRUE(completedRuns(2));
+        EXPECT_TRUE(withoutCreationTime(pictorine()->svgOutput()) == traced)
+            << "the trace was laid on an earlier drawing";
+    }
 }
 
 TEST_F(ImageToolProgramTest, TooLargeAVirtualPaletteIsShownAsTheFailure)

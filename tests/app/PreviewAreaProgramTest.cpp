@@ -545,7 +545,12 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
         QTest::qWaitFor([&] { return !stopped.isEmpty() && stopped.back().front() == reason; }, 60000));
     QObject *toastText = root->findChild<QObject *>(QStringLiteral("toastText"));
     ASSERT_TRUE(toastText);
-    EXPECT_EQ(toastText->property("text").toString(), reason);
+    // With what the batch saved before it stopped.
+    EXPECT_EQ(toastText->property("text").toString(),
+        reason
+            + QStringLiteral(
+                " 1 of the 2 SVG files were saved to %1 before the batch stopped; the others were not.")
+                  .arg(out.path()));
     EXPECT_FALSE(batch->property("running").toBool());
     EXPECT_TRUE(QFileInfo(out.filePath("first.svg")).isFile()) << "the first page was written";
     EXPECT_EQ(converter().activeFileIndex(), 0);

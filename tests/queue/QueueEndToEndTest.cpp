@@ -165,6 +165,35 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
     EXPECT_EQ(controller.card().fileData("template.nc"), bytes);
 }
 
+// Another document opened while a shop job's G-code is about to be made:
+// the job fails with the reason, and nothing of the other document reaches
+// the card, let alone the plotter.
+TEST_F(QueueEndToEnd, ADocumentOpenedBeforeAJobsGCodeIsMadeFailsTheJob)
+{
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    const QString other = writeSource("other.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<path d=\"M20 20 H80\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1003", 1);
+    queue::RvVantorJob *job = queue->jobs().constFirst();
+    const QString jobProgram = folderOf(job->id) + "/output/template.nc";
+    // The job's output is named just before its generation is asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.outputFile() == jobProgram; }, 30000))
+        << int(job->state) << qPrintable(job->failureReason);
+    ASSERT_TRUE(converter.loadDocument(other, false));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 15000)) << int(job->state);
+    EXPECT_EQ(job->failureReason,
+        "Generation failed: The document was replaced before its G-code was made; the G-code was not saved.");
+    QTest::qWait(2000);
+    EXPECT_TRUE(receiver.files().isEmpty()) << qPrintable(receiver.files().keys().join(' '));
+    EXPECT_EQ(machine.jobsSucceeded(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(other).absolutePath() + "/other.gcode"));
+}
+
 // The order's font sets its text; a font that isn't installed fails the job.
 TEST_F(QueueEndToEnd, AMergeJobRendersInTheFontItsRequestNames)
 {

@@ -47,9 +47,11 @@ TestCase {
         verify(item, name)
         return item
     }
+    // An image loaded and converted.
     function loadImage() {
         backend.imagePath = "/pictures/cat.png"
         backend.imageLoadCompleted()
+        backend.processingCompleted()
         backend.calls = []
         // The header lays out the buttons an image brings.
         waitForRendering(window.contentItem)
@@ -160,13 +162,36 @@ TestCase {
         verify(!window.pendingChanges)
     }
 
+    // The cache holds the last completed conversion: a change whose
+    // conversion was stopped is not in it.
     function test_detailTraceChangeRegeneratesOnlyTheLayerWhenCached_data() {
         return [{ tag: "cached", cached: true, call: "processDetailTraceOnly" },
-                { tag: "no cache", cached: false, call: "processImage" }]
+                { tag: "no cache", cached: false, call: "processImage" },
+                { tag: "setting change cancelled", cached: true, stop: "setting", end: "processingCancelled", call: "processImage" },
+                { tag: "mirror failed", cached: true, stop: "mirror", end: "processingFailed", call: "processImage" },
+                { tag: "new image cancelled", cached: true, stop: "image", end: "processingCancelled", call: "processImage" }]
     }
     function test_detailTraceChangeRegeneratesOnlyTheLayerWhenCached(data) {
         loadImage()
         backend.detailCacheValid = data.cached
+        if (data.stop) {
+            if (data.stop === "setting") {
+                part("renderModeSection").linesAngleDegrees = 30
+                mouseClick(part("processImageButton"))
+            } else if (data.stop === "mirror") {
+                part("imageAdjustmentsSection").flipHorizontalRequested()
+            } else {
+                backend.imagePath = "/pictures/dog.png"
+                backend.imageLoadCompleted()
+            }
+            compare(backend.calls, ["processImage"])
+            if (data.end === "processingFailed")
+                backend.processingFailed("Pipeline error: x")
+            else
+                backend[data.end]()
+            verify(window.pendingChanges, "the drawing shown is out of date")
+            backend.calls = []
+        }
         part("detailTraceSection").detailTraceMinContrast = 20
         tryCompare(backend, "calls", [data.call], 1000)
         verify(!window.detailTraceOnlyChange)
