@@ -62,6 +62,7 @@ public:
         , m_searchD2(1.5f * m_tol2)
         , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
         , m_fetchAhead(m_n >= kFetchAheadPaths)
+        , m_points(2 * m_n)
         , m_links(m_n)
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
@@ -81,6 +82,8 @@ public:
         std::iota(m_first.begin(), m_first.end(), PathIndex {0});
         std::iota(m_last.begin(), m_last.end(), PathIndex {0});
         for (PathIndex i = 0; i < m_n; ++i) {
+            m_points[i] = paths[i].start;
+            m_points[m_n + i] = paths[i].end;
             m_closed[i] = paths[i].closed;
             m_chordSum[i] = chordOf(paths[i]);
             m_lengthSum[i] = double(m_chordSum[i]);
@@ -170,8 +173,8 @@ public:
                 return;
             const PathIndex first = m_first[parent], last = m_last[parent];
             const uint64_t entry = entryId(first), exit = exitId(last);
-            __builtin_prefetch(&m_paths[first]);
-            __builtin_prefetch(&m_paths[last]);
+            __builtin_prefetch(&m_points[entry]);
+            __builtin_prefetch(&m_points[exit]);
             __builtin_prefetch(&m_failedAt[entry]);
             __builtin_prefetch(&m_failedAt[exit]);
             __builtin_prefetch(&m_neighbours[entry / 64]);
@@ -375,7 +378,7 @@ private:
     PathIndex pathOf(uint64_t id) const { return static_cast<PathIndex>(id >= m_n ? id - m_n : id); }
     uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
     uint64_t exitId(PathIndex p) const { return m_reversed[p] ? p : m_n + p; }
-    const Point &pointOf(uint64_t id) const { return id >= m_n ? m_paths[id - m_n].end : m_paths[id].start; }
+    const Point &pointOf(uint64_t id) const { return m_points[id]; }
 
     // Sum of the chain's chord lengths, first path to last, rounded to float
     // after every addition; cached per chain until the chain changes.
@@ -386,8 +389,9 @@ private:
             return m_chordSum[r];
         float sum = 0.0f;
         for (PathIndex p = m_first[r]; p != kNone; p = m_links[p].next) {
-            const double dx = double(m_paths[p].end[0]) - double(m_paths[p].start[0]);
-            const double dy = double(m_paths[p].end[1]) - double(m_paths[p].start[1]);
+            const Point &start = m_points[p], &end = m_points[m_n + p];
+            const double dx = double(end[0]) - double(start[0]);
+            const double dy = double(end[1]) - double(start[1]);
             sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
         }
         m_chordSum[r] = sum;
@@ -637,7 +641,7 @@ private:
         __builtin_prefetch(&m_last[root]);
         __builtin_prefetch(&m_size[root]);
         __builtin_prefetch(&m_lengthSum[root]);
-        __builtin_prefetch(&m_paths[result.best.path]);
+        __builtin_prefetch(&m_points[id >= m_n ? result.best.path : m_n + result.best.path]);
         __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
         return result;
     }
@@ -810,6 +814,9 @@ private:
     static constexpr uint64_t kFetchAheadPaths = 65536;
     const bool m_fetchAhead;
     std::optional<JoinEndIndex> m_index;
+    // Per end id, start points then end points: the caller's paths lie in
+    // small pages, where a read at random misses the address translation too.
+    LargeTable<Point> m_points;
     // Per path, side by side: a candidate's chain and free ends are one look.
     struct PathLinks
     {
