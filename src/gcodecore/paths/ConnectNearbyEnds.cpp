@@ -82,8 +82,8 @@ public:
         std::iota(m_first.begin(), m_first.end(), PathIndex {0});
         std::iota(m_last.begin(), m_last.end(), PathIndex {0});
         for (PathIndex i = 0; i < m_n; ++i) {
-            m_points[i] = paths[i].start;
-            m_points[m_n + i] = paths[i].end;
+            m_points[2 * i] = paths[i].start;
+            m_points[2 * i + 1] = paths[i].end;
             m_closed[i] = paths[i].closed;
             m_chordSum[i] = chordOf(paths[i]);
             m_lengthSum[i] = double(m_chordSum[i]);
@@ -173,8 +173,8 @@ public:
                 return;
             const PathIndex first = m_first[parent], last = m_last[parent];
             const uint64_t entry = entryId(first), exit = exitId(last);
-            __builtin_prefetch(&m_points[entry]);
-            __builtin_prefetch(&m_points[exit]);
+            __builtin_prefetch(&pointOf(entry));
+            __builtin_prefetch(&pointOf(exit));
             __builtin_prefetch(&m_failedAt[entry]);
             __builtin_prefetch(&m_failedAt[exit]);
             __builtin_prefetch(&m_neighbours[entry / 64]);
@@ -331,7 +331,8 @@ private:
                     && distance2(stack.point, other.point) < m_tol2;
             };
             // Where ends crowd, the stacks beside it in its cell often lie
-            // near enough: looked at before the cells around.
+            // near enough: looked at before the cells around, which need
+            // reach no farther than the tolerance.
             const auto besideNear = [&] {
                 for (uint32_t t = s >= 2 ? s - 2 : 0; t <= s + 2 && t < stacks; ++t) {
                     if (nearStack(t, m_index->stack(t)))
@@ -340,7 +341,7 @@ private:
                 return false;
             };
             const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
-                || m_index->anyStackAround(stack.point, m_searchReach, starts, ends, nearStack);
+                || m_index->anyStackAround(stack.point, double(m_tolerance), starts, ends, nearStack);
             for (uint32_t position = stack.first; near && position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
                 m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
@@ -378,7 +379,7 @@ private:
     PathIndex pathOf(uint64_t id) const { return static_cast<PathIndex>(id >= m_n ? id - m_n : id); }
     uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
     uint64_t exitId(PathIndex p) const { return m_reversed[p] ? p : m_n + p; }
-    const Point &pointOf(uint64_t id) const { return m_points[id]; }
+    const Point &pointOf(uint64_t id) const { return m_points[id >= m_n ? 2 * (id - m_n) + 1 : 2 * id]; }
 
     // Sum of the chain's chord lengths, first path to last, rounded to float
     // after every addition; cached per chain until the chain changes.
@@ -389,7 +390,7 @@ private:
             return m_chordSum[r];
         float sum = 0.0f;
         for (PathIndex p = m_first[r]; p != kNone; p = m_links[p].next) {
-            const Point &start = m_points[p], &end = m_points[m_n + p];
+            const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
             const double dx = double(end[0]) - double(start[0]);
             const double dy = double(end[1]) - double(start[1]);
             sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
@@ -556,8 +557,13 @@ private:
             const float d2 = distance2(p, stack.point);
             if (d2 < within) {
                 m_near.push_back({s, d2});
-                if (stack.firstId != kNoEnd)
+                // Its chain record is read next; its points, should it win,
+                // by the search from its far end.
+                if (stack.firstId != kNoEnd) {
                     __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+                    if (m_fetchAhead)
+                        __builtin_prefetch(&m_points[2 * pathOf(stack.firstId)]);
+                }
             }
         });
         m_ownEnds = {entryId(m_first[ownRoot]), exitId(m_last[ownRoot])};
@@ -641,7 +647,7 @@ private:
         __builtin_prefetch(&m_last[root]);
         __builtin_prefetch(&m_size[root]);
         __builtin_prefetch(&m_lengthSum[root]);
-        __builtin_prefetch(&m_points[id >= m_n ? result.best.path : m_n + result.best.path]);
+        __builtin_prefetch(&m_points[2 * result.best.path]);
         __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
         return result;
     }
@@ -732,6 +738,9 @@ private:
     // The free end of path's chain other than `id`.
     uint64_t farEnd(PathIndex path, uint64_t id)
     {
+        // A path that stands alone is its own chain: its records are not looked up.
+        if (m_links[path].next == kNone && m_links[path].prev == kNone)
+            return id >= m_n ? id - m_n : id + m_n;
         const PathIndex r = rootCompressing(path);
         const uint64_t entry = entryId(m_first[r]);
         return entry == id ? exitId(m_last[r]) : entry;
@@ -814,8 +823,9 @@ private:
     static constexpr uint64_t kFetchAheadPaths = 65536;
     const bool m_fetchAhead;
     std::optional<JoinEndIndex> m_index;
-    // Per end id, start points then end points: the caller's paths lie in
-    // small pages, where a read at random misses the address translation too.
+    // Per path, its start point and its end point, side by side: a path's
+    // ends are one look. The caller's paths lie in small pages, where a read
+    // at random misses the address translation too.
     LargeTable<Point> m_points;
     // Per path, side by side: a candidate's chain and free ends are one look.
     struct PathLinks
