@@ -320,6 +320,10 @@ private:
         if (!m_index->flat())
             return;
         const uint32_t stacks = m_index->stackCount();
+        // Nearness goes both ways: a search from t would take s whenever one
+        // from s takes t (kinds, boxes and distance alike), so a stack found
+        // near is spared its own search.
+        LargeTable<uint8_t> foundNear(stacks, 0);
         for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);
             // Without reversal a start is only ever searched from for an end
@@ -327,8 +331,11 @@ private:
             const bool starts = m_allowReverse || stack.isEnd;
             const bool ends = m_allowReverse || !stack.isEnd;
             const auto nearStack = [&](uint32_t t, const EndStack &other) {
-                return t != s && m_index->offered(other, stack.point, starts, ends)
-                    && distance2(stack.point, other.point) < m_tol2;
+                if (t == s || !m_index->offered(other, stack.point, starts, ends)
+                    || !(distance2(stack.point, other.point) < m_tol2))
+                    return false;
+                foundNear[t] = 1;
+                return true;
             };
             // Where ends crowd, the stacks beside it in its cell often lie
             // near enough: looked at before the cells around, which need
@@ -340,7 +347,8 @@ private:
                 }
                 return false;
             };
-            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
+            const bool near = foundNear[s] != 0
+                || ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
                 || m_index->anyStackAround(stack.point, double(m_tolerance), starts, ends, nearStack);
             for (uint32_t position = stack.first; near && position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
