@@ -38,13 +38,6 @@ float distance2(const Point &p, const Point &q)
     return dx * dx + dy * dy;
 }
 
-float chordOf(const WorkingPath &path)
-{
-    const double dx = double(path.end[0]) - double(path.start[0]);
-    const double dy = double(path.end[1]) - double(path.start[1]);
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
-}
-
 // The working state of one join: chains as successor/predecessor tables, a
 // union-find over chain membership whose roots know the chain's ends, and
 // used bits per end-point id. Free ends are found through a grid index that
@@ -85,7 +78,7 @@ public:
             m_points[2 * i] = paths[i].start;
             m_points[2 * i + 1] = paths[i].end;
             m_closed[i] = paths[i].closed;
-            m_chordSum[i] = chordOf(paths[i]);
+            m_chordSum[i] = ownChord(i);
             m_lengthSum[i] = double(m_chordSum[i]);
         }
     }
@@ -383,6 +376,17 @@ private:
 
     bool chainClosed(PathIndex i) { return m_closed[m_first[rootCompressing(i)]]; }
 
+    // Whether the path is a chain of its own: never linked, as links stay.
+    bool standsAlone(PathIndex p) const { return m_links[p].next == kNone && m_links[p].prev == kNone; }
+    // The chord of a path, as its chain's chord sum starts out.
+    float ownChord(PathIndex p) const
+    {
+        const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
+        const double dx = double(end[0]) - double(start[0]);
+        const double dy = double(end[1]) - double(start[1]);
+        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    }
+
     // The path of an end id; ids of ends follow those of starts.
     PathIndex pathOf(uint64_t id) const { return static_cast<PathIndex>(id >= m_n ? id - m_n : id); }
     uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
@@ -414,32 +418,47 @@ private:
         // The chain's far free end now enters where it left (or the other way
         // round): a search near it that found nothing may find it now.
         ++m_changeStamp;
-        for (const uint64_t id : {entryId(m_first[r]), exitId(m_last[r])})
+        // A path that stands alone is its chain's first and last: those
+        // records are not looked up.
+        const bool alone = standsAlone(path);
+        const PathIndex first = alone ? path : m_first[r], last = alone ? path : m_last[r];
+        for (const uint64_t id : {entryId(first), exitId(last)})
             m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
-        for (PathIndex p = m_first[r]; p != kNone;) {
+        for (PathIndex p = first; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
             std::swap(m_links[p].next, m_links[p].prev);
             p = following;
         }
-        std::swap(m_first[r], m_last[r]);
+        if (!alone)
+            std::swap(m_first[r], m_last[r]);
         m_chordKnown[r] = false;
     }
 
     // Links `after` directly behind `before`; both are ends of different chains.
     void link(PathIndex before, PathIndex after)
     {
+        // Most joins take a path that stands alone, whose chain records,
+        // far apart, say no more than its own: it is its first and last, of
+        // size 1 and of its own chord.
+        const bool beforeAlone = standsAlone(before), afterAlone = standsAlone(after);
         m_links[before].next = after;
         m_links[after].prev = before;
         PathIndex a = rootCompressing(before);
         PathIndex b = rootCompressing(after);
-        const PathIndex first = m_first[a];
-        const PathIndex last = m_last[b];
-        if (m_size[a] < m_size[b])
+        const PathIndex first = beforeAlone ? before : m_first[a];
+        const PathIndex last = afterAlone ? after : m_last[b];
+        PathIndex sizeA = beforeAlone ? 1 : m_size[a], sizeB = afterAlone ? 1 : m_size[b];
+        double lengthA = beforeAlone ? double(ownChord(before)) : m_lengthSum[a];
+        double lengthB = afterAlone ? double(ownChord(after)) : m_lengthSum[b];
+        if (sizeA < sizeB) {
             std::swap(a, b);
+            std::swap(sizeA, sizeB);
+            std::swap(lengthA, lengthB);
+        }
         m_links[b].parent = a;
-        m_size[a] += m_size[b];
-        m_lengthSum[a] += m_lengthSum[b];
+        m_size[a] = sizeA + sizeB;
+        m_lengthSum[a] = lengthA + lengthB;
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
@@ -648,13 +667,16 @@ private:
         result.best = {pathOf(id), id >= m_n};
         result.bestStack = g.stack;
         result.bestPosition = g.single && m_index->severalEnds(g.stack) ? JoinEndIndex::kJoinedEnd : position;
-        const PathIndex root = rootCompressing(result.best.path);
-        // A winner's chain records are read when it is linked, and its points
-        // and scan records by the search from its other end: asked for now.
-        __builtin_prefetch(&m_first[root]);
-        __builtin_prefetch(&m_last[root]);
-        __builtin_prefetch(&m_size[root]);
-        __builtin_prefetch(&m_lengthSum[root]);
+        // A winner's chain records are read when it is linked (unless it
+        // stands alone), and its points and scan records by the search from
+        // its other end: asked for now.
+        if (!standsAlone(result.best.path)) {
+            const PathIndex root = rootCompressing(result.best.path);
+            __builtin_prefetch(&m_first[root]);
+            __builtin_prefetch(&m_last[root]);
+            __builtin_prefetch(&m_size[root]);
+            __builtin_prefetch(&m_lengthSum[root]);
+        }
         __builtin_prefetch(&m_points[2 * result.best.path]);
         __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
         return result;
@@ -747,7 +769,7 @@ private:
     uint64_t farEnd(PathIndex path, uint64_t id)
     {
         // A path that stands alone is its own chain: its records are not looked up.
-        if (m_links[path].next == kNone && m_links[path].prev == kNone)
+        if (standsAlone(path))
             return id >= m_n ? id - m_n : id + m_n;
         const PathIndex r = rootCompressing(path);
         const uint64_t entry = entryId(m_first[r]);
