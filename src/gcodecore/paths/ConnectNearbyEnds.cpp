@@ -812,11 +812,11 @@ private:
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
             const bool fetchFar = m_fetchAhead && hasNeighbour(farId);
+            // Both what a first search and what a search made before read:
+            // which one it is waits on the end's scan record.
             if (fetchFar) {
-                if (m_failedAt[farId] == 0)
-                    m_index->fetchCellsAround(pointOf(farId), m_searchReach);
-                else
-                    m_index->fetchChange(pointOf(farId));
+                m_index->fetchCellsAround(pointOf(farId), m_searchReach);
+                m_index->fetchChange(pointOf(farId));
             }
             if (found.best.isEnd == forward)
                 reverseChain(b);
