@@ -192,11 +192,16 @@ public:
             paths[k].closed = (flags[k] & 4) != 0;
         };
         // A large set is gathered from a copy in huge pages: each read of a
-        // cycle waits on the one before, the gather's reads overlap.
+        // cycle waits on the one before, the gather's reads overlap, and are
+        // asked for a few places ahead.
         if (m_n * sizeof(WorkingPath) >= LargeTableAllocator<WorkingPath>::kHugePage) {
             const LargeTable<WorkingPath> before(paths.begin(), paths.end());
-            for (PathIndex k = 0; k < m_n; ++k)
+            constexpr PathIndex kAhead = 16;
+            for (PathIndex k = 0; k < m_n; ++k) {
+                if (k + kAhead < m_n)
+                    __builtin_prefetch(&before[source[k + kAhead]]);
                 place(k, before[source[k]]);
+            }
             return;
         }
         std::vector<bool> done(m_n, false);
