@@ -319,8 +319,8 @@ private:
             return;
         const uint32_t stacks = m_index->stackCount();
         // Nearness goes both ways: a search from t would take s whenever one
-        // from s takes t (kinds, boxes and distance alike), so a stack found
-        // near is spared its own search.
+        // from s takes t (kinds and distance alike), so a stack found near is
+        // spared its own search.
         LargeTable<uint8_t> foundNear(stacks, 0);
         for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);
@@ -328,8 +328,11 @@ private:
             // to follow, an end for a start.
             const bool starts = m_allowReverse || stack.isEnd;
             const bool ends = m_allowReverse || !stack.isEnd;
+            // Before any end is used every stack is offered where its box
+            // meets this one's, which it does whenever it lies within the
+            // tolerance: only its kind is asked.
             const auto nearStack = [&](uint32_t t, const EndStack &other) {
-                if (t == s || !m_index->offered(other, stack.point, starts, ends)
+                if (t == s || !(other.isEnd ? ends : starts)
                     || !(distance2(stack.point, other.point) < m_tol2))
                     return false;
                 foundNear[t] = 1;
@@ -347,7 +350,7 @@ private:
             };
             const bool near = foundNear[s] != 0
                 || ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
-                || m_index->anyStackAround(stack.point, double(m_tolerance), starts, ends, nearStack);
+                || m_index->anyStackAround(stack.point, double(m_tolerance), nearStack);
             for (uint32_t position = stack.first; near && position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
                 m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
