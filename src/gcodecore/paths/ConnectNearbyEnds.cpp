@@ -331,9 +331,12 @@ private:
             // Before any end is used every stack is offered where its box
             // meets this one's, which it does whenever it lies within the
             // tolerance: only its kind is asked.
+            // The kind and the distance are both worked out, one branch
+            // taken on the two: the kinds lie mixed, and a branch on the kind
+            // alone is missed as often as not.
             const auto nearStack = [&](uint32_t t, const EndStack &other) {
-                if (t == s || !(other.isEnd ? ends : starts)
-                    || !(distance2(stack.point, other.point) < m_tol2))
+                const bool kind = other.isEnd ? ends : starts;
+                if (!((t != s) & kind & (distance2(stack.point, other.point) < m_tol2)))
                     return false;
                 foundNear[t] = 1;
                 return true;
