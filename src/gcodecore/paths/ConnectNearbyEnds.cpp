@@ -38,13 +38,6 @@ float distance2(const Point &p, const Point &q)
     return dx * dx + dy * dy;
 }
 
-float chordOf(const WorkingPath &path)
-{
-    const double dx = double(path.end[0]) - double(path.start[0]);
-    const double dy = double(path.end[1]) - double(path.start[1]);
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
-}
-
 // The working state of one join: chains as successor/predecessor tables, a
 // union-find over chain membership whose roots know the chain's ends, and
 // used bits per end-point id. Free ends are found through a grid index that
@@ -62,6 +55,7 @@ public:
         , m_searchD2(1.5f * m_tol2)
         , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
         , m_fetchAhead(m_n >= kFetchAheadPaths)
+        , m_points(2 * m_n)
         , m_links(m_n)
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
@@ -81,8 +75,10 @@ public:
         std::iota(m_first.begin(), m_first.end(), PathIndex {0});
         std::iota(m_last.begin(), m_last.end(), PathIndex {0});
         for (PathIndex i = 0; i < m_n; ++i) {
+            m_points[2 * i] = paths[i].start;
+            m_points[2 * i + 1] = paths[i].end;
             m_closed[i] = paths[i].closed;
-            m_chordSum[i] = chordOf(paths[i]);
+            m_chordSum[i] = ownChord(i);
             m_lengthSum[i] = double(m_chordSum[i]);
         }
     }
@@ -170,8 +166,8 @@ public:
                 return;
             const PathIndex first = m_first[parent], last = m_last[parent];
             const uint64_t entry = entryId(first), exit = exitId(last);
-            __builtin_prefetch(&m_paths[first]);
-            __builtin_prefetch(&m_paths[last]);
+            __builtin_prefetch(&pointOf(entry));
+            __builtin_prefetch(&pointOf(exit));
             __builtin_prefetch(&m_failedAt[entry]);
             __builtin_prefetch(&m_failedAt[exit]);
             __builtin_prefetch(&m_neighbours[entry / 64]);
@@ -196,11 +192,16 @@ public:
             paths[k].closed = (flags[k] & 4) != 0;
         };
         // A large set is gathered from a copy in huge pages: each read of a
-        // cycle waits on the one before, the gather's reads overlap.
+        // cycle waits on the one before, the gather's reads overlap, and are
+        // asked for a few places ahead.
         if (m_n * sizeof(WorkingPath) >= LargeTableAllocator<WorkingPath>::kHugePage) {
             const LargeTable<WorkingPath> before(paths.begin(), paths.end());
-            for (PathIndex k = 0; k < m_n; ++k)
+            constexpr PathIndex kAhead = 16;
+            for (PathIndex k = 0; k < m_n; ++k) {
+                if (k + kAhead < m_n)
+                    __builtin_prefetch(&before[source[k + kAhead]]);
                 place(k, before[source[k]]);
+            }
             return;
         }
         std::vector<bool> done(m_n, false);
@@ -317,18 +318,32 @@ private:
         if (!m_index->flat())
             return;
         const uint32_t stacks = m_index->stackCount();
+        // Nearness goes both ways: a search from t would take s whenever one
+        // from s takes t (kinds and distance alike), so a stack found near is
+        // spared its own search.
+        LargeTable<uint8_t> foundNear(stacks, 0);
         for (uint32_t s = 0; s < stacks; ++s) {
             const EndStack &stack = m_index->stack(s);
             // Without reversal a start is only ever searched from for an end
             // to follow, an end for a start.
             const bool starts = m_allowReverse || stack.isEnd;
             const bool ends = m_allowReverse || !stack.isEnd;
+            // Before any end is used every stack is offered where its box
+            // meets this one's, which it does whenever it lies within the
+            // tolerance: only its kind is asked.
+            // The kind and the distance are both worked out, one branch
+            // taken on the two: the kinds lie mixed, and a branch on the kind
+            // alone is missed as often as not.
             const auto nearStack = [&](uint32_t t, const EndStack &other) {
-                return t != s && m_index->offered(other, stack.point, starts, ends)
-                    && distance2(stack.point, other.point) < m_tol2;
+                const bool kind = other.isEnd ? ends : starts;
+                if (!((t != s) & kind & (distance2(stack.point, other.point) < m_tol2)))
+                    return false;
+                foundNear[t] = 1;
+                return true;
             };
             // Where ends crowd, the stacks beside it in its cell often lie
-            // near enough: looked at before the cells around.
+            // near enough: looked at before the cells around, which need
+            // reach no farther than the tolerance.
             const auto besideNear = [&] {
                 for (uint32_t t = s >= 2 ? s - 2 : 0; t <= s + 2 && t < stacks; ++t) {
                     if (nearStack(t, m_index->stack(t)))
@@ -336,8 +351,9 @@ private:
                 }
                 return false;
             };
-            const bool near = ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
-                || m_index->anyStackAround(stack.point, m_searchReach, starts, ends, nearStack);
+            const bool near = foundNear[s] != 0
+                || ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
+                || m_index->anyStackAround(stack.point, double(m_tolerance), nearStack);
             for (uint32_t position = stack.first; near && position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
                 m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
@@ -371,11 +387,22 @@ private:
 
     bool chainClosed(PathIndex i) { return m_closed[m_first[rootCompressing(i)]]; }
 
+    // Whether the path is a chain of its own: never linked, as links stay.
+    bool standsAlone(PathIndex p) const { return m_links[p].next == kNone && m_links[p].prev == kNone; }
+    // The chord of a path, as its chain's chord sum starts out.
+    float ownChord(PathIndex p) const
+    {
+        const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
+        const double dx = double(end[0]) - double(start[0]);
+        const double dy = double(end[1]) - double(start[1]);
+        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    }
+
     // The path of an end id; ids of ends follow those of starts.
     PathIndex pathOf(uint64_t id) const { return static_cast<PathIndex>(id >= m_n ? id - m_n : id); }
     uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
     uint64_t exitId(PathIndex p) const { return m_reversed[p] ? p : m_n + p; }
-    const Point &pointOf(uint64_t id) const { return id >= m_n ? m_paths[id - m_n].end : m_paths[id].start; }
+    const Point &pointOf(uint64_t id) const { return m_points[id >= m_n ? 2 * (id - m_n) + 1 : 2 * id]; }
 
     // Sum of the chain's chord lengths, first path to last, rounded to float
     // after every addition; cached per chain until the chain changes.
@@ -386,8 +413,9 @@ private:
             return m_chordSum[r];
         float sum = 0.0f;
         for (PathIndex p = m_first[r]; p != kNone; p = m_links[p].next) {
-            const double dx = double(m_paths[p].end[0]) - double(m_paths[p].start[0]);
-            const double dy = double(m_paths[p].end[1]) - double(m_paths[p].start[1]);
+            const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
+            const double dx = double(end[0]) - double(start[0]);
+            const double dy = double(end[1]) - double(start[1]);
             sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
         }
         m_chordSum[r] = sum;
@@ -401,32 +429,47 @@ private:
         // The chain's far free end now enters where it left (or the other way
         // round): a search near it that found nothing may find it now.
         ++m_changeStamp;
-        for (const uint64_t id : {entryId(m_first[r]), exitId(m_last[r])})
+        // A path that stands alone is its chain's first and last: those
+        // records are not looked up.
+        const bool alone = standsAlone(path);
+        const PathIndex first = alone ? path : m_first[r], last = alone ? path : m_last[r];
+        for (const uint64_t id : {entryId(first), exitId(last)})
             m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
-        for (PathIndex p = m_first[r]; p != kNone;) {
+        for (PathIndex p = first; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
             std::swap(m_links[p].next, m_links[p].prev);
             p = following;
         }
-        std::swap(m_first[r], m_last[r]);
+        if (!alone)
+            std::swap(m_first[r], m_last[r]);
         m_chordKnown[r] = false;
     }
 
     // Links `after` directly behind `before`; both are ends of different chains.
     void link(PathIndex before, PathIndex after)
     {
+        // Most joins take a path that stands alone, whose chain records,
+        // far apart, say no more than its own: it is its first and last, of
+        // size 1 and of its own chord.
+        const bool beforeAlone = standsAlone(before), afterAlone = standsAlone(after);
         m_links[before].next = after;
         m_links[after].prev = before;
         PathIndex a = rootCompressing(before);
         PathIndex b = rootCompressing(after);
-        const PathIndex first = m_first[a];
-        const PathIndex last = m_last[b];
-        if (m_size[a] < m_size[b])
+        const PathIndex first = beforeAlone ? before : m_first[a];
+        const PathIndex last = afterAlone ? after : m_last[b];
+        PathIndex sizeA = beforeAlone ? 1 : m_size[a], sizeB = afterAlone ? 1 : m_size[b];
+        double lengthA = beforeAlone ? double(ownChord(before)) : m_lengthSum[a];
+        double lengthB = afterAlone ? double(ownChord(after)) : m_lengthSum[b];
+        if (sizeA < sizeB) {
             std::swap(a, b);
+            std::swap(sizeA, sizeB);
+            std::swap(lengthA, lengthB);
+        }
         m_links[b].parent = a;
-        m_size[a] += m_size[b];
-        m_lengthSum[a] += m_lengthSum[b];
+        m_size[a] = sizeA + sizeB;
+        m_lengthSum[a] = lengthA + lengthB;
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
@@ -552,8 +595,13 @@ private:
             const float d2 = distance2(p, stack.point);
             if (d2 < within) {
                 m_near.push_back({s, d2});
-                if (stack.firstId != kNoEnd)
+                // Its chain record is read next; its points, should it win,
+                // by the search from its far end.
+                if (stack.firstId != kNoEnd) {
                     __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+                    if (m_fetchAhead)
+                        __builtin_prefetch(&m_points[2 * pathOf(stack.firstId)]);
+                }
             }
         });
         m_ownEnds = {entryId(m_first[ownRoot]), exitId(m_last[ownRoot])};
@@ -630,14 +678,17 @@ private:
         result.best = {pathOf(id), id >= m_n};
         result.bestStack = g.stack;
         result.bestPosition = g.single && m_index->severalEnds(g.stack) ? JoinEndIndex::kJoinedEnd : position;
-        const PathIndex root = rootCompressing(result.best.path);
-        // A winner's chain records are read when it is linked, and its points
-        // and scan records by the search from its other end: asked for now.
-        __builtin_prefetch(&m_first[root]);
-        __builtin_prefetch(&m_last[root]);
-        __builtin_prefetch(&m_size[root]);
-        __builtin_prefetch(&m_lengthSum[root]);
-        __builtin_prefetch(&m_paths[result.best.path]);
+        // A winner's chain records are read when it is linked (unless it
+        // stands alone), and its points and scan records by the search from
+        // its other end: asked for now.
+        if (!standsAlone(result.best.path)) {
+            const PathIndex root = rootCompressing(result.best.path);
+            __builtin_prefetch(&m_first[root]);
+            __builtin_prefetch(&m_last[root]);
+            __builtin_prefetch(&m_size[root]);
+            __builtin_prefetch(&m_lengthSum[root]);
+        }
+        __builtin_prefetch(&m_points[2 * result.best.path]);
         __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
         return result;
     }
@@ -728,6 +779,9 @@ private:
     // The free end of path's chain other than `id`.
     uint64_t farEnd(PathIndex path, uint64_t id)
     {
+        // A path that stands alone is its own chain: its records are not looked up.
+        if (standsAlone(path))
+            return id >= m_n ? id - m_n : id + m_n;
         const PathIndex r = rootCompressing(path);
         const uint64_t entry = entryId(m_first[r]);
         return entry == id ? exitId(m_last[r]) : entry;
@@ -769,11 +823,11 @@ private:
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
             const bool fetchFar = m_fetchAhead && hasNeighbour(farId);
+            // Both what a first search and what a search made before read:
+            // which one it is waits on the end's scan record.
             if (fetchFar) {
-                if (m_failedAt[farId] == 0)
-                    m_index->fetchCellsAround(pointOf(farId), m_searchReach);
-                else
-                    m_index->fetchChange(pointOf(farId));
+                m_index->fetchCellsAround(pointOf(farId), m_searchReach);
+                m_index->fetchChange(pointOf(farId));
             }
             if (found.best.isEnd == forward)
                 reverseChain(b);
@@ -810,6 +864,10 @@ private:
     static constexpr uint64_t kFetchAheadPaths = 65536;
     const bool m_fetchAhead;
     std::optional<JoinEndIndex> m_index;
+    // Per path, its start point and its end point, side by side: a path's
+    // ends are one look. The caller's paths lie in small pages, where a read
+    // at random misses the address translation too.
+    LargeTable<Point> m_points;
     // Per path, side by side: a candidate's chain and free ends are one look.
     struct PathLinks
     {

@@ -173,13 +173,9 @@ JoinEndIndex::JoinEndIndex(
             const bool isEnd = e.id >= n;
             if (k == begin || isEnd != (endAt(k - 1).id >= n) || e.point != endAt(k - 1).point
                 || e.chord != endAt(k - 1).chord) {
-                EndStack stack;
-                stack.point = e.point;
-                stack.firstId = e.id;
-                stack.isEnd = isEnd;
-                stack.first = k;
-                stack.end = k + 1;
-                m_stacks[stacks++] = stack;
+                // Made whole at once: built a field at a time, the packed
+                // word's partial writes and reads each stall.
+                m_stacks[stacks++] = EndStack {e.point, e.id, k, k + 1, isEnd ? 1u : 0u, 0u};
             } else {
                 EndStack &stack = m_stacks[stacks - 1];
                 if (stack.end == stack.first + 1) {

@@ -107,20 +107,21 @@ public:
         }
     }
 
-    // Whether test(s, stack) holds for one of the stacks forEachStackAround
-    // would visit; stops at the first. The cells are read as they come,
-    // nothing asked for ahead: for a walk over the stacks in their order,
-    // where the next stacks around lie close to the last.
+    // Whether test(s, stack) holds for one of the stacks in the cells that
+    // forEachStackAround would look in, offered or not: a test that asks
+    // for a point within the tolerance, of a stack not yet used, needs no
+    // box. Stops at the first. The cells are read as they come, nothing
+    // asked for ahead: for a walk over the stacks in their order, where the
+    // next stacks around lie close to the last.
     template <typename Test>
-    bool anyStackAround(
-        const std::array<float, 2> &p, double reach, bool starts, bool ends, Test &&test) const
+    bool anyStackAround(const std::array<float, 2> &p, double reach, Test &&test) const
     {
         if (m_stacks.empty() || !std::isfinite(p[0]) || !std::isfinite(p[1]))
             return false;
         bool found = false;
         const auto look = [&](std::pair<uint32_t, uint32_t> run) {
             for (uint32_t s = run.first; s < run.second && !found; ++s)
-                found = offered(m_stacks[s], p, starts, ends) && test(s, m_stacks[s]);
+                found = test(s, m_stacks[s]);
         };
         const CellRange cells = cellsAround(p, reach);
         if (!m_denseFirst.empty()) {
