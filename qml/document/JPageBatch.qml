@@ -68,29 +68,55 @@ Item {
             + converter.exportFileSuffix(format)
     }
 
-    // Names of the pages' files that are on disk already. Visiting each page
-    // is what gives its name, so the page shown before is made active again.
-    function existingOutputs() {
+    // The pages' files in page order. Visiting each page is what gives its
+    // name, so the page shown before is made active again.
+    function outputPaths() {
         const before = converter.activeFileIndex
-        const names = []
+        const paths = []
         for (let i = 0; i < converter.fileCount; ++i) {
             converter.activeFileIndex = i
-            const path = outputPathFor(i)
-            if (converter.fileExists(path))
-                names.push(path.substring(path.lastIndexOf("/") + 1))
+            paths.push(outputPathFor(i))
         }
         converter.activeFileIndex = before
-        return names
+        return paths
+    }
+
+    // Why the run can't give every page a file of its own: two pages named
+    // alike would leave one file, the later page's; empty when none are.
+    function sharedNameProblem(paths) {
+        for (let later = 1; later < paths.length; ++later) {
+            const first = paths.indexOf(paths[later])
+            if (first === later)
+                continue
+            const name = paths[later].substring(paths[later].lastIndexOf("/") + 1)
+            const merged = converter.documentMode === converter.documentModeMergeBatch()
+                           || converter.documentMode === converter.documentModeFlowMerge()
+            return (merged
+                    ? qsTr("Pages %1 and %2 would both be saved as %3, the second replacing the first, so no file was saved. Choose another File Names setting in the Text tab's Merge section, or give each CSV row its own value in the first column.")
+                    : qsTr("Pages %1 and %2 would both be saved as %3, the second replacing the first, so no file was saved. Rename one of the two documents and save again."))
+                .arg(first + 1).arg(later + 1).arg(name)
+        }
+        return ""
     }
 
     function prepare() {
+        // Nothing of this run is written yet, whatever an earlier run wrote.
+        written = 0
         // Flowed pages are laid out to the end first; a refusal ends here.
         if (converter.documentMode >= 3 && !converter.completeMatrixForGenerate()) {
             converter.refreshActiveViewAfterGeneration()
             stopped("")
             return
         }
-        const existing = existingOutputs()
+        const paths = outputPaths()
+        const problem = sharedNameProblem(paths)
+        if (problem !== "") {
+            console.info(formatName, "batch refused:", problem)
+            stopped(problem)
+            return
+        }
+        const existing = paths.filter(path => converter.fileExists(path))
+                              .map(path => path.substring(path.lastIndexOf("/") + 1))
         if (existing.length === 0) {
             run()
             return

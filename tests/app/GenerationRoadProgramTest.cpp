@@ -1,8 +1,9 @@
 // The road from the document to a saved program in the real main window:
 // what the margins cut off is told, the save dialog saves where the user
 // typed, a run that draws nothing never takes the place of a good file, a
-// save still waiting when another document opens writes nothing, and a batch
-// stopped part way says what it saved.
+// save still waiting when another document opens writes nothing, a batch
+// stopped part way says what it saved, and one whose pages share a file name
+// saves nothing.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,11 @@ protected:
         settings.setCardPaperOpen(false);
         settings.setCardArtworkOpen(true);
         settings.setUnitsInMM(true);
+        settings.setTextDataMergeEnabled(false);
+        settings.setTextCsvFilePath(QString());
+        settings.setTextDataRowStart(1);
+        settings.setTextDataRowEnd(1);
+        settings.setMergeBatchNamingMode(0);
     }
 
     svgConverter &converter() const { return *context->converter(); }
@@ -400,6 +408,82 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
             .arg(out)
             .toStdString());
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+}
+
+// Two pages of a batch that would get the same file name: the later would
+// replace the earlier while the window counted both as saved. The batch
+// saves nothing and says which pages share which name.
+TEST_F(GenerationRoadProgramTest, PagesThatShareAFileNameSaveNothing)
+{
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto writeIn = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        rv::test::writeFileBytes(path, bytes);
+        return path;
+    };
+    const QByteArray captioned = QByteArray(kAcrossThePaper)
+                                     .replace("</svg>",
+                                         "<text x=\"20\" y=\"100\" font-size=\"8\">Dear "
+                                         "{{name}}</text></svg>");
+    const struct
+    {
+        const char *what;
+        std::function<void()> openPages;
+        QString told;
+    } cases[] = {
+        {"two documents of one name from two folders",
+            [&] {
+                evaluate(QStringLiteral("openDocuments(['%1', '%2'])")
+                             .arg(writeIn(QStringLiteral("a/card.svg"), kAcrossThePaper),
+                                 writeIn(QStringLiteral("b/card.svg"), kAcrossThePaper)));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+            },
+            QStringLiteral("Pages 1 and 2 would both be saved as card.gcode, the second replacing the first, "
+                           "so no file was saved. Rename one of the two documents and save again.")},
+        {"merged rows named by a first column that repeats",
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("letter.svg"), captioned));
+                converter().settings()->setMergeBatchNamingMode(2);
+                auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+                QObject *card = panel ? findNamed(panel, QStringLiteral("mergeCard")) : nullptr;
+                ASSERT_TRUE(card);
+                QMetaObject::invokeMethod(card, "chooseCsv",
+                    Q_ARG(QVariant,
+                        writeIn(QStringLiteral("people.csv"), "name,city\nAnn,Oslo\nBo,Rome\nAnn,Lima\n")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
+                    << "pages: " << converter().fileCount();
+            },
+            QStringLiteral("Pages 1 and 3 would both be saved as letter_Ann.gcode, the second replacing the "
+                           "first, so no file was saved. Choose another File Names setting in the Text tab's "
+                           "Merge section, or give each CSV row its own value in the first column.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.openPages());
+        converter().fillUnassignedKeys(true);
+        ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
+        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+        picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(picker, "accepted");
+
+        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000))
+            << "toast: " << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
+        EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+        EXPECT_EQ(message->property("text").toString().toStdString(), c.told.toStdString());
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
+        QMetaObject::invokeMethod(message, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+        for (const QString &name : QDir(out).entryList(QDir::Files))
+            QFile::remove(QDir(out).filePath(name));
+    }
 }
 
 // A window just started and the developer command, on the same drawing and
