@@ -14,6 +14,7 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/SeedSpacing.h"
+#include "support/WideVectors.h"
 
 namespace tracewright::image {
 
@@ -206,10 +207,52 @@ struct RowsWanted
     bool at(int y) const { return flags == nullptr || flags[static_cast<size_t>(y) * stride] != 0; }
 };
 
-// The pixels of one block take the nearest of `list`; candidates outer, pixels
-// inner, in test order, so ties still go to the first candidate tested. Eight
-// pixels of a row at a time, their best distances and labels in registers.
-void label_block(
+// Eight lanes, for the labelling's wide build.
+using WideFloatLanes = float __attribute__((vector_size(32)));
+using WideIntLanes = int32_t __attribute__((vector_size(32)));
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The helpers on wide vectors are file-local and always inlined: no call
+// hands their vectors over by the baseline ABI that GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The labels of two vectors of pixels, at x coordinates xa in row ya and xb
+// in row yb: the nearest of `list`, candidates outer, so ties still go to
+// the first candidate tested. Each pixel's distances are worked out as one
+// pixel on its own would.
+template <class Floats, class Ints, bool kOneRow>
+[[gnu::always_inline]] inline void nearest_of(
+    const Candidates &list, Floats xa, float ya, Floats xb, float yb, Ints &label_a, Ints &label_b)
+{
+    const float first_dya = ya - list.y(0), first_dyb = kOneRow ? first_dya : yb - list.y(0);
+    Floats da = xa - list.x(0), db = xb - list.x(0);
+    Floats best_a = da * da + first_dya * first_dya, best_b = db * db + first_dyb * first_dyb;
+    label_a = Ints {} + list.index(0);
+    label_b = label_a;
+    for (size_t k = 1; k < list.size(); ++k) {
+        const float dya = ya - list.y(k);
+        const float dy2a = dya * dya;
+        float dy2b = dy2a;
+        if constexpr (!kOneRow) {
+            const float dyb = yb - list.y(k);
+            dy2b = dyb * dyb;
+        }
+        da = xa - list.x(k);
+        db = xb - list.x(k);
+        const Floats d2a = da * da + dy2a, d2b = db * db + dy2b;
+        const Ints closer_a = d2a < best_a, closer_b = d2b < best_b;
+        best_a = closer_a ? d2a : best_a;
+        best_b = closer_b ? d2b : best_b;
+        const Ints index = Ints {} + list.index(k);
+        label_a = closer_a ? index : label_a;
+        label_b = closer_b ? index : label_b;
+    }
+}
+
+// The pixels of one block take the nearest of `list`; eight pixels of a row
+// at a time, in two vectors.
+void label_block_narrow(
     const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
 {
     const int from = columns.from;
@@ -222,30 +265,53 @@ void label_block(
         for (int start = 0; start < width; start += 8) {
             const auto x = static_cast<float>(from + start);
             const FloatLanes xa = {x, x + 1.0f, x + 2.0f, x + 3.0f};
-            const FloatLanes xb = xa + 4.0f;
-            const float first_dy = fy - list.y(0);
-            const float first_dy2 = first_dy * first_dy;
-            FloatLanes da = xa - list.x(0), db = xb - list.x(0);
-            FloatLanes best_a = da * da + first_dy2, best_b = db * db + first_dy2;
-            IntLanes label_a = IntLanes {} + list.index(0), label_b = label_a;
-            for (size_t k = 1; k < list.size(); ++k) {
-                const float dy = fy - list.y(k);
-                const float dy2 = dy * dy;
-                da = xa - list.x(k);
-                db = xb - list.x(k);
-                const FloatLanes d2a = da * da + dy2, d2b = db * db + dy2;
-                const IntLanes closer_a = d2a < best_a, closer_b = d2b < best_b;
-                best_a = closer_a ? d2a : best_a;
-                best_b = closer_b ? d2b : best_b;
-                const IntLanes index = IntLanes {} + list.index(k);
-                label_a = closer_a ? index : label_a;
-                label_b = closer_b ? index : label_b;
-            }
+            IntLanes label_a, label_b;
+            nearest_of<FloatLanes, IntLanes, true>(list, xa, fy, xa + 4.0f, fy, label_a, label_b);
             const int count = std::min(8, width - start);
             for (int i = 0; i < count; ++i)
                 row[start + i] = i < 4 ? label_a[i] : label_b[i - 4];
         }
     }
+}
+
+// label_block_narrow with eight pixels of two rows at a time, a vector each.
+RV_WIDE_VECTORS void label_block_wide(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
+{
+    const int from = columns.from;
+    const int width = columns.to - columns.from;
+    for (int y = rows.from; y < rows.to; y += 2) {
+        const bool first = wanted.at(y);
+        const bool second = y + 1 < rows.to && wanted.at(y + 1);
+        if (!first && !second)
+            continue;
+        const auto fy = static_cast<float>(y);
+        for (int start = 0; start < width; start += 8) {
+            const auto x = static_cast<float>(from + start);
+            const WideFloatLanes xs
+                = {x, x + 1.0f, x + 2.0f, x + 3.0f, x + 4.0f, x + 5.0f, x + 6.0f, x + 7.0f};
+            WideIntLanes label_a, label_b;
+            nearest_of<WideFloatLanes, WideIntLanes, false>(
+                list, xs, fy, xs, static_cast<float>(y + 1), label_a, label_b);
+            const int count = std::min(8, width - start);
+            for (int i = 0; i < count; ++i) {
+                if (first)
+                    labels.row(y)[from + start + i] = label_a[i];
+                if (second)
+                    labels.row(y + 1)[from + start + i] = label_b[i];
+            }
+        }
+    }
+}
+
+// The pixels of one block take the nearest of `list`.
+void label_block(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
+{
+    if (support::has_wide_vectors())
+        label_block_wide(list, columns, rows, labels, wanted);
+    else
+        label_block_narrow(list, columns, rows, labels, wanted);
 }
 
 // For each image row, whether each of its pieces holds a pixel of nonzero
