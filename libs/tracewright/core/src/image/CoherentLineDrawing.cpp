@@ -332,15 +332,18 @@ private:
             unit_floats(sum_x / weight_sum, sum_y / weight_sum, kTiny, out_x, out_y);
     }
 
-    // finish for a vector of pixels, the divisions all lanes at a time.
+    // finish for a vector of pixels, all lanes at a time.
     template <class Lanes>
     [[gnu::always_inline]] static inline void finish_lanes(
         Lanes weight_sum, Lanes sum_x, Lanes sum_y, float *out_x, float *out_y)
     {
-        const Lanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
+        float xs[kLaneCount<Lanes>], ys[kLaneCount<Lanes>];
+        unit_floats_of_lanes(sum_x / weight_sum, sum_y / weight_sum, kTiny, xs, ys);
         for (int lane = 0; lane < kLaneCount<Lanes>; ++lane) {
-            if (weight_sum[lane] > kTiny)
-                unit_floats(vx[lane], vy[lane], kTiny, out_x[lane], out_y[lane]);
+            if (weight_sum[lane] > kTiny) {
+                out_x[lane] = xs[lane];
+                out_y[lane] = ys[lane];
+            }
         }
     }
 
