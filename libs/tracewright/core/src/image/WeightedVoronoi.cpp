@@ -40,10 +40,36 @@ std::string size_text(const cv::Mat &m)
 using FloatLanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 constexpr size_t kLanes = 4;
+// Eight lanes, for the wide builds.
+using WideFloatLanes = float __attribute__((vector_size(32)));
+using WideIntLanes = int32_t __attribute__((vector_size(32)));
+constexpr size_t kWideLanes = 8;
 
-// Candidate seeds in test order, their coordinates apart so that four are
-// measured at once. A finished list runs on to whole lanes with seeds at
-// infinity, which nothing reaches.
+#if defined(__GNUC__) && !defined(__clang__)
+// The helpers on wide vectors are file-local and always inlined: no call
+// hands their vectors over by the baseline ABI that GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// For each set of lanes (bit i for lane i), the lanes in order, then the
+// others: what a shuffle needs to pack the set to the front.
+constexpr std::array<std::array<int32_t, 8>, 256> kPackedLanes = [] {
+    std::array<std::array<int32_t, 8>, 256> table {};
+    for (int set = 0; set < 256; ++set) {
+        int next = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (set & (1 << lane))
+                table[set][next++] = lane;
+        for (int lane = 0; lane < 8; ++lane)
+            if (!(set & (1 << lane)))
+                table[set][next++] = lane;
+    }
+    return table;
+}();
+
+// Candidate seeds in test order, their coordinates apart so that four (or
+// eight) are measured at once. A finished list runs on to whole wide lanes
+// with seeds at infinity, which nothing reaches.
 class Candidates
 {
 public:
@@ -52,15 +78,23 @@ public:
     float x(size_t k) const { return xs[k]; }
     float y(size_t k) const { return ys[k]; }
     int index(size_t k) const { return indices[k]; }
-    FloatLanes x_lanes(size_t k) const { return lanes(xs, k); }
-    FloatLanes y_lanes(size_t k) const { return lanes(ys, k); }
+    FloatLanes x_lanes(size_t k) const { return lanes<FloatLanes>(xs, k); }
+    FloatLanes y_lanes(size_t k) const { return lanes<FloatLanes>(ys, k); }
+    [[gnu::always_inline]] WideFloatLanes wide_x_lanes(size_t k) const
+    {
+        return lanes<WideFloatLanes>(xs, k);
+    }
+    [[gnu::always_inline]] WideFloatLanes wide_y_lanes(size_t k) const
+    {
+        return lanes<WideFloatLanes>(ys, k);
+    }
 
     void clear() { count = 0; }
 
     // Room for `more` pushes.
     void reserve_more(size_t more)
     {
-        const size_t room = whole_lanes(count + more);
+        const size_t room = whole_lanes(count + more) + kWideLanes;
         if (xs.size() < room) {
             xs.resize(room);
             ys.resize(room);
@@ -78,6 +112,24 @@ public:
         count += keep ? 1 : 0;
     }
 
+    // Keeps the lanes of candidates [k, k + 8) of `from` whose `keep` is
+    // set (all ones), in order. Needs room for 8 more past the end.
+    [[gnu::always_inline]] void push_lanes_if(const Candidates &from, size_t k, const WideIntLanes &keep)
+    {
+        unsigned set = 0;
+        for (size_t lane = 0; lane < kWideLanes; ++lane)
+            set |= (keep[lane] != 0 ? 1u : 0u) << lane;
+        WideIntLanes order;
+        std::memcpy(&order, kPackedLanes[set].data(), sizeof order);
+        const WideFloatLanes x = __builtin_shuffle(from.wide_x_lanes(k), order);
+        const WideFloatLanes y = __builtin_shuffle(from.wide_y_lanes(k), order);
+        const WideIntLanes index = __builtin_shuffle(lanes<WideIntLanes>(from.indices, k), order);
+        std::memcpy(xs.data() + count, &x, sizeof x);
+        std::memcpy(ys.data() + count, &y, sizeof y);
+        std::memcpy(indices.data() + count, &index, sizeof index);
+        count += static_cast<size_t>(__builtin_popcount(set));
+    }
+
     void finish()
     {
         for (size_t k = count; k < whole_lanes(count); ++k) {
@@ -88,13 +140,14 @@ public:
     }
 
 private:
-    static size_t whole_lanes(size_t n) { return (n + kLanes - 1) / kLanes * kLanes; }
+    static size_t whole_lanes(size_t n) { return (n + kWideLanes - 1) / kWideLanes * kWideLanes; }
 
-    static FloatLanes lanes(const std::vector<float> &v, size_t k)
+    template <class Lanes, class T>
+    [[gnu::always_inline]] static Lanes lanes(const std::vector<T> &v, size_t k)
     {
-        FloatLanes four;
-        std::memcpy(&four, v.data() + k, sizeof four);
-        return four;
+        Lanes some;
+        std::memcpy(&some, v.data() + k, sizeof some);
+        return some;
     }
 
     size_t count = 0;
@@ -144,44 +197,90 @@ template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
     return runs;
 }
 
+// The larger of two, and the absolute value, as std::max and std::abs treat
+// NaN (a NaN candidate is never the bound, and always kept).
+template <class Floats> [[gnu::always_inline]] inline Floats larger_of(const Floats &a, const Floats &b)
+{
+    return a < b ? b : a;
+}
+
+template <class Floats> [[gnu::always_inline]] inline Floats absolute_of(const Floats &a)
+{
+    return a < 0.0f ? -a : a;
+}
+
 // The candidates, in order, that some pixel of the block [columns) × [rows)
 // can take: all but those farther from every pixel of it than the candidate
 // whose farthest pixel is nearest. The margin covers the rounding of the
 // single-precision distances the pixels compare, so what is left out could
 // never have won or tied; what is kept keeps its order, and with it the ties.
-void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+// The bound is the least of the same distances whatever lanes they are
+// measured in.
+template <class Floats, class Ints>
+[[gnu::always_inline]] inline void keep_reachable_lanes(
+    const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
 {
+    constexpr size_t kCount = sizeof(Floats) / sizeof(float);
+    const auto lanes_at = [&list](size_t k, Floats &x, Floats &y) {
+        if constexpr (kCount == kWideLanes) {
+            x = list.wide_x_lanes(k);
+            y = list.wide_y_lanes(k);
+        } else {
+            x = list.x_lanes(k);
+            y = list.y_lanes(k);
+        }
+    };
     const auto x0 = static_cast<float>(columns.from), x1 = static_cast<float>(columns.to - 1);
     const auto y0 = static_cast<float>(rows.from), y1 = static_cast<float>(rows.to - 1);
-    // The larger of two, and the absolute value, as std::max and std::abs
-    // treat NaN (a NaN candidate is never the bound, and always kept).
-    const auto larger = [](FloatLanes a, FloatLanes b) { return a < b ? b : a; };
-    const auto absolute = [](FloatLanes a) { return a < 0.0f ? -a : a; };
-    const FloatLanes zero {};
-    FloatLanes bounds = zero + std::numeric_limits<float>::infinity();
-    for (size_t k = 0; k < list.size(); k += kLanes) {
-        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
-        const FloatLanes dx = larger(absolute(x - x0), absolute(x - x1));
-        const FloatLanes dy = larger(absolute(y - y0), absolute(y - y1));
-        const FloatLanes farthest2 = dx * dx + dy * dy;
+    const Floats zero {};
+    Floats bounds = zero + std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < list.size(); k += kCount) {
+        Floats x, y;
+        lanes_at(k, x, y);
+        const Floats dx = larger_of(absolute_of(x - x0), absolute_of(x - x1));
+        const Floats dy = larger_of(absolute_of(y - y0), absolute_of(y - y1));
+        const Floats farthest2 = dx * dx + dy * dy;
         bounds = farthest2 < bounds ? farthest2 : bounds;
     }
     float bound = bounds[0];
-    for (size_t lane = 1; lane < kLanes; ++lane)
+    for (size_t lane = 1; lane < kCount; ++lane)
         bound = std::min(bound, bounds[lane]);
     const float limit = bound * (1.0f + 1e-5f) + 1e-6f;
     kept.clear();
     kept.reserve_more(list.size());
-    for (size_t k = 0; k < list.size(); k += kLanes) {
-        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
-        const FloatLanes dx = larger(larger(zero, x0 - x), x - x1);
-        const FloatLanes dy = larger(larger(zero, y0 - y), y - y1);
-        const IntLanes far = dx * dx + dy * dy > limit;
-        const size_t lanes = std::min(kLanes, list.size() - k);
-        for (size_t lane = 0; lane < lanes; ++lane)
-            kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
+    for (size_t k = 0; k < list.size(); k += kCount) {
+        Floats x, y;
+        lanes_at(k, x, y);
+        const Floats dx = larger_of(larger_of(zero, x0 - x), x - x1);
+        const Floats dy = larger_of(larger_of(zero, y0 - y), y - y1);
+        const Ints far = dx * dx + dy * dy > limit;
+        const size_t lanes = std::min(kCount, list.size() - k);
+        if constexpr (kCount == kWideLanes) {
+            Ints keep = ~far;
+            // Lanes past the list's end are never kept.
+            for (size_t lane = lanes; lane < kCount; ++lane)
+                keep[lane] = 0;
+            kept.push_lanes_if(list, k, keep);
+        } else {
+            for (size_t lane = 0; lane < lanes; ++lane)
+                kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
+        }
     }
     kept.finish();
+}
+
+RV_WIDE_VECTORS void keep_reachable_wide(
+    const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+{
+    keep_reachable_lanes<WideFloatLanes, WideIntLanes>(list, columns, rows, kept);
+}
+
+void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+{
+    if (support::has_wide_vectors())
+        keep_reachable_wide(list, columns, rows, kept);
+    else
+        keep_reachable_lanes<FloatLanes, IntLanes>(list, columns, rows, kept);
 }
 
 // Where the labels of image rows go: a whole map, or the rows of one band
@@ -207,23 +306,13 @@ struct RowsWanted
     bool at(int y) const { return flags == nullptr || flags[static_cast<size_t>(y) * stride] != 0; }
 };
 
-// Eight lanes, for the labelling's wide build.
-using WideFloatLanes = float __attribute__((vector_size(32)));
-using WideIntLanes = int32_t __attribute__((vector_size(32)));
-
-#if defined(__GNUC__) && !defined(__clang__)
-// The helpers on wide vectors are file-local and always inlined: no call
-// hands their vectors over by the baseline ABI that GCC warns about.
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // The labels of two vectors of pixels, at x coordinates xa in row ya and xb
 // in row yb: the nearest of `list`, candidates outer, so ties still go to
 // the first candidate tested. Each pixel's distances are worked out as one
 // pixel on its own would.
 template <class Floats, class Ints, bool kOneRow>
-[[gnu::always_inline]] inline void nearest_of(
-    const Candidates &list, Floats xa, float ya, Floats xb, float yb, Ints &label_a, Ints &label_b)
+[[gnu::always_inline]] inline void nearest_of(const Candidates &list, const Floats &xa, float ya,
+    const Floats &xb, float yb, Ints &label_a, Ints &label_b)
 {
     const float first_dya = ya - list.y(0), first_dyb = kOneRow ? first_dya : yb - list.y(0);
     Floats da = xa - list.x(0), db = xb - list.x(0);
@@ -816,6 +905,18 @@ private:
     }
 
     void refill()
+    {
+        if (support::has_wide_vectors())
+            refill_wide();
+        else
+            refill_words();
+    }
+
+    // The same loops, which the compiler turns into vector code eight words
+    // at a time.
+    RV_WIDE_VECTORS void refill_wide() { refill_words(); }
+
+    [[gnu::always_inline]] void refill_words()
     {
         for (uint32_t k = 0; k < kSize - kShift; ++k)
             state[k] = twisted(state[k], state[k + 1], state[k + kShift]);
