@@ -261,6 +261,7 @@ private:
         const PassRows &pass, int y, double *weight_sums, float *out_x, float *out_y)
     {
         constexpr int kLanes = kLaneCount<Lanes>;
+        constexpr int kAhead = 128;
         const DoubleField &field = pass.field;
         const int h = pass.window.offsets.back().y;
         const size_t n = pass.window.offsets.size();
@@ -285,6 +286,11 @@ private:
                 const double *nx = tx[j] + x;
                 const double *ny = ty[j] + x;
                 const double *nw = w[j] + x;
+                // More streams than the processor follows on its own: each
+                // asks for its memory well ahead of the block that reads it.
+                __builtin_prefetch(nw + kAhead);
+                __builtin_prefetch(nx + kAhead);
+                __builtin_prefetch(ny + kAhead);
                 const Lanes vxa = lanes_at<Lanes>(nx), vxb = lanes_at<Lanes>(nx + kLanes);
                 const Lanes vya = lanes_at<Lanes>(ny), vyb = lanes_at<Lanes>(ny + kLanes);
                 const Lanes wa = lanes_at<Lanes>(nw), wb = lanes_at<Lanes>(nw + kLanes);
