@@ -116,8 +116,8 @@ TEST(StrokeTracer, AWalkNeverReentersACellAndTheDirectionsKeepTheirOwnCells)
     EXPECT_EQ(stroke.color, (Color {10, 20, 30, 255}));
 }
 
-// Revisits are caught however long the walk already is: short walks and
-// long ones keep their cells differently.
+// Revisits are caught however long the walk already is, and cells 64 apart
+// (which look alike at first sight) are told apart.
 TEST(StrokeTracer, ALongWalkStopsAtItsFirstRevisit)
 {
     constexpr int kSide = 200;

@@ -1,9 +1,9 @@
 #include "image/StrokeTracer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,29 +35,30 @@ int64_t key_of(const Cell &c)
     return (static_cast<int64_t>(c.y) << 32) ^ static_cast<uint32_t>(c.x);
 }
 
-// The cells a walk has entered. Most walks are a few dozen cells long: a
-// list searched from its end answers those faster than a hash set is built;
-// a long walk moves to one.
+// The cells a walk has entered. A bit per cell of a 64 × 64 window, the
+// window repeated over the map, answers most cells at once: a clear bit is a
+// cell never entered. A set bit may be a cell 64 apart, and the list of
+// cells decides.
 class VisitedCells
 {
 public:
     // False when the cell was entered before.
-    bool insert(int64_t key)
+    bool insert(const Cell &c)
     {
-        if (!many.empty())
-            return many.insert(key).second;
-        if (std::find(few.rbegin(), few.rend(), key) != few.rend())
+        const auto slot = static_cast<unsigned>(c.x & 63) | static_cast<unsigned>(c.y & 63) << 6;
+        uint64_t &word = seen[slot >> 6];
+        const uint64_t bit = uint64_t(1) << (slot & 63);
+        const int64_t key = key_of(c);
+        if ((word & bit) != 0 && std::find(cells.rbegin(), cells.rend(), key) != cells.rend())
             return false;
-        few.push_back(key);
-        if (few.size() > kFew)
-            many.insert(few.begin(), few.end());
+        word |= bit;
+        cells.push_back(key);
         return true;
     }
 
 private:
-    static constexpr size_t kFew = 64;
-    std::vector<int64_t> few;
-    std::unordered_set<int64_t> many;
+    std::array<uint64_t, 64> seen {};
+    std::vector<int64_t> cells;
 };
 
 float polyline_length(const std::vector<cv::Point2f> &points)
@@ -115,10 +116,13 @@ public:
             finished = true;
             return;
         }
-        if (!visited.insert(key_of(c))) {
+        if (!visited.insert(c)) {
             finished = true;
             return;
         }
+        // The stroke's mean density reads this cell again once the walks
+        // are done.
+        __builtin_prefetch(&density.at<float>(c.y, c.x));
         const float tx = etf.tangent_x.at<float>(c.y, c.x);
         const float ty = etf.tangent_y.at<float>(c.y, c.x);
         const float norm = std::sqrt(tx * tx + ty * ty);
