@@ -822,6 +822,17 @@ public:
             }
             limits.push_back(last_limit);
         }
+        column_limits.assign(static_cast<size_t>(columns), 0);
+        for (size_t b = 0; b < count; ++b) {
+            uint64_t &column = column_limits[b % static_cast<size_t>(columns)];
+            column = std::max(column, limits[b]);
+        }
+        // The share of numbers that pass their column's test, were the
+        // columns drawn alike.
+        double passing = 0.0;
+        for (const uint64_t limit : column_limits)
+            passing += static_cast<double>(limit);
+        column_pass_share = passing / 4294967296.0 / static_cast<double>(columns);
     }
 
     double at(int x, int y) const { return block(x, y).share; }
@@ -829,6 +840,11 @@ public:
     // Whether the share of a block, given by its number block_of(x, y),
     // beats the u made of the engine's number n, without a branch.
     bool beaten_by_number_at(uint32_t block, uint32_t n) const { return n < limits[block]; }
+    // Whether n may beat some block of block column bx: it does not beat
+    // any of them unless it beats the column's largest limit.
+    bool may_beat_column(uint32_t bx, uint32_t n) const { return n < column_limits[bx]; }
+    // About which share of numbers may_beat_column lets through.
+    double column_share() const { return column_pass_share; }
     uint32_t block_of(int x, int y) const
     {
         return static_cast<uint32_t>(y) / kSide * static_cast<uint32_t>(columns)
@@ -871,6 +887,8 @@ private:
     int columns;
     std::vector<Block> blocks;
     std::vector<uint64_t> limits;  // of each block, for beaten_by_number_at
+    std::vector<uint64_t> column_limits;  // the largest of each block column
+    double column_pass_share = 1.0;
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -1050,8 +1068,10 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     const AxisBlocks along_x(w), along_y(h);
     constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
     static_assert(BlockTwister::kSize % 3 == 0);
-    // The attempts that passed their block's test, and their coordinates.
-    std::array<uint32_t, kAttemptsPerBlock> passed_at {};
+    // The attempts that passed their block column's test and their block's,
+    // and the coordinates of the latter.
+    std::array<uint32_t, kAttemptsPerBlock> passed_at {}, candidate_at {};
+    const bool sparse = blocks.column_share() < 0.5;
     std::array<float, kAttemptsPerBlock> xs {}, ys {};
     std::array<int, kAttemptsPerBlock> cxs {}, cys {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
@@ -1059,9 +1079,24 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
         // Most draws fail their block's test: the block's test for all of
-        // them first, then the cells of those that passed.
+        // them first, then the cells of those that passed. On a sparse map
+        // most already fail at the largest limit of their block column, a
+        // short table: only those that pass it go on to their block's.
+        uint32_t candidates = 0;
+        if (sparse) {
+            for (uint32_t j = 0; j < in_block; ++j) {
+                const uint32_t nx = numbers[3 * j];
+                uint32_t bx = along_x.quick_block_of(nx);
+                if (bx == AxisBlocks::kMixed)
+                    bx = along_x.block_of(nx);
+                candidate_at[candidates] = j;
+                candidates += blocks.may_beat_column(bx, numbers[3 * j + 2]) ? 1 : 0;
+            }
+        }
+        const uint32_t tested = sparse ? candidates : in_block;
         uint32_t passed = 0;
-        for (uint32_t j = 0; j < in_block; ++j) {
+        for (uint32_t c = 0; c < tested; ++c) {
+            const uint32_t j = sparse ? candidate_at[c] : c;
             const uint32_t nx = numbers[3 * j], ny = numbers[3 * j + 1];
             uint32_t bx = along_x.quick_block_of(nx), by = along_y.quick_block_of(ny);
             if (bx == AxisBlocks::kMixed)
