@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -281,18 +282,19 @@ TEST(CoherentLineDrawing, UnitFloatsMatchDividingByHypot)
     constexpr double kTiny = 1e-6;
     std::vector<std::pair<double, double>> vectors {{0.0, 0.0}, {-0.0, 0.0}, {3.0, 4.0}, {-1e-7, 2e-7},
         {kTiny, 0.0}, {kTiny * (1 + 0x1p-45), 0.0}, {kTiny * (1 - 0x1p-45), 0.0}, {0.0, -kTiny},
-        {1e-310, 1e-310}, {1e-160, -3e-160}, {1e200, 1e200}, {-1e300, 5.0},
-        {INFINITY, 1.0}, {1.0, -INFINITY}, {NAN, 1.0}, {0.5, NAN}};
+        {1e-310, 1e-310}, {1e-160, -3e-160}, {1e200, 1e200}, {-1e300, 5.0}, {INFINITY, 1.0}, {1.0, -INFINITY},
+        {NAN, 1.0}, {0.5, NAN}};
     cv::RNG random(17);
     for (int i = 0; i < 4000; ++i) {
         // Quotients on (or a hair off) a midpoint between two floats.
         const auto f = static_cast<float>(random.uniform(0.0, 1.0));
-        const double midpoint = (double(f) + double(std::nextafter(f, 2.0f))) / 2.0
-            * (1.0 + (i % 3 - 1) * 0x1p-52);
+        const double midpoint
+            = (double(f) + double(std::nextafter(f, 2.0f))) / 2.0 * (1.0 + (i % 3 - 1) * 0x1p-52);
         const double scale = i % 2 == 0 ? 1.0 : random.uniform(1e-3, 1e3);
         vectors.emplace_back(midpoint * scale, std::sqrt(1.0 - midpoint * midpoint) * scale);
         vectors.emplace_back(random.uniform(-2.0, 2.0), random.uniform(-2.0, 2.0));
     }
+    std::vector<std::array<float, 2>> expected;
     for (const auto &[vx, vy] : vectors) {
         SCOPED_TRACE(testing::Message() << vx << ", " << vy);
         float x = 0.0f, y = 0.0f;
@@ -303,8 +305,26 @@ TEST(CoherentLineDrawing, UnitFloatsMatchDividingByHypot)
             ex /= length;
             ey /= length;
         }
-        const float expected[2] = {static_cast<float>(ex), static_cast<float>(ey)};
+        expected.push_back({static_cast<float>(ex), static_cast<float>(ey)});
         const float got[2] = {x, y};
-        EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0) << x << ", " << y;
+        EXPECT_EQ(std::memcmp(got, expected.back().data(), sizeof got), 0) << x << ", " << y;
+    }
+    // Four vectors at a time, the edge cases side by side with plain ones:
+    // each lane gives what it gives alone.
+    using Lanes = double __attribute__((vector_size(32)));
+    for (size_t i = 0; i + 4 <= vectors.size(); i += 4) {
+        Lanes xs, ys;
+        for (size_t k = 0; k < 4; ++k) {
+            xs[k] = vectors[i + k].first;
+            ys[k] = vectors[i + k].second;
+        }
+        float lane_x[4], lane_y[4];
+        image::unit_floats_of_lanes(xs, ys, kTiny, lane_x, lane_y);
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(
+                testing::Message() << "lanes " << vectors[i + k].first << ", " << vectors[i + k].second);
+            const float got[2] = {lane_x[k], lane_y[k]};
+            EXPECT_EQ(std::memcmp(got, expected[i + k].data(), sizeof got), 0);
+        }
     }
 }

@@ -116,8 +116,8 @@ TEST(StrokeTracer, AWalkNeverReentersACellAndTheDirectionsKeepTheirOwnCells)
     EXPECT_EQ(stroke.color, (Color {10, 20, 30, 255}));
 }
 
-// Revisits are caught however long the walk already is: short walks and
-// long ones keep their cells differently.
+// Revisits are caught however long the walk already is, and cells 64 apart
+// (which look alike at first sight) are told apart.
 TEST(StrokeTracer, ALongWalkStopsAtItsFirstRevisit)
 {
     constexpr int kSide = 200;
@@ -177,4 +177,49 @@ TEST(StrokeTracer, SeedsBelowTheDensityGiveNoStrokeAndTheMeanSkipsOutsidePoints)
         = StrokeTracer::trace_all_seeds({{5, 5}, {6, 6}}, buffer(), uniform(0, 0), config());
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(console.out.back(), "[StrokeTracer] Pigment 2 (RGB 10,20,30): 0/2 valid strokes");
+}
+
+// Seeds traced together give, in seed order, the strokes each traces alone:
+// walks of every kind side by side (long ones round a swirl that close on
+// themselves, ones cut short by the mask, the border or a flat patch of the
+// field, seeds on too little density, one-point strokes), over many groups.
+TEST(StrokeTracer, AllSeedsTraceAsEachSeedAlone)
+{
+    const EdgeTangentField swirl = field(
+        [](int x, int y) {
+            if (x > 30 && y < 8)
+                return cv::Point2f(0, 0);
+            return cv::Point2f(
+                -(y - 20.0f) + 0.3f * std::sin(x * 0.7f), (x - 20.0f) + 0.2f * std::cos(y * 0.5f));
+        },
+        40);
+    PigmentDensityBuffer b = buffer(0.5f, 40);
+    b.density(cv::Rect(2, 25, 10, 10)).setTo(0.0f);
+    StrokeTracingConfig c = config(300, 3);
+    c.mask = cv::Mat(40, 40, CV_8UC1, cv::Scalar(255));
+    c.mask(cv::Rect(20, 0, 3, 12)).setTo(0);
+    std::vector<cv::Point2f> seeds;
+    for (int i = 0; i < 53; ++i)
+        seeds.emplace_back(
+            static_cast<float>((i * 17) % 41) - 0.5f, static_cast<float>((i * 29) % 43) - 1.0f);
+    ConsoleCapture console;
+    for (const bool both_ways : {true, false}) {
+        SCOPED_TRACE(both_ways);
+        c.bidirectional = both_ways;
+        std::vector<TracedStroke> alone;
+        for (const cv::Point2f &seed : seeds) {
+            TracedStroke stroke = StrokeTracer::trace_from_seed(seed, b, swirl, c);
+            if (!stroke.points.empty())
+                alone.push_back(std::move(stroke));
+        }
+        const std::vector<TracedStroke> together = StrokeTracer::trace_all_seeds(seeds, b, swirl, c);
+        ASSERT_EQ(together.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(together[i].seed, alone[i].seed);
+            EXPECT_EQ(together[i].points, alone[i].points);
+            EXPECT_EQ(together[i].length, alone[i].length);
+            EXPECT_EQ(together[i].avg_density, alone[i].avg_density);
+        }
+    }
 }

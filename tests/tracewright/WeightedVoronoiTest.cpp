@@ -257,8 +257,9 @@ TEST(WeightedVoronoi, SamplingDrawsAsTheAttemptLoopDoes)
 // Both seeding runs draw their first seeds from the standard Mersenne twister
 // of their random seed, however they make its numbers: past one block of the
 // engine (624 numbers) and over many, on a map so sparse that the attempts
-// run out part way through a block, and on a long map of many values (many
-// block edges along x, shares of every size, a NaN).
+// run out part way through a block, on a long map of many values (many
+// block edges along x, shares of every size, a NaN), and on a map dense
+// everywhere, where most draws pass a first look at their column.
 TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
 {
     cv::Mat blocks = cv::Mat::zeros(60, 80, CV_32FC1);
@@ -270,14 +271,19 @@ TEST(WeightedVoronoi, SeedingRunsDrawTheStandardTwistersNumbers)
     cv::Mat graded(21, 997, CV_32FC1);
     for (int y = 0; y < graded.rows; ++y)
         for (int x = 0; x < graded.cols; ++x)
-            graded.at<float>(y, x) = x % 50 < 20 ? 0.0f : static_cast<float>((x * 131 + y * 71) % 1000) / 999.0f;
+            graded.at<float>(y, x)
+                = x % 50 < 20 ? 0.0f : static_cast<float>((x * 131 + y * 71) % 1000) / 999.0f;
     graded.at<float>(7, 333) = std::numeric_limits<float>::quiet_NaN();
+    cv::Mat dense(50, 70, CV_32FC1);
+    for (int y = 0; y < dense.rows; ++y)
+        for (int x = 0; x < dense.cols; ++x)
+            dense.at<float>(y, x) = 0.9f + 0.1f * static_cast<float>((x * 7 + y * 13) % 11) / 10.0f;
     WeightedVoronoiConfig config;
     config.max_iterations = 0;
     config.min_spacing = 0.0f;
     ConsoleCapture console;
-    for (const auto &[name, density] :
-        {std::pair {"blocks", blocks}, std::pair {"sparse", sparse}, std::pair {"graded", graded}}) {
+    for (const auto &[name, density] : {std::pair {"blocks", blocks}, std::pair {"sparse", sparse},
+             std::pair {"graded", graded}, std::pair {"dense", dense}}) {
         for (const uint32_t seed : {0u, 7u, 4000000000u}) {
             for (const int count : {3, 300, 2000}) {
                 SCOPED_TRACE(testing::Message() << name << ", seed " << seed << ", count " << count);

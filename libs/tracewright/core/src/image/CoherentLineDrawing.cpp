@@ -13,6 +13,7 @@
 #include "image/CoherentLineClamp.h"
 #include "image/UnitFloats.h"
 #include "support/Elapsed.h"
+#include "support/WideVectors.h"
 #include "tracewright/image/ImageAdjustments.h"
 
 namespace tracewright::image {
@@ -183,28 +184,36 @@ private:
     std::vector<double> table;
 };
 
-// Two lanes of the compiler's vector types: plain IEEE arithmetic lane by
-// lane, so each lane computes what the scalar expression would.
-using DoubleLanes = double __attribute__((vector_size(16)));
-using MaskLanes = int64_t __attribute__((vector_size(16)));
+// Two or four lanes of the compiler's vector types: plain IEEE arithmetic
+// lane by lane, so each lane computes what the scalar expression would.
+using NarrowLanes = double __attribute__((vector_size(16)));
+using WideLanes = double __attribute__((vector_size(32)));
+
+template <class Lanes> constexpr int kLaneCount = sizeof(Lanes) / sizeof(double);
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The helpers on wide vectors are file-local and always inlined: no call
+// hands their vectors over by the baseline ABI that GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 // The lanes of `value` where `negate` is set (all ones), negated.
-DoubleLanes flipped(DoubleLanes value, MaskLanes negate)
+template <class Lanes, class Mask> [[gnu::always_inline]] inline Lanes flipped(Lanes value, Mask negate)
 {
-    constexpr MaskLanes kSignBit = {INT64_MIN, INT64_MIN};
-    return reinterpret_cast<DoubleLanes>(reinterpret_cast<MaskLanes>(value) ^ (negate & kSignBit));
+    const Mask sign_bit = Mask {} + INT64_MIN;
+    return reinterpret_cast<Lanes>(reinterpret_cast<Mask>(value) ^ (negate & sign_bit));
 }
 
-DoubleLanes lanes_at(const double *from)
+template <class Lanes> [[gnu::always_inline]] inline Lanes lanes_at(const double *from)
 {
-    DoubleLanes two;
-    std::memcpy(&two, from, sizeof two);
-    return two;
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
 }
 
 // The field a pass reads, widened to double once for the pass's many reads,
 // into the same buffers every pass.
-struct WideField
+struct DoubleField
 {
     void load(const cv::Mat &tangent_x, const cv::Mat &tangent_y)
     {
@@ -214,49 +223,82 @@ struct WideField
     cv::Mat x, y;
 };
 
-// One output row of a smoothing pass. Four pixels at a time carry their sums
-// in registers through the whole window: each pixel still adds its
-// neighbours in window order, as one pixel on its own would. A pixel's
+// The rows of one pass that one task writes, and what they are made of.
+struct PassRows
+{
+    const DoubleField &field;
+    const SmoothingWindow &window;
+    const PairWeights &weights;
+    bool first_pass;
+    cv::Mat &weight_sums;
+    cv::Mat &out_x, &out_y;
+};
+
+// Output rows of a smoothing pass. Two vectors of pixels at a time carry
+// their sums in registers through the whole window: each pixel still adds
+// its neighbours in window order, as one pixel on its own would. A pixel's
 // weights are the same in every pass, so their sum is added up in the first
 // pass (kFirstPass) and read back in the others.
 class SmoothedRow
 {
 public:
-    template <bool kFirstPass>
-    void smooth(const WideField &field, const SmoothingWindow &window, const PairWeights &weights, int y,
-        double *weight_sums, float *out_x, float *out_y)
+    template <class Lanes>
+    [[gnu::always_inline]] inline void smooth_rows(const PassRows &pass, int from, int to)
     {
-        const int h = window.offsets.back().y;
-        const size_t n = window.offsets.size();
+        for (int y = from; y < to; ++y) {
+            double *sums = pass.weight_sums.ptr<double>(y);
+            float *out_x = pass.out_x.ptr<float>(y), *out_y = pass.out_y.ptr<float>(y);
+            if (pass.first_pass)
+                smooth<Lanes, true>(pass, y, sums, out_x, out_y);
+            else
+                smooth<Lanes, false>(pass, y, sums, out_x, out_y);
+        }
+    }
+
+private:
+    template <class Lanes, bool kFirstPass>
+    [[gnu::always_inline]] inline void smooth(
+        const PassRows &pass, int y, double *weight_sums, float *out_x, float *out_y)
+    {
+        constexpr int kLanes = kLaneCount<Lanes>;
+        constexpr int kAhead = 128;
+        const DoubleField &field = pass.field;
+        const int h = pass.window.offsets.back().y;
+        const size_t n = pass.window.offsets.size();
         tx.resize(n);
         ty.resize(n);
         w.resize(n);
         for (size_t j = 0; j < n; ++j) {
-            const cv::Point o = window.offsets[j];
+            const cv::Point o = pass.window.offsets[j];
             tx[j] = field.x.ptr<double>(y + o.y) + o.x;
             ty[j] = field.y.ptr<double>(y + o.y) + o.x;
-            w[j] = weights.of(y, j);
+            w[j] = pass.weights.of(y, j);
         }
         const double *t0x = field.x.ptr<double>(y);
         const double *t0y = field.y.ptr<double>(y);
         const int to = field.x.cols - h;
         int x = h;
-        for (; x + 4 <= to; x += 4) {
-            const DoubleLanes own_xa = lanes_at(t0x + x), own_xb = lanes_at(t0x + x + 2);
-            const DoubleLanes own_ya = lanes_at(t0y + x), own_yb = lanes_at(t0y + x + 2);
-            DoubleLanes sum_xa {}, sum_xb {}, sum_ya {}, sum_yb {}, weight_a {}, weight_b {};
+        for (; x + 2 * kLanes <= to; x += 2 * kLanes) {
+            const Lanes own_xa = lanes_at<Lanes>(t0x + x), own_xb = lanes_at<Lanes>(t0x + x + kLanes);
+            const Lanes own_ya = lanes_at<Lanes>(t0y + x), own_yb = lanes_at<Lanes>(t0y + x + kLanes);
+            Lanes sum_xa {}, sum_xb {}, sum_ya {}, sum_yb {}, weight_a {}, weight_b {};
             for (size_t j = 0; j < n; ++j) {
                 const double *nx = tx[j] + x;
                 const double *ny = ty[j] + x;
                 const double *nw = w[j] + x;
-                const DoubleLanes vxa = lanes_at(nx), vxb = lanes_at(nx + 2);
-                const DoubleLanes vya = lanes_at(ny), vyb = lanes_at(ny + 2);
-                const DoubleLanes wa = lanes_at(nw), wb = lanes_at(nw + 2);
+                // More streams than the processor follows on its own: each
+                // asks for its memory well ahead of the block that reads it.
+                __builtin_prefetch(nw + kAhead);
+                __builtin_prefetch(nx + kAhead);
+                __builtin_prefetch(ny + kAhead);
+                const Lanes vxa = lanes_at<Lanes>(nx), vxb = lanes_at<Lanes>(nx + kLanes);
+                const Lanes vya = lanes_at<Lanes>(ny), vyb = lanes_at<Lanes>(ny + kLanes);
+                const Lanes wa = lanes_at<Lanes>(nw), wb = lanes_at<Lanes>(nw + kLanes);
                 // A neighbour pointing the other way counts turned round:
                 // its weight takes the sign, as the product's sign is the
                 // signs' exclusive or and its magnitude is the same.
-                const DoubleLanes turned_a = flipped(wa, own_xa * vxa + own_ya * vya < 0.0);
-                const DoubleLanes turned_b = flipped(wb, own_xb * vxb + own_yb * vyb < 0.0);
+                const Lanes turned_a = flipped(wa, own_xa * vxa + own_ya * vya < 0.0);
+                const Lanes turned_b = flipped(wb, own_xb * vxb + own_yb * vyb < 0.0);
                 if constexpr (kFirstPass) {
                     weight_a += wa;
                     weight_b += wb;
@@ -268,10 +310,11 @@ public:
             }
             if constexpr (kFirstPass) {
                 std::memcpy(weight_sums + x, &weight_a, sizeof weight_a);
-                std::memcpy(weight_sums + x + 2, &weight_b, sizeof weight_b);
+                std::memcpy(weight_sums + x + kLanes, &weight_b, sizeof weight_b);
             }
-            finish_two(lanes_at(weight_sums + x), sum_xa, sum_ya, out_x + x, out_y + x);
-            finish_two(lanes_at(weight_sums + x + 2), sum_xb, sum_yb, out_x + x + 2, out_y + x + 2);
+            finish_lanes(lanes_at<Lanes>(weight_sums + x), sum_xa, sum_ya, out_x + x, out_y + x);
+            finish_lanes(lanes_at<Lanes>(weight_sums + x + kLanes), sum_xb, sum_yb, out_x + x + kLanes,
+                out_y + x + kLanes);
         }
         for (; x < to; ++x) {
             double sum_x = 0.0, sum_y = 0.0, weight_sum = 0.0;
@@ -289,27 +332,40 @@ public:
         }
     }
 
-private:
     static void finish(double weight_sum, double sum_x, double sum_y, float &out_x, float &out_y)
     {
         if (weight_sum > kTiny)
             unit_floats(sum_x / weight_sum, sum_y / weight_sum, kTiny, out_x, out_y);
     }
 
-    // finish for two pixels, the divisions two lanes at a time.
-    static void finish_two(
-        DoubleLanes weight_sum, DoubleLanes sum_x, DoubleLanes sum_y, float *out_x, float *out_y)
+    // finish for a vector of pixels, all lanes at a time.
+    template <class Lanes>
+    [[gnu::always_inline]] static inline void finish_lanes(
+        Lanes weight_sum, Lanes sum_x, Lanes sum_y, float *out_x, float *out_y)
     {
-        const DoubleLanes vx = sum_x / weight_sum, vy = sum_y / weight_sum;
-        for (int lane = 0; lane < 2; ++lane) {
-            if (weight_sum[lane] > kTiny)
-                unit_floats(vx[lane], vy[lane], kTiny, out_x[lane], out_y[lane]);
+        float xs[kLaneCount<Lanes>], ys[kLaneCount<Lanes>];
+        unit_floats_of_lanes(sum_x / weight_sum, sum_y / weight_sum, kTiny, xs, ys);
+        for (int lane = 0; lane < kLaneCount<Lanes>; ++lane) {
+            if (weight_sum[lane] > kTiny) {
+                out_x[lane] = xs[lane];
+                out_y[lane] = ys[lane];
+            }
         }
     }
 
     std::vector<const double *> tx, ty;
     std::vector<const double *> w;
 };
+
+void smooth_rows_narrow(const PassRows &pass, int from, int to)
+{
+    SmoothedRow().smooth_rows<NarrowLanes>(pass, from, to);
+}
+
+RV_WIDE_VECTORS void smooth_rows_wide(const PassRows &pass, int from, int to)
+{
+    SmoothedRow().smooth_rows<WideLanes>(pass, from, to);
+}
 
 }  // namespace
 
@@ -389,24 +445,21 @@ void CoherentLineDrawing::smooth_etf(EdgeTangentField &etf, int iterations, int 
     cv::Mat nx = etf.tangent_x.clone(), ny = etf.tangent_y.clone();
     etf.tangent_x.release();
     etf.tangent_y.release();
-    WideField field;
+    DoubleField field;
+    const bool wide = support::has_wide_vectors();
     for (int pass = 0; pass < iterations; ++pass) {
         // Every read of a pass sees the previous pass's field.
         field.load(from_x, from_y);
         for (int y0 = h; y0 < etf.height - h; y0 += weights.strip_rows()) {
             const int y1 = std::min(etf.height - h, y0 + weights.strip_rows());
             weights.cover(y0, y1);
+            const PassRows rows {field, window, weights, pass == 0, weight_sums, nx, ny};
             // Rows are independent within a pass.
-            cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range &rows) {
-                SmoothedRow row;
-                for (int y = rows.start; y < rows.end; ++y) {
-                    double *sums = weight_sums.ptr<double>(y);
-                    float *to_x = nx.ptr<float>(y), *to_y = ny.ptr<float>(y);
-                    if (pass == 0)
-                        row.smooth<true>(field, window, weights, y, sums, to_x, to_y);
-                    else
-                        row.smooth<false>(field, window, weights, y, sums, to_x, to_y);
-                }
+            cv::parallel_for_(cv::Range(y0, y1), [&](const cv::Range &range) {
+                if (wide)
+                    smooth_rows_wide(rows, range.start, range.end);
+                else
+                    smooth_rows_narrow(rows, range.start, range.end);
             });
         }
         std::swap(from_x, nx);

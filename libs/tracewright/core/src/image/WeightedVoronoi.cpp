@@ -14,6 +14,7 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/SeedSpacing.h"
+#include "support/WideVectors.h"
 
 namespace tracewright::image {
 
@@ -39,10 +40,36 @@ std::string size_text(const cv::Mat &m)
 using FloatLanes = float __attribute__((vector_size(16)));
 using IntLanes = int32_t __attribute__((vector_size(16)));
 constexpr size_t kLanes = 4;
+// Eight lanes, for the wide builds.
+using WideFloatLanes = float __attribute__((vector_size(32)));
+using WideIntLanes = int32_t __attribute__((vector_size(32)));
+constexpr size_t kWideLanes = 8;
 
-// Candidate seeds in test order, their coordinates apart so that four are
-// measured at once. A finished list runs on to whole lanes with seeds at
-// infinity, which nothing reaches.
+#if defined(__GNUC__) && !defined(__clang__)
+// The helpers on wide vectors are file-local and always inlined: no call
+// hands their vectors over by the baseline ABI that GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// For each set of lanes (bit i for lane i), the lanes in order, then the
+// others: what a shuffle needs to pack the set to the front.
+constexpr std::array<std::array<int32_t, 8>, 256> kPackedLanes = [] {
+    std::array<std::array<int32_t, 8>, 256> table {};
+    for (int set = 0; set < 256; ++set) {
+        int next = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (set & (1 << lane))
+                table[set][next++] = lane;
+        for (int lane = 0; lane < 8; ++lane)
+            if (!(set & (1 << lane)))
+                table[set][next++] = lane;
+    }
+    return table;
+}();
+
+// Candidate seeds in test order, their coordinates apart so that four (or
+// eight) are measured at once. A finished list runs on to whole wide lanes
+// with seeds at infinity, which nothing reaches.
 class Candidates
 {
 public:
@@ -51,15 +78,23 @@ public:
     float x(size_t k) const { return xs[k]; }
     float y(size_t k) const { return ys[k]; }
     int index(size_t k) const { return indices[k]; }
-    FloatLanes x_lanes(size_t k) const { return lanes(xs, k); }
-    FloatLanes y_lanes(size_t k) const { return lanes(ys, k); }
+    FloatLanes x_lanes(size_t k) const { return lanes<FloatLanes>(xs, k); }
+    FloatLanes y_lanes(size_t k) const { return lanes<FloatLanes>(ys, k); }
+    [[gnu::always_inline]] WideFloatLanes wide_x_lanes(size_t k) const
+    {
+        return lanes<WideFloatLanes>(xs, k);
+    }
+    [[gnu::always_inline]] WideFloatLanes wide_y_lanes(size_t k) const
+    {
+        return lanes<WideFloatLanes>(ys, k);
+    }
 
     void clear() { count = 0; }
 
     // Room for `more` pushes.
     void reserve_more(size_t more)
     {
-        const size_t room = whole_lanes(count + more);
+        const size_t room = whole_lanes(count + more) + kWideLanes;
         if (xs.size() < room) {
             xs.resize(room);
             ys.resize(room);
@@ -77,6 +112,24 @@ public:
         count += keep ? 1 : 0;
     }
 
+    // Keeps the lanes of candidates [k, k + 8) of `from` whose `keep` is
+    // set (all ones), in order. Needs room for 8 more past the end.
+    [[gnu::always_inline]] void push_lanes_if(const Candidates &from, size_t k, const WideIntLanes &keep)
+    {
+        unsigned set = 0;
+        for (size_t lane = 0; lane < kWideLanes; ++lane)
+            set |= (keep[lane] != 0 ? 1u : 0u) << lane;
+        WideIntLanes order;
+        std::memcpy(&order, kPackedLanes[set].data(), sizeof order);
+        const WideFloatLanes x = __builtin_shuffle(from.wide_x_lanes(k), order);
+        const WideFloatLanes y = __builtin_shuffle(from.wide_y_lanes(k), order);
+        const WideIntLanes index = __builtin_shuffle(lanes<WideIntLanes>(from.indices, k), order);
+        std::memcpy(xs.data() + count, &x, sizeof x);
+        std::memcpy(ys.data() + count, &y, sizeof y);
+        std::memcpy(indices.data() + count, &index, sizeof index);
+        count += static_cast<size_t>(__builtin_popcount(set));
+    }
+
     void finish()
     {
         for (size_t k = count; k < whole_lanes(count); ++k) {
@@ -87,13 +140,14 @@ public:
     }
 
 private:
-    static size_t whole_lanes(size_t n) { return (n + kLanes - 1) / kLanes * kLanes; }
+    static size_t whole_lanes(size_t n) { return (n + kWideLanes - 1) / kWideLanes * kWideLanes; }
 
-    static FloatLanes lanes(const std::vector<float> &v, size_t k)
+    template <class Lanes, class T>
+    [[gnu::always_inline]] static Lanes lanes(const std::vector<T> &v, size_t k)
     {
-        FloatLanes four;
-        std::memcpy(&four, v.data() + k, sizeof four);
-        return four;
+        Lanes some;
+        std::memcpy(&some, v.data() + k, sizeof some);
+        return some;
     }
 
     size_t count = 0;
@@ -143,44 +197,90 @@ template <class CellOf> std::vector<Run> runs_of(int length, CellOf cell_of)
     return runs;
 }
 
+// The larger of two, and the absolute value, as std::max and std::abs treat
+// NaN (a NaN candidate is never the bound, and always kept).
+template <class Floats> [[gnu::always_inline]] inline Floats larger_of(const Floats &a, const Floats &b)
+{
+    return a < b ? b : a;
+}
+
+template <class Floats> [[gnu::always_inline]] inline Floats absolute_of(const Floats &a)
+{
+    return a < 0.0f ? -a : a;
+}
+
 // The candidates, in order, that some pixel of the block [columns) × [rows)
 // can take: all but those farther from every pixel of it than the candidate
 // whose farthest pixel is nearest. The margin covers the rounding of the
 // single-precision distances the pixels compare, so what is left out could
 // never have won or tied; what is kept keeps its order, and with it the ties.
-void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+// The bound is the least of the same distances whatever lanes they are
+// measured in.
+template <class Floats, class Ints>
+[[gnu::always_inline]] inline void keep_reachable_lanes(
+    const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
 {
+    constexpr size_t kCount = sizeof(Floats) / sizeof(float);
+    const auto lanes_at = [&list](size_t k, Floats &x, Floats &y) {
+        if constexpr (kCount == kWideLanes) {
+            x = list.wide_x_lanes(k);
+            y = list.wide_y_lanes(k);
+        } else {
+            x = list.x_lanes(k);
+            y = list.y_lanes(k);
+        }
+    };
     const auto x0 = static_cast<float>(columns.from), x1 = static_cast<float>(columns.to - 1);
     const auto y0 = static_cast<float>(rows.from), y1 = static_cast<float>(rows.to - 1);
-    // The larger of two, and the absolute value, as std::max and std::abs
-    // treat NaN (a NaN candidate is never the bound, and always kept).
-    const auto larger = [](FloatLanes a, FloatLanes b) { return a < b ? b : a; };
-    const auto absolute = [](FloatLanes a) { return a < 0.0f ? -a : a; };
-    const FloatLanes zero {};
-    FloatLanes bounds = zero + std::numeric_limits<float>::infinity();
-    for (size_t k = 0; k < list.size(); k += kLanes) {
-        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
-        const FloatLanes dx = larger(absolute(x - x0), absolute(x - x1));
-        const FloatLanes dy = larger(absolute(y - y0), absolute(y - y1));
-        const FloatLanes farthest2 = dx * dx + dy * dy;
+    const Floats zero {};
+    Floats bounds = zero + std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < list.size(); k += kCount) {
+        Floats x, y;
+        lanes_at(k, x, y);
+        const Floats dx = larger_of(absolute_of(x - x0), absolute_of(x - x1));
+        const Floats dy = larger_of(absolute_of(y - y0), absolute_of(y - y1));
+        const Floats farthest2 = dx * dx + dy * dy;
         bounds = farthest2 < bounds ? farthest2 : bounds;
     }
     float bound = bounds[0];
-    for (size_t lane = 1; lane < kLanes; ++lane)
+    for (size_t lane = 1; lane < kCount; ++lane)
         bound = std::min(bound, bounds[lane]);
     const float limit = bound * (1.0f + 1e-5f) + 1e-6f;
     kept.clear();
     kept.reserve_more(list.size());
-    for (size_t k = 0; k < list.size(); k += kLanes) {
-        const FloatLanes x = list.x_lanes(k), y = list.y_lanes(k);
-        const FloatLanes dx = larger(larger(zero, x0 - x), x - x1);
-        const FloatLanes dy = larger(larger(zero, y0 - y), y - y1);
-        const IntLanes far = dx * dx + dy * dy > limit;
-        const size_t lanes = std::min(kLanes, list.size() - k);
-        for (size_t lane = 0; lane < lanes; ++lane)
-            kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
+    for (size_t k = 0; k < list.size(); k += kCount) {
+        Floats x, y;
+        lanes_at(k, x, y);
+        const Floats dx = larger_of(larger_of(zero, x0 - x), x - x1);
+        const Floats dy = larger_of(larger_of(zero, y0 - y), y - y1);
+        const Ints far = dx * dx + dy * dy > limit;
+        const size_t lanes = std::min(kCount, list.size() - k);
+        if constexpr (kCount == kWideLanes) {
+            Ints keep = ~far;
+            // Lanes past the list's end are never kept.
+            for (size_t lane = lanes; lane < kCount; ++lane)
+                keep[lane] = 0;
+            kept.push_lanes_if(list, k, keep);
+        } else {
+            for (size_t lane = 0; lane < lanes; ++lane)
+                kept.push_if(list.x(k + lane), list.y(k + lane), list.index(k + lane), far[lane] == 0);
+        }
     }
     kept.finish();
+}
+
+RV_WIDE_VECTORS void keep_reachable_wide(
+    const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+{
+    keep_reachable_lanes<WideFloatLanes, WideIntLanes>(list, columns, rows, kept);
+}
+
+void keep_reachable(const Candidates &list, const Run &columns, const Run &rows, Candidates &kept)
+{
+    if (support::has_wide_vectors())
+        keep_reachable_wide(list, columns, rows, kept);
+    else
+        keep_reachable_lanes<FloatLanes, IntLanes>(list, columns, rows, kept);
 }
 
 // Where the labels of image rows go: a whole map, or the rows of one band
@@ -206,10 +306,42 @@ struct RowsWanted
     bool at(int y) const { return flags == nullptr || flags[static_cast<size_t>(y) * stride] != 0; }
 };
 
-// The pixels of one block take the nearest of `list`; candidates outer, pixels
-// inner, in test order, so ties still go to the first candidate tested. Eight
-// pixels of a row at a time, their best distances and labels in registers.
-void label_block(
+// The labels of two vectors of pixels, at x coordinates xa in row ya and xb
+// in row yb: the nearest of `list`, candidates outer, so ties still go to
+// the first candidate tested. Each pixel's distances are worked out as one
+// pixel on its own would.
+template <class Floats, class Ints, bool kOneRow>
+[[gnu::always_inline]] inline void nearest_of(const Candidates &list, const Floats &xa, float ya,
+    const Floats &xb, float yb, Ints &label_a, Ints &label_b)
+{
+    const float first_dya = ya - list.y(0), first_dyb = kOneRow ? first_dya : yb - list.y(0);
+    Floats da = xa - list.x(0), db = xb - list.x(0);
+    Floats best_a = da * da + first_dya * first_dya, best_b = db * db + first_dyb * first_dyb;
+    label_a = Ints {} + list.index(0);
+    label_b = label_a;
+    for (size_t k = 1; k < list.size(); ++k) {
+        const float dya = ya - list.y(k);
+        const float dy2a = dya * dya;
+        float dy2b = dy2a;
+        if constexpr (!kOneRow) {
+            const float dyb = yb - list.y(k);
+            dy2b = dyb * dyb;
+        }
+        da = xa - list.x(k);
+        db = xb - list.x(k);
+        const Floats d2a = da * da + dy2a, d2b = db * db + dy2b;
+        const Ints closer_a = d2a < best_a, closer_b = d2b < best_b;
+        best_a = closer_a ? d2a : best_a;
+        best_b = closer_b ? d2b : best_b;
+        const Ints index = Ints {} + list.index(k);
+        label_a = closer_a ? index : label_a;
+        label_b = closer_b ? index : label_b;
+    }
+}
+
+// The pixels of one block take the nearest of `list`; eight pixels of a row
+// at a time, in two vectors.
+void label_block_narrow(
     const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
 {
     const int from = columns.from;
@@ -222,30 +354,53 @@ void label_block(
         for (int start = 0; start < width; start += 8) {
             const auto x = static_cast<float>(from + start);
             const FloatLanes xa = {x, x + 1.0f, x + 2.0f, x + 3.0f};
-            const FloatLanes xb = xa + 4.0f;
-            const float first_dy = fy - list.y(0);
-            const float first_dy2 = first_dy * first_dy;
-            FloatLanes da = xa - list.x(0), db = xb - list.x(0);
-            FloatLanes best_a = da * da + first_dy2, best_b = db * db + first_dy2;
-            IntLanes label_a = IntLanes {} + list.index(0), label_b = label_a;
-            for (size_t k = 1; k < list.size(); ++k) {
-                const float dy = fy - list.y(k);
-                const float dy2 = dy * dy;
-                da = xa - list.x(k);
-                db = xb - list.x(k);
-                const FloatLanes d2a = da * da + dy2, d2b = db * db + dy2;
-                const IntLanes closer_a = d2a < best_a, closer_b = d2b < best_b;
-                best_a = closer_a ? d2a : best_a;
-                best_b = closer_b ? d2b : best_b;
-                const IntLanes index = IntLanes {} + list.index(k);
-                label_a = closer_a ? index : label_a;
-                label_b = closer_b ? index : label_b;
-            }
+            IntLanes label_a, label_b;
+            nearest_of<FloatLanes, IntLanes, true>(list, xa, fy, xa + 4.0f, fy, label_a, label_b);
             const int count = std::min(8, width - start);
             for (int i = 0; i < count; ++i)
                 row[start + i] = i < 4 ? label_a[i] : label_b[i - 4];
         }
     }
+}
+
+// label_block_narrow with eight pixels of two rows at a time, a vector each.
+RV_WIDE_VECTORS void label_block_wide(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
+{
+    const int from = columns.from;
+    const int width = columns.to - columns.from;
+    for (int y = rows.from; y < rows.to; y += 2) {
+        const bool first = wanted.at(y);
+        const bool second = y + 1 < rows.to && wanted.at(y + 1);
+        if (!first && !second)
+            continue;
+        const auto fy = static_cast<float>(y);
+        for (int start = 0; start < width; start += 8) {
+            const auto x = static_cast<float>(from + start);
+            const WideFloatLanes xs
+                = {x, x + 1.0f, x + 2.0f, x + 3.0f, x + 4.0f, x + 5.0f, x + 6.0f, x + 7.0f};
+            WideIntLanes label_a, label_b;
+            nearest_of<WideFloatLanes, WideIntLanes, false>(
+                list, xs, fy, xs, static_cast<float>(y + 1), label_a, label_b);
+            const int count = std::min(8, width - start);
+            for (int i = 0; i < count; ++i) {
+                if (first)
+                    labels.row(y)[from + start + i] = label_a[i];
+                if (second)
+                    labels.row(y + 1)[from + start + i] = label_b[i];
+            }
+        }
+    }
+}
+
+// The pixels of one block take the nearest of `list`.
+void label_block(
+    const Candidates &list, const Run &columns, const Run &rows, LabelRows labels, RowsWanted wanted)
+{
+    if (support::has_wide_vectors())
+        label_block_wide(list, columns, rows, labels, wanted);
+    else
+        label_block_narrow(list, columns, rows, labels, wanted);
 }
 
 // For each image row, whether each of its pieces holds a pixel of nonzero
@@ -667,6 +822,17 @@ public:
             }
             limits.push_back(last_limit);
         }
+        column_limits.assign(static_cast<size_t>(columns), 0);
+        for (size_t b = 0; b < count; ++b) {
+            uint64_t &column = column_limits[b % static_cast<size_t>(columns)];
+            column = std::max(column, limits[b]);
+        }
+        // The share of numbers that pass their column's test, were the
+        // columns drawn alike.
+        double passing = 0.0;
+        for (const uint64_t limit : column_limits)
+            passing += static_cast<double>(limit);
+        column_pass_share = passing / 4294967296.0 / static_cast<double>(columns);
     }
 
     double at(int x, int y) const { return block(x, y).share; }
@@ -674,6 +840,11 @@ public:
     // Whether the share of a block, given by its number block_of(x, y),
     // beats the u made of the engine's number n, without a branch.
     bool beaten_by_number_at(uint32_t block, uint32_t n) const { return n < limits[block]; }
+    // Whether n may beat some block of block column bx: it does not beat
+    // any of them unless it beats the column's largest limit.
+    bool may_beat_column(uint32_t bx, uint32_t n) const { return n < column_limits[bx]; }
+    // About which share of numbers may_beat_column lets through.
+    double column_share() const { return column_pass_share; }
     uint32_t block_of(int x, int y) const
     {
         return static_cast<uint32_t>(y) / kSide * static_cast<uint32_t>(columns)
@@ -716,6 +887,8 @@ private:
     int columns;
     std::vector<Block> blocks;
     std::vector<uint64_t> limits;  // of each block, for beaten_by_number_at
+    std::vector<uint64_t> column_limits;  // the largest of each block column
+    double column_pass_share = 1.0;
 };
 
 // The standard 32-bit Mersenne twister: the numbers of std::mt19937 seeded
@@ -750,6 +923,18 @@ private:
     }
 
     void refill()
+    {
+        if (support::has_wide_vectors())
+            refill_wide();
+        else
+            refill_words();
+    }
+
+    // The same loops, which the compiler turns into vector code eight words
+    // at a time.
+    RV_WIDE_VECTORS void refill_wide() { refill_words(); }
+
+    [[gnu::always_inline]] void refill_words()
     {
         for (uint32_t k = 0; k < kSize - kShift; ++k)
             state[k] = twisted(state[k], state[k + 1], state[k + kShift]);
@@ -883,8 +1068,10 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
     const AxisBlocks along_x(w), along_y(h);
     constexpr uint32_t kAttemptsPerBlock = BlockTwister::kSize / 3;
     static_assert(BlockTwister::kSize % 3 == 0);
-    // The attempts that passed their block's test, and their coordinates.
-    std::array<uint32_t, kAttemptsPerBlock> passed_at {};
+    // The attempts that passed their block column's test and their block's,
+    // and the coordinates of the latter.
+    std::array<uint32_t, kAttemptsPerBlock> passed_at {}, candidate_at {};
+    const bool sparse = blocks.column_share() < 0.5;
     std::array<float, kAttemptsPerBlock> xs {}, ys {};
     std::array<int, kAttemptsPerBlock> cxs {}, cys {};
     const int64_t attempts = static_cast<int64_t>(count) * 1000;
@@ -892,9 +1079,24 @@ std::vector<cv::Point2f> sample_by_rejection(const cv::Mat &density, int count, 
         const std::array<uint32_t, BlockTwister::kSize> &numbers = engine.whole_block();
         const auto in_block = static_cast<uint32_t>(std::min<int64_t>(kAttemptsPerBlock, attempts - a));
         // Most draws fail their block's test: the block's test for all of
-        // them first, then the cells of those that passed.
+        // them first, then the cells of those that passed. On a sparse map
+        // most already fail at the largest limit of their block column, a
+        // short table: only those that pass it go on to their block's.
+        uint32_t candidates = 0;
+        if (sparse) {
+            for (uint32_t j = 0; j < in_block; ++j) {
+                const uint32_t nx = numbers[3 * j];
+                uint32_t bx = along_x.quick_block_of(nx);
+                if (bx == AxisBlocks::kMixed)
+                    bx = along_x.block_of(nx);
+                candidate_at[candidates] = j;
+                candidates += blocks.may_beat_column(bx, numbers[3 * j + 2]) ? 1 : 0;
+            }
+        }
+        const uint32_t tested = sparse ? candidates : in_block;
         uint32_t passed = 0;
-        for (uint32_t j = 0; j < in_block; ++j) {
+        for (uint32_t c = 0; c < tested; ++c) {
+            const uint32_t j = sparse ? candidate_at[c] : c;
             const uint32_t nx = numbers[3 * j], ny = numbers[3 * j + 1];
             uint32_t bx = along_x.quick_block_of(nx), by = along_y.quick_block_of(ny);
             if (bx == AxisBlocks::kMixed)
