@@ -339,6 +339,8 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
             addUse(p, attributes);
             break;
         }
+        if (p.made.shape)
+            p.made.keys = keysOf(*p.made.shape);
         element.made = p.made;
     }
 }
