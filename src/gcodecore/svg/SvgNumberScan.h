@@ -114,6 +114,8 @@ constexpr uint64_t kShortDigitsBelow = uint64_t {1} << 24;
 constexpr long kMostExactDigits = 19;
 constexpr float kShortPowersOfTen[kShortFractionDigits + 1]
     = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+// Multiplying by one of them only sets the sign, a zero's too.
+constexpr float kShortSigns[2] = {1.0f, -1.0f};
 
 // scanNumberInDoubles, with a shorter way for the short numbers: their
 // digits are one integer that a float holds exactly, divided by a power of
@@ -126,10 +128,9 @@ constexpr float kShortPowersOfTen[kShortFractionDigits + 1]
 // read in doubles.
 inline const char *scanNumber(const char *text, float &value)
 {
-    const char *s = text;
-    const bool negative = *s == '-';
-    if (*s == '+' || *s == '-')
-        ++s;
+    // The sign without a branch: signs of relative coordinates come at random.
+    const bool negative = *text == '-';
+    const char *s = text + (negative || *text == '+');
     const char *integerStart = s;
     uint64_t digits = 0;
     for (unsigned digit; (digit = digitAt(s)) <= 9; ++s)
@@ -148,7 +149,7 @@ inline const char *scanNumber(const char *text, float &value)
         return scanNumberInDoubles(text, value);
     const float magnitude
         = static_cast<float>(static_cast<uint32_t>(digits)) / kShortPowersOfTen[fractionDigits];
-    value = negative ? -magnitude : magnitude;
+    value = magnitude * kShortSigns[negative];
     return s;
 }
 
