@@ -1,6 +1,7 @@
 #include "gcodecore/svg/SvgImage.h"
 
 #include "base/UsableCores.h"
+#include "gcodecore/svg/FetchAhead.h"
 #include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgParseContext.h"
 #include "gcodecore/svg/SvgShapeBuilder.h"
@@ -167,7 +168,9 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
         // would otherwise write to the same cache lines shape after shape.
         float firstBox[4] = {0, 0, 0, 0};
         RunBox box;
+        FetchAhead fetch;
         for (NSVGshape *shape = runStarts[run]; shape != runStarts[run + 1]; shape = shape->next) {
+            fetch.past(shape);
             scaleShape(*shape, scale);
             if (run == 0)
                 unionBox(firstBox, shape->bounds, shape == image.shapes);
