@@ -27,6 +27,8 @@ constexpr size_t kLargerBatchElements = 1024;
 // Batches per building thread: the scan waits when the threads fall this
 // far behind.
 constexpr size_t kBatchesPerThread = 3;
+// Elements ahead of the one being filed whose shapes are fetched.
+constexpr size_t kFileAhead = 8;
 
 }  // namespace
 
@@ -348,6 +350,15 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
 void ShapeBuilder::file(Batch &batch)
 {
     for (size_t i = 0; i < batch.count; ++i) {
+        // Filing links each shape into the image's list; another thread made
+        // it, so its links are asked for some shapes ahead, to be written.
+        if (i + kFileAhead < batch.count) {
+            const Element &ahead = batch.elements[i + kFileAhead];
+            if (!ahead.startsSymbol && ahead.made.shape) {
+                __builtin_prefetch(&ahead.made.shape->index, 1);
+                __builtin_prefetch(&ahead.made.shape->prev, 1);
+            }
+        }
         const Element &element = batch.elements[i];
         const int64_t number = m_filed++;
         if (element.startsSymbol) {
