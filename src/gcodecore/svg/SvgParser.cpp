@@ -188,8 +188,7 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
             moveRun(run);
     };
     std::vector<std::thread> helpers;
-    const unsigned threads
-        = std::min({cores, kMaxScaleThreads, static_cast<unsigned>(runs)});
+    const unsigned threads = std::min({cores, kMaxScaleThreads, static_cast<unsigned>(runs)});
     for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(moveRuns);
@@ -327,6 +326,8 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         if (text) {
             const size_t from = settings.buildShapesBesideFrom;
             const bool large = strnlen(text, from) >= from;
+            if (large)
+                image->arena->expectLarge();
             const auto builder = std::make_unique<ShapeBuilder>(
                 image.get(), dpi, image->arena.get(), large ? builderThreads(cores) : 0, large);
             context->shapeBuilder = builder.get();
