@@ -158,6 +158,13 @@ struct BuiltShapes
 
 constexpr int32_t kShapesPerRun = 16384;
 
+// A large drawing's tables start at a huge page: growing to it through
+// small ones faulted in each of their pages and copied the table at every step.
+template <typename T> void startAtHugePage(LargeTable<T> &table)
+{
+    table.reserve(LargeTableAllocator<T>::kHugePage / sizeof(T) + 1);
+}
+
 // Where a made shape goes when it is filed.
 enum ShapeFiling : uint8_t {
     kFileWithId = 1,  // among the shapes a use can name

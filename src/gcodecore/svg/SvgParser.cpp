@@ -326,8 +326,10 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         if (text) {
             const size_t from = settings.buildShapesBesideFrom;
             const bool large = strnlen(text, from) >= from;
-            if (large)
+            if (large) {
                 image->arena->expectLarge();
+                startAtHugePage(context->closedNamedGroups);
+            }
             const auto builder = std::make_unique<ShapeBuilder>(
                 image.get(), dpi, image->arena.get(), large ? builderThreads(cores) : 0, large);
             context->shapeBuilder = builder.get();

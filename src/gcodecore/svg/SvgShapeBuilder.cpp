@@ -67,6 +67,11 @@ ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, 
     : m_image(image)
 {
     const size_t ownBatch = inBatches ? kBatchElements : 1;
+    if (inBatches) {
+        startAtHugePage(m_built.withId);
+        startAtHugePage(m_built.grouped);
+        startAtHugePage(m_built.sideList);
+    }
     if (threads <= 0) {
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
         m_filling = std::make_unique<Batch>(ownBatch);
