@@ -442,31 +442,52 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
     }
 }
 
+namespace {
+
+// What a length's percentage refers to, along each axis.
+struct LengthReference
+{
+    float origin;
+    float length;
+};
+using LengthReferences = std::array<LengthReference, 5>;
+
+LengthReferences lengthReferences(const SvgParseContext &p)
+{
+    const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
+    LengthReferences references {};
+    references[static_cast<size_t>(LengthAxis::X)] = {p.viewMinX, p.viewWidth};
+    references[static_cast<size_t>(LengthAxis::Y)] = {p.viewMinY, p.viewHeight};
+    references[static_cast<size_t>(LengthAxis::Width)] = {0.0f, p.viewWidth};
+    references[static_cast<size_t>(LengthAxis::Height)] = {0.0f, p.viewHeight};
+    references[static_cast<size_t>(LengthAxis::Diagonal)] = {0.0f, diagonal};
+    return references;
+}
+
+float readLength(
+    const SvgParseContext &p, const LengthReferences &references, const char *value, LengthAxis axis)
+{
+    const LengthReference &reference = references[static_cast<size_t>(axis)];
+    return nsvgParseCoordinate(value, reference.origin, reference.length, p.dpi, p.top().fontSize);
+}
+
+}  // namespace
+
 float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axis)
 {
-    switch (axis) {
-    case LengthAxis::X:
-        return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi, p.top().fontSize);
-    case LengthAxis::Y:
-        return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi, p.top().fontSize);
-    case LengthAxis::Width:
-        return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi, p.top().fontSize);
-    case LengthAxis::Height:
-        return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi, p.top().fontSize);
-    case LengthAxis::Diagonal:
-        break;
-    }
-    const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
-    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi, p.top().fontSize);
+    return readLength(p, lengthReferences(p), value, axis);
 }
 
 void readLengths(
     const SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths)
 {
+    // Each axis's reference looked up rather than picked by a branch per
+    // length: a shape's attributes name the axes in any order.
+    const LengthReferences references = lengthReferences(p);
     for (int i = 0; attributes[i]; i += 2) {
         for (const LengthAttribute &length : lengths) {
             if (equals(attributes[i], length.name)) {
-                *length.target = nsvgReadLength(p, attributes[i + 1], length.axis);
+                *length.target = readLength(p, references, attributes[i + 1], length.axis);
                 break;
             }
         }

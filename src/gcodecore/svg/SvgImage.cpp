@@ -183,6 +183,7 @@ NSVGrecordArena &NSVGrecordArena::branch()
 {
     NSVGrecordArena &branch = *m_branches.emplace_back(std::make_unique<NSVGrecordArena>());
     branch.m_supplyWorks = m_supplyWorks;
+    branch.m_hugeFromStart = m_hugeFromStart;
     return branch;
 }
 
@@ -210,7 +211,7 @@ void *NSVGrecordArena::allocate(size_t bytes)
         std::memset(block, 0, bytes);
         return block;
     }
-    m_chunkSize = m_reserved >= kHugeChunksFrom
+    m_chunkSize = m_hugeFromStart || m_reserved >= kHugeChunksFrom
         ? kHugeChunk
         : std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
     // A block larger than a quarter chunk gets a chunk of its own, so the

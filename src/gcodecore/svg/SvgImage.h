@@ -123,6 +123,10 @@ public:
     // it could only take turns with the parse's own threads, it costs more
     // than it saves.
     void prepareNothingAhead() { m_supplyWorks = false; }
+    // The records will run large: chunks are huge pages from the first, here
+    // and in branches made later, rather than a few megabytes of small pages
+    // faulted in one by one first.
+    void expectLarge() { m_hugeFromStart = true; }
     // An arena of its own for another thread of the same parse, freed with
     // this one. Not to be called while another thread allocates from this.
     NSVGrecordArena &branch();
@@ -135,6 +139,7 @@ private:
     class ChunkSupply;
     std::unique_ptr<ChunkSupply> m_supply;
     bool m_supplyWorks = true;
+    bool m_hugeFromStart = false;
     std::vector<std::unique_ptr<unsigned char, ChunkFree>> m_chunks;
     std::vector<std::unique_ptr<NSVGrecordArena>> m_branches;
     unsigned char *m_next = nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <limits>
 
 namespace rvsvgcore::svgparse {
@@ -37,6 +38,12 @@ inline unsigned digitAt(const char *s)
 // of the character to a double on every digit.
 constexpr double kDigitValues[10] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0};
 
+// "em" and "ex" after a number are units, not exponents.
+inline bool startsExponent(const char *s)
+{
+    return (*s == 'e' || *s == 'E') && s[1] != 'm' && s[1] != 'x';
+}
+
 inline float finiteOrInfinite(double value)
 {
     if (value > FLT_MAX)
@@ -50,7 +57,7 @@ inline float finiteOrInfinite(double value)
 // fraction apart, then the exponent. A number longer than the 63 characters
 // nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
 // text itself (value 0) when there are no digits.
-inline const char *scanNumber(const char *text, float &value)
+inline const char *scanNumberInDoubles(const char *text, float &value)
 {
     const char *s = text;
     double sign = 1.0;
@@ -79,8 +86,7 @@ inline const char *scanNumber(const char *text, float &value)
         value = 0.0f;
         return text;
     }
-    // "em" and "ex" after a number are units, not exponents.
-    if ((*s == 'e' || *s == 'E') && s[1] != 'm' && s[1] != 'x') {
+    if (startsExponent(s)) {
         ++s;
         bool negative = false;
         if (*s == '+' || *s == '-')
@@ -96,6 +102,54 @@ inline const char *scanNumber(const char *text, float &value)
         return s;
     }
     value = finiteOrInfinite(number * sign);
+    return s;
+}
+
+// The short numbers drawings are made of ("12.5", "-0.375", "140"): at most
+// this many fraction digits, and all digits together, read as one integer,
+// below kShortDigitsBelow.
+constexpr int kShortFractionDigits = 7;
+constexpr uint64_t kShortDigitsBelow = uint64_t {1} << 24;
+// Beyond this many digits the integer of all digits could overflow.
+constexpr long kMostExactDigits = 19;
+constexpr float kShortPowersOfTen[kShortFractionDigits + 1]
+    = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+// Multiplying by one of them only sets the sign, a zero's too.
+constexpr float kShortSigns[2] = {1.0f, -1.0f};
+
+// scanNumberInDoubles, with a shorter way for the short numbers: their
+// digits are one integer that a float holds exactly, divided by a power of
+// ten that a float holds exactly, which rounds once to the float nearest
+// the number. Reading them in doubles rounds to that same float too (no
+// such number lies near enough to halfway between two floats for the
+// double's rounding to tip it), so both ways give the same bits; the
+// digits accumulate without the chain of double multiplications, and one
+// float division takes the place of the double one. Everything else is
+// read in doubles.
+inline const char *scanNumber(const char *text, float &value)
+{
+    // The sign without a branch: signs of relative coordinates come at random.
+    const bool negative = *text == '-';
+    const char *s = text + (negative || *text == '+');
+    const char *integerStart = s;
+    uint64_t digits = 0;
+    for (unsigned digit; (digit = digitAt(s)) <= 9; ++s)
+        digits = digits * 10 + digit;
+    const long integerDigits = s - integerStart;
+    long fractionDigits = 0;
+    if (*s == '.') {
+        const char *fractionStart = ++s;
+        for (unsigned digit; (digit = digitAt(s)) <= 9; ++s)
+            digits = digits * 10 + digit;
+        fractionDigits = s - fractionStart;
+    }
+    const long allDigits = integerDigits + fractionDigits;
+    if (allDigits == 0 || allDigits > kMostExactDigits || fractionDigits > kShortFractionDigits
+        || digits >= kShortDigitsBelow || startsExponent(s))
+        return scanNumberInDoubles(text, value);
+    const float magnitude
+        = static_cast<float>(static_cast<uint32_t>(digits)) / kShortPowersOfTen[fractionDigits];
+    value = magnitude * kShortSigns[negative];
     return s;
 }
 

@@ -117,15 +117,20 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr)
     }
 }
 
-void addShapeKeys(BuiltShapes &built, const NSVGshape &shape)
+ShapeKeys keysOf(const NSVGshape &shape)
 {
-    const auto record = [](std::vector<int32_t> &keys, int32_t key) {
-        if (keys.empty() || keys.back() != key)
-            keys.push_back(key);
+    return {static_cast<int32_t>(shape.stroke.color), shape.groupNumber, shape.layerId};
+}
+
+void addShapeKeys(BuiltShapes &built, const ShapeKeys &keys)
+{
+    const auto record = [](std::vector<int32_t> &list, int32_t key) {
+        if (list.empty() || list.back() != key)
+            list.push_back(key);
     };
-    record(built.strokeColorKeys, static_cast<int32_t>(shape.stroke.color));
-    record(built.groupNumberKeys, shape.groupNumber);
-    record(built.layerIdKeys, shape.layerId);
+    record(built.strokeColorKeys, keys.strokeColor);
+    record(built.groupNumberKeys, keys.groupNumber);
+    record(built.layerIdKeys, keys.layerId);
 }
 
 void storeShapeKeys(SvgParseContext &p)
@@ -173,7 +178,7 @@ void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const
     if (!(made.filing & kFileInImage))
         return;
     if (!(made.filing & kFileAsUse))
-        addShapeKeys(built, *shape);
+        addShapeKeys(built, made.keys);
     shape->prev = built.tail;
     shape->next = nullptr;
     if (built.tail)

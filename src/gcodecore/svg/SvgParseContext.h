@@ -158,6 +158,13 @@ struct BuiltShapes
 
 constexpr int32_t kShapesPerRun = 16384;
 
+// A large drawing's tables start at a huge page: growing to it through
+// small ones faulted in each of their pages and copied the table at every step.
+template <typename T> void startAtHugePage(LargeTable<T> &table)
+{
+    table.reserve(LargeTableAllocator<T>::kHugePage / sizeof(T) + 1);
+}
+
 // Where a made shape goes when it is filed.
 enum ShapeFiling : uint8_t {
     kFileWithId = 1,  // among the shapes a use can name
@@ -167,10 +174,22 @@ enum ShapeFiling : uint8_t {
     kFileAsUse = 16,  // a placeholder for the uses to resolve
 };
 
+// What a shape adds to the image's key sets.
+struct ShapeKeys
+{
+    int32_t strokeColor = 0;
+    int32_t groupNumber = 0;
+    int32_t layerId = 0;
+};
+ShapeKeys keysOf(const NSVGshape &shape);
+
 // A shape an element made, waiting to be filed in element order.
 struct MadeShape
 {
     NSVGshape *shape = nullptr;
+    // Taken while the shape is fresh in its maker's cache: the filing thread
+    // would otherwise fetch a line of every shape from another core for them.
+    ShapeKeys keys;
     size_t idHash = 0;
     uint8_t filing = 0;  // ShapeFiling flags
     float parentXform[6] = {};  // of the element; kept when filed with its id
@@ -329,7 +348,7 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 // Marks the made shape as one a use can name by the entry's id.
 void fileWithId(MadeShape &made, const NSVGattrib &attr);
 void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const MadeShape &made);
-void addShapeKeys(BuiltShapes &built, const NSVGshape &shape);
+void addShapeKeys(BuiltShapes &built, const ShapeKeys &keys);
 // Fills the image's key sets from the keys gathered by addShapeKeys.
 void storeShapeKeys(SvgParseContext &p);
 

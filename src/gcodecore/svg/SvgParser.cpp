@@ -1,6 +1,7 @@
 #include "gcodecore/svg/SvgImage.h"
 
 #include "base/UsableCores.h"
+#include "gcodecore/svg/FetchAhead.h"
 #include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgParseContext.h"
 #include "gcodecore/svg/SvgShapeBuilder.h"
@@ -167,7 +168,9 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
         // would otherwise write to the same cache lines shape after shape.
         float firstBox[4] = {0, 0, 0, 0};
         RunBox box;
+        FetchAhead fetch;
         for (NSVGshape *shape = runStarts[run]; shape != runStarts[run + 1]; shape = shape->next) {
+            fetch.past(shape);
             scaleShape(*shape, scale);
             if (run == 0)
                 unionBox(firstBox, shape->bounds, shape == image.shapes);
@@ -185,8 +188,7 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
             moveRun(run);
     };
     std::vector<std::thread> helpers;
-    const unsigned threads
-        = std::min({cores, kMaxScaleThreads, static_cast<unsigned>(runs)});
+    const unsigned threads = std::min({cores, kMaxScaleThreads, static_cast<unsigned>(runs)});
     for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(moveRuns);
@@ -324,6 +326,10 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
         if (text) {
             const size_t from = settings.buildShapesBesideFrom;
             const bool large = strnlen(text, from) >= from;
+            if (large) {
+                image->arena->expectLarge();
+                startAtHugePage(context->closedNamedGroups);
+            }
             const auto builder = std::make_unique<ShapeBuilder>(
                 image.get(), dpi, image->arena.get(), large ? builderThreads(cores) : 0, large);
             context->shapeBuilder = builder.get();

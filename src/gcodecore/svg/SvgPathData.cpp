@@ -22,15 +22,19 @@ constexpr float kKappaFactor = 1.33333337f;
 constexpr float kQuadraticFactor = 0.6666667f;
 constexpr int kMaxPathArgs = 10;
 
-// Whether both control values of a cubic segment (8 floats) on one axis lie
-// in that axis's range of box.
-bool controlsWithin(const float *box, const float *c, int axis)
+// Four floats in one register: the two control points of a cubic segment,
+// or a box's ends for them, compared lane by lane.
+using FourFloats = float __attribute__((vector_size(16)));
+using FourMasks = int32_t __attribute__((vector_size(16)));
+
+// Lanes x, y, x, y: whether each control value of a cubic segment lies in
+// its axis's range of box. One comparison of all four: outlines are
+// irregular, and a branch per comparison was mispredicted all too often.
+FourMasks controlsWithin(const float *box, FourFloats controls)
 {
-    const float low = box[axis];
-    const float high = box[axis + 2];
-    const float first = c[2 + axis];
-    const float second = c[4 + axis];
-    return first >= low && first <= high && second >= low && second <= high;
+    const FourFloats low = {box[0], box[1], box[0], box[1]};
+    const FourFloats high = {box[2], box[3], box[2], box[3]};
+    return (controls >= low) & (controls <= high);
 }
 
 // Tight box of one cubic segment (8 floats): the curve's extremes, not its hull.
@@ -44,8 +48,14 @@ void segmentBounds(float *box, const float *c, const float *enclosing)
     box[1] = std::min(c[1], c[7]);
     box[2] = std::max(c[0], c[6]);
     box[3] = std::max(c[1], c[7]);
-    const bool xSettled = controlsWithin(box, c, 0) || controlsWithin(enclosing, c, 0);
-    const bool ySettled = controlsWithin(box, c, 1) || controlsWithin(enclosing, c, 1);
+    const FourFloats controls = {c[2], c[3], c[4], c[5]};
+    const FourMasks inBox = controlsWithin(box, controls);
+    const FourMasks inEnclosing = controlsWithin(enclosing, controls);
+    // Lanes x and y: both control values within the box, or both within the enclosing box.
+    const FourMasks settled = (inBox & __builtin_shufflevector(inBox, inBox, 2, 3, 0, 1))
+        | (inEnclosing & __builtin_shufflevector(inEnclosing, inEnclosing, 2, 3, 0, 1));
+    const bool xSettled = settled[0] != 0;
+    const bool ySettled = settled[1] != 0;
     if (xSettled && ySettled)
         return;
     if (!xSettled && !ySettled)

@@ -27,6 +27,8 @@ constexpr size_t kLargerBatchElements = 1024;
 // Batches per building thread: the scan waits when the threads fall this
 // far behind.
 constexpr size_t kBatchesPerThread = 3;
+// Elements ahead of the one being filed whose shapes are fetched.
+constexpr size_t kFileAhead = 8;
 
 }  // namespace
 
@@ -65,6 +67,11 @@ ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, 
     : m_image(image)
 {
     const size_t ownBatch = inBatches ? kBatchElements : 1;
+    if (inBatches) {
+        startAtHugePage(m_built.withId);
+        startAtHugePage(m_built.grouped);
+        startAtHugePage(m_built.sideList);
+    }
     if (threads <= 0) {
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
         m_filling = std::make_unique<Batch>(ownBatch);
@@ -339,6 +346,8 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
             addUse(p, attributes);
             break;
         }
+        if (p.made.shape)
+            p.made.keys = keysOf(*p.made.shape);
         element.made = p.made;
     }
 }
@@ -346,6 +355,15 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
 void ShapeBuilder::file(Batch &batch)
 {
     for (size_t i = 0; i < batch.count; ++i) {
+        // Filing links each shape into the image's list; another thread made
+        // it, so its links are asked for some shapes ahead, to be written.
+        if (i + kFileAhead < batch.count) {
+            const Element &ahead = batch.elements[i + kFileAhead];
+            if (!ahead.startsSymbol && ahead.made.shape) {
+                __builtin_prefetch(&ahead.made.shape->index, 1);
+                __builtin_prefetch(&ahead.made.shape->prev, 1);
+            }
+        }
         const Element &element = batch.elements[i];
         const int64_t number = m_filed++;
         if (element.startsSymbol) {

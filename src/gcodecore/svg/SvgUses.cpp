@@ -488,7 +488,7 @@ void nsvgResolveUses(SvgParseContext &p)
     for (size_t i = 0; i < runs.size(); ++i) {
         NSVGshape *placeholder = p.built.useList[i];
         for (const NSVGshape *shape = runs[i].first; shape; shape = shape->next)
-            addShapeKeys(p.built, *shape);
+            addShapeKeys(p.built, keysOf(*shape));
         replacePlaceholder(p, placeholder, runs[i]);
         nsvgFreeShape(placeholder);
     }
