@@ -1557,6 +1557,52 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     EXPECT_FALSE(link.isConnecting());
 }
 
+// "SAVE SETUP SHEET PER FILE" into a folder where one page's sheet can't be
+// written: the window names the sheets it did save.
+TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("generationDialogs.saveLoadedDocument()"));
+    QObject *batchFolder = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(batchFolder);
+    batchFolder->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+    QMetaObject::invokeMethod(batchFolder, "accept");
+    ASSERT_TRUE(finished.wait(60000));
+
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
+    auto *content = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
+    click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
+    QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
+    ASSERT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
+    auto *entry = qobject_cast<QQuickItem *>(
+        findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action2")));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->property("text").toString(), QStringLiteral("SAVE SETUP SHEET PER FILE"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->y() > 0; }, 15000));
+    click(entry);
+
+    // Where the second page's sheet would go, a folder of that name.
+    const QString sheets = folder.filePath(QStringLiteral("sheets"));
+    ASSERT_TRUE(QDir().mkpath(sheets + QStringLiteral("/b_setup.pdf")));
+    QObject *sheetFolder = findNamed(root.get(), QStringLiteral("setupSheetFolderDialog"));
+    ASSERT_TRUE(sheetFolder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetFolder->property("visible").toBool(); }, 15000));
+    sheetFolder->setProperty("selectedFolder", QUrl::fromLocalFile(sheets));
+    QMetaObject::invokeMethod(sheetFolder, "accept");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().startsWith(QStringLiteral("Could not save")); }, 30000))
+        << qPrintable(toastText());
+    EXPECT_EQ(toastText().toStdString(),
+        QStringLiteral("Could not save every setup sheet. Saved to %1: a_setup.pdf. The others were not saved.")
+            .arg(sheets)
+            .toStdString());
+    EXPECT_GT(QFileInfo(sheets + QStringLiteral("/a_setup.pdf")).size(), 0);
+}
+
 }  // namespace
 
 namespace {
