@@ -54,10 +54,17 @@ Item {
     }
 
     // A merge of several pages: every page into the folder the queue chose
-    // for the job, without asking.
+    // for the job, without asking. Pages named alike would leave the job
+    // another page's file under its first page's name: the job fails instead.
     function runQueueBatch(fileCount, skipEmpty) {
         console.info("Queue batch generation:", fileCount, "pages")
         gcodeBatch.folder = LocalPath.fromUrl(App.settings.exportFilesDialogPath.toString())
+        const refusal = gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
+        if (refusal !== "") {
+            console.info("Queue batch refused:", refusal)
+            vantorQueue.refuseBatchGeneration(refusal)
+            return
+        }
         gcodeBatch.skipEmpty = skipEmpty
         queueBatchRunning = true
         gcodeBatch.run()

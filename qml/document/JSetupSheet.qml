@@ -253,10 +253,17 @@ Dialog {
 
     JFolderDialog {
         id: folderDialog
+        objectName: "setupSheetFolderDialog"
         title: qsTr("Choose folder for per-file setup sheets...")
         onAccepted: {
-            if (!sheet.converter.savePerFilePDFs(selectedFolder.toString()))
-                sheet.toastRequested(qsTr("Could not save the setup sheet."))
+            if (sheet.converter.savePerFilePDFs(selectedFolder.toString()))
+                return
+            // Some sheets may be written before one fails: the user is told which.
+            const written = sheet.converter.perFileSheetsWritten()
+            sheet.toastRequested(written.length === 0
+                ? qsTr("Could not save the setup sheet.")
+                : qsTr("Could not save every setup sheet. Saved to %1: %2. The others were not saved.")
+                      .arg(LocalPath.fromUrl(selectedFolder.toString())).arg(written.join(", ")))
         }
     }
 

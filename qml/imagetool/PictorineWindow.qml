@@ -288,6 +288,15 @@ Window {
         return { "folder": folder, "file": file }
     }
     function startSave(loadAfterwards) {
+        // After a stopped conversion the drawing shown is of an earlier
+        // picture, turn or setting: saved, it would carry the name of what
+        // is open now.
+        if (fullChangesDrawn !== fullChanges) {
+            errorDialog.show("Drawing Out of Date",
+                             "The drawing shown was made before the latest changes to the picture or its settings. "
+                             + "Click 'Process Image' to convert them, then save.")
+            return
+        }
         loadInVantorAfterSave = loadAfterwards
         const suggestion = suggestedSave(saveDialog.currentFolder.toString())
         if (suggestion.folder !== "")

@@ -917,6 +917,8 @@ public slots:
     bool saveSetupPDF(const QString &outUrl);
     bool saveBatchSummaryPDF(const QString &outUrl);
     bool savePerFilePDFs(const QString &folderUrl);
+    // The file names of the sheets the last savePerFilePDFs wrote, in page order.
+    QStringList perFileSheetsWritten() const;
     bool writeFile(const QUrl &url, const QString &content);
     // The axis settings as the init files read so far set them.
     rv::settings::plotterCfg plotterSettings() const;

@@ -40,6 +40,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     // A document opened during a capture empties the store: the sheets stop there.
     const quint64 teardownsBefore = d->documentTeardownCount;
     const auto storeKept = [&] { return d->documentTeardownCount == teardownsBefore; };
+    d->perFileSheetsWritten.clear();
 
     bool allWritten = true;
     if (d->pages.mode() == FlowMerge) {
@@ -72,6 +73,11 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     d->results->setSheetFigures(figuresBefore);
     setActiveFileIndex(activeBefore);
     return allWritten;
+}
+
+QStringList svgConverter::perFileSheetsWritten() const
+{
+    return d->perFileSheetsWritten;
 }
 
 bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, const QString &suffix)
@@ -113,7 +119,10 @@ bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, con
     const QString target
         = folder + QLatin1Char('/') + fileNameTag(base) + suffix + QStringLiteral("_setup.pdf");
     outputFile = outputPath;
-    return q.saveSetupPDF(QUrl::fromLocalFile(target).toString());
+    if (!q.saveSetupPDF(QUrl::fromLocalFile(target).toString()))
+        return false;
+    perFileSheetsWritten.append(Private::fileNameOf(target));
+    return true;
 }
 
 }  // namespace rv::document

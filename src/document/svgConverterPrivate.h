@@ -198,6 +198,7 @@ struct svgConverter::Private
     QString storedOriginalPath;
     quint64 documentStoreGeneration = 0;
     quint64 documentTeardownCount = 0;
+    QStringList perFileSheetsWritten;
 
     // Shown state.
     QString outputFile = QStringLiteral("Unassigned");

@@ -207,6 +207,9 @@ public:
     Q_INVOKABLE void cancelPendingUpload();
     Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
     Q_INVOKABLE void completeBatchUpload();
+    // The window can't make the batch a job asked for (`reason` says why):
+    // the job fails rather than waiting for files that never come.
+    Q_INVOKABLE void refuseBatchGeneration(const QString &reason);
 
     // Card batches: prepared, then confirmed with the id the prepare gave.
     QUuid pendingBatchId() const;

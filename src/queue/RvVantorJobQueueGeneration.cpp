@@ -365,6 +365,21 @@ void RvVantorJobQueue::onGenerationLoadError(const QString &reason)
         failJob(job, tr("Generation failed: %1").arg(reason));
 }
 
+void RvVantorJobQueue::refuseBatchGeneration(const QString &reason)
+{
+    RvVantorJob *job = d->activeJob;
+    if (!job || job->state != JobState::GeneratingGCode)
+        return;
+    // Told while the job's request is still being emitted: it fails once
+    // that returns, if it is still the one generating.
+    const QPointer<RvVantorJobQueue> self(this);
+    const QUuid jobId = job->id;
+    QTimer::singleShot(0, this, [self, jobId, reason] {
+        if (self && self->d->activeJob && self->d->activeJob->id == jobId)
+            self->onGenerationLoadError(reason);
+    });
+}
+
 void RvVantorJobQueue::onGenerationCancelled()
 {
     for (const auto &job : d->jobs) {

@@ -7,7 +7,8 @@
 // editor is open waits for it to close; a cancel keeps the drawing without
 // an error; a picture opened during a run is converted after it; the
 // drawing stays inside the margins the machine can't draw in; a detail trace
-// after a stopped conversion is laid on a drawing of what the window shows.
+// after a stopped conversion is laid on a drawing of what the window shows,
+// and Save then refuses the out-of-date drawing.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -452,6 +453,71 @@ TEST_F(ImageToolProgramTest, ADetailTraceAfterAStoppedConversionDrawsWhatIsShown
         ASSERT_TRUE(completedRuns(2));
         EXPECT_TRUE(withoutCreationTime(pictorine()->svgOutput()) == traced)
             << "the trace was laid on an earlier drawing";
+    }
+}
+
+// After a stopped conversion of another picture or of the picture mirrored,
+// both save buttons refuse the drawing shown, which is of what was open
+// before, and say so; once converted, Save writes the new drawing under the
+// new picture's name.
+TEST_F(ImageToolProgramTest, SaveRefusesADrawingOfWhatIsNoLongerOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    // Landscape like the sample, so the paper does not turn.
+    const QString picture = folder.filePath("second.png");
+    ASSERT_TRUE(rv::test::blockPicture(300, 200).save(picture));
+    QObject *adjustments = toolPart("imageAdjustmentsSection");
+    QObject *saveDialog = findNamed(tool, "saveDialog");
+    QObject *error = toolPopup("errorDialog");
+    const struct
+    {
+        const char *what;
+        const char *button;
+        std::function<void()> make;
+    } changes[] = {
+        {"another picture", "saveButton", [&] { openFromMainWindow(picture); }},
+        {"the picture mirrored", "saveAndLoadButton",
+            [&] { QMetaObject::invokeMethod(adjustments, "flipHorizontalRequested"); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        const QString before = pictorine()->svgOutput();
+        rv::test::RunLog log(pictorine());
+        {
+            rv::test::PipelineGate gate;
+            ASSERT_NO_FATAL_FAILURE(change.make());
+            ASSERT_TRUE(gate.waitUntilHeld());
+            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
+            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
+        }
+        ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
+        ASSERT_EQ(log.events.last(), "processingCancelled");
+        ASSERT_TRUE(pictorine()->svgOutput() == before);
+
+        ASSERT_NO_FATAL_FAILURE(click(tool, qobject_cast<QQuickItem *>(toolPart(change.button))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(error->property("title").toString(), "Drawing Out of Date");
+        EXPECT_EQ(findNamed(error, "errorMessage")->property("text").toString(),
+            "The drawing shown was made before the latest changes to the picture or its settings. "
+            "Click 'Process Image' to convert them, then save.");
+        EXPECT_FALSE(saveDialog->property("visible").toBool());
+        ASSERT_NO_FATAL_FAILURE(click(tool, qobject_cast<QQuickItem *>(toolPopup("errorDismissButton"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !error->property("visible").toBool(); }, 5000));
+
+        ASSERT_NO_FATAL_FAILURE(processImage());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return log.events.count("processingCompleted") == 1 && !pictorine()->isProcessing(); },
+            kConversionMs))
+            << log.events.join(", ").toStdString();
+        const QString drawing = pictorine()->svgOutput();
+        const QString saved = folder.filePath("second.svg");
+        QFile::remove(saved);
+        ASSERT_NO_FATAL_FAILURE(save("saveButton", "second.svg"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 15000));
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()) == drawing) << "the file holds the drawing shown";
     }
 }
 

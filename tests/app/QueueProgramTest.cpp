@@ -995,6 +995,44 @@ protected:
     rv::plottersim::MachineController machine {sim, controller};
 };
 
+// A merge job whose rows are named by a first column they share: every
+// page would be saved under one name, and the job would take a later row's
+// drawing for its own. The job fails instead and its row says why.
+TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
+{
+    context->settings()->setMergeBatchNamingMode(2);
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name,n\nAda,1\nAda,2\n");
+    const QString card = folder.filePath(QStringLiteral("card.svg"));
+    rv::test::writeFileBytes(card,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{n}}</text></svg>");
+    queue->enqueueMergePackage(
+        csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        60000));
+    const QString reason = QStringLiteral(
+        "Generation failed: Pages 1 and 2 would both be saved as template_Ada.gcode, the second replacing "
+        "the first, so no file was saved. Choose another File Names setting in the Text tab's Merge "
+        "section, or give each CSV row its own value in the first column.");
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Failed) << qPrintable(job->generatedGCodePath);
+    EXPECT_EQ(job->failureReason, reason);
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowDetail"), reason);
+    EXPECT_TRUE(rowButtonShown(row, "queueRowRetry"));
+    EXPECT_EQ(QDir(queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output"))
+                  .entryList(QDir::Files),
+        QStringList());
+    EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+}
+
 // The card held an older file of the same name and size; the controller
 // acknowledges the upload but stores nothing. Only the checksum tells, and it
 // is asked whatever the setting: the job fails and is not offered for plotting.
@@ -1517,6 +1555,52 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_FALSE(link.isConnecting());
+}
+
+// "SAVE SETUP SHEET PER FILE" into a folder where one page's sheet can't be
+// written: the window names the sheets it did save.
+TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("generationDialogs.saveLoadedDocument()"));
+    QObject *batchFolder = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(batchFolder);
+    batchFolder->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+    QMetaObject::invokeMethod(batchFolder, "accept");
+    ASSERT_TRUE(finished.wait(60000));
+
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
+    auto *content = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
+    click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
+    QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
+    ASSERT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
+    auto *entry = qobject_cast<QQuickItem *>(
+        findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action2")));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->property("text").toString(), QStringLiteral("SAVE SETUP SHEET PER FILE"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->y() > 0; }, 15000));
+    click(entry);
+
+    // Where the second page's sheet would go, a folder of that name.
+    const QString sheets = folder.filePath(QStringLiteral("sheets"));
+    ASSERT_TRUE(QDir().mkpath(sheets + QStringLiteral("/b_setup.pdf")));
+    QObject *sheetFolder = findNamed(root.get(), QStringLiteral("setupSheetFolderDialog"));
+    ASSERT_TRUE(sheetFolder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetFolder->property("visible").toBool(); }, 15000));
+    sheetFolder->setProperty("selectedFolder", QUrl::fromLocalFile(sheets));
+    QMetaObject::invokeMethod(sheetFolder, "accept");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().startsWith(QStringLiteral("Could not save")); }, 30000))
+        << qPrintable(toastText());
+    EXPECT_EQ(toastText().toStdString(),
+        QStringLiteral("Could not save every setup sheet. Saved to %1: a_setup.pdf. The others were not saved.")
+            .arg(sheets)
+            .toStdString());
+    EXPECT_GT(QFileInfo(sheets + QStringLiteral("/a_setup.pdf")).size(), 0);
 }
 
 }  // namespace
