@@ -372,11 +372,10 @@ void RvVantorJobQueue::refuseBatchGeneration(const QString &reason)
         return;
     // Told while the job's request is still being emitted: it fails once
     // that returns, if it is still the one generating.
-    const QPointer<RvVantorJobQueue> self(this);
     const QUuid jobId = job->id;
-    QTimer::singleShot(0, this, [self, jobId, reason] {
-        if (self && self->d->activeJob && self->d->activeJob->id == jobId)
-            self->onGenerationLoadError(reason);
+    QTimer::singleShot(0, this, [this, jobId, reason] {
+        if (d->activeJob && d->activeJob->id == jobId)
+            onGenerationLoadError(reason);
     });
 }
 
