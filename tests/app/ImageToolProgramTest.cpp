@@ -158,6 +158,18 @@ protected:
                 click(tool, qobject_cast<QQuickItem *>(toolPopup("warningProceedButton"))));
     }
 
+    // Makes a change that starts a conversion, and cancels that conversion
+    // while it is held.
+    void cancelTheRunOf(const std::function<void()> &change)
+    {
+        rv::test::PipelineGate gate;
+        ASSERT_NO_FATAL_FAILURE(change());
+        ASSERT_TRUE(gate.waitUntilHeld());
+        auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
+    }
+
     QTemporaryDir folder;
     QQuickWindow *tool = nullptr;
 };
@@ -429,14 +441,7 @@ TEST_F(ImageToolProgramTest, ADetailTraceAfterAStoppedConversionDrawsWhatIsShown
         const QString lastDrawing = pictorine()->svgOutput();
 
         log.events.clear();
-        {
-            rv::test::PipelineGate gate;
-            ASSERT_NO_FATAL_FAILURE(change.make());
-            ASSERT_TRUE(gate.waitUntilHeld());
-            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
-            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
-        }
+        ASSERT_NO_FATAL_FAILURE(cancelTheRunOf(change.make));
         ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
         ASSERT_EQ(log.events.last(), "processingCancelled");
         ASSERT_TRUE(pictorine()->svgOutput() == lastDrawing) << "a cancel keeps the drawing";
@@ -483,14 +488,7 @@ TEST_F(ImageToolProgramTest, SaveRefusesADrawingOfWhatIsNoLongerOpen)
         SCOPED_TRACE(change.what);
         const QString before = pictorine()->svgOutput();
         rv::test::RunLog log(pictorine());
-        {
-            rv::test::PipelineGate gate;
-            ASSERT_NO_FATAL_FAILURE(change.make());
-            ASSERT_TRUE(gate.waitUntilHeld());
-            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
-            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
-        }
+        ASSERT_NO_FATAL_FAILURE(cancelTheRunOf(change.make));
         ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
         ASSERT_EQ(log.events.last(), "processingCancelled");
         ASSERT_TRUE(pictorine()->svgOutput() == before);
