@@ -612,7 +612,7 @@ private:
         // without a wait on its chain record.
         const auto addEnd = [&](const NearStack &at, uint64_t id) {
             const PathIndex k = pathOf(id);
-            if (!qualifies(k, id >= m_n, forward) || k == m_first[ownRoot] || k == m_last[ownRoot])
+            if (!qualifies(k) || k == m_first[ownRoot] || k == m_last[ownRoot])
                 return;
             m_groups.push_back({at.d2, at.stack, static_cast<int64_t>(id), k, true, {}});
             near = near || at.d2 < m_tol2;
@@ -787,13 +787,13 @@ private:
         return entry == id ? exitId(m_last[r]) : entry;
     }
 
-    // Forward joins enter the other chain at this point; backward joins leave it there.
-    bool qualifies(PathIndex k, bool isEnd, bool forward) const
-    {
-        if (forward)
-            return isEnd ? m_allowReverse && m_links[k].next == kNone : m_links[k].prev == kNone;
-        return isEnd ? m_links[k].next == kNone : m_allowReverse && m_links[k].prev == kNone;
-    }
+    // Whether a free end of path k, of a kind the search takes, may be
+    // joined: a start point where k's entry is open, an end point where its
+    // exit is. Unturned, that is the end's own side, open while the end is
+    // free; a turned path was linked as it turned and its free end is its
+    // other side: it never qualifies. The turn bits stay in the caches, where
+    // k's links, far apart, would be waited on for every stack near.
+    bool qualifies(PathIndex k) const { return !m_allowReverse || !m_reversed[k]; }
 
     void closeChain(PathIndex any, uint64_t ownId, const Candidate &closing)
     {
