@@ -321,14 +321,7 @@ TEST_F(ImageToolProgramTest, CancelKeepsTheDrawingInEveryMode)
         SCOPED_TRACE(mode);
         toolPart("renderModeSection")->setProperty("renderMode", QString::fromLatin1(mode));
         rv::test::RunLog log(pictorine());
-        {
-            rv::test::PipelineGate gate;
-            ASSERT_NO_FATAL_FAILURE(processImage());
-            ASSERT_TRUE(gate.waitUntilHeld());
-            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
-            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
-        }
+        ASSERT_NO_FATAL_FAILURE(cancelTheRunOf([&] { processImage(); }));
         ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
         EXPECT_EQ(log.events.last(), "processingCancelled");
         EXPECT_EQ(pictorine()->statusMessage(), "Processing cancelled");
