@@ -238,9 +238,17 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         << yText->property("text").toString().toStdString();
     ASSERT_TRUE(clickInEditorUntil(editor, yText, [&] { return yText->hasActiveFocus(); }))
         << "the Y field did not take the keyboard";
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    for (const char digit : {'6', '0'})
-        QTest::keyClick(editor, digit);
+    // On a loaded machine a keystroke can go astray while the field takes the
+    // keyboard: type again until it shows "60" before the edit ends.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            for (const char digit : {'6', '0'})
+                QTest::keyClick(editor, digit);
+            return QTest::qWaitFor([&] { return yText->property("text").toString() == "60"; }, 500);
+        },
+        15000))
+        << yText->property("text").toString().toStdString();
     QTest::keyClick(editor, Qt::Key_Return);
     const double lowest = session->pageHeightMm() - area.height();
     EXPECT_TRUE(
