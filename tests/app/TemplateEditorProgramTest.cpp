@@ -238,10 +238,14 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
         << yText->property("text").toString().toStdString();
     ASSERT_TRUE(clickInEditorUntil(editor, yText, [&] { return yText->hasActiveFocus(); }))
         << "the Y field did not take the keyboard";
-    // On a loaded machine a keystroke can go astray while the field takes the
-    // keyboard: type again until it shows "60" before the edit ends.
+    // On a loaded machine the inspector's late refresh after the selection
+    // can take the keyboard from the field (ending that edit): take it back
+    // and type again until the field shows "60" before the edit ends.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            if (!yText->hasActiveFocus()
+                && !clickInEditorUntil(editor, yText, [&] { return yText->hasActiveFocus(); }))
+                return false;
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             for (const char digit : {'6', '0'})
                 QTest::keyClick(editor, digit);
