@@ -28,12 +28,7 @@ namespace {
 // (well under a second on an idle one); one that waits for an answer never does.
 constexpr int kQuitDeadlineMs = 20000;
 
-// Where things are in the main window: the Plotter menu and its first item,
-// and the question's "Quit Without Saving" from the window's centre.
-constexpr int kPlotterMenuX = 166;
-constexpr int kPlotterMenuY = 20;
-constexpr int kSetUpPlotterX = 220;
-constexpr int kSetUpPlotterY = 60;
+// Where the question's "Quit Without Saving" is from the window's centre.
 constexpr int kQuitWithoutSavingDx = 4;
 constexpr int kQuitWithoutSavingDy = 48;
 
@@ -94,19 +89,11 @@ public:
         ASSERT_TRUE(changed) << "the machine list did not move";
     }
 
-    // Plotter > Set Up Your Plotter...; the wizard is a window of its own
-    // that holds the main window while it is open.
+    // The wizard holds the main window while it is open.
     void startWithSetupWizard()
     {
         ASSERT_NO_FATAL_FAILURE(startAndSettle());
-        const auto wizardShown = [this] { return !xServer.windowsNamed("^Set Up Your Plotter").isEmpty(); };
-        for (int attempt = 0; attempt < 5 && !wizardShown(); ++attempt) {
-            clickAt(kPlotterMenuX, kPlotterMenuY);
-            xdotool({"sleep", "1"});
-            clickAt(kSetUpPlotterX, kSetUpPlotterY);
-            waitFor(wizardShown, 6000);
-        }
-        ASSERT_TRUE(wizardShown()) << "no setup wizard";
+        ASSERT_FALSE(openSetupWizard().isEmpty()) << "no setup wizard";
     }
 
     // Whatever toolset files are there after the process ended, it wrote on

@@ -113,6 +113,27 @@ protected:
         return false;
     }
 
+    // Plotter > Set Up Your Plotter... from the keyboard: the menu's key,
+    // then its first entry; a menu left open by an attempt that came too
+    // early is closed first. Keys, not clicks: a click meant for the menu
+    // that comes before it opens lands on the window under it. Returns the
+    // wizard's window, a window of its own; empty when it never showed.
+    QString openSetupWizard()
+    {
+        QString wizard;
+        for (int attempt = 0; attempt < 5 && wizard.isEmpty(); ++attempt) {
+            xServer.focusWindowOf(m_pid, kWindowTitle);
+            xdotool({"key", "--delay", "400", "Escape", "alt+p", "Down", "Return"});
+            rv::test::waitFor(
+                [&] {
+                    return !(wizard = xServer.windowOf(m_pid, QStringLiteral("^Set Up Your Plotter")))
+                                .isEmpty();
+                },
+                6000);
+        }
+        return wizard;
+    }
+
     // Saves the open document's G-code through File > Save G-code... under
     // that name in the document's folder (the fixture's folder), as a user would fill the dialog,
     // and waits for the session log's line about the save.

@@ -68,19 +68,7 @@ TEST_F(SetupWizardRunningProgramTest, TheWizardPaintsUnderAWindowManager)
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         ASSERT_NO_FATAL_FAILURE(startProgram(program, {}));
-        // The menu's key, then its first entry, "Set Up Your Plotter...";
-        // a menu left open by an attempt that came too early is closed first.
-        QString wizard;
-        for (int attempt = 0; attempt < 5 && wizard.isEmpty(); ++attempt) {
-            xServer.focusWindowOf(m_pid, kWindowTitle);
-            xdotool({"key", "--delay", "400", "Escape", "alt+p", "Down", "Return"});
-            waitFor(
-                [&] {
-                    return !(wizard = xServer.windowOf(m_pid, QStringLiteral("^Set Up Your Plotter")))
-                                .isEmpty();
-                },
-                6000);
-        }
+        const QString wizard = openSetupWizard();
         ASSERT_FALSE(wizard.isEmpty()) << sessionLog().toStdString();
         double share = 0.0;
         EXPECT_TRUE(
