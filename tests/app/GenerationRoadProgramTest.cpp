@@ -410,6 +410,49 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
 }
 
+// The popped-out preview stays in reach while the batch's progress covers the
+// main window. A page turned there while the batch waits for the next page
+// must not take that page's place: each page's drawing goes to its own file.
+TEST_F(GenerationRoadProgramTest, APageTurnedInThePoppedOutPreviewDuringABatchKeepsEachPagesFile)
+{
+    const QString first = folder.filePath(QStringLiteral("first.svg"));
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    rv::test::writeFileBytes(first, kAcrossThePaper);
+    // 50 mm inside the margins, where the first page draws 170 mm.
+    rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    evaluate(QStringLiteral("previewHost.popOutPreview()"));
+    auto *preview = evaluate(QStringLiteral("previewHost.previewWindow")).value<QQuickWindow *>();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview, kWindowWaitMs));
+    QQuickItem *back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QObject *pages = findNamed(preview->contentItem(), QStringLiteral("pageNavigator"));
+            back = pages ? qobject_cast<QQuickItem *>(findNamed(pages, QStringLiteral("previous"))) : nullptr;
+            return back && back->isVisible();
+        },
+        15000))
+        << "no page navigator in the popped-out preview";
+
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
+    ASSERT_TRUE(batch);
+    batch->setProperty("folder", out);
+    QMetaObject::invokeMethod(batch, "run");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batch->property("pageIndex").toInt() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back->isEnabled(); }, 5000)) << "the preview is not on page 2";
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier,
+        back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->property("running").toBool(); }, 60000));
+
+    EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(QDir(out).filePath("first.gcode"))).length, 170.0, 0.01);
+    EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(QDir(out).filePath("second.gcode"))).length, 50.0, 0.01)
+        << "the second page's file holds another page's drawing, or is missing";
+}
+
 // Two pages of a batch that would get the same file name: the later would
 // replace the earlier while the window counted both as saved. The batch
 // saves nothing and says which pages share which name.
