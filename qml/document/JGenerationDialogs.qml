@@ -30,6 +30,14 @@ Item {
     // a batch goes page by page, and the event loop turns in between.
     readonly property bool saveRunning: generateAndSaveGCode.savePending || gcodeBatch.running
                                         || exportBatch.running
+    // The user's own save among them: the queue's jobs don't generate meanwhile,
+    // or one run would be made in the other's place.
+    readonly property bool userSaveRunning: generateAndSaveGCode.savePending
+                                            || (gcodeBatch.running && !queueBatchRunning) || exportBatch.running
+    onUserSaveRunningChanged: {
+        if (vantorQueue)
+            vantorQueue.setWindowSaveRunning(userSaveRunning)
+    }
     // A quit asked for while a save ran waits for it, so the window never
     // ends with a confirmed save unwritten; how it was asked is asked again.
     property bool quitWhenSaved: false
