@@ -375,6 +375,24 @@ TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNot
     EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
 }
 
+// The window closed (not quit) in the second before the save runs stays
+// open, says it closes once the save is done, and then closes.
+TEST_F(GenerationRoadProgramTest, TheWindowClosedBeforeTheSaveRunsClosesOnceItIsSaved)
+{
+    const QString chosen = folder.filePath(QStringLiteral("chosen.gcode"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, chosen);
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the window closed before the save";
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.text")).toString(),
+        QStringLiteral("Vantor quits once the G-code is saved."));
+    ASSERT_TRUE(generated.wait(30000));
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(chosen)), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000)) << "the close was dropped";
+}
+
 // A batch stopped part way says which of its files were saved and that the
 // others were not: here another document opens while the second page's
 // program waits to be made.
