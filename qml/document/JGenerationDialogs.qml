@@ -26,6 +26,54 @@ Item {
     readonly property alias exportBatch: exportBatch
     readonly property alias setupSheet: setupSheet
 
+    // A save answered but not yet written: its run waits on the trigger or
+    // a batch goes page by page, and the event loop turns in between.
+    readonly property bool saveRunning: generateAndSaveGCode.savePending || gcodeBatch.running
+                                        || exportBatch.running
+    // The user's own save among them: the queue's jobs don't generate meanwhile,
+    // or one run would be made in the other's place.
+    readonly property bool userSaveRunning: generateAndSaveGCode.savePending
+                                            || (gcodeBatch.running && !queueBatchRunning) || exportBatch.running
+    onUserSaveRunningChanged: {
+        if (vantorQueue)
+            vantorQueue.setWindowSaveRunning(userSaveRunning)
+    }
+    // A quit asked for while a save ran waits for it, so the window never
+    // ends with a confirmed save unwritten; how it was asked is asked again.
+    property bool quitWhenSaved: false
+    property bool quitWasAppQuit: false
+
+    // True when the window must stay open until the save ends.
+    function holdQuitForRunningSave() {
+        if (!saveRunning)
+            return false
+        if (!quitWhenSaved) {
+            quitWhenSaved = true
+            quitWasAppQuit = App.quitIntent !== null && App.quitIntent.quitRequested
+            console.info("Quit held until the save ends")
+            window.showToast(generateAndSaveGCode.savePending
+                             ? qsTr("Vantor quits once the G-code is saved.")
+                             : qsTr("Vantor quits once the %1 files are saved.")
+                                   .arg(gcodeBatch.running ? gcodeBatch.formatName : exportBatch.formatName))
+        }
+        return true
+    }
+
+    // A held quit goes on after a save that wrote everything and is dropped
+    // after one that didn't, whose message then stays in sight. True when
+    // the window is about to go.
+    function quitAfterSave(saved) {
+        if (!quitWhenSaved)
+            return false
+        quitWhenSaved = false
+        if (!saved) {
+            console.info("Held quit dropped: the save did not end")
+            return false
+        }
+        Qt.callLater(() => quitWasAppQuit ? Qt.quit() : window.close())
+        return true
+    }
+
     // Several open pages are saved together, one file per page.
     function saveLoadedDocument() {
         if (App.svgConverter.fileCount > 1)
@@ -127,10 +175,12 @@ Item {
             const name = output.substring(output.lastIndexOf("/") + 1)
             console.info("G-code saved:", output)
             generation.window.showToast(qsTr("G-code saved to %1").arg(name))
-            setupSheet.openAfterGeneration(false)
+            if (!generation.quitAfterSave(true))
+                setupSheet.openAfterGeneration(false)
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false
+            generation.quitAfterSave(false)
             console.info("G-code save refused:", reason)
             // The reason says why; the file that was there before stays as it was.
             generation.window.showMessage(App.svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw")
@@ -139,10 +189,13 @@ Item {
         }
         function onGenerationCancelled() {
             generateAndSaveGCode.savePending = false
+            generation.quitAfterSave(false)
         }
         // A later export trigger took the run over.
         function onRenderedForExport() {
             generateAndSaveGCode.savePending = false
+            if (!generation.saveRunning)
+                generation.quitAfterSave(false)
         }
     }
 
@@ -151,14 +204,18 @@ Item {
         objectName: "gcodeBatch"
         onFinished: (count, emptyPages) => {
             // A batch the queue asked for is reported by the queue's job.
-            if (generation.queueBatchRunning)
+            if (generation.queueBatchRunning) {
+                generation.quitAfterSave(true)
                 return
+            }
             generation.window.showToast(emptyPages > 0
                 ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
                 : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
-            setupSheet.openAfterGeneration(true)
+            if (!generation.quitAfterSave(true))
+                setupSheet.openAfterGeneration(true)
         }
         onStopped: reason => {
+            generation.quitAfterSave(false)
             if (reason === "")
                 return
             const saved = gcodeBatch.savedBeforeStop()
@@ -200,9 +257,12 @@ Item {
         id: exportBatch
         objectName: "exportBatch"
         format: "svg"
-        onFinished: count => generation.window.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName)
-                                                         .arg(folder))
+        onFinished: count => {
+            generation.window.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
+            generation.quitAfterSave(true)
+        }
         onStopped: reason => {
+            generation.quitAfterSave(false)
             if (reason === "")
                 return
             const saved = exportBatch.savedBeforeStop()

@@ -23,6 +23,8 @@ Item {
     readonly property bool running: pageIndex >= 0
     property string folder: ""
     property int pageIndex: -1
+    // The page's run waits on the converter's trigger.
+    property bool waiting: false
     property int activeBefore: -1
     property int written: 0
     property int withoutDrawing: 0
@@ -175,10 +177,22 @@ Item {
                                           : qsTr("Generating: %1 (file %2 of %3)"))
                 .arg(path.substring(path.lastIndexOf("/") + 1)).arg(index + 1).arg(converter.fileCount)
         }
+        startRun()
+    }
+
+    function startRun() {
+        waiting = true
         if (exporting)
             converter.convertSvgForExportOnTimer()
         else
             converter.convertSvgOnTimer()
+    }
+
+    // The page the run waits for, made active again after another page was
+    // turned to; its file name and run come with it.
+    function retakePage() {
+        if (running && waiting && converter.activeFileIndex !== pageIndex)
+            generate(pageIndex)
     }
 
     function advance() {
@@ -187,6 +201,7 @@ Item {
 
     function end() {
         pageIndex = -1
+        waiting = false
         skipEmpty = false
         if (progress)
             progress.finish()
@@ -200,7 +215,19 @@ Item {
         enabled: batch.running
         ignoreUnknownSignals: true
 
+        // A page turned while the run waits (the popped-out preview stays in
+        // reach of the user) would be made in its place, under its name or
+        // its own earlier file. The run is put off at once and the batch's
+        // page comes back once the turn is over.
+        function onActiveFileIndexChanged(index) {
+            if (!batch.waiting || index === batch.pageIndex)
+                return
+            console.info(batch.formatName, "batch took page", batch.pageIndex + 1, "back from page", index + 1)
+            batch.startRun()
+            Qt.callLater(batch.retakePage)
+        }
         function onGcodeGenerated() {
+            batch.waiting = false
             if (batch.exporting)
                 return
             batch.written += 1
@@ -209,6 +236,7 @@ Item {
             Qt.callLater(batch.advance)
         }
         function onRenderedForExport() {
+            batch.waiting = false
             if (!batch.exporting)
                 return
             const path = batch.converter.outputFile
@@ -225,6 +253,7 @@ Item {
             Qt.callLater(batch.advance)
         }
         function onGenerationBlocked(reason) {
+            batch.waiting = false
             // A page that draws nothing gets no file; the batch goes on.
             if (!batch.exporting && batch.converter.lastRunDrewNothing()) {
                 batch.withoutDrawing += 1

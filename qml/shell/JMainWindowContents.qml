@@ -81,6 +81,8 @@ Item {
             return false
         if (contents.holdQuitForUnsavedWork())
             return false
+        if (generationDialogs.holdQuitForRunningSave())
+            return false
         const prepare = mainViews.viewItem("prepare")
         if (prepare)
             prepare.shuttingDown = true

@@ -124,13 +124,25 @@ void TextDocumentRender::applyMergeFacts(const rv::text::TextRenderResult &resul
     m_dataMerge.takeCsvPreview(result, snapshot.dataMergeEnabled);
 }
 
+void TextDocumentRender::setLastEngineOutput(std::string svg)
+{
+    m_lastEngineOutput = std::move(svg);
+    m_lastEngineDocId = m_context.docId();
+}
+
+void TextDocumentRender::clearLastEngineOutput()
+{
+    m_lastEngineOutput.clear();
+    m_lastEngineDocId.clear();
+}
+
 void TextDocumentRender::takeGoodRender(
     const QString &label, const rv::text::TextRenderResult &result, bool resolveFailed)
 {
     DataMerge::logFatalWarnings(label, result);
     m_ties.takeOverflowScale(result);
     m_dataMerge.noteTruncation(result);
-    m_lastEngineOutput = result.svg;
+    setLastEngineOutput(result.svg);
     m_missingGlyphs.clear();
     for (const std::string &text : result.missingGlyphs)
         m_missingGlyphs << QString::fromStdString(text);

@@ -68,8 +68,12 @@ public:
     double documentFontSize() const;
 
     const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
-    void setLastEngineOutput(std::string svg) { m_lastEngineOutput = std::move(svg); }
-    void clearLastEngineOutput() { m_lastEngineOutput.clear(); }
+    // The document shown when the last engine output was made. A page shown
+    // again from its parked copy is not rendered, so the output may be
+    // another page's.
+    const QString &lastEngineDocId() const { return m_lastEngineDocId; }
+    void setLastEngineOutput(std::string svg);
+    void clearLastEngineOutput();
 
     // What the live page's last good render drew with a font's missing
     // glyph, one text per font; a page carries its own when it is parked.
@@ -116,6 +120,7 @@ private:
     rv::settings::JSettings *m_settings = nullptr;
     std::unique_ptr<rv::text::TextDocumentHandler> m_document;
     std::string m_lastEngineOutput;
+    QString m_lastEngineDocId;
     QStringList m_missingGlyphs;
 };
 

@@ -116,7 +116,8 @@ bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
 
 std::string svgConverter::Private::lastRenderedSvgOrSource()
 {
-    if (!textRender->lastEngineOutput().empty())
+    // Another page's output would be written under this page's name.
+    if (!textRender->lastEngineOutput().empty() && textRender->lastEngineDocId() == context.docId())
         return textRender->lastEngineOutput();
     if (const std::optional<QByteArray> read = readSourceFor(context.docId(), live.loadedFileString(), false))
         return read->toStdString();

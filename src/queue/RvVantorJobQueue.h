@@ -207,6 +207,10 @@ public:
     Q_INVOKABLE void cancelPendingUpload();
     Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
     Q_INVOKABLE void completeBatchUpload();
+    // The window's own G-code save or page batch is under way: no job starts
+    // or continues its generation until it ends, so that neither run takes
+    // the other's place (they share the document and its one pending run).
+    Q_INVOKABLE void setWindowSaveRunning(bool running);
     // The window can't make the batch a job asked for (`reason` says why):
     // the job fails rather than waiting for files that never come.
     Q_INVOKABLE void refuseBatchGeneration(const QString &reason);
@@ -279,7 +283,8 @@ public:
     // Advances the queue; a call while it runs asks for one more run on the
     // next turn of the event loop.
     void pump();
-    // 0 none, 1 the template editor is open, 2 unsaved authored work.
+    // 0 none, 1 the template editor is open, 2 unsaved authored work, 3 the
+    // window's own save is under way.
     int generationHoldReason(const RvVantorJob *job) const;
 
 signals:

@@ -77,6 +77,8 @@ int RvVantorJobQueue::generationHoldReason(const RvVantorJob *job) const
 {
     if (editorSuspended())
         return 1;
+    if (d->windowSaveRunning)
+        return 3;
     if (job->templateData.isEmpty())
         return 0;
     return unsavedAuthoredWork() ? 2 : 0;
@@ -323,6 +325,8 @@ void RvVantorJobQueue::refreshHoldReasons()
                 text = tr("Waiting — Template Editor is open");
             else if (reason == 2)
                 text = tr("Waiting — save or discard Template Editor changes");
+            else if (reason == 3)
+                text = tr("Waiting — the G-code you are saving is made first");
         } else if (waitsForCardCheck(job.get())) {
             text = tr("Waiting — an earlier upload is being checked on the plotter's card");
         }

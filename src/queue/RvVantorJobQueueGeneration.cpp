@@ -284,6 +284,9 @@ void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &out
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::GeneratingGCode || job->cancelRequested)
         return;
+    // The window's save may have begun while the job's document settled.
+    if (holdIfNeeded(job))
+        return;
     triggerGeneration(outputFolder);
 }
 

@@ -97,6 +97,7 @@ struct RvVantorJobQueue::Private
 
     QSet<QUuid> heldJobs;
     bool lastEditorSuspension = false;
+    bool windowSaveRunning = false;
     bool pumpRunning = false;
     bool pumpAgain = false;
     QList<QueuedUpload> uploadQueue;

@@ -121,6 +121,16 @@ void RvVantorJobQueue::clearPendingIntent()
     emit canAcceptUserUploadChanged();
 }
 
+void RvVantorJobQueue::setWindowSaveRunning(bool running)
+{
+    if (d->windowSaveRunning == running)
+        return;
+    d->windowSaveRunning = running;
+    // Released after the listeners of the save's end have run.
+    if (!running && !d->heldJobs.isEmpty())
+        QMetaObject::invokeMethod(this, &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);
+}
+
 void RvVantorJobQueue::cancelPendingUpload()
 {
     if (d->pendingIntent != PendingIntent::None)

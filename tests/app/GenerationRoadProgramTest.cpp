@@ -375,6 +375,24 @@ TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNot
     EXPECT_EQ(rv::test::readFileBytes(otherProgram), "G0 X1 Y1\n(kept)\n");
 }
 
+// The window closed (not quit) in the second before the save runs stays
+// open, says it closes once the save is done, and then closes.
+TEST_F(GenerationRoadProgramTest, TheWindowClosedBeforeTheSaveRunsClosesOnceItIsSaved)
+{
+    const QString chosen = folder.filePath(QStringLiteral("chosen.gcode"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, chosen);
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the window closed before the save";
+    EXPECT_EQ(evaluate(QStringLiteral("toast.toastText.text")).toString(),
+        QStringLiteral("Vantor quits once the G-code is saved."));
+    ASSERT_TRUE(generated.wait(30000));
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(chosen)), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000)) << "the close was dropped";
+}
+
 // A batch stopped part way says which of its files were saved and that the
 // others were not: here another document opens while the second page's
 // program waits to be made.
@@ -408,6 +426,107 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
             .arg(out)
             .toStdString());
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
+}
+
+// The popped-out preview stays in reach while a batch's progress covers the
+// main window. A page turned there while the batch waits for the next page
+// must not take that page's place: each page's drawing goes to its own file,
+// for the G-code and the rendered export alike.
+TEST_F(GenerationRoadProgramTest, APageTurnedInThePoppedOutPreviewDuringABatchKeepsEachPagesFile)
+{
+    const QString first = folder.filePath(QStringLiteral("first.svg"));
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    rv::test::writeFileBytes(first, kAcrossThePaper);
+    // 50 mm inside the margins, where the first page draws 170 mm.
+    rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    evaluate(QStringLiteral("previewHost.popOutPreview()"));
+    auto *preview = evaluate(QStringLiteral("previewHost.previewWindow")).value<QQuickWindow *>();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview, kWindowWaitMs));
+    QQuickItem *back = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QObject *pages = findNamed(preview->contentItem(), QStringLiteral("pageNavigator"));
+            back = pages ? qobject_cast<QQuickItem *>(findNamed(pages, QStringLiteral("previous"))) : nullptr;
+            return back && back->isVisible();
+        },
+        15000))
+        << "no page navigator in the popped-out preview";
+
+    const QStringList sources = QDir(folder.path()).entryList(QDir::Files);
+    const struct
+    {
+        const char *batch;
+        const char *ending;
+        std::function<void(const QDir &)> expectPagesApart;
+    } cases[] = {
+        {"gcodeBatch", ".gcode",
+            [](const QDir &out) {
+                EXPECT_NEAR(
+                    penDownTrace(rv::test::readFileBytes(out.filePath("first.gcode"))).length, 170.0, 0.01);
+                EXPECT_NEAR(
+                    penDownTrace(rv::test::readFileBytes(out.filePath("second.gcode"))).length, 50.0, 0.01);
+            }},
+        {"exportBatch", ".svg",
+            [](const QDir &out) {
+                EXPECT_TRUE(rv::test::readFileBytes(out.filePath("first.svg")).contains("M10 150 H200"));
+                EXPECT_TRUE(rv::test::readFileBytes(out.filePath("second.svg")).contains("M50 150 H100"));
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.batch);
+        const QDir out(folder.filePath(QStringLiteral("out-%1").arg(QLatin1String(c.batch))));
+        ASSERT_TRUE(QDir().mkpath(out.path()));
+        QObject *batch
+            = evaluate(QStringLiteral("generationDialogs.") + QLatin1String(c.batch)).value<QObject *>();
+        ASSERT_TRUE(batch);
+        batch->setProperty("folder", out.path());
+        QMetaObject::invokeMethod(batch, "run");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return batch->property("pageIndex").toInt() == 1; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return back->isEnabled(); }, 5000))
+            << "the preview is not on page 2";
+        QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier,
+            back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->property("running").toBool(); }, 60000));
+
+        EXPECT_EQ(out.entryList(QDir::Files),
+            QStringList({QStringLiteral("first") + c.ending, QStringLiteral("second") + c.ending}));
+        c.expectPagesApart(out);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), sources)
+            << "a file was written beside the drawings";
+    }
+}
+
+// A page shown again is restored from its parked copy without a new render:
+// the SVG export of the first page took the drawing rendered last, the
+// second page's, and saved it under the first page's name.
+TEST_F(GenerationRoadProgramTest, AnSvgExportBatchWritesEachPagesOwnDrawing)
+{
+    const QString first = folder.filePath(QStringLiteral("first.svg"));
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    rv::test::writeFileBytes(first, kAcrossThePaper);
+    rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    // The user looks at the second page and goes back to the first.
+    for (const int page : {1, 0}) {
+        converter().setActiveFileIndex(page);
+        ASSERT_EQ(converter().activeFileIndex(), page);
+    }
+
+    const QDir out(folder.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    QObject *batch = evaluate(QStringLiteral("generationDialogs.exportBatch")).value<QObject *>();
+    ASSERT_TRUE(batch);
+    batch->setProperty("folder", out.path());
+    QMetaObject::invokeMethod(batch, "run");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batch->property("running").toBool(); }, 60000));
+    const QByteArray firstSaved = rv::test::readFileBytes(out.filePath("first.svg"));
+    EXPECT_TRUE(firstSaved.contains("M10 150 H200")) << firstSaved.toStdString();
+    EXPECT_FALSE(firstSaved.contains("M50 150 H100")) << "the first page's file holds the second page";
+    EXPECT_TRUE(rv::test::readFileBytes(out.filePath("second.svg")).contains("M50 150 H100"));
 }
 
 // Two pages of a batch that would get the same file name: the later would

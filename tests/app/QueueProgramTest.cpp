@@ -41,6 +41,7 @@
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/PenDownMoves.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
@@ -592,6 +593,43 @@ TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
     EXPECT_EQ(queue->jobs().constFirst()->uploadOrigin, 0);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return controller.card().contains(QStringLiteral("line.gcode")); }, 30000));
+}
+
+// A shop job that draws the open drawing comes in while the user's own save
+// waits to be made. It waits for that save: the user's file is written
+// where they chose and the window names it, and the job then makes its own.
+TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate(saveDialog + ".visible").toBool(); }, 15000));
+    // Each program as it is made, and what the window said of it.
+    QStringList made, told;
+    QObject::connect(context->converter(), &svgConverter::gcodeGenerated, root.get(), [&] {
+        made << context->converter()->outputFile();
+        told << toastText();
+    });
+    evaluate(
+        saveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+    evaluate(saveDialog + QStringLiteral(".accept()"));
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first"); },
+        5000))
+        << job->holdReason.toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+    ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(made.first(), output());
+    EXPECT_EQ(told.first(), QStringLiteral("G-code saved to line.gcode"));
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
+    EXPECT_EQ(job->generatedGCodePath, made.last());
+    EXPECT_NE(job->generatedGCodePath, output());
 }
 
 // Uploading a file whose name is on the card asks first, with the name:

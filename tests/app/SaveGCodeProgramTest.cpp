@@ -40,6 +40,46 @@ protected:
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
     }
 
+    // Two drawings open as one batch and Ctrl+Return answered with the
+    // folder "batch/out": the batch's run starts.
+    void startBatchIntoOut()
+    {
+        rv::settings::JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
+        const QString out = batchFolder();
+        ASSERT_TRUE(QDir().mkpath(out));
+        // The folder dialog opens where exports went last: a folder without
+        // subfolders, which Open then picks.
+        rv::settings::JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(out));
+        QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
+        for (const QString &path : paths)
+            writeFileBytes(path, lineDrawing());
+        startProgram(program, {});
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+        // Handed over together, as a file manager does, they open as one batch.
+        QProcess handOver;
+        handOver.setProcessEnvironment(xServer.environment());
+        handOver.start(QStringLiteral(RV_APP_EXECUTABLE), paths);
+        ASSERT_TRUE(handOver.waitForFinished(kProcessDeadlineMs));
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("files: 2"); }, 20000))
+            << sessionLog().toStdString();
+
+        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
+            return sessionLog().contains("G-code batch folder dialog shown");
+        })) << sessionLog().toStdString();
+        xdotool({"sleep", "1.5"});
+        xdotool({"key", "--delay", "300", "Return"});
+    }
+
+    QString batchFolder() const { return folder.filePath("batch/out"); }
+
+    void expectBatchWritten() const
+    {
+        for (const char *name : {"first.gcode", "second.gcode"}) {
+            const QByteArray written = readFileBytes(QDir(batchFolder()).filePath(name));
+            EXPECT_GE(penDownMoveCount(written), 1) << name;
+        }
+    }
+
     QProcess program;
 };
 
@@ -119,43 +159,80 @@ TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsNotWritten)
     terminate(program);
 }
 
+// Ctrl+Q pressed right after the save was answered comes before the program
+// is made: the quit waits for the save. A save that writes its file ends the
+// program after it; one that is refused keeps the program open to say why.
+TEST_F(SaveGCodeProgramTest, AQuitRightAfterTheSaveWaitsForTheSave)
+{
+    struct Case
+    {
+        const char *name;
+        // The toolset the machine starts with; empty for the machine's own.
+        const char *toolset;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a drawing", "", true},
+        {"nothing to draw", "Ungrouped Tools", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rv::settings::JSettings settings;
+        if (QString(c.toolset).isEmpty())
+            settings.removeLastSelectedToolsetNameForID(kStartMachine);
+        else
+            settings.setLastSelectedToolsetForID(kStartMachine, QString(), QString(c.toolset));
+        const QString output = folder.filePath(QStringLiteral("quit-%1.gcode").arg(int(c.written)));
+        ASSERT_NO_FATAL_FAILURE(openDrawing());
+        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
+            return sessionLog().contains("G-code save dialog shown");
+        })) << sessionLog().toStdString();
+        ASSERT_NO_FATAL_FAILURE(typeSaveDialogName(QFileInfo(output).fileName()));
+        // Enter in the name field saves; the quit follows within the second
+        // before the program is made.
+        xdotool({"key", "--delay", "150", "Return", "ctrl+q"});
+
+        if (c.written) {
+            ASSERT_TRUE(program.waitForFinished(kProcessDeadlineMs)) << "the quit was dropped";
+            EXPECT_TRUE(sessionLog().contains("Quit held until the save ends")) << sessionLog().toStdString();
+            EXPECT_GE(penDownMoveCount(readFileBytes(output)), 1) << "the program ended without the file";
+            continue;
+        }
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code save refused: Nothing to draw"); }))
+            << sessionLog().toStdString();
+        xdotool({"sleep", "1"});
+        EXPECT_EQ(program.state(), QProcess::Running) << "the program ended over the refusal";
+        EXPECT_FALSE(QFileInfo::exists(output));
+        terminate(program);
+    }
+}
+
 // Several open drawings are saved together: the program asks for a folder,
 // writes one file per drawing there and shows the batch's setup sheet.
 TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchSheetFollows)
 {
-    rv::settings::JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
-    const QString out = folder.filePath("batch/out");
-    ASSERT_TRUE(QDir().mkpath(out));
-    // The folder dialog opens where exports went last: a folder without
-    // subfolders, which Open then picks.
-    rv::settings::JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(out));
-    QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
-    for (const QString &path : paths)
-        writeFileBytes(path, lineDrawing());
-    startProgram(program, {});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
-    // Handed over together, as a file manager does, they open as one batch.
-    QProcess handOver;
-    handOver.setProcessEnvironment(xServer.environment());
-    handOver.start(QStringLiteral(RV_APP_EXECUTABLE), paths);
-    ASSERT_TRUE(handOver.waitForFinished(kProcessDeadlineMs));
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("files: 2"); }, 20000))
-        << sessionLog().toStdString();
-
-    ASSERT_TRUE(pressUntil("ctrl+Return", [] {
-        return sessionLog().contains("G-code batch folder dialog shown");
-    })) << sessionLog().toStdString();
-    xdotool({"sleep", "1.5"});
-    xdotool({"key", "--delay", "300", "Return"});
+    ASSERT_NO_FATAL_FAILURE(startBatchIntoOut());
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code batch finished: 2 files"); }, 30000))
         << sessionLog().toStdString();
     EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Batch Setup Sheet"); }))
         << sessionLog().toStdString();
-    for (const char *name : {"first.gcode", "second.gcode"}) {
-        const QByteArray written = readFileBytes(QDir(out).filePath(name));
-        EXPECT_GE(penDownMoveCount(written), 1) << name;
-    }
+    expectBatchWritten();
     terminate(program);
+}
+
+// Ctrl+Q while the batch goes page by page: the program ends once every
+// page's file is written, not with the batch half done.
+TEST_F(SaveGCodeProgramTest, AQuitDuringTheBatchWaitsForItsLastFile)
+{
+    ASSERT_NO_FATAL_FAILURE(startBatchIntoOut());
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code batch started"); }, 30000))
+        << sessionLog().toStdString();
+    xServer.focusWindowOf(m_pid, kWindowTitle);
+    xdotool({"key", "ctrl+q"});
+    ASSERT_TRUE(program.waitForFinished(kProcessDeadlineMs)) << "the quit was dropped";
+    EXPECT_TRUE(sessionLog().contains("Quit held until the save ends")) << sessionLog().toStdString();
+    EXPECT_TRUE(sessionLog().contains("G-code batch finished: 2 files")) << sessionLog().toStdString();
+    expectBatchWritten();
 }
 
 }  // namespace
