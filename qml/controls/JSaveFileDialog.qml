@@ -15,6 +15,8 @@ FileDialog {
 
     // The answer waiting for the replace question.
     property string pendingPath: ""
+    // The user is still answering: the dialog or its replace question is open.
+    readonly property bool answering: visible || pendingPath !== ""
     property Item hookedNameField: null
     // The name field was found shown this time and given the keyboard.
     property bool nameFieldOffered: false

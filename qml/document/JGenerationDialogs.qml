@@ -30,9 +30,11 @@ Item {
     // a batch goes page by page, and the event loop turns in between.
     readonly property bool saveRunning: generateAndSaveGCode.savePending || gcodeBatch.running
                                         || exportBatch.running
-    // The user's own save among them: the queue's jobs don't generate meanwhile,
-    // or one run would be made in the other's place.
-    readonly property bool userSaveRunning: generateAndSaveGCode.savePending
+    // The user's own save among them, from its dialog on: the queue's jobs
+    // don't generate meanwhile, or one run would be made in the other's
+    // place, and a job's document opened under the dialog would be saved in
+    // place of the user's.
+    readonly property bool userSaveRunning: generateAndSaveGCode.answering || generateAndSaveGCode.savePending
                                             || (gcodeBatch.running && !queueBatchRunning) || exportBatch.running
     onUserSaveRunningChanged: {
         if (vantorQueue)
@@ -125,9 +127,14 @@ Item {
         // Set while the run this dialog started has not ended, so that only
         // that run's outcome is shown (batches and the job queue report their own).
         property bool savePending: false
+        // Another document opened while the dialog asked (a queue job that
+        // was already loading its own): saving now would write that one's
+        // program under the name chosen for the document the dialog was for.
+        property bool documentReplaced: false
 
         // Starts at the output the document was given when it was opened.
         function openForLoadedDocument() {
+            documentReplaced = false
             const output = App.svgConverter.outputFile
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
@@ -143,6 +150,14 @@ Item {
         defaultSuffix: "gcode"
 
         onChosen: path => {
+            if (documentReplaced) {
+                console.info("G-code save refused: the document was replaced while its save dialog was open")
+                if (generation.vantorQueue)
+                    generation.vantorQueue.cancelPendingUpload()
+                generation.window.showMessage(qsTr("Can't Save G-code"),
+                    qsTr("The document was replaced while the save dialog was open; the G-code was not saved."))
+                return
+            }
             App.svgConverter.setOutputFile(path)
             savePending = true
             // The job's setup sheet shows the page as the preview has it now.
@@ -155,6 +170,15 @@ Item {
     JModalRegistration {
         target: generateAndSaveGCode
         shownLine: "G-code save dialog shown"
+    }
+
+    Connections {
+        target: generateAndSaveGCode.answering ? App.svgConverter : null
+        ignoreUnknownSignals: true
+
+        function onDocumentOpened() {
+            generateAndSaveGCode.documentReplaced = true
+        }
     }
 
     Connections {

@@ -619,7 +619,9 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first"); },
+        [&] {
+            return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first");
+        },
         5000))
         << job->holdReason.toStdString();
 
@@ -630,6 +632,77 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
     EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
     EXPECT_EQ(job->generatedGCodePath, made.last());
     EXPECT_NE(job->generatedGCodePath, output());
+}
+
+// The save dialog is open when another document comes: a shop job with its
+// own template arrives and waits until the user's save is made; a document
+// that opens under the dialog all the same (a job already loading it) makes
+// the save refuse rather than write that document's program under the name
+// chosen for the one the dialog was for.
+TEST_F(QueueProgramTest, ADocumentThatComesWhileTheSaveDialogIsOpenIsNotSavedInTheUsersPlace)
+{
+    const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
+    const auto openSaveDialog = [&] {
+        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+        return QTest::qWaitFor([&] { return evaluate(saveDialog + ".visible").toBool(); }, 15000);
+    };
+    const auto answer = [&] {
+        evaluate(saveDialog
+            + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+        evaluate(saveDialog + QStringLiteral(".accept()"));
+    };
+    const QString card = folder.filePath(QStringLiteral("card.svg"));
+    rv::test::writeFileBytes(card,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>");
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name,n\nAda,1\n");
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    const int linePenDowns = penDownMoveCount(rv::test::readFileBytes(output()));
+    ASSERT_TRUE(QFile::remove(output()));
+    const QString line = context->converter()->inputFile();
+    {
+        SCOPED_TRACE("a job arrives");
+        ASSERT_TRUE(openSaveDialog());
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 9"), 1);
+        ASSERT_EQ(queue->count(), 1);
+        RvVantorJob *job = queue->jobs().constFirst();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first");
+            },
+            5000))
+            << job->holdReason.toStdString();
+        QTest::qWait(1500);
+        EXPECT_EQ(context->converter()->inputFile().toStdString(), line.toStdString())
+            << "the job's template opened under the dialog";
+        answer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+        EXPECT_EQ(penDownMoveCount(rv::test::readFileBytes(output())), linePenDowns)
+            << "the user's file holds another drawing";
+        EXPECT_NE(job->generatedGCodePath, output());
+    }
+    {
+        SCOPED_TRACE("a document opens under the dialog");
+        ASSERT_TRUE(QFile::remove(output()));
+        // The job's template is still open: the line opens in its place.
+        ASSERT_NO_FATAL_FAILURE(openLine());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context->converter()->inputFile() == line; }, 20000));
+        ASSERT_TRUE(openSaveDialog());
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(card));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return context->converter()->inputFile() == card; }, 20000));
+        answer();
+        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        ASSERT_TRUE(message);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        EXPECT_EQ(message->property("title").toString(), QStringLiteral("Can't Save G-code"));
+        EXPECT_EQ(message->property("text").toString(),
+            QStringLiteral(
+                "The document was replaced while the save dialog was open; the G-code was not saved."));
+        QTest::qWait(2500);
+        EXPECT_FALSE(QFileInfo::exists(output()));
+    }
 }
 
 // Uploading a file whose name is on the card asks first, with the name:
@@ -1613,7 +1686,8 @@ TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSav
 
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
-    auto *content = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
+    auto *content
+        = evaluate(QStringLiteral("generationDialogs.setupSheet.contentItem")).value<QQuickItem *>();
     click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
     QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
     ASSERT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
@@ -1632,10 +1706,12 @@ TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSav
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetFolder->property("visible").toBool(); }, 15000));
     sheetFolder->setProperty("selectedFolder", QUrl::fromLocalFile(sheets));
     QMetaObject::invokeMethod(sheetFolder, "accept");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText().startsWith(QStringLiteral("Could not save")); }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toastText().startsWith(QStringLiteral("Could not save")); }, 30000))
         << qPrintable(toastText());
     EXPECT_EQ(toastText().toStdString(),
-        QStringLiteral("Could not save every setup sheet. Saved to %1: a_setup.pdf. The others were not saved.")
+        QStringLiteral(
+            "Could not save every setup sheet. Saved to %1: a_setup.pdf. The others were not saved.")
             .arg(sheets)
             .toStdString());
     EXPECT_GT(QFileInfo(sheets + QStringLiteral("/a_setup.pdf")).size(), 0);
@@ -1849,7 +1925,8 @@ protected:
         job.jobName = job.gcodePath = QStringLiteral("waits.gcode");
         ASSERT_NO_FATAL_FAILURE(QueueLeftByALostCheck::saveJob(queueRoot(), job, program));
         rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
-            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", QJsonArray {job.idString()}}}).toJson());
+            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", QJsonArray {job.idString()}}})
+                .toJson());
         QueueVerificationTest::SetUp();
         context->settings()->setVantorQueueAutoStartPlot(true);
     }
@@ -1870,8 +1947,7 @@ TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
     QQuickItem *row = rowOf(queued);
     ASSERT_TRUE(row);
     ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000))
         << int(queued->state);
     row = rowOf(queued);
     ASSERT_TRUE(row);
@@ -1894,7 +1970,8 @@ TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
     ASSERT_NO_FATAL_FAILURE(plotterNotReady());
     row = rowOf(queued);
     ASSERT_TRUE(row);
-    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowRetry")))));
+    ASSERT_NO_FATAL_FAILURE(
+        click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowRetry")))));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return queued->state == RvVantorJobQueue::JobState::WaitingForPlotter; }, 15000))
         << int(queued->state);
@@ -1903,8 +1980,7 @@ TEST_F(QueueUploadWaitTest, AFailedJobsUploadIsNotSentOnceThePlotterIsReady)
     ASSERT_TRUE(QTest::qWaitFor([&] { return serialReceived("$SD/Run=waits.gcode", readyAt); }, 30000))
         << int(queued->state);
     EXPECT_EQ(controller.card().fileData(QStringLiteral("waits.gcode")), program);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Plotting; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Plotting; }, 15000))
         << int(queued->state);
 }
 
@@ -2025,7 +2101,8 @@ protected:
         wizardItem(wizard, "passwordField")->setProperty("text", QStringLiteral("correct horse 9"));
     }
 
-    const QByteArray setupFile = "mode: join\nssid: Home Net\npassword: correct horse 9\nhostname: rivvelplotter\n";
+    const QByteArray setupFile
+        = "mode: join\nssid: Home Net\npassword: correct horse 9\nhostname: rivvelplotter\n";
 };
 
 // The job asks while the wizard's file is on its way: the job's refusal is
@@ -2040,8 +2117,7 @@ TEST_F(SetupWizardBesideTheQueueTest, AJobsRefusalIsNotTheWizardsFailure)
     ASSERT_NO_FATAL_FAILURE(clickInWizard(wizard, "wizardNextButton"));
     ASSERT_TRUE(queue->uploadJob(queued->id, 0));
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued->state == RvVantorJobQueue::JobState::Failed; }, 15000));
     EXPECT_EQ(rowText(rowOf(queued), "queueRowDetail").toStdString(),
         "Still uploading wifi_setup.txt. Wait for it to finish, then try again.");
     QQuickItem *failure = wizardItem(wizard, "sendFailureText");
@@ -2141,7 +2217,8 @@ protected:
     {
         QQuickItem *row = rowOf(job);
         ASSERT_TRUE(row);
-        ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
+        ASSERT_NO_FATAL_FAILURE(
+            click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowUsb")))));
     }
 
     const QByteArray program = "G0 X3 Y3\nG1 X6 Y6\n";
