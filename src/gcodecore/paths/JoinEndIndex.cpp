@@ -129,10 +129,13 @@ JoinEndIndex::JoinEndIndex(
     m_slack = (largest + double(tolerance)) * 0x1p-22;
     // Cells wide enough that float rounding of far-out coordinates never
     // spans more than a fraction of one, and about two tolerances wide; one
-    // tolerance where that still leaves an end to a cell on average: where
-    // ends crowd so, fewer of the stacks that a search or the neighbour pass
-    // walks lie beyond its reach. cellOf is monotonic, so the cells of the
-    // lowest and highest coordinates bound the grid.
+    // tolerance where that leaves between one and four ends to a cell on
+    // average: where ends crowd so, fewer of the stacks that a search or the
+    // neighbour pass walks lie beyond its reach, while where they pile up
+    // in a few spots the cells hold many stacks either way, and more cells
+    // only add to what every search and stamp goes through. cellOf is
+    // monotonic, so the cells of the lowest and highest coordinates bound
+    // the grid.
     int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
     const auto gridOf = [&](double cellWidth) {
         m_cellsPerUnit = 1.0 / std::max({cellWidth, largest * 0x1p-20, 0x1p-100});
@@ -142,7 +145,8 @@ JoinEndIndex::JoinEndIndex(
         maxY = cellOf(highY);
         return double(int64_t(maxX) - minX + 1) * double(int64_t(maxY) - minY + 1);
     };
-    if (!(gridOf(double(tolerance)) <= double(count)))
+    const double fineCells = gridOf(double(tolerance));
+    if (!(fineCells <= double(count) && 4.0 * fineCells >= double(count)))
         gridOf(2.0 * double(tolerance));
 
     // Every end this index holds, in each of the passes below.
