@@ -117,31 +117,35 @@ TEST(ConnectNearbyEndsAgreement, IndexedJoinMatchesThePlainRulesOnCrowdedDrawing
 }
 
 // Starts ever farther from the end of path 0, each within a tie of the one
-// before and on a longer path: the best climbs past 1.5 tolerances squared,
-// and the last start, farthest, takes it.
+// before and on a longer path, and the last start, farthest, takes it: runs
+// that stop short of the distance a scan first looks to, end within a tie of
+// it, and climb past it, to 1.5 tolerances squared and beyond.
 TEST(ConnectNearbyEndsAgreement, ARunOfTiesClimbsPastTheUsualSearchRadius)
 {
     const float tolerance = 0.3f;
-    std::vector<WorkingPath> input(61);
-    input[0].start = {-20.0f, 0.0f};
-    input[0].end = {0.0f, 0.0f};
-    for (std::size_t i = 1; i < input.size(); ++i) {
-        const float r = tolerance * std::sqrt(0.995f + 0.009f * static_cast<float>(i - 1));
-        input[i].start = {r, 0.0f};
-        input[i].end = {r, 10.0f + static_cast<float>(i)};
-    }
-    for (std::size_t i = 0; i < input.size(); ++i)
-        input[i].pointList = i;
-    for (const bool allowReverse : {false, true}) {
-        SCOPED_TRACE(allowReverse ? "reversing" : "keeping directions");
-        std::vector<WorkingPath> expected = input;
-        reference::referenceConnectNearbyEnds(expected, {tolerance, allowReverse});
-        std::vector<WorkingPath> actual = input;
-        connectNearbyEnds(actual, {tolerance, allowReverse});
-        EXPECT_EQ(actual[1].pointList, 60u);
-        EXPECT_EQ(actual[1].link, 2);
-        for (std::size_t i = 0; i < actual.size(); ++i)
-            ASSERT_EQ(describe(actual[i]), describe(expected[i])) << "at " << i;
+    for (const std::size_t run : {5u, 12u, 20u, 60u}) {
+        std::vector<WorkingPath> input(run + 1);
+        input[0].start = {-20.0f, 0.0f};
+        input[0].end = {0.0f, 0.0f};
+        for (std::size_t i = 1; i < input.size(); ++i) {
+            const float r = tolerance * std::sqrt(0.995f + 0.009f * static_cast<float>(i - 1));
+            input[i].start = {r, 0.0f};
+            input[i].end = {r, 10.0f + static_cast<float>(i)};
+        }
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i].pointList = i;
+        for (const bool allowReverse : {false, true}) {
+            SCOPED_TRACE(
+                std::to_string(run) + " ties, " + (allowReverse ? "reversing" : "keeping directions"));
+            std::vector<WorkingPath> expected = input;
+            reference::referenceConnectNearbyEnds(expected, {tolerance, allowReverse});
+            std::vector<WorkingPath> actual = input;
+            connectNearbyEnds(actual, {tolerance, allowReverse});
+            EXPECT_EQ(actual[1].pointList, run);
+            EXPECT_EQ(actual[1].link, 2);
+            for (std::size_t i = 0; i < actual.size(); ++i)
+                ASSERT_EQ(describe(actual[i]), describe(expected[i])) << "at " << i;
+        }
     }
 }
 

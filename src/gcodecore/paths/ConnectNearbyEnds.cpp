@@ -52,8 +52,8 @@ public:
         , m_tolerance(params.tolerance)
         , m_tol2(params.tolerance * params.tolerance)
         , m_tieWindow(0.01f * m_tol2)
-        , m_searchD2(1.5f * m_tol2)
-        , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
+        , m_searchD2(1.1f * m_tol2)
+        , m_searchReach(std::sqrt(1.1) * double(params.tolerance))
         , m_fetchAhead(m_n >= kFetchAheadPaths)
         , m_points(2 * m_n)
         , m_links(m_n)
@@ -662,7 +662,7 @@ private:
         __builtin_prefetch(&m_links[own]);
         SearchResult result;
         result.closing = closingCandidate(p, ownRoot, forward);
-        // Nothing at 1.5 tolerances squared or beyond is taken unless a run of
+        // Nothing at 1.1 tolerances squared or beyond is taken unless a run of
         // ties climbs that far: then the scan looks at every end in reach.
         if (!gatherGroups(p, ownRoot, forward, m_searchReach, m_searchD2))
             return result;
@@ -855,8 +855,8 @@ private:
     const float m_tol2;
     const float m_tieWindow;
     // A candidate is nearer than the tolerance or ties within the window with
-    // one taken: only a run of some fifty ties, each farther than the one
-    // before, reaches 1.5 tolerances squared. A scan looks that far, and
+    // one taken: only a run of some ten ties, each farther than the one
+    // before, reaches 1.1 tolerances squared. A scan looks that far, and
     // farther only when its best comes within a tie of it.
     const float m_searchD2;
     const double m_searchReach;

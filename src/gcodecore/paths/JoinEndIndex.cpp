@@ -107,19 +107,47 @@ JoinEndIndex::JoinEndIndex(
     if (n > kMaxPaths)
         throw std::length_error("too many paths to join");
     m_placeOf.assign(2 * n, EndPlace {});
-    double largest = 0.0;
+    uint64_t count = 0;
+    double lowX = std::numeric_limits<double>::infinity(), lowY = lowX;
+    double highX = -lowX, highY = -lowX;
     for (const WorkingPath &path : paths) {
         if (path.closed)
             continue;
         for (const auto *p : {&path.start, &path.end}) {
-            if (finite(*p))
-                largest = std::max({largest, std::fabs(double((*p)[0])), std::fabs(double((*p)[1]))});
+            if (!finite(*p))
+                continue;  // not indexed, as below
+            ++count;
+            lowX = std::min(lowX, double((*p)[0]));
+            highX = std::max(highX, double((*p)[0]));
+            lowY = std::min(lowY, double((*p)[1]));
+            highY = std::max(highY, double((*p)[1]));
         }
     }
-    // Cells about two tolerances wide, and wide enough that float rounding
-    // of far-out coordinates never spans more than a fraction of one.
-    m_cellsPerUnit = 1.0 / std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
+    if (count == 0)
+        return;
+    const double largest = std::max({-lowX, highX, -lowY, highY, 0.0});
     m_slack = (largest + double(tolerance)) * 0x1p-22;
+    // Cells wide enough that float rounding of far-out coordinates never
+    // spans more than a fraction of one, and about two tolerances wide; one
+    // tolerance where that leaves between one and four ends to a cell on
+    // average: where ends crowd so, fewer of the stacks that a search or the
+    // neighbour pass walks lie beyond its reach, while where they pile up
+    // in a few spots the cells hold many stacks either way, and more cells
+    // only add to what every search and stamp goes through. cellOf is
+    // monotonic, so the cells of the lowest and highest coordinates bound
+    // the grid.
+    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const auto gridOf = [&](double cellWidth) {
+        m_cellsPerUnit = 1.0 / std::max({cellWidth, largest * 0x1p-20, 0x1p-100});
+        minX = cellOf(lowX);
+        maxX = cellOf(highX);
+        minY = cellOf(lowY);
+        maxY = cellOf(highY);
+        return double(int64_t(maxX) - minX + 1) * double(int64_t(maxY) - minY + 1);
+    };
+    const double fineCells = gridOf(double(tolerance));
+    if (!(fineCells <= double(count) && 4.0 * fineCells >= double(count)))
+        gridOf(2.0 * double(tolerance));
 
     // Every end this index holds, in each of the passes below.
     const auto forEachEnd = [&](auto &&visit) {
@@ -133,19 +161,6 @@ JoinEndIndex::JoinEndIndex(
             }
         }
     };
-    uint64_t count = 0;
-    int32_t minX = std::numeric_limits<int32_t>::max(), maxX = std::numeric_limits<int32_t>::min();
-    int32_t minY = minX, maxY = maxX;
-    forEachEnd([&](const std::array<float, 2> &p, uint32_t) {
-        ++count;
-        const int32_t cx = cellOf(p[0]), cy = cellOf(p[1]);
-        minX = std::min(minX, cx);
-        maxX = std::max(maxX, cx);
-        minY = std::min(minY, cy);
-        maxY = std::max(maxY, cy);
-    });
-    if (count == 0)
-        return;
     const int64_t width = int64_t(maxX) - minX + 1;
     const int64_t height = int64_t(maxY) - minY + 1;
     // The flat table rounds the rows up to whole bands.

@@ -1,13 +1,14 @@
 #pragma once
 
 // The free path ends that joining searches, bucketed on a uniform grid whose
-// cells are about two tolerances wide, so the index grows linearly with the
-// ends however they crowd. Ends at exactly the same point, of the same kind
-// (start or end) and on paths of the same chord form one stack, kept in
-// ascending id order; an end leaves its stack once it is used. While its path
-// stands alone, every end of a stack has the stack's chord sum, so a search
-// weighs a stack of copies as one; an end whose path has joined a chain moves
-// to the stack's list of joined ends and is weighed by itself.
+// cells are about two tolerances wide (one where ends crowd), so the index
+// grows linearly with the ends however they crowd. Ends at exactly the same
+// point, of the same kind (start or end) and on paths of the same chord form
+// one stack, kept in ascending id order; an end leaves its stack once it is
+// used. While its path stands alone, every end of a stack has the stack's
+// chord sum, so a search weighs a stack of copies as one; an end whose path
+// has joined a chain moves to the stack's list of joined ends and is weighed
+// by itself.
 
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/LargeTable.h"
@@ -281,7 +282,7 @@ private:
     }
 
     float m_tolerance = 0.0f;
-    double m_cellsPerUnit = 1.0;  // cells about two tolerances wide
+    double m_cellsPerUnit = 1.0;  // cells about two tolerances wide, or one
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
     // The stacks of several ends, ascending, each with its list of joined
