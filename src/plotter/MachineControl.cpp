@@ -338,6 +338,7 @@ void MachineControl::cancelJob()
             dropWatch(Usb);
             Q_EMIT errorFound(int(ConnectionError::Code::UsbSerialError),
                 QStringLiteral("writeCancel returned %1, expected 1 byte").arg(written), Usb);
+            Q_EMIT cancelSent(false);
             return;
         }
         // The controller resets its job and prints its banner again.
@@ -345,15 +346,19 @@ void MachineControl::cancelJob()
         m_receive.expectReboot();
         armConfirmationWatch(
             Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
+        Q_EMIT cancelSent(true);
         return;
     }
-    enqueueHttpControl(
+    const bool queued = enqueueHttpControl(
         QStringLiteral("%18"), QStringLiteral("Cancel"), true,
         [this, predicate, code](const QByteArray &) {
             armConfirmationWatch(Wifi, m_tuning.cancelWifiWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, true);
+            Q_EMIT cancelSent(true);
         },
-        "cancelJob HTTP failed:");
+        "cancelJob HTTP failed:", [this] { Q_EMIT cancelSent(false); });
+    if (!queued)
+        Q_EMIT cancelSent(false);
 }
 
 void MachineControl::clearAlarmState()

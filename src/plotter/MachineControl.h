@@ -88,6 +88,9 @@ public:
 
 Q_SIGNALS:
     void resumeRefused();
+    // Once per cancel: the cancel reached the controller (the USB byte was
+    // written, the HTTP command was taken), or it could not be sent.
+    void cancelSent(bool reached);
     void restartPermissionRequested(QString title, QString message);
     void restartPromptDismissed();
     // A status report is wanted over the Wi-Fi status channel.

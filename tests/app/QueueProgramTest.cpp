@@ -1631,6 +1631,81 @@ TEST_F(QueueOverWifiTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
+// A cancel the controller never takes leaves the plot running: the job stays
+// as it was and the window says the cancel did not reach the plotter, from the
+// machine card's Cancel and the job row's alike. Pressed again once the
+// controller answers, the cancel ends the job.
+TEST_F(QueueOverWifiTest, ACancelThatDoesNotReachThePlotterLeavesItsJobPlotting)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.158")));
+    wifi.card().storeFile(QStringLiteral("run.gcode"), "G0 X1 Y1\n");
+    wifi.cardChanged();
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("run.gcode")));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(job->id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QStringLiteral("$SD/Run=run.gcode")); }, 10000));
+    wifi.setState("Run");
+    wifi.setRunningFile("run.gcode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    const QString plotting = rowText(row, "queueRowState");
+    const auto pressCancelOnTheRow = [&] {
+        QQuickItem *shown = rowOf(job);
+        ASSERT_TRUE(shown);
+        ASSERT_NO_FATAL_FAILURE(
+            click(qobject_cast<QQuickItem *>(findNamed(shown, QStringLiteral("queueRowCancel")))));
+    };
+
+    const QString cancelRequest = QStringLiteral("^GET /command\\?commandText=\\x18");
+    // Each fault answers as many requests as one cancel makes: the network
+    // stack sends a GET once more when its connection closes unanswered.
+    const struct
+    {
+        const char *name;
+        rv::plottersim::HttpReply reply;
+        int requests;
+        bool fromRow;
+    } cases[] = {
+        {"the controller answers HTTP 500", {500, "Internal Server Error"}, 1, false},
+        {"the connection closes unanswered", {.mode = rv::plottersim::HttpReply::Mode::Close}, 2, false},
+        {"the row's cancel, answered HTTP 500", {500, "Internal Server Error"}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wifi.http().script().when(cancelRequest, c.reply, c.requests);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        const qsizetype before = wifi.commandTexts().size();
+        if (c.fromRow)
+            ASSERT_NO_FATAL_FAILURE(pressCancelOnTheRow());
+        else
+            ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return wifi.commandTexts().mid(before).contains(QString(QChar(0x18))); }, 5000));
+        const QString said
+            = QStringLiteral("The cancel did not reach the plotter: job 'run.gcode' may still be "
+                             "plotting. Press Cancel again, or stop the plot at the plotter.");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toastsOf(toasts).contains(said); }, 5000))
+            << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
+        QTest::qWait(300);
+        EXPECT_FALSE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+        ASSERT_EQ(queue->count(), 1);
+        EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+        row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowState"), plotting);
+        EXPECT_TRUE(rowButtonShown(row, "queueRowCancel"));
+        EXPECT_EQ(link.currentSdFile(), QStringLiteral("run.gcode")) << "the controller still runs it";
+    }
+
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheRow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile().isEmpty(); }, 15000));
+}
+
 // "UPLOAD VIA USB" with no plotter queues the file and leaves the sheet as it
 // was: its button still says DONE, both transports keep their places in the
 // menu, a second click on the button sends nothing, and no upload starts on
