@@ -85,7 +85,18 @@ void RvVantorJobQueue::cancel(const QUuid &id)
             }
         }
         setJobState(job, JobState::Cancelled);
-        removeJob(job, true);
+        if (!plotLeftAlone) {
+            removeJob(job, true);
+            return;
+        }
+        const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
+        removeJob(job, false);
+        emitToast(
+            tr("Job '%1' cancelled. The plotter was not told to stop: Vantor was closed during this plot "
+               "and could not tell whether the plotter is still drawing it. If it is, stop it at the "
+               "plotter.")
+                .arg(shownName),
+            ToastSeverity::Warning);
         return;
     }
     default:

@@ -1743,6 +1743,46 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     EXPECT_FALSE(link.isConnecting());
 }
 
+// Vantor was closed while "run.gcode" was plotting and starts again with the
+// plotter out of reach: the job comes back plotting, and cancelling it cannot
+// stop a plotter that may still be drawing. The window says so.
+class QueueRestoredWhilePlottingTest : public QueueWithoutPlotterTest
+{
+protected:
+    void SetUp() override
+    {
+        RvVantorJob job;
+        job.id = QUuid::createUuid();
+        job.createdAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        job.kind = RvVantorJob::Kind::GCodeUpload;
+        job.state = RvVantorJobQueue::JobState::Plotting;
+        job.jobName = job.gcodePath = job.uploadedSdFileName = QStringLiteral("run.gcode");
+        QueueLeftByALostCheck::saveJob(queueRoot(), job, "G0 X1 Y1\n");
+        rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", QJsonArray {job.idString()}}})
+                .toJson());
+        QueueWithoutPlotterTest::SetUp();
+    }
+};
+
+TEST_F(QueueRestoredWhilePlottingTest, CancellingTheJobSaysThePlotterWasNotStopped)
+{
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(rowButtonShown(row, "queueRowCancel"));
+    ASSERT_NO_FATAL_FAILURE(
+        click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowCancel")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 5000));
+    EXPECT_EQ(toastText(),
+        QStringLiteral(
+            "Job 'run.gcode' cancelled. The plotter was not told to stop: Vantor was closed during "
+            "this plot and could not tell whether the plotter is still drawing it. If it is, stop it "
+            "at the plotter."));
+}
+
 // "SAVE SETUP SHEET PER FILE" into a folder where one page's sheet can't be
 // written: the window names the sheets it did save.
 TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSaved)
