@@ -95,6 +95,12 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     return true;
 }
 
+void MachineControl::reportNotDelivered(int code)
+{
+    // The HTTP failure itself is reported too; this says what it left undone.
+    Q_EMIT errorFound(code, QStringLiteral("the command did not reach the plotter"), Wifi);
+}
+
 void MachineControl::sendHome()
 {
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
@@ -287,7 +293,7 @@ void MachineControl::filePause()
             armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, false);
         },
-        "filePause HTTP failed:");
+        "filePause HTTP failed:", [this, code] { reportNotDelivered(code); });
 }
 
 void MachineControl::fileResume()
@@ -313,7 +319,7 @@ void MachineControl::fileResume()
             armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
                 onFailure, true, false, false);
         },
-        "fileResume HTTP failed:");
+        "fileResume HTTP failed:", [this, code] { reportNotDelivered(code); });
 }
 
 void MachineControl::cancelJob()
@@ -356,7 +362,11 @@ void MachineControl::cancelJob()
                 true, false, true);
             Q_EMIT cancelSent(true);
         },
-        "cancelJob HTTP failed:", [this] { Q_EMIT cancelSent(false); });
+        "cancelJob HTTP failed:",
+        [this, code] {
+            reportNotDelivered(code);
+            Q_EMIT cancelSent(false);
+        });
     if (!queued)
         Q_EMIT cancelSent(false);
 }

@@ -108,6 +108,8 @@ private:
     bool enqueueHttpControl(const QString &commandText, const QString &label, bool front,
         std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
         std::function<void()> onFailure = {});
+    // A pause, resume or cancel whose HTTP command failed did not take effect.
+    void reportNotDelivered(int code);
     void applyHomedReply(const QByteArray &body);
     void onRecoveryConsentTimeout();
     // Disarms the newest watch and lets none of its polls report.

@@ -1009,16 +1009,18 @@ protected:
     }
 
     // The machine card's Cancel, as the user presses it.
-    void pressCancelOnTheMachineCard()
+    void pressCancelOnTheMachineCard() { pressOnTheMachineCard(QStringLiteral("cancelButton")); }
+
+    void pressOnTheMachineCard(const QString &name)
     {
         ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
         auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
         ASSERT_NO_FATAL_FAILURE(
             click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
-        auto *cancel = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("cancelButton")));
+        auto *button = qobject_cast<QQuickItem *>(findNamed(view, name));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return cancel && cancel->isVisible() && cancel->isEnabled(); }, 10000));
-        ASSERT_NO_FATAL_FAILURE(click(cancel));
+            QTest::qWaitFor([&] { return button && button->isVisible() && button->isEnabled(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(click(button));
     }
 
     // The user presses the upload button named on the waiting job's row while
@@ -1741,6 +1743,45 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_FALSE(link.isConnecting());
+}
+
+// A pause or resume the controller never takes leaves the plot as it was: the
+// machine card keeps showing the plotter's state and the window says the
+// command did not take effect, not only that a network request failed.
+TEST_F(QueueOverWifiTest, APauseOrResumeThatDoesNotReachThePlotterIsSaidToHaveNoEffect)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.159")));
+    wifi.setRunningFile("run.gcode");
+    const struct
+    {
+        const char *name;
+        QByteArray state;
+        QString shown;
+        QString button;
+        QString command;
+        QString said;
+    } cases[] = {
+        {"pause", "Run", QStringLiteral("Plotting"), QStringLiteral("pauseButton"), QStringLiteral("!"),
+            QStringLiteral("RV-702 \u2014 pause did not take effect")},
+        {"resume", "Hold:0", QStringLiteral("Paused"), QStringLiteral("continueButton"), QStringLiteral("~"),
+            QStringLiteral("RV-701 \u2014 resume did not take effect")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wifi.setState(c.state);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == c.shown; }, 15000))
+            << link.machineStat().toStdString();
+        wifi.http().script().when(
+            QStringLiteral("^GET /command\\?commandText=\\") + c.command, {500, "Internal Server Error"}, 1);
+        const qsizetype before = wifi.commandTexts().size();
+        ASSERT_NO_FATAL_FAILURE(pressOnTheMachineCard(c.button));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return wifi.commandTexts().mid(before).contains(c.command); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toastText() == c.said; }, 5000))
+            << toastText().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(link.machineStat(), c.shown);
+    }
 }
 
 // Vantor was closed while "run.gcode" was plotting and starts again with the
