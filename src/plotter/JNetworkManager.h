@@ -564,6 +564,9 @@ Q_SIGNALS:
     void cardFileChecked(qulonglong checkId, int verdict, QString reason);
     // The user cancels the plot that runs (or is being started) on the machine.
     void plotCancelRequested(QString fileName);
+    // Follows each plotCancelRequested: false when the cancel could not reach
+    // the controller, whose plot may then still run.
+    void plotCancelSent(bool reached);
     void busyGateDroppedCommand(int commandType, QString machineStat);
     void freshStatusReportReceived(QString status, JNetworkManager::Transport transport);
 

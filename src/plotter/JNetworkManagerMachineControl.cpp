@@ -26,6 +26,7 @@ void JNetworkManager::buildMachineControl()
     d->machineControl->setTuning(d->tuning);
     const MachineControl *control = d->machineControl.get();
     connect(control, &MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
+    connect(control, &MachineControl::cancelSent, this, &JNetworkManager::plotCancelSent);
     connect(control, &MachineControl::restartPermissionRequested, this,
         &JNetworkManager::restartPermissionRequested);
     connect(control, &MachineControl::restartPromptDismissed, this, &JNetworkManager::restartPromptDismissed);

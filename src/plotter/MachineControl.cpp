@@ -95,6 +95,12 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     return true;
 }
 
+void MachineControl::reportNotDelivered(int code)
+{
+    // The HTTP failure itself is reported too; this says what it left undone.
+    Q_EMIT errorFound(code, QStringLiteral("the command did not reach the plotter"), Wifi);
+}
+
 void MachineControl::sendHome()
 {
     const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
@@ -287,7 +293,7 @@ void MachineControl::filePause()
             armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, false);
         },
-        "filePause HTTP failed:");
+        "filePause HTTP failed:", [this, code] { reportNotDelivered(code); });
 }
 
 void MachineControl::fileResume()
@@ -313,7 +319,7 @@ void MachineControl::fileResume()
             armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
                 onFailure, true, false, false);
         },
-        "fileResume HTTP failed:");
+        "fileResume HTTP failed:", [this, code] { reportNotDelivered(code); });
 }
 
 void MachineControl::cancelJob()
@@ -338,6 +344,7 @@ void MachineControl::cancelJob()
             dropWatch(Usb);
             Q_EMIT errorFound(int(ConnectionError::Code::UsbSerialError),
                 QStringLiteral("writeCancel returned %1, expected 1 byte").arg(written), Usb);
+            Q_EMIT cancelSent(false);
             return;
         }
         // The controller resets its job and prints its banner again.
@@ -345,15 +352,23 @@ void MachineControl::cancelJob()
         m_receive.expectReboot();
         armConfirmationWatch(
             Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
+        Q_EMIT cancelSent(true);
         return;
     }
-    enqueueHttpControl(
+    const bool queued = enqueueHttpControl(
         QStringLiteral("%18"), QStringLiteral("Cancel"), true,
         [this, predicate, code](const QByteArray &) {
             armConfirmationWatch(Wifi, m_tuning.cancelWifiWatchMs, m_tuning.watchPollMs, predicate, code, {},
                 true, false, true);
+            Q_EMIT cancelSent(true);
         },
-        "cancelJob HTTP failed:");
+        "cancelJob HTTP failed:",
+        [this, code] {
+            reportNotDelivered(code);
+            Q_EMIT cancelSent(false);
+        });
+    if (!queued)
+        Q_EMIT cancelSent(false);
 }
 
 void MachineControl::clearAlarmState()

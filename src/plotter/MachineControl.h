@@ -88,6 +88,9 @@ public:
 
 Q_SIGNALS:
     void resumeRefused();
+    // Once per cancel: the cancel reached the controller (the USB byte was
+    // written, the HTTP command was taken), or it could not be sent.
+    void cancelSent(bool reached);
     void restartPermissionRequested(QString title, QString message);
     void restartPromptDismissed();
     // A status report is wanted over the Wi-Fi status channel.
@@ -105,6 +108,8 @@ private:
     bool enqueueHttpControl(const QString &commandText, const QString &label, bool front,
         std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
         std::function<void()> onFailure = {});
+    // A pause, resume or cancel whose HTTP command failed did not take effect.
+    void reportNotDelivered(int code);
     void applyHomedReply(const QByteArray &body);
     void onRecoveryConsentTimeout();
     // Disarms the newest watch and lets none of its polls report.

@@ -349,6 +349,7 @@ private slots:
     void onMachineStatChanged(const QString &status);
     void onCardFileChecked(qulonglong checkId, int verdict, const QString &reason);
     void onPlotCancelRequested(const QString &fileName);
+    void onPlotCancelSent(bool reached);
 
 private:
     struct Private;

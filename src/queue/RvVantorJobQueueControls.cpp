@@ -71,16 +71,32 @@ void RvVantorJobQueue::cancel(const QUuid &id)
     case JobState::Plotting: {
         job->cancelRequested = true;
         const quint64 attempt = std::exchange(job->plotAttemptId, 0);
+        // A plot restored after a restart and never confirmed may not be
+        // this job's: the machine is left alone.
+        const bool plotLeftAlone = job->restoredWhilePlotting && !job->plotConfirmed;
         if (d->link) {
             if (attempt != 0)
                 d->link->settlePendingPlotStart(attempt, tr("The job was cancelled."));
-            // A plot restored after a restart and never confirmed may not be
-            // this job's: the machine is left alone.
-            if (!job->restoredWhilePlotting || job->plotConfirmed)
+            if (!plotLeftAlone) {
+                // The job ends when the cancel has reached the plotter (it may
+                // have by the time this returns); see onPlotCancelSent.
                 d->link->cancelJob();
+                return;
+            }
         }
         setJobState(job, JobState::Cancelled);
-        removeJob(job, true);
+        if (!plotLeftAlone) {
+            removeJob(job, true);
+            return;
+        }
+        const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
+        removeJob(job, false);
+        emitToast(
+            tr("Job '%1' cancelled. The plotter was not told to stop: Vantor was closed during this plot "
+               "and could not tell whether the plotter is still drawing it. If it is, stop it at the "
+               "plotter.")
+                .arg(shownName),
+            ToastSeverity::Warning);
         return;
     }
     default:

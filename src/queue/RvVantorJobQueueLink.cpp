@@ -57,6 +57,7 @@ void RvVantorJobQueue::connectLink()
     connect(link, &rv::plotter::JNetworkManager::cardFileChecked, this, &RvVantorJobQueue::onCardFileChecked);
     connect(link, &rv::plotter::JNetworkManager::plotCancelRequested, this,
         &RvVantorJobQueue::onPlotCancelRequested);
+    connect(link, &rv::plotter::JNetworkManager::plotCancelSent, this, &RvVantorJobQueue::onPlotCancelSent);
     connect(link, &rv::plotter::JNetworkManager::uploadRequestRefused, this,
         &RvVantorJobQueue::onUploadRequestRefused);
     connect(link, &rv::plotter::JNetworkManager::uploadSessionFinished, this,

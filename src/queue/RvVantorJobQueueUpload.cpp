@@ -385,11 +385,28 @@ void RvVantorJobQueue::onPlotCancelRequested(const QString &fileName)
         return;
     qCInfo(rv::tools::logVantor).noquote()
         << "the plot of job" << job->idString() << "was cancelled by the user";
-    // The link settles its pending plot start itself, as the user's cancel.
+    // The link settles its pending plot start itself, as the user's cancel;
+    // the job ends once the cancel has reached the plotter.
     job->cancelRequested = true;
     job->plotAttemptId = 0;
-    setJobState(job, JobState::Cancelled);
-    removeJob(job, true);
+}
+
+void RvVantorJobQueue::onPlotCancelSent(bool reached)
+{
+    RvVantorJob *job = d->activeJob;
+    if (!job || job->state != JobState::Plotting || !job->cancelRequested)
+        return;
+    if (reached) {
+        setJobState(job, JobState::Cancelled);
+        removeJob(job, true);
+        return;
+    }
+    // The plotter may still be drawing: the job stays as it is, to be cancelled again.
+    job->cancelRequested = false;
+    emitToast(tr("The cancel did not reach the plotter: job '%1' may still be plotting. Press Cancel again, "
+                 "or stop the plot at the plotter.")
+                  .arg(shownName(job)),
+        ToastSeverity::Error);
 }
 
 QStringList RvVantorJobQueue::unverifiedCardNames() const

@@ -1009,16 +1009,18 @@ protected:
     }
 
     // The machine card's Cancel, as the user presses it.
-    void pressCancelOnTheMachineCard()
+    void pressCancelOnTheMachineCard() { pressOnTheMachineCard(QStringLiteral("cancelButton")); }
+
+    void pressOnTheMachineCard(const QString &name)
     {
         ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
         auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
         ASSERT_NO_FATAL_FAILURE(
             click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")))));
-        auto *cancel = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("cancelButton")));
+        auto *button = qobject_cast<QQuickItem *>(findNamed(view, name));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return cancel && cancel->isVisible() && cancel->isEnabled(); }, 10000));
-        ASSERT_NO_FATAL_FAILURE(click(cancel));
+            QTest::qWaitFor([&] { return button && button->isVisible() && button->isEnabled(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(click(button));
     }
 
     // The user presses the upload button named on the waiting job's row while
@@ -1631,6 +1633,81 @@ TEST_F(QueueOverWifiTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
+// A cancel the controller never takes leaves the plot running: the job stays
+// as it was and the window says the cancel did not reach the plotter, from the
+// machine card's Cancel and the job row's alike. Pressed again once the
+// controller answers, the cancel ends the job.
+TEST_F(QueueOverWifiTest, ACancelThatDoesNotReachThePlotterLeavesItsJobPlotting)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.158")));
+    wifi.card().storeFile(QStringLiteral("run.gcode"), "G0 X1 Y1\n");
+    wifi.cardChanged();
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("run.gcode")));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(job->id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wifiCommandSent(QStringLiteral("$SD/Run=run.gcode")); }, 10000));
+    wifi.setState("Run");
+    wifi.setRunningFile("run.gcode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == QStringLiteral("run.gcode"); }, 15000));
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    const QString plotting = rowText(row, "queueRowState");
+    const auto pressCancelOnTheRow = [&] {
+        QQuickItem *shown = rowOf(job);
+        ASSERT_TRUE(shown);
+        ASSERT_NO_FATAL_FAILURE(
+            click(qobject_cast<QQuickItem *>(findNamed(shown, QStringLiteral("queueRowCancel")))));
+    };
+
+    const QString cancelRequest = QStringLiteral("^GET /command\\?commandText=\\x18");
+    // Each fault answers as many requests as one cancel makes: the network
+    // stack sends a GET once more when its connection closes unanswered.
+    const struct
+    {
+        const char *name;
+        rv::plottersim::HttpReply reply;
+        int requests;
+        bool fromRow;
+    } cases[] = {
+        {"the controller answers HTTP 500", {500, "Internal Server Error"}, 1, false},
+        {"the connection closes unanswered", {.mode = rv::plottersim::HttpReply::Mode::Close}, 2, false},
+        {"the row's cancel, answered HTTP 500", {500, "Internal Server Error"}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wifi.http().script().when(cancelRequest, c.reply, c.requests);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        const qsizetype before = wifi.commandTexts().size();
+        if (c.fromRow)
+            ASSERT_NO_FATAL_FAILURE(pressCancelOnTheRow());
+        else
+            ASSERT_NO_FATAL_FAILURE(pressCancelOnTheMachineCard());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return wifi.commandTexts().mid(before).contains(QString(QChar(0x18))); }, 5000));
+        const QString said
+            = QStringLiteral("The cancel did not reach the plotter: job 'run.gcode' may still be "
+                             "plotting. Press Cancel again, or stop the plot at the plotter.");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toastsOf(toasts).contains(said); }, 5000))
+            << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
+        QTest::qWait(300);
+        EXPECT_FALSE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+        ASSERT_EQ(queue->count(), 1);
+        EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+        row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowState"), plotting);
+        EXPECT_TRUE(rowButtonShown(row, "queueRowCancel"));
+        EXPECT_EQ(link.currentSdFile(), QStringLiteral("run.gcode")) << "the controller still runs it";
+    }
+
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_NO_FATAL_FAILURE(pressCancelOnTheRow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 10000));
+    EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'run.gcode' cancelled")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile().isEmpty(); }, 15000));
+}
+
 // "UPLOAD VIA USB" with no plotter queues the file and leaves the sheet as it
 // was: its button still says DONE, both transports keep their places in the
 // menu, a second click on the button sends nothing, and no upload starts on
@@ -1666,6 +1743,85 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_FALSE(link.isConnecting());
+}
+
+// A pause or resume the controller never takes leaves the plot as it was: the
+// machine card keeps showing the plotter's state and the window says the
+// command did not take effect, not only that a network request failed.
+TEST_F(QueueOverWifiTest, APauseOrResumeThatDoesNotReachThePlotterIsSaidToHaveNoEffect)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.159")));
+    wifi.setRunningFile("run.gcode");
+    const struct
+    {
+        const char *name;
+        QByteArray state;
+        QString shown;
+        QString button;
+        QString command;
+        QString said;
+    } cases[] = {
+        {"pause", "Run", QStringLiteral("Plotting"), QStringLiteral("pauseButton"), QStringLiteral("!"),
+            QStringLiteral("RV-702 \u2014 pause did not take effect")},
+        {"resume", "Hold:0", QStringLiteral("Paused"), QStringLiteral("continueButton"), QStringLiteral("~"),
+            QStringLiteral("RV-701 \u2014 resume did not take effect")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wifi.setState(c.state);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.machineStat() == c.shown; }, 15000))
+            << link.machineStat().toStdString();
+        wifi.http().script().when(
+            QStringLiteral("^GET /command\\?commandText=\\") + c.command, {500, "Internal Server Error"}, 1);
+        const qsizetype before = wifi.commandTexts().size();
+        ASSERT_NO_FATAL_FAILURE(pressOnTheMachineCard(c.button));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return wifi.commandTexts().mid(before).contains(c.command); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toastText() == c.said; }, 5000))
+            << toastText().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(link.machineStat(), c.shown);
+    }
+}
+
+// Vantor was closed while "run.gcode" was plotting and starts again with the
+// plotter out of reach: the job comes back plotting, and cancelling it cannot
+// stop a plotter that may still be drawing. The window says so.
+class QueueRestoredWhilePlottingTest : public QueueWithoutPlotterTest
+{
+protected:
+    void SetUp() override
+    {
+        RvVantorJob job;
+        job.id = QUuid::createUuid();
+        job.createdAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        job.kind = RvVantorJob::Kind::GCodeUpload;
+        job.state = RvVantorJobQueue::JobState::Plotting;
+        job.jobName = job.gcodePath = job.uploadedSdFileName = QStringLiteral("run.gcode");
+        QueueLeftByALostCheck::saveJob(queueRoot(), job, "G0 X1 Y1\n");
+        rv::test::writeFileBytes(queueRoot() + QStringLiteral("/index.json"),
+            QJsonDocument(QJsonObject {{"schemaVersion", 1}, {"order", QJsonArray {job.idString()}}})
+                .toJson());
+        QueueWithoutPlotterTest::SetUp();
+    }
+};
+
+TEST_F(QueueRestoredWhilePlottingTest, CancellingTheJobSaysThePlotterWasNotStopped)
+{
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(rowButtonShown(row, "queueRowCancel"));
+    ASSERT_NO_FATAL_FAILURE(
+        click(qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("queueRowCancel")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 5000));
+    EXPECT_EQ(toastText(),
+        QStringLiteral(
+            "Job 'run.gcode' cancelled. The plotter was not told to stop: Vantor was closed during "
+            "this plot and could not tell whether the plotter is still drawing it. If it is, stop it "
+            "at the plotter."));
 }
 
 // "SAVE SETUP SHEET PER FILE" into a folder where one page's sheet can't be

@@ -168,6 +168,7 @@ inline constexpr const char *kQmlSignals[] = {
     "plotSucceeded(QString)",
     "cardFileChecked(qulonglong,int,QString)",
     "plotCancelRequested(QString)",
+    "plotCancelSent(bool)",
     "busyGateDroppedCommand(int,QString)",
     "freshStatusReportReceived(QString,JNetworkManager::Transport)",
 };

@@ -653,7 +653,15 @@ TEST_F(QueueUploadPlot, CancellingAPlotStopsTheMachineOnlyWhenThePlotIsTheJobs)
         const int stopsBefore = linesSent("\x18");
         queue->cancel(id);
         EXPECT_FALSE(queue->jobById(id));
-        EXPECT_TRUE(toasted("Job 'a.gcode' cancelled", Severity::Info));
+        if (restoredUnconfirmed) {
+            EXPECT_TRUE(
+                toasted("Job 'a.gcode' cancelled. The plotter was not told to stop: Vantor was closed "
+                        "during this plot and could not tell whether the plotter is still drawing it. "
+                        "If it is, stop it at the plotter.",
+                    Severity::Warning));
+        } else {
+            EXPECT_TRUE(toasted("Job 'a.gcode' cancelled", Severity::Info));
+        }
         QTest::qWait(300);
         EXPECT_EQ(linesSent("\x18") - stopsBefore, restoredUnconfirmed ? 0 : 1);
     }
