@@ -136,6 +136,19 @@ protected:
 
     void closeSetupSheet() { evaluate(QStringLiteral("generationDialogs.setupSheet.close()")); }
 
+    // Two pages open together, first.svg and second.svg: the second draws
+    // 50 mm inside the margins ("M50 150 H100") where the first draws 170 mm
+    // ("M10 150 H200").
+    void openFirstAndSecond()
+    {
+        const QString first = folder.filePath(QStringLiteral("first.svg"));
+        const QString second = folder.filePath(QStringLiteral("second.svg"));
+        rv::test::writeFileBytes(first, kAcrossThePaper);
+        rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
+        evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    }
+
     // Saves through the dialog, as Ctrl+Return and picking the file do.
     void save(const QString &output)
     {
@@ -434,13 +447,7 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
 // for the G-code and the rendered export alike.
 TEST_F(GenerationRoadProgramTest, APageTurnedInThePoppedOutPreviewDuringABatchKeepsEachPagesFile)
 {
-    const QString first = folder.filePath(QStringLiteral("first.svg"));
-    const QString second = folder.filePath(QStringLiteral("second.svg"));
-    rv::test::writeFileBytes(first, kAcrossThePaper);
-    // 50 mm inside the margins, where the first page draws 170 mm.
-    rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
-    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(openFirstAndSecond());
     evaluate(QStringLiteral("previewHost.popOutPreview()"));
     auto *preview = evaluate(QStringLiteral("previewHost.previewWindow")).value<QQuickWindow *>();
     ASSERT_TRUE(preview);
@@ -504,12 +511,7 @@ TEST_F(GenerationRoadProgramTest, APageTurnedInThePoppedOutPreviewDuringABatchKe
 // second page's, and saved it under the first page's name.
 TEST_F(GenerationRoadProgramTest, AnSvgExportBatchWritesEachPagesOwnDrawing)
 {
-    const QString first = folder.filePath(QStringLiteral("first.svg"));
-    const QString second = folder.filePath(QStringLiteral("second.svg"));
-    rv::test::writeFileBytes(first, kAcrossThePaper);
-    rv::test::writeFileBytes(second, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
-    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(first, second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(openFirstAndSecond());
     // The user looks at the second page and goes back to the first.
     for (const int page : {1, 0}) {
         converter().setActiveFileIndex(page);

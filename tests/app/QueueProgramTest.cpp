@@ -184,6 +184,37 @@ protected:
 
     QString output() const { return folder.filePath(QStringLiteral("line.gcode")); }
 
+    // File > Save G-code...; true once its dialog shows.
+    bool openSaveDialog()
+    {
+        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+        return QTest::qWaitFor(
+            [&] { return evaluate(kSaveDialog + QStringLiteral(".visible")).toBool(); }, 15000);
+    }
+
+    // Saves under `path` in the save dialog that shows.
+    void answerSaveDialog(const QString &path)
+    {
+        evaluate(
+            kSaveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(path).toString()));
+        evaluate(kSaveDialog + QStringLiteral(".accept()"));
+    }
+
+    // Whether the job's row says it waits for the user's own save.
+    static bool waitsForTheUsersSave(const RvVantorJob *job)
+    {
+        const bool waits = QTest::qWaitFor(
+            [&] {
+                return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first");
+            },
+            5000);
+        if (!waits)
+            ADD_FAILURE() << "the job's row says: " << job->holdReason.toStdString();
+        return waits;
+    }
+
+    static inline const QString kSaveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
+
     void openLine()
     {
         svgConverter &converter = *context->converter();
@@ -601,29 +632,20 @@ TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
 TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
 {
     ASSERT_NO_FATAL_FAILURE(openLine());
-    const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
-    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate(saveDialog + ".visible").toBool(); }, 15000));
+    ASSERT_TRUE(openSaveDialog());
     // Each program as it is made, and what the window said of it.
     QStringList made, told;
     QObject::connect(context->converter(), &svgConverter::gcodeGenerated, root.get(), [&] {
         made << context->converter()->outputFile();
         told << toastText();
     });
-    evaluate(
-        saveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
-    evaluate(saveDialog + QStringLiteral(".accept()"));
+    answerSaveDialog(output());
     const QString csv = folder.filePath(QStringLiteral("order.csv"));
     rv::test::writeFileBytes(csv, "name\nAda\n");
     queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first");
-        },
-        5000))
-        << job->holdReason.toStdString();
+    EXPECT_TRUE(waitsForTheUsersSave(job));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
     ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
@@ -641,16 +663,6 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
 // chosen for the one the dialog was for.
 TEST_F(QueueProgramTest, ADocumentThatComesWhileTheSaveDialogIsOpenIsNotSavedInTheUsersPlace)
 {
-    const QString saveDialog = QStringLiteral("generationDialogs.generateAndSaveGCode");
-    const auto openSaveDialog = [&] {
-        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-        return QTest::qWaitFor([&] { return evaluate(saveDialog + ".visible").toBool(); }, 15000);
-    };
-    const auto answer = [&] {
-        evaluate(saveDialog
-            + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
-        evaluate(saveDialog + QStringLiteral(".accept()"));
-    };
     const QString card = folder.filePath(QStringLiteral("card.svg"));
     rv::test::writeFileBytes(card,
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
@@ -668,16 +680,11 @@ TEST_F(QueueProgramTest, ADocumentThatComesWhileTheSaveDialogIsOpenIsNotSavedInT
             csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 9"), 1);
         ASSERT_EQ(queue->count(), 1);
         RvVantorJob *job = queue->jobs().constFirst();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return job->holdReason == QStringLiteral("Waiting — the G-code you are saving is made first");
-            },
-            5000))
-            << job->holdReason.toStdString();
+        EXPECT_TRUE(waitsForTheUsersSave(job));
         QTest::qWait(1500);
         EXPECT_EQ(context->converter()->inputFile().toStdString(), line.toStdString())
             << "the job's template opened under the dialog";
-        answer();
+        answerSaveDialog(output());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
         EXPECT_EQ(penDownMoveCount(rv::test::readFileBytes(output())), linePenDowns)
             << "the user's file holds another drawing";
@@ -692,7 +699,7 @@ TEST_F(QueueProgramTest, ADocumentThatComesWhileTheSaveDialogIsOpenIsNotSavedInT
         ASSERT_TRUE(openSaveDialog());
         evaluate(QStringLiteral("openDocument('%1', false)").arg(card));
         ASSERT_TRUE(QTest::qWaitFor([&] { return context->converter()->inputFile() == card; }, 20000));
-        answer();
+        answerSaveDialog(output());
         QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
         ASSERT_TRUE(message);
         ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
