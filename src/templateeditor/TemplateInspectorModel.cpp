@@ -101,13 +101,21 @@ void TemplateInspectorModel::writeSelected(
 {
     if (!hasSelection())
         return;
+    const auto component = rectComponent(field);
+    const QStringList ids = m_session->selectedIds();
+    // A field that loses the keyboard hands back what it shows: no edit, so
+    // what the note says of the last one still holds.
+    if (std::all_of(ids.begin(), ids.end(), [&](const QString &id) {
+            return std::abs(component(m_session->itemRectMm(id)) - value) <= kSameMm;
+        })) {
+        emit changed();
+        return;
+    }
     (m_session->*setter)(value);
     // The session keeps every item on the page; a typed value it had to
     // change (or that was already held off the page) is said so, not just
     // replaced in the field. A size of 0 or less is refused, not limited.
     const bool isSize = field == QLatin1String("wMm") || field == QLatin1String("hMm");
-    const auto component = rectComponent(field);
-    const QStringList ids = m_session->selectedIds();
     const bool limited = std::isfinite(value) && (!isSize || value > 0.0)
         && std::any_of(ids.begin(), ids.end(), [&](const QString &id) {
                return std::abs(component(m_session->itemRectMm(id)) - value) > kSameMm;

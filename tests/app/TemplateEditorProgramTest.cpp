@@ -261,9 +261,16 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     EXPECT_EQ(yText->property("text").toString(), QString::number(lowest, 'f', 2));
     auto *note = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("sizeLimitNote")));
     ASSERT_TRUE(note);
+    const QString limited
+        = QStringLiteral("Y was limited to 34.00 mm: the box is 245.40 mm high on a page 279.40 mm high.");
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->property("text").toString(),
-        QStringLiteral("Y was limited to 34.00 mm: the box is 245.40 mm high on a page 279.40 mm high."));
+    EXPECT_EQ(note->property("text").toString(), limited);
+    // Leaving the field hands back what it shows, which is no edit: the note stays.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !yText->hasActiveFocus(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString(), limited);
 }
 
 // A drawing without a text box: the page's hint to add one reads clearly

@@ -175,9 +175,13 @@ TEST_F(InspectorModelTest, ALimitedValueSaysWhy)
         EXPECT_EQ(model_.limitNote(), c.note);
     }
 
-    // Typed again, the value is still limited; then an undo clears the note.
+    // Typed again, the value is still limited; the field handing back what it
+    // shows as it loses the keyboard is no edit and keeps the note; then an
+    // undo clears it.
     model_.setYMm(60);
     model_.setYMm(60);
+    EXPECT_FALSE(model_.limitNote().isEmpty());
+    model_.setYMm(51.6);
     EXPECT_FALSE(model_.limitNote().isEmpty());
     s().undo();
     EXPECT_TRUE(model_.limitNote().isEmpty());
