@@ -93,6 +93,8 @@ public:
     QString holdReason;
 
     QString idString() const { return id.toString(QUuid::WithoutBraces); }
+    // The name the window gives the job in its messages.
+    QString shownName() const { return jobName.isEmpty() ? QStringLiteral("Vantor") : jobName; }
     int stateInt() const { return static_cast<int>(state); }
     int originInt() const { return static_cast<int>(origin); }
     QString metaLabel() const;

@@ -89,7 +89,7 @@ void RvVantorJobQueue::cancel(const QUuid &id)
             removeJob(job, true);
             return;
         }
-        const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
+        const QString shownName = job->shownName();
         removeJob(job, false);
         emitToast(
             tr("Job '%1' cancelled. The plotter was not told to stop: Vantor was closed during this plot "

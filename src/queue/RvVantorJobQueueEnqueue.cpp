@@ -90,7 +90,7 @@ void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString
         return;
     }
 
-    const QString shownName = jobName.isEmpty() ? QStringLiteral("Vantor") : jobName;
+    const QString shownName = job->shownName();
     addJob(std::move(job));
     emitToast(tr("Job '%1' queued").arg(shownName), ToastSeverity::Info);
     updateBanner();
@@ -245,7 +245,7 @@ void RvVantorJobQueue::removeJob(RvVantorJob *job, bool announce)
 {
     closeMarginDecisionFor(job->id);
     const bool wasActive = job == d->activeJob;
-    const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
+    const QString shownName = job->shownName();
     discardJob(job);
 
     if (wasActive) {

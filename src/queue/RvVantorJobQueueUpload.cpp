@@ -37,11 +37,6 @@ QString unverifiedUploadText(const QString &cardName)
         .arg(cardName);
 }
 
-QString shownName(const RvVantorJob *job)
-{
-    return job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
-}
-
 }  // namespace
 
 RvVantorJob *RvVantorJobQueue::firstJobNotFailed() const
@@ -405,7 +400,7 @@ void RvVantorJobQueue::onPlotCancelSent(bool reached)
     job->cancelRequested = false;
     emitToast(tr("The cancel did not reach the plotter: job '%1' may still be plotting. Press Cancel again, "
                  "or stop the plot at the plotter.")
-                  .arg(shownName(job)),
+                  .arg(job->shownName()),
         ToastSeverity::Error);
 }
 
@@ -614,7 +609,7 @@ void RvVantorJobQueue::failJob(RvVantorJob *job, const QString &reason)
     const bool wasActive = job == d->activeJob;
     if (wasActive)
         d->activeJob = firstJobNotFailed();
-    emitToast(tr("Job '%1' failed — %2").arg(shownName(job), reason), ToastSeverity::Error);
+    emitToast(tr("Job '%1' failed — %2").arg(job->shownName(), reason), ToastSeverity::Error);
     emit changed();
     updateBanner();
     if (wasActive && d->activeJob) {
@@ -707,7 +702,8 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
     // A job awaiting its plot holds nothing: the idle plotter may take the
     // next step, as with no job at all. An upload still to be checked is
     // checked now, whatever the active job waits for.
-    if ((!job || job->state == JobState::AwaitingPlot || firstJobAwaitingCardCheck()) && status == QLatin1String("Idle"))
+    if ((!job || job->state == JobState::AwaitingPlot || firstJobAwaitingCardCheck())
+        && status == QLatin1String("Idle"))
         pump();
 }
 
