@@ -67,7 +67,7 @@ public:
         , m_chordSum(m_n, 0.0f)
         , m_chordKnown(m_n, true)
         , m_lengthSum(m_n, 0.0)
-        , m_failedAt(2 * m_n, 0)
+        , m_scans(2 * m_n)
         , m_cancelled(params.cancel)
     {
         for (PathIndex i = 0; i < m_n; ++i)
@@ -141,14 +141,14 @@ public:
         if (i + kStacksDistance < m_n) {
             // An end never searched from will be: the stacks around it.
             forEachFreeEnd(i + kStacksDistance, [&](uint64_t id) {
-                if (m_failedAt[id] == 0)
+                if (m_scans[id].failedAt == 0 && !fetchChoice(id))
                     m_index->fetchStacksAround(pointOf(id), m_searchReach);
             });
         }
         if (i + kCellsDistance < m_n) {
             // Its cells; one searched before asks its cell's change stamp.
             forEachFreeEnd(i + kCellsDistance, [&](uint64_t id) {
-                if (m_failedAt[id] == 0)
+                if (m_scans[id].failedAt == 0)
                     m_index->fetchCellsAround(pointOf(id), m_searchReach);
                 else
                     m_index->fetchChange(pointOf(id));
@@ -168,8 +168,8 @@ public:
             const uint64_t entry = entryId(first), exit = exitId(last);
             __builtin_prefetch(&pointOf(entry));
             __builtin_prefetch(&pointOf(exit));
-            __builtin_prefetch(&m_failedAt[entry]);
-            __builtin_prefetch(&m_failedAt[exit]);
+            __builtin_prefetch(&m_scans[entry]);
+            __builtin_prefetch(&m_scans[exit]);
             __builtin_prefetch(&m_neighbours[entry / 64]);
             __builtin_prefetch(&m_neighbours[exit / 64]);
         }
@@ -305,10 +305,11 @@ private:
     // Notes, for each end, whether another end that a search from it may
     // take lies within the tolerance (its own path's other end may count).
     // Ends are only ever used up, so a search from an end with none never
-    // finds a chain and is skipped: most ends where strokes lie apart. Worked
-    // out stack by stack in the index's order, where the stacks around one
-    // lie close together, while the searches the loop makes in the paths'
-    // order each wait on memory far from the last.
+    // finds a chain and is skipped: most ends where strokes lie apart. Notes
+    // too each end's first choice (EndScan). Worked out stack by stack in the
+    // index's order, where the stacks around one lie close together, while
+    // the searches the loop makes in the paths' order each wait on memory
+    // far from the last.
     void findNeighbours()
     {
         // A bit each, in a table whose words can be asked for ahead.
@@ -317,48 +318,92 @@ private:
         m_neighbours.assign((2 * m_n + 63) / 64, m_index->flat() ? 0 : ~uint64_t {0});
         if (!m_index->flat())
             return;
-        const uint32_t stacks = m_index->stackCount();
-        // Nearness goes both ways: a search from t would take s whenever one
-        // from s takes t (kinds and distance alike), so a stack found near is
-        // spared its own search.
-        LargeTable<uint8_t> foundNear(stacks, 0);
-        for (uint32_t s = 0; s < stacks; ++s) {
+        const LargeTable<StackSurvey> survey = surveyStacks();
+        for (uint32_t s = 0; s < survey.size(); ++s) {
+            const StackSurvey &found = survey[s];
+            if (!found.near)
+                continue;
             const EndStack &stack = m_index->stack(s);
-            // Without reversal a start is only ever searched from for an end
-            // to follow, an end for a start.
-            const bool starts = m_allowReverse || stack.isEnd;
-            const bool ends = m_allowReverse || !stack.isEnd;
-            // Before any end is used every stack is offered where its box
-            // meets this one's, which it does whenever it lies within the
-            // tolerance: only its kind is asked.
-            // The kind and the distance are both worked out, one branch
-            // taken on the two: the kinds lie mixed, and a branch on the kind
-            // alone is missed as often as not.
-            const auto nearStack = [&](uint32_t t, const EndStack &other) {
-                const bool kind = other.isEnd ? ends : starts;
-                if (!((t != s) & kind & (distance2(stack.point, other.point) < m_tol2)))
-                    return false;
-                foundNear[t] = 1;
-                return true;
-            };
-            // Where ends crowd, the stacks beside it in its cell often lie
-            // near enough: looked at before the cells around, which need
-            // reach no farther than the tolerance.
-            const auto besideNear = [&] {
-                for (uint32_t t = s >= 2 ? s - 2 : 0; t <= s + 2 && t < stacks; ++t) {
-                    if (nearStack(t, m_index->stack(t)))
-                        return true;
-                }
-                return false;
-            };
-            const bool near = foundNear[s] != 0
-                || ((stack.isEnd ? ends : starts) && stack.end - stack.first > 1) || besideNear()
-                || m_index->anyStackAround(stack.point, double(m_tolerance), nearStack);
-            for (uint32_t position = stack.first; near && position < stack.end; ++position) {
+            for (uint32_t position = stack.first; position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
                 m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
             }
+            // A stack of one end, nearest to a stack of one end by more than a tie.
+            if (m_index->severalEnds(s) || !(found.nearest < m_tol2)
+                || m_index->severalEnds(found.nearestStack)
+                || std::fabs(found.second - found.nearest) < m_tieWindow)
+                continue;
+            EndScan &scan = m_scans[stack.firstId];
+            scan.choice = m_index->stack(found.nearestStack).firstId;
+            scan.onlyChoice = found.second >= m_tol2;
+            scan.choiceStack = found.nearestStack;
         }
+    }
+
+    // What a walk over every pair of stacks finds of each, before any end is
+    // used: whether an end a search from it may take lies within the
+    // tolerance, and among those ends apart from its own path's other one,
+    // the nearest and how far the next nearest lies (an end a search may
+    // meet within a tie of the nearest at least, however many; farther ones
+    // count as infinitely far).
+    struct StackSurvey
+    {
+        float nearest = std::numeric_limits<float>::infinity();
+        float second = std::numeric_limits<float>::infinity();
+        uint32_t nearestStack = JoinEndIndex::kNoStack;
+        bool near = false;
+    };
+    LargeTable<StackSurvey> surveyStacks() const
+    {
+        const JoinEndIndex &index = *m_index;
+        LargeTable<StackSurvey> survey(index.stackCount());
+        const auto meet = [](StackSurvey &at, float d2, uint32_t t) {
+            at.second = std::min(at.second, std::max(at.nearest, d2));
+            at.nearestStack = d2 < at.nearest ? t : at.nearestStack;
+            at.nearest = std::min(at.nearest, d2);
+        };
+        // Ends farther than this neither come near nor tie with an end
+        // nearer than the tolerance, whatever the rounding.
+        const float keep = 1.02f * m_tol2, tol2 = m_tol2;
+        const bool reverse = m_allowReverse;
+        index.forEachStackWithLaterNear(1.011 * double(m_tolerance),
+            [&](uint32_t s, std::span<const std::pair<uint32_t, uint32_t>> runs) {
+                const EndStack &stack = index.stack(s);
+                const bool single = !index.severalEnds(s);
+                const Point p = stack.point;
+                const bool isEnd = stack.isEnd;
+                const uint64_t own = stack.firstId;
+                const uint32_t ownOther = static_cast<uint32_t>(own >= m_n ? own - m_n : own + m_n);
+                // What this stack meets is kept apart from the table until its
+                // walk ends: the compiler can't tell the places apart.
+                StackSurvey mine = survey[s];
+                // Without reversal a start is only ever searched from for an
+                // end to follow, an end for a start; with it, the ends of a
+                // stack of several take each other.
+                mine.near = mine.near || (reverse && !single);
+                // The reach by the other's kind: none for a kind a search from
+                // here never takes. Looked up, not branched on: the kinds lie mixed.
+                const std::array<float, 2> reachFor {
+                    reverse || isEnd ? keep : 0.0f, reverse || !isEnd ? keep : 0.0f};
+                for (const auto &[from, to] : runs) {
+                    for (uint32_t t = from; t < to; ++t) {
+                        const EndStack &other = index.stack(t);
+                        const float d2 = distance2(p, other.point);
+                        if (!(d2 < reachFor[other.isEnd]))
+                            continue;
+                        StackSurvey &theirs = survey[t];
+                        const bool close = d2 < tol2;
+                        mine.near = mine.near || close;
+                        theirs.near = theirs.near || close;
+                        if (single && other.firstId == ownOther && !index.severalEnds(t))
+                            continue;
+                        meet(mine, d2, t);
+                        meet(theirs, d2, s);
+                    }
+                }
+                survey[s] = mine;
+            });
+        return survey;
     }
 
     bool hasNeighbour(uint64_t id) const { return (m_neighbours[id / 64] >> (id % 64) & 1) != 0; }
@@ -678,18 +723,65 @@ private:
         result.best = {pathOf(id), id >= m_n};
         result.bestStack = g.stack;
         result.bestPosition = g.single && m_index->severalEnds(g.stack) ? JoinEndIndex::kJoinedEnd : position;
-        // A winner's chain records are read when it is linked (unless it
-        // stands alone), and its points and scan records by the search from
-        // its other end: asked for now.
-        if (!standsAlone(result.best.path)) {
-            const PathIndex root = rootCompressing(result.best.path);
+        fetchForLink(result.best.path, id);
+        return result;
+    }
+
+    // A winner's chain records are read when it is linked (unless it stands
+    // alone), and its points and scan records by the search from its other
+    // end: asked for as soon as it is known.
+    void fetchForLink(PathIndex winner, uint64_t id)
+    {
+        if (!standsAlone(winner)) {
+            const PathIndex root = rootCompressing(winner);
             __builtin_prefetch(&m_first[root]);
             __builtin_prefetch(&m_last[root]);
             __builtin_prefetch(&m_size[root]);
             __builtin_prefetch(&m_lengthSum[root]);
         }
-        __builtin_prefetch(&m_points[2 * result.best.path]);
-        __builtin_prefetch(&m_failedAt[id >= m_n ? result.best.path : m_n + result.best.path]);
+        __builtin_prefetch(&m_points[2 * winner]);
+        __builtin_prefetch(&m_scans[id >= m_n ? winner : m_n + winner]);
+    }
+
+    // Asks for what a search from `id` settled by its first choice reads;
+    // false when it has none that is still free.
+    bool fetchChoice(uint64_t id) const
+    {
+        const EndScan &scan = m_scans[id];
+        if (scan.choice == kNoChoice || m_used[scan.choice])
+            return false;
+        const PathIndex k = pathOf(scan.choice);
+        __builtin_prefetch(&m_links[k]);
+        __builtin_prefetch(&m_points[2 * k]);
+        m_index->fetchPlace(scan.choice);
+        m_index->fetchStack(scan.choiceStack);
+        return true;
+    }
+
+    // The search from `ownId`, of the chain at `ownRoot`, when its first
+    // choice settles it.
+    std::optional<SearchResult> firstChoiceFrom(uint64_t ownId, PathIndex ownRoot, bool forward)
+    {
+        const EndScan &scan = m_scans[ownId];
+        if (scan.choice == kNoChoice)
+            return std::nullopt;
+        const uint32_t choice = scan.choice;
+        const PathIndex k = pathOf(choice);
+        // As a scan weighs it (addEnd): a free end that qualifies, of another chain.
+        if (m_used[choice] || !qualifies(k) || k == m_first[ownRoot] || k == m_last[ownRoot]) {
+            if (!scan.onlyChoice)
+                return std::nullopt;
+            return SearchResult {Candidate {}, closingCandidate(pointOf(ownId), ownRoot, forward)};
+        }
+        SearchResult result;
+        result.best = {k, choice >= m_n};
+        result.bestStack = scan.choiceStack;
+        result.bestPosition = m_index->stack(result.bestStack).first;
+        // Linking reads the searched chain's root records, and both ends' places in the index.
+        __builtin_prefetch(&m_size[ownRoot]);
+        __builtin_prefetch(&m_lengthSum[ownRoot]);
+        m_index->fetchPlace(ownId);
+        fetchForLink(k, choice);
         return result;
     }
 
@@ -762,7 +854,9 @@ private:
         const Point &p = pointOf(ownId);
         if (!hasNeighbour(ownId))
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
-        const uint32_t failedAt = m_failedAt[ownId];
+        if (const std::optional<SearchResult> chosen = firstChoiceFrom(ownId, ownRoot, forward))
+            return *chosen;
+        const uint32_t failedAt = m_scans[ownId].failedAt;
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         // Should the scan find a chain, linking reads the searched chain's
@@ -772,7 +866,7 @@ private:
         m_index->fetchPlace(ownId);
         const SearchResult found = scan(p, own, ownRoot, forward);
         if (found.best.path == kNone)
-            m_failedAt[ownId] = m_changeStamp;
+            m_scans[ownId].failedAt = m_changeStamp;
         return found;
     }
 
@@ -822,9 +916,13 @@ private:
             // The next search starts from the far end of b's chain: what it
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
-            const bool fetchFar = m_fetchAhead && hasNeighbour(farId);
-            // Both what a first search and what a search made before read:
-            // which one it is waits on the end's scan record.
+            bool fetchFar = m_fetchAhead && hasNeighbour(farId);
+            // A first choice still free settles that search: its end's
+            // records are what it reads. Otherwise both what a first scan and
+            // what a scan made before read: which one it is waits on the
+            // end's scan record.
+            if (fetchFar && fetchChoice(farId))
+                fetchFar = false;
             if (fetchFar) {
                 m_index->fetchCellsAround(pointOf(farId), m_searchReach);
                 m_index->fetchChange(pointOf(farId));
@@ -843,7 +941,7 @@ private:
             // left (backward) at.
             m_used[foundId] = true;
             m_index->remove(foundId, found.bestStack, found.bestPosition);
-            if (fetchFar && m_failedAt[farId] == 0)
+            if (fetchFar && m_scans[farId].failedAt == 0)
                 m_index->fetchStacksAround(pointOf(farId), m_searchReach);
         }
     }
@@ -888,10 +986,30 @@ private:
     LargeTable<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
-    // Per end id: the change stamp current when a scan from it last found no
-    // other chain, 0 when none did. Stamps start at 1 and grow with each
-    // turned chain.
-    LargeTable<uint32_t> m_failedAt;
+    // Per end id, side by side, as a search from it reads them all.
+    static constexpr uint32_t kNoChoice = (uint32_t {1} << 31) - 1;
+    struct EndScan
+    {
+        // The change stamp current when a scan from it last found no other
+        // chain, 0 when none did. Stamps start at 1 and grow with each turned
+        // chain.
+        uint32_t failedAt = 0;
+        // Its first choice, kNoChoice when it has none: the end a search from
+        // it takes for as long as that end is free, qualifies and lies on
+        // another chain. Noted before any end is used, where the end is one of
+        // its stack, nearer than the tolerance, and every other end such a
+        // search may meet (of its kinds, used or not, apart from its own
+        // path's) lies farther by a tie or more. The rule takes the nearest
+        // end by more than a tie whatever else is there, so the ends used
+        // since and the chord sums can't change it. Most searches where ends
+        // crowd are settled so, with no walk over the stacks around.
+        uint32_t choice : 31 = kNoChoice;
+        // Whether no other end such a search may take lies within the
+        // tolerance: while the choice can't be taken, nothing can.
+        uint32_t onlyChoice : 1 = 0;
+        uint32_t choiceStack = 0;  // its stack, of that end alone
+    };
+    LargeTable<EndScan> m_scans;
     uint32_t m_changeStamp = 1;
     std::vector<NearStack> m_near;
     std::vector<EndGroup> m_groups;

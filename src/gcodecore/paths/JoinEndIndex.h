@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     void fetchChange(const std::array<float, 2> &p) const;
     // Asks for end `id`'s place ahead of a removal.
     void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
+    // Asks for stack s ahead of a removal from it.
+    void fetchStack(uint32_t s) const { __builtin_prefetch(&m_stacks[s]); }
 
     // Calls visit(s, stack) for each stack of the wanted kinds that still
     // holds a free end and whose box (point ± tolerance) overlaps the box p ±
@@ -137,6 +140,63 @@ public:
                 look(cellStacks(cx, cy));
         }
         return found;
+    }
+
+    // Calls visit(s, runs) for every stack s in order, where runs are the
+    // runs of stacks after s in the cells that points less than `reach` from
+    // s's point lie in (the first run starts right after s): over all s, every
+    // pair of stacks less than `reach` apart meets once. Worked out cell by
+    // cell in the table's order, each stack's cells from where its point
+    // lies in its own. Cells are a tolerance wide or more: `reach` is to stay
+    // under two tolerances. Only for the flat table.
+    template <typename Visit> void forEachStackWithLaterNear(double reach, Visit &&visit) const
+    {
+        const int64_t bands = static_cast<int64_t>(m_denseFirst.size() - 1) / (m_denseWidth * kBandRows);
+        // The reach, like the cells' edges below, in cells.
+        const double span = reach * m_cellsPerUnit;
+        std::array<std::pair<uint32_t, uint32_t>, 8> runs;
+        for (int64_t band = 0; band < bands; ++band) {
+            for (int64_t x = 0; x < m_denseWidth; ++x) {
+                for (int64_t row = 0; row < kBandRows; ++row) {
+                    const int64_t y = band * kBandRows + row;
+                    const std::size_t cell = denseFlat(x, y);
+                    const uint32_t first = m_denseFirst[cell], end = m_denseFirst[cell + 1];
+                    const double left = double(x + m_denseX), bottom = double(y + m_denseY);
+                    for (uint32_t s = first; s < end; ++s) {
+                        // Where the point's reach ends, in cells.
+                        const double px = double(m_stacks[s].point[0]) * m_cellsPerUnit;
+                        const double py = double(m_stacks[s].point[1]) * m_cellsPerUnit;
+                        const int64_t toRight = px + span >= left + 2.0 ? 2 : 1;
+                        const int64_t toLeft = px - span < left - 1.0 ? 2 : 1;
+                        const int64_t above = py + span >= bottom + 2.0 ? 2 : 1;
+                        const int64_t below = py - span < bottom - 1.0 ? 2 : 1;
+                        std::size_t count = 0;
+                        // The rest of its cell, and the cells above it in its column and band.
+                        const int64_t top = std::min<int64_t>(row + above, kBandRows - 1);
+                        runs[count++] = {s + 1, m_denseFirst[cell + std::size_t(top - row) + 1]};
+                        // The columns to its right, within its band.
+                        const int64_t low = std::max<int64_t>(row - below, 0);
+                        for (int64_t right = x + 1; right <= std::min(x + toRight, m_denseWidth - 1);
+                             ++right) {
+                            const std::size_t from = denseFlat(right, band * kBandRows + low);
+                            runs[count++]
+                                = {m_denseFirst[from], m_denseFirst[from + std::size_t(top - low) + 1]};
+                        }
+                        // The next band's rows within reach, across the columns within reach.
+                        const int64_t over = row + above - kBandRows;
+                        if (over >= 0 && band + 1 < bands) {
+                            for (int64_t column = std::max<int64_t>(x - toLeft, 0);
+                                 column <= std::min(x + toRight, m_denseWidth - 1); ++column) {
+                                const std::size_t from = denseFlat(column, (band + 1) * kBandRows);
+                                runs[count++]
+                                    = {m_denseFirst[from], m_denseFirst[from + std::size_t(over) + 1]};
+                            }
+                        }
+                        visit(s, std::span<const std::pair<uint32_t, uint32_t>>(runs.data(), count));
+                    }
+                }
+            }
+        }
     }
 
     // Whether a search around p of the given kinds looks at the stack: one
