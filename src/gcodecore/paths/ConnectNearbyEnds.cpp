@@ -139,19 +139,21 @@ public:
             }
         };
         if (i + kStacksDistance < m_n) {
-            // An end never searched from will be: the stacks around it.
+            // An end never searched from will be: the stacks around it,
+            // unless its first choice settles the search.
             forEachFreeEnd(i + kStacksDistance, [&](uint64_t id) {
-                if (m_scans[id].failedAt == 0 && !fetchChoice(id))
+                if (m_scans[id].failedAt == 0 && !choiceFree(id))
                     m_index->fetchStacksAround(pointOf(id), m_searchReach);
             });
         }
         if (i + kCellsDistance < m_n) {
-            // Its cells; one searched before asks its cell's change stamp.
+            // Its cells, or what its first choice reads; one searched before
+            // asks its cell's change stamp.
             forEachFreeEnd(i + kCellsDistance, [&](uint64_t id) {
-                if (m_scans[id].failedAt == 0)
-                    m_index->fetchCellsAround(pointOf(id), m_searchReach);
-                else
+                if (m_scans[id].failedAt != 0)
                     m_index->fetchChange(pointOf(id));
+                else if (!fetchChoice(id))
+                    m_index->fetchCellsAround(pointOf(id), m_searchReach);
             });
         }
         if (i + kRootDistance < m_n && !settled(i + kRootDistance)) {
@@ -321,7 +323,10 @@ private:
         const LargeTable<StackSurvey> survey = surveyStacks();
         for (uint32_t s = 0; s < survey.size(); ++s) {
             const StackSurvey &found = survey[s];
-            if (!found.near)
+            // Without reversal a start is only ever searched from for an end
+            // to follow, an end for a start; with it, the ends of a stack of
+            // several take each other.
+            if (!(found.nearest < m_tol2) && !(m_allowReverse && m_index->severalEnds(s)))
                 continue;
             const EndStack &stack = m_index->stack(s);
             for (uint32_t position = stack.first; position < stack.end; ++position) {
@@ -341,17 +346,15 @@ private:
     }
 
     // What a walk over every pair of stacks finds of each, before any end is
-    // used: whether an end a search from it may take lies within the
-    // tolerance, and among those ends apart from its own path's other one,
-    // the nearest and how far the next nearest lies (an end a search may
-    // meet within a tie of the nearest at least, however many; farther ones
-    // count as infinitely far).
+    // used: of the ends a search from it may take, the nearest and how far
+    // the next nearest lies (ends farther than a tie past the tolerance count
+    // as infinitely far). Its own path's other end counts: where that is the
+    // choice, or within a tie of it, the search scans.
     struct StackSurvey
     {
         float nearest = std::numeric_limits<float>::infinity();
         float second = std::numeric_limits<float>::infinity();
         uint32_t nearestStack = JoinEndIndex::kNoStack;
-        bool near = false;
     };
     LargeTable<StackSurvey> surveyStacks() const
     {
@@ -364,23 +367,16 @@ private:
         };
         // Ends farther than this neither come near nor tie with an end
         // nearer than the tolerance, whatever the rounding.
-        const float keep = 1.02f * m_tol2, tol2 = m_tol2;
+        const float keep = 1.02f * m_tol2;
         const bool reverse = m_allowReverse;
         index.forEachStackWithLaterNear(1.011 * double(m_tolerance),
             [&](uint32_t s, std::span<const std::pair<uint32_t, uint32_t>> runs) {
                 const EndStack &stack = index.stack(s);
-                const bool single = !index.severalEnds(s);
                 const Point p = stack.point;
                 const bool isEnd = stack.isEnd;
-                const uint64_t own = stack.firstId;
-                const uint32_t ownOther = static_cast<uint32_t>(own >= m_n ? own - m_n : own + m_n);
                 // What this stack meets is kept apart from the table until its
                 // walk ends: the compiler can't tell the places apart.
                 StackSurvey mine = survey[s];
-                // Without reversal a start is only ever searched from for an
-                // end to follow, an end for a start; with it, the ends of a
-                // stack of several take each other.
-                mine.near = mine.near || (reverse && !single);
                 // The reach by the other's kind: none for a kind a search from
                 // here never takes. Looked up, not branched on: the kinds lie mixed.
                 const std::array<float, 2> reachFor {
@@ -391,14 +387,8 @@ private:
                         const float d2 = distance2(p, other.point);
                         if (!(d2 < reachFor[other.isEnd]))
                             continue;
-                        StackSurvey &theirs = survey[t];
-                        const bool close = d2 < tol2;
-                        mine.near = mine.near || close;
-                        theirs.near = theirs.near || close;
-                        if (single && other.firstId == ownOther && !index.severalEnds(t))
-                            continue;
                         meet(mine, d2, t);
-                        meet(theirs, d2, s);
+                        meet(survey[t], d2, s);
                     }
                 }
                 survey[s] = mine;
@@ -743,13 +733,20 @@ private:
         __builtin_prefetch(&m_scans[id >= m_n ? winner : m_n + winner]);
     }
 
+    // Whether `id` has a first choice that is still free.
+    bool choiceFree(uint64_t id) const
+    {
+        const EndScan &scan = m_scans[id];
+        return scan.choice != kNoChoice && !m_used[scan.choice];
+    }
+
     // Asks for what a search from `id` settled by its first choice reads;
     // false when it has none that is still free.
     bool fetchChoice(uint64_t id) const
     {
-        const EndScan &scan = m_scans[id];
-        if (scan.choice == kNoChoice || m_used[scan.choice])
+        if (!choiceFree(id))
             return false;
+        const EndScan &scan = m_scans[id];
         const PathIndex k = pathOf(scan.choice);
         __builtin_prefetch(&m_links[k]);
         __builtin_prefetch(&m_points[2 * k]);
