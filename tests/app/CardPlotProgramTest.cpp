@@ -1,7 +1,7 @@
 // A plot the user starts from the plotter card's file list ("Begin Selected")
 // in the main window, with the real link on a pty to the simulated
 // controller: how the window tells a plot that stopped part way from one
-// that ended as asked.
+// that ended as asked, and why one the plotter did not start was not plotted.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,8 +67,14 @@ protected:
     void TearDown() override { root.reset(); }
 
     // The card holds name; the user selects it in the machine card's list
-    // and presses Begin Selected.
+    // and presses Begin Selected, and the plot runs.
     void beginSelected(const QString &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressBeginSelected(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == name; }, 15000)) << "the plot runs";
+    }
+
+    void pressBeginSelected(const QString &name)
     {
         controller.card().storeFile(name, "G0 X1 Y1\nG1 X5 Y5\n");
         controller.cardChanged();
@@ -78,7 +84,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return files->findFileByName(name) >= 0; }, 15000));
         files->selectPath(name);
         ASSERT_NO_FATAL_FAILURE(pressOnTheMachineCard(QStringLiteral("beginSelectedButton")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.currentSdFile() == name; }, 15000)) << "the plot runs";
     }
 
     void pressOnTheMachineCard(const QString &name)
@@ -93,6 +98,8 @@ protected:
             << name.toStdString();
         ASSERT_NO_FATAL_FAILURE(click(button));
     }
+
+    QString toastText() const { return evaluate(QStringLiteral("toast.toastText.text")).toString(); }
 
     bool messageShown() const { return evaluate(QStringLiteral("messageDialog.visible")).toBool(); }
 
@@ -151,6 +158,43 @@ TEST_F(CardPlotProgramTest, APlotStoppedByARestartOfThePlotterIsSaidNotToHaveFin
         EXPECT_EQ(evaluate(QStringLiteral("messageDialog.text")).toString(), c.message);
         QMetaObject::invokeMethod(evaluate(QStringLiteral("messageDialog")).value<QObject *>(), "close");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messageShown(); }, 5000));
+    }
+}
+
+// The plotter does not start the plot the user begins: it refuses the run,
+// or homes first and then can't open the file. The window says why nothing
+// was plotted, and that is what it shows last: not the bare report of the
+// failed command, nor nothing at all.
+TEST_F(CardPlotProgramTest, APlotThePlotterDoesNotStartSaysWhy)
+{
+    using Homing = rv::plottersim::MachineController::HomingBeforeRun;
+    struct Case
+    {
+        const char *name;
+        int refusal;
+        Homing homing;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"refused.gcode", 60, Homing::Off,
+            QStringLiteral("The plotter's SD card is missing or could not be read, so nothing was plotted.")},
+        {"unopened.gcode", 0, Homing::CannotOpen,
+            QStringLiteral("The plotter homed but could not open unopened.gcode afterwards, so nothing was "
+                           "plotted.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.setRunRefusal(c.refusal);
+        machine.setHomingBeforeRun(c.homing);
+        machine.setHomed(false);
+        evaluate(QStringLiteral("toast.toastText.text = ''"));
+        QSignalSpy settled(&link, &rv::plotter::JNetworkManager::plotStartSettled);
+        ASSERT_NO_FATAL_FAILURE(pressBeginSelected(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 15000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return toastText() == c.shown; }, 5000)) << qPrintable(toastText());
+        QTest::qWait(300);
+        EXPECT_EQ(toastText().toStdString(), c.shown.toStdString()) << "nothing covers it";
+        EXPECT_TRUE(link.currentSdFile().isEmpty());
     }
 }
 
