@@ -233,7 +233,7 @@ Item {
                 return
             }
             generation.window.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
+                ? qsTr("%1 G-code files saved to %2; %3.").arg(count).arg(folder).arg(gcodeBatch.withoutDrawingText())
                 : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
             if (!generation.quitAfterSave(true))
                 setupSheet.openAfterGeneration(true)

@@ -28,6 +28,8 @@ Item {
     property int activeBefore: -1
     property int written: 0
     property int withoutDrawing: 0
+    // The numbers of the pages (of a merge: the CSV rows) that drew nothing, in order.
+    property var withoutDrawingNumbers: []
     // The pages of the run, counted when it starts.
     property int pageTotal: 0
     // Pages without anything to draw get no file; for one run, set before run().
@@ -48,6 +50,26 @@ Item {
             return ""
         return qsTr("%1 of the %2 %3 files were saved to %4 before the batch stopped; the others were not.")
             .arg(written).arg(pageTotal).arg(formatName).arg(folder)
+    }
+
+    // Which pages drew nothing and got no file: a merge names its CSV rows,
+    // as its setup sheet does; empty when every page drew.
+    function withoutDrawingText() {
+        const numbers = withoutDrawingNumbers
+        if (numbers.length === 0)
+            return ""
+        const listed = numbers.length === 1 ? String(numbers[0])
+            : qsTr("%1 and %2").arg(numbers.slice(0, -1).join(", ")).arg(numbers[numbers.length - 1])
+        if (merged())
+            return numbers.length === 1 ? qsTr("row %1 draws nothing and got no file").arg(listed)
+                                        : qsTr("rows %1 draw nothing and got no file").arg(listed)
+        return numbers.length === 1 ? qsTr("page %1 draws nothing and got no file").arg(listed)
+                                    : qsTr("pages %1 draw nothing and got no file").arg(listed)
+    }
+
+    function merged() {
+        return converter.documentMode === converter.documentModeMergeBatch()
+            || converter.documentMode === converter.documentModeFlowMerge()
     }
 
     function start() {
@@ -91,9 +113,7 @@ Item {
             if (first === later)
                 continue
             const name = paths[later].substring(paths[later].lastIndexOf("/") + 1)
-            const merged = converter.documentMode === converter.documentModeMergeBatch()
-                           || converter.documentMode === converter.documentModeFlowMerge()
-            return (merged
+            return (merged()
                     ? qsTr("Pages %1 and %2 would both be saved as %3, the second replacing the first, so no file was saved. Choose another File Names setting in the Text tab's Merge section, or give each CSV row its own value in the first column.")
                     : qsTr("Pages %1 and %2 would both be saved as %3, the second replacing the first, so no file was saved. Rename one of the two documents and save again."))
                 .arg(first + 1).arg(later + 1).arg(name)
@@ -134,6 +154,7 @@ Item {
         activeBefore = converter.activeFileIndex
         written = 0
         withoutDrawing = 0
+        withoutDrawingNumbers = []
         pageTotal = converter.fileCount
         if (!exporting)
             converter.beginBatchSummaryPass()
@@ -257,6 +278,11 @@ Item {
             // A page that draws nothing gets no file; the batch goes on.
             if (!batch.exporting && batch.converter.lastRunDrewNothing()) {
                 batch.withoutDrawing += 1
+                const row = batch.converter.snapshotMergeRowNumber(batch.pageIndex)
+                const number = batch.merged() && row >= 0 ? row : batch.pageIndex + 1
+                // Pages flowed from one row share its number.
+                if (batch.withoutDrawingNumbers.indexOf(number) < 0)
+                    batch.withoutDrawingNumbers = batch.withoutDrawingNumbers.concat([number])
                 console.info(batch.formatName, "batch wrote nothing for page", batch.pageIndex + 1, ": nothing to draw")
                 Qt.callLater(batch.advance)
                 return

@@ -80,6 +80,11 @@ Item {
         function onPlotStartRefused(reason) {
             dialogs.toastRequested(reason)
         }
+        // A plot that stopped part way with nobody here asking: said until
+        // the user has seen it, as the plot may have run unattended.
+        function onPlotInterrupted(fileName, text) {
+            dialogs.window.showMessage(qsTr("Plot Did Not Finish"), text)
+        }
     }
 
     // The upload chooser tells the user once when an upload takes the other transport.

@@ -560,6 +560,9 @@ Q_SIGNALS:
     void plotStarted(QString fileName);
     void plotEnded(QString fileName);
     void plotSucceeded(QString fileName);
+    // A card plot stopped part way by something nobody here asked for (the
+    // controller restarted): what the window tells the user.
+    void plotInterrupted(QString fileName, QString text);
     // The verdict of checkCardFile: a CardFileCheck::Verdict.
     void cardFileChecked(qulonglong checkId, int verdict, QString reason);
     // The user cancels the plot that runs (or is being started) on the machine.

@@ -59,6 +59,13 @@ void JNetworkManager::buildReceivePath()
         if (uploadState() != UploadState::Uploading && uploadState() != UploadState::Completing)
             setAutoTriggerPlotRequested(false);
     });
+    connect(receive, &ReceivePath::cardJobCutByRestart, this, [this](const QString &file, int percent) {
+        Q_EMIT plotInterrupted(file,
+            tr("The plotter restarted while plotting %1, at %2%: the rest of the plot was not drawn. "
+               "Check the sheet before plotting it again.")
+                .arg(file)
+                .arg(percent));
+    });
     connect(receive, &ReceivePath::cardJobEnded, this, [this] {
         d->cardFiles->relistAfterSdJob();
         if (uploadState() == UploadState::Completing && !d->connection->transferInProgress())

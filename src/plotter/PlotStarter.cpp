@@ -227,12 +227,22 @@ void PlotStarter::settlePlotStart(int outcome, const QString &reason, bool never
     m_expiryTimer.stop();
     m_reconciler->reset();
     const quint64 id = m_attempt.attemptId;
+    const PlotStartOrigin origin = m_attempt.origin;
     m_sessions.endForPlotAttempt(id, outcome == int(PlotStartOutcome::Started), reason);
     if (m_attempt.sdToken)
         m_attempt.sdToken->release();
     m_attempt = PlotStartAttempt {};
     Q_EMIT canStartPlotChanged();
     Q_EMIT plotStartSettled(id, outcome, reason, neverRan);
+    const bool started
+        = outcome == int(PlotStartOutcome::Started) || outcome == int(PlotStartOutcome::StartedCompleted);
+    if (origin == PlotStartOrigin::UserRun && !started && !reason.isEmpty()) {
+        // A plot begun from the card list has no job to carry why it did not
+        // start. Told after the rest of this reply's handling, so that the
+        // link's error report of the same reply does not cover the reason.
+        QMetaObject::invokeMethod(
+            this, [this, reason] { Q_EMIT plotStartRefused(reason); }, Qt::QueuedConnection);
+    }
     m_wifiChannel.replayDeferredLoss();
 }
 

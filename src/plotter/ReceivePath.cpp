@@ -255,6 +255,8 @@ void ReceivePath::handleBootBanner(const QByteArray &line, LinkTransport transpo
         setMachineState(MachineState::Reboot);
         sendReportIntervalAndQuery();
         expectReboot();
+        if (!m_currentSdFile.isEmpty())
+            Q_EMIT cardJobCutByRestart(m_currentSdFile, int(std::lround(m_drawProgress)));
     }
 }
 

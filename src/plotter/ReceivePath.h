@@ -121,6 +121,10 @@ Q_SIGNALS:
     void cardJobStopped();
     // The running card file is gone.
     void cardJobEnded();
+    // The controller restarted by itself while it ran this card file, at this
+    // share of it: nothing here asked for the restart, so the plot stopped
+    // part way.
+    void cardJobCutByRestart(QString fileName, int percent);
     // The plotter reports a busy state: the listing's hold-off is over.
     void busyStateReported();
     // The new state is known and not Idle.

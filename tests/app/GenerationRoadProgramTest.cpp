@@ -2,8 +2,8 @@
 // what the margins cut off is told, the save dialog saves where the user
 // typed, a run that draws nothing never takes the place of a good file, a
 // save still waiting when another document opens writes nothing, a batch
-// stopped part way says what it saved, and one whose pages share a file name
-// saves nothing.
+// stopped part way says what it saved, one whose pages share a file name
+// saves nothing, and a merge batch names the rows that got no file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -602,6 +602,66 @@ TEST_F(GenerationRoadProgramTest, PagesThatShareAFileNameSaveNothing)
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
         QMetaObject::invokeMethod(message, "close");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+        for (const QString &name : QDir(out).entryList(QDir::Files))
+            QFile::remove(QDir(out).filePath(name));
+    }
+}
+
+// A merge whose rows leave nothing to draw: those rows get no file, and the
+// window says which they are, in the rows' numbers the setup sheet uses.
+TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)
+{
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QByteArray template_
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 "
+          "297\">"
+          "<text x=\"20\" y=\"100\" font-size=\"8\" fill=\"#ff0000\">{{name}}</text></svg>";
+    const struct
+    {
+        const char *csv;
+        int pages;
+        QStringList files;
+        QString told;
+    } cases[] = {
+        {"name,city\nAnn,Oslo\n,Rome\nCy,Lima\n", 3, {"name1_1.gcode", "name1_3.gcode"},
+            QStringLiteral("2 G-code files saved to %1; row 2 draws nothing and got no file.").arg(out)},
+        {"name,city\n,Oslo\nBo,Rome\n,Lima\n,Bern\n", 4, {"name2_2.gcode"},
+            QStringLiteral("1 G-code files saved to %1; rows 1, 3 and 4 draw nothing and got no file.")
+                .arg(out)},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.csv);
+        // Files of their own: the opening waits for the template by its name.
+        ++run;
+        const QString csv = folder.filePath(QStringLiteral("people%1.csv").arg(run));
+        rv::test::writeFileBytes(csv, c.csv);
+        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("name%1.svg").arg(run), template_));
+        converter().settings()->setTextDataRowEnd(c.pages);
+        auto *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
+        QObject *card = panel ? findNamed(panel, QStringLiteral("mergeCard")) : nullptr;
+        ASSERT_TRUE(card);
+        QMetaObject::invokeMethod(card, "chooseCsv", Q_ARG(QVariant, csv));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == c.pages; }, 30000))
+            << "pages: " << converter().fileCount();
+        converter().fillUnassignedKeys(true);
+        evaluate(QStringLiteral("toast.toastText.text = ''"));
+        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+        picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(picker, "accepted");
+
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate(QStringLiteral("toast.toastText.text")).toString() == c.told; }, 60000))
+            << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), c.files);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 15000));
+        closeSetupSheet();
         for (const QString &name : QDir(out).entryList(QDir::Files))
             QFile::remove(QDir(out).filePath(name));
     }

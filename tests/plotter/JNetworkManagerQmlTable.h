@@ -166,6 +166,7 @@ inline constexpr const char *kQmlSignals[] = {
     "plotStarted(QString)",
     "plotEnded(QString)",
     "plotSucceeded(QString)",
+    "plotInterrupted(QString,QString)",
     "cardFileChecked(qulonglong,int,QString)",
     "plotCancelRequested(QString)",
     "plotCancelSent(bool)",

@@ -108,10 +108,7 @@ bool MachineController::handle(const QByteArray &line)
         return true;
     }
     if (line == "$ESP444=Restart") {
-        stopJob();
-        setState("Idle", false);
-        for (const SerialStep &step : boot::reboot())
-            QTimer::singleShot(step.delayMs, this, [this, bytes = step.bytes] { m_sim.send(bytes); });
+        resetNow();
         return true;
     }
     if (line.startsWith("$SD/Delete=/")) {
@@ -127,6 +124,15 @@ bool MachineController::handle(const QByteArray &line)
         return true;
     }
     return false;
+}
+
+void MachineController::resetNow()
+{
+    stopJob();
+    setState("Idle", false);
+    m_sim.stopReports();
+    for (const SerialStep &step : boot::reboot())
+        QTimer::singleShot(step.delayMs, this, [this, bytes = step.bytes] { m_sim.send(bytes); });
 }
 
 void MachineController::homeThen(std::function<void()> after)

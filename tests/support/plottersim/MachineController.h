@@ -53,6 +53,10 @@ public:
     void setAlarmMidRun(bool alarm) { m_alarmMidRun = alarm; }
     // Replaces the "1" or "0" before the "ok" of "$ESP903"; empty: the digit.
     void setHomedAnswer(const QByteArray &answer) { m_homedAnswer = answer; }
+    // The controller resets by itself (a brown-out, a crash): a running job
+    // stops where it is, the automatic reports stop, and the reboot output of
+    // boot::reboot() follows.
+    void resetNow();
     bool homed() const { return m_homed; }
     QString runningFile() const { return m_jobPath; }
     int jobsSucceeded() const { return m_jobsSucceeded; }

@@ -81,6 +81,8 @@ public:
     const SimStatus &status() const { return m_status; }
     // The automatic report interval last asked for; 0 when off.
     int reportIntervalMs() const { return m_reportTimer.isActive() ? m_reportTimer.interval() : 0; }
+    // A controller that restarts forgets the interval: no reports until asked again.
+    void stopReports() { m_reportTimer.stop(); }
 
     // Every line received (with its ending), timed.
     const ReceivedLog &log() const { return m_log; }
