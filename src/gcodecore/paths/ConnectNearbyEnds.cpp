@@ -222,6 +222,35 @@ public:
     }
 
 private:
+    // An end's choice: the end a search from it takes for as long as that
+    // end is free, qualifies and lies on another chain. Its first choice is
+    // noted before any end is used, where that end is one of its stack,
+    // nearer than the tolerance, and every other end such a search may meet
+    // (of its kinds, used or not) lies farther by a tie or more. The rule
+    // takes the nearest end by more than a tie whatever else is there, so the
+    // ends used since and the chord sums can't change it. The second is the
+    // same among the ends apart from the first, for when the first can't be
+    // taken. Most searches where ends crowd are settled so, with no walk over
+    // the stacks around.
+    static constexpr uint32_t kNoChoice = (uint32_t {1} << 31) - 1;
+    struct Choice
+    {
+        uint32_t end : 31 = kNoChoice;
+        // Whether no other end such a search may take lies within the
+        // tolerance: while this one and those before can't be taken, nothing can.
+        uint32_t alone : 1 = 0;
+        uint32_t stack = 0;  // its stack, of that end alone
+    };
+    // Per end id, side by side, as a search from it reads them all.
+    struct EndScan
+    {
+        // The change stamp current when a scan from it last found no other
+        // chain, 0 when none did. Stamps start at 1 and grow with each turned
+        // chain.
+        uint32_t failedAt = 0;
+        std::array<Choice, 2> choices;  // the first one kNoChoice when it has none
+    };
+
     // Fills, per place of the output, the path that goes there and its flags
     // (link bits, plus 4 when closed): chains by their lowest path, each from
     // its first path to its last. Each chain's places follow from the sizes
@@ -326,44 +355,61 @@ private:
             // Without reversal a start is only ever searched from for an end
             // to follow, an end for a start; with it, the ends of a stack of
             // several take each other.
-            if (!(found.nearest < m_tol2) && !(m_allowReverse && m_index->severalEnds(s)))
+            if (!(found.nearest[0] < m_tol2) && !(m_allowReverse && m_index->severalEnds(s)))
                 continue;
             const EndStack &stack = m_index->stack(s);
             for (uint32_t position = stack.first; position < stack.end; ++position) {
                 const uint64_t id = m_index->member(position);
                 m_neighbours[id / 64] |= uint64_t {1} << (id % 64);
             }
-            // A stack of one end, nearest to a stack of one end by more than a tie.
-            if (m_index->severalEnds(s) || !(found.nearest < m_tol2)
-                || m_index->severalEnds(found.nearestStack)
-                || std::fabs(found.second - found.nearest) < m_tieWindow)
+            if (m_index->severalEnds(s))
                 continue;
+            // A stack of one end, nearest to a stack of one end by more than
+            // a tie; and, for when that one can't be taken, the next.
             EndScan &scan = m_scans[stack.firstId];
-            scan.choice = m_index->stack(found.nearestStack).firstId;
-            scan.onlyChoice = found.second >= m_tol2;
-            scan.choiceStack = found.nearestStack;
+            const std::array<float, 3> &d2 = found.nearest;
+            for (std::size_t k = 0; k < scan.choices.size(); ++k) {
+                const uint32_t t = found.nearestStacks[k];
+                if (!(d2[k] < m_tol2) || m_index->severalEnds(t)
+                    || std::fabs(d2[k + 1] - d2[k]) < m_tieWindow)
+                    break;
+                scan.choices[k] = {m_index->stack(t).firstId, d2[k + 1] >= m_tol2, t};
+            }
         }
     }
 
     // What a walk over every pair of stacks finds of each, before any end is
-    // used: of the ends a search from it may take, the nearest and how far
-    // the next nearest lies (ends farther than a tie past the tolerance count
-    // as infinitely far). Its own path's other end counts: where that is the
-    // choice, or within a tie of it, the search scans.
+    // used: of the ends a search from it may take, the three nearest
+    // distances, and the stacks of the two nearest (ends farther than a tie
+    // past the tolerance count as infinitely far). Its own path's other end
+    // counts: where that is a choice, or within a tie of one, the search
+    // scans.
     struct StackSurvey
     {
-        float nearest = std::numeric_limits<float>::infinity();
-        float second = std::numeric_limits<float>::infinity();
-        uint32_t nearestStack = JoinEndIndex::kNoStack;
+        std::array<float, 3> nearest {std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+        std::array<uint32_t, 2> nearestStacks {JoinEndIndex::kNoStack, JoinEndIndex::kNoStack};
     };
     LargeTable<StackSurvey> surveyStacks() const
     {
         const JoinEndIndex &index = *m_index;
         LargeTable<StackSurvey> survey(index.stackCount());
         const auto meet = [](StackSurvey &at, float d2, uint32_t t) {
-            at.second = std::min(at.second, std::max(at.nearest, d2));
-            at.nearestStack = d2 < at.nearest ? t : at.nearestStack;
-            at.nearest = std::min(at.nearest, d2);
+            std::array<float, 3> &n = at.nearest;
+            if (d2 < n[1]) {
+                n[2] = n[1];
+                if (d2 < n[0]) {
+                    n[1] = n[0];
+                    at.nearestStacks[1] = at.nearestStacks[0];
+                    n[0] = d2;
+                    at.nearestStacks[0] = t;
+                } else {
+                    n[1] = d2;
+                    at.nearestStacks[1] = t;
+                }
+            } else {
+                n[2] = std::min(n[2], d2);
+            }
         };
         // Ends farther than this neither come near nor tie with an end
         // nearer than the tolerance, whatever the rounding.
@@ -733,25 +779,31 @@ private:
         __builtin_prefetch(&m_scans[id >= m_n ? winner : m_n + winner]);
     }
 
-    // Whether `id` has a first choice that is still free.
-    bool choiceFree(uint64_t id) const
+    // The first of `id`'s choices that is still free; none when none is.
+    const Choice *freeChoice(uint64_t id) const
     {
-        const EndScan &scan = m_scans[id];
-        return scan.choice != kNoChoice && !m_used[scan.choice];
+        for (const Choice &choice : m_scans[id].choices) {
+            if (choice.end == kNoChoice)
+                return nullptr;
+            if (!m_used[choice.end])
+                return &choice;
+        }
+        return nullptr;
     }
+    bool choiceFree(uint64_t id) const { return freeChoice(id) != nullptr; }
 
-    // Asks for what a search from `id` settled by its first choice reads;
-    // false when it has none that is still free.
+    // Asks for what a search from `id` settled by one of its choices reads;
+    // false when none is still free.
     bool fetchChoice(uint64_t id) const
     {
-        if (!choiceFree(id))
+        const Choice *choice = freeChoice(id);
+        if (choice == nullptr)
             return false;
-        const EndScan &scan = m_scans[id];
-        const PathIndex k = pathOf(scan.choice);
+        const PathIndex k = pathOf(choice->end);
         __builtin_prefetch(&m_links[k]);
         __builtin_prefetch(&m_points[2 * k]);
-        m_index->fetchPlace(scan.choice);
-        m_index->fetchStack(scan.choiceStack);
+        m_index->fetchPlace(choice->end);
+        m_index->fetchStack(choice->stack);
         return true;
     }
 
@@ -759,20 +811,26 @@ private:
     // choice settles it.
     std::optional<SearchResult> firstChoiceFrom(uint64_t ownId, PathIndex ownRoot, bool forward)
     {
-        const EndScan &scan = m_scans[ownId];
-        if (scan.choice == kNoChoice)
-            return std::nullopt;
-        const uint32_t choice = scan.choice;
-        const PathIndex k = pathOf(choice);
-        // As a scan weighs it (addEnd): a free end that qualifies, of another chain.
-        if (m_used[choice] || !qualifies(k) || k == m_first[ownRoot] || k == m_last[ownRoot]) {
-            if (!scan.onlyChoice)
+        const Choice *taken = nullptr;
+        for (const Choice &choice : m_scans[ownId].choices) {
+            if (choice.end == kNoChoice)
                 return std::nullopt;
-            return SearchResult {Candidate {}, closingCandidate(pointOf(ownId), ownRoot, forward)};
+            const PathIndex k = pathOf(choice.end);
+            // As a scan weighs it (addEnd): a free end that qualifies, of another chain.
+            if (!m_used[choice.end] && qualifies(k) && k != m_first[ownRoot] && k != m_last[ownRoot]) {
+                taken = &choice;
+                break;
+            }
+            if (choice.alone)
+                return SearchResult {Candidate {}, closingCandidate(pointOf(ownId), ownRoot, forward)};
         }
+        if (taken == nullptr)
+            return std::nullopt;
+        const uint32_t choice = taken->end;
+        const PathIndex k = pathOf(choice);
         SearchResult result;
         result.best = {k, choice >= m_n};
-        result.bestStack = scan.choiceStack;
+        result.bestStack = taken->stack;
         result.bestPosition = m_index->stack(result.bestStack).first;
         // Linking reads the searched chain's root records, and both ends' places in the index.
         __builtin_prefetch(&m_size[ownRoot]);
@@ -983,29 +1041,6 @@ private:
     LargeTable<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
-    // Per end id, side by side, as a search from it reads them all.
-    static constexpr uint32_t kNoChoice = (uint32_t {1} << 31) - 1;
-    struct EndScan
-    {
-        // The change stamp current when a scan from it last found no other
-        // chain, 0 when none did. Stamps start at 1 and grow with each turned
-        // chain.
-        uint32_t failedAt = 0;
-        // Its first choice, kNoChoice when it has none: the end a search from
-        // it takes for as long as that end is free, qualifies and lies on
-        // another chain. Noted before any end is used, where the end is one of
-        // its stack, nearer than the tolerance, and every other end such a
-        // search may meet (of its kinds, used or not, apart from its own
-        // path's) lies farther by a tie or more. The rule takes the nearest
-        // end by more than a tie whatever else is there, so the ends used
-        // since and the chord sums can't change it. Most searches where ends
-        // crowd are settled so, with no walk over the stacks around.
-        uint32_t choice : 31 = kNoChoice;
-        // Whether no other end such a search may take lies within the
-        // tolerance: while the choice can't be taken, nothing can.
-        uint32_t onlyChoice : 1 = 0;
-        uint32_t choiceStack = 0;  // its stack, of that end alone
-    };
     LargeTable<EndScan> m_scans;
     uint32_t m_changeStamp = 1;
     std::vector<NearStack> m_near;
