@@ -173,14 +173,9 @@ TEST_F(DocumentStateProgramTest, EveryPageOfABatchKeepsTheUsersPlacement)
     const QDir out(folder.filePath(QStringLiteral("out")));
     ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
     evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
     QObject *batch = evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>();
     QSignalSpy finished(batch, SIGNAL(finished(int, int)));
-    picker->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
-    QMetaObject::invokeMethod(picker, "close");
-    QMetaObject::invokeMethod(picker, "accepted");
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out.path()));
     ASSERT_TRUE(finished.wait(120000));
     EXPECT_EQ(finished.front().front().toInt(), 4);
     EXPECT_EQ(out.entryList({QStringLiteral("*.gcode")}, QDir::Files).size(), 4);

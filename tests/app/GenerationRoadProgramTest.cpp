@@ -586,12 +586,7 @@ TEST_F(GenerationRoadProgramTest, PagesThatShareAFileNameSaveNothing)
         converter().fillUnassignedKeys(true);
         ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
         evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-        ASSERT_TRUE(picker);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-        picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
-        QMetaObject::invokeMethod(picker, "close");
-        QMetaObject::invokeMethod(picker, "accepted");
+        ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
 
         QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
         ASSERT_TRUE(message);
@@ -648,12 +643,7 @@ TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)
         converter().fillUnassignedKeys(true);
         evaluate(QStringLiteral("toast.toastText.text = ''"));
         evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-        ASSERT_TRUE(picker);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-        picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
-        QMetaObject::invokeMethod(picker, "close");
-        QMetaObject::invokeMethod(picker, "accepted");
+        ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
 
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return evaluate(QStringLiteral("toast.toastText.text")).toString() == c.told; }, 60000))

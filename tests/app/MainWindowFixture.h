@@ -120,6 +120,18 @@ protected:
         QTest::keyClick(window, Qt::Key_Return);
     }
 
+    // Answers the batch's folder picker, once it shows, with `path`, as
+    // picking the folder and pressing its button do.
+    void pickBatchFolder(const QString &path)
+    {
+        QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+        picker->setProperty("selectedFolder", QUrl::fromLocalFile(path));
+        QMetaObject::invokeMethod(picker, "close");
+        QMetaObject::invokeMethod(picker, "accepted");
+    }
+
     // Evaluates a QML expression in the window's context; an error fails the test.
     QVariant evaluate(const QString &expression) const
     {
