@@ -12,6 +12,7 @@
 
 #include "LinkProbe.h"
 #include "MainWindowFixture.h"
+#include "SimulatedUsbLine.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
@@ -46,16 +47,7 @@ protected:
         tuning.livenessIntervalMs = 600'000;
         LinkProbe::setTuning(link, tuning);
 
-        ASSERT_TRUE(pty.start());
-        ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
-        LinkProbe::detectedFirmware(link).set(
-            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
-        QSignalSpy fresh(&link, &rv::plotter::JNetworkManager::freshStatusReportReceived);
-        sim.setStatus({});
-        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
-        ASSERT_TRUE(fresh.wait(2000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.canRefresh(); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(rv::test::connectToTheSimulatedController(link, pty, sim));
 
         entryObjects = {.networkManager = &link};
         MainWindowFixture::SetUp();

@@ -22,6 +22,7 @@
 #include "LineDrawing.h"
 #include "LinkProbe.h"
 #include "MainWindowFixture.h"
+#include "SimulatedUsbLine.h"
 #include "app/LinkDiagnostics.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
@@ -166,16 +167,7 @@ protected:
     // The link's USB line to the simulated controller, with the card listed.
     void connectLink()
     {
-        ASSERT_TRUE(pty.start());
-        ASSERT_TRUE(sim.open(pty.endB()));
-        ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
-        LinkProbe::detectedFirmware(link).set(
-            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
-        QSignalSpy fresh(&link, &rv::plotter::JNetworkManager::freshStatusReportReceived);
-        sim.setStatus({});
-        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
-        ASSERT_TRUE(fresh.wait(2000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.canRefresh(); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(rv::test::connectToTheSimulatedController(link, pty, sim));
     }
 
     QString queueRoot() const { return folder.filePath(QStringLiteral("vantor-queue")); }
