@@ -167,6 +167,9 @@ Item {
         }
     }
 
+    // Not closed when the queue asks for the review dialogs to go: that
+    // would end the user's save unsaved without a word. The queue's jobs
+    // wait for the save instead.
     JModalRegistration {
         target: generateAndSaveGCode
         shownLine: "G-code save dialog shown"
@@ -178,13 +181,6 @@ Item {
 
         function onDocumentOpened() {
             generateAndSaveGCode.documentReplaced = true
-        }
-    }
-
-    Connections {
-        target: App.modalRegistry
-        function onDismissUserReviewModalsRequested() {
-            generateAndSaveGCode.close()
         }
     }
 

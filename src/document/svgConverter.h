@@ -436,6 +436,10 @@ private:
 public:
     // No blocking error and no run waiting on the conversion timer.
     bool canExport() const;
+    // The G-code run waiting on the conversion timer won't come, and nothing
+    // is said of it: its caller takes it back. False when none waits (an
+    // export render waiting stays).
+    bool withdrawWaitingRun();
 
 public slots:
     // Each call moves the one pending run to a second after the latest call;

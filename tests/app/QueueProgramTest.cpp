@@ -656,6 +656,46 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
     EXPECT_NE(job->generatedGCodePath, output());
 }
 
+// The user opens the save dialog while a shop job's run waits to be made:
+// the dialog stays open past the moment the run was due and the job waits
+// for the user's save, which is written where the user chose; the job then
+// makes its own.
+TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsersSave)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    svgConverter &converter = *context->converter();
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    // The job's run is on the converter's trigger.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return job->state == RvVantorJobQueue::JobState::GeneratingGCode && !converter.canExport(); },
+        15000));
+    QStringList made;
+    QObject::connect(
+        &converter, &svgConverter::gcodeGenerated, root.get(), [&] { made << converter.outputFile(); });
+    ASSERT_TRUE(openSaveDialog());
+    EXPECT_TRUE(waitsForTheUsersSave(job));
+    QTest::qWait(2500);
+    ASSERT_TRUE(evaluate(kSaveDialog + QStringLiteral(".visible")).toBool())
+        << "the user's save dialog was closed; nothing said";
+    EXPECT_TRUE(made.isEmpty()) << made.join(QLatin1Char('\n')).toStdString();
+
+    // The dialog proposes the job's file: the user picks their own in the list.
+    evaluate(
+        kSaveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+    evaluate(kSaveDialog + QStringLiteral(".close()"));
+    evaluate(kSaveDialog + QStringLiteral(".accepted()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+    ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(made.first(), output());
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
+    EXPECT_EQ(job->generatedGCodePath, made.last());
+    EXPECT_NE(job->generatedGCodePath, output());
+}
+
 // The save dialog is open when another document comes: a shop job with its
 // own template arrives and waits until the user's save is made; a document
 // that opens under the dialog all the same (a job already loading it) makes
@@ -1151,6 +1191,33 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
                   .entryList(QDir::Files),
         QStringList());
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+}
+
+// Two uploads wait for the plotter while the user's save dialog is open:
+// the second one's turn comes when the first is on the card, and the
+// dialog the user is answering stays open while both are uploaded.
+TEST_F(QueueVerificationTest, AQueuedUploadsTurnLeavesTheUsersSaveDialogOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("first.gcode"), "G0 X1 Y1\n"), false, QStringLiteral("First"), 0, 0, 2));
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("second.gcode"), "G0 X2 Y2\n"), false, QStringLiteral("Second"), 0, 0, 2));
+    const QList<RvVantorJob *> jobs = queue->jobs();
+    ASSERT_EQ(jobs.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return jobs.constFirst()->state == RvVantorJobQueue::JobState::WaitingForPlotter; }, 15000));
+    ASSERT_TRUE(openSaveDialog());
+
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return jobs.constLast()->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(jobs.constLast()->state);
+    EXPECT_TRUE(controller.card().contains(QStringLiteral("second.gcode")));
+    EXPECT_TRUE(evaluate(kSaveDialog + QStringLiteral(".visible")).toBool())
+        << "the user's save dialog was closed; nothing said";
+    evaluate(kSaveDialog + QStringLiteral(".reject()"));
 }
 
 // The card held an older file of the same name and size; the controller
