@@ -132,10 +132,19 @@ Item {
         // program under the name chosen for the document the dialog was for.
         property bool documentReplaced: false
 
-        // Starts at the output the document was given when it was opened.
+        // Starts at the output the document was given when it was opened. A
+        // queue job's run leaves its own file as the output, in a folder that
+        // goes with the job and takes what is saved there along: the
+        // document's own file is proposed then, unless it is the job's too.
         function openForLoadedDocument() {
             documentReplaced = false
-            const output = App.svgConverter.outputFile
+            const queue = generation.vantorQueue
+            let output = App.svgConverter.outputFile
+            if (queue && queue.keepsPath(output)) {
+                output = App.svgConverter.documentOutputFile()
+                if (queue.keepsPath(output))
+                    output = ""
+            }
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))

@@ -245,6 +245,8 @@ public:
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
+    // The G-code file a document is given when it opens: its own name, beside it.
+    Q_INVOKABLE QString documentOutputFile() const;
     std::int32_t renderSeed() const;
     bool svgReloadInProgress() const;
     int documentText() const;

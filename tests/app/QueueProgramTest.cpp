@@ -696,6 +696,46 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
     EXPECT_NE(job->generatedGCodePath, output());
 }
 
+// A job's G-code for the open drawing is made in the job's own folder, which
+// is removed with the job and whatever the user saved in it. The user's next
+// save proposes the drawing's own file beside it, and the next batch's folder
+// picker does not start in the job's folder.
+TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 0);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+    ASSERT_TRUE(job->generatedGCodePath.startsWith(queueRoot())) << job->generatedGCodePath.toStdString();
+    const QByteArray jobsProgram = rv::test::readFileBytes(job->generatedGCodePath);
+
+    ASSERT_TRUE(openSaveDialog());
+    EXPECT_EQ(evaluate(kSaveDialog + QStringLiteral(".selectedFile")).toUrl().toLocalFile().toStdString(),
+        output().toStdString());
+    QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+    evaluate(kSaveDialog + QStringLiteral(".accept()"));
+    ASSERT_TRUE(generated.wait(60000));
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1);
+    EXPECT_EQ(rv::test::readFileBytes(job->generatedGCodePath), jobsProgram);
+    evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    rv::test::writeFileBytes(second, lineDrawing());
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])")
+                 .arg(folder.filePath(QStringLiteral("line.svg")), second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context->converter()->fileCount() == 2; }, 20000));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    const QString start = picker->property("currentFolder").toUrl().toLocalFile();
+    EXPECT_FALSE(start.startsWith(queueRoot())) << start.toStdString();
+    QMetaObject::invokeMethod(picker, "reject");
+}
+
 // The save dialog is open when another document comes: a shop job with its
 // own template arrives and waits until the user's save is made; a document
 // that opens under the dialog all the same (a job already loading it) makes
