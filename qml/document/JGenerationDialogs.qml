@@ -76,6 +76,18 @@ Item {
         return true
     }
 
+    // Where the user's save of the document starts: its output. A queue
+    // job's run leaves its own file there, in a folder that goes with the
+    // job and takes what is saved there along: then the document's own
+    // file, unless that is the job's too; empty when there is none.
+    function proposedOutput() {
+        const output = App.svgConverter.outputFile
+        if (!vantorQueue || !vantorQueue.keepsPath(output))
+            return output
+        const own = App.svgConverter.documentOutputFile()
+        return vantorQueue.keepsPath(own) ? "" : own
+    }
+
     // Several open pages are saved together, one file per page.
     function saveLoadedDocument() {
         if (App.svgConverter.fileCount > 1)
@@ -132,19 +144,10 @@ Item {
         // program under the name chosen for the document the dialog was for.
         property bool documentReplaced: false
 
-        // Starts at the output the document was given when it was opened. A
-        // queue job's run leaves its own file as the output, in a folder that
-        // goes with the job and takes what is saved there along: the
-        // document's own file is proposed then, unless it is the job's too.
+        // Starts at the output the document was given when it was opened.
         function openForLoadedDocument() {
             documentReplaced = false
-            const queue = generation.vantorQueue
-            let output = App.svgConverter.outputFile
-            if (queue && queue.keepsPath(output)) {
-                output = App.svgConverter.documentOutputFile()
-                if (queue.keepsPath(output))
-                    output = ""
-            }
+            const output = generation.proposedOutput()
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))
@@ -267,7 +270,7 @@ Item {
             format = exportFormat
             title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
             nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
-            const output = App.svgConverter.outputFile
+            const output = generation.proposedOutput()
             const slash = output.lastIndexOf("/")
             if (slash > 0)
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))

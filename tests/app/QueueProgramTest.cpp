@@ -698,8 +698,9 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
 
 // A job's G-code for the open drawing is made in the job's own folder, which
 // is removed with the job and whatever the user saved in it. The user's next
-// save proposes the drawing's own file beside it, and the next batch's folder
-// picker does not start in the job's folder.
+// save and export start beside the drawing, the save proposing the drawing's
+// own file, and the next batch's folder picker does not start in the job's
+// folder.
 TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
 {
     ASSERT_NO_FATAL_FAILURE(openLine());
@@ -711,6 +712,16 @@ TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
     ASSERT_TRUE(job->generatedGCodePath.startsWith(queueRoot())) << job->generatedGCodePath.toStdString();
     const QByteArray jobsProgram = rv::test::readFileBytes(job->generatedGCodePath);
+
+    const QString exportDialog = QStringLiteral("generationDialogs.renderedExportDialog");
+    evaluate(exportDialog + QStringLiteral(".openFor('svg')"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate(exportDialog + QStringLiteral(".visible")).toBool(); }, 15000));
+    EXPECT_EQ(evaluate(exportDialog + QStringLiteral(".currentFolder")).toUrl().toLocalFile().toStdString(),
+        folder.path().toStdString());
+    evaluate(exportDialog + QStringLiteral(".reject()"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !evaluate(exportDialog + QStringLiteral(".visible")).toBool(); }, 15000));
 
     ASSERT_TRUE(openSaveDialog());
     EXPECT_EQ(evaluate(kSaveDialog + QStringLiteral(".selectedFile")).toUrl().toLocalFile().toStdString(),
