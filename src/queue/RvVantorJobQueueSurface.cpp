@@ -127,12 +127,15 @@ void RvVantorJobQueue::setWindowSaveRunning(bool running)
     if (d->windowSaveRunning == running)
         return;
     d->windowSaveRunning = running;
-    // A job's single run still waiting on the trigger would be made under the
-    // user's save dialog, or be taken for the user's own run: the job waits
-    // for the save and is made again after it. A page batch goes on.
-    RvVantorJob *job = d->activeJob;
-    if (running && job && job->state == JobState::GeneratingGCode && !job->cancelRequested && d->converter
-        && d->converter->fileCount() < 2 && d->converter->withdrawWaitingRun()) {
+    // A job's single run still waiting on the trigger (the active job's or
+    // one made ahead) would be made under the user's save dialog, or be taken
+    // for the user's own run: the job waits for the save and is made again
+    // after it. A page batch goes on.
+    const auto generating = std::find_if(d->jobs.cbegin(), d->jobs.cend(),
+        [](const auto &job) { return job->state == JobState::GeneratingGCode && !job->cancelRequested; });
+    if (running && generating != d->jobs.cend() && d->converter && d->converter->fileCount() < 2
+        && d->converter->withdrawWaitingRun()) {
+        RvVantorJob *job = generating->get();
         qCInfo(rv::tools::logVantor).noquote()
             << "Job" << job->idString() << "waits for the window's save; its run was put off";
         holdIfNeeded(job);

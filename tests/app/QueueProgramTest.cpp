@@ -557,6 +557,40 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_TRUE(queue->canAcceptUserUpload());
 }
 
+// A shop job that comes in while another plots is generated ahead: its
+// G-code is made and it waits for its turn, rather than failing for a
+// generation that never ran.
+TEST_F(QueueProgramTest, AJobComingInWhileAnotherPlotsIsGeneratedAhead)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *plotting = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
+    ASSERT_TRUE(plotting);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(plotting->id);
+    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+
+    timings.generationTimeoutMs = 5000;
+    queue->setTimings(timings);
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *ahead = queue->jobs().constLast();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead->state != RvVantorJobQueue::JobState::GeneratingGCode; },
+        3 * timings.generationTimeoutMs));
+    EXPECT_EQ(ahead->state, RvVantorJobQueue::JobState::Queued) << ahead->failureReason.toStdString();
+    EXPECT_TRUE(ahead->payloadReady);
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(ahead->generatedGCodePath)), 1);
+    EXPECT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    for (const QList<QVariant> &toast : toasts)
+        EXPECT_FALSE(toast.at(0).toString().contains(QStringLiteral("failed")))
+            << toast.at(0).toString().toStdString();
+}
+
 // The card name a queued job holds: uploading over it asks first while the
 // job waits and is refused while it plots; deleting it is refused then too.
 TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
