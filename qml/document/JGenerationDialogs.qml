@@ -76,6 +76,18 @@ Item {
         return true
     }
 
+    // Where the user's save of the document starts: its output. A queue
+    // job's run leaves its own file there, in a folder that goes with the
+    // job and takes what is saved there along: then the document's own
+    // file, unless that is the job's too; empty when there is none.
+    function proposedOutput() {
+        const output = App.svgConverter.outputFile
+        if (!vantorQueue || !vantorQueue.keepsPath(output))
+            return output
+        const own = App.svgConverter.documentOutputFile()
+        return vantorQueue.keepsPath(own) ? "" : own
+    }
+
     // Several open pages are saved together, one file per page.
     function saveLoadedDocument() {
         if (App.svgConverter.fileCount > 1)
@@ -135,7 +147,7 @@ Item {
         // Starts at the output the document was given when it was opened.
         function openForLoadedDocument() {
             documentReplaced = false
-            const output = App.svgConverter.outputFile
+            const output = generation.proposedOutput()
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))
@@ -167,6 +179,9 @@ Item {
         }
     }
 
+    // Not closed when the queue asks for the review dialogs to go: that
+    // would end the user's save unsaved without a word. The queue's jobs
+    // wait for the save instead.
     JModalRegistration {
         target: generateAndSaveGCode
         shownLine: "G-code save dialog shown"
@@ -178,13 +193,6 @@ Item {
 
         function onDocumentOpened() {
             generateAndSaveGCode.documentReplaced = true
-        }
-    }
-
-    Connections {
-        target: App.modalRegistry
-        function onDismissUserReviewModalsRequested() {
-            generateAndSaveGCode.close()
         }
     }
 
@@ -262,7 +270,7 @@ Item {
             format = exportFormat
             title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
             nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
-            const output = App.svgConverter.outputFile
+            const output = generation.proposedOutput()
             const slash = output.lastIndexOf("/")
             if (slash > 0)
                 currentFolder = LocalPath.toUrl(output.substring(0, slash))

@@ -15,6 +15,7 @@ Item {
     property JSettings appSettings: App.settings
     property LoadProgressHelper progress: App.loadProgress
     property RvModalRegistry registry: App.modalRegistry
+    property RvVantorJobQueue queue: App.vantorJobQueue
 
     property string format: "gcode"
     readonly property bool exporting: format !== "gcode"
@@ -75,7 +76,10 @@ Item {
     function start() {
         if (running || !converter || converter.fileCount < 1)
             return
-        if (appSettings && appSettings.exportFilesDialogPath.toString() !== "")
+        // The queue's runs leave their job's own folder as the last one: it
+        // goes with the job, and the files saved there along.
+        const last = appSettings ? appSettings.exportFilesDialogPath.toString() : ""
+        if (last !== "" && !(queue && queue.keepsPath(LocalPath.fromUrl(last))))
             folderDialog.currentFolder = appSettings.exportFilesDialogPath
         folderDialog.open()
     }

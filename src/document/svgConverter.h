@@ -245,6 +245,8 @@ public:
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
+    // The G-code file a document is given when it opens: its own name, beside it.
+    Q_INVOKABLE QString documentOutputFile() const;
     std::int32_t renderSeed() const;
     bool svgReloadInProgress() const;
     int documentText() const;
@@ -436,6 +438,10 @@ private:
 public:
     // No blocking error and no run waiting on the conversion timer.
     bool canExport() const;
+    // The G-code run waiting on the conversion timer won't come, and nothing
+    // is said of it: its caller takes it back. False when none waits (an
+    // export render waiting stays).
+    bool withdrawWaitingRun();
 
 public slots:
     // Each call moves the one pending run to a second after the latest call;

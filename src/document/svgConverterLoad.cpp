@@ -341,11 +341,16 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
 
 void svgConverter::Private::nameOutputs(const QString &localPath)
 {
-    // The extension of the file name only: a dot in a folder name is no extension.
-    outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
-    emit q.outputFileChanged(outputFile);
     live.setLoadedFileString(localPath);
+    outputFile = q.documentOutputFile();
+    emit q.outputFileChanged(outputFile);
     emit q.loadedFileStringChanged(live.loadedFileString());
+}
+
+QString svgConverter::documentOutputFile() const
+{
+    // The extension of the file name only: a dot in a folder name is no extension.
+    return withoutExtension(d->live.loadedFileString()) + QStringLiteral(".gcode");
 }
 
 void svgConverter::Private::endWithoutContent()

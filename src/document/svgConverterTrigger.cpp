@@ -16,6 +16,15 @@ bool svgConverter::canExport() const
     return d->blocking->current().kind == DocumentKinds::None && !d->trigger->isWaiting();
 }
 
+bool svgConverter::withdrawWaitingRun()
+{
+    if (!d->trigger->isWaiting() || d->trigger->forExportPending())
+        return false;
+    d->trigger->drop();
+    emit canExportChanged();
+    return true;
+}
+
 void svgConverter::convertSvgOnTimer()
 {
     d->trigger->start(false);

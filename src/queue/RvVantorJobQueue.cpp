@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <utility>
 
 #include "plotter/JNetworkManager.h"
@@ -152,6 +154,23 @@ qint64 RvVantorJobQueue::storageBytesUsed() const
 QString RvVantorJobQueue::jobFolderPath(const QUuid &id) const
 {
     return pathIn(d->storageRoot, id.toString(QUuid::WithoutBraces));
+}
+
+bool RvVantorJobQueue::keepsPath(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString cleaned = QDir::cleanPath(QDir(path).absolutePath());
+    const auto within = [&cleaned](const QString &folder) {
+        if (folder.isEmpty())
+            return false;
+        const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+        return cleaned == root || cleaned.startsWith(root + QLatin1Char('/'));
+    };
+    if (within(d->storageRoot))
+        return true;
+    return std::any_of(d->generationFolders.cbegin(), d->generationFolders.cend(),
+        [&within](const auto &entry) { return within(entry.second->path()); });
 }
 
 void RvVantorJobQueue::persistManifest(RvVantorJob *job)

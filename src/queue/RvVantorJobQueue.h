@@ -188,6 +188,9 @@ public:
     // The private folder a merge job is generated in; empty until its first
     // generation, removed when the job leaves the queue.
     QString generationFolderPath(const QUuid &id) const;
+    // The path lies in the queue folder or in a job's private folder, which
+    // go with their jobs and take whatever else was saved in them along.
+    Q_INVOKABLE bool keepsPath(const QString &path) const;
     bool lastGenerationWasQueueJob() const;
     bool transportAvailable() const;
     bool canQueueUnplotted() const;

@@ -281,8 +281,13 @@ void RvVantorJobQueue::applySnappedMargins(const MarginSnap &snap)
 
 void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &outputFolder)
 {
-    RvVantorJob *job = d->activeJob;
-    if (!job || job->id != jobId || job->state != JobState::GeneratingGCode || job->cancelRequested)
+    RvVantorJob *job = d->find(jobId);
+    if (!job || job->state != JobState::GeneratingGCode || job->cancelRequested)
+        return;
+    // The active job's own run, or the next job's made ahead while the
+    // active one uploads or plots: the run's end goes to it the same way.
+    const RvVantorJob *active = d->activeJob;
+    if (job != active && (!active || active->state == JobState::GeneratingGCode))
         return;
     // The window's save may have begun while the job's document settled.
     if (holdIfNeeded(job))

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueuePrivate.h"
@@ -126,6 +127,19 @@ void RvVantorJobQueue::setWindowSaveRunning(bool running)
     if (d->windowSaveRunning == running)
         return;
     d->windowSaveRunning = running;
+    // A job's single run still waiting on the trigger (the active job's or
+    // one made ahead) would be made under the user's save dialog, or be taken
+    // for the user's own run: the job waits for the save and is made again
+    // after it. A page batch goes on.
+    const auto generating = std::find_if(d->jobs.cbegin(), d->jobs.cend(),
+        [](const auto &job) { return job->state == JobState::GeneratingGCode && !job->cancelRequested; });
+    if (running && generating != d->jobs.cend() && d->converter && d->converter->fileCount() < 2
+        && d->converter->withdrawWaitingRun()) {
+        RvVantorJob *job = generating->get();
+        qCInfo(rv::tools::logVantor).noquote()
+            << "Job" << job->idString() << "waits for the window's save; its run was put off";
+        holdIfNeeded(job);
+    }
     // Released after the listeners of the save's end have run.
     if (!running && !d->heldJobs.isEmpty())
         QMetaObject::invokeMethod(this, &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);

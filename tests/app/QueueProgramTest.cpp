@@ -549,6 +549,40 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_TRUE(queue->canAcceptUserUpload());
 }
 
+// A shop job that comes in while another plots is generated ahead: its
+// G-code is made and it waits for its turn, rather than failing for a
+// generation that never ran.
+TEST_F(QueueProgramTest, AJobComingInWhileAnotherPlotsIsGeneratedAhead)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *plotting = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
+    ASSERT_TRUE(plotting);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(plotting->id);
+    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+
+    timings.generationTimeoutMs = 5000;
+    queue->setTimings(timings);
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 2);
+    RvVantorJob *ahead = queue->jobs().constLast();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead->state != RvVantorJobQueue::JobState::GeneratingGCode; },
+        3 * timings.generationTimeoutMs));
+    EXPECT_EQ(ahead->state, RvVantorJobQueue::JobState::Queued) << ahead->failureReason.toStdString();
+    EXPECT_TRUE(ahead->payloadReady);
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(ahead->generatedGCodePath)), 1);
+    EXPECT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    for (const QList<QVariant> &toast : toasts)
+        EXPECT_FALSE(toast.at(0).toString().contains(QStringLiteral("failed")))
+            << toast.at(0).toString().toStdString();
+}
+
 // The card name a queued job holds: uploading over it asks first while the
 // job waits and is refused while it plots; deleting it is refused then too.
 TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
@@ -646,6 +680,97 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
     EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
     EXPECT_EQ(job->generatedGCodePath, made.last());
     EXPECT_NE(job->generatedGCodePath, output());
+}
+
+// The user opens the save dialog while a shop job's run waits to be made:
+// the dialog stays open past the moment the run was due and the job waits
+// for the user's save, which is written where the user chose; the job then
+// makes its own.
+TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsersSave)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    svgConverter &converter = *context->converter();
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    // The job's run is on the converter's trigger.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return job->state == RvVantorJobQueue::JobState::GeneratingGCode && !converter.canExport(); },
+        15000));
+    QStringList made;
+    QObject::connect(
+        &converter, &svgConverter::gcodeGenerated, root.get(), [&] { made << converter.outputFile(); });
+    ASSERT_TRUE(openSaveDialog());
+    EXPECT_TRUE(waitsForTheUsersSave(job));
+    QTest::qWait(2500);
+    ASSERT_TRUE(evaluate(kSaveDialog + QStringLiteral(".visible")).toBool())
+        << "the user's save dialog was closed; nothing said";
+    EXPECT_TRUE(made.isEmpty()) << made.join(QLatin1Char('\n')).toStdString();
+
+    // The dialog proposes the job's file: the user picks their own in the list.
+    evaluate(
+        kSaveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+    evaluate(kSaveDialog + QStringLiteral(".close()"));
+    evaluate(kSaveDialog + QStringLiteral(".accepted()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+    ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(made.first(), output());
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
+    EXPECT_EQ(job->generatedGCodePath, made.last());
+    EXPECT_NE(job->generatedGCodePath, output());
+}
+
+// A job's G-code for the open drawing is made in the job's own folder, which
+// is removed with the job and whatever the user saved in it. The user's next
+// save and export start beside the drawing, the save proposing the drawing's
+// own file, and the next batch's folder picker does not start in the job's
+// folder.
+TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 0);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+    ASSERT_TRUE(job->generatedGCodePath.startsWith(queueRoot())) << job->generatedGCodePath.toStdString();
+    const QByteArray jobsProgram = rv::test::readFileBytes(job->generatedGCodePath);
+
+    const QString exportDialog = QStringLiteral("generationDialogs.renderedExportDialog");
+    evaluate(exportDialog + QStringLiteral(".openFor('svg')"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate(exportDialog + QStringLiteral(".visible")).toBool(); }, 15000));
+    EXPECT_EQ(evaluate(exportDialog + QStringLiteral(".currentFolder")).toUrl().toLocalFile().toStdString(),
+        folder.path().toStdString());
+    evaluate(exportDialog + QStringLiteral(".reject()"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !evaluate(exportDialog + QStringLiteral(".visible")).toBool(); }, 15000));
+
+    ASSERT_TRUE(openSaveDialog());
+    EXPECT_EQ(evaluate(kSaveDialog + QStringLiteral(".selectedFile")).toUrl().toLocalFile().toStdString(),
+        output().toStdString());
+    QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+    evaluate(kSaveDialog + QStringLiteral(".accept()"));
+    ASSERT_TRUE(generated.wait(60000));
+    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1);
+    EXPECT_EQ(rv::test::readFileBytes(job->generatedGCodePath), jobsProgram);
+    evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+
+    const QString second = folder.filePath(QStringLiteral("second.svg"));
+    rv::test::writeFileBytes(second, lineDrawing());
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])")
+                 .arg(folder.filePath(QStringLiteral("line.svg")), second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return context->converter()->fileCount() == 2; }, 20000));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    const QString start = picker->property("currentFolder").toUrl().toLocalFile();
+    EXPECT_FALSE(start.startsWith(queueRoot())) << start.toStdString();
+    QMetaObject::invokeMethod(picker, "reject");
 }
 
 // The save dialog is open when another document comes: a shop job with its
@@ -1143,6 +1268,33 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
                   .entryList(QDir::Files),
         QStringList());
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+}
+
+// Two uploads wait for the plotter while the user's save dialog is open:
+// the second one's turn comes when the first is on the card, and the
+// dialog the user is answering stays open while both are uploaded.
+TEST_F(QueueVerificationTest, AQueuedUploadsTurnLeavesTheUsersSaveDialogOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    ASSERT_NO_FATAL_FAILURE(plotterNotReady());
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("first.gcode"), "G0 X1 Y1\n"), false, QStringLiteral("First"), 0, 0, 2));
+    ASSERT_TRUE(queue->enqueueGCodeUpload(
+        sourceFile(QStringLiteral("second.gcode"), "G0 X2 Y2\n"), false, QStringLiteral("Second"), 0, 0, 2));
+    const QList<RvVantorJob *> jobs = queue->jobs();
+    ASSERT_EQ(jobs.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return jobs.constFirst()->state == RvVantorJobQueue::JobState::WaitingForPlotter; }, 15000));
+    ASSERT_TRUE(openSaveDialog());
+
+    plotterReady();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return jobs.constLast()->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000))
+        << int(jobs.constLast()->state);
+    EXPECT_TRUE(controller.card().contains(QStringLiteral("second.gcode")));
+    EXPECT_TRUE(evaluate(kSaveDialog + QStringLiteral(".visible")).toBool())
+        << "the user's save dialog was closed; nothing said";
+    evaluate(kSaveDialog + QStringLiteral(".reject()"));
 }
 
 // The card held an older file of the same name and size; the controller
