@@ -165,16 +165,26 @@ protected:
     }
 
     // The link's USB line to the simulated controller, with the card listed.
-    void connectLink()
-    {
-        ASSERT_NO_FATAL_FAILURE(rv::test::connectToTheSimulatedController(link, pty, sim));
-    }
+    void connectLink() { ASSERT_NO_FATAL_FAILURE(rv::test::connectToTheSimulatedController(link, pty, sim)); }
 
     QString queueRoot() const { return folder.filePath(QStringLiteral("vantor-queue")); }
 
     QStringList jobFolders() const { return QDir(queueRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     QString output() const { return folder.filePath(QStringLiteral("line.gcode")); }
+
+    // Once the job's G-code is made: the user's file was made first, where
+    // the user chose, and drew; the job's own came after, elsewhere.
+    void expectTheUsersFileThenTheJobs(const RvVantorJob *job, const QStringList &made)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
+        ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(made.first(), output());
+        EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1)
+            << "the user's file was not written";
+        EXPECT_EQ(job->generatedGCodePath, made.last());
+        EXPECT_NE(job->generatedGCodePath, output());
+    }
 
     // File > Save G-code...; true once its dialog shows.
     bool openSaveDialog()
@@ -673,13 +683,8 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
     RvVantorJob *job = queue->jobs().constFirst();
     EXPECT_TRUE(waitsForTheUsersSave(job));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
-    ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(made.first(), output());
+    ASSERT_NO_FATAL_FAILURE(expectTheUsersFileThenTheJobs(job, made));
     EXPECT_EQ(told.first(), QStringLiteral("G-code saved to line.gcode"));
-    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
-    EXPECT_EQ(job->generatedGCodePath, made.last());
-    EXPECT_NE(job->generatedGCodePath, output());
 }
 
 // The user opens the save dialog while a shop job's run waits to be made:
@@ -714,12 +719,7 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
         kSaveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
     evaluate(kSaveDialog + QStringLiteral(".close()"));
     evaluate(kSaveDialog + QStringLiteral(".accepted()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
-    ASSERT_EQ(made.size(), 2) << made.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(made.first(), output());
-    EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(output())), 1) << "the user's file was not written";
-    EXPECT_EQ(job->generatedGCodePath, made.last());
-    EXPECT_NE(job->generatedGCodePath, output());
+    ASSERT_NO_FATAL_FAILURE(expectTheUsersFileThenTheJobs(job, made));
 }
 
 // A job's G-code for the open drawing is made in the job's own folder, which
