@@ -140,15 +140,15 @@ public:
         };
         if (i + kStacksDistance < m_n) {
             // An end never searched from will be: the stacks around it,
-            // unless its first choice settles the search.
+            // unless one of its choices settles the search.
             forEachFreeEnd(i + kStacksDistance, [&](uint64_t id) {
                 if (m_scans[id].failedAt == 0 && !choiceFree(id))
                     m_index->fetchStacksAround(pointOf(id), m_searchReach);
             });
         }
         if (i + kCellsDistance < m_n) {
-            // Its cells, or what its first choice reads; one searched before
-            // asks its cell's change stamp.
+            // Its cells, or what its choice reads; one searched before asks
+            // its cell's change stamp.
             forEachFreeEnd(i + kCellsDistance, [&](uint64_t id) {
                 if (m_scans[id].failedAt != 0)
                     m_index->fetchChange(pointOf(id));
@@ -337,7 +337,7 @@ private:
     // take lies within the tolerance (its own path's other end may count).
     // Ends are only ever used up, so a search from an end with none never
     // finds a chain and is skipped: most ends where strokes lie apart. Notes
-    // too each end's first choice (EndScan). Worked out stack by stack in the
+    // too each end's choices (Choice). Worked out stack by stack in the
     // index's order, where the stacks around one lie close together, while
     // the searches the loop makes in the paths' order each wait on memory
     // far from the last.
@@ -807,9 +807,9 @@ private:
         return true;
     }
 
-    // The search from `ownId`, of the chain at `ownRoot`, when its first
-    // choice settles it.
-    std::optional<SearchResult> firstChoiceFrom(uint64_t ownId, PathIndex ownRoot, bool forward)
+    // The search from `ownId`, of the chain at `ownRoot`, when one of its
+    // choices settles it.
+    std::optional<SearchResult> searchByChoice(uint64_t ownId, PathIndex ownRoot, bool forward)
     {
         const Choice *taken = nullptr;
         for (const Choice &choice : m_scans[ownId].choices) {
@@ -909,7 +909,7 @@ private:
         const Point &p = pointOf(ownId);
         if (!hasNeighbour(ownId))
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
-        if (const std::optional<SearchResult> chosen = firstChoiceFrom(ownId, ownRoot, forward))
+        if (const std::optional<SearchResult> chosen = searchByChoice(ownId, ownRoot, forward))
             return *chosen;
         const uint32_t failedAt = m_scans[ownId].failedAt;
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
@@ -972,8 +972,8 @@ private:
             // reads is asked for now, while the chains are linked.
             const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
             bool fetchFar = m_fetchAhead && hasNeighbour(farId);
-            // A first choice still free settles that search: its end's
-            // records are what it reads. Otherwise both what a first scan and
+            // A choice still free settles that search: its end's records are
+            // what it reads. Otherwise both what a first scan and
             // what a scan made before read: which one it is waits on the
             // end's scan record.
             if (fetchFar && fetchChoice(farId))

@@ -111,37 +111,6 @@ public:
         }
     }
 
-    // Whether test(s, stack) holds for one of the stacks in the cells that
-    // forEachStackAround would look in, offered or not: a test that asks
-    // for a point within the tolerance, of a stack not yet used, needs no
-    // box. Stops at the first. The cells are read as they come, nothing
-    // asked for ahead: for a walk over the stacks in their order, where the
-    // next stacks around lie close to the last.
-    template <typename Test>
-    bool anyStackAround(const std::array<float, 2> &p, double reach, Test &&test) const
-    {
-        if (m_stacks.empty() || !std::isfinite(p[0]) || !std::isfinite(p[1]))
-            return false;
-        bool found = false;
-        const auto look = [&](std::pair<uint32_t, uint32_t> run) {
-            for (uint32_t s = run.first; s < run.second && !found; ++s)
-                found = test(s, m_stacks[s]);
-        };
-        const CellRange cells = cellsAround(p, reach);
-        if (!m_denseFirst.empty()) {
-            forEachDenseRun(cells, [&](std::size_t low, std::size_t high) {
-                if (!found)
-                    look({m_denseFirst[low], m_denseFirst[high]});
-            });
-            return found;
-        }
-        for (int32_t cx = cells.x0; cx <= cells.x1 && !found; ++cx) {
-            for (int32_t cy = cells.y0; cy <= cells.y1 && !found; ++cy)
-                look(cellStacks(cx, cy));
-        }
-        return found;
-    }
-
     // Calls visit(s, runs) for every stack s in order, where runs are the
     // runs of stacks after s in the cells that points less than `reach` from
     // s's point lie in (the first run starts right after s): over all s, every
