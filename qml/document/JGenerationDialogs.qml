@@ -189,7 +189,6 @@ Item {
 
     Connections {
         target: generateAndSaveGCode.answering ? App.svgConverter : null
-        ignoreUnknownSignals: true
 
         function onDocumentOpened() {
             generateAndSaveGCode.documentReplaced = true

@@ -173,6 +173,15 @@ protected:
 
     QString output() const { return folder.filePath(QStringLiteral("line.gcode")); }
 
+    // Queues a one-row CSV order ("Order 9", Ada) for the open drawing, to be
+    // made without asking; `origin` is the job's.
+    void enqueueOrder(int origin)
+    {
+        const QString csv = folder.filePath(QStringLiteral("order.csv"));
+        rv::test::writeFileBytes(csv, "name\nAda\n");
+        queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), origin);
+    }
+
     // Once the job's G-code is made: the user's file was made first, where
     // the user chose, and drew; the job's own came after, elsewhere.
     void expectTheUsersFileThenTheJobs(const RvVantorJob *job, const QStringList &made)
@@ -576,10 +585,8 @@ TEST_F(QueueProgramTest, AJobComingInWhileAnotherPlotsIsGeneratedAhead)
 
     timings.generationTimeoutMs = 5000;
     queue->setTimings(timings);
-    const QString csv = folder.filePath(QStringLiteral("order.csv"));
-    rv::test::writeFileBytes(csv, "name\nAda\n");
     QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
-    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    enqueueOrder(1);
     ASSERT_EQ(queue->count(), 2);
     RvVantorJob *ahead = queue->jobs().constLast();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ahead->state != RvVantorJobQueue::JobState::GeneratingGCode; },
@@ -676,9 +683,7 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
         told << toastText();
     });
     answerSaveDialog(output());
-    const QString csv = folder.filePath(QStringLiteral("order.csv"));
-    rv::test::writeFileBytes(csv, "name\nAda\n");
-    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    enqueueOrder(1);
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
     EXPECT_TRUE(waitsForTheUsersSave(job));
@@ -694,10 +699,8 @@ TEST_F(QueueProgramTest, AJobComingInDuringTheUsersSaveWaitsForIt)
 TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsersSave)
 {
     ASSERT_NO_FATAL_FAILURE(openLine());
-    const QString csv = folder.filePath(QStringLiteral("order.csv"));
-    rv::test::writeFileBytes(csv, "name\nAda\n");
     svgConverter &converter = *context->converter();
-    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    enqueueOrder(1);
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
     // The job's run is on the converter's trigger.
@@ -730,9 +733,7 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
 TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
 {
     ASSERT_NO_FATAL_FAILURE(openLine());
-    const QString csv = folder.filePath(QStringLiteral("order.csv"));
-    rv::test::writeFileBytes(csv, "name\nAda\n");
-    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 0);
+    enqueueOrder(0);
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !job->generatedGCodePath.isEmpty(); }, 60000));
