@@ -78,11 +78,11 @@ public:
     // artwork moved since that program, `marginCutNow` is what the margins cut now.
     static QStringList undrawnTexts(const rv::gcode::GCodeGenerator &generator,
         const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow = std::nullopt);
-    // The letters the text render found missing in their fonts, as the note
-    // of a program says them, until a program of this image notes them
-    // itself; empty for none.
-    static QString missingGlyphsText(const rv::gcode::GCodeGenerator &generator,
-        const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs);
+    // What the text render noted of the image (the letters its fonts lack,
+    // the text it left out), as the note of a program says it, until a
+    // program of this image notes that kind itself; empty for none.
+    static QStringList textRenderTexts(const rv::gcode::GCodeGenerator &generator,
+        const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs, const QStringList &skippedText);
 
 private:
     int m_toolCount = 0;

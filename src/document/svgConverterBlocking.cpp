@@ -41,10 +41,8 @@ QStringList svgConverter::warningMessages() const
     // What the last program of this page left out comes first: it is missing from the paper.
     QStringList messages
         = GenerationResults::undrawnTexts(d->generator, d->live.image().get(), d->marginCutNow);
-    const QString missingGlyphs = GenerationResults::missingGlyphsText(
-        d->generator, d->live.image().get(), d->textRender->missingGlyphs());
-    if (!missingGlyphs.isEmpty())
-        messages << missingGlyphs;
+    messages << GenerationResults::textRenderTexts(
+        d->generator, d->live.image().get(), d->textRender->missingGlyphs(), d->textRender->skippedText());
     const bool text = d->documentWarnings.contains(0);
     const bool bitmap = d->documentWarnings.contains(1);
     if (text && bitmap)

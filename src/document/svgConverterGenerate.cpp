@@ -260,6 +260,8 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     job.renderSeed = static_cast<std::uint32_t>(d->context.renderSeed());
     for (const QString &text : d->textRender->missingGlyphs())
         job.missingGlyphs.push_back(text.toStdString());
+    for (const QString &text : d->textRender->skippedText())
+        job.skippedText.push_back(text.toStdString());
     return job;
 }
 

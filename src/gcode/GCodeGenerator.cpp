@@ -119,6 +119,8 @@ int GCodeGenerator::run()
         noteUndrawn(note.kind, std::move(note.detail));
     if (!missingGlyphs.empty())
         noteUndrawn(UndrawnKind::MissingGlyphs, missingGlyphsDetail(missingGlyphs));
+    if (!skippedText.empty())
+        noteUndrawn(UndrawnKind::SkippedText, skippedTextDetail(skippedText));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);

@@ -163,6 +163,8 @@ public:
     // Input: what the document's text render drew with a font's missing glyph,
     // one text per font; a run over such a document notes it.
     std::vector<std::string> missingGlyphs;
+    // Input: the text render's words for text it left out; a run notes them.
+    std::vector<std::string> skippedText;
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
     // May be set from another thread while run() works; polled inside the

@@ -28,6 +28,8 @@ enum GenerationResultFlag : std::uint8_t {
     ReferencesUnresolved = 32,
     // The text has letters its font lacks; the font's missing glyph stands in.
     GlyphsMissing = 64,
+    // The text render left text out that it can't lay out (on a path, say).
+    TextSkipped = 128,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -39,7 +41,8 @@ enum GenerationResultFlag : std::uint8_t {
     X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")      \
     X(OutsidePage, 0,                                                                                        \
         "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
-    X(MissingGlyphs, GlyphsMissing, "%1")
+    X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
+    X(SkippedText, TextSkipped, "%1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -88,6 +91,10 @@ std::string tenthsOfMillimetre(double length);
 // The detail of the MissingGlyphs note: the text render's words for each
 // font ("5 characters are not in HersheySans1: ë Ğ ü ş Ł"), joined by "; ".
 std::string missingGlyphsDetail(const std::vector<std::string> &perFont);
+
+// The detail of the SkippedText note: the text render's own sentences, one per
+// kind of text it left out, joined by a blank.
+std::string skippedTextDetail(const std::vector<std::string> &sentences);
 
 // The note's text with its detail, untranslated.
 std::string undrawnText(const UndrawnNote &note);
