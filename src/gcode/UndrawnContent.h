@@ -16,7 +16,7 @@
 namespace rv::gcode {
 
 // Problems of the last run, as bits of GCodeGenerator::resultFlags.
-enum GenerationResultFlag : std::uint8_t {
+enum GenerationResultFlag : std::uint16_t {
     MacroOutOfBounds = 1,
     LittleDrawingContent = 2,
     TravelLimitExceeded = 4,
@@ -30,6 +30,9 @@ enum GenerationResultFlag : std::uint8_t {
     GlyphsMissing = 64,
     // The text render left text out that it can't lay out (on a path, say).
     TextSkipped = 128,
+    // Shapes whose colour, layer or group the key list does not hold (past its
+    // limit, under "Other") have no tool.
+    KeysUnlisted = 256,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -42,7 +45,8 @@ enum GenerationResultFlag : std::uint8_t {
     X(OutsidePage, 0,                                                                                        \
         "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
     X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
-    X(SkippedText, TextSkipped, "%1")
+    X(SkippedText, TextSkipped, "%1")                                                                        \
+    X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -53,7 +57,7 @@ enum class UndrawnKind : int {
 struct UndrawnKindInfo
 {
     UndrawnKind kind;
-    std::uint8_t flag;
+    std::uint16_t flag;
     // Untranslated; the interface translates it in the "svgConverter" context.
     const char *text;
 };

@@ -239,6 +239,37 @@ TEST_F(GenerationRoadProgramTest, SkippedStyleRulesAreToldOnTheStatusLineAndTheS
     EXPECT_NEAR(trace.box.right(), 130.0, 0.05);
 }
 
+// 104 colours, and the user limits the list to the first 100: the four
+// under Other have no tool, so the program draws 100 of the 104 lines, and
+// the status line and the setup sheet say how many colours it left out.
+TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                     "viewBox=\"0 0 210 297\">";
+    for (int i = 0; i < 104; ++i)
+        svg += QStringLiteral("<path d=\"M30 %1 H130\" stroke=\"#%2\" fill=\"none\"/>")
+                   .arg(40 + 2 * i)
+                   .arg(0x100000 + i * 0x10101, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    svg += "</svg>";
+    const QString path = folder.filePath(QStringLiteral("many.svg"));
+    rv::test::writeFileBytes(path, svg);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+    QObject *question = findNamed(root.get(), QStringLiteral("groupingLimitDialog"));
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->property("visible").toBool(); }, 30000));
+    QMetaObject::invokeMethod(question, "accept");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return converter().hasPlottableContent() && converter().inputFile() == path; }, 30000));
+    ASSERT_EQ(converter().camodel()->rowCount(), 101);
+
+    const QString output = folder.filePath(QStringLiteral("many.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(
+        QStringLiteral("Groupings past the list's limit, under Other, are not drawn: 4 colors")));
+    EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(output)).length, 100 * 100.0, 0.5);
+}
+
 // The name typed in the dialog, and Enter: an absolute path and one from the
 // home folder stand for themselves; a folder that isn't there is said and
 // nothing is written, nor is the folder made.
