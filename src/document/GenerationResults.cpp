@@ -84,13 +84,12 @@ QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)
 }
 
 QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &generator,
-    const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow)
+    const rvsvgcore::NSVGimage *image, bool programmed, std::optional<double> marginCutNow)
 {
     QStringList texts;
     if (!image)
         return texts;
-    // Before a program of this image, what the document itself leaves out.
-    const bool programmed = generator.document.get() == image;
+    // Before a program of the shown page, what the document itself leaves out.
     std::vector<rv::gcode::UndrawnNote> notes
         = programmed ? generator.undrawn : rv::gcode::undrawnInDocument(*image);
     if (programmed && marginCutNow) {
@@ -107,11 +106,11 @@ QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &gen
     return texts;
 }
 
-QStringList GenerationResults::textRenderTexts(const rv::gcode::GCodeGenerator &generator,
-    const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs, const QStringList &skippedText)
+QStringList GenerationResults::textRenderTexts(const rv::gcode::GCodeGenerator &generator, bool programmed,
+    const QStringList &missingGlyphs, const QStringList &skippedText)
 {
     const auto noted = [&](rv::gcode::UndrawnKind kind) {
-        return image && generator.document.get() == image
+        return programmed
             && std::any_of(generator.undrawn.begin(), generator.undrawn.end(),
                 [kind](const rv::gcode::UndrawnNote &note) { return note.kind == kind; });
     };

@@ -1,9 +1,10 @@
 // The road from the document to a saved program in the real main window:
-// what the margins cut off is told, the save dialog saves where the user
-// typed, a run that draws nothing never takes the place of a good file, a
-// save still waiting when another document opens writes nothing, a batch
-// stopped part way says what it saved, one whose pages share a file name
-// saves nothing, and a merge batch names the rows that got no file.
+// what the margins cut off and the colours past the key list's limit are
+// told, a program's notes are not told of the next drawing, the save dialog
+// saves where the user typed, a run that draws nothing never takes the place
+// of a good file, a save still waiting when another document opens writes
+// nothing, a batch stopped part way says what it saved, one whose pages share
+// a file name saves nothing, and a merge batch names the rows that got no file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -268,6 +269,31 @@ TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
     ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(
         QStringLiteral("Groupings past the list's limit, under Other, are not drawn: 4 colors")));
     EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(output)).length, 100 * 100.0, 0.5);
+}
+
+// The program of a drawing whose style rule was skipped, then another drawing
+// opened and moved: the status line tells nothing of the first one's rule,
+// neither at once nor once the artwork moves.
+TEST_F(GenerationRoadProgramTest, AProgramsNotesAreNotToldOfTheNextDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("styled.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<style>@font-face{font-family:Brand} .red{fill:none;stroke:#ff0000}</style>"
+        "<path class=\"red\" d=\"M30 150 H130\"/></svg>"));
+    ASSERT_NO_FATAL_FAILURE(save(folder.filePath(QStringLiteral("styled.gcode"))));
+    closeSetupSheet();
+    const QString rules = QStringLiteral("Style rules that can't be read were skipped");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(rules); }, 15000))
+        << statusLine().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(open(
+        QStringLiteral("plain.svg"), QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100")));
+    EXPECT_TRUE(converter().warningMessages().isEmpty())
+        << converter().warningMessages().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoField(QStringLiteral("xOffset"), QStringLiteral("5")));
+    // The artwork's move is measured once it rests.
+    QTest::qWait(1500);
+    EXPECT_FALSE(statusLine().contains(rules)) << statusLine().toStdString();
 }
 
 // The name typed in the dialog, and Enter: an absolute path and one from the
