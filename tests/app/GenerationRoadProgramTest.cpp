@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -255,13 +256,23 @@ TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
     svg += "</svg>";
     const QString path = folder.filePath(QStringLiteral("many.svg"));
     rv::test::writeFileBytes(path, svg);
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+    // The load waits for the answer inside the call that opens the drawing:
+    // the user answers from the event loop it runs meanwhile.
     QObject *question = findNamed(root.get(), QStringLiteral("groupingLimitDialog"));
     ASSERT_TRUE(question);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return question->property("visible").toBool(); }, 30000));
-    QMetaObject::invokeMethod(question, "accept");
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!asked && question->property("visible").toBool()) {
+            asked = true;
+            QMetaObject::invokeMethod(question, "accept");
+        }
+    });
+    answer.start(20);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return converter().hasPlottableContent() && converter().inputFile() == path; }, 30000));
+    EXPECT_TRUE(asked);
     ASSERT_EQ(converter().camodel()->rowCount(), 101);
 
     const QString output = folder.filePath(QStringLiteral("many.gcode"));
