@@ -160,6 +160,7 @@ void ActivePageRender::render(bool freshLoad, std::int32_t seed, const std::stri
         return;
     }
     m_concerns.textRender.setMissingGlyphs({});
+    m_concerns.textRender.setSkippedText({});
     emit warningsCleared();
 
     const int documentText = m_context.textKind();

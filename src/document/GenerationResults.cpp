@@ -84,13 +84,12 @@ QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)
 }
 
 QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &generator,
-    const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow)
+    const rvsvgcore::NSVGimage *image, bool programmed, std::optional<double> marginCutNow)
 {
     QStringList texts;
     if (!image)
         return texts;
-    // Before a program of this image, what the document itself leaves out.
-    const bool programmed = generator.document.get() == image;
+    // Before a program of the shown page, what the document itself leaves out.
     std::vector<rv::gcode::UndrawnNote> notes
         = programmed ? generator.undrawn : rv::gcode::undrawnInDocument(*image);
     if (programmed && marginCutNow) {
@@ -107,20 +106,28 @@ QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &gen
     return texts;
 }
 
-QString GenerationResults::missingGlyphsText(const rv::gcode::GCodeGenerator &generator,
-    const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs)
+QStringList GenerationResults::textRenderTexts(const rv::gcode::GCodeGenerator &generator, bool programmed,
+    const QStringList &missingGlyphs, const QStringList &skippedText)
 {
-    const bool noted = image && generator.document.get() == image
-        && std::any_of(
-            generator.undrawn.begin(), generator.undrawn.end(), [](const rv::gcode::UndrawnNote &note) {
-                return note.kind == rv::gcode::UndrawnKind::MissingGlyphs;
-            });
-    if (noted || missingGlyphs.isEmpty())
-        return {};
-    std::vector<std::string> perFont;
-    for (const QString &text : missingGlyphs)
-        perFont.push_back(text.toStdString());
-    return undrawnText({rv::gcode::UndrawnKind::MissingGlyphs, rv::gcode::missingGlyphsDetail(perFont)});
+    const auto noted = [&](rv::gcode::UndrawnKind kind) {
+        return programmed
+            && std::any_of(generator.undrawn.begin(), generator.undrawn.end(),
+                [kind](const rv::gcode::UndrawnNote &note) { return note.kind == kind; });
+    };
+    const auto utf8 = [](const QStringList &texts) {
+        std::vector<std::string> items;
+        for (const QString &text : texts)
+            items.push_back(text.toStdString());
+        return items;
+    };
+    QStringList texts;
+    if (!missingGlyphs.isEmpty() && !noted(rv::gcode::UndrawnKind::MissingGlyphs))
+        texts << undrawnText(
+            {rv::gcode::UndrawnKind::MissingGlyphs, rv::gcode::missingGlyphsDetail(utf8(missingGlyphs))});
+    if (!skippedText.isEmpty() && !noted(rv::gcode::UndrawnKind::SkippedText))
+        texts << undrawnText(
+            {rv::gcode::UndrawnKind::SkippedText, rv::gcode::skippedTextDetail(utf8(skippedText))});
+    return texts;
 }
 
 }  // namespace rv::document

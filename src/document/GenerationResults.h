@@ -73,16 +73,18 @@ public:
     static QStringList errorLines(const rv::gcode::GCodeGenerator &generator);
     // The text of one note of what a program leaves out of the drawing.
     static QString undrawnText(const rv::gcode::UndrawnNote &note);
-    // What the last program of the image left out, or before one, what the
-    // document itself leaves out: the status line's first words. When the
-    // artwork moved since that program, `marginCutNow` is what the margins cut now.
+    // What the last program of the image left out when `programmed` says the
+    // generator's last run was of it, else what the document itself leaves
+    // out: the status line's first words. When the artwork moved since that
+    // program, `marginCutNow` is what the margins cut now.
     static QStringList undrawnTexts(const rv::gcode::GCodeGenerator &generator,
-        const rvsvgcore::NSVGimage *image, std::optional<double> marginCutNow = std::nullopt);
-    // The letters the text render found missing in their fonts, as the note
-    // of a program says them, until a program of this image notes them
-    // itself; empty for none.
-    static QString missingGlyphsText(const rv::gcode::GCodeGenerator &generator,
-        const rvsvgcore::NSVGimage *image, const QStringList &missingGlyphs);
+        const rvsvgcore::NSVGimage *image, bool programmed,
+        std::optional<double> marginCutNow = std::nullopt);
+    // What the text render noted of the shown page (the letters its fonts
+    // lack, the text it left out), as the note of a program says it, until a
+    // program of the page (`programmed`) notes that kind itself; empty for none.
+    static QStringList textRenderTexts(const rv::gcode::GCodeGenerator &generator, bool programmed,
+        const QStringList &missingGlyphs, const QStringList &skippedText);
 
 private:
     int m_toolCount = 0;

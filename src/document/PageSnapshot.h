@@ -83,6 +83,8 @@ struct PageSnapshot
     // What the page's text render drew with a font's missing glyph, one text
     // per font. Kept in memory only: a page read from a file has none.
     QStringList missingGlyphs;
+    // The page's text render's words for text it left out; in memory only too.
+    QStringList skippedText;
     QByteArray textBodyString;
     double textDocumentFontSize = 0.0;
     QByteArray contentDigest;

@@ -23,6 +23,17 @@
 
 namespace rv::document {
 
+namespace {
+
+// The engine's notices of text it left out: on a path, uses nested too deeply
+// or copied too often, positions it can't read.
+constexpr bool leavesTextOut(std::int32_t code)
+{
+    return code >= 300 && code <= 302;
+}
+
+}  // namespace
+
 TextDocumentRender::TextDocumentRender(const DocumentPages &pages, const DocumentContext &context,
     InputSourceStore &sources, GenerationGuard &guard, SignatureFile &signature, FontSelection &fonts,
     MergeRows &merge, DataMerge &dataMerge, Ties ties)
@@ -146,6 +157,11 @@ void TextDocumentRender::takeGoodRender(
     m_missingGlyphs.clear();
     for (const std::string &text : result.missingGlyphs)
         m_missingGlyphs << QString::fromStdString(text);
+    m_skippedText.clear();
+    for (const rv::text::TextRenderWarning &warning : result.warnings) {
+        if (leavesTextOut(warning.code))
+            m_skippedText << QString::fromStdString(warning.message);
+    }
     m_guard.releaseAfterGoodRender(resolveFailed);
 }
 

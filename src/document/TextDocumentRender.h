@@ -79,6 +79,10 @@ public:
     // glyph, one text per font; a page carries its own when it is parked.
     const QStringList &missingGlyphs() const { return m_missingGlyphs; }
     void setMissingGlyphs(QStringList texts) { m_missingGlyphs = std::move(texts); }
+    // The last good render's words for text it left out (on a path, say);
+    // a page carries its own when it is parked.
+    const QStringList &skippedText() const { return m_skippedText; }
+    void setSkippedText(QStringList texts) { m_skippedText = std::move(texts); }
 
     // The settings snapshot every text render of the controller starts from.
     rv::settings::TextRenderSettings settings() const;
@@ -122,6 +126,7 @@ private:
     std::string m_lastEngineOutput;
     QString m_lastEngineDocId;
     QStringList m_missingGlyphs;
+    QStringList m_skippedText;
 };
 
 }  // namespace rv::document

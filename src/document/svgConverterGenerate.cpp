@@ -42,6 +42,12 @@ GenerationGuard &svgConverter::generationGuard() const
     return *d->guard;
 }
 
+bool svgConverter::Private::programShown() const
+{
+    return live.image() && generator.document == live.image()
+        && programmedPage == std::pair(context.docId(), pages.activeIndex());
+}
+
 int svgConverter::Private::failGeneration(const QString &reason)
 {
     emit q.generationBlocked(reason);
@@ -108,6 +114,7 @@ int svgConverter::convertSvg()
     emit lastNumPensChanged();
     if (outcome.result == rv::gcode::GenerationResult::NotStarted)
         return d->failGeneration(outcome.message);
+    d->programmedPage = {d->context.docId(), d->pages.activeIndex()};
     d->marginCutNow.reset();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
@@ -222,7 +229,7 @@ void svgConverter::connectPlacementSettings()
 
 void svgConverter::remeasureMarginCut()
 {
-    if (!d->live.image() || d->generator.document != d->live.image())
+    if (!d->programShown())
         return;
     d->marginCutNow = d->generator.marginCutAt(currentGenerationSettings());
     emit warningsChanged();
@@ -260,6 +267,8 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     job.renderSeed = static_cast<std::uint32_t>(d->context.renderSeed());
     for (const QString &text : d->textRender->missingGlyphs())
         job.missingGlyphs.push_back(text.toStdString());
+    for (const QString &text : d->textRender->skippedText())
+        job.skippedText.push_back(text.toStdString());
     return job;
 }
 

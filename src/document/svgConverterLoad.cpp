@@ -395,6 +395,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->context.setTextKind(NoText);
     d->textRender->clearLastEngineOutput();
     d->textRender->setMissingGlyphs({});
+    d->textRender->setSkippedText({});
     if (d->textRender->document()) {
         d->textRender->document()->clear();
         emit documentFontSizeChanged(static_cast<float>(d->textRender->document()->fontSize()));
@@ -604,6 +605,7 @@ std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
         page->csvHash = q.csvHashForSnapshot();
         page->resolved = guard->state().lastTextContentResolved;
         page->missingGlyphs = textRender->missingGlyphs();
+        page->skippedText = textRender->skippedText();
     }
     page->randSeed = context.renderSeed();
     page->seedValidationToken = context.rerollToken();

@@ -62,6 +62,7 @@ void svgConverter::Private::showPage(PageSnapshot &page)
 
     documentWarnings.clear();
     textRender->setMissingGlyphs(page.missingGlyphs);
+    textRender->setSkippedText(page.skippedText);
     const rvsvgcore::NSVGimage *image = live.image().get();
     if (image && (image->flags & rvsvgcore::NSVG_FLAG_HAS_TEXT))
         documentWarnings.insert(0);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentContext.h"
@@ -50,7 +51,6 @@ struct svgConverter::Private
 {
     // In svgConverter.cpp, which sees every concern it owns.
     explicit Private(svgConverter &owner);
-
 
     // The folder of this session's input sources; empty without a session.
     static QString sessionSourcesPath();
@@ -98,6 +98,9 @@ struct svgConverter::Private
     // Generation.
     // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
     int failGeneration(const QString &reason);
+    // Whether the generator's last run was of the page shown now, and its
+    // notes of what it left out are this page's.
+    bool programShown() const;
     // Before another document replaces this one: a run still waiting was
     // asked for this one, and would write the next one's output where the
     // next one is. It is refused instead.
@@ -177,6 +180,10 @@ struct svgConverter::Private
 
     // Owned; destroyed in reverse order of declaration.
     rv::gcode::GCodeGenerator generator;
+    // The document and page the generator's last run was of. The generator
+    // takes every image shown, so its notes tell of the shown page only while
+    // this is it.
+    std::pair<QString, int> programmedPage {QString(), -1};
     // What the margins cut of the last program's drawing where the artwork lies
     // now; unset until the artwork or the margins move after that program.
     std::optional<double> marginCutNow;

@@ -21,14 +21,14 @@ namespace {
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
 // The flags of what a run left out come from their kinds' table.
-constexpr std::uint8_t undrawnFlags()
+constexpr std::uint16_t undrawnFlags()
 {
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
     for (const UndrawnKindInfo &kind : kUndrawnKinds)
         flags |= kind.flag;
     return flags;
 }
-constexpr std::uint8_t kRunFlags
+constexpr std::uint16_t kRunFlags
     = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | undrawnFlags();
 
 void warnVantor(const std::string &message)
@@ -54,7 +54,7 @@ void GCodeGenerator::reset()
     currentKeys.clear();
     allKeys.clear();
     mediaBox = MediaBox {};
-    resultFlags &= static_cast<std::uint8_t>(~kRunFlags);
+    resultFlags &= static_cast<std::uint16_t>(~kRunFlags);
     errorText.clear();
     currentTool = nullptr;
     representativeShape = nullptr;
@@ -115,10 +115,14 @@ int GCodeGenerator::run()
         return abandonRun(stoppedResult());
     if (std::optional<UndrawnNote> cut = marginCutNote(clippedLength))
         noteUndrawn(cut->kind, std::move(cut->detail));
+    if (std::optional<UndrawnNote> unlisted = unlistedKeysNote())
+        noteUndrawn(unlisted->kind, std::move(unlisted->detail));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
     if (!missingGlyphs.empty())
         noteUndrawn(UndrawnKind::MissingGlyphs, missingGlyphsDetail(missingGlyphs));
+    if (!skippedText.empty())
+        noteUndrawn(UndrawnKind::SkippedText, skippedTextDetail(skippedText));
     // A program without one drawing move must not take the place of a good one.
     if (drawnDistance() <= 0.0)
         return abandonRun(kNothingToDraw);

@@ -110,6 +110,9 @@ public:
     void assignToolsToShapes();
     // Stable-sorts the shapes by the Y of their first point, smaller first.
     void sortShapesByHeight();
+    // How many keys of drawable shapes the key order does not hold ("4
+    // colors"): such shapes get no pen. None when all are held or there is no order.
+    std::optional<UndrawnNote> unlistedKeysNote() const;
     // Runs of equal keys; shapes without paths, tool or pen are passed over.
     // Empty when cancelled.
     std::vector<ShapeGroup> groupShapesLegacy();
@@ -152,7 +155,7 @@ public:
     // The keys of the settings' grouping in the user's order; none: ordered by tool.
     std::optional<std::vector<std::int32_t>> keyOrder;
     const std::int32_t subdivisionCount = 18;
-    std::uint8_t resultFlags = 0;
+    std::uint16_t resultFlags = 0;
     std::string errorText;
     // Stroke length, in millimetres, that the clip to the drawable area cut away in the last run.
     double clippedLength = 0.0;
@@ -163,6 +166,8 @@ public:
     // Input: what the document's text render drew with a font's missing glyph,
     // one text per font; a run over such a document notes it.
     std::vector<std::string> missingGlyphs;
+    // Input: the text render's words for text it left out; a run notes them.
+    std::vector<std::string> skippedText;
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
     // May be set from another thread while run() works; polled inside the

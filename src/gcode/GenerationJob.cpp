@@ -161,6 +161,7 @@ int prepareGeneration(GCodeGenerator &generator, const GenerationJob &job)
     generator.settings = generationSettingsFor(job);
     generator.settings.toolGroups = toolGroupsFor(job);
     generator.missingGlyphs = job.missingGlyphs;
+    generator.skippedText = job.skippedText;
     generator.keyOrder = job.keys;
     return static_cast<int>(generator.settings.toolGroups.size());
 }

@@ -48,6 +48,8 @@ struct GenerationJob
     std::uint32_t renderSeed = 0;
     // What the document's text render drew with a font's missing glyph, one text per font.
     std::vector<std::string> missingGlyphs;
+    // The text render's words for text it left out.
+    std::vector<std::string> skippedText;
 };
 
 enum class GenerationResult {

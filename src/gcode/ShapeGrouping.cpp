@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace rv::gcode {
@@ -311,6 +312,32 @@ void GCodeGenerator::sortShapesByHeight()
         shapes.begin(), shapes.end(), [](const rvsvgcore::NSVGshape *a, const rvsvgcore::NSVGshape *b) {
             return firstPointY(a) < firstPointY(b);
         });
+}
+
+std::optional<UndrawnNote> GCodeGenerator::unlistedKeysNote() const
+{
+    const std::int32_t grouping = settings.groupingMode;
+    if (!keyOrder || (grouping != kColors && grouping != kLayers && grouping != kGroups))
+        return std::nullopt;
+    const std::unordered_set<std::int32_t> listed(keyOrder->begin(), keyOrder->end());
+    std::unordered_set<std::int32_t> unlisted;
+    // Neighbouring shapes mostly share their key.
+    std::optional<std::int32_t> previous;
+    for (const rvsvgcore::NSVGshape *shape : shapes) {
+        if (!shape->paths)
+            continue;
+        const std::int32_t key = keyValueOf(shape, grouping);
+        if (key == previous)
+            continue;
+        previous = key;
+        if (!listed.contains(key))
+            unlisted.insert(key);
+    }
+    if (unlisted.empty())
+        return std::nullopt;
+    const char *noun = grouping == kLayers ? "layer" : grouping == kGroups ? "group" : "color";
+    return UndrawnNote {UndrawnKind::UnlistedKeys,
+        std::to_string(unlisted.size()) + " " + noun + (unlisted.size() == 1 ? "" : "s")};
 }
 
 std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()

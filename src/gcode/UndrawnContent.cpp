@@ -53,6 +53,14 @@ std::string missingGlyphsDetail(const std::vector<std::string> &perFont)
     return detail;
 }
 
+std::string skippedTextDetail(const std::vector<std::string> &sentences)
+{
+    std::string detail;
+    for (const std::string &sentence : sentences)
+        detail += (detail.empty() ? "" : " ") + sentence;
+    return detail;
+}
+
 std::string undrawnText(const UndrawnNote &note)
 {
     std::string text = undrawnKindInfo(note.kind).text;

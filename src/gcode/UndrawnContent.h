@@ -16,7 +16,7 @@
 namespace rv::gcode {
 
 // Problems of the last run, as bits of GCodeGenerator::resultFlags.
-enum GenerationResultFlag : std::uint8_t {
+enum GenerationResultFlag : std::uint16_t {
     MacroOutOfBounds = 1,
     LittleDrawingContent = 2,
     TravelLimitExceeded = 4,
@@ -28,6 +28,11 @@ enum GenerationResultFlag : std::uint8_t {
     ReferencesUnresolved = 32,
     // The text has letters its font lacks; the font's missing glyph stands in.
     GlyphsMissing = 64,
+    // The text render left text out that it can't lay out (on a path, say).
+    TextSkipped = 128,
+    // Shapes whose colour, layer or group the key list does not hold (past its
+    // limit, under "Other") have no tool.
+    KeysUnlisted = 256,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -39,7 +44,9 @@ enum GenerationResultFlag : std::uint8_t {
     X(UnresolvedReferences, ReferencesUnresolved, "References that can't be resolved draw nothing: %1")      \
     X(OutsidePage, 0,                                                                                        \
         "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
-    X(MissingGlyphs, GlyphsMissing, "%1")
+    X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
+    X(SkippedText, TextSkipped, "%1")                                                                        \
+    X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -50,7 +57,7 @@ enum class UndrawnKind : int {
 struct UndrawnKindInfo
 {
     UndrawnKind kind;
-    std::uint8_t flag;
+    std::uint16_t flag;
     // Untranslated; the interface translates it in the "svgConverter" context.
     const char *text;
 };
@@ -88,6 +95,10 @@ std::string tenthsOfMillimetre(double length);
 // The detail of the MissingGlyphs note: the text render's words for each
 // font ("5 characters are not in HersheySans1: ë Ğ ü ş Ł"), joined by "; ".
 std::string missingGlyphsDetail(const std::vector<std::string> &perFont);
+
+// The detail of the SkippedText note: the text render's own sentences, one per
+// kind of text it left out, joined by a blank.
+std::string skippedTextDetail(const std::vector<std::string> &sentences);
 
 // The note's text with its detail, untranslated.
 std::string undrawnText(const UndrawnNote &note);

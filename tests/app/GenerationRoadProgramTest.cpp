@@ -1,9 +1,10 @@
 // The road from the document to a saved program in the real main window:
-// what the margins cut off is told, the save dialog saves where the user
-// typed, a run that draws nothing never takes the place of a good file, a
-// save still waiting when another document opens writes nothing, a batch
-// stopped part way says what it saved, one whose pages share a file name
-// saves nothing, and a merge batch names the rows that got no file.
+// what the margins cut off and the colours past the key list's limit are
+// told, a program's notes are not told of the next drawing, the save dialog
+// saves where the user typed, a run that draws nothing never takes the place
+// of a good file, a save still waiting when another document opens writes
+// nothing, a batch stopped part way says what it saved, one whose pages share
+// a file name saves nothing, and a merge batch names the rows that got no file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -237,6 +239,72 @@ TEST_F(GenerationRoadProgramTest, SkippedStyleRulesAreToldOnTheStatusLineAndTheS
     EXPECT_NEAR(trace.length, 100.0, 0.05);
     EXPECT_NEAR(trace.box.left(), 30.0, 0.05);
     EXPECT_NEAR(trace.box.right(), 130.0, 0.05);
+}
+
+// 104 colours, and the user limits the list to the first 100: the four
+// under Other have no tool, so the program draws 100 of the 104 lines, and
+// the status line and the setup sheet say how many colours it left out.
+TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                     "viewBox=\"0 0 210 297\">";
+    for (int i = 0; i < 104; ++i)
+        svg += QStringLiteral("<path d=\"M30 %1 H130\" stroke=\"#%2\" fill=\"none\"/>")
+                   .arg(40 + 2 * i)
+                   .arg(0x100000 + i * 0x10101, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    svg += "</svg>";
+    const QString path = folder.filePath(QStringLiteral("many.svg"));
+    rv::test::writeFileBytes(path, svg);
+    // The load waits for the answer inside the call that opens the drawing:
+    // the user answers from the event loop it runs meanwhile.
+    QObject *question = findNamed(root.get(), QStringLiteral("groupingLimitDialog"));
+    ASSERT_TRUE(question);
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!asked && question->property("visible").toBool()) {
+            asked = true;
+            QMetaObject::invokeMethod(question, "accept");
+        }
+    });
+    answer.start(20);
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return converter().hasPlottableContent() && converter().inputFile() == path; }, 30000));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(converter().camodel()->rowCount(), 101);
+
+    const QString output = folder.filePath(QStringLiteral("many.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(
+        QStringLiteral("Groupings past the list's limit, under Other, are not drawn: 4 colors")));
+    EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(output)).length, 100 * 100.0, 0.5);
+}
+
+// The program of a drawing whose style rule was skipped, then another drawing
+// opened and moved: the status line tells nothing of the first one's rule,
+// neither at once nor once the artwork moves.
+TEST_F(GenerationRoadProgramTest, AProgramsNotesAreNotToldOfTheNextDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("styled.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<style>@font-face{font-family:Brand} .red{fill:none;stroke:#ff0000}</style>"
+        "<path class=\"red\" d=\"M30 150 H130\"/></svg>"));
+    ASSERT_NO_FATAL_FAILURE(save(folder.filePath(QStringLiteral("styled.gcode"))));
+    closeSetupSheet();
+    const QString rules = QStringLiteral("Style rules that can't be read were skipped");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(rules); }, 15000))
+        << statusLine().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(open(
+        QStringLiteral("plain.svg"), QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100")));
+    EXPECT_TRUE(converter().warningMessages().isEmpty())
+        << converter().warningMessages().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoField(QStringLiteral("xOffset"), QStringLiteral("5")));
+    // The artwork's move is measured once it rests.
+    QTest::qWait(1500);
+    EXPECT_FALSE(statusLine().contains(rules)) << statusLine().toStdString();
 }
 
 // The name typed in the dialog, and Enter: an absolute path and one from the

@@ -1,6 +1,7 @@
 // Letters the font lacks in the real main window: the status line names
 // them as soon as the text is drawn, the setup sheet of the program lists
-// them, and a merge batch's sheet names the rows they come from.
+// them, and a merge batch's sheet names the rows they come from. Text the
+// text render leaves out is told the same way.
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,6 +142,56 @@ TEST_F(MissingGlyphsProgramTest, AMergeBatchNamesTheRowsWhoseLettersTheFontLacks
     converter().setActiveFileIndex(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kRowTwoMissing; }, 15000))
         << statusLine().toStdString();
+}
+
+// Text on a path and text placed by a list of numbers the render can't
+// read are left out: the status line says so once the drawing is open, the
+// setup sheet after its program is made, in the text render's own words.
+TEST_F(MissingGlyphsProgramTest, TextTheRenderLeavesOutIsToldOnTheStatusLineAndTheSheet)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QString told;
+    };
+    const Case cases[] = {
+        {"on-path.svg",
+            "<path id=\"way\" d=\"M40 60 H150\" fill=\"none\"/>"
+            "<text x=\"40\" y=\"60\" font-size=\"10\"><textPath href=\"#way\">Hello</textPath></text>",
+            QStringLiteral("Text on path is not supported. Text-on-path elements were skipped.")},
+        {"placed.svg", "<text x=\"auto\" y=\"60\" font-size=\"10\">Hello</text>",
+            QStringLiteral(
+                "Unable to process text with complex positioning. Some text elements were skipped.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openText(QString::fromLatin1(c.name),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+            "viewBox=\"0 0 210 297\"><path d=\"M30 150 H180\" stroke=\"#ff0000\" fill=\"none\"/>"
+                + c.text + "</svg>"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == c.told; }, 15000))
+            << statusLine().toStdString();
+
+        QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+        ASSERT_TRUE(dialog);
+        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
+        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+        dialog->setProperty("selectedFile",
+            QUrl::fromLocalFile(folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".gcode"))));
+        QMetaObject::invokeMethod(dialog, "close");
+        QMetaObject::invokeMethod(dialog, "accepted");
+        ASSERT_TRUE(generated.wait(60000));
+
+        ASSERT_NO_FATAL_FAILURE(waitForSheet());
+        const QStringList warnings = sheetWarnings();
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+        EXPECT_EQ(warnings.first().trimmed(), c.told);
+        EXPECT_TRUE(converter().setupSheetHtml().contains(c.told.toHtmlEscaped()));
+        EXPECT_EQ(statusLine(), c.told) << "the program keeps saying it";
+        evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+    }
 }
 
 }  // namespace

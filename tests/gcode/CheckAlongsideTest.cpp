@@ -57,7 +57,7 @@ std::string zigZagDrawing(int strokes, int width, const std::vector<int> &colour
 struct Outcome
 {
     int result = 0;
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
     std::string errorText;
     std::map<std::string, std::string> files;
     std::vector<double> times;

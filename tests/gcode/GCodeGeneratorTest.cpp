@@ -94,6 +94,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     generator.errorText = "X 500 beyond travel";
     generator.startTimeText = "Tuesday";
     generator.missingGlyphs = {"1 character is not in HersheySans1: \u00E9"};
+    generator.skippedText = {"Text on path is not supported. Text-on-path elements were skipped."};
 
     generator.reset();
     EXPECT_FALSE(generator.state.penDown);
@@ -107,7 +108,8 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_EQ(generator.mediaBox.bottom, std::numeric_limits<float>::lowest());
     EXPECT_EQ(generator.mediaBox.right, std::numeric_limits<float>::max());
     EXPECT_EQ(generator.mediaBox.top, std::numeric_limits<float>::max());
-    EXPECT_EQ(generator.resultFlags, 0x80);
+    // Every bit is a problem of a run.
+    EXPECT_EQ(generator.resultFlags, 0);
     EXPECT_EQ(generator.clippedLength, 0.0);
     EXPECT_TRUE(generator.errorText.empty());
 
@@ -117,6 +119,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_TRUE(generator.cancelRequested);
     EXPECT_EQ(generator.startTimeText, "Tuesday");
     EXPECT_EQ(generator.missingGlyphs.size(), 1u);
+    EXPECT_EQ(generator.skippedText.size(), 1u);
 }
 
 TEST_F(GCodeGeneratorTest, ADifferentDocumentDropsTheShapes)
