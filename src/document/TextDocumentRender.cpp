@@ -20,19 +20,9 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 #include "text/TextSvgWriter.h"
+#include "text_engine/RenderWarning.h"
 
 namespace rv::document {
-
-namespace {
-
-// The engine's notices of text it left out: on a path, uses nested too deeply
-// or copied too often, positions it can't read.
-constexpr bool leavesTextOut(std::int32_t code)
-{
-    return code >= 300 && code <= 302;
-}
-
-}  // namespace
 
 TextDocumentRender::TextDocumentRender(const DocumentPages &pages, const DocumentContext &context,
     InputSourceStore &sources, GenerationGuard &guard, SignatureFile &signature, FontSelection &fonts,
@@ -159,7 +149,7 @@ void TextDocumentRender::takeGoodRender(
         m_missingGlyphs << QString::fromStdString(text);
     m_skippedText.clear();
     for (const rv::text::TextRenderWarning &warning : result.warnings) {
-        if (leavesTextOut(warning.code))
+        if (text_engine::leavesTextOut(warning.code))
             m_skippedText << QString::fromStdString(warning.message);
     }
     m_guard.releaseAfterGoodRender(resolveFailed);

@@ -18,9 +18,6 @@ namespace text_engine {
 namespace {
 
 constexpr std::int32_t kNoFontsCode = 1;
-constexpr std::int32_t kTextOnPathCode = 300;
-constexpr std::int32_t kUseLimitCode = 301;
-constexpr std::int32_t kComplexPositioningCode = 302;
 
 bool isSpecimenMode(const std::string &mode)
 {

@@ -9,6 +9,17 @@
 
 namespace text_engine {
 
+// Codes of the render's notices of text it left out: on a path, uses nested
+// too deeply or copied too often, positions it can't read.
+constexpr std::int32_t kTextOnPathCode = 300;
+constexpr std::int32_t kUseLimitCode = 301;
+constexpr std::int32_t kComplexPositioningCode = 302;
+
+constexpr bool leavesTextOut(std::int32_t code)
+{
+    return code == kTextOnPathCode || code == kUseLimitCode || code == kComplexPositioningCode;
+}
+
 struct RenderWarning
 {
     std::int32_t code = 0;
