@@ -415,6 +415,9 @@ private:
     // still waits for the answer.
     RvVantorJob *answerMarginDecision(const QUuid &jobId);
     void setLastGenerationWasQueueJob(bool queueJob);
+    // The job the converter's run is for: the active job's own, or the one
+    // made ahead while the active job uploads or plots.
+    RvVantorJob *jobBeingGenerated() const;
     QString ensureGenerationFolder(const QUuid &id);
     void forgetGenerationFolder(const QUuid &id);
 

@@ -1271,6 +1271,75 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
 }
 
+// A job generated ahead that can't be made fails at once, and its row and
+// toast give the reason, not a timeout: a template that can't be opened, a
+// merge whose rows would share a file name.
+TEST_F(QueueVerificationTest, AJobGeneratedAheadThatCantBeMadeSaysWhyAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *plotting = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
+    ASSERT_TRUE(plotting);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(plotting->id);
+    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+
+    // Files named after the first column, so that the two rows "Ada" clash.
+    context->settings()->setMergeBatchNamingMode(2);
+    const struct
+    {
+        QByteArray csv;
+        QByteArray card;
+        QString reason;
+        QString converterMessage;
+    } cases[] = {
+        {"name\nAda\n", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0",
+            QStringLiteral("Generation failed: Failed to parse SVG file"),
+            QStringLiteral("Failed to parse SVG file")},
+        {"name,n\nAda,1\nAda,2\n",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 "
+            "80\">"
+            "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{n}}</text></svg>",
+            QStringLiteral("Generation failed: Pages 1 and 2 would both be saved as template_Ada.gcode, the "
+                           "second replacing the first, so no file was saved. Choose another File Names "
+                           "setting in the Text tab's Merge section, or give each CSV row its own value in "
+                           "the first column."),
+            QString()},
+    };
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const QString csv = folder.filePath(QStringLiteral("order.csv"));
+        rv::test::writeFileBytes(csv, c.csv);
+        const QString card = folder.filePath(QStringLiteral("card.svg"));
+        rv::test::writeFileBytes(card, c.card);
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
+        RvVantorJob *ahead = queue->jobs().constLast();
+        ASSERT_NE(ahead, plotting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ahead->state == RvVantorJobQueue::JobState::Failed; },
+            timings.generationTimeoutMs / 2))
+            << "the job's row still says " << QVariant::fromValue(ahead->state).toString().toStdString();
+        EXPECT_EQ(ahead->failureReason, c.reason);
+        EXPECT_EQ(toastText(), QStringLiteral("Job 'Order 7' failed — %1").arg(c.reason));
+        // The converter's own word on the template comes first; the row is
+        // read once it is closed.
+        EXPECT_EQ(message->property("visible").toBool(), !c.converterMessage.isEmpty());
+        if (!c.converterMessage.isEmpty()) {
+            EXPECT_EQ(message->property("text").toString(), c.converterMessage);
+            QMetaObject::invokeMethod(message, "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 5000));
+        }
+        QQuickItem *row = rowOf(ahead);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowDetail"), c.reason);
+        EXPECT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    }
+}
+
 // Two uploads wait for the plotter while the user's save dialog is open:
 // the second one's turn comes when the first is on the card, and the
 // dialog the user is answering stays open while both are uploaded.
