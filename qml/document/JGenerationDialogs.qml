@@ -118,9 +118,9 @@ Item {
     // A merge of several pages: every page into the folder the queue chose
     // for the job, without asking. Pages named alike would leave the job
     // another page's file under its first page's name: the job fails instead.
-    function runQueueBatch(fileCount, skipEmpty) {
+    function runQueueBatch(fileCount, skipEmpty, outputFolder) {
         console.info("Queue batch generation:", fileCount, "pages")
-        gcodeBatch.folder = LocalPath.fromUrl(App.settings.exportFilesDialogPath.toString())
+        gcodeBatch.folder = outputFolder
         const refusal = gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
         if (refusal !== "") {
             console.info("Queue batch refused:", refusal)

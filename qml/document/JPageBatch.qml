@@ -76,8 +76,8 @@ Item {
     function start() {
         if (running || !converter || converter.fileCount < 1)
             return
-        // The queue's runs leave their job's own folder as the last one: it
-        // goes with the job, and the files saved there along.
+        // Settings stored by earlier versions may name a queue job's own
+        // folder as the last one: it goes with the job, and the files saved there along.
         const last = appSettings ? appSettings.exportFilesDialogPath.toString() : ""
         if (last !== "" && !(queue && queue.keepsPath(LocalPath.fromUrl(last))))
             folderDialog.currentFolder = appSettings.exportFilesDialogPath

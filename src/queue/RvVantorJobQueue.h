@@ -315,7 +315,9 @@ signals:
     void queueUnplottedAvailabilityChanged();
     void batchQueued(const QString &summary);
     void batchRefused(const QString &reason);
-    void batchGenerationRequested(int fileCount, bool skipEmpty);
+    // The job's pages go into `outputFolder`, its own: the folder the user
+    // last chose for a batch is left to the user.
+    void batchGenerationRequested(int fileCount, bool skipEmpty, const QString &outputFolder);
     // Uploads whose file names jobs that wait to upload already carry: asked
     // once per upload or batch, with those names.
     void queuedDuplicatesConfirmationRequired(const QStringList &fileNames, const QUuid &token);

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include "base/FileReplacing.h"
 #include "document/BlockingRules.h"
@@ -187,7 +186,6 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         failJob(job, tr("Generation failed: %1").arg(tr("the job's folder can't be written")));
         return;
     }
-    settings->setExportFilesDialogPath(QUrl::fromLocalFile(outputFolder));
 
     if (!job->csvData.isEmpty()) {
         const QString csvPath = folder + QStringLiteral("/payload.csv");
@@ -306,7 +304,7 @@ void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
 
     const int pages = converter->fileCount();
     if (pages >= 2) {
-        emit batchGenerationRequested(pages, true);
+        emit batchGenerationRequested(pages, true, outputFolder);
         return;
     }
     converter->setOutputFile(QStringLiteral("file://") + outputFolder + QLatin1Char('/')

@@ -315,8 +315,8 @@ protected:
         return listed;
     }
 
-    // One page per drawing, and the batch's folder where the queue's
-    // generation would point it; returns that folder.
+    // One page per drawing, and a folder for the queue's batch; returns
+    // that folder.
     QString openPagesForQueueBatch(const QList<std::pair<QString, QByteArray>> &drawings)
     {
         svgConverter &converter = *context->converter();
@@ -330,7 +330,6 @@ protected:
         converter.fillUnassignedKeys(true);
         const QString jobFolder = folder.filePath(QStringLiteral("job"));
         EXPECT_TRUE(QDir().mkpath(jobFolder));
-        context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
         return jobFolder;
     }
 
@@ -517,7 +516,7 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 
     QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
         SIGNAL(finished(int, int)));
-    emit queue->batchGenerationRequested(2, true);
+    emit queue->batchGenerationRequested(2, true, jobFolder);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
@@ -541,7 +540,7 @@ TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
 
     QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
         SIGNAL(finished(int, int)));
-    emit queue->batchGenerationRequested(3, true);
+    emit queue->batchGenerationRequested(3, true, jobFolder);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     const QStringList files = QDir(jobFolder).entryList(QDir::Files);
@@ -728,10 +727,13 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
 // A job's G-code for the open drawing is made in the job's own folder, which
 // is removed with the job and whatever the user saved in it. The user's next
 // save and export start beside the drawing, the save proposing the drawing's
-// own file, and the next batch's folder picker does not start in the job's
-// folder.
+// own file, and the next batch's folder picker starts in the folder the
+// user chose last, not in the job's.
 TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
 {
+    const QString usersFolder = folder.filePath(QStringLiteral("batches"));
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(usersFolder));
     ASSERT_NO_FATAL_FAILURE(openLine());
     enqueueOrder(0);
     ASSERT_EQ(queue->count(), 1);
@@ -769,8 +771,8 @@ TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
     ASSERT_TRUE(picker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-    const QString start = picker->property("currentFolder").toUrl().toLocalFile();
-    EXPECT_FALSE(start.startsWith(queueRoot())) << start.toStdString();
+    EXPECT_EQ(
+        picker->property("currentFolder").toUrl().toLocalFile().toStdString(), usersFolder.toStdString());
     QMetaObject::invokeMethod(picker, "reject");
 }
 

@@ -122,7 +122,7 @@ TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
         writeSource("order.csv", "name,n\nAda,1\nBo,2\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order", 1);
     queue::RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(batch.wait(15000)) << int(job->state) << qPrintable(job->failureReason);
-    EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true}));
+    EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true, folderOf(job->id) + "/output"}));
     EXPECT_EQ(converter.fileCount(), 2);
     EXPECT_NE(converter.outputFile(), folderOf(job->id) + "/output/template.nc")
         << "the batch names its own files";
