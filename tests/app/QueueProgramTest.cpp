@@ -257,8 +257,9 @@ protected:
         return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
     }
 
-    // The open setup sheet's first upload entry, named as expected.
-    bool chooseSetupSheetUpload(const QString &expectedText)
+    // The open setup sheet's upload entry (the first, USB, unless named),
+    // named as expected.
+    bool chooseSetupSheetUpload(const QString &expectedText, const char *entryName = "action4")
     {
         QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
         EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
@@ -273,7 +274,7 @@ protected:
         if (!menu)
             return false;
         auto *entry = qobject_cast<QQuickItem *>(
-            findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
+            findNamed(menu->property("contentItem").value<QObject *>(), QLatin1String(entryName)));
         EXPECT_TRUE(entry);
         if (!entry)
             return false;
@@ -1966,6 +1967,40 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_FALSE(link.isConnecting());
+}
+
+// A batch of two pages, one of them blank, saves one file and queues it over
+// Wi-Fi: both are told as one file.
+TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.150")));
+    // What the process entry's wiring tells the sheet on the link's news.
+    context->uploadTransportManager()->notifyAvailabilityChanged();
+    const QByteArray blank("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 100 100\"></svg>");
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(toastText().toStdString(),
+        QStringLiteral("1 G-code file saved to %1; page 2 draws nothing and got no file.")
+            .arg(out)
+            .toStdString());
+
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA WIFI"), "action5"));
+    EXPECT_EQ(queue->count(), 1);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString().toStdString(), "Queued 1 file for upload via Wi-Fi.");
 }
 
 // A pause or resume the controller never takes leaves the plot as it was: the
