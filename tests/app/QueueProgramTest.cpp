@@ -2045,6 +2045,36 @@ TEST_F(QueueOverWifiTest, APauseOrResumeThatDoesNotReachThePlotterIsSaidToHaveNo
 // Vantor was closed while "run.gcode" was plotting and starts again with the
 // plotter out of reach: the job comes back plotting, and cancelling it cannot
 // stop a plotter that may still be drawing. The window says so.
+// A start-up that finds one job folder it can't read.
+class QueueWithOneBrokenJobTest : public QueueWithoutPlotterTest
+{
+protected:
+    void SetUp() override
+    {
+        rv::test::writeFileBytes(queueRoot() + QLatin1Char('/')
+                + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("/manifest.json"),
+            "broken");
+        QueueWithoutPlotterTest::SetUp();
+    }
+};
+
+// One of a thing is told as one: the job that could not be restored, the
+// row of an unnamed order.
+TEST_F(QueueWithOneBrokenJobTest, TheQueuePageCountsOneAsOne)
+{
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    queue->enqueueCsvOnly(csv, false, QString(), QString(), 0);
+    ASSERT_EQ(queue->count(), 1);
+    QQuickItem *row = rowOf(queue->jobs().constFirst());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowName").toStdString(), "1 row from Vantor");
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    auto *banner = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueBanner")));
+    ASSERT_TRUE(banner && banner->isVisible());
+    EXPECT_EQ(rowText(banner, "queueBannerText").toStdString(), "1 saved job could not be restored —");
+}
+
 class QueueRestoredWhilePlottingTest : public QueueWithoutPlotterTest
 {
 protected:
