@@ -1969,8 +1969,8 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     EXPECT_FALSE(link.isConnecting());
 }
 
-// A batch of two pages, one of them blank, saves one file and queues it over
-// Wi-Fi: both are told as one file.
+// A batch of two pages, one of them blank, saves one file and queues it:
+// the save and the upload are both told as one file.
 TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
 {
     ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.150")));
@@ -1995,12 +1995,30 @@ TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
             .arg(out)
             .toStdString());
 
+    // Over Wi-Fi, and over USB with no plotter on it: the sheet comes back
+    // for the second.
+    const struct
+    {
+        const char *entry;
+        QString entryText;
+        const char *said;
+    } routes[] = {
+        {"action5", QStringLiteral("UPLOAD ALL VIA WIFI"), "Queued 1 file for upload via Wi-Fi."},
+        {"action4", QStringLiteral("UPLOAD ALL VIA USB"),
+            "No plotter connected via USB. Your file is queued and will upload when a plotter connects."},
+    };
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
-    QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
-    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA WIFI"), "action5"));
-    EXPECT_EQ(queue->count(), 1);
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_EQ(said.at(0).at(0).toString().toStdString(), "Queued 1 file for upload via Wi-Fi.");
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.said);
+        queue->clearAllJobs();
+        if (!sheet->property("visible").toBool())
+            evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+        QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+        ASSERT_TRUE(chooseSetupSheetUpload(route.entryText, route.entry));
+        EXPECT_EQ(queue->count(), 1);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString().toStdString(), route.said);
+    }
 }
 
 // A pause or resume the controller never takes leaves the plot as it was: the
