@@ -118,9 +118,9 @@ Item {
     // A merge of several pages: every page into the folder the queue chose
     // for the job, without asking. Pages named alike would leave the job
     // another page's file under its first page's name: the job fails instead.
-    function runQueueBatch(fileCount, skipEmpty) {
+    function runQueueBatch(fileCount, skipEmpty, outputFolder) {
         console.info("Queue batch generation:", fileCount, "pages")
-        gcodeBatch.folder = LocalPath.fromUrl(App.settings.exportFilesDialogPath.toString())
+        gcodeBatch.folder = outputFolder
         const refusal = gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
         if (refusal !== "") {
             console.info("Queue batch refused:", refusal)
@@ -240,8 +240,8 @@ Item {
                 return
             }
             generation.window.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved to %2; %3.").arg(count).arg(folder).arg(gcodeBatch.withoutDrawingText())
-                : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
+                ? qsTr("%1; %2.").arg(gcodeBatch.savedText(count)).arg(gcodeBatch.withoutDrawingText())
+                : gcodeBatch.savedText(count))
             if (!generation.quitAfterSave(true))
                 setupSheet.openAfterGeneration(true)
         }
@@ -289,7 +289,7 @@ Item {
         objectName: "exportBatch"
         format: "svg"
         onFinished: count => {
-            generation.window.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
+            generation.window.showToast(exportBatch.savedText(count))
             generation.quitAfterSave(true)
         }
         onStopped: reason => {

@@ -44,13 +44,23 @@ Item {
     // Stopped before the last page; `reason` is empty when the user cancelled.
     signal stopped(string reason)
 
+    // What a finished run saved: `count` files in the folder.
+    function savedText(count) {
+        return count === 1 ? qsTr("1 %1 file saved to %2").arg(formatName).arg(folder)
+                           : qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder)
+    }
+
     // After a stop: which files the run wrote before it, and that the rest
     // were not; empty when it wrote none.
     function savedBeforeStop() {
         if (written === 0)
             return ""
-        return qsTr("%1 of the %2 %3 files were saved to %4 before the batch stopped; the others were not.")
-            .arg(written).arg(pageTotal).arg(formatName).arg(folder)
+        const saved = written === 1
+            ? qsTr("1 of the %1 %2 files was saved to %3 before the batch stopped").arg(pageTotal).arg(formatName).arg(folder)
+            : qsTr("%1 of the %2 %3 files were saved to %4 before the batch stopped")
+                  .arg(written).arg(pageTotal).arg(formatName).arg(folder)
+        const rest = pageTotal - written === 1 ? qsTr("the other was not") : qsTr("the others were not")
+        return qsTr("%1; %2.").arg(saved).arg(rest)
     }
 
     // Which pages drew nothing and got no file: a merge names its CSV rows,
@@ -76,8 +86,8 @@ Item {
     function start() {
         if (running || !converter || converter.fileCount < 1)
             return
-        // The queue's runs leave their job's own folder as the last one: it
-        // goes with the job, and the files saved there along.
+        // Settings stored by earlier versions may name a queue job's own
+        // folder as the last one: it goes with the job, and the files saved there along.
         const last = appSettings ? appSettings.exportFilesDialogPath.toString() : ""
         if (last !== "" && !(queue && queue.keepsPath(LocalPath.fromUrl(last))))
             folderDialog.currentFolder = appSettings.exportFilesDialogPath

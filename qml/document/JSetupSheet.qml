@@ -143,9 +143,12 @@ Dialog {
             if (usb) {
                 openUsbLink()
                 if (transports && !transports.usbAvailable)
-                    toastRequested(qsTr("No plotter connected via USB. Your files are queued and will upload when a plotter connects."))
+                    toastRequested(queued === 1
+                                   ? qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
+                                   : qsTr("No plotter connected via USB. Your files are queued and will upload when a plotter connects."))
             } else {
-                toastRequested(qsTr("Queued %1 files for upload via Wi-Fi.").arg(queued))
+                toastRequested(queued === 1 ? qsTr("Queued 1 file for upload via Wi-Fi.")
+                                            : qsTr("Queued %1 files for upload via Wi-Fi.").arg(queued))
             }
             accept()
             return

@@ -14,7 +14,7 @@ Item {
     readonly property alias marginDialog: marginDialog
 
     // A merge of several pages, to be generated into the queue's folder.
-    signal batchGenerationRequested(int fileCount, bool skipEmpty)
+    signal batchGenerationRequested(int fileCount, bool skipEmpty, string outputFolder)
 
     function openUnplottedDialog() {
         unplottedBatchDialog.open()
@@ -36,8 +36,8 @@ Item {
         function onMarginsSnapped(jobId, machineName, violations) {
             queueDialogs.window.showToast(QueueText.marginsSnappedText(jobId, machineName))
         }
-        function onBatchGenerationRequested(fileCount, skipEmpty) {
-            queueDialogs.batchGenerationRequested(fileCount, skipEmpty)
+        function onBatchGenerationRequested(fileCount, skipEmpty, outputFolder) {
+            queueDialogs.batchGenerationRequested(fileCount, skipEmpty, outputFolder)
         }
     }
 

@@ -305,7 +305,7 @@ Item {
     JQueueDialogs {
         id: queueDialogs
         window: contents.window
-        onBatchGenerationRequested: (fileCount, skipEmpty) => generationDialogs.runQueueBatch(fileCount, skipEmpty)
+        onBatchGenerationRequested: (fileCount, skipEmpty, outputFolder) => generationDialogs.runQueueBatch(fileCount, skipEmpty, outputFolder)
     }
 
     // Generating and uploading in one go: the generated file (or each file

@@ -31,10 +31,12 @@ QString RvVantorJob::metaLabel() const
 {
     if (!jobName.isEmpty())
         return jobName;
-    const QString rows = QString::number(rv::document::countCsvDataRows(csvData));
-    if (!templateData.isEmpty())
-        return tr("%1 rows × %2").arg(rows, QStringLiteral("template.svg"));
-    return tr("%1 rows from Vantor").arg(rows);
+    const int rows = rv::document::countCsvDataRows(csvData);
+    if (!templateData.isEmpty()) {
+        return (rows == 1 ? tr("1 row × %1") : tr("%1 rows × %2").arg(rows))
+            .arg(QStringLiteral("template.svg"));
+    }
+    return rows == 1 ? tr("1 row from Vantor") : tr("%1 rows from Vantor").arg(rows);
 }
 
 void RvVantorJob::setJobName(const QString &name)

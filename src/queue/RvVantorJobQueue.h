@@ -315,7 +315,9 @@ signals:
     void queueUnplottedAvailabilityChanged();
     void batchQueued(const QString &summary);
     void batchRefused(const QString &reason);
-    void batchGenerationRequested(int fileCount, bool skipEmpty);
+    // The job's pages go into `outputFolder`, its own: the folder the user
+    // last chose for a batch is left to the user.
+    void batchGenerationRequested(int fileCount, bool skipEmpty, const QString &outputFolder);
     // Uploads whose file names jobs that wait to upload already carry: asked
     // once per upload or batch, with those names.
     void queuedDuplicatesConfirmationRequired(const QStringList &fileNames, const QUuid &token);
@@ -415,6 +417,9 @@ private:
     // still waits for the answer.
     RvVantorJob *answerMarginDecision(const QUuid &jobId);
     void setLastGenerationWasQueueJob(bool queueJob);
+    // The job the converter's run is for: the active job's own, or the one
+    // made ahead while the active job uploads or plots.
+    RvVantorJob *jobBeingGenerated() const;
     QString ensureGenerationFolder(const QUuid &id);
     void forgetGenerationFolder(const QUuid &id);
 

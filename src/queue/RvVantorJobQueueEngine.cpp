@@ -337,7 +337,9 @@ void RvVantorJobQueue::refreshHoldReasons()
 QString RvVantorJobQueue::bannerText()
 {
     if (d->restoreFailureCount > 0)
-        return tr("%1 saved jobs could not be restored — [Dismiss]").arg(d->restoreFailureCount);
+        return d->restoreFailureCount == 1
+            ? tr("1 saved job could not be restored — [Dismiss]")
+            : tr("%1 saved jobs could not be restored — [Dismiss]").arg(d->restoreFailureCount);
     if (d->diskFull) {
         if (storageBytesUsed() > d->diskBudget)
             return tr("Vantor queue is full — cancel old jobs to free space");
@@ -355,7 +357,8 @@ QString RvVantorJobQueue::bannerText()
             return tr("Waiting for the Template Editor to close.");
     }
     if (d->plotterWaitBannerArmed && d->activeJob && d->activeJob->state == JobState::WaitingForPlotter)
-        return tr("Connect your plotter — %1 jobs waiting").arg(count());
+        return count() == 1 ? tr("Connect your plotter — 1 job waiting")
+                            : tr("Connect your plotter — %1 jobs waiting").arg(count());
     const bool reachable
         = d->link && (d->link->isTransportReadyForUpload(0) || d->link->isTransportReadyForUpload(1));
     if (!reachable) {

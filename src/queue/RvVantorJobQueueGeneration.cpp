@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 
 #include "base/FileReplacing.h"
 #include "document/BlockingRules.h"
@@ -187,7 +186,6 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         failJob(job, tr("Generation failed: %1").arg(tr("the job's folder can't be written")));
         return;
     }
-    settings->setExportFilesDialogPath(QUrl::fromLocalFile(outputFolder));
 
     if (!job->csvData.isEmpty()) {
         const QString csvPath = folder + QStringLiteral("/payload.csv");
@@ -306,7 +304,7 @@ void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
 
     const int pages = converter->fileCount();
     if (pages >= 2) {
-        emit batchGenerationRequested(pages, true);
+        emit batchGenerationRequested(pages, true, outputFolder);
         return;
     }
     converter->setOutputFile(QStringLiteral("file://") + outputFolder + QLatin1Char('/')
@@ -314,14 +312,28 @@ void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
     converter->convertSvgOnTimer();
 }
 
+RvVantorJob *RvVantorJobQueue::jobBeingGenerated() const
+{
+    RvVantorJob *active = d->activeJob;
+    if (!active)
+        return nullptr;
+    if (active->state == JobState::GeneratingGCode)
+        return active;
+    for (const auto &job : d->jobs) {
+        if (job.get() != active && job->state == JobState::GeneratingGCode)
+            return job.get();
+    }
+    return nullptr;
+}
+
 void RvVantorJobQueue::onGenerationComplete()
 {
-    RvVantorJob *job = d->activeJob;
+    RvVantorJob *job = jobBeingGenerated();
     // What was just written: recorded now so that the job uploads its own
     // G-code, whatever is generated before its upload.
     const QString output = d->converter ? d->converter->outputFile() : QString();
 
-    if (job && job->state == JobState::GeneratingGCode) {
+    if (job && job == d->activeJob) {
         job->generatedGCodePath = output;
         persistManifest(job);
         setLastGenerationWasQueueJob(true);
@@ -350,39 +362,36 @@ void RvVantorJobQueue::onGenerationComplete()
     // Made ahead for a later job: its G-code waits with it, whatever the
     // active job does meanwhile (it may await its plot while the card is checked).
     if (job) {
-        for (const auto &ahead : d->jobs) {
-            if (ahead.get() == job || ahead->state != JobState::GeneratingGCode)
-                continue;
-            ahead->generatedGCodePath = output;
-            setLastGenerationWasQueueJob(true);
-            ahead->payloadReady = true;
-            setJobStateDirectly(ahead.get(), JobState::Queued);
-            persistManifest(ahead.get());
-            emit jobStateChanged(ahead->id, JobState::Queued);
-            emit changed();
-            return;
-        }
+        job->generatedGCodePath = output;
+        setLastGenerationWasQueueJob(true);
+        job->payloadReady = true;
+        setJobStateDirectly(job, JobState::Queued);
+        persistManifest(job);
+        emit jobStateChanged(job->id, JobState::Queued);
+        emit changed();
+        return;
     }
     setLastGenerationWasQueueJob(false);
 }
 
 void RvVantorJobQueue::onGenerationLoadError(const QString &reason)
 {
-    RvVantorJob *job = d->activeJob;
-    if (job && job->state == JobState::GeneratingGCode)
+    // A job made ahead fails at once too, rather than by its timeout.
+    if (RvVantorJob *job = jobBeingGenerated())
         failJob(job, tr("Generation failed: %1").arg(reason));
 }
 
 void RvVantorJobQueue::refuseBatchGeneration(const QString &reason)
 {
-    RvVantorJob *job = d->activeJob;
-    if (!job || job->state != JobState::GeneratingGCode)
+    const RvVantorJob *job = jobBeingGenerated();
+    if (!job)
         return;
     // Told while the job's request is still being emitted: it fails once
     // that returns, if it is still the one generating.
     const QUuid jobId = job->id;
     QTimer::singleShot(0, this, [this, jobId, reason] {
-        if (d->activeJob && d->activeJob->id == jobId)
+        const RvVantorJob *generating = jobBeingGenerated();
+        if (generating && generating->id == jobId)
             onGenerationLoadError(reason);
     });
 }

@@ -501,9 +501,8 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000));
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString().toStdString(),
-        QStringLiteral(
-            "The document was replaced before its G-code was made; the G-code was not saved.\n\n"
-            "1 of the 2 G-code files were saved to %1 before the batch stopped; the others were not.")
+        QStringLiteral("The document was replaced before its G-code was made; the G-code was not saved.\n\n"
+                       "1 of the 2 G-code files was saved to %1 before the batch stopped; the other was not.")
             .arg(out)
             .toStdString());
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 1);
@@ -690,7 +689,7 @@ TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)
         {"name,city\nAnn,Oslo\n,Rome\nCy,Lima\n", 3, {"name1_1.gcode", "name1_3.gcode"},
             QStringLiteral("2 G-code files saved to %1; row 2 draws nothing and got no file.").arg(out)},
         {"name,city\n,Oslo\nBo,Rome\n,Lima\n,Bern\n", 4, {"name2_2.gcode"},
-            QStringLiteral("1 G-code files saved to %1; rows 1, 3 and 4 draw nothing and got no file.")
+            QStringLiteral("1 G-code file saved to %1; rows 1, 3 and 4 draw nothing and got no file.")
                 .arg(out)},
     };
     int run = 0;

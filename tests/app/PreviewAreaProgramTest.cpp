@@ -549,7 +549,7 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
     EXPECT_EQ(toastText->property("text").toString(),
         reason
             + QStringLiteral(
-                " 1 of the 2 SVG files were saved to %1 before the batch stopped; the others were not.")
+                " 1 of the 2 SVG files was saved to %1 before the batch stopped; the other was not.")
                   .arg(out.path()));
     EXPECT_FALSE(batch->property("running").toBool());
     EXPECT_TRUE(QFileInfo(out.filePath("first.svg")).isFile()) << "the first page was written";

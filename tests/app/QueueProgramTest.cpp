@@ -257,8 +257,9 @@ protected:
         return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
     }
 
-    // The open setup sheet's first upload entry, named as expected.
-    bool chooseSetupSheetUpload(const QString &expectedText)
+    // The open setup sheet's upload entry (the first, USB, unless named),
+    // named as expected.
+    bool chooseSetupSheetUpload(const QString &expectedText, const char *entryName = "action4")
     {
         QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
         EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
@@ -273,7 +274,7 @@ protected:
         if (!menu)
             return false;
         auto *entry = qobject_cast<QQuickItem *>(
-            findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
+            findNamed(menu->property("contentItem").value<QObject *>(), QLatin1String(entryName)));
         EXPECT_TRUE(entry);
         if (!entry)
             return false;
@@ -315,8 +316,8 @@ protected:
         return listed;
     }
 
-    // One page per drawing, and the batch's folder where the queue's
-    // generation would point it; returns that folder.
+    // One page per drawing, and a folder for the queue's batch; returns
+    // that folder.
     QString openPagesForQueueBatch(const QList<std::pair<QString, QByteArray>> &drawings)
     {
         svgConverter &converter = *context->converter();
@@ -330,7 +331,6 @@ protected:
         converter.fillUnassignedKeys(true);
         const QString jobFolder = folder.filePath(QStringLiteral("job"));
         EXPECT_TRUE(QDir().mkpath(jobFolder));
-        context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
         return jobFolder;
     }
 
@@ -517,7 +517,7 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 
     QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
         SIGNAL(finished(int, int)));
-    emit queue->batchGenerationRequested(2, true);
+    emit queue->batchGenerationRequested(2, true, jobFolder);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
@@ -541,7 +541,7 @@ TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
 
     QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
         SIGNAL(finished(int, int)));
-    emit queue->batchGenerationRequested(3, true);
+    emit queue->batchGenerationRequested(3, true, jobFolder);
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
     const QStringList files = QDir(jobFolder).entryList(QDir::Files);
@@ -728,10 +728,13 @@ TEST_F(QueueProgramTest, AJobWhoseRunWaitsWhenTheSaveDialogOpensWaitsForTheUsers
 // A job's G-code for the open drawing is made in the job's own folder, which
 // is removed with the job and whatever the user saved in it. The user's next
 // save and export start beside the drawing, the save proposing the drawing's
-// own file, and the next batch's folder picker does not start in the job's
-// folder.
+// own file, and the next batch's folder picker starts in the folder the
+// user chose last, not in the job's.
 TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
 {
+    const QString usersFolder = folder.filePath(QStringLiteral("batches"));
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(usersFolder));
     ASSERT_NO_FATAL_FAILURE(openLine());
     enqueueOrder(0);
     ASSERT_EQ(queue->count(), 1);
@@ -769,8 +772,8 @@ TEST_F(QueueProgramTest, TheUsersNextSaveIsNotProposedInAJobsFolder)
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
     ASSERT_TRUE(picker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-    const QString start = picker->property("currentFolder").toUrl().toLocalFile();
-    EXPECT_FALSE(start.startsWith(queueRoot())) << start.toStdString();
+    EXPECT_EQ(
+        picker->property("currentFolder").toUrl().toLocalFile().toStdString(), usersFolder.toStdString());
     QMetaObject::invokeMethod(picker, "reject");
 }
 
@@ -1269,6 +1272,75 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
                   .entryList(QDir::Files),
         QStringList());
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+}
+
+// A job generated ahead that can't be made fails at once, and its row and
+// toast give the reason, not a timeout: a template that can't be opened, a
+// merge whose rows would share a file name.
+TEST_F(QueueVerificationTest, AJobGeneratedAheadThatCantBeMadeSaysWhyAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *plotting = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
+    ASSERT_TRUE(plotting);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(plotting->id);
+    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+
+    // Files named after the first column, so that the two rows "Ada" clash.
+    context->settings()->setMergeBatchNamingMode(2);
+    const struct
+    {
+        QByteArray csv;
+        QByteArray card;
+        QString reason;
+        QString converterMessage;
+    } cases[] = {
+        {"name\nAda\n", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0",
+            QStringLiteral("Generation failed: Failed to parse SVG file"),
+            QStringLiteral("Failed to parse SVG file")},
+        {"name,n\nAda,1\nAda,2\n",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 "
+            "80\">"
+            "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{n}}</text></svg>",
+            QStringLiteral("Generation failed: Pages 1 and 2 would both be saved as template_Ada.gcode, the "
+                           "second replacing the first, so no file was saved. Choose another File Names "
+                           "setting in the Text tab's Merge section, or give each CSV row its own value in "
+                           "the first column."),
+            QString()},
+    };
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const QString csv = folder.filePath(QStringLiteral("order.csv"));
+        rv::test::writeFileBytes(csv, c.csv);
+        const QString card = folder.filePath(QStringLiteral("card.svg"));
+        rv::test::writeFileBytes(card, c.card);
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
+        RvVantorJob *ahead = queue->jobs().constLast();
+        ASSERT_NE(ahead, plotting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ahead->state == RvVantorJobQueue::JobState::Failed; },
+            timings.generationTimeoutMs / 2))
+            << "the job's row still says " << QVariant::fromValue(ahead->state).toString().toStdString();
+        EXPECT_EQ(ahead->failureReason, c.reason);
+        EXPECT_EQ(toastText(), QStringLiteral("Job 'Order 7' failed — %1").arg(c.reason));
+        // The converter's own word on the template comes first; the row is
+        // read once it is closed.
+        EXPECT_EQ(message->property("visible").toBool(), !c.converterMessage.isEmpty());
+        if (!c.converterMessage.isEmpty()) {
+            EXPECT_EQ(message->property("text").toString(), c.converterMessage);
+            QMetaObject::invokeMethod(message, "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 5000));
+        }
+        QQuickItem *row = rowOf(ahead);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowDetail"), c.reason);
+        EXPECT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    }
 }
 
 // Two uploads wait for the plotter while the user's save dialog is open:
@@ -1897,6 +1969,58 @@ TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhe
     EXPECT_FALSE(link.isConnecting());
 }
 
+// A batch of two pages, one of them blank, saves one file and queues it:
+// the save and the upload are both told as one file.
+TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
+{
+    ASSERT_NO_FATAL_FAILURE(connectWifi(QStringLiteral("127.0.0.150")));
+    // What the process entry's wiring tells the sheet on the link's news.
+    context->uploadTransportManager()->notifyAvailabilityChanged();
+    const QByteArray blank("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 100 100\"></svg>");
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
+    picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(toastText().toStdString(),
+        QStringLiteral("1 G-code file saved to %1; page 2 draws nothing and got no file.")
+            .arg(out)
+            .toStdString());
+
+    // Over Wi-Fi, and over USB with no plotter on it: the sheet comes back
+    // for the second.
+    const struct
+    {
+        const char *entry;
+        QString entryText;
+        const char *said;
+    } routes[] = {
+        {"action5", QStringLiteral("UPLOAD ALL VIA WIFI"), "Queued 1 file for upload via Wi-Fi."},
+        {"action4", QStringLiteral("UPLOAD ALL VIA USB"),
+            "No plotter connected via USB. Your file is queued and will upload when a plotter connects."},
+    };
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.said);
+        queue->clearAllJobs();
+        if (!sheet->property("visible").toBool())
+            evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+        QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+        ASSERT_TRUE(chooseSetupSheetUpload(route.entryText, route.entry));
+        EXPECT_EQ(queue->count(), 1);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString().toStdString(), route.said);
+    }
+}
+
 // A pause or resume the controller never takes leaves the plot as it was: the
 // machine card keeps showing the plotter's state and the window says the
 // command did not take effect, not only that a network request failed.
@@ -1939,6 +2063,36 @@ TEST_F(QueueOverWifiTest, APauseOrResumeThatDoesNotReachThePlotterIsSaidToHaveNo
 // Vantor was closed while "run.gcode" was plotting and starts again with the
 // plotter out of reach: the job comes back plotting, and cancelling it cannot
 // stop a plotter that may still be drawing. The window says so.
+// A start-up that finds one job folder it can't read.
+class QueueWithOneBrokenJobTest : public QueueWithoutPlotterTest
+{
+protected:
+    void SetUp() override
+    {
+        rv::test::writeFileBytes(queueRoot() + QLatin1Char('/')
+                + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("/manifest.json"),
+            "broken");
+        QueueWithoutPlotterTest::SetUp();
+    }
+};
+
+// One of a thing is told as one: the job that could not be restored, the
+// row of an unnamed order.
+TEST_F(QueueWithOneBrokenJobTest, TheQueuePageCountsOneAsOne)
+{
+    const QString csv = folder.filePath(QStringLiteral("order.csv"));
+    rv::test::writeFileBytes(csv, "name\nAda\n");
+    queue->enqueueCsvOnly(csv, false, QString(), QString(), 0);
+    ASSERT_EQ(queue->count(), 1);
+    QQuickItem *row = rowOf(queue->jobs().constFirst());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowName").toStdString(), "1 row from Vantor");
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    auto *banner = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueBanner")));
+    ASSERT_TRUE(banner && banner->isVisible());
+    EXPECT_EQ(rowText(banner, "queueBannerText").toStdString(), "1 saved job could not be restored —");
+}
+
 class QueueRestoredWhilePlottingTest : public QueueWithoutPlotterTest
 {
 protected:

@@ -112,6 +112,28 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
         << "shop jobs get no upload or plot toasts";
 }
 
+// A shop job made while the plotter runs another file waits for it, and the
+// banner counts the one job waiting as one.
+TEST_F(QueueEndToEnd, AShopJobWaitingForABusyPlotterIsCountedInTheBanner)
+{
+    queue::RvVantorJobQueue::Timings timings = queue->timings();
+    timings.plotterWaitBannerMs = 100;
+    queue->setTimings(timings);
+    ASSERT_NO_FATAL_FAILURE(frame(running("/sd/other.gcode")));
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1003", 1);
+    ASSERT_EQ(queue->count(), 1);
+    queue::RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::WaitingForPlotter; }, 30000))
+        << "state " << int(job->state) << " " << qPrintable(job->failureReason);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return queue->bannerReason() == "Connect your plotter — 1 job waiting"; }, 5000))
+        << qPrintable(queue->bannerReason());
+}
+
 TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
 {
     const QString svg = writeSource("card.svg",
@@ -122,7 +144,7 @@ TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
         writeSource("order.csv", "name,n\nAda,1\nBo,2\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order", 1);
     queue::RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(batch.wait(15000)) << int(job->state) << qPrintable(job->failureReason);
-    EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true}));
+    EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true, folderOf(job->id) + "/output"}));
     EXPECT_EQ(converter.fileCount(), 2);
     EXPECT_NE(converter.outputFile(), folderOf(job->id) + "/output/template.nc")
         << "the batch names its own files";

@@ -124,7 +124,7 @@ TEST_F(QueueEngine, TheRestoreBannerStaysAboveEveryOtherUntilDismissed)
     queue->enqueueMergePackage(writeSource("r.csv", "a\n1\n"), writeSource("t.svg", "<svg/>"), 0, 0, -1, -1,
         -1, -1, true, "", "held");
     EXPECT_EQ(queue->jobs().at(0)->state, JobState::WaitingForModal);
-    EXPECT_EQ(queue->bannerReason(), "1 saved jobs could not be restored — [Dismiss]");
+    EXPECT_EQ(queue->bannerReason(), "1 saved job could not be restored — [Dismiss]");
     queue->dismissRestoreFailures();
     EXPECT_EQ(queue->bannerReason(), "Waiting for the Template Editor to close.");
 }

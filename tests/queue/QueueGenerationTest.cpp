@@ -4,6 +4,7 @@
 // signals. The converter's signals are emitted by hand where a real run
 // would add nothing but time.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +95,8 @@ protected:
 
 TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
 {
+    const QUrl usersFolder = QUrl::fromLocalFile(QDir::tempPath());
+    settings.setExportFilesDialogPath(usersFolder);
     start();
     queue::RvVantorJob *job = enqueue(-1, -1, -1, -1);
     ASSERT_EQ(job->state, JobState::GeneratingGCode);
@@ -108,8 +111,7 @@ TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
     EXPECT_EQ(readFileBytes(folder + "/payload.csv"), QByteArray("name\nAda\n"));
     EXPECT_EQ(settings.textCsvFilePath(), folder + "/payload.csv");
     EXPECT_TRUE(settings.textDataMergeEnabled());
-    EXPECT_EQ(settings.exportFilesDialogPath(), QUrl::fromLocalFile(folderOf(job->id) + "/output"))
-        << "the G-code stays with the job";
+    EXPECT_EQ(settings.exportFilesDialogPath(), usersFolder) << "the user's last folder is the user's";
 
     queue->cancel(job->id);
     QCoreApplication::processEvents();

@@ -152,6 +152,11 @@ TEST(RvVantorJob, MetaLabelCountsDataRowsWhenUnnamed)
     EXPECT_EQ(job.metaLabel(), "3 rows × template.svg");
     job.templateData.clear();
     EXPECT_EQ(job.metaLabel(), "3 rows from Vantor");
+    job.csvData = "name\nA\n";
+    EXPECT_EQ(job.metaLabel(), "1 row from Vantor");
+    job.templateData = "<svg/>";
+    EXPECT_EQ(job.metaLabel(), "1 row × template.svg");
+    job.templateData.clear();
     job.csvData = "name\n";
     EXPECT_EQ(job.metaLabel(), "0 rows from Vantor");
     job.jobName = "Order 7";

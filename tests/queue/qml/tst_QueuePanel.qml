@@ -62,11 +62,11 @@ TestCase {
     }
 
     function test_1_restoreFailureBannerIsDismissed() {
-        compare(boundBanner, "1 saved jobs could not be restored — [Dismiss]")
+        compare(boundBanner, "1 saved job could not be restored — [Dismiss]")
         control.currentPage = 1
         const banner = findChild(panel(), "queueBanner")
         verify(banner.visible)
-        compare(findChild(banner, "queueBannerText").text, "1 saved jobs could not be restored —")
+        compare(findChild(banner, "queueBannerText").text, "1 saved job could not be restored —")
         const dismiss = findChild(banner, "queueBannerDismiss")
         verify(dismiss.visible)
         waitForRendering(control)
