@@ -245,8 +245,8 @@ private:
     struct EndScan
     {
         // The change stamp current when a scan from it last found no other
-        // chain, 0 when none did. Stamps start at 1 and grow with each turned
-        // chain.
+        // chain, 0 when none did. Stamps start at 1 and grow with each turn
+        // that lets a free end qualify.
         uint32_t failedAt = 0;
         std::array<Choice, 2> choices;  // the first one kNoChoice when it has none
     };
@@ -507,15 +507,11 @@ private:
     void reverseChain(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
-        // The chain's far free end now enters where it left (or the other way
-        // round): a search near it that found nothing may find it now.
-        ++m_changeStamp;
         // A path that stands alone is its chain's first and last: those
         // records are not looked up.
         const bool alone = standsAlone(path);
         const PathIndex first = alone ? path : m_first[r], last = alone ? path : m_last[r];
-        for (const uint64_t id : {entryId(first), exitId(last)})
-            m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
+        const std::array<uint64_t, 2> ends {entryId(first), exitId(last)};
         for (PathIndex p = first; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
@@ -525,6 +521,21 @@ private:
         if (!alone)
             std::swap(m_first[r], m_last[r]);
         m_chordKnown[r] = false;
+        // Each free end now enters where it left (or the other way round).
+        // One that qualifies only now may be found by a search near it that
+        // found nothing: the cells around are stamped. One that qualified
+        // no longer does, which finds less, never more: so turning a path
+        // that stands alone, as most turns do, stamps nothing.
+        bool stamped = false;
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            if (!qualifies(k == 0 ? first : last))
+                continue;
+            if (!stamped) {
+                ++m_changeStamp;
+                stamped = true;
+            }
+            m_index->noteChange(pointOf(ends[k]), m_searchReach, m_changeStamp);
+        }
     }
 
     // Links `after` directly behind `before`; both are ends of different chains.
