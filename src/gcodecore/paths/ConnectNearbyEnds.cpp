@@ -68,6 +68,7 @@ public:
         , m_chordKnown(m_n, true)
         , m_lengthSum(m_n, 0.0)
         , m_scans(2 * m_n)
+        , m_quietAt(m_allowReverse ? m_n : 0, 0)
         , m_cancelled(params.cancel)
     {
         for (PathIndex i = 0; i < m_n; ++i)
@@ -106,12 +107,14 @@ public:
             m_settled[i] = true;
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
-            if (chainClosed(i))
+            if (chainClosed(i) || leftQuiet(rootCompressing(i)))
                 continue;
             extendChain(i, true);
             if (chainClosed(i))
                 continue;
             extendChain(i, false);
+            if (!chainClosed(i))
+                noteQuiet(rootCompressing(i));
         }
         return !m_cancelled();
     }
@@ -131,7 +134,7 @@ public:
             if (settled(j))
                 return;
             const PathIndex parent = m_links[j].parent;
-            if (m_links[parent].parent != parent || m_closed[m_first[parent]])
+            if (m_links[parent].parent != parent || m_closed[m_first[parent]] || leftQuiet(parent))
                 return;
             for (const uint64_t id : {exitId(m_last[parent]), entryId(m_first[parent])}) {
                 if (hasNeighbour(id))
@@ -161,10 +164,12 @@ public:
             __builtin_prefetch(&m_links[parent]);
             __builtin_prefetch(&m_first[parent]);
             __builtin_prefetch(&m_last[parent]);
+            if (m_allowReverse)
+                __builtin_prefetch(&m_quietAt[parent]);
         }
         if (i + kEndsDistance < m_n && !settled(i + kEndsDistance)) {
             const PathIndex parent = m_links[i + kEndsDistance].parent;
-            if (m_links[parent].parent != parent)
+            if (m_links[parent].parent != parent || leftQuiet(parent))
                 return;
             const PathIndex first = m_first[parent], last = m_last[parent];
             const uint64_t entry = entryId(first), exit = exitId(last);
@@ -245,8 +250,8 @@ private:
     struct EndScan
     {
         // The change stamp current when a scan from it last found no other
-        // chain, 0 when none did. Stamps start at 1 and grow with each turned
-        // chain.
+        // chain, 0 when none did. Stamps start at 1 and grow with each turn
+        // that lets a free end qualify.
         uint32_t failedAt = 0;
         std::array<Choice, 2> choices;  // the first one kNoChoice when it has none
     };
@@ -332,6 +337,19 @@ private:
     // reversal, a chain turned near one of its ends may let it join again:
     // the change stamps tell.)
     bool settled(PathIndex i) const { return !m_allowReverse && m_settled[i]; }
+
+    // With reversal, whether the chain at root r was left by a visit with no
+    // join at either end and open, and no chain has turned since in a way
+    // that lets an end qualify: its ends can't have found anything since.
+    // Ends are only used up, the chain itself is as it was (a link clears
+    // the note), and a turn that lets no end qualify finds less, never more.
+    // Most paths are visited after their chain was built and left so.
+    bool leftQuiet(PathIndex r) const { return m_allowReverse && m_quietAt[r] == m_changeStamp; }
+    void noteQuiet(PathIndex r)
+    {
+        if (m_allowReverse)
+            m_quietAt[r] = m_changeStamp;
+    }
 
     // Notes, for each end, whether another end that a search from it may
     // take lies within the tolerance (its own path's other end may count).
@@ -507,15 +525,11 @@ private:
     void reverseChain(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
-        // The chain's far free end now enters where it left (or the other way
-        // round): a search near it that found nothing may find it now.
-        ++m_changeStamp;
         // A path that stands alone is its chain's first and last: those
         // records are not looked up.
         const bool alone = standsAlone(path);
         const PathIndex first = alone ? path : m_first[r], last = alone ? path : m_last[r];
-        for (const uint64_t id : {entryId(first), exitId(last)})
-            m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
+        const std::array<uint64_t, 2> ends {entryId(first), exitId(last)};
         for (PathIndex p = first; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
@@ -525,6 +539,21 @@ private:
         if (!alone)
             std::swap(m_first[r], m_last[r]);
         m_chordKnown[r] = false;
+        // Each free end now enters where it left (or the other way round).
+        // One that qualifies only now may be found by a search near it that
+        // found nothing: the cells around are stamped. One that qualified
+        // no longer does, which finds less, never more: so turning a path
+        // that stands alone, as most turns do, stamps nothing.
+        bool stamped = false;
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            if (!qualifies(k == 0 ? first : last))
+                continue;
+            if (!stamped) {
+                ++m_changeStamp;
+                stamped = true;
+            }
+            m_index->noteChange(pointOf(ends[k]), m_searchReach, m_changeStamp);
+        }
     }
 
     // Links `after` directly behind `before`; both are ends of different chains.
@@ -554,6 +583,8 @@ private:
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
+        if (m_allowReverse)
+            m_quietAt[a] = 0;
         if (m_index->keepsJoinedApart()) {
             m_index->noteJoined(entryId(first));
             m_index->noteJoined(exitId(last));
@@ -1042,6 +1073,9 @@ private:
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
     LargeTable<EndScan> m_scans;
+    // With reversal, per chain root: the change stamp at which a visit left
+    // the chain quiet (leftQuiet), 0 once it has changed since.
+    LargeTable<uint32_t> m_quietAt;
     uint32_t m_changeStamp = 1;
     std::vector<NearStack> m_near;
     std::vector<EndGroup> m_groups;
