@@ -835,6 +835,10 @@ private:
         __builtin_prefetch(&m_points[2 * k]);
         m_index->fetchPlace(choice->end);
         m_index->fetchStack(choice->stack);
+        // Taken, it is most often a path that stands alone, and the search
+        // after it starts from that path's other end, whose scan record is
+        // then the first thing waited on.
+        __builtin_prefetch(&m_scans[choice->end >= m_n ? k : m_n + k]);
         return true;
     }
 
