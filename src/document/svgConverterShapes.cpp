@@ -9,6 +9,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverterPrivate.h"
+#include "gcode/UndrawnContent.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
 #include "tools/RvTool.h"
@@ -94,9 +95,11 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
             d->documentWarnings.insert(1);
         if (image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS)
             d->hasLayers = true;
-        // Any notice may be one the status line tells: skipped style rules, unresolved uses.
-        emit warningsChanged();
     }
+    // The status line tells the notices: skipped style rules, unresolved
+    // uses, effects the plotter doesn't follow.
+    if (image->flags != 0 || !rv::gcode::undrawnInDocument(*image).empty())
+        emit warningsChanged();
     if (d->group == rv::tools::RvToolAssignmentManager::Layers && !d->hasLayers) {
         d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit groupChanged(d->group);

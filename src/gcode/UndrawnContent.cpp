@@ -42,6 +42,16 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
             {UndrawnKind::UnresolvedReferences, joined(image.unresolvedReferences, "see the log")});
     if (image.outsidePageLength >= kLeastCutLength)
         notes.push_back({UndrawnKind::OutsidePage, tenthsOfMillimetre(image.outsidePageLength)});
+    if (image.unfollowedEffects != 0) {
+        std::vector<std::string> effects;
+        if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_CLIP_PATH)
+            effects.emplace_back("what clip paths hide is drawn");
+        if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_MASK)
+            effects.emplace_back("what masks hide is drawn");
+        if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_MARKER)
+            effects.emplace_back("markers are not drawn");
+        notes.push_back({UndrawnKind::UnfollowedEffects, joined(effects, "")});
+    }
     return notes;
 }
 

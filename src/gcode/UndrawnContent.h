@@ -33,6 +33,8 @@ enum GenerationResultFlag : std::uint16_t {
     // Shapes whose colour, layer or group the key list does not hold (past its
     // limit, under "Other") have no tool.
     KeysUnlisted = 256,
+    // Clip paths, masks or markers the drawing asks for are not followed.
+    EffectsUnfollowed = 512,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -46,7 +48,8 @@ enum GenerationResultFlag : std::uint16_t {
         "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (%1 mm)")  \
     X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
     X(SkippedText, TextSkipped, "%1")                                                                        \
-    X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")
+    X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")         \
+    X(UnfollowedEffects, EffectsUnfollowed, "The drawing asks for effects the plotter doesn't follow: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,
@@ -85,8 +88,9 @@ struct UndrawnNote
     bool operator==(const UndrawnNote &) const = default;
 };
 
-// What the document itself holds that no program of it draws: the style rules
-// its parse skipped and the references it could not resolve.
+// What the document itself holds that no program of it draws as a viewer
+// shows it: the style rules its parse skipped, the references it could not
+// resolve, what lies outside its page and the effects it does not follow.
 std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
 
 // A length as a note's detail: millimetres to one decimal.

@@ -323,12 +323,32 @@ bool ownPresentationIsLocal(const SvgParseContext &p, const char **attributes)
     return true;
 }
 
+namespace {
+
+// Clipping, masks and markers are not followed: where an element asks for
+// one, the image says so, as its drawing then differs from a viewer's.
+void noteEffect(SvgParseContext &p, NSVGeffects effect, const char *value)
+{
+    while (isSvgSpace(*value))
+        ++value;
+    if (*value != '\0' && !startsWith(value, "none") && !startsWith(value, "inherit"))
+        p.image->unfollowedEffects |= effect;
+}
+
+}  // namespace
+
 bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
 {
     NSVGattrib &attr = p.top();
     // Every element's attributes come here: the first character picks the
     // few names to compare.
     switch (name[0]) {
+    case 'c':
+        if (equals(name, "clip-path")) {
+            noteEffect(p, NSVG_EFFECT_CLIP_PATH, value);
+            return true;
+        }
+        return false;
     case 'd':
         if (equals(name, "display")) {
             if (equals(value, "none")) {
@@ -385,6 +405,17 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
         }
         if (equals(name, "inkscape:label")) {
             applyLabel(p, attr, value);
+            return true;
+        }
+        return false;
+    case 'm':
+        if (equals(name, "mask")) {
+            noteEffect(p, NSVG_EFFECT_MASK, value);
+            return true;
+        }
+        if (equals(name, "marker-start") || equals(name, "marker-mid") || equals(name, "marker-end")
+            || equals(name, "marker")) {
+            noteEffect(p, NSVG_EFFECT_MARKER, value);
             return true;
         }
         return false;

@@ -42,6 +42,14 @@ enum NSVGimageFlags : uint8_t {
     NSVG_FLAG_STYLE_RULES_SKIPPED = 0x80,
 };
 
+// Bits of NSVGimage::unfollowedEffects: effects the parse met and does not
+// follow, so the drawing differs from what a viewer shows.
+enum NSVGeffects : uint8_t {
+    NSVG_EFFECT_CLIP_PATH = 0x01,  // what it hides is drawn
+    NSVG_EFFECT_MASK = 0x02,  // what it hides is drawn
+    NSVG_EFFECT_MARKER = 0x04,  // not drawn
+};
+
 struct NSVGgradientStop
 {
     uint32_t color;
@@ -169,6 +177,7 @@ struct NSVGimage
     // Millimetres of outline the parse of a document cut away outside its
     // page, which no viewer shows either.
     double outsidePageLength = 0.0;
+    uint8_t unfollowedEffects = 0;  // NSVGeffects
     NSVGshape *shapes;
     // The blocks of the records its parse made; null for images built otherwise.
     std::unique_ptr<NSVGrecordArena> arena;
