@@ -392,6 +392,8 @@ TEST(SvgDocument, TextAndImagesAreOnlyNoticed)
         {"<text display='none'>hi</text>", 0},
         {"<text style='display:none'>hi</text>", 0},
         {"<defs><text>hi</text><image/></defs>", 0},
+        // A use of a bitmap is a bitmap, not a reference that can't be resolved.
+        {"<defs><image id='photo' href='a.png'/></defs><use href='#photo'/>", rvsvgcore::NSVG_FLAG_HAS_IMAGE},
         {"<symbol id='s'><text>hi</text></symbol>", 0},
         {"<g display='none'><text>hi</text></g>", 0},
     };

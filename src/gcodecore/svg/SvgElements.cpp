@@ -722,6 +722,12 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
     } else if (equals(name, "image") || equals(name, "text")) {
         if (nsvgIsVisible(p, attributes))
             p.image->flags |= equals(name, "image") ? NSVG_FLAG_HAS_IMAGE : NSVG_FLAG_HAS_TEXT;
+        if (equals(name, "image")) {
+            for (int i = 0; attributes[i]; i += 2) {
+                if (equals(attributes[i], "id"))
+                    p.imageIds.emplace(attributes[i + 1]);
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace rvsvgcore::svgparse {
@@ -293,6 +294,9 @@ struct SvgParseContext
         int32_t elementDepth;
     };
     std::vector<OpenNamedGroup> openNamedGroups;
+    // The ids of bitmap images: a use of one draws nothing, as the image
+    // itself doesn't, and is told as a bitmap rather than as missing.
+    std::unordered_set<std::string, StringHash, std::equal_to<>> imageIds;
     // Where each symbol's parent puts it: members carry that transform.
     std::unordered_map<std::string, std::array<float, 6>, StringHash, std::equal_to<>> symbolParents;
     // The view box a symbol maps into the size it is used at.

@@ -340,6 +340,10 @@ ShapeRun nsvgResolveSymbol(SvgParseContext &p, std::string_view id, const float 
         return result;
     }
     const auto symbol = p.built.symbolMembers.find(id);
+    if (symbol == p.built.symbolMembers.end() && p.imageIds.contains(id)) {
+        p.image->flags |= NSVG_FLAG_HAS_IMAGE;
+        return result;
+    }
     if (symbol == p.built.symbolMembers.end()) {
         std::fputs("Error: Symbol resolution failed\n", stdout);
         noteUnresolved(p, NSVG_FLAG_UNRESOLVED_REFERENCE, id, "missing");
