@@ -86,6 +86,29 @@ protected:
             [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 30000));
     }
 
+    // Ctrl+Return and the save dialog answered with `file`, as the user saves
+    // the program; then the setup sheet lists `told` as its one warning, and
+    // the status line keeps saying it.
+    void saveAndExpectTold(const QString &file, const QString &told)
+    {
+        QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+        ASSERT_TRUE(dialog);
+        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
+        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder.filePath(file)));
+        QMetaObject::invokeMethod(dialog, "close");
+        QMetaObject::invokeMethod(dialog, "accepted");
+        ASSERT_TRUE(generated.wait(60000));
+
+        ASSERT_NO_FATAL_FAILURE(waitForSheet());
+        const QStringList warnings = sheetWarnings();
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
+        EXPECT_EQ(warnings.first().trimmed(), told);
+        EXPECT_TRUE(converter().setupSheetHtml().contains(told.toHtmlEscaped()));
+        EXPECT_EQ(statusLine(), told) << "the program keeps saying it";
+    }
+
     QTemporaryDir folder;
 };
 
@@ -95,24 +118,7 @@ TEST_F(MissingGlyphsProgramTest, TheStatusLineAndTheSetupSheetNameTheLettersTheF
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kAccentsMissing; }, 15000))
         << statusLine().toStdString();
 
-    // Ctrl+Return and the save dialog answered, as the user saves the program.
-    QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
-    ASSERT_TRUE(dialog);
-    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
-    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
-    dialog->setProperty(
-        "selectedFile", QUrl::fromLocalFile(folder.filePath(QStringLiteral("accents.gcode"))));
-    QMetaObject::invokeMethod(dialog, "close");
-    QMetaObject::invokeMethod(dialog, "accepted");
-    ASSERT_TRUE(generated.wait(60000));
-
-    ASSERT_NO_FATAL_FAILURE(waitForSheet());
-    const QStringList warnings = sheetWarnings();
-    ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
-    EXPECT_EQ(warnings.first().trimmed(), kAccentsMissing);
-    EXPECT_TRUE(converter().setupSheetHtml().contains(kAccentsMissing.toHtmlEscaped()));
-    EXPECT_EQ(statusLine(), kAccentsMissing) << "the program keeps saying it";
+    ASSERT_NO_FATAL_FAILURE(saveAndExpectTold(QStringLiteral("accents.gcode"), kAccentsMissing));
 }
 
 TEST_F(MissingGlyphsProgramTest, AMergeBatchNamesTheRowsWhoseLettersTheFontLacks)
@@ -173,23 +179,8 @@ TEST_F(MissingGlyphsProgramTest, TextTheRenderLeavesOutIsToldOnTheStatusLineAndT
         EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == c.told; }, 15000))
             << statusLine().toStdString();
 
-        QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
-        ASSERT_TRUE(dialog);
-        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
-        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
-        dialog->setProperty("selectedFile",
-            QUrl::fromLocalFile(folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".gcode"))));
-        QMetaObject::invokeMethod(dialog, "close");
-        QMetaObject::invokeMethod(dialog, "accepted");
-        ASSERT_TRUE(generated.wait(60000));
-
-        ASSERT_NO_FATAL_FAILURE(waitForSheet());
-        const QStringList warnings = sheetWarnings();
-        ASSERT_EQ(warnings.size(), 1) << warnings.join('|').toStdString();
-        EXPECT_EQ(warnings.first().trimmed(), c.told);
-        EXPECT_TRUE(converter().setupSheetHtml().contains(c.told.toHtmlEscaped()));
-        EXPECT_EQ(statusLine(), c.told) << "the program keeps saying it";
+        ASSERT_NO_FATAL_FAILURE(
+            saveAndExpectTold(QString::fromLatin1(c.name) + QStringLiteral(".gcode"), c.told));
         evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
     }
 }
