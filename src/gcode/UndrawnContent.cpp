@@ -50,6 +50,8 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
             effects.emplace_back("what masks hide is drawn");
         if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_MARKER)
             effects.emplace_back("markers are not drawn");
+        if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_FOREIGN_OBJECT)
+            effects.emplace_back("foreign objects are not drawn");
         notes.push_back({UndrawnKind::UnfollowedEffects, joined(effects, "")});
     }
     return notes;

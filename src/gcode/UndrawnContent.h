@@ -33,7 +33,7 @@ enum GenerationResultFlag : std::uint16_t {
     // Shapes whose colour, layer or group the key list does not hold (past its
     // limit, under "Other") have no tool.
     KeysUnlisted = 256,
-    // Clip paths, masks or markers the drawing asks for are not followed.
+    // Clip paths, masks, markers or foreign objects the drawing holds are not followed.
     EffectsUnfollowed = 512,
 };
 
@@ -49,7 +49,7 @@ enum GenerationResultFlag : std::uint16_t {
     X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
     X(SkippedText, TextSkipped, "%1")                                                                        \
     X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")         \
-    X(UnfollowedEffects, EffectsUnfollowed, "The drawing asks for effects the plotter doesn't follow: %1")
+    X(UnfollowedEffects, EffectsUnfollowed, "The drawing uses SVG features the plotter doesn't follow: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,

@@ -1,11 +1,11 @@
 // The road from the document to a saved program in the real main window:
-// what the margins cut off, the effects the plotter doesn't follow and the
-// colours past the key list's limit are told, a program's notes are not told
-// of the next drawing, the save dialog saves where the user typed, a run that
-// draws nothing never takes the place of a good file, a save still waiting
-// when another document opens writes nothing, a batch stopped part way says
-// what it saved, one whose pages share a file name saves nothing, and a merge
-// batch names the rows that got no file.
+// what the margins cut off, the SVG features the plotter doesn't follow and
+// the colours past the key list's limit are told, a program's notes are not
+// told of the next drawing, the save dialog saves where the user typed, a run
+// that draws nothing never takes the place of a good file, a save still
+// waiting when another document opens writes nothing, a batch stopped part
+// way says what it saved, one whose pages share a file name saves nothing,
+// and a merge batch names the rows that got no file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -242,11 +242,11 @@ TEST_F(GenerationRoadProgramTest, SkippedStyleRulesAreToldOnTheStatusLineAndTheS
     EXPECT_NEAR(trace.box.right(), 130.0, 0.05);
 }
 
-// A line clipped to its first 50 mm and one with an arrowhead marker: the
-// program draws both lines whole and no arrowhead, and the status line and
-// the setup sheet say so from the moment the drawing is open. "none" asks
-// for nothing.
-TEST_F(GenerationRoadProgramTest, EffectsThePlotterDoesNotFollowAreTold)
+// A line clipped to its first 50 mm, one with an arrowhead marker and a
+// paragraph of HTML: the program draws both lines whole, no arrowhead and no
+// paragraph, and the status line and the setup sheet say so from the moment
+// the drawing is open. "none" asks for nothing.
+TEST_F(GenerationRoadProgramTest, SvgFeaturesThePlotterDoesNotFollowAreTold)
 {
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("effects.svg"),
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
@@ -255,9 +255,12 @@ TEST_F(GenerationRoadProgramTest, EffectsThePlotterDoesNotFollowAreTold)
         "<path d=\"M0 0 L4 2 L0 4\" fill=\"none\" stroke=\"#000000\"/></marker></defs>"
         "<path clip-path=\"url(#left)\" d=\"M30 150 H130\" fill=\"none\" stroke=\"#ff0000\"/>"
         "<path style=\"marker-end: url(#arrow)\" d=\"M30 200 H130\" fill=\"none\" stroke=\"#ff0000\"/>"
-        "<path clip-path=\"none\" d=\"M30 250 H130\" fill=\"none\" stroke=\"#ff0000\"/></svg>"));
-    const QString warning = QStringLiteral("The drawing asks for effects the plotter doesn't follow: "
-                                           "what clip paths hide is drawn, markers are not drawn");
+        "<path clip-path=\"none\" d=\"M30 250 H130\" fill=\"none\" stroke=\"#ff0000\"/>"
+        "<foreignObject x=\"30\" y=\"260\" width=\"100\" height=\"20\">"
+        "<div xmlns=\"http://www.w3.org/1999/xhtml\">Hello</div></foreignObject></svg>"));
+    const QString warning = QStringLiteral("The drawing uses SVG features the plotter doesn't follow: what "
+                                           "clip paths hide is drawn, markers are not drawn, foreign objects "
+                                           "are not drawn");
     EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
         << statusLine().toStdString();
 

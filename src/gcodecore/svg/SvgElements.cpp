@@ -719,6 +719,9 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
         nsvgParseSVG(p, attributes);
     } else if (equals(name, "symbol")) {
         startSymbol(p, attributes);
+    } else if (equals(name, "foreignObject")) {
+        if (nsvgIsVisible(p, attributes))
+            p.image->unfollowedEffects |= NSVG_EFFECT_FOREIGN_OBJECT;
     } else if (equals(name, "image") || equals(name, "text")) {
         if (nsvgIsVisible(p, attributes))
             p.image->flags |= equals(name, "image") ? NSVG_FLAG_HAS_IMAGE : NSVG_FLAG_HAS_TEXT;

@@ -42,12 +42,13 @@ enum NSVGimageFlags : uint8_t {
     NSVG_FLAG_STYLE_RULES_SKIPPED = 0x80,
 };
 
-// Bits of NSVGimage::unfollowedEffects: effects the parse met and does not
+// Bits of NSVGimage::unfollowedEffects: features the parse met and does not
 // follow, so the drawing differs from what a viewer shows.
 enum NSVGeffects : uint8_t {
     NSVG_EFFECT_CLIP_PATH = 0x01,  // what it hides is drawn
     NSVG_EFFECT_MASK = 0x02,  // what it hides is drawn
     NSVG_EFFECT_MARKER = 0x04,  // not drawn
+    NSVG_EFFECT_FOREIGN_OBJECT = 0x08,  // its content (HTML) is not drawn
 };
 
 struct NSVGgradientStop
