@@ -502,7 +502,8 @@ private:
         const QString &displayName, bool autoStartPlot, int transport, int uploadOrigin);
     void addJob(std::unique_ptr<RvVantorJob> job);
     // The batch files after the first, each moved into an upload job of its
-    // own made after `first`; none when one can't be stored (`error` says why).
+    // own, named after `first` and with its choices; none when one can't be
+    // stored (`error` says why).
     std::vector<std::unique_ptr<RvVantorJob>> storeFurtherFiles(
         const RvVantorJob &first, const QStringList &files, QString *error) const;
     // Puts them right behind `first`, waiting as it does: ready to upload, or
