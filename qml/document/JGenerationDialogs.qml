@@ -124,7 +124,7 @@ Item {
         const refusal = gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
         if (refusal !== "") {
             console.info("Queue batch refused:", refusal)
-            vantorQueue.refuseBatchGeneration(refusal)
+            vantorQueue.batchGenerationStopped(outputFolder, refusal)
             return
         }
         gcodeBatch.skipEmpty = skipEmpty
@@ -247,7 +247,8 @@ Item {
         }
         onStopped: reason => {
             generation.quitAfterSave(false)
-            if (reason === "")
+            // A cancel says nothing; a batch the queue asked for is told by its job.
+            if (reason === "" || generation.queueBatchRunning)
                 return
             const saved = gcodeBatch.savedBeforeStop()
             generation.window.showMessage(qsTr("Can't Save G-code"), saved === "" ? reason : reason + "\n\n" + saved)
@@ -355,12 +356,17 @@ Item {
     Connections {
         target: generation.vantorQueue ? gcodeBatch : null
 
+        // A batch the queue asked for ends as its job's files, or its failure.
         function onFinished(count, emptyPages) {
+            if (generation.queueBatchRunning)
+                generation.vantorQueue.batchGenerationFinished(gcodeBatch.folder, gcodeBatch.writtenFiles)
             generation.queueBatchRunning = false
             generation.vantorQueue.completeBatchUpload()
         }
         // Stopped by the user (folder dialog, replace prompt) or by a refusal.
         function onStopped(reason) {
+            if (generation.queueBatchRunning)
+                generation.vantorQueue.batchGenerationStopped(gcodeBatch.folder, reason)
             generation.queueBatchRunning = false
             if (reason === "")
                 generation.vantorQueue.cancelPendingUpload()

@@ -27,7 +27,9 @@ Item {
     // The page's run waits on the converter's trigger.
     property bool waiting: false
     property int activeBefore: -1
-    property int written: 0
+    // The files the run wrote, in page order.
+    property var writtenFiles: []
+    readonly property int written: writtenFiles.length
     property int withoutDrawing: 0
     // The numbers of the pages (of a merge: the CSV rows) that drew nothing, in order.
     property var withoutDrawingNumbers: []
@@ -137,7 +139,7 @@ Item {
 
     function prepare() {
         // Nothing of this run is written yet, whatever an earlier run wrote.
-        written = 0
+        writtenFiles = []
         // Flowed pages are laid out to the end first; a refusal ends here.
         if (converter.documentMode >= 3 && !converter.completeMatrixForGenerate()) {
             converter.refreshActiveViewAfterGeneration()
@@ -166,7 +168,7 @@ Item {
 
     function run() {
         activeBefore = converter.activeFileIndex
-        written = 0
+        writtenFiles = []
         withoutDrawing = 0
         withoutDrawingNumbers = []
         pageTotal = converter.fileCount
@@ -265,7 +267,7 @@ Item {
             batch.waiting = false
             if (batch.exporting)
                 return
-            batch.written += 1
+            batch.writtenFiles = batch.writtenFiles.concat([batch.converter.outputFile])
             console.info("G-code saved:", batch.converter.outputFile)
             // The generation is still on the stack: the next page waits for it to return.
             Qt.callLater(batch.advance)
@@ -283,7 +285,7 @@ Item {
                 batch.stopped(batch.converter.renderedExportError())
                 return
             }
-            batch.written += 1
+            batch.writtenFiles = batch.writtenFiles.concat([path])
             console.info(batch.formatName, "saved:", path)
             Qt.callLater(batch.advance)
         }

@@ -128,6 +128,8 @@ QJsonObject RvVantorJob::toManifestJson() const
     // they were and a reader that doesn't know the key loses nothing else.
     if (uploadCheckPending)
         manifest.insert("uploadCheckPending", true);
+    if (furtherFilesQueued)
+        manifest.insert("furtherFilesQueued", true);
     return manifest;
 }
 
@@ -180,6 +182,7 @@ std::unique_ptr<RvVantorJob> RvVantorJob::fromManifestJson(const QJsonObject &ma
     job->requiresManualPlot = manifest.value("requiresManualPlot").toBool(false);
     job->uploadCheckPending = manifest.value("uploadCheckPending").toBool(false);
     job->awaitPlotPress = manifest.value("awaitPlotPress").toBool(false);
+    job->furtherFilesQueued = manifest.value("furtherFilesQueued").toBool(false);
     job->transport = manifest.value("transport").toInt(0);
     job->origin = static_cast<Origin>(manifest.value("origin").toInt(0));
     const int uploadOrigin = manifest.value("uploadOrigin").toInt(2);

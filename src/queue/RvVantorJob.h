@@ -76,6 +76,10 @@ public:
     // is asked before the job may plot.
     bool uploadCheckPending = false;
     bool awaitPlotPress = false;
+    // A merge whose order made several files keeps the first; the others were
+    // queued as jobs of their own once, and a later run of the job (a retry,
+    // a restart) makes its first file only, or those rows would plot twice.
+    bool furtherFilesQueued = false;
     bool replaceConsented = false;
     int transport = 0;  // 0 USB, 1 Wi-Fi
     bool cancelRequested = false;

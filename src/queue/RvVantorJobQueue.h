@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "plotter/PlotStart.h"
 #include "plotter/SdReservation.h"
@@ -214,9 +215,13 @@ public:
     // or continues its generation until it ends, so that neither run takes
     // the other's place (they share the document and its one pending run).
     Q_INVOKABLE void setWindowSaveRunning(bool running);
-    // The window can't make the batch a job asked for (`reason` says why):
-    // the job fails rather than waiting for files that never come.
-    Q_INVOKABLE void refuseBatchGeneration(const QString &reason);
+    // The end of the page batch a job asked the window for, told with the
+    // job's `outputFolder`: the files it wrote there, in page order; or why
+    // it stopped before its last page or could not start (empty when it was
+    // cancelled). The job then takes its files, or fails with the reason
+    // rather than plotting part of its order or waiting for files that never come.
+    Q_INVOKABLE void batchGenerationFinished(const QString &outputFolder, const QStringList &files);
+    Q_INVOKABLE void batchGenerationStopped(const QString &outputFolder, const QString &reason);
 
     // Card batches: prepared, then confirmed with the id the prepare gave.
     QUuid pendingBatchId() const;
@@ -337,6 +342,7 @@ private slots:
     void onGenerationComplete();
     void onGenerationCancelled();
     void onGenerationLoadError(const QString &reason);
+    void onGenerationBlocked(const QString &reason);
 
     // The link's upload and plot signals.
     void onUploadSessionStarted(qulonglong sessionId);
@@ -410,6 +416,16 @@ private:
     void executeGeneration(RvVantorJob *job);
     void continueGeneration(const QUuid &jobId, const QString &outputFolder);
     void triggerGeneration(const QString &outputFolder);
+    // The job's generated G-code goes into this folder of its own.
+    QString outputFolderPath(const QUuid &id) const;
+    // The job's run is the window's page batch, still under way.
+    bool batchRunsFor(const RvVantorJob *job) const;
+    // The job the ended batch of this folder was for, when it is still to
+    // take its outcome; the batch is over either way.
+    RvVantorJob *jobOfEndedBatch(const QString &outputFolder);
+    void takeBatchFiles(const QString &outputFolder, const QStringList &files);
+    // The job's run wrote `output`: the job moves on to its upload.
+    void takeGeneratedGCode(RvVantorJob *job, const QString &output);
     void applyRequestedMargins(const RvVantorJob *job);
     void applySnappedMargins(const MarginSnap &snap);
     void closeMarginDecisionFor(const QUuid &jobId);
@@ -485,6 +501,14 @@ private:
     bool resolveQueuedNameConflict(const QString &sourcePath, const QString &cardName, qint64 size,
         const QString &displayName, bool autoStartPlot, int transport, int uploadOrigin);
     void addJob(std::unique_ptr<RvVantorJob> job);
+    // The batch files after the first, each moved into an upload job of its
+    // own, named after `first` and with its choices; none when one can't be
+    // stored (`error` says why).
+    std::vector<std::unique_ptr<RvVantorJob>> storeFurtherFiles(
+        const RvVantorJob &first, const QStringList &files, QString *error) const;
+    // Puts them right behind `first`, waiting as it does: ready to upload, or
+    // queued to upload in their turn.
+    void placeAfter(const RvVantorJob *first, std::vector<std::unique_ptr<RvVantorJob>> further);
     void abandonJobFolder(const QString &folder, const QString &message);
     void applyReplacement(RvVantorJob *job, const PendingReplace &question) const;
     QByteArray replacementManifest(const RvVantorJob *job, const PendingReplace &question) const;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
@@ -233,6 +235,62 @@ void RvVantorJobQueue::addJob(std::unique_ptr<RvVantorJob> job)
         d->activeJob = added;
     emit jobAdded(added->id);
     emit changed();
+}
+
+std::vector<std::unique_ptr<RvVantorJob>> RvVantorJobQueue::storeFurtherFiles(
+    const RvVantorJob &first, const QStringList &files, QString *error) const
+{
+    std::vector<std::unique_ptr<RvVantorJob>> stored;
+    const qsizetype total = files.size();
+    for (qsizetype index = 1; index < total; ++index) {
+        auto job = newJob(JobState::Queued, static_cast<int>(first.origin));
+        job->kind = RvVantorJob::Kind::GCodeUpload;
+        job->jobName = tr("%1 (%2 of %3)").arg(first.shownName()).arg(index + 1).arg(total);
+        job->gcodePath = payloadFileNameFor(files.at(index));
+        job->autoProcess = first.autoProcess;
+        job->autoStartPlot = first.autoStartPlot;
+        job->uploadOrigin = first.uploadOrigin;
+        job->payloadReady = true;
+        // Moved, not copied: the file outlives the first job's folder and
+        // takes no more room than it did.
+        const QString folder = jobFolderPath(job->id);
+        const bool saved = QDir().mkpath(folder)
+            && QFile::rename(files.at(index), pathIn(folder, job->gcodePath))
+            && writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson());
+        if (!saved) {
+            QDir(folder).removeRecursively();
+            for (const auto &made : stored)
+                QDir(jobFolderPath(made->id)).removeRecursively();
+            *error = tr("file %1 of %2 could not be queued — out of disk space?").arg(index + 1).arg(total);
+            return {};
+        }
+        stored.push_back(std::move(job));
+    }
+    return stored;
+}
+
+void RvVantorJobQueue::placeAfter(const RvVantorJob *first, std::vector<std::unique_ptr<RvVantorJob>> further)
+{
+    const bool ready = first->state == JobState::ReadyToUpload;
+    auto at = std::find_if(
+        d->jobs.begin(), d->jobs.end(), [first](const auto &entry) { return entry.get() == first; });
+    if (at != d->jobs.end())
+        ++at;
+    QList<QUuid> added;
+    for (auto &job : further) {
+        job->transport = first->transport;
+        job->state = ready ? JobState::ReadyToUpload : JobState::Queued;
+        persistManifest(job.get());
+        added.append(job->id);
+        at = std::next(d->jobs.insert(at, std::move(job)));
+    }
+    writeIndex();
+    for (const QUuid &id : added)
+        emit jobAdded(id);
+    emit changed();
+    refreshTransportAvailability();
+    updateBanner();
+    pump();
 }
 
 void RvVantorJobQueue::abandonJobFolder(const QString &folder, const QString &message)

@@ -1,7 +1,8 @@
 // Unattended generation of merge jobs through the document controller: the
 // payload goes into a private folder of the job, paper, margins and merge
 // data into the settings, the G-code into the job's own folder, and the
-// converter's end signals move the job on.
+// converter's end signals, or the end of the window's page batch for an
+// order of several pages, move the job on.
 #include "queue/RvVantorJobQueue.h"
 
 #include <QDir>
@@ -181,7 +182,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         failJob(job, tr("Generation failed: %1").arg(tr("no private temporary folder")));
         return;
     }
-    const QString outputFolder = pathIn(jobFolderPath(job->id), QLatin1String(kOutputFolder));
+    const QString outputFolder = outputFolderPath(job->id);
     if (!QDir().mkpath(outputFolder)) {
         failJob(job, tr("Generation failed: %1").arg(tr("the job's folder can't be written")));
         return;
@@ -304,9 +305,11 @@ void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
 
     const int pages = converter->fileCount();
     if (pages >= 2) {
+        d->batchFolder = outputFolder;
         emit batchGenerationRequested(pages, true, outputFolder);
         return;
     }
+    d->batchFolder.clear();
     converter->setOutputFile(QStringLiteral("file://") + outputFolder + QLatin1Char('/')
         + outputBaseName(*converter) + QStringLiteral(".nc"));
     converter->convertSvgOnTimer();
@@ -326,14 +329,38 @@ RvVantorJob *RvVantorJobQueue::jobBeingGenerated() const
     return nullptr;
 }
 
+QString RvVantorJobQueue::outputFolderPath(const QUuid &id) const
+{
+    return pathIn(jobFolderPath(id), QLatin1String(kOutputFolder));
+}
+
+bool RvVantorJobQueue::batchRunsFor(const RvVantorJob *job) const
+{
+    return !d->batchFolder.isEmpty() && d->batchFolder == outputFolderPath(job->id);
+}
+
 void RvVantorJobQueue::onGenerationComplete()
 {
     RvVantorJob *job = jobBeingGenerated();
+    if (job && batchRunsFor(job)) {
+        // One page of the job's batch: the job takes the batch's files when
+        // it ends, and its watchdog gives the next page its own time.
+        setLastGenerationWasQueueJob(true);
+        armGenerationWatchdog(job);
+        return;
+    }
+    if (!job) {
+        setLastGenerationWasQueueJob(false);
+        return;
+    }
     // What was just written: recorded now so that the job uploads its own
     // G-code, whatever is generated before its upload.
-    const QString output = d->converter ? d->converter->outputFile() : QString();
+    takeGeneratedGCode(job, d->converter ? d->converter->outputFile() : QString());
+}
 
-    if (job && job == d->activeJob) {
+void RvVantorJobQueue::takeGeneratedGCode(RvVantorJob *job, const QString &output)
+{
+    if (job == d->activeJob) {
         job->generatedGCodePath = output;
         persistManifest(job);
         setLastGenerationWasQueueJob(true);
@@ -361,17 +388,13 @@ void RvVantorJobQueue::onGenerationComplete()
 
     // Made ahead for a later job: its G-code waits with it, whatever the
     // active job does meanwhile (it may await its plot while the card is checked).
-    if (job) {
-        job->generatedGCodePath = output;
-        setLastGenerationWasQueueJob(true);
-        job->payloadReady = true;
-        setJobStateDirectly(job, JobState::Queued);
-        persistManifest(job);
-        emit jobStateChanged(job->id, JobState::Queued);
-        emit changed();
-        return;
-    }
-    setLastGenerationWasQueueJob(false);
+    job->generatedGCodePath = output;
+    setLastGenerationWasQueueJob(true);
+    job->payloadReady = true;
+    setJobStateDirectly(job, JobState::Queued);
+    persistManifest(job);
+    emit jobStateChanged(job->id, JobState::Queued);
+    emit changed();
 }
 
 void RvVantorJobQueue::onGenerationLoadError(const QString &reason)
@@ -381,19 +404,87 @@ void RvVantorJobQueue::onGenerationLoadError(const QString &reason)
         failJob(job, tr("Generation failed: %1").arg(reason));
 }
 
-void RvVantorJobQueue::refuseBatchGeneration(const QString &reason)
+void RvVantorJobQueue::onGenerationBlocked(const QString &reason)
 {
+    // A page of a batch that draws nothing gets no file and the batch goes
+    // on; one that can't be made stops the batch, whose end says why.
     const RvVantorJob *job = jobBeingGenerated();
+    if (job && batchRunsFor(job))
+        return;
+    onGenerationLoadError(reason);
+}
+
+// Both ends are told from the window's batch, while its request or a
+// converter signal may still be on the stack: the job moves on once they return.
+void RvVantorJobQueue::batchGenerationFinished(const QString &outputFolder, const QStringList &files)
+{
+    QTimer::singleShot(0, this, [this, outputFolder, files] { takeBatchFiles(outputFolder, files); });
+}
+
+void RvVantorJobQueue::batchGenerationStopped(const QString &outputFolder, const QString &reason)
+{
+    QTimer::singleShot(0, this, [this, outputFolder, reason] {
+        if (RvVantorJob *job = jobOfEndedBatch(outputFolder))
+            failJob(job,
+                tr("Generation failed: %1").arg(reason.isEmpty() ? tr("the batch was cancelled") : reason));
+    });
+}
+
+RvVantorJob *RvVantorJobQueue::jobOfEndedBatch(const QString &outputFolder)
+{
+    if (outputFolder.isEmpty() || outputFolder != d->batchFolder)
+        return nullptr;
+    d->batchFolder.clear();
+    // A job cancelled meanwhile goes with its cancel.
+    RvVantorJob *job = jobBeingGenerated();
+    if (!job || job->cancelRequested || outputFolderPath(job->id) != outputFolder)
+        return nullptr;
+    return job;
+}
+
+void RvVantorJobQueue::takeBatchFiles(const QString &outputFolder, const QStringList &files)
+{
+    RvVantorJob *job = jobOfEndedBatch(outputFolder);
     if (!job)
         return;
-    // Told while the job's request is still being emitted: it fails once
-    // that returns, if it is still the one generating.
-    const QUuid jobId = job->id;
-    QTimer::singleShot(0, this, [this, jobId, reason] {
-        const RvVantorJob *generating = jobBeingGenerated();
-        if (generating && generating->id == jobId)
-            onGenerationLoadError(reason);
-    });
+    if (files.isEmpty()) {
+        failJob(job, tr("Generation failed: %1").arg(tr("no page of the job draws anything")));
+        return;
+    }
+    // The files are moved into the queue's jobs: only the job's own.
+    const QString folder = QFileInfo(outputFolder).absoluteFilePath();
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isFile() || QFileInfo(file).absolutePath() != folder) {
+            failJob(job, tr("Generation failed: %1").arg(tr("a file of the batch is missing")));
+            return;
+        }
+    }
+
+    std::vector<std::unique_ptr<RvVantorJob>> further;
+    if (files.size() > 1 && !job->furtherFilesQueued) {
+        QString error;
+        further = storeFurtherFiles(*job, files, &error);
+        if (further.empty()) {
+            failJob(job, tr("Generation failed: %1").arg(error));
+            return;
+        }
+        job->furtherFilesQueued = true;
+    } else if (files.size() > 1) {
+        qCInfo(rv::tools::logVantor).noquote() << "Job" << job->idString() << "made" << files.size()
+                                               << "files again; its further files are queued already";
+    }
+    takeGeneratedGCode(job, files.first());
+    if (further.empty())
+        return;
+    const QString name = job->shownName();
+    placeAfter(job, std::move(further));
+    emitToast(files.size() == 2
+            ? tr("Job '%1' makes 2 files: the other one waits in the queue as a job of its own.").arg(name)
+            : tr("Job '%1' makes %2 files: the other %3 wait in the queue as jobs of their own.")
+                  .arg(name)
+                  .arg(files.size())
+                  .arg(files.size() - 1),
+        ToastSeverity::Info);
 }
 
 void RvVantorJobQueue::onGenerationCancelled()

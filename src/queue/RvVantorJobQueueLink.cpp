@@ -30,7 +30,7 @@ void RvVantorJobQueue::connectConverter()
     connect(
         converter, &rv::document::svgConverter::loadError, this, &RvVantorJobQueue::onGenerationLoadError);
     connect(converter, &rv::document::svgConverter::generationBlocked, this,
-        &RvVantorJobQueue::onGenerationLoadError);
+        &RvVantorJobQueue::onGenerationBlocked);
 }
 
 void RvVantorJobQueue::connectLink()

@@ -137,6 +137,10 @@ struct RvVantorJobQueue::Private
     } marginDecision;
     QPointer<QObject> templateLoadListener;
     bool lastGenerationWasQueueJob = false;
+    // The output folder of the job whose run is the window's page batch,
+    // while the batch is under way: the converter's ends of its pages are
+    // not the job's, the batch's end is.
+    QString batchFolder;
     // Private generation folders by job; they go when the job leaves.
     std::map<QUuid, std::unique_ptr<QTemporaryDir>> generationFolders;
 

@@ -1234,6 +1234,11 @@ protected:
     }
 
     rv::plottersim::MachineController machine {sim, controller};
+
+    // A card that greets the order's row by name.
+    static constexpr const char *kNamedCard
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+          "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>";
 };
 
 // A merge job whose rows are named by a first column they share: every
@@ -1272,6 +1277,130 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
                   .entryList(QDir::Files),
         QStringList());
     EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+}
+
+// A merge order of three rows makes three files. The job keeps the first;
+// the other two wait right behind it as jobs of their own, named after it,
+// as it waits: to be uploaded by the user, or uploaded in their turn when
+// the queue processes jobs by itself. The window says so once. Every row
+// reaches the plotter's card in a file of its own, drawn from its own row.
+TEST_F(QueueVerificationTest, AMergeJobOfSeveralRowsQueuesEveryRowsFile)
+{
+    // Each name extends the one before it, so each row draws more than the last.
+    const QString csv = sourceFile(QStringLiteral("order.csv"), "name,n\nAl,1\nAlma,2\nAlmanac,3\n");
+    const QString card = sourceFile(QStringLiteral("card.svg"), kNamedCard);
+    const QStringList names {
+        QStringLiteral("Order 7"), QStringLiteral("Order 7 (2 of 3)"), QStringLiteral("Order 7 (3 of 3)")};
+    const QString told
+        = QStringLiteral("Job 'Order 7' makes 3 files: the other 2 wait in the queue as jobs of their own.");
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "processed by the queue" : "uploaded by the user");
+        context->settings()->setVantorQueueAutoProcess(automatic);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
+        ASSERT_EQ(queue->count(), 1);
+        RvVantorJob *first = queue->jobs().constFirst();
+        const auto allIn = [&](RvVantorJobQueue::JobState state) {
+            const QList<RvVantorJob *> jobs = queue->jobs();
+            return first->state == RvVantorJobQueue::JobState::Failed
+                || (jobs.size() == 3
+                    && std::all_of(jobs.cbegin(), jobs.cend(),
+                        [state](const RvVantorJob *job) { return job->state == state; }));
+        };
+        const auto said = [&] {
+            return QStringLiteral("%1 jobs, the first %2 %3; %4")
+                .arg(queue->count())
+                .arg(QVariant::fromValue(first->state).toString(), first->failureReason,
+                    toastsOf(toasts).join('|'))
+                .toStdString();
+        };
+        if (!automatic) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return allIn(RvVantorJobQueue::JobState::ReadyToUpload); }, 120000)
+                && first->state != RvVantorJobQueue::JobState::Failed)
+                << said();
+            QQuickItem *lastRow = nullptr;
+            for (const RvVantorJob *job : queue->jobs()) {
+                lastRow = rowOf(job);
+                ASSERT_TRUE(lastRow);
+                EXPECT_EQ(rowText(lastRow, "queueRowState"), QStringLiteral("Ready to upload"));
+            }
+            // The page just shown lays its rows out below the button first.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lastRow->width() > 0; }, 5000));
+            EXPECT_EQ(toastText(), told);
+            auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+            ASSERT_NO_FATAL_FAILURE(
+                click(qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("uploadAllUsbButton")))));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allIn(RvVantorJobQueue::JobState::AwaitingPlot); }, 120000)
+            && first->state != RvVantorJobQueue::JobState::Failed)
+            << said();
+        EXPECT_EQ(toastsOf(toasts).count(told), 1) << said();
+        if (automatic)
+            EXPECT_EQ(toastText(), told) << "shop jobs get no upload toasts";
+
+        const QList<RvVantorJob *> jobs = queue->jobs();
+        EXPECT_EQ(jobs.constFirst(), first);
+        int drewBefore = 0;
+        for (int index = 0; index < 3; ++index) {
+            const RvVantorJob *job = jobs.at(index);
+            SCOPED_TRACE(names.at(index).toStdString());
+            QQuickItem *row = rowOf(job);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(rowText(row, "queueRowName"), names.at(index));
+            EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Ready to plot"));
+            EXPECT_EQ(job->uploadedSdFileName, QStringLiteral("template_%1.gcode").arg(index + 1));
+            const QByteArray onTheCard = controller.card().fileData(job->uploadedSdFileName);
+            const QString own = index == 0
+                ? job->generatedGCodePath
+                : queueRoot() + QLatin1Char('/') + job->idString() + QLatin1Char('/') + job->gcodePath;
+            EXPECT_EQ(onTheCard, rv::test::readFileBytes(own));
+            const int drew = penDownMoveCount(onTheCard);
+            EXPECT_GT(drew, drewBefore) << "not this row's drawing";
+            drewBefore = drew;
+        }
+        queue->clearAllJobs();
+        for (int index = 1; index <= 3; ++index)
+            controller.card().remove(QStringLiteral("template_%1.gcode").arg(index));
+        controller.cardChanged();
+    }
+}
+
+// A batch that stops part way fails its job with the batch's reason:
+// neither the rows made before the stop nor a job for them reach the card.
+TEST_F(QueueVerificationTest, AMergeJobWhoseBatchStopsPartWayFailsAndQueuesNothing)
+{
+    const QString csv = sourceFile(QStringLiteral("order.csv"), "name,n\nAl,1\nAlma,2\nAlmanac,3\n");
+    const QString card = sourceFile(QStringLiteral("card.svg"), kNamedCard);
+    queue->enqueueMergePackage(
+        csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    // A folder in the place of the second row's file: that file can't be written.
+    const QString output = queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output");
+    ASSERT_TRUE(QDir().mkpath(output + QStringLiteral("/template_2.gcode")));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        120000));
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed);
+    EXPECT_TRUE(job->failureReason.startsWith(QStringLiteral("Generation failed: ")))
+        << job->failureReason.toStdString();
+    EXPECT_NE(job->failureReason, QStringLiteral("Generation failed: Generation timed out"));
+    QTest::qWait(1000);
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("template_1.gcode")));
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowDetail"), job->failureReason);
+    EXPECT_FALSE(evaluate(QStringLiteral("generationDialogs.gcodeBatch.running")).toBool());
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    EXPECT_FALSE(message && message->property("visible").toBool())
+        << "the job's row tells it: " << message->property("text").toString().toStdString();
 }
 
 // A job generated ahead that can't be made fails at once, and its row and

@@ -151,6 +151,69 @@ TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
     EXPECT_EQ(job->state, JobState::GeneratingGCode);
 }
 
+// A merge job whose order made several files queued the others once: after
+// a restart every job is read back with its own file, and the job made
+// again (retried after its upload failed, its second row gone from the
+// queue) takes its own first file only, or that row would plot twice.
+TEST_F(QueueEndToEnd, AMergeJobMadeAgainQueuesItsFurtherFilesOnlyOnce)
+{
+    settings.setVantorQueueAutoProcess(false);
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
+    // The window's part, as its page batch plays it: every page's file in
+    // the job's folder, then the batch's end.
+    int runs = 0;
+    const auto playTheWindow = [&] {
+        QObject::connect(queue.get(), &queue::RvVantorJobQueue::batchGenerationRequested, queue.get(),
+            [&](int pages, bool, const QString &folder) {
+                ++runs;
+                QStringList files;
+                for (int page = 1; page <= pages; ++page) {
+                    files << folder + QStringLiteral("/template_%1.gcode").arg(page);
+                    writeFileBytes(
+                        files.constLast(), QStringLiteral("G1 X%1 ; run %2\n").arg(page).arg(runs).toUtf8());
+                }
+                queue->batchGenerationFinished(folder, files);
+            });
+    };
+    playTheWindow();
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\nBo,2\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 5", 1);
+    const QUuid id = queue->jobs().constFirst()->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 2; }, 30000))
+        << int(queue->jobs().constFirst()->state) << qPrintable(queue->jobs().constFirst()->failureReason);
+
+    queue.reset();
+    queue = makeQueue();
+    queue->setNetworkManager(&manager);
+    queue->setSettings(&settings);
+    queue->setConverter(&converter);
+    queue->initialize();
+    playTheWindow();
+    ASSERT_EQ(queue->count(), 2);
+    queue::RvVantorJob *first = queue->jobs().at(0);
+    const queue::RvVantorJob *second = queue->jobs().at(1);
+    EXPECT_EQ(first->id, id);
+    EXPECT_EQ(first->state, JobState::ReadyToUpload);
+    EXPECT_EQ(readFileBytes(first->generatedGCodePath), "G1 X1 ; run 1\n");
+    EXPECT_EQ(second->jobName, "Order 5 (2 of 2)");
+    EXPECT_EQ(second->kind, queue::RvVantorJob::Kind::GCodeUpload);
+    EXPECT_EQ(second->state, JobState::ReadyToUpload);
+    EXPECT_EQ(readFileBytes(folderOf(second->id) + "/" + second->gcodePath), "G1 X2 ; run 1\n");
+
+    ASSERT_TRUE(QFile::remove(first->generatedGCodePath));
+    queue->uploadJob(id, 0);
+    ASSERT_EQ(first->state, JobState::Failed);
+    queue->cancel(second->id);
+    queue->retry(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 2 && first->state == JobState::ReadyToUpload; }, 30000))
+        << int(first->state) << qPrintable(first->failureReason);
+    QTest::qWait(100);
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_EQ(readFileBytes(first->generatedGCodePath), "G1 X1 ; run 2\n");
+}
+
 // A merge job generated in one run and uploaded in the next: its G-code is
 // kept with the job, not in the first run's temporary folder.
 TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
