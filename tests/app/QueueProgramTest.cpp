@@ -247,6 +247,20 @@ protected:
         ASSERT_TRUE(generated.wait(60000));
     }
 
+    // A line generated, uploaded from the setup sheet and its plot started:
+    // `plotting` is its job, which plots until the test says otherwise.
+    void startPlottingALine(RvVantorJob *&plotting)
+    {
+        ASSERT_NO_FATAL_FAILURE(generateLine());
+        ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
+        ASSERT_TRUE(plotting);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+        queue->plotAwaitingNow(plotting->id);
+        ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    }
+
     // "UPLOAD VIA USB" from the setup sheet's menu; the job it queued.
     RvVantorJob *uploadFromSetupSheet()
     {
@@ -573,15 +587,8 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
 // generation that never ran.
 TEST_F(QueueProgramTest, AJobComingInWhileAnotherPlotsIsGeneratedAhead)
 {
-    ASSERT_NO_FATAL_FAILURE(generateLine());
     RvVantorJob *plotting = nullptr;
-    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
-    ASSERT_TRUE(plotting);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
-    queue->plotAwaitingNow(plotting->id);
-    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    ASSERT_NO_FATAL_FAILURE(startPlottingALine(plotting));
 
     timings.generationTimeoutMs = 5000;
     queue->setTimings(timings);
@@ -1408,15 +1415,8 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseBatchStopsPartWayFailsAndQueuesNothi
 // merge whose rows would share a file name.
 TEST_F(QueueVerificationTest, AJobGeneratedAheadThatCantBeMadeSaysWhyAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(generateLine());
     RvVantorJob *plotting = nullptr;
-    ASSERT_NO_FATAL_FAILURE(plotting = uploadFromSetupSheet());
-    ASSERT_TRUE(plotting);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return plotting->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
-    queue->plotAwaitingNow(plotting->id);
-    ASSERT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
+    ASSERT_NO_FATAL_FAILURE(startPlottingALine(plotting));
 
     // Files named after the first column, so that the two rows "Ada" clash.
     context->settings()->setMergeBatchNamingMode(2);

@@ -64,6 +64,17 @@ protected:
         SessionCache::shutdown();
     }
 
+    // A shop's order of one row for a card with a red corner, named `name`.
+    void enqueueCornerOrder(const QString &name)
+    {
+        const QString svg = writeSource("card.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 "
+            "80\">"
+            "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+        queue->enqueueMergePackage(
+            writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", name, 1);
+    }
+
     QStringList toastTexts() const
     {
         QStringList texts;
@@ -81,9 +92,6 @@ protected:
 
 TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
 {
-    const QString svg = writeSource("card.svg",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
-        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
     QList<JobState> seen;
     QObject::connect(queue.get(), &queue::RvVantorJobQueue::jobStateChanged, queue.get(),
         [&seen](const QUuid &, JobState state) {
@@ -91,8 +99,7 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
                 seen << state;
         });
 
-    queue->enqueueMergePackage(
-        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1001", 1);
+    enqueueCornerOrder("Order 1001");
     ASSERT_EQ(queue->count(), 1);
     queue::RvVantorJob *job = queue->jobs().constFirst();
     const QUuid id = job->id;
@@ -120,11 +127,7 @@ TEST_F(QueueEndToEnd, AShopJobWaitingForABusyPlotterIsCountedInTheBanner)
     timings.plotterWaitBannerMs = 100;
     queue->setTimings(timings);
     ASSERT_NO_FATAL_FAILURE(frame(running("/sd/other.gcode")));
-    const QString svg = writeSource("card.svg",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
-        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
-    queue->enqueueMergePackage(
-        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1003", 1);
+    enqueueCornerOrder("Order 1003");
     ASSERT_EQ(queue->count(), 1);
     queue::RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::WaitingForPlotter; }, 30000))
@@ -220,11 +223,7 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
 {
     settings.setVantorQueueAutoProcess(false);
     settings.setVantorQueueAutoStartPlot(false);
-    const QString svg = writeSource("card.svg",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
-        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
-    queue->enqueueMergePackage(
-        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1002", 1);
+    enqueueCornerOrder("Order 1002");
     ASSERT_EQ(queue->count(), 1);
     const QUuid id = queue->jobs().constFirst()->id;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -255,14 +254,10 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
 // the card, let alone the plotter.
 TEST_F(QueueEndToEnd, ADocumentOpenedBeforeAJobsGCodeIsMadeFailsTheJob)
 {
-    const QString svg = writeSource("card.svg",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
-        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
     const QString other = writeSource("other.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
         "<path d=\"M20 20 H80\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
-    queue->enqueueMergePackage(
-        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1003", 1);
+    enqueueCornerOrder("Order 1003");
     queue::RvVantorJob *job = queue->jobs().constFirst();
     const QString jobProgram = folderOf(job->id) + "/output/template.nc";
     // The job's output is named just before its generation is asked for.
