@@ -359,7 +359,8 @@ Item {
         // A batch the queue asked for ends as its job's files, or its failure.
         function onFinished(count, emptyPages) {
             if (generation.queueBatchRunning)
-                generation.vantorQueue.batchGenerationFinished(gcodeBatch.folder, gcodeBatch.writtenFiles)
+                generation.vantorQueue.batchGenerationFinished(gcodeBatch.folder, gcodeBatch.writtenFiles,
+                                                               gcodeBatch.withoutDrawingText())
             generation.queueBatchRunning = false
             generation.vantorQueue.completeBatchUpload()
         }

@@ -216,11 +216,14 @@ public:
     // the other's place (they share the document and its one pending run).
     Q_INVOKABLE void setWindowSaveRunning(bool running);
     // The end of the page batch a job asked the window for, told with the
-    // job's `outputFolder`: the files it wrote there, in page order; or why
-    // it stopped before its last page or could not start (empty when it was
-    // cancelled). The job then takes its files, or fails with the reason
-    // rather than plotting part of its order or waiting for files that never come.
-    Q_INVOKABLE void batchGenerationFinished(const QString &outputFolder, const QStringList &files);
+    // job's `outputFolder`: the files it wrote there, in page order, and the
+    // batch's words for the rows that drew nothing and got no file (empty when
+    // none); or why it stopped before its last page or could not start (empty
+    // when it was cancelled). The job then takes its files, or fails with the
+    // reason rather than plotting part of its order or waiting for files that
+    // never come.
+    Q_INVOKABLE void batchGenerationFinished(
+        const QString &outputFolder, const QStringList &files, const QString &withoutDrawing = QString());
     Q_INVOKABLE void batchGenerationStopped(const QString &outputFolder, const QString &reason);
 
     // Card batches: prepared, then confirmed with the id the prepare gave.
@@ -423,7 +426,7 @@ private:
     // The job the ended batch of this folder was for, when it is still to
     // take its outcome; the batch is over either way.
     RvVantorJob *jobOfEndedBatch(const QString &outputFolder);
-    void takeBatchFiles(const QString &outputFolder, const QStringList &files);
+    void takeBatchFiles(const QString &outputFolder, const QStringList &files, const QString &withoutDrawing);
     // The job's run wrote `output`: the job moves on to its upload.
     void takeGeneratedGCode(RvVantorJob *job, const QString &output);
     void applyRequestedMargins(const RvVantorJob *job);

@@ -416,9 +416,11 @@ void RvVantorJobQueue::onGenerationBlocked(const QString &reason)
 
 // Both ends are told from the window's batch, while its request or a
 // converter signal may still be on the stack: the job moves on once they return.
-void RvVantorJobQueue::batchGenerationFinished(const QString &outputFolder, const QStringList &files)
+void RvVantorJobQueue::batchGenerationFinished(
+    const QString &outputFolder, const QStringList &files, const QString &withoutDrawing)
 {
-    QTimer::singleShot(0, this, [this, outputFolder, files] { takeBatchFiles(outputFolder, files); });
+    QTimer::singleShot(0, this,
+        [this, outputFolder, files, withoutDrawing] { takeBatchFiles(outputFolder, files, withoutDrawing); });
 }
 
 void RvVantorJobQueue::batchGenerationStopped(const QString &outputFolder, const QString &reason)
@@ -442,7 +444,8 @@ RvVantorJob *RvVantorJobQueue::jobOfEndedBatch(const QString &outputFolder)
     return job;
 }
 
-void RvVantorJobQueue::takeBatchFiles(const QString &outputFolder, const QStringList &files)
+void RvVantorJobQueue::takeBatchFiles(
+    const QString &outputFolder, const QStringList &files, const QString &withoutDrawing)
 {
     RvVantorJob *job = jobOfEndedBatch(outputFolder);
     if (!job)
@@ -473,18 +476,25 @@ void RvVantorJobQueue::takeBatchFiles(const QString &outputFolder, const QString
         qCInfo(rv::tools::logVantor).noquote() << "Job" << job->idString() << "made" << files.size()
                                                << "files again; its further files are queued already";
     }
-    takeGeneratedGCode(job, files.first());
-    if (further.empty())
-        return;
     const QString name = job->shownName();
-    placeAfter(job, std::move(further));
-    emitToast(files.size() == 2
-            ? tr("Job '%1' makes 2 files: the other one waits in the queue as a job of its own.").arg(name)
-            : tr("Job '%1' makes %2 files: the other %3 wait in the queue as jobs of their own.")
-                  .arg(name)
-                  .arg(files.size())
-                  .arg(files.size() - 1),
-        ToastSeverity::Info);
+    takeGeneratedGCode(job, files.first());
+    // Told once: where the order's other files wait, and the rows that got
+    // none, without which the order would look complete on paper.
+    QStringList told;
+    if (!further.empty()) {
+        told << (files.size() == 2
+                ? tr("the other one waits in the queue as a job of its own")
+                : tr("the other %1 wait in the queue as jobs of their own").arg(files.size() - 1));
+        placeAfter(job, std::move(further));
+    }
+    if (!withoutDrawing.isEmpty())
+        told << withoutDrawing;
+    if (told.isEmpty())
+        return;
+    const QString makes = files.size() == 1 ? tr("Job '%1' makes 1 file").arg(name)
+                                            : tr("Job '%1' makes %2 files").arg(name).arg(files.size());
+    emitToast(makes + QStringLiteral(": ") + told.join(QStringLiteral("; ")) + QLatin1Char('.'),
+        withoutDrawing.isEmpty() ? ToastSeverity::Info : ToastSeverity::Warning);
 }
 
 void RvVantorJobQueue::onGenerationCancelled()

@@ -1374,6 +1374,38 @@ TEST_F(QueueVerificationTest, AMergeJobOfSeveralRowsQueuesEveryRowsFile)
     }
 }
 
+// A merge order whose middle row has no name, which is all its card draws:
+// that row gets no file, and the window names it with the job's other file,
+// or the order would look complete on paper.
+TEST_F(QueueVerificationTest, AMergeJobSaysWhichRowsDrewNothing)
+{
+    const QString csv = sourceFile(QStringLiteral("order.csv"), "name,n\nAl,1\n,2\nAlma,3\n");
+    const QString card = sourceFile(QStringLiteral("card.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">{{name}}</text></svg>");
+    context->settings()->setVantorQueueAutoProcess(false);
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    queue->enqueueMergePackage(
+        csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 8"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *first = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return first->state == RvVantorJobQueue::JobState::Failed
+                || (queue->count() == 2 && first->state == RvVantorJobQueue::JobState::ReadyToUpload);
+        },
+        120000))
+        << queue->count() << " jobs; " << qPrintable(first->failureReason);
+    ASSERT_NE(first->state, RvVantorJobQueue::JobState::Failed) << qPrintable(first->failureReason);
+    const QString told = QStringLiteral("Job 'Order 8' makes 2 files: the other one waits in the queue as a "
+                                        "job of its own; row 2 draws nothing and got no file.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toastText() == told; }, 5000)) << qPrintable(toastText());
+    EXPECT_EQ(toastsOf(toasts).count(told), 1);
+    QQuickItem *row = rowOf(queue->jobs().constLast());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowName"), QStringLiteral("Order 8 (2 of 2)"));
+}
+
 // A batch that stops part way fails its job with the batch's reason:
 // neither the rows made before the stop nor a job for them reach the card.
 TEST_F(QueueVerificationTest, AMergeJobWhoseBatchStopsPartWayFailsAndQueuesNothing)
