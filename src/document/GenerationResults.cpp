@@ -73,7 +73,28 @@ QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator 
         if (rv::gcode::undrawnKindInfo(note.kind).flag != 0)
             texts << undrawnText(note).toUtf8() + '\n';
     }
+    // The text and bitmaps of the run's drawing, missing from the paper too.
+    if (generator.document) {
+        const std::uint8_t flags = generator.document->flags;
+        const QString unrendered = unrenderedText(
+            (flags & rvsvgcore::NSVG_FLAG_HAS_TEXT) != 0, (flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE) != 0);
+        if (!unrendered.isEmpty())
+            texts << unrendered.toUtf8() + '\n';
+    }
     return texts;
+}
+
+QString GenerationResults::unrenderedText(bool text, bool bitmap)
+{
+    // Translated in the controller's context, where the texts have always been.
+    if (text && bitmap)
+        return QCoreApplication::translate(
+            "svgConverter", "Document contains un-rendered text and bitmap elements");
+    if (text)
+        return QCoreApplication::translate("svgConverter", "This SVG contains un-rendered text elements");
+    if (bitmap)
+        return QCoreApplication::translate("svgConverter", "This SVG contains un-rendered bitmap elements");
+    return {};
 }
 
 QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)

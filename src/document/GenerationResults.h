@@ -71,6 +71,9 @@ public:
     static QList<QByteArray> errorTexts(const rv::gcode::GCodeGenerator &generator);
     // The same, as the interface and the sheets list them.
     static QStringList errorLines(const rv::gcode::GCodeGenerator &generator);
+    // The document's text and bitmap elements, which no program draws, as the
+    // status line and the setup sheet say them; empty for neither.
+    static QString unrenderedText(bool text, bool bitmap);
     // The text of one note of what a program leaves out of the drawing.
     static QString undrawnText(const rv::gcode::UndrawnNote &note);
     // What the last program of the image left out when `programmed` says the

@@ -44,14 +44,10 @@ QStringList svgConverter::warningMessages() const
         = GenerationResults::undrawnTexts(d->generator, d->live.image().get(), programmed, d->marginCutNow);
     messages << GenerationResults::textRenderTexts(
         d->generator, programmed, d->textRender->missingGlyphs(), d->textRender->skippedText());
-    const bool text = d->documentWarnings.contains(0);
-    const bool bitmap = d->documentWarnings.contains(1);
-    if (text && bitmap)
-        messages << tr("Document contains un-rendered text and bitmap elements");
-    else if (text)
-        messages << tr("This SVG contains un-rendered text elements");
-    else if (bitmap)
-        messages << tr("This SVG contains un-rendered bitmap elements");
+    const QString unrendered
+        = GenerationResults::unrenderedText(d->documentWarnings.contains(0), d->documentWarnings.contains(1));
+    if (!unrendered.isEmpty())
+        messages << unrendered;
     return messages;
 }
 

@@ -1,11 +1,11 @@
 // The road from the document to a saved program in the real main window:
-// what the margins cut off, the SVG features the plotter doesn't follow and
-// the colours past the key list's limit are told, a program's notes are not
-// told of the next drawing, the save dialog saves where the user typed, a run
-// that draws nothing never takes the place of a good file, a save still
-// waiting when another document opens writes nothing, a batch stopped part
-// way says what it saved, one whose pages share a file name saves nothing,
-// and a merge batch names the rows that got no file.
+// what the margins cut off, the SVG features the plotter doesn't follow, the
+// bitmaps it doesn't draw and the colours past the key list's limit are
+// told, a program's notes are not told of the next drawing, the save dialog
+// saves where the user typed, a run that draws nothing never takes the place
+// of a good file, a save still waiting when another document opens writes
+// nothing, a batch stopped part way says what it saved, one whose pages share
+// a file name saves nothing, and a merge batch names the rows that got no file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -276,6 +276,21 @@ TEST_F(GenerationRoadProgramTest, SvgFeaturesThePlotterDoesNotFollowAreTold)
         "stroke=\"#ff0000\"/></svg>"));
     EXPECT_TRUE(converter().warningMessages().isEmpty())
         << converter().warningMessages().join('|').toStdString();
+}
+
+// A photo beside a line: the program draws the line alone, and the setup
+// sheet, the record of the plot, says what the status line says of the photo.
+TEST_F(GenerationRoadProgramTest, ABitmapIsToldOnTheSetupSheetToo)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("photo.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<image href=\"photo.png\" x=\"30\" y=\"30\" width=\"100\" height=\"80\"/>"
+        "<path d=\"M30 150 H130\" fill=\"none\" stroke=\"#ff0000\"/></svg>"));
+    const QString output = folder.filePath(QStringLiteral("photo.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(output));
+    ASSERT_NO_FATAL_FAILURE(
+        expectToldEverywhere(QStringLiteral("This SVG contains un-rendered bitmap elements")));
+    EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(output)).length, 100.0, 0.05);
 }
 
 // 104 colours, and the user limits the list to the first 100: the four
