@@ -64,6 +64,17 @@ protected:
         SessionCache::shutdown();
     }
 
+    // The application started again: a new queue reads back what the last one left.
+    void restartQueue()
+    {
+        queue.reset();
+        queue = makeQueue();
+        queue->setNetworkManager(&manager);
+        queue->setSettings(&settings);
+        queue->setConverter(&converter);
+        queue->initialize();
+    }
+
     // A shop's order of one row for a card with a red corner, named `name`.
     void enqueueCornerOrder(const QString &name)
     {
@@ -187,12 +198,7 @@ TEST_F(QueueEndToEnd, AMergeJobMadeAgainQueuesItsFurtherFilesOnlyOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 2; }, 30000))
         << int(queue->jobs().constFirst()->state) << qPrintable(queue->jobs().constFirst()->failureReason);
 
-    queue.reset();
-    queue = makeQueue();
-    queue->setNetworkManager(&manager);
-    queue->setSettings(&settings);
-    queue->setConverter(&converter);
-    queue->initialize();
+    restartQueue();
     playTheWindow();
     ASSERT_EQ(queue->count(), 2);
     queue::RvVantorJob *first = queue->jobs().at(0);
@@ -233,12 +239,7 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
     const QByteArray bytes = readFileBytes(program);
     ASSERT_FALSE(bytes.isEmpty());
 
-    queue.reset();
-    queue = makeQueue();
-    queue->setNetworkManager(&manager);
-    queue->setSettings(&settings);
-    queue->setConverter(&converter);
-    queue->initialize();
+    restartQueue();
     queue::RvVantorJob *restored = queue->jobById(id);
     ASSERT_TRUE(restored);
     ASSERT_EQ(restored->state, JobState::ReadyToUpload);
