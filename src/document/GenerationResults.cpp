@@ -74,13 +74,11 @@ QList<QByteArray> GenerationResults::errorTexts(const rv::gcode::GCodeGenerator 
             texts << undrawnText(note).toUtf8() + '\n';
     }
     // The text and bitmaps of the run's drawing, missing from the paper too.
-    if (generator.document) {
-        const std::uint8_t flags = generator.document->flags;
-        const QString unrendered = unrenderedText(
-            (flags & rvsvgcore::NSVG_FLAG_HAS_TEXT) != 0, (flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE) != 0);
-        if (!unrendered.isEmpty())
-            texts << unrendered.toUtf8() + '\n';
-    }
+    const std::uint8_t flags = generator.runDocumentFlags;
+    const QString unrendered = unrenderedText(
+        (flags & rvsvgcore::NSVG_FLAG_HAS_TEXT) != 0, (flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE) != 0);
+    if (!unrendered.isEmpty())
+        texts << unrendered.toUtf8() + '\n';
     return texts;
 }
 

@@ -63,6 +63,7 @@ void GCodeGenerator::reset()
     totalTravelDistance = 0.0;
     clippedLength = 0.0;
     undrawn.clear();
+    runDocumentFlags = 0;
     phaseTimes = PhaseTimes {};
 }
 
@@ -119,6 +120,7 @@ int GCodeGenerator::run()
         noteUndrawn(unlisted->kind, std::move(unlisted->detail));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));
+    runDocumentFlags = document->flags;
     if (!missingGlyphs.empty())
         noteUndrawn(UndrawnKind::MissingGlyphs, missingGlyphsDetail(missingGlyphs));
     if (!skippedText.empty())

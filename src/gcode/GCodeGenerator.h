@@ -161,6 +161,10 @@ public:
     double clippedLength = 0.0;
     // What the last run left out of the drawing, in the order of the kinds' table.
     std::vector<UndrawnNote> undrawn;
+    // The notice bits (NSVGimageFlags) of the document the last run was of:
+    // its text and bitmaps, which no run draws. The generator takes every
+    // image shown since, so its document may be another one by now.
+    std::uint8_t runDocumentFlags = 0;
     // Keeps the note (one per kind) and raises its kind's result flag.
     void noteUndrawn(UndrawnKind kind, std::string detail);
     // Input: what the document's text render drew with a font's missing glyph,
