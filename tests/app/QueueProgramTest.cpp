@@ -2145,11 +2145,7 @@ TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
     QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
         SIGNAL(finished(int, int)));
     evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-    QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
-    picker->setProperty("selectedFolder", QUrl::fromLocalFile(out));
-    QMetaObject::invokeMethod(picker, "accept");
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(toastText().toStdString(),
         QStringLiteral("1 G-code file saved to %1; page 2 draws nothing and got no file.")
