@@ -368,7 +368,12 @@ private:
         if (!m_index->flat())
             return;
         const LargeTable<StackSurvey> survey = surveyStacks();
+        // The choices are written by end id, far apart: asked for ahead.
+        constexpr uint32_t kChoicesAhead = 16;
+        const bool fetchChoices = m_scans.size() * sizeof(EndScan) >= LargeTableAllocator<EndScan>::kHugePage;
         for (uint32_t s = 0; s < survey.size(); ++s) {
+            if (fetchChoices && s + kChoicesAhead < survey.size())
+                __builtin_prefetch(&m_scans[m_index->stack(s + kChoicesAhead).firstId], 1);
             const StackSurvey &found = survey[s];
             // Without reversal a start is only ever searched from for an end
             // to follow, an end for a start; with it, the ends of a stack of
@@ -445,16 +450,31 @@ private:
                 // here never takes. Looked up, not branched on: the kinds lie mixed.
                 const std::array<float, 2> reachFor {
                     reverse || isEnd ? keep : 0.0f, reverse || !isEnd ? keep : 0.0f};
+                // The stacks within reach are noted first and met after: which
+                // of them are is a coin toss a branch would mostly lose.
+                constexpr std::size_t kSurveyBatch = 32;
+                std::array<uint32_t, kSurveyBatch> within;
+                std::array<float, kSurveyBatch> withinD2;
+                std::size_t count = 0;
+                const auto meetWithin = [&] {
+                    for (std::size_t k = 0; k < count; ++k) {
+                        meet(mine, withinD2[k], within[k]);
+                        meet(survey[within[k]], withinD2[k], s);
+                    }
+                    count = 0;
+                };
                 for (const auto &[from, to] : runs) {
                     for (uint32_t t = from; t < to; ++t) {
                         const EndStack &other = index.stack(t);
                         const float d2 = distance2(p, other.point);
-                        if (!(d2 < reachFor[other.isEnd]))
-                            continue;
-                        meet(mine, d2, t);
-                        meet(survey[t], d2, s);
+                        within[count] = t;
+                        withinD2[count] = d2;
+                        count += d2 < reachFor[other.isEnd] ? 1 : 0;
+                        if (count == kSurveyBatch)
+                            meetWithin();
                     }
                 }
+                meetWithin();
                 survey[s] = mine;
             });
         return survey;

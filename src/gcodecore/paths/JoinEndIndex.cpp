@@ -92,6 +92,23 @@ LargeTable<T> sortedByKey(std::size_t count, uint32_t largestKey, KeyOf keyOf, E
     return sorted;
 }
 
+// Sorts one cell's ends. Most cells hold one or two, where a call of
+// std::sort per cell costs more than the sorting.
+template <typename Before> void sortCell(PlacedEnd *first, PlacedEnd *last, Before before)
+{
+    if (last - first > 16) {
+        std::sort(first, last, before);
+        return;
+    }
+    for (PlacedEnd *next = first + 1; next < last; ++next) {
+        const PlacedEnd e = *next;
+        PlacedEnd *at = next;
+        for (; at > first && before(e, at[-1]); --at)
+            *at = at[-1];
+        *at = e;
+    }
+}
+
 bool finite(const std::array<float, 2> &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
@@ -231,8 +248,7 @@ JoinEndIndex::JoinEndIndex(
             while (end < count && ends[end].key == key)
                 ++end;
             m_denseFirst.resize(std::size_t {key} + 1, stacks);
-            // A lambda rather than the function's address: the comparison is inlined.
-            std::sort(ends.begin() + begin, ends.begin() + end, before);
+            sortCell(ends.data() + begin, ends.data() + end, before);
             gatherCell(begin, end, [&](uint32_t k) -> const PlacedEnd & { return ends[k]; });
             begin = end;
         }
