@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
 
@@ -61,26 +60,18 @@ public:
         , m_closed(m_n, false)
         , m_used(2 * m_n, false)
         , m_settled(m_n, false)
-        , m_size(m_n, 1)
-        , m_first(m_n)
-        , m_last(m_n)
-        , m_chordSum(m_n, 0.0f)
-        , m_chordKnown(m_n, true)
-        , m_lengthSum(m_n, 0.0)
+        , m_chains(m_n)
         , m_scans(2 * m_n)
-        , m_quietAt(m_allowReverse ? m_n : 0, 0)
         , m_cancelled(params.cancel)
     {
         for (PathIndex i = 0; i < m_n; ++i)
             m_links[i].parent = i;
-        std::iota(m_first.begin(), m_first.end(), PathIndex {0});
-        std::iota(m_last.begin(), m_last.end(), PathIndex {0});
         for (PathIndex i = 0; i < m_n; ++i) {
             m_points[2 * i] = paths[i].start;
             m_points[2 * i + 1] = paths[i].end;
             m_closed[i] = paths[i].closed;
-            m_chordSum[i] = ownChord(i);
-            m_lengthSum[i] = double(m_chordSum[i]);
+            const float chord = ownChord(i);
+            m_chains[i] = {i, i, 1, chord, 0, true, double(chord)};
         }
     }
 
@@ -89,7 +80,7 @@ public:
     {
         if (std::all_of(m_paths.begin(), m_paths.end(), [](const WorkingPath &p) { return p.closed; }))
             return false;
-        m_index.emplace(m_paths, m_tolerance, m_chordSum);
+        m_index.emplace(m_paths, m_tolerance);
         findNeighbours();
         return true;
     }
@@ -134,9 +125,9 @@ public:
             if (settled(j))
                 return;
             const PathIndex parent = m_links[j].parent;
-            if (m_links[parent].parent != parent || m_closed[m_first[parent]] || leftQuiet(parent))
+            if (m_links[parent].parent != parent || m_closed[m_chains[parent].first] || leftQuiet(parent))
                 return;
-            for (const uint64_t id : {exitId(m_last[parent]), entryId(m_first[parent])}) {
+            for (const uint64_t id : {exitId(m_chains[parent].last), entryId(m_chains[parent].first)}) {
                 if (hasNeighbour(id))
                     visit(id);
             }
@@ -162,16 +153,13 @@ public:
         if (i + kRootDistance < m_n && !settled(i + kRootDistance)) {
             const PathIndex parent = m_links[i + kRootDistance].parent;
             __builtin_prefetch(&m_links[parent]);
-            __builtin_prefetch(&m_first[parent]);
-            __builtin_prefetch(&m_last[parent]);
-            if (m_allowReverse)
-                __builtin_prefetch(&m_quietAt[parent]);
+            __builtin_prefetch(&m_chains[parent]);
         }
         if (i + kEndsDistance < m_n && !settled(i + kEndsDistance)) {
             const PathIndex parent = m_links[i + kEndsDistance].parent;
             if (m_links[parent].parent != parent || leftQuiet(parent))
                 return;
-            const PathIndex first = m_first[parent], last = m_last[parent];
+            const PathIndex first = m_chains[parent].first, last = m_chains[parent].last;
             const uint64_t entry = entryId(first), exit = exitId(last);
             __builtin_prefetch(&pointOf(entry));
             __builtin_prefetch(&pointOf(exit));
@@ -290,8 +278,7 @@ private:
                 if (nextRoot + kRecordsAhead < m_n) {
                     const PathIndex parent = m_links[nextRoot + kRecordsAhead].parent;
                     __builtin_prefetch(&m_links[parent]);
-                    __builtin_prefetch(&m_first[parent]);
-                    __builtin_prefetch(&m_size[parent]);
+                    __builtin_prefetch(&m_chains[parent]);
                 }
                 if (m_links[nextRoot].next == kNone && m_links[nextRoot].prev == kNone) {
                     placePath(nextPlace++, nextRoot, true);
@@ -301,8 +288,8 @@ private:
                 if (started[r])
                     continue;
                 started[r] = true;
-                walk = {m_first[r], m_first[r], nextPlace};
-                nextPlace += m_size[r];
+                walk = {m_chains[r].first, m_chains[r].first, nextPlace};
+                nextPlace += m_chains[r].size;
                 ++nextRoot;
                 return true;
             }
@@ -344,11 +331,11 @@ private:
     // Ends are only used up, the chain itself is as it was (a link clears
     // the note), and a turn that lets no end qualify finds less, never more.
     // Most paths are visited after their chain was built and left so.
-    bool leftQuiet(PathIndex r) const { return m_allowReverse && m_quietAt[r] == m_changeStamp; }
+    bool leftQuiet(PathIndex r) const { return m_allowReverse && m_chains[r].quietAt == m_changeStamp; }
     void noteQuiet(PathIndex r)
     {
         if (m_allowReverse)
-            m_quietAt[r] = m_changeStamp;
+            m_chains[r].quietAt = m_changeStamp;
     }
 
     // Notes, for each end, whether another end that a search from it may
@@ -504,17 +491,14 @@ private:
         return i;
     }
 
-    bool chainClosed(PathIndex i) { return m_closed[m_first[rootCompressing(i)]]; }
+    bool chainClosed(PathIndex i) { return m_closed[m_chains[rootCompressing(i)].first]; }
 
     // Whether the path is a chain of its own: never linked, as links stay.
     bool standsAlone(PathIndex p) const { return m_links[p].next == kNone && m_links[p].prev == kNone; }
     // The chord of a path, as its chain's chord sum starts out.
     float ownChord(PathIndex p) const
     {
-        const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
-        const double dx = double(end[0]) - double(start[0]);
-        const double dy = double(end[1]) - double(start[1]);
-        return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        return static_cast<float>(chordLength(m_points[2 * p], m_points[2 * p + 1]));
     }
 
     // The path of an end id; ids of ends follow those of starts.
@@ -528,17 +512,13 @@ private:
     float chordSum(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
-        if (m_chordKnown[r])
-            return m_chordSum[r];
+        if (m_chains[r].chordKnown)
+            return m_chains[r].chordSum;
         float sum = 0.0f;
-        for (PathIndex p = m_first[r]; p != kNone; p = m_links[p].next) {
-            const Point &start = m_points[2 * p], &end = m_points[2 * p + 1];
-            const double dx = double(end[0]) - double(start[0]);
-            const double dy = double(end[1]) - double(start[1]);
-            sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
-        }
-        m_chordSum[r] = sum;
-        m_chordKnown[r] = true;
+        for (PathIndex p = m_chains[r].first; p != kNone; p = m_links[p].next)
+            sum = static_cast<float>(double(sum) + chordLength(m_points[2 * p], m_points[2 * p + 1]));
+        m_chains[r].chordSum = sum;
+        m_chains[r].chordKnown = true;
         return sum;
     }
 
@@ -548,7 +528,7 @@ private:
         // A path that stands alone is its chain's first and last: those
         // records are not looked up.
         const bool alone = standsAlone(path);
-        const PathIndex first = alone ? path : m_first[r], last = alone ? path : m_last[r];
+        const PathIndex first = alone ? path : m_chains[r].first, last = alone ? path : m_chains[r].last;
         const std::array<uint64_t, 2> ends {entryId(first), exitId(last)};
         for (PathIndex p = first; p != kNone;) {
             const PathIndex following = m_links[p].next;
@@ -557,8 +537,8 @@ private:
             p = following;
         }
         if (!alone)
-            std::swap(m_first[r], m_last[r]);
-        m_chordKnown[r] = false;
+            std::swap(m_chains[r].first, m_chains[r].last);
+        m_chains[r].chordKnown = false;
         // Each free end now enters where it left (or the other way round).
         // One that qualifies only now may be found by a search near it that
         // found nothing: the cells around are stamped. One that qualified
@@ -587,24 +567,24 @@ private:
         m_links[after].prev = before;
         PathIndex a = rootCompressing(before);
         PathIndex b = rootCompressing(after);
-        const PathIndex first = beforeAlone ? before : m_first[a];
-        const PathIndex last = afterAlone ? after : m_last[b];
-        PathIndex sizeA = beforeAlone ? 1 : m_size[a], sizeB = afterAlone ? 1 : m_size[b];
-        double lengthA = beforeAlone ? double(ownChord(before)) : m_lengthSum[a];
-        double lengthB = afterAlone ? double(ownChord(after)) : m_lengthSum[b];
+        const PathIndex first = beforeAlone ? before : m_chains[a].first;
+        const PathIndex last = afterAlone ? after : m_chains[b].last;
+        PathIndex sizeA = beforeAlone ? 1 : m_chains[a].size, sizeB = afterAlone ? 1 : m_chains[b].size;
+        double lengthA = beforeAlone ? double(ownChord(before)) : m_chains[a].lengthSum;
+        double lengthB = afterAlone ? double(ownChord(after)) : m_chains[b].lengthSum;
         if (sizeA < sizeB) {
             std::swap(a, b);
             std::swap(sizeA, sizeB);
             std::swap(lengthA, lengthB);
         }
         m_links[b].parent = a;
-        m_size[a] = sizeA + sizeB;
-        m_lengthSum[a] = lengthA + lengthB;
-        m_first[a] = first;
-        m_last[a] = last;
-        m_chordKnown[a] = false;
-        if (m_allowReverse)
-            m_quietAt[a] = 0;
+        ChainRecord &chain = m_chains[a];
+        chain.first = first;
+        chain.last = last;
+        chain.size = sizeA + sizeB;
+        chain.chordKnown = false;
+        chain.lengthSum = lengthA + lengthB;
+        chain.quietAt = 0;
         if (m_index->keepsJoinedApart()) {
             m_index->noteJoined(entryId(first));
             m_index->noteJoined(exitId(last));
@@ -615,16 +595,16 @@ private:
     // walked: each float addition rounds by at most 2^-24 of the sum.
     double chordBound(PathIndex r) const
     {
-        return m_lengthSum[r] * std::pow(1.0 + 0x1p-22, double(m_size[r])) * (1.0 + 0x1p-40);
+        return m_chains[r].lengthSum * std::pow(1.0 + 0x1p-22, double(m_chains[r].size)) * (1.0 + 0x1p-40);
     }
 
     // At most the chord sum of the chain holding `path`; exact once known.
     double chordFloor(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
-        if (m_chordKnown[r])
-            return double(m_chordSum[r]);
-        return m_lengthSum[r] * std::pow(1.0 - 0x1p-22, double(m_size[r])) * (1.0 - 0x1p-40);
+        if (m_chains[r].chordKnown)
+            return double(m_chains[r].chordSum);
+        return m_chains[r].lengthSum * std::pow(1.0 - 0x1p-22, double(m_chains[r].size)) * (1.0 - 0x1p-40);
     }
 
     // Whether a's chain has the strictly greater chord sum. The bounds settle
@@ -632,7 +612,7 @@ private:
     bool longerChain(PathIndex a, PathIndex b)
     {
         const PathIndex ra = rootCompressing(a), rb = rootCompressing(b);
-        if (!m_chordKnown[ra] || !m_chordKnown[rb]) {
+        if (!m_chains[ra].chordKnown || !m_chains[rb].chordKnown) {
             if (chordFloor(a) > chordBound(rb))
                 return true;
             if (chordBound(ra) <= chordFloor(b))
@@ -705,7 +685,7 @@ private:
     // The searched chain may close on its other free end when that lies near.
     Candidate closingCandidate(const Point &p, PathIndex ownRoot, bool forward) const
     {
-        const uint64_t other = forward ? entryId(m_first[ownRoot]) : exitId(m_last[ownRoot]);
+        const uint64_t other = forward ? entryId(m_chains[ownRoot].first) : exitId(m_chains[ownRoot].last);
         if (m_used[other])
             return {};
         const Point &q = pointOf(other);
@@ -736,7 +716,7 @@ private:
                 }
             }
         });
-        m_ownEnds = {entryId(m_first[ownRoot]), exitId(m_last[ownRoot])};
+        m_ownEnds = {entryId(m_chains[ownRoot].first), exitId(m_chains[ownRoot].last)};
         m_groups.clear();
         bool near = false;
         // A qualifying end is its chain's first or last: whether that chain
@@ -744,7 +724,7 @@ private:
         // without a wait on its chain record.
         const auto addEnd = [&](const NearStack &at, uint64_t id) {
             const PathIndex k = pathOf(id);
-            if (!qualifies(k) || k == m_first[ownRoot] || k == m_last[ownRoot])
+            if (!qualifies(k) || k == m_chains[ownRoot].first || k == m_chains[ownRoot].last)
                 return;
             m_groups.push_back({at.d2, at.stack, static_cast<int64_t>(id), k, true, {}});
             near = near || at.d2 < m_tol2;
@@ -770,7 +750,7 @@ private:
             // Each stands alone, its chord sum its chord, which is the stack's.
             const PathIndex path = pathOf(stack.firstId);
             m_groups.push_back({at.d2, at.stack, static_cast<int64_t>(m_index->member(last)), path, false,
-                m_chordSum[path]});
+                m_chains[path].chordSum});
             near = near || at.d2 < m_tol2;
         }
         return near;
@@ -821,10 +801,7 @@ private:
     {
         if (!standsAlone(winner)) {
             const PathIndex root = rootCompressing(winner);
-            __builtin_prefetch(&m_first[root]);
-            __builtin_prefetch(&m_last[root]);
-            __builtin_prefetch(&m_size[root]);
-            __builtin_prefetch(&m_lengthSum[root]);
+            __builtin_prefetch(&m_chains[root]);
         }
         __builtin_prefetch(&m_points[2 * winner]);
         __builtin_prefetch(&m_scans[id >= m_n ? winner : m_n + winner]);
@@ -872,7 +849,8 @@ private:
                 return std::nullopt;
             const PathIndex k = pathOf(choice.end);
             // As a scan weighs it (addEnd): a free end that qualifies, of another chain.
-            if (!m_used[choice.end] && qualifies(k) && k != m_first[ownRoot] && k != m_last[ownRoot]) {
+            if (!m_used[choice.end] && qualifies(k) && k != m_chains[ownRoot].first
+                && k != m_chains[ownRoot].last) {
                 taken = &choice;
                 break;
             }
@@ -888,8 +866,7 @@ private:
         result.bestStack = taken->stack;
         result.bestPosition = m_index->stack(result.bestStack).first;
         // Linking reads the searched chain's root records, and both ends' places in the index.
-        __builtin_prefetch(&m_size[ownRoot]);
-        __builtin_prefetch(&m_lengthSum[ownRoot]);
+        __builtin_prefetch(&m_chains[ownRoot]);
         m_index->fetchPlace(ownId);
         fetchForLink(k, choice);
         return result;
@@ -971,8 +948,7 @@ private:
             return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         // Should the scan find a chain, linking reads the searched chain's
         // root records and this end's place in the index: asked for now.
-        __builtin_prefetch(&m_size[ownRoot]);
-        __builtin_prefetch(&m_lengthSum[ownRoot]);
+        __builtin_prefetch(&m_chains[ownRoot]);
         m_index->fetchPlace(ownId);
         const SearchResult found = scan(p, own, ownRoot, forward);
         if (found.best.path == kNone)
@@ -987,8 +963,8 @@ private:
         if (standsAlone(path))
             return id >= m_n ? id - m_n : id + m_n;
         const PathIndex r = rootCompressing(path);
-        const uint64_t entry = entryId(m_first[r]);
-        return entry == id ? exitId(m_last[r]) : entry;
+        const uint64_t entry = entryId(m_chains[r].first);
+        return entry == id ? exitId(m_chains[r].last) : entry;
     }
 
     // Whether a free end of path k, of a kind the search takes, may be
@@ -1001,7 +977,7 @@ private:
 
     void closeChain(PathIndex any, uint64_t ownId, const Candidate &closing)
     {
-        m_closed[m_first[rootCompressing(any)]] = true;
+        m_closed[m_chains[rootCompressing(any)].first] = true;
         markUsed(ownId);
         markUsed(closing.isEnd ? m_n + closing.path : closing.path);
     }
@@ -1012,7 +988,7 @@ private:
     {
         while (!m_cancelled()) {
             const PathIndex r = rootCompressing(i);
-            const PathIndex own = forward ? m_last[r] : m_first[r];
+            const PathIndex own = forward ? m_chains[r].last : m_chains[r].first;
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
             const SearchResult found = search(ownId, own, r, forward);
             if (found.best.path == kNone) {
@@ -1089,17 +1065,23 @@ private:
     std::vector<bool> m_used;
     LargeTable<uint64_t> m_neighbours;  // a bit per end id, set where hasNeighbour
     std::vector<bool> m_settled;  // per path: visited, or joined to a chain in a visit
-    // Union-find over chains; first, last and the chord sum are valid at roots.
-    LargeTable<PathIndex> m_size;
-    LargeTable<PathIndex> m_first;
-    LargeTable<PathIndex> m_last;
-    LargeTable<float> m_chordSum;
-    std::vector<bool> m_chordKnown;
-    LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
+    // Per chain, at its root in the union-find: what a step reads of the
+    // chain, in one cache line rather than one table each.
+    struct ChainRecord
+    {
+        PathIndex first = 0;
+        PathIndex last = 0;
+        PathIndex size = 1;
+        float chordSum = 0.0f;
+        // With reversal: the change stamp at which a visit left the chain
+        // quiet (leftQuiet), 0 once it has changed since.
+        uint32_t quietAt = 0;
+        bool chordKnown = true;
+        double lengthSum = 0.0;  // of the chain's chords, unrounded
+    };
+    static_assert(sizeof(ChainRecord) == 32, "two records to a cache line");
+    LargeTable<ChainRecord> m_chains;
     LargeTable<EndScan> m_scans;
-    // With reversal, per chain root: the change stamp at which a visit left
-    // the chain quiet (leftQuiet), 0 once it has changed since.
-    LargeTable<uint32_t> m_quietAt;
     uint32_t m_changeStamp = 1;
     std::vector<NearStack> m_near;
     std::vector<EndGroup> m_groups;

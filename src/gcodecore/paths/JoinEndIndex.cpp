@@ -116,8 +116,7 @@ bool finite(const std::array<float, 2> &p)
 
 }  // namespace
 
-JoinEndIndex::JoinEndIndex(
-    const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord)
+JoinEndIndex::JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance)
     : m_tolerance(tolerance)
 {
     const uint64_t n = paths.size();
@@ -166,15 +165,17 @@ JoinEndIndex::JoinEndIndex(
     if (!(fineCells <= double(count) && 4.0 * fineCells >= double(count)))
         gridOf(2.0 * double(tolerance));
 
-    // Every end this index holds, in each of the passes below.
+    // Every end this index holds, with its path's chord, in each of the passes below.
     const auto forEachEnd = [&](auto &&visit) {
         for (uint64_t i = 0; i < n; ++i) {
-            if (paths[i].closed)
+            const WorkingPath &path = paths[i];
+            if (path.closed)
                 continue;
+            const auto chord = static_cast<float>(chordLength(path.start, path.end));
             for (const bool isEnd : {false, true}) {
-                const auto &p = isEnd ? paths[i].end : paths[i].start;
+                const auto &p = isEnd ? path.end : path.start;
                 if (finite(p))  // else never within reach of anything
-                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i));
+                    visit(PlacedEnd {0, static_cast<uint32_t>(isEnd ? n + i : i), p, chord});
             }
         }
     };
@@ -188,9 +189,6 @@ JoinEndIndex::JoinEndIndex(
     // stacks, one record each.
     m_stacks.resize(count);
     m_members.resize(count);
-    const auto placed = [&](const std::array<float, 2> &p, uint32_t id) {
-        return PlacedEnd {0, id, p, chord[id >= n ? id - n : id]};
-    };
     const auto before = [n](const PlacedEnd &a, const PlacedEnd &b) { return placedBefore(a, b, n); };
 
     // Ends at the same point, of the same kind and of the same chord gather
@@ -232,10 +230,9 @@ JoinEndIndex::JoinEndIndex(
         LargeTable<PlacedEnd> ends = sortedByKey<PlacedEnd>(
             count, static_cast<uint32_t>(flatCells - 1), [](const PlacedEnd &e) { return e.key; },
             [&](auto &&visit) {
-                forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
-                    PlacedEnd e = placed(p, id);
+                forEachEnd([&](PlacedEnd e) {
                     e.key = static_cast<uint32_t>(
-                        denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY));
+                        denseFlat(int64_t(cellOf(e.point[0])) - minX, int64_t(cellOf(e.point[1])) - minY));
                     visit(e);
                 });
             });
@@ -262,8 +259,8 @@ JoinEndIndex::JoinEndIndex(
         };
         std::vector<InCell> sorted;
         sorted.reserve(count);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
-            sorted.push_back({cellOf(p[0]), cellOf(p[1]), placed(p, id)});
+        forEachEnd([&](const PlacedEnd &e) {
+            sorted.push_back({cellOf(e.point[0]), cellOf(e.point[1]), e});
         });
         std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
             return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)

@@ -27,6 +27,16 @@ namespace rvsvgcore {
 
 inline constexpr uint32_t kNoEnd = std::numeric_limits<uint32_t>::max();
 
+// The chord from `start` to `end`, unrounded, as joining weighs paths: a
+// chain's chord sum adds these up, rounding to float after each addition,
+// and a path's own chord is it rounded to float.
+inline double chordLength(const std::array<float, 2> &start, const std::array<float, 2> &end)
+{
+    const double dx = double(end[0]) - double(start[0]);
+    const double dy = double(end[1]) - double(start[1]);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // What every search reads of a stack, kept small and current: a search walks
 // the stacks of a few cells and, at a million strokes, waits on memory for
 // every other table it has to look into.
@@ -46,8 +56,8 @@ public:
     static constexpr uint32_t kNoStack = std::numeric_limits<uint32_t>::max();
 
     // Indexes both ends of every path that is not closed and whose end lies at
-    // finite coordinates; `chord` gives the chord of each path.
-    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord);
+    // finite coordinates.
+    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance);
 
     // Ends are placed in 30 bits: at most 2^29 - 1 paths.
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 29) - 1;
