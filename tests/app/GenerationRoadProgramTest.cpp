@@ -7,6 +7,7 @@
 // nothing, a batch stopped part way says what it saved, one whose pages share
 // a file name saves nothing, and a merge batch names the rows that got no file.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
@@ -25,6 +26,7 @@
 #include "base/LocalPath.h"
 #include "document/CollectionModelManager.h"
 #include "document/svgConverter.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
@@ -824,6 +826,56 @@ TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)
         for (const QString &name : QDir(out).entryList(QDir::Files))
             QFile::remove(QDir(out).filePath(name));
     }
+}
+
+// Split by toolset: beside the main program each tool's part is a file of
+// its own, "1-<tool>.gcode".
+class SplitFilesProgramTest : public GenerationRoadProgramTest
+{
+protected:
+    void writeSettings() override
+    {
+        GenerationRoadProgramTest::writeSettings();
+        rv::settings::JSettings().setSplitColorFiles(true);
+    }
+};
+
+// The tool's file of the next save is a link to a card now read-only: the
+// save fails with the file's name, no main program stands there, and the
+// window doesn't call the save done.
+TEST_F(SplitFilesProgramTest, AToolsFileThatCannotBeWrittenFailsTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(save(folder.filePath(QStringLiteral("first.gcode"))));
+    closeSetupSheet();
+    const QStringList split = QDir(folder.path()).entryList({QStringLiteral("1-*.gcode")}, QDir::Files);
+    ASSERT_EQ(split.size(), 1) << split.join(' ').toStdString();
+    const QString toolFile = folder.filePath(split.first());
+
+    rv::test::RefusingFolder card(folder.filePath(QStringLiteral("card")));
+    if (!card.isReady())
+        GTEST_SKIP() << card.skipReason().toStdString();
+    const QString onCard = QDir(card.path()).filePath(split.first());
+    rv::test::writeFileBytes(onCard, "G0 X1 Y1\n");
+    ASSERT_TRUE(card.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    ASSERT_TRUE(QFile::remove(toolFile));
+    ASSERT_TRUE(QFile::link(onCard, toolFile));
+
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy blocked(&converter(), SIGNAL(generationBlocked(QString)));
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    const QString second = folder.filePath(QStringLiteral("second.gcode"));
+    answer(dialog, second);
+    ASSERT_TRUE(blocked.wait(60000));
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString(),
+        QStringLiteral("Could not write %1: Read-only file system").arg(toolFile));
+    EXPECT_TRUE(generated.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(rv::test::readFileBytes(onCard), "G0 X1 Y1\n");
 }
 
 // A window just started and the developer command, on the same drawing and
