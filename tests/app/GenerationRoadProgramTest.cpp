@@ -5,7 +5,8 @@
 // saves where the user typed, a run that draws nothing never takes the place
 // of a good file, a save still waiting when another document opens writes
 // nothing, a batch stopped part way says what it saved, one whose pages share
-// a file name saves nothing, and a merge batch names the rows that got no file.
+// a file name saves nothing, a merge batch names the rows that got no file,
+// and a toolset's split file that can't be written fails the save.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
