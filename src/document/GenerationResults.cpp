@@ -103,7 +103,8 @@ QString GenerationResults::undrawnText(const rv::gcode::UndrawnNote &note)
 }
 
 QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &generator,
-    const rvsvgcore::NSVGimage *image, bool programmed, std::optional<double> marginCutNow)
+    const rvsvgcore::NSVGimage *image, bool programmed, std::optional<double> marginCutNow,
+    const rv::gcode::UndrawnNote *unlistedNow)
 {
     QStringList texts;
     if (!image)
@@ -119,6 +120,13 @@ QStringList GenerationResults::undrawnTexts(const rv::gcode::GCodeGenerator &gen
         if (std::optional<rv::gcode::UndrawnNote> cut
             = rv::gcode::GCodeGenerator::marginCutNote(*marginCutNow))
             notes.insert(notes.begin(), std::move(*cut));
+    }
+    if (!programmed && unlistedNow) {
+        // In the kinds' order, as a run notes it.
+        const auto later = std::find_if(notes.begin(), notes.end(), [](const rv::gcode::UndrawnNote &note) {
+            return note.kind > rv::gcode::UndrawnKind::UnlistedKeys;
+        });
+        notes.insert(later, *unlistedNow);
     }
     for (const rv::gcode::UndrawnNote &note : notes)
         texts << undrawnText(note);

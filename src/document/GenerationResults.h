@@ -79,10 +79,11 @@ public:
     // What the last program of the image left out when `programmed` says the
     // generator's last run was of it, else what the document itself leaves
     // out: the status line's first words. When the artwork moved since that
-    // program, `marginCutNow` is what the margins cut now.
+    // program, `marginCutNow` is what the margins cut now; before a program,
+    // `unlistedNow` is what the key list leaves out.
     static QStringList undrawnTexts(const rv::gcode::GCodeGenerator &generator,
-        const rvsvgcore::NSVGimage *image, bool programmed,
-        std::optional<double> marginCutNow = std::nullopt);
+        const rvsvgcore::NSVGimage *image, bool programmed, std::optional<double> marginCutNow = std::nullopt,
+        const rv::gcode::UndrawnNote *unlistedNow = nullptr);
     // What the text render noted of the shown page (the letters its fonts
     // lack, the text it left out), as the note of a program says it, until a
     // program of the page (`programmed`) notes that kind itself; empty for none.

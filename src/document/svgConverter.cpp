@@ -367,6 +367,8 @@ void svgConverter::setGroupingInt(int group)
         d->grouping->setRenderGroup(static_cast<unsigned>(group));
     emit groupingIntChanged(group);
     emit activeCollectionModelChanged();
+    // Another list leaves other keys out.
+    emit warningsChanged();
 }
 
 void svgConverter::setDocumentMode(DocumentMode mode)

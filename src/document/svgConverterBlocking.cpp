@@ -40,8 +40,9 @@ QStringList svgConverter::warningMessages() const
 {
     // What the last program of this page left out comes first: it is missing from the paper.
     const bool programmed = d->programShown();
-    QStringList messages
-        = GenerationResults::undrawnTexts(d->generator, d->live.image().get(), programmed, d->marginCutNow);
+    const std::optional<rv::gcode::UndrawnNote> unlisted = programmed ? std::nullopt : d->unlistedKeysNow();
+    QStringList messages = GenerationResults::undrawnTexts(
+        d->generator, d->live.image().get(), programmed, d->marginCutNow, unlisted ? &*unlisted : nullptr);
     messages << GenerationResults::textRenderTexts(
         d->generator, programmed, d->textRender->missingGlyphs(), d->textRender->skippedText());
     const QString unrendered

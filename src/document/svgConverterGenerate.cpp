@@ -14,6 +14,7 @@
 #include "document/svgConverterPrivate.h"
 #include "gcode/GenerationJob.h"
 #include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 #include "tools/RvToolLibrary.h"
@@ -46,6 +47,36 @@ bool svgConverter::Private::programShown() const
 {
     return live.image() && generator.document == live.image()
         && programmedPage == std::pair(context.docId(), pages.activeIndex());
+}
+
+std::vector<std::int32_t> svgConverter::Private::listedKeys(bool logUnparsed) const
+{
+    // The one place the key list's texts become the numbers the generator compares.
+    std::vector<std::int32_t> keys;
+    const CollectionModelManager *model = q.activeCollectionModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString keyText = model->getCollectionString(row);
+        if (const std::optional<std::int32_t> key = parseKey(keyText, group))
+            keys.push_back(*key);
+        else if (logUnparsed)
+            qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
+    }
+    return keys;
+}
+
+std::optional<rv::gcode::UndrawnNote> svgConverter::Private::unlistedKeysNow() const
+{
+    if (!live.image() || generator.document != live.image())
+        return std::nullopt;
+    // Without its overflow row the list holds every key of the page.
+    const CollectionModelManager *model = q.activeCollectionModel();
+    bool capped = false;
+    for (int row = model->rowCount() - 1; row >= 0 && !capped; --row)
+        capped = rv::renderer::BezierGrouping::isOverflowText(model->getCollectionString(row));
+    if (!capped)
+        return std::nullopt;
+    const std::vector<std::int32_t> keys = listedKeys(false);
+    return rv::gcode::GCodeGenerator::unlistedKeysNote(generator.shapes, group, &keys);
 }
 
 int svgConverter::Private::failGeneration(const QString &reason)
@@ -248,15 +279,7 @@ rv::gcode::GenerationJob svgConverter::generationJob() const
     job.versionManager = d->versionManager;
     job.toolLibrary = d->context.toolLibrary();
     job.grouping = d->group;
-    // The one place the key list's texts become the numbers the generator compares.
-    const CollectionModelManager *model = activeCollectionModel();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString keyText = model->getCollectionString(row);
-        if (const std::optional<std::int32_t> key = parseKey(keyText, d->group))
-            job.keys.push_back(*key);
-        else
-            qCWarning(rvsvgcore::logSvg) << "Str to int conversion err for" << keyText;
-    }
+    job.keys = d->listedKeys(true);
     job.inputFile = d->context.inputFile();
     job.outputFile = d->outputFile;
     job.documentWidth = d->live.loadedWidth();

@@ -68,7 +68,6 @@ void svgConverter::Private::showPage(PageSnapshot &page)
         documentWarnings.insert(0);
     if (image && (image->flags & rvsvgcore::NSVG_FLAG_HAS_IMAGE))
         documentWarnings.insert(1);
-    emit q.warningsChanged();
     const qint64 membersMs = clock.elapsed();
 
     camodel->replaceIfDifferent(page.colorOrder);
@@ -86,6 +85,8 @@ void svgConverter::Private::showPage(PageSnapshot &page)
             page.shapes.push_back(shape);
     }
     generator.shapes = page.shapes;
+    // Once the keys and the shapes are the page's: the status line tells what its list leaves out.
+    emit q.warningsChanged();
     outputDir = QDir(withoutExtension(page.inputFile));
 
     grouping->setRenderGroup(static_cast<unsigned>(group));

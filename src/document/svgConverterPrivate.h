@@ -101,6 +101,13 @@ struct svgConverter::Private
     // Whether the generator's last run was of the page shown now, and its
     // notes of what it left out are this page's.
     bool programShown() const;
+    // The active key list's keys in its order, as the numbers the generator
+    // compares with its shapes; the overflow row holds none. A run logs the
+    // rows that hold no key.
+    std::vector<std::int32_t> listedKeys(bool logUnparsed) const;
+    // The keys of the shown page the active list leaves out past its limit,
+    // under "Other": no program of the page draws them.
+    std::optional<rv::gcode::UndrawnNote> unlistedKeysNow() const;
     // Before another document replaces this one: a run still waiting was
     // asked for this one, and would write the next one's output where the
     // next one is. It is refused instead.

@@ -96,10 +96,6 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
         if (image->flags & rvsvgcore::NSVG_FLAG_HAS_LAYERS)
             d->hasLayers = true;
     }
-    // The status line tells the notices: skipped style rules, unresolved
-    // uses, effects the plotter doesn't follow.
-    if (image->flags != 0 || !rv::gcode::undrawnInDocument(*image).empty())
-        emit warningsChanged();
     if (d->group == rv::tools::RvToolAssignmentManager::Layers && !d->hasLayers) {
         d->group = rv::tools::RvToolAssignmentManager::Colors;
         emit groupChanged(d->group);
@@ -321,6 +317,10 @@ void svgConverter::processShapes(const std::shared_ptr<rvsvgcore::NSVGimage> &im
     emit colorsChanged();
     emit groupingIntChanged(d->group);
     d->emitModelChanges(modelChanged);
+    // The status line tells the notices: skipped style rules, unresolved
+    // uses, effects the plotter doesn't follow, keys past the list's limit.
+    if (image->flags != 0 || anyCapped || !rv::gcode::undrawnInDocument(*image).empty())
+        emit warningsChanged();
 }
 
 void svgConverter::Private::emitModelChanges(const bool changed[3])
@@ -331,6 +331,9 @@ void svgConverter::Private::emitModelChanges(const bool changed[3])
         emit q.lamodelChanged();
     if (changed[2])
         emit q.gamodelChanged();
+    // The status line tells the keys the active list leaves out.
+    if (changed[0] || changed[1] || changed[2])
+        emit q.warningsChanged();
 }
 
 QStringList svgConverter::collectionKeysForPage(int index, int kind) const

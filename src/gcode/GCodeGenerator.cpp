@@ -116,7 +116,8 @@ int GCodeGenerator::run()
         return abandonRun(stoppedResult());
     if (std::optional<UndrawnNote> cut = marginCutNote(clippedLength))
         noteUndrawn(cut->kind, std::move(cut->detail));
-    if (std::optional<UndrawnNote> unlisted = unlistedKeysNote())
+    if (std::optional<UndrawnNote> unlisted
+        = unlistedKeysNote(shapes, settings.groupingMode, keyOrder ? &*keyOrder : nullptr))
         noteUndrawn(unlisted->kind, std::move(unlisted->detail));
     for (UndrawnNote &note : undrawnInDocument(*document))
         noteUndrawn(note.kind, std::move(note.detail));

@@ -110,9 +110,12 @@ public:
     void assignToolsToShapes();
     // Stable-sorts the shapes by the Y of their first point, smaller first.
     void sortShapesByHeight();
-    // How many keys of drawable shapes the key order does not hold ("4
-    // colors"): such shapes get no pen. None when all are held or there is no order.
-    std::optional<UndrawnNote> unlistedKeysNote() const;
+    // How many keys of the grouping, among the drawable shapes, the key order
+    // does not hold ("4 colors"): such shapes get no pen. None when all are
+    // held or there is no order. The window tells it before a run, from the
+    // shapes and the key list it shows.
+    static std::optional<UndrawnNote> unlistedKeysNote(const std::vector<rvsvgcore::NSVGshape *> &shapes,
+        std::int32_t grouping, const std::vector<std::int32_t> *keyOrder);
     // Runs of equal keys; shapes without paths, tool or pen are passed over.
     // Empty when cancelled.
     std::vector<ShapeGroup> groupShapesLegacy();

@@ -212,9 +212,13 @@ bool GCodeOutputFiles::openSplitFile(const std::string &key)
         return true;
     const std::string baseName = std::to_string(m_nextNumber) + "-" + sanitizeFileName(key);
     std::string reason;
-    OutputFile file = openStream(fs::path(splitFolder) / (baseName + ".gcode"), &reason);
-    if (!file.stream.is_open())
+    const fs::path target = fs::path(splitFolder) / (baseName + ".gcode");
+    OutputFile file = openStream(target, &reason);
+    if (!file.stream.is_open()) {
+        // The run would be done without this key's program.
+        recordFailure(target, reason);
         return false;
+    }
     if (!savedHeader.empty()) {
         file.stream << savedHeader;
         file.stream.flush();

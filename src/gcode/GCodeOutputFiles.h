@@ -38,11 +38,11 @@ public:
     // Starts a new main file for `path`, dropping an uncommitted earlier one.
     bool openMain(const std::string &path);
     // Appends `text` to the main file and, in split mode, to the file of every
-    // key. A key whose file cannot be opened loses the text; its number stays free.
-    // After a failed write nothing more is written.
+    // key. A key's file that cannot be opened fails the run as a failed write
+    // does; after either nothing more is written.
     void write(std::string_view text, const std::vector<std::string> &keys);
-    // "Could not write <path>: <reason>" for the main file that could not be
-    // opened or the first write that failed in this run; empty while all is well.
+    // "Could not write <path>: <reason>" for the main or split file that could
+    // not be opened or the first write that failed in this run; empty while all is well.
     const std::string &failure() const { return m_failure; }
     bool hasFailed() const { return !m_failure.empty(); }
     std::ofstream &mainStream() { return m_main.stream; }

@@ -314,9 +314,9 @@ void GCodeGenerator::sortShapesByHeight()
         });
 }
 
-std::optional<UndrawnNote> GCodeGenerator::unlistedKeysNote() const
+std::optional<UndrawnNote> GCodeGenerator::unlistedKeysNote(const std::vector<rvsvgcore::NSVGshape *> &shapes,
+    std::int32_t grouping, const std::vector<std::int32_t> *keyOrder)
 {
-    const std::int32_t grouping = settings.groupingMode;
     if (!keyOrder || (grouping != kColors && grouping != kLayers && grouping != kGroups))
         return std::nullopt;
     const std::unordered_set<std::int32_t> listed(keyOrder->begin(), keyOrder->end());

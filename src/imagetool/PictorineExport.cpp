@@ -31,6 +31,23 @@ int decimalsTellingApart(const QList<double> &widths)
     return kMaxWidthDecimals;
 }
 
+// "1 of the 4 files was saved before the export stopped: cat_2.0mm.svg";
+// empty when none was.
+QString savedBeforeTheStop(const QStringList &saved, qsizetype total)
+{
+    if (saved.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString &path : saved)
+        names << QFileInfo(path).fileName();
+    const QString list = names.join(QStringLiteral(", "));
+    if (saved.size() == 1)
+        return QStringLiteral("1 of the %1 files was saved before the export stopped: %2")
+            .arg(QString::number(total), list);
+    return QStringLiteral("%1 of the %2 files were saved before the export stopped: %3")
+        .arg(QString::number(saved.size()), QString::number(total), list);
+}
+
 }  // namespace
 
 QStringList brushWidthLabels(const QList<double> &widths)
@@ -77,16 +94,24 @@ SvgExport writeSvgExport(
 {
     SvgExport result;
     const QStringList paths = brushFilePaths(chosenPath, brushSvgs.keys());
+    // The widths' files that stand already are told with the failure.
+    const auto failed = [&](const QString &error) {
+        result.error = error;
+        const QString saved = savedBeforeTheStop(result.brushFiles, paths.size() + 1);
+        if (!saved.isEmpty())
+            result.error += QStringLiteral("\n\n") + saved;
+        return result;
+    };
     qsizetype index = 0;
     for (const QString &brushSvg : brushSvgs) {
         const QString &path = paths.at(index++);
-        result.error = writeSvgFile(path, brushSvg);
-        if (!result.error.isEmpty())
-            return result;
+        if (const QString error = writeSvgFile(path, brushSvg); !error.isEmpty())
+            return failed(error);
         result.brushFiles << path;
         qDebug() << "Exported multi-brush SVG:" << path;
     }
-    result.error = writeSvgFile(chosenPath, svg);
+    if (const QString error = writeSvgFile(chosenPath, svg); !error.isEmpty())
+        return failed(error);
     return result;
 }
 

@@ -30,7 +30,8 @@ struct SvgExport
 };
 
 // The per-width files in ascending width, then the combined drawing at the
-// chosen path. Stops at the first file that fails; files already written stay.
+// chosen path. Stops at the first file that fails; files already written
+// stay, and the error names them.
 SvgExport writeSvgExport(
     const QString &chosenPath, const QString &svg, const QMap<double, QString> &brushSvgs);
 

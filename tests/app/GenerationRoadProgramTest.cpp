@@ -5,8 +5,10 @@
 // saves where the user typed, a run that draws nothing never takes the place
 // of a good file, a save still waiting when another document opens writes
 // nothing, a batch stopped part way says what it saved, one whose pages share
-// a file name saves nothing, and a merge batch names the rows that got no file.
+// a file name saves nothing, a merge batch names the rows that got no file,
+// and a toolset's split file that can't be written fails the save.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
@@ -25,6 +27,7 @@
 #include "base/LocalPath.h"
 #include "document/CollectionModelManager.h"
 #include "document/svgConverter.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
@@ -40,6 +43,22 @@ const QByteArray kAcrossThePaper
       "<path d=\"M10 150 H200\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
 
 const QString kClipWarning = QStringLiteral("Parts of the drawing lie in the margins and will not be drawn");
+
+// 104 lines of 100 mm, each of its own colour: four past a list limited to 100.
+QByteArray hundredAndFourColours()
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                     "viewBox=\"0 0 210 297\">";
+    for (int i = 0; i < 104; ++i)
+        svg += QStringLiteral("<path d=\"M30 %1 H130\" stroke=\"#%2\" fill=\"none\"/>")
+                   .arg(40 + 2 * i)
+                   .arg(0x100000 + i * 0x10101, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    return svg + "</svg>";
+}
+
+const QString kFourColoursUnlisted
+    = QStringLiteral("Groupings past the list's limit, under Other, are not drawn: 4 colors");
 
 class GenerationRoadProgramTest : public MainWindowFixture
 {
@@ -294,20 +313,14 @@ TEST_F(GenerationRoadProgramTest, ABitmapIsToldOnTheSetupSheetToo)
 }
 
 // 104 colours, and the user limits the list to the first 100: the four
-// under Other have no tool, so the program draws 100 of the 104 lines, and
-// the status line and the setup sheet say how many colours it left out.
+// under Other have no tool, so the program draws 100 of the 104 lines. The
+// status line says how many colours it leaves out from the moment the
+// drawing is open, and with the setup sheet once the program is made; the
+// next drawing, within the limit, is told nothing of them.
 TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
 {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
-                     "viewBox=\"0 0 210 297\">";
-    for (int i = 0; i < 104; ++i)
-        svg += QStringLiteral("<path d=\"M30 %1 H130\" stroke=\"#%2\" fill=\"none\"/>")
-                   .arg(40 + 2 * i)
-                   .arg(0x100000 + i * 0x10101, 6, 16, QLatin1Char('0'))
-                   .toLatin1();
-    svg += "</svg>";
     const QString path = folder.filePath(QStringLiteral("many.svg"));
-    rv::test::writeFileBytes(path, svg);
+    rv::test::writeFileBytes(path, hundredAndFourColours());
     // The load waits for the answer inside the call that opens the drawing:
     // the user answers from the event loop it runs meanwhile.
     QObject *question = findNamed(root.get(), QStringLiteral("groupingLimitDialog"));
@@ -326,12 +339,52 @@ TEST_F(GenerationRoadProgramTest, ColoursPastTheListsLimitAreToldAsNotDrawn)
         [&] { return converter().hasPlottableContent() && converter().inputFile() == path; }, 30000));
     EXPECT_TRUE(asked);
     ASSERT_EQ(converter().camodel()->rowCount(), 101);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(kFourColoursUnlisted); }, 15000))
+        << statusLine().toStdString();
 
     const QString output = folder.filePath(QStringLiteral("many.gcode"));
     ASSERT_NO_FATAL_FAILURE(save(output));
-    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(
-        QStringLiteral("Groupings past the list's limit, under Other, are not drawn: 4 colors")));
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(kFourColoursUnlisted));
     EXPECT_NEAR(penDownTrace(rv::test::readFileBytes(output)).length, 100 * 100.0, 0.5);
+    closeSetupSheet();
+
+    ASSERT_NO_FATAL_FAILURE(open(
+        QStringLiteral("plain.svg"), QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100")));
+    EXPECT_TRUE(converter().warningMessages().isEmpty())
+        << converter().warningMessages().join('|').toStdString();
+}
+
+// Opened with another drawing, the 104 colours are limited to 100 without a
+// question: the status line of their page is the only word of the four left
+// out, and the other page's says nothing of them, as the user turns the pages.
+TEST_F(GenerationRoadProgramTest, ColoursPastTheLimitAreToldOnTheirOwnPage)
+{
+    const QString many = folder.filePath(QStringLiteral("many.svg"));
+    const QString plain = folder.filePath(QStringLiteral("plain.svg"));
+    rv::test::writeFileBytes(many, hundredAndFourColours());
+    rv::test::writeFileBytes(plain, QByteArray(kAcrossThePaper).replace("M10 150 H200", "M50 150 H100"));
+    evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(many, plain));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 2; }, 30000));
+
+    QObject *pages = findNamed(root.get(), QStringLiteral("pageNavigator"));
+    ASSERT_TRUE(pages);
+    const auto turnTo = [&](const QString &path, const char *button) {
+        if (converter().inputFile() == path)
+            return;
+        auto *turn = qobject_cast<QQuickItem *>(findNamed(pages, QLatin1String(button)));
+        ASSERT_TRUE(turn && QTest::qWaitFor([&] { return turn->isVisible() && turn->isEnabled(); }, 15000));
+        click(turn);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().inputFile() == path; }, 15000));
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(turnTo(many, "previous"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(kFourColoursUnlisted); }, 15000))
+            << statusLine().toStdString();
+        ASSERT_NO_FATAL_FAILURE(turnTo(plain, "next"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
+            << statusLine().toStdString();
+    }
 }
 
 // The program of a drawing whose style rule was skipped, then another drawing
@@ -774,6 +827,56 @@ TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)
         for (const QString &name : QDir(out).entryList(QDir::Files))
             QFile::remove(QDir(out).filePath(name));
     }
+}
+
+// Split by toolset: beside the main program each tool's part is a file of
+// its own, "1-<tool>.gcode".
+class SplitFilesProgramTest : public GenerationRoadProgramTest
+{
+protected:
+    void writeSettings() override
+    {
+        GenerationRoadProgramTest::writeSettings();
+        rv::settings::JSettings().setSplitColorFiles(true);
+    }
+};
+
+// The tool's file of the next save is a link to a card now read-only: the
+// save fails with the file's name, no main program stands there, and the
+// window doesn't call the save done.
+TEST_F(SplitFilesProgramTest, AToolsFileThatCannotBeWrittenFailsTheSave)
+{
+    ASSERT_NO_FATAL_FAILURE(save(folder.filePath(QStringLiteral("first.gcode"))));
+    closeSetupSheet();
+    const QStringList split = QDir(folder.path()).entryList({QStringLiteral("1-*.gcode")}, QDir::Files);
+    ASSERT_EQ(split.size(), 1) << split.join(' ').toStdString();
+    const QString toolFile = folder.filePath(split.first());
+
+    rv::test::RefusingFolder card(folder.filePath(QStringLiteral("card")));
+    if (!card.isReady())
+        GTEST_SKIP() << card.skipReason().toStdString();
+    const QString onCard = QDir(card.path()).filePath(split.first());
+    rv::test::writeFileBytes(onCard, "G0 X1 Y1\n");
+    ASSERT_TRUE(card.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    ASSERT_TRUE(QFile::remove(toolFile));
+    ASSERT_TRUE(QFile::link(onCard, toolFile));
+
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy blocked(&converter(), SIGNAL(generationBlocked(QString)));
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    const QString second = folder.filePath(QStringLiteral("second.gcode"));
+    answer(dialog, second);
+    ASSERT_TRUE(blocked.wait(60000));
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString(),
+        QStringLiteral("Could not write %1: Read-only file system").arg(toolFile));
+    EXPECT_TRUE(generated.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(rv::test::readFileBytes(onCard), "G0 X1 Y1\n");
 }
 
 // A window just started and the developer command, on the same drawing and

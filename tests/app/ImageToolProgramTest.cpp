@@ -8,7 +8,8 @@
 // an error; a picture opened during a run is converted after it; the
 // drawing stays inside the margins the machine can't draw in; a detail trace
 // after a stopped conversion is laid on a drawing of what the window shows,
-// and Save then refuses the out-of-date drawing.
+// and Save then refuses the out-of-date drawing; an export of a drawing per
+// brush width that stops part way names the files it saved.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -533,6 +534,50 @@ TEST_F(ImageToolProgramTest, TooLargeAVirtualPaletteIsShownAsTheFailure)
         << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Use fewer colors or a higher opacity.")) << shown.toStdString();
     EXPECT_FALSE(tool->property("processing").toBool());
+}
+
+// Paint Shades with a brush per width: Save writes a drawing per width that
+// paints, then the whole one. When a width's file can't be written the
+// window says so and names the file that was saved before the export stopped.
+TEST_F(ImageToolProgramTest, AMultiBrushExportStoppedPartWayNamesWhatItSaved)
+{
+    // A card of the main window's, small enough for the slow mode to be quick.
+    evaluate(QStringLiteral("App.layoutEdits.paperXuser = 60"));
+    evaluate(QStringLiteral("App.layoutEdits.paperYuser = 45"));
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    QMetaObject::invokeMethod(toolPart("renderModeCombo"), "activated", Q_ARG(int, 2));
+    QObject *multiBrush = toolPart("multiBrushCheck");
+    ASSERT_TRUE(multiBrush);
+    multiBrush->setProperty("checked", true);
+    QMetaObject::invokeMethod(multiBrush, "toggled");
+    ASSERT_EQ(backend()->property("renderMode").toString(), "paint-shades-v2");
+    ASSERT_TRUE(backend()->property("paintShadesV2UseMultiBrush").toBool());
+    // The changes convert on their own, once they rest.
+    const auto drawn = [&] {
+        return !pictorine()->isProcessing() && pictorine()->brushSvgs().size() >= 2
+            && !tool->property("pendingChanges").toBool();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(drawn, kConversionMs))
+        << backend()->property("statusMessage").toString().toStdString();
+    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor(drawn, kConversionMs));
+    const QList<double> widths = pictorine()->brushSvgs().keys();
+    const auto fileOf
+        = [](double width) { return QStringLiteral("PAROT_TEST_%1mm.svg").arg(width, 0, 'f', 1); };
+
+    // Widths are written from the finest: the second can't replace a folder.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(fileOf(widths[1])));
+    QObject *error = toolPopup("errorDialog");
+    ASSERT_NO_FATAL_FAILURE(save("saveButton", "PAROT_TEST.svg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->property("visible").toBool(); }, 15000));
+    EXPECT_EQ(findNamed(error, "errorMessage")->property("text").toString().toStdString(),
+        QStringLiteral(
+            "Failed to write file: %1\n\n1 of the %2 files was saved before the export stopped: %3")
+            .arg(folder.filePath(fileOf(widths[1])))
+            .arg(widths.size() + 1)
+            .arg(fileOf(widths[0]))
+            .toStdString());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({fileOf(widths[0])}));
 }
 
 TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)

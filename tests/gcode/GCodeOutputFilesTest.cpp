@@ -131,17 +131,18 @@ TEST_F(GCodeOutputFilesTest, AFolderThatCannotBeMadeIsAWarningAndAnUnopenedFile)
     EXPECT_EQ(warnings[1], "Could not write " + unreachable.string() + ": Not a directory");
     EXPECT_EQ(files.failure(), warnings[1]);
 
-    // A split file that fails keeps its number free for the next key.
+    // A split file that can't be opened fails the run: that key's program would be missing.
     ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
     files.splitMode = true;
     files.splitFolder = (folder / "blocker").string();
     files.write("lost\n", {"Pens"});
     EXPECT_TRUE(files.fileNames().empty());
+    EXPECT_EQ(files.failure(),
+        "Could not write " + (folder / "blocker" / "1-Pens.gcode").string() + ": Not a directory");
     files.splitFolder = (folder / "split").string();
-    files.write("kept\n", {"Pens"});
-    ASSERT_TRUE(files.commitAll());
-    EXPECT_EQ(readText(folder / "split" / "1-Pens.gcode"), "kept\n");
-    EXPECT_EQ(readText(folder / "main.gcode"), "lost\nkept\n");
+    files.write("not written\n", {"Pens"});
+    EXPECT_FALSE(files.commitAll());
+    EXPECT_THAT(folderEntries(folder), ElementsAre("blocker"));
 }
 
 TEST_F(GCodeOutputFilesTest, AFailedWriteLeavesTheTargetAlone)

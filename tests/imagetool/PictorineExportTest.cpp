@@ -128,16 +128,27 @@ TEST_F(PictorineExportFiles, FailuresLeaveTheOldFileAndSaySo)
     EXPECT_EQ(contentOf(target), "old drawing");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"cat.svg"}));
 
-    // A per-width file that can't be written ends the export there.
+    // A per-width file that can't be written ends the export there, and the
+    // error names the files that stand.
     const QString blocked = dir.filePath("dog_5.0mm.svg");
     ASSERT_TRUE(QDir().mkpath(blocked));
     const rv::imagetool::pictorine::SvgExport written
         = rv::imagetool::pictorine::writeSvgExport(dir.filePath("dog.svg"), "<svg/>",
             {{2.0, "<svg>2</svg>"}, {5.0, "<svg>5</svg>"}, {8.0, "<svg>8</svg>"}});
-    EXPECT_TRUE(written.error.endsWith(blocked));
+    EXPECT_EQ(written.error,
+        "Failed to write file: " + blocked
+            + "\n\n1 of the 4 files was saved before the export stopped: dog_2.0mm.svg");
     EXPECT_EQ(written.brushFiles, QStringList({dir.filePath("dog_2.0mm.svg")}));
     EXPECT_FALSE(QFile::exists(dir.filePath("dog_8.0mm.svg")));
     EXPECT_FALSE(QFile::exists(dir.filePath("dog.svg")));
+
+    // The combined drawing last.
+    const QString combined = dir.filePath("owl.svg");
+    ASSERT_TRUE(QDir().mkpath(combined));
+    EXPECT_EQ(rv::imagetool::pictorine::writeSvgExport(combined, "<svg/>", {{2.0, "<svg/>"}, {5.0, "<svg/>"}})
+                  .error,
+        "Failed to write file: " + combined
+            + "\n\n2 of the 3 files were saved before the export stopped: owl_2.0mm.svg, owl_5.0mm.svg");
 }
 
 // About 50 MB of drawing, the same in every process.
