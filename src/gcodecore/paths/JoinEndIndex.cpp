@@ -100,10 +100,17 @@ template <typename Before> void sortCell(PlacedEnd *first, PlacedEnd *last, Befo
         std::sort(first, last, before);
         return;
     }
+    // The steps std::sort takes on so few, so that ends it can't order (a
+    // chord that is not a number) come out in the same order.
     for (PlacedEnd *next = first + 1; next < last; ++next) {
         const PlacedEnd e = *next;
+        if (before(e, *first)) {
+            std::move_backward(first, next, next + 1);
+            *first = e;
+            continue;
+        }
         PlacedEnd *at = next;
-        for (; at > first && before(e, at[-1]); --at)
+        for (; before(e, at[-1]); --at)
             *at = at[-1];
         *at = e;
     }
