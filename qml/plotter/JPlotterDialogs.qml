@@ -85,6 +85,9 @@ Item {
         function onPlotInterrupted(fileName, text) {
             dialogs.window.showMessage(qsTr("Plot Did Not Finish"), text)
         }
+        function onPlotEndUnknown(fileName, text) {
+            dialogs.window.showMessage(qsTr("Plot May Not Have Finished"), text)
+        }
     }
 
     // The upload chooser tells the user once when an upload takes the other transport.

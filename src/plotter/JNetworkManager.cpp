@@ -226,6 +226,7 @@ JNetworkManager::~JNetworkManager()
     d->usbQueue->clear();
     d->usbChannel.close();
     d->toolheads.reset();
+    d->plotEndCheck.reset();
     d->cardFiles.reset();
     d->provisioning.reset();
     d->readBack.reset();

@@ -561,8 +561,12 @@ Q_SIGNALS:
     void plotEnded(QString fileName);
     void plotSucceeded(QString fileName);
     // A card plot stopped part way by something nobody here asked for (the
-    // controller restarted): what the window tells the user.
+    // controller restarted, or it ended unfinished while the link was down):
+    // what the window tells the user.
     void plotInterrupted(QString fileName, QString text);
+    // A card plot ended while the link was down, and the card could not tell
+    // whether it ran to its end.
+    void plotEndUnknown(QString fileName, QString text);
     // The verdict of checkCardFile: a CardFileCheck::Verdict.
     void cardFileChecked(qulonglong checkId, int verdict, QString reason);
     // The user cancels the plot that runs (or is being started) on the machine.

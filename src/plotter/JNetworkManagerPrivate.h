@@ -23,6 +23,7 @@
 #include "plotter/LinkSettings.h"
 #include "plotter/LinkTrace.h"
 #include "plotter/LinkTuning.h"
+#include "plotter/PlotEndCheck.h"
 #include "plotter/PlotStart.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/ProbeFsm.h"
@@ -182,6 +183,7 @@ struct JNetworkManager::Private
     LinkClock clock;
     // Built first: every concern may ask for the machine state.
     std::unique_ptr<ReceivePath> receive;
+    std::unique_ptr<PlotEndCheck> plotEndCheck;
 
     IWebSocketChannel *webSocket;
     INetworkAccessor *networkAccessor;

@@ -66,6 +66,10 @@ void JNetworkManager::buildReceivePath()
                 .arg(file)
                 .arg(percent));
     });
+    d->plotEndCheck = std::make_unique<PlotEndCheck>(*this);
+    connect(receive, &ReceivePath::cardJobEndedUnseen, d->plotEndCheck.get(), &PlotEndCheck::start);
+    connect(d->plotEndCheck.get(), &PlotEndCheck::notFinished, this, &JNetworkManager::plotInterrupted);
+    connect(d->plotEndCheck.get(), &PlotEndCheck::endUnknown, this, &JNetworkManager::plotEndUnknown);
     connect(receive, &ReceivePath::cardJobEnded, this, [this] {
         d->cardFiles->relistAfterSdJob();
         if (uploadState() == UploadState::Completing && !d->connection->transferInProgress())

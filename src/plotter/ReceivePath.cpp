@@ -170,6 +170,7 @@ void ReceivePath::dispatchLine(const QByteArray &line, LinkTransport transport)
         Q_EMIT openAfterHomingFailed(parsed.text);
         break;
     case FirmwareLineKind::FileJobSucceeded: {
+        m_runningWhenLost.reset();
         clearPauseInstruction();
         Q_EMIT cardFileRunning(m_currentSdFile);
         Q_EMIT plotSucceeded(m_currentSdFile);
@@ -255,8 +256,11 @@ void ReceivePath::handleBootBanner(const QByteArray &line, LinkTransport transpo
         setMachineState(MachineState::Reboot);
         sendReportIntervalAndQuery();
         expectReboot();
-        if (!m_currentSdFile.isEmpty())
+        if (!m_currentSdFile.isEmpty()) {
+            // Told once, as cut by the restart.
+            m_runningWhenLost.reset();
             Q_EMIT cardJobCutByRestart(m_currentSdFile, int(std::lround(m_drawProgress)));
+        }
     }
 }
 
@@ -389,8 +393,12 @@ void ReceivePath::setMachineState(MachineState state)
     Q_EMIT machineStateChanged(state);
     if (old == MachineState::Hold)
         clearPauseInstruction();
-    if (state == MachineState::Unknown)
+    if (state == MachineState::Unknown) {
+        // A restart the link asked for is the user's; the plot it stops is no news.
+        if (!m_currentSdFile.isEmpty() && !expectingReboot() && !m_runningWhenLost)
+            m_runningWhenLost = std::pair {m_currentSdFile, int(std::lround(m_drawProgress))};
         return;
+    }
     if (state != MachineState::Idle) {
         if (state == MachineState::Alarm)
             Q_EMIT alarmEntered();
@@ -438,8 +446,11 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
     // The plotter shows the attempt's file running.
     if (!name.isEmpty())
         Q_EMIT cardFileRunning(name);
-    if (name == m_currentSdFile)
+    if (name == m_currentSdFile) {
+        if (!name.isEmpty() && m_machineState != MachineState::Unknown)
+            m_runningWhenLost.reset();
         return;
+    }
 
     const QString old = m_currentSdFile;
     m_currentSdFile = name;
@@ -463,6 +474,10 @@ void ReceivePath::setCurrentSdFile(const QString &rawName)
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
         Q_EMIT cardJobEnded();
+    }
+    if (m_runningWhenLost && m_runningWhenLost->first == old) {
+        const auto [file, percent] = *std::exchange(m_runningWhenLost, std::nullopt);
+        Q_EMIT cardJobEndedUnseen(file, percent);
     }
 }
 

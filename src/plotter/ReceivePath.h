@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 #include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
@@ -125,6 +128,9 @@ Q_SIGNALS:
     // share of it: nothing here asked for the restart, so the plot stopped
     // part way.
     void cardJobCutByRestart(QString fileName, int percent);
+    // The link went while this card file ran, at this share of it, and once
+    // it was back the file no longer ran: nobody saw how the plot ended.
+    void cardJobEndedUnseen(QString fileName, int percent);
     // The plotter reports a busy state: the listing's hold-off is over.
     void busyStateReported();
     // The new state is known and not Idle.
@@ -161,6 +167,9 @@ private:
     QByteArray m_usbRxAssembly;
     MachineState m_machineState = MachineState::Unknown;
     QString m_currentSdFile;
+    // The card file that ran, and how far, when the link went; until the
+    // file is seen running again or its end is heard.
+    std::optional<std::pair<QString, int>> m_runningWhenLost;
     qint64 m_plotStartMs = 0;
     float m_drawProgress = -1.0f;
     bool m_progressHold = false;

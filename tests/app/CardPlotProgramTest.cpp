@@ -18,6 +18,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/SdFilesModel.h"
+#include "plottersim/BootOutput.h"
 #include "plottersim/CardController.h"
 #include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
@@ -187,6 +188,92 @@ TEST_F(CardPlotProgramTest, APlotThePlotterDoesNotStartSaysWhy)
         QTest::qWait(300);
         EXPECT_EQ(toastText().toStdString(), c.shown.toStdString()) << "nothing covers it";
         EXPECT_TRUE(link.currentSdFile().isEmpty());
+    }
+}
+
+// Half-way through the plot the USB cable is pulled; while it is out the
+// plotter stops (a power cut), or runs the file to its end, which the card
+// marks. Once the cable is back the plotter is idle: only the card can tell
+// how the plot ended, and the window says what it tells, or that it could
+// not be read or no longer holds the file, rather than letting the plot
+// vanish as if it had finished.
+TEST_F(CardPlotProgramTest, APlotThatEndedWhileTheLinkWasDownIsToldAsTheCardTellsIt)
+{
+    enum class Then { Stops, RunsToItsEnd, StopsCardUnreadable, StopsFileDeleted, StopsBannerAfterReturn };
+    struct Case
+    {
+        const char *name;
+        Then then;
+        QString title;  // empty: no message
+        QString message;
+    };
+    const Case cases[] = {
+        {"stopped.gcode", Then::Stops, QStringLiteral("Plot Did Not Finish"),
+            QStringLiteral(
+                "The link to the plotter went while it was plotting stopped.gcode, at 50%, and the "
+                "plotter's card does not mark it as finished: the rest of the plot was not drawn. "
+                "Check the sheet before plotting it again.")},
+        {"finished.gcode", Then::RunsToItsEnd, QString(), QString()},
+        {"unread.gcode", Then::StopsCardUnreadable, QStringLiteral("Plot May Not Have Finished"),
+            QStringLiteral("The link to the plotter went while it was plotting unread.gcode, at 50%, and the "
+                           "plotter's card could not be read to tell whether it finished. Check the sheet "
+                           "before plotting it again.")},
+        {"gone.gcode", Then::StopsFileDeleted, QStringLiteral("Plot May Not Have Finished"),
+            QStringLiteral(
+                "The link to the plotter went while it was plotting gone.gcode, at 50%, and the file "
+                "is no longer on the plotter's card to tell whether it finished. Check the sheet "
+                "before plotting it again.")},
+        // The restart is seen after all: it is told, once.
+        {"rebooted.gcode", Then::StopsBannerAfterReturn, QStringLiteral("Plot Did Not Finish"),
+            QStringLiteral(
+                "The plotter restarted while plotting rebooted.gcode, at 50%: the rest of the plot "
+                "was not drawn. Check the sheet before plotting it again.")},
+    };
+    machine.setRunMs(4000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_NO_FATAL_FAILURE(beginSelected(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.drawProgress() >= 50; }, 15000));
+        LinkProbe::onUsbPortRemoved(link, pty.endA());
+        ASSERT_EQ(link.machineStat(), QStringLiteral("Unknown"));
+        if (c.then != Then::RunsToItsEnd)
+            machine.resetNow();
+        // Out of sight, the plot ends either way.
+        const QString marked = QString(QChar(0x2713)) + name;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return c.then == Then::RunsToItsEnd ? controller.card().contains(marked)
+                                                    : sim.status().state == "Idle";
+            },
+            15000));
+        QTest::qWait(1000);
+        controller.setListingRefused(c.then == Then::StopsCardUnreadable);
+        if (c.then == Then::StopsFileDeleted) {
+            controller.card().remove(name);
+            controller.cardChanged();
+        }
+
+        ASSERT_TRUE(LinkProbe::attachUsb(link, QStringLiteral("SIM-0001"), pty.endA()));
+        LinkProbe::detectedFirmware(link).set(
+            QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
+        QByteArray back = sim.status().frame() + "\r\n";
+        if (c.then == Then::StopsBannerAfterReturn)
+            back += rv::plottersim::boot::bannerLine();
+        sim.send(back);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return link.machineStat() == QStringLiteral("Idle") && link.currentSdFile().isEmpty(); },
+            15000));
+        if (!c.title.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return messageShown(); }, 15000));
+            EXPECT_EQ(evaluate(QStringLiteral("messageDialog.title")).toString(), c.title);
+            EXPECT_EQ(evaluate(QStringLiteral("messageDialog.text")).toString(), c.message);
+            QMetaObject::invokeMethod(evaluate(QStringLiteral("messageDialog")).value<QObject *>(), "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !messageShown(); }, 5000));
+        }
+        QTest::qWait(2000);
+        EXPECT_FALSE(messageShown()) << qPrintable(evaluate("messageDialog.text").toString());
+        controller.setListingRefused(false);
     }
 }
 

@@ -167,6 +167,7 @@ inline constexpr const char *kQmlSignals[] = {
     "plotEnded(QString)",
     "plotSucceeded(QString)",
     "plotInterrupted(QString,QString)",
+    "plotEndUnknown(QString,QString)",
     "cardFileChecked(qulonglong,int,QString)",
     "plotCancelRequested(QString)",
     "plotCancelSent(bool)",
