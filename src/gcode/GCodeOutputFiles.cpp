@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 #ifdef __linux__
 #include <fcntl.h>
 #endif
@@ -131,11 +133,32 @@ bool GCodeOutputFiles::commitAll()
         discardAll();
         return false;
     }
-    bool allCommitted = commit(m_main);
-    for (auto &[key, file] : m_splitFiles)
-        allCommitted = commit(file) && allCommitted;
+    // The tools' files go in place first and the main program last, so a save
+    // that fails part way keeps the program the user picked as it was.
+    std::vector<OutputFile *> files;
+    for (const std::string &key : m_splitOrder)
+        files.push_back(&m_splitFiles.at(key));
+    files.push_back(&m_main);
+    // Every file reaches the disk before any replaces its target: one that
+    // can't be finished then leaves all the targets untouched.
+    for (OutputFile *file : files) {
+        if (!finish(*file)) {
+            discardAll();
+            return false;
+        }
+    }
+    std::vector<std::string> replaced;
+    for (OutputFile *file : files) {
+        const std::string target = file->target.string();
+        if (!putInPlace(*file, replaced)) {
+            discardAll();
+            return false;
+        }
+        if (!target.empty())
+            replaced.push_back(target);
+    }
     forgetSplitFiles();
-    return allCommitted;
+    return true;
 }
 
 void GCodeOutputFiles::discardAll()
@@ -224,12 +247,13 @@ bool GCodeOutputFiles::openSplitFile(const std::string &key)
         file.stream.flush();
     }
     m_splitFiles.emplace(key, std::move(file));
+    m_splitOrder.push_back(key);
     m_fileNames.emplace(key, baseName);
     ++m_nextNumber;
     return true;
 }
 
-bool GCodeOutputFiles::commit(OutputFile &file)
+bool GCodeOutputFiles::finish(OutputFile &file)
 {
     if (file.temporary.empty())
         return true;
@@ -237,14 +261,30 @@ bool GCodeOutputFiles::commit(OutputFile &file)
     file.stream.close();
     if (file.stream.fail()) {
         recordFailure(file.target, reasonOf(errno, "the file could not be closed"));
-        discard(file);
         return false;
     }
-    if (!file.lock->commit()) {
-        // The run is not done, and the interface says why.
-        recordFailureMessage("Could not replace " + file.target.string() + ": "
-            + reasonOf(file.lock->error(), "the file could not be replaced"));
-        discard(file);
+    if (::fdatasync(file.lock->fd()) != 0) {
+        recordFailure(file.target, reasonOf(errno, "the file could not reach the disk"));
+        return false;
+    }
+    return true;
+}
+
+bool GCodeOutputFiles::putInPlace(OutputFile &file, const std::vector<std::string> &replaced)
+{
+    if (file.temporary.empty())
+        return true;
+    if (!file.lock->commit(rv::base::LockedTemporary::Sync::None)) {
+        // Renames can't be taken back: the message names what this save replaced.
+        std::string message = "Could not replace " + file.target.string() + ": "
+            + reasonOf(file.lock->error(), "the file could not be replaced");
+        if (!replaced.empty()) {
+            message += ". Already saved: ";
+            for (std::size_t i = 0; i < replaced.size(); ++i)
+                message += (i == 0 ? "" : ", ") + replaced[i];
+            message += ". The other files were not saved.";
+        }
+        recordFailureMessage(std::move(message));
         return false;
     }
     file.lock.reset();
@@ -266,6 +306,7 @@ void GCodeOutputFiles::discard(OutputFile &file)
 void GCodeOutputFiles::forgetSplitFiles()
 {
     m_splitFiles.clear();
+    m_splitOrder.clear();
     m_fileNames.clear();
     m_nextNumber = 1;
 }

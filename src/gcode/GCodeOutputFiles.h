@@ -52,7 +52,9 @@ public:
     const std::map<std::string, std::string> &fileNames() const { return m_fileNames; }
 
     // Closes every file and moves each over its target. False when a file failed
-    // to write or could not replace its target; those targets stay untouched.
+    // to write or could not reach the disk, every target then untouched, or when
+    // one could not replace its target; failure() then names the files this
+    // commit had already put in place.
     bool commitAll();
     // Closes every file and deletes the temporaries; targets stay untouched.
     void discardAll();
@@ -78,7 +80,11 @@ private:
     void startWriteback(OutputFile &file);
     void recordFailure(const std::filesystem::path &target, const std::string &reason);
     void recordFailureMessage(std::string message);
-    bool commit(OutputFile &file);
+    // Closes the file and waits for its content to reach the disk.
+    bool finish(OutputFile &file);
+    // Renames the finished file over its target; `replaced` are the targets
+    // this commit replaced before, named when this one can't be.
+    bool putInPlace(OutputFile &file, const std::vector<std::string> &replaced);
     static void discard(OutputFile &file);
     void forgetSplitFiles();
     void sweepOnce(const std::filesystem::path &folder);
@@ -90,6 +96,8 @@ private:
     std::map<std::string, std::string> m_fileNames;
     OutputFile m_main;
     std::unordered_map<std::string, OutputFile> m_splitFiles;
+    // The split files' keys in the order of their numbers.
+    std::vector<std::string> m_splitOrder;
 };
 
 }  // namespace rv::gcode

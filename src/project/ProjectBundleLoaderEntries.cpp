@@ -236,17 +236,31 @@ void ProjectBundleLoader::readMerge(const QJsonValue &value)
     if (info.csvZipEntry.isEmpty())
         return;
 
+    // The merge then opens without its rows, which the user has to be told.
+    const QString unread = QStringLiteral("The CSV file saved in this project (%1) could not be read, so the "
+                                          "merge has no data. Choose the CSV file again in the Text tab's "
+                                          "Merge section.")
+                               .arg(lastComponent(info.csvZipEntry));
     rv::document::ZipArchiveReader zip(m_source);
-    if (!zip.open() || !zip.contains(info.csvZipEntry))
+    if (!zip.open() || !zip.contains(info.csvZipEntry)) {
+        qCWarning(logProject).noquote() << "Manifest lists" << info.csvZipEntry << "but the archive lacks it";
+        warnings.append(unread);
         return;
+    }
     const std::optional<QByteArray> bytes = readOptionalEntry(zip, info.csvZipEntry);
-    if (!bytes || bytes->isEmpty())
+    if (!bytes) {
+        warnings.append(unread);
+        return;
+    }
+    if (bytes->isEmpty())
         return;
     const QString path = extractionPath(lastComponent(info.csvZipEntry));
-    if (writeExtracted(path, *bytes))
+    if (writeExtracted(path, *bytes)) {
         merge->extractedCsvPath = path;
-    else
+    } else {
         qCWarning(logProject).noquote() << "Could not write CSV to temp dir:" << path;
+        warnings.append(unread);
+    }
 }
 
 void ProjectBundleLoader::readFlowDigest()

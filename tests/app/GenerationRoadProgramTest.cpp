@@ -6,7 +6,8 @@
 // of a good file, a save still waiting when another document opens writes
 // nothing, a batch stopped part way says what it saved, one whose pages share
 // a file name saves nothing, a merge batch names the rows that got no file,
-// and a toolset's split file that can't be written fails the save.
+// a toolset's split file that can't be written fails the save, and one that
+// can't replace its target leaves the main program as it was.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -877,6 +878,54 @@ TEST_F(SplitFilesProgramTest, AToolsFileThatCannotBeWrittenFailsTheSave)
     EXPECT_TRUE(generated.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(rv::test::readFileBytes(onCard), "G0 X1 Y1\n");
+}
+
+// Two tools, so two files beside the main program; where the second should
+// go stands a folder, so it can't replace its target. The main program the
+// user picked stays as it was, and the window names the tool's file that was
+// saved before the failure.
+TEST_F(SplitFilesProgramTest, AToolsFileThatCannotReplaceItsTargetLeavesTheMainProgram)
+{
+    QByteArray twoColours = kAcrossThePaper;
+    twoColours.replace("</svg>", "<path d=\"M30 100 H180\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("two.svg"), twoColours));
+    const QString main = folder.filePath(QStringLiteral("two.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(main));
+    closeSetupSheet();
+    const QStringList split = QDir(folder.path()).entryList({QStringLiteral("?-*.gcode")}, QDir::Files);
+    ASSERT_EQ(split.size(), 2) << split.join(' ').toStdString();
+    const QString first = folder.filePath(split[0]);
+    const QString second = folder.filePath(split[1]);
+    rv::test::writeFileBytes(main, "old main program\n");
+    rv::test::writeFileBytes(first, "old first tool\n");
+    ASSERT_TRUE(QFile::remove(second));
+    ASSERT_TRUE(QDir().mkdir(second));
+
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy blocked(&converter(), SIGNAL(generationBlocked(QString)));
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, main);
+    // The user agrees to replace the program that is there.
+    QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
+    ASSERT_TRUE(replace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
+    QMetaObject::invokeMethod(replace, "accept");
+    ASSERT_TRUE(blocked.wait(60000));
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(message->property("text").toString(),
+        QStringLiteral(
+            "Could not replace %1: Is a directory. Already saved: %2. The other files were not saved.")
+            .arg(second, first));
+    EXPECT_TRUE(generated.isEmpty());
+    EXPECT_EQ(rv::test::readFileBytes(main), "old main program\n");
+    EXPECT_NE(rv::test::readFileBytes(first), "old first tool\n");
+    EXPECT_TRUE(QFileInfo(second).isDir());
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 // A window just started and the developer command, on the same drawing and

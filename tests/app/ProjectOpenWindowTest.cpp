@@ -1,7 +1,8 @@
 // The main window's project open: a bundle that changes settings asks with
 // its change summary; "Load Files + Settings" and "Open Files Only" apply it,
 // any other close cancels; unsaved project work holds the window's close and
-// is confirmed before another project is read.
+// is confirmed before another project is read; a merge whose CSV is missing
+// from the bundle is told.
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,27 @@ QByteArray bundleWithFeedrate(int feedrate)
     }
     const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "FileBatch"},
         {"snapshots", snapshots}, {"settings", QJsonObject {{"xyFeedrate", feedrate}}}};
+    EXPECT_TRUE(writer.addFile("meta.json", QJsonDocument(root).toJson()));
+    EXPECT_TRUE(writer.finalize());
+    return buffer.data();
+}
+
+// A merge of one template whose manifest names a CSV the archive lacks.
+QByteArray mergeWithoutItsCsv()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    rv::document::ZipArchiveWriter writer(&buffer);
+    EXPECT_TRUE(writer.open());
+    EXPECT_TRUE(writer.addDirectory("files/"));
+    EXPECT_TRUE(writer.addFile("files/0_card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>"));
+    const QJsonObject merge {{"csvOriginalPath", "/nowhere/guests.csv"}, {"csvZipEntry", "merge/guests.csv"},
+        {"rowStart", 1}, {"rowEnd", 3}};
+    const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "MergeBatch"},
+        {"snapshots", QJsonArray {QJsonObject {{"zipEntry", "files/0_card.svg"}, {"docId", "doc-0"}}}},
+        {"merge", merge}};
     EXPECT_TRUE(writer.addFile("meta.json", QJsonDocument(root).toJson()));
     EXPECT_TRUE(writer.finalize());
     return buffer.data();
@@ -118,6 +140,27 @@ TEST_F(ProjectOpenWindow, AnOpenErrorIsShown)
     openProject(bundle);
     EXPECT_TRUE(visible("messageDialog"));
     EXPECT_EQ(named("messageDialog")->property("title").toString(), "Can't Open Project");
+}
+
+// The merge opens without its rows: the window says so instead of opening
+// the project as if whole.
+TEST_F(ProjectOpenWindow, AMergeWhoseCsvIsMissingFromTheBundleIsTold)
+{
+    const QString bundle = folder.filePath("merge.rvsp");
+    rv::test::writeFileBytes(bundle, mergeWithoutItsCsv());
+    openProject(bundle);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+    EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
+    EXPECT_EQ(named("messageDialog")->property("text").toString(),
+        "Project loaded with warnings:\nThe CSV file saved in this project (guests.csv) could not be read, "
+        "so "
+        "the merge has no data. Choose the CSV file again in the Text tab's Merge section.");
+    EXPECT_EQ(context->settings()->textCsvFilePath(), QString());
 }
 
 }  // namespace

@@ -211,6 +211,27 @@ TEST_F(GCodeOutputFilesTest, ATargetThatCannotBeReplacedFailsTheCommit)
     ASSERT_EQ(warnings.size(), 1u);
 }
 
+// The tools' files go in place in their numbers' order and the main program
+// last: the second tool's can't, so the main program stays as it was and the
+// failure names the file already replaced.
+TEST_F(GCodeOutputFilesTest, AToolsFileThatCannotReplaceItsTargetLeavesTheMainProgram)
+{
+    rv::test::writeText(folder / "main.gcode", "good old program\n");
+    fs::create_directories(folder / "2-Brushes.gcode");
+    startSplitRun(folder);
+    files.write("G1 X1\n", {"Pens"});
+    files.write("G1 X2\n", {"Brushes"});
+    EXPECT_FALSE(files.commitAll());
+
+    EXPECT_EQ(readText(folder / "main.gcode"), "good old program\n");
+    EXPECT_EQ(readText(folder / "1-Pens.gcode"), "(header)\nG1 X1\n");
+    EXPECT_EQ(files.failure(),
+        "Could not replace " + (folder / "2-Brushes.gcode").string() + ": Is a directory. Already saved: "
+            + (folder / "1-Pens.gcode").string() + ". The other files were not saved.");
+    EXPECT_THAT(warnings, ElementsAre(files.failure()));
+    EXPECT_THAT(folderEntries(folder), ElementsAre("1-Pens.gcode", "2-Brushes.gcode", "main.gcode"));
+}
+
 TEST_F(GCodeOutputFilesTest, ANewFileGetsOrdinaryPermissionsAndAReplacedOneKeepsItsOwn)
 {
     ASSERT_TRUE(files.openMain((folder / "new.gcode").string()));
