@@ -32,6 +32,7 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
+#include "plotter/SdFilesModel.h"
 #include "plottersim/CardController.h"
 #include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
@@ -43,6 +44,7 @@
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/PenDownMoves.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
@@ -1697,6 +1699,55 @@ TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     QTest::qWait(500);
     EXPECT_FALSE(anyErrorToast(toasts)) << toastsOf(toasts).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(queue->failedJobs().isEmpty());
+}
+
+// "Queue Selected" on the machine card while the queue's folder takes no
+// new job, read-only or full: the files whose jobs were not saved are named
+// as not queued, apart from the one the queue already holds.
+TEST_F(QueueVerificationTest, QueueSelectedNamesTheFilesItCouldNotQueue)
+{
+    using Refusal = rv::test::RefusingFolder::Refusal;
+    const QStringList selected {"a.gcode", "b.gcode", "held.gcode"};
+    for (const QString &name : selected)
+        controller.card().storeFile(name, "G0 X1 Y1\n");
+    controller.cardChanged();
+    rv::plotter::sdFilesModel *files = link.filemodel();
+    files->setSortMode(rv::plotter::sdFilesModel::SortMode::NameAsc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canRefresh(); }, 15000));
+    link.sdList();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return files->findFileByName(QStringLiteral("held.gcode")) >= 0; }, 15000));
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("held.gcode")));
+    // The line was open before the queue was given the link: it looks again,
+    // as it does whenever the line opens.
+    QMetaObject::invokeMethod(queue.get(), "refreshTransportAvailability");
+    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    // The tabs were made again for the queue's count: the machine tab is
+    // pressed once the queue's no longer lies over it.
+    auto *machineTab = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")));
+    auto *queueTab = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueTab")));
+    ASSERT_TRUE(machineTab && queueTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueTab->x() >= machineTab->width(); }, 10000));
+    QObject *button = findNamed(view, QStringLiteral("queueSelectedButton"));
+
+    for (const Refusal refusal : {Refusal::ReadOnly, Refusal::Full}) {
+        SCOPED_TRACE(refusal == Refusal::ReadOnly ? "read-only" : "full");
+        rv::test::RefusingFolder refusing(queueRoot());
+        if (!refusing.isReady())
+            GTEST_SKIP() << refusing.skipReason().toStdString();
+        ASSERT_TRUE(refusing.refuse(refusal));
+        files->clearSelection();
+        for (const QString &name : selected)
+            files->toggleSelection(files->findFileByName(name));
+        ASSERT_EQ(files->selectionCount(), 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button && button->property("available").toBool(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(pressOnTheMachineCard(QStringLiteral("queueSelectedButton")));
+        EXPECT_EQ(toastText(),
+            QStringLiteral("Queued 0 file(s). Could not queue 'a.gcode', 'b.gcode' — disk error. "
+                           "Skipped 1 already queued."));
+        EXPECT_EQ(queue->count(), 1);
+    }
 }
 
 // The plotter is back on USB and the card check of "earlier.gcode" runs; the
