@@ -163,13 +163,15 @@ Dialog {
                            : qsTr("An upload is already in progress."))
             return
         }
-        queue.completeUserUpload(converter.outputFile, false)
-        if (usb) {
-            openUsbLink()
-            if (transports && !transports.usbAvailable)
-                toastRequested(qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects."))
-        } else if (!wifiAvailable) {
-            toastRequested(qsTr("No plotter connected via WiFi. Your file is queued — upload it from the Vantor Queue when WiFi is available."))
+        // A file the queue refused is not said to wait: the refusal's toast stays.
+        if (queue.completeUserUpload(converter.outputFile, false)) {
+            if (usb) {
+                openUsbLink()
+                if (transports && !transports.usbAvailable)
+                    toastRequested(qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects."))
+            } else if (!wifiAvailable) {
+                toastRequested(qsTr("No plotter connected via WiFi. Your file is queued — upload it from the Vantor Queue when WiFi is available."))
+            }
         }
         accept()
     }

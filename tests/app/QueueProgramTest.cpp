@@ -2148,6 +2148,28 @@ TEST_F(QueueOverWifiTest, ACancelThatDoesNotReachThePlotterLeavesItsJobPlotting)
 // was: its button still says DONE, both transports keep their places in the
 // menu, a second click on the button sends nothing, and no upload starts on
 // a USB line with nothing behind it.
+// "UPLOAD VIA USB" on the setup sheet while the queue's folder takes no new
+// job: the window keeps the queue's refusal and says no file waits for a
+// plotter, nor does it open a line for one.
+TEST_F(QueueWithoutPlotterTest, AnUploadTheQueueCouldNotSaveIsNotSaidToWait)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    rv::test::RefusingFolder refusing(queueRoot());
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD VIA USB")));
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
+    EXPECT_EQ(queue->count(), 0);
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    QTest::qWait(300);
+    EXPECT_FALSE(link.isConnecting());
+}
+
 TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhereTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
