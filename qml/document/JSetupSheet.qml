@@ -135,11 +135,15 @@ Dialog {
             return
         const usb = transport === 0
         if (batch) {
-            const queued = queue.enqueueBatchUploadList(converter.getBatchOutputFilesForUpload(), transport)
-            if (queued <= 0) {
+            const files = converter.getBatchOutputFilesForUpload()
+            if (files.length === 0) {
                 toastRequested(qsTr("No batch files available to upload."))
                 return
             }
+            // Files the queue refused all: its own toast said why.
+            const queued = queue.enqueueBatchUploadList(files, transport)
+            if (queued <= 0)
+                return
             if (usb) {
                 openUsbLink()
                 if (transports && !transports.usbAvailable)

@@ -2170,6 +2170,33 @@ TEST_F(QueueWithoutPlotterTest, AnUploadTheQueueCouldNotSaveIsNotSaidToWait)
     EXPECT_FALSE(link.isConnecting());
 }
 
+// The same for a page batch's files: none was queued, and they were there.
+TEST_F(QueueWithoutPlotterTest, ABatchTheQueueCouldNotSaveIsNotSaidToHaveNoFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+    ASSERT_TRUE(finished.wait(60000));
+    rv::test::RefusingFolder refusing(queueRoot());
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    if (!sheet->property("visible").toBool())
+        evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+    QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+    EXPECT_FALSE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")))
+        << "the sheet stays open when nothing was queued";
+    EXPECT_EQ(said.count(), 0) << said.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
+    EXPECT_EQ(queue->count(), 0);
+}
+
 TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhereTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
