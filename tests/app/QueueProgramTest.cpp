@@ -2170,8 +2170,9 @@ TEST_F(QueueWithoutPlotterTest, AnUploadTheQueueCouldNotSaveIsNotSaidToWait)
     EXPECT_FALSE(link.isConnecting());
 }
 
-// The same for a page batch's files: none was queued, and they were there.
-TEST_F(QueueWithoutPlotterTest, ABatchTheQueueCouldNotSaveIsNotSaidToHaveNoFiles)
+// The same for a page batch's files: when the queue took none, they are not
+// said to be missing; when it took some, the sheet counts those it didn't.
+TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
     const QString out = folder.filePath(QStringLiteral("out"));
@@ -2181,17 +2182,32 @@ TEST_F(QueueWithoutPlotterTest, ABatchTheQueueCouldNotSaveIsNotSaidToHaveNoFiles
     evaluate(QStringLiteral("processAndSaveAction.trigger()"));
     ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
     ASSERT_TRUE(finished.wait(60000));
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    const auto uploadAll = [&] {
+        if (!sheet->property("visible").toBool())
+            evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+        return chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB"));
+    };
+
+    {
+        // Queued from the card earlier: the queue holds its name.
+        ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("a.gcode")));
+        QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+        ASSERT_TRUE(uploadAll());
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString(),
+            QStringLiteral("No plotter connected via USB. Your file is queued and will upload when a plotter "
+                           "connects. 1 file could not be queued."));
+        EXPECT_EQ(queue->count(), 2);
+        queue->clearAllJobs();
+    }
+
     rv::test::RefusingFolder refusing(queueRoot());
     if (!refusing.isReady())
         GTEST_SKIP() << refusing.skipReason().toStdString();
     ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
-
-    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
-    if (!sheet->property("visible").toBool())
-        evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
     QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
-    EXPECT_FALSE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")))
-        << "the sheet stays open when nothing was queued";
+    EXPECT_FALSE(uploadAll()) << "the sheet stays open when nothing was queued";
     EXPECT_EQ(said.count(), 0) << said.at(0).at(0).toString().toStdString();
     EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
     EXPECT_EQ(queue->count(), 0);
