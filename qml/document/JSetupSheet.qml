@@ -135,20 +135,31 @@ Dialog {
             return
         const usb = transport === 0
         if (batch) {
-            const queued = queue.enqueueBatchUploadList(converter.getBatchOutputFilesForUpload(), transport)
-            if (queued <= 0) {
+            const files = converter.getBatchOutputFilesForUpload()
+            if (files.length === 0) {
                 toastRequested(qsTr("No batch files available to upload."))
                 return
             }
+            // The queue's toasts said why it refused a file; one that says what
+            // was queued would hide them, so it counts them too.
+            const queued = queue.enqueueBatchUploadList(files, transport)
+            if (queued <= 0)
+                return
+            const refused = files.length - queued
+            const notQueued = refused <= 0 ? ""
+                : " " + (refused === 1 ? qsTr("1 file could not be queued.")
+                                       : qsTr("%1 files could not be queued.").arg(refused))
             if (usb) {
                 openUsbLink()
                 if (transports && !transports.usbAvailable)
-                    toastRequested(queued === 1
-                                   ? qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
-                                   : qsTr("No plotter connected via USB. Your files are queued and will upload when a plotter connects."))
+                    toastRequested((queued === 1
+                                    ? qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
+                                    : qsTr("No plotter connected via USB. Your files are queued and will upload when a plotter connects."))
+                                   + notQueued)
             } else {
-                toastRequested(queued === 1 ? qsTr("Queued 1 file for upload via Wi-Fi.")
-                                            : qsTr("Queued %1 files for upload via Wi-Fi.").arg(queued))
+                toastRequested((queued === 1 ? qsTr("Queued 1 file for upload via Wi-Fi.")
+                                             : qsTr("Queued %1 files for upload via Wi-Fi.").arg(queued))
+                               + notQueued)
             }
             accept()
             return
@@ -163,13 +174,15 @@ Dialog {
                            : qsTr("An upload is already in progress."))
             return
         }
-        queue.completeUserUpload(converter.outputFile, false)
-        if (usb) {
-            openUsbLink()
-            if (transports && !transports.usbAvailable)
-                toastRequested(qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects."))
-        } else if (!wifiAvailable) {
-            toastRequested(qsTr("No plotter connected via WiFi. Your file is queued — upload it from the Vantor Queue when WiFi is available."))
+        // A file the queue refused is not said to wait: the refusal's toast stays.
+        if (queue.completeUserUpload(converter.outputFile, false)) {
+            if (usb) {
+                openUsbLink()
+                if (transports && !transports.usbAvailable)
+                    toastRequested(qsTr("No plotter connected via USB. Your file is queued and will upload when a plotter connects."))
+            } else if (!wifiAvailable) {
+                toastRequested(qsTr("No plotter connected via WiFi. Your file is queued — upload it from the Vantor Queue when WiFi is available."))
+            }
         }
         accept()
     }

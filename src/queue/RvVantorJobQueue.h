@@ -209,7 +209,8 @@ public:
     Q_INVOKABLE bool beginUserUpload(
         rv::queue::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
     Q_INVOKABLE void cancelPendingUpload();
-    Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
+    // True when the file became a job; a refusal has said why in a toast.
+    Q_INVOKABLE bool completeUserUpload(const QString &gcodePath, bool autoStartPlot);
     Q_INVOKABLE void completeBatchUpload();
     // The window's own G-code save or page batch is under way: no job starts
     // or continues its generation until it ends, so that neither run takes

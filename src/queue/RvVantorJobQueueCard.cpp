@@ -31,6 +31,19 @@ QString withoutLeadingSlashes(const QString &path)
     return path.mid(start);
 }
 
+// "'a.gcode', 'b.gcode' and 3 more": a batch can hold the whole card.
+QString quotedNames(const QStringList &names)
+{
+    QStringList shown;
+    for (const QString &name : names.mid(0, kShownBatchNames))
+        shown << QStringLiteral("'%1'").arg(name);
+    QString text = shown.join(QStringLiteral(", "));
+    if (names.size() > kShownBatchNames)
+        text
+            = RvVantorJobQueue::tr("%1 and %n more", nullptr, int(names.size() - kShownBatchNames)).arg(text);
+    return text;
+}
+
 }  // namespace
 
 QUuid RvVantorJobQueue::pendingBatchId() const
@@ -93,6 +106,7 @@ void RvVantorJobQueue::confirmPendingBatch(const QUuid &batchId)
     int alreadyQueued = 0;
     int goneFromCard = 0;
     int noLongerUnplotted = 0;
+    QStringList notSaved;
     for (const QString &name : batch.names) {
         // Each queued name holds its file for the names after it.
         if (inUseSdFileNames().contains(name, Qt::CaseSensitive))
@@ -104,13 +118,15 @@ void RvVantorJobQueue::confirmPendingBatch(const QUuid &batchId)
             ++noLongerUnplotted;
         else if (enqueueSdPlotExisting(name, 0))
             ++queued;
-        else
-            ++alreadyQueued;
+        else  // held names went above: what's refused here the disk would not take
+            notSaved << name;
     }
 
     QStringList parts {tr("Queued %n file(s).", nullptr, queued)};
     if (queued > 0 && d->settings && !d->settings->vantorQueueAutoStartPlot())
         parts << tr("Press Plot on each to start.");
+    if (!notSaved.isEmpty())
+        parts << tr("Could not queue %1 — disk error.").arg(quotedNames(notSaved));
     if (goneFromCard > 0)
         parts << tr("Skipped %n no longer on the card.", nullptr, goneFromCard);
     if (alreadyQueued > 0)

@@ -151,17 +151,18 @@ void RvVantorJobQueue::cancelPendingUpload()
         clearPendingIntent();
 }
 
-void RvVantorJobQueue::completeUserUpload(const QString &gcodePath, bool autoStartPlot)
+bool RvVantorJobQueue::completeUserUpload(const QString &gcodePath, bool autoStartPlot)
 {
     const PendingIntent intent = d->pendingIntent;
     if (intent == PendingIntent::None)
-        return;
+        return false;
     // A refusal has shown its own toast.
-    enqueueGCodeUpload(gcodePath, autoStartPlot, QFileInfo(gcodePath).fileName(), d->pendingTransport,
-        d->pendingOrigin, d->pendingUploadOrigin);
+    const bool queued = enqueueGCodeUpload(gcodePath, autoStartPlot, QFileInfo(gcodePath).fileName(),
+        d->pendingTransport, d->pendingOrigin, d->pendingUploadOrigin);
     // Every file of a batch is queued under the one intent.
     if (intent == PendingIntent::SingleFile && d->pendingIntent == PendingIntent::SingleFile)
         clearPendingIntent();
+    return queued;
 }
 
 void RvVantorJobQueue::completeBatchUpload()

@@ -32,6 +32,7 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
+#include "plotter/SdFilesModel.h"
 #include "plottersim/CardController.h"
 #include "plottersim/MachineController.h"
 #include "plottersim/PtyPair.h"
@@ -43,6 +44,7 @@
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/PenDownMoves.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 
@@ -1699,6 +1701,55 @@ TEST_F(QueueVerificationTest, CancellingAPlotAtTheMachineCardCancelsItsJob)
     EXPECT_TRUE(queue->failedJobs().isEmpty());
 }
 
+// "Queue Selected" on the machine card while the queue's folder takes no
+// new job, read-only or full: the files whose jobs were not saved are named
+// as not queued, apart from the one the queue already holds.
+TEST_F(QueueVerificationTest, QueueSelectedNamesTheFilesItCouldNotQueue)
+{
+    using Refusal = rv::test::RefusingFolder::Refusal;
+    const QStringList selected {"a.gcode", "b.gcode", "held.gcode"};
+    for (const QString &name : selected)
+        controller.card().storeFile(name, "G0 X1 Y1\n");
+    controller.cardChanged();
+    rv::plotter::sdFilesModel *files = link.filemodel();
+    files->setSortMode(rv::plotter::sdFilesModel::SortMode::NameAsc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canRefresh(); }, 15000));
+    link.sdList();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return files->findFileByName(QStringLiteral("held.gcode")) >= 0; }, 15000));
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("held.gcode")));
+    // The line was open before the queue was given the link: it looks again,
+    // as it does whenever the line opens.
+    QMetaObject::invokeMethod(queue.get(), "refreshTransportAvailability");
+    ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+    auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+    // The tabs were made again for the queue's count: the machine tab is
+    // pressed once the queue's no longer lies over it.
+    auto *machineTab = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("machineTab")));
+    auto *queueTab = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueTab")));
+    ASSERT_TRUE(machineTab && queueTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queueTab->x() >= machineTab->width(); }, 10000));
+    QObject *button = findNamed(view, QStringLiteral("queueSelectedButton"));
+
+    for (const Refusal refusal : {Refusal::ReadOnly, Refusal::Full}) {
+        SCOPED_TRACE(refusal == Refusal::ReadOnly ? "read-only" : "full");
+        rv::test::RefusingFolder refusing(queueRoot());
+        if (!refusing.isReady())
+            GTEST_SKIP() << refusing.skipReason().toStdString();
+        ASSERT_TRUE(refusing.refuse(refusal));
+        files->clearSelection();
+        for (const QString &name : selected)
+            files->toggleSelection(files->findFileByName(name));
+        ASSERT_EQ(files->selectionCount(), 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button && button->property("available").toBool(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(pressOnTheMachineCard(QStringLiteral("queueSelectedButton")));
+        EXPECT_EQ(toastText(),
+            QStringLiteral("Queued 0 file(s). Could not queue 'a.gcode', 'b.gcode' — disk error. "
+                           "Skipped 1 already queued."));
+        EXPECT_EQ(queue->count(), 1);
+    }
+}
+
 // The plotter is back on USB and the card check of "earlier.gcode" runs; the
 // card answers the size only when the test lets it.
 class QueueCardCheckTest : public QueueVerificationTest
@@ -2097,6 +2148,71 @@ TEST_F(QueueOverWifiTest, ACancelThatDoesNotReachThePlotterLeavesItsJobPlotting)
 // was: its button still says DONE, both transports keep their places in the
 // menu, a second click on the button sends nothing, and no upload starts on
 // a USB line with nothing behind it.
+// "UPLOAD VIA USB" on the setup sheet while the queue's folder takes no new
+// job: the window keeps the queue's refusal and says no file waits for a
+// plotter, nor does it open a line for one.
+TEST_F(QueueWithoutPlotterTest, AnUploadTheQueueCouldNotSaveIsNotSaidToWait)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    rv::test::RefusingFolder refusing(queueRoot());
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(false)"));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD VIA USB")));
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
+    EXPECT_EQ(queue->count(), 0);
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    QTest::qWait(300);
+    EXPECT_FALSE(link.isConnecting());
+}
+
+// The same for a page batch's files: when the queue took none, they are not
+// said to be missing; when it took some, the sheet counts those it didn't.
+TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+        SIGNAL(finished(int, int)));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+    ASSERT_TRUE(finished.wait(60000));
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    const auto uploadAll = [&] {
+        if (!sheet->property("visible").toBool())
+            evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+        return chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB"));
+    };
+
+    {
+        // Queued from the card earlier: the queue holds its name.
+        ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("a.gcode")));
+        QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+        ASSERT_TRUE(uploadAll());
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString(),
+            QStringLiteral("No plotter connected via USB. Your file is queued and will upload when a plotter "
+                           "connects. 1 file could not be queued."));
+        EXPECT_EQ(queue->count(), 2);
+        queue->clearAllJobs();
+    }
+
+    rv::test::RefusingFolder refusing(queueRoot());
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+    EXPECT_FALSE(uploadAll()) << "the sheet stays open when nothing was queued";
+    EXPECT_EQ(said.count(), 0) << said.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
+    EXPECT_EQ(queue->count(), 0);
+}
+
 TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhereTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());

@@ -7,6 +7,7 @@
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/UploadRequest.h"
 #include "plottersim/MachineController.h"
+#include "rvtest/RefusingFolder.h"
 
 namespace rv::test {
 namespace {
@@ -80,6 +81,29 @@ TEST_F(QueueCardLink, ABatchSaysWhatItQueuedAndWhatItSkipped)
     // Every card file is held now.
     EXPECT_FALSE(queue->canQueueUnplotted());
     EXPECT_EQ(queue->queueUnplottedBlockedReason(), "No unplotted files on the card.");
+}
+
+// A batch the queue's folder won't take says none was queued; a long one
+// names the first few files.
+TEST_F(QueueCardLink, ABatchTheDiskRefusesNamesTheFirstFiles)
+{
+    frame(inAlarm());
+    QStringList names;
+    for (int n = 1; n <= 7; ++n)
+        names << QStringLiteral("f%1.gcode").arg(n);
+    ASSERT_NO_FATAL_FAILURE(cardFiles(names));
+    rv::test::RefusingFolder refusing(root());
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+
+    QSignalSpy queued(queue.get(), &queue::RvVantorJobQueue::batchQueued);
+    queue->confirmPendingBatch(queue->prepareSdPlotBatch(names));
+    ASSERT_EQ(queued.count(), 1);
+    EXPECT_EQ(queued.at(0).at(0).toString(),
+        "Queued 0 file(s). Could not queue 'f1.gcode', 'f2.gcode', 'f3.gcode', 'f4.gcode', 'f5.gcode' "
+        "and 2 more — disk error.");
+    EXPECT_EQ(queue->count(), 0);
 }
 
 TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
