@@ -159,6 +159,26 @@ protected:
 
     void closeSetupSheet() { evaluate(QStringLiteral("generationDialogs.setupSheet.close()")); }
 
+    // The message box, once it has opened; the test fails when it doesn't.
+    QObject *openedMessage(int timeoutMs = 15000)
+    {
+        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        EXPECT_TRUE(
+            message && QTest::qWaitFor([&] { return message->property("opened").toBool(); }, timeoutMs))
+            << "toast: " << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
+        return message;
+    }
+
+    // The save dialog asks whether to replace `name`, and the user says yes.
+    void acceptReplacing(QObject *dialog, const QString &name)
+    {
+        QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
+        ASSERT_TRUE(replace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
+        EXPECT_TRUE(replace->property("text").toString().contains(name));
+        QMetaObject::invokeMethod(replace, "accept");
+    }
+
     // Two pages open together, first.svg and second.svg: the second draws
     // 50 mm inside the margins ("M50 150 H100") where the first draws 170 mm
     // ("M10 150 H200").
@@ -479,16 +499,11 @@ TEST_F(GenerationRoadProgramTest, NothingToDrawLeavesTheEarlierProgramAlone)
     ASSERT_TRUE(dialog);
     QSignalSpy blocked(&converter(), SIGNAL(generationBlocked(QString)));
     answer(dialog, mine);
-    QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
-    ASSERT_TRUE(replace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
-    EXPECT_TRUE(replace->property("text").toString().contains(QStringLiteral("mine.gcode")));
-    QMetaObject::invokeMethod(replace, "accept");
+    ASSERT_NO_FATAL_FAILURE(acceptReplacing(dialog, QStringLiteral("mine.gcode")));
     ASSERT_TRUE(blocked.wait(60000));
 
-    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    QObject *message = openedMessage();
     ASSERT_TRUE(message);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
     EXPECT_EQ(message->property("title").toString(), "Nothing to Draw");
     EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n(good old program)\n");
     EXPECT_EQ(QFileInfo(mine).lastModified(), modified);
@@ -542,10 +557,8 @@ TEST_F(GenerationRoadProgramTest, ADocumentOpenedBeforeTheSaveRunsMakesItSaveNot
     answer(dialog, chosen);
     evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
 
-    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    QObject *message = openedMessage(30000);
     ASSERT_TRUE(message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000))
-        << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString(),
         "The document was replaced before its G-code was made; the G-code was not saved.");
@@ -602,9 +615,8 @@ TEST_F(GenerationRoadProgramTest, ABatchStoppedPartWaySaysWhatItSaved)
     ASSERT_EQ(batch->property("written").toInt(), 1);
     evaluate(QStringLiteral("openDocument('%1', false)").arg(other));
 
-    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    QObject *message = openedMessage(30000);
     ASSERT_TRUE(message);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000));
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString().toStdString(),
         QStringLiteral("The document was replaced before its G-code was made; the G-code was not saved.\n\n"
@@ -761,10 +773,8 @@ TEST_F(GenerationRoadProgramTest, PagesThatShareAFileNameSaveNothing)
         evaluate(QStringLiteral("processAndSaveAction.trigger()"));
         ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
 
-        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        QObject *message = openedMessage(30000);
         ASSERT_TRUE(message);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 30000))
-            << "toast: " << evaluate(QStringLiteral("toast.toastText.text")).toString().toStdString();
         EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
         EXPECT_EQ(message->property("text").toString().toStdString(), c.told.toStdString());
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
@@ -869,9 +879,8 @@ TEST_F(SplitFilesProgramTest, AToolsFileThatCannotBeWrittenFailsTheSave)
     const QString second = folder.filePath(QStringLiteral("second.gcode"));
     answer(dialog, second);
     ASSERT_TRUE(blocked.wait(60000));
-    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    QObject *message = openedMessage();
     ASSERT_TRUE(message);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString(),
         QStringLiteral("Could not write %1: Read-only file system").arg(toolFile));
@@ -907,14 +916,10 @@ TEST_F(SplitFilesProgramTest, AToolsFileThatCannotReplaceItsTargetLeavesTheMainP
     QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
     answer(dialog, main);
     // The user agrees to replace the program that is there.
-    QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
-    ASSERT_TRUE(replace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
-    QMetaObject::invokeMethod(replace, "accept");
+    ASSERT_NO_FATAL_FAILURE(acceptReplacing(dialog, QFileInfo(main).fileName()));
     ASSERT_TRUE(blocked.wait(60000));
-    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    QObject *message = openedMessage();
     ASSERT_TRUE(message);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
     EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
     EXPECT_EQ(message->property("text").toString(),
         QStringLiteral(

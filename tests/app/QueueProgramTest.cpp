@@ -350,6 +350,18 @@ protected:
         return jobFolder;
     }
 
+    // The open pages' batch saved into `out`, made afresh, as Process and
+    // Save and picking the folder do; waits for the batch to end.
+    void saveBatchInto(const QString &out)
+    {
+        ASSERT_TRUE(QDir().mkpath(out));
+        QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+            SIGNAL(finished(int, int)));
+        evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+        ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+        ASSERT_TRUE(finished.wait(60000));
+    }
+
     // "Generate G-Code and Upload" of the open drawing, saved at output().
     void generateAndUpload()
     {
@@ -2176,12 +2188,7 @@ TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
     const QString out = folder.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
-        SIGNAL(finished(int, int)));
-    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(saveBatchInto(out));
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     const auto uploadAll = [&] {
         if (!sheet->property("visible").toBool())
@@ -2257,12 +2264,7 @@ TEST_F(QueueOverWifiTest, ABatchThatSavedOneFileSaysOneFile)
                            "viewBox=\"0 0 100 100\"></svg>");
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}}));
     const QString out = folder.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
-        SIGNAL(finished(int, int)));
-    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
-    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(saveBatchInto(out));
     EXPECT_EQ(toastText().toStdString(),
         QStringLiteral("1 G-code file saved to %1; page 2 draws nothing and got no file.")
             .arg(out)
@@ -2408,16 +2410,7 @@ TEST_F(QueueRestoredWhilePlottingTest, CancellingTheJobSaysThePlotterWasNotStopp
 TEST_F(QueueWithoutPlotterTest, PerFileSetupSheetsThatFailPartWaySayWhichWereSaved)
 {
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
-    const QString out = folder.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
-        SIGNAL(finished(int, int)));
-    evaluate(QStringLiteral("generationDialogs.saveLoadedDocument()"));
-    QObject *batchFolder = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-    ASSERT_TRUE(batchFolder);
-    batchFolder->setProperty("selectedFolder", QUrl::fromLocalFile(out));
-    QMetaObject::invokeMethod(batchFolder, "accept");
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(saveBatchInto(folder.filePath(QStringLiteral("out"))));
 
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
