@@ -132,6 +132,10 @@ protected:
         ensureVisible(box);
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
+        // On a loaded machine a click can land while the window still
+        // settles, and the list never shows: it is clicked once more.
+        if (!QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 5000))
+            click(box);
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 15000));
         // The list may take the keyboard a moment after it shows: a Down
         // pressed before then goes nowhere, and Return would pick the entry
