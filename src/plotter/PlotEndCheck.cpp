@@ -10,35 +10,17 @@ namespace rv::plotter {
 PlotEndCheck::PlotEndCheck(SdListingSource &listing, QObject *parent)
     : QObject(parent)
     , m_listing(listing)
-{
-    m_listing.connectFilelistCompletedFor(
-        this, [this](quint64 listingId, bool ok) { onListing(listingId, ok); });
-}
+    , m_refresh(QStringLiteral("plot end check: the card listing did not end"), this)
+{ }
 
 void PlotEndCheck::start(const QString &path, int percent)
 {
     m_path = path;
     m_percent = percent;
-    m_early.reset();
     qCInfo(logNetworking).noquote() << "plot end check:" << path << "ended while the link was down (it was at"
                                     << percent << "% when the link went); asking the card";
-    m_requesting = true;
-    m_listingId = m_listing.requestFileListRefresh();
-    m_requesting = false;
-    if (const auto early = std::exchange(m_early, std::nullopt); early && early->first == m_listingId)
-        onListing(early->first, early->second);
-}
-
-void PlotEndCheck::onListing(quint64 listingId, bool ok)
-{
-    if (m_requesting) {
-        m_early = std::pair {listingId, ok};
-        return;
-    }
-    if (m_listingId == 0 || listingId != m_listingId)
-        return;
-    m_listingId = 0;
-    finish(ok);
+    // A listing that never ends tells as one that failed: the card could not be read.
+    m_refresh.start(&m_listing, SdRefreshWait::Listen::BeforeAsking, [this](bool ok) { finish(ok); });
 }
 
 void PlotEndCheck::finish(bool ok)

@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include <optional>
-#include <utility>
+#include "plotter/SdRefreshWait.h"
 
 namespace rv::plotter {
 
@@ -33,16 +32,12 @@ Q_SIGNALS:
     void endUnknown(QString path, QString text);
 
 private:
-    void onListing(quint64 listingId, bool ok);
     void finish(bool ok);
 
     SdListingSource &m_listing;
+    SdRefreshWait m_refresh;
     QString m_path;
     int m_percent = 0;
-    quint64 m_listingId = 0;  // the running check's listing, 0 when none
-    bool m_requesting = false;
-    // A listing that ended before its request returned its id.
-    std::optional<std::pair<quint64, bool>> m_early;
 };
 
 }  // namespace rv::plotter
