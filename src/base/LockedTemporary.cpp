@@ -113,11 +113,26 @@ LockedTemporary::~LockedTemporary()
     discard();
 }
 
+bool LockedTemporary::syncData()
+{
+    if (m_fd < 0)
+        return false;
+    if (::fdatasync(m_fd) != 0) {
+        m_error = errno;
+        return false;
+    }
+    return true;
+}
+
 bool LockedTemporary::commit(Sync sync)
 {
     if (m_fd < 0)
         return false;
-    if ((sync == Sync::Data && ::fdatasync(m_fd) != 0) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+    if (sync == Sync::Data && !syncData()) {
+        discard();
+        return false;
+    }
+    if (::rename(m_path.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         discard();
         return false;

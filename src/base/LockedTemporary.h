@@ -28,6 +28,8 @@ public:
     const std::string &path() const { return m_path; }
     const std::string &target() const { return m_target; }
 
+    // Waits for the content to reach the disk; false with error() set.
+    bool syncData();
     // Whether commit() first waits for the content to reach the disk.
     enum class Sync { Data, None };
     // Syncs the content (unless told not to) and renames the file over the

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 #ifdef __linux__
 #include <fcntl.h>
 #endif
@@ -263,8 +261,8 @@ bool GCodeOutputFiles::finish(OutputFile &file)
         recordFailure(file.target, reasonOf(errno, "the file could not be closed"));
         return false;
     }
-    if (::fdatasync(file.lock->fd()) != 0) {
-        recordFailure(file.target, reasonOf(errno, "the file could not reach the disk"));
+    if (!file.lock->syncData()) {
+        recordFailure(file.target, reasonOf(file.lock->error(), "the file could not reach the disk"));
         return false;
     }
     return true;
