@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "../project/HandMadeBundle.h"
 #include "MainWindowFixture.h"
 #include "document/ZipArchiveWriter.h"
 #include "document/svgConverter.h"
@@ -46,22 +47,16 @@ QByteArray bundleWithFeedrate(int feedrate)
 // A merge of one template whose manifest names a CSV the archive lacks.
 QByteArray mergeWithoutItsCsv()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    rv::document::ZipArchiveWriter writer(&buffer);
-    EXPECT_TRUE(writer.open());
-    EXPECT_TRUE(writer.addDirectory("files/"));
-    EXPECT_TRUE(writer.addFile("files/0_card.svg",
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\">"
-        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>"));
     const QJsonObject merge {{"csvOriginalPath", "/nowhere/guests.csv"}, {"csvZipEntry", "merge/guests.csv"},
         {"rowStart", 1}, {"rowEnd", 3}};
     const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "MergeBatch"},
         {"snapshots", QJsonArray {QJsonObject {{"zipEntry", "files/0_card.svg"}, {"docId", "doc-0"}}}},
         {"merge", merge}};
-    EXPECT_TRUE(writer.addFile("meta.json", QJsonDocument(root).toJson()));
-    EXPECT_TRUE(writer.finalize());
-    return buffer.data();
+    return handmade::zip({{"files/", {}},
+        {"files/0_card.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\">"
+            "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>"},
+        {"meta.json", handmade::json(root)}});
 }
 
 class ProjectOpenWindow : public MainWindowFixture
