@@ -140,15 +140,13 @@ Dialog {
                 toastRequested(qsTr("No batch files available to upload."))
                 return
             }
-            // The queue's toasts said why it refused a file; one that says what
-            // was queued would hide them, so it counts them too.
+            // The queue's toast named the files it refused and why; one that
+            // says what was queued would hide it, so it names them too.
             const queued = queue.enqueueBatchUploadList(files, transport)
             if (queued <= 0)
                 return
-            const refused = files.length - queued
-            const notQueued = refused <= 0 ? ""
-                : " " + (refused === 1 ? qsTr("1 file could not be queued.")
-                                       : qsTr("%1 files could not be queued.").arg(refused))
+            const refusals = queue.batchRefusals()
+            const notQueued = refusals === "" ? "" : " " + refusals
             if (usb) {
                 openUsbLink()
                 if (transports && !transports.usbAvailable)

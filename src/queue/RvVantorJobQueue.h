@@ -280,7 +280,10 @@ public:
     Q_INVOKABLE void clearAllJobs();
     Q_INVOKABLE bool uploadJob(const QUuid &id, int transport);
     Q_INVOKABLE int uploadAllReady(int transport);
+    // The files it refused are told in one toast, each with its reason;
+    // `batchRefusals` then gives the same text, empty when none was refused.
     Q_INVOKABLE int enqueueBatchUploadList(const QVariantList &items, int transport);
+    Q_INVOKABLE QString batchRefusals() const;
     // The machine tab's own upload; 0 when the queue handled or refused it.
     Q_INVOKABLE qulonglong uploadFileFromControls(const QString &source, const QString &destRelDir);
 
@@ -373,6 +376,7 @@ private:
     struct QueuedDuplicate;
     struct PendingDuplicates;
     struct QueuedUpload;
+    struct BatchRefusal;
 
     // Store and start-up recovery.
     void rehydrate();
@@ -500,8 +504,14 @@ private:
     // Enqueueing.
     // A new job with a fresh id, created now.
     std::unique_ptr<RvVantorJob> newJob(JobState state, int origin) const;
-    bool passesDiskBudget(qint64 bytes);
+    // An upload's refusal names its file (`uploadName`, empty for other jobs).
+    bool passesDiskBudget(qint64 bytes, const QString &uploadName = QString());
     bool checkUploadLimits(const QString &sourcePath);
+    // An upload that is not queued: its toast, or, in a batch list, its file
+    // and the reason for the batch's one summary.
+    void refuseUpload(const QString &fileName, const QString &message, const QString &batchReason);
+    void refuseAsWaiting(const QString &cardName);
+    void tellBatchRefusals(const QList<BatchRefusal> &refusals);
     bool resolveQueuedNameConflict(const QString &sourcePath, const QString &cardName, qint64 size,
         const QString &displayName, bool autoStartPlot, int transport, int uploadOrigin);
     void addJob(std::unique_ptr<RvVantorJob> job);

@@ -31,8 +31,9 @@ QString withoutLeadingSlashes(const QString &path)
     return path.mid(start);
 }
 
-// "'a.gcode', 'b.gcode' and 3 more": a batch can hold the whole card.
-QString quotedNames(const QStringList &names)
+}  // namespace
+
+QString quotedFileNames(const QStringList &names)
 {
     QStringList shown;
     for (const QString &name : names.mid(0, kShownBatchNames))
@@ -43,8 +44,6 @@ QString quotedNames(const QStringList &names)
             = RvVantorJobQueue::tr("%1 and %n more", nullptr, int(names.size() - kShownBatchNames)).arg(text);
     return text;
 }
-
-}  // namespace
 
 QUuid RvVantorJobQueue::pendingBatchId() const
 {
@@ -126,7 +125,7 @@ void RvVantorJobQueue::confirmPendingBatch(const QUuid &batchId)
     if (queued > 0 && d->settings && !d->settings->vantorQueueAutoStartPlot())
         parts << tr("Press Plot on each to start.");
     if (!notSaved.isEmpty())
-        parts << tr("Could not queue %1 — disk error.").arg(quotedNames(notSaved));
+        parts << tr("Could not queue %1 — disk error.").arg(quotedFileNames(notSaved));
     if (goneFromCard > 0)
         parts << tr("Skipped %n no longer on the card.", nullptr, goneFromCard);
     if (alreadyQueued > 0)

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include <utility>
+
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
 #include "queue/RvVantorJobQueuePrivate.h"
@@ -322,6 +324,9 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
 {
     const bool outermost = !d->collectingDuplicates;
     d->collectingDuplicates = true;
+    const bool toldHere = !d->batchRefusals;
+    if (toldHere)
+        d->batchRefusals.emplace();
     int added = 0;
     for (const QVariant &item : items) {
         const QVariantMap map = item.toMap();
@@ -338,7 +343,37 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
     }
     if (added > 0)
         uploadAllReady(transport);
+    if (toldHere)
+        tellBatchRefusals(*std::exchange(d->batchRefusals, std::nullopt));
     return added + duplicates;
+}
+
+// One sentence per reason, its files in batch order.
+void RvVantorJobQueue::tellBatchRefusals(const QList<BatchRefusal> &refusals)
+{
+    QStringList reasons;
+    QList<QStringList> names;
+    for (const BatchRefusal &refusal : refusals) {
+        qsizetype at = reasons.indexOf(refusal.reason);
+        if (at < 0) {
+            at = reasons.size();
+            reasons.append(refusal.reason);
+            names.append(QStringList());
+        }
+        if (!names[at].contains(refusal.fileName))
+            names[at].append(refusal.fileName);
+    }
+    QStringList sentences;
+    for (qsizetype at = 0; at < reasons.size(); ++at)
+        sentences << tr("Could not queue %1 — %2.").arg(quotedFileNames(names.at(at)), reasons.at(at));
+    d->lastBatchRefusals = sentences.join(QLatin1Char(' '));
+    if (!d->lastBatchRefusals.isEmpty())
+        emitToast(d->lastBatchRefusals, ToastSeverity::Error);
+}
+
+QString RvVantorJobQueue::batchRefusals() const
+{
+    return d->lastBatchRefusals;
 }
 
 }  // namespace rv::queue

@@ -126,25 +126,21 @@ bool RvVantorJobQueue::enqueueGCodeUpload(const QString &gcodePath, bool autoSta
     job->payloadReady = true;
 
     const QString folder = jobFolderPath(job->id);
+    const auto abandon = [&](const QString &message, const QString &batchReason) {
+        QDir(folder).removeRecursively();
+        refuseUpload(cardName, message, batchReason);
+        return false;
+    };
     const QString saveFailed = tr("Could not save job — out of disk space?");
-    if (!QDir().mkpath(folder)) {
-        emitToast(saveFailed, ToastSeverity::Error);
-        return false;
-    }
-    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())) {
-        abandonJobFolder(folder, saveFailed);
-        return false;
-    }
+    if (!QDir().mkpath(folder) || !writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson()))
+        return abandon(saveFailed, tr("disk error"));
     const std::optional<QByteArray> bytes = readWholeFile(gcodePath);
     if (!bytes) {
-        abandonJobFolder(
-            folder, tr("Couldn't queue upload: source file '%1' became unavailable").arg(gcodePath));
-        return false;
+        return abandon(tr("Couldn't queue upload: source file '%1' became unavailable").arg(gcodePath),
+            tr("not readable"));
     }
-    if (bytes->size() != size || !writeBytesAtomically(pathIn(folder, cardName), *bytes)) {
-        abandonJobFolder(folder, saveFailed);
-        return false;
-    }
+    if (bytes->size() != size || !writeBytesAtomically(pathIn(folder, cardName), *bytes))
+        return abandon(saveFailed, tr("disk error"));
 
     addJob(std::move(job));
     emitToast(tr("Upload '%1' queued").arg(displayName), ToastSeverity::Info);
@@ -195,11 +191,15 @@ std::unique_ptr<RvVantorJob> RvVantorJobQueue::newJob(JobState state, int origin
     return job;
 }
 
-bool RvVantorJobQueue::passesDiskBudget(qint64 bytes)
+bool RvVantorJobQueue::passesDiskBudget(qint64 bytes, const QString &uploadName)
 {
     if (storageBytesUsed() + bytes <= d->diskBudget)
         return true;
-    emitToast(tr("Vantor queue disk full — clear old jobs first"), ToastSeverity::Error);
+    const QString message = tr("Vantor queue disk full — clear old jobs first");
+    if (uploadName.isEmpty())
+        emitToast(message, ToastSeverity::Error);
+    else
+        refuseUpload(uploadName, message, tr("the Vantor queue is full"));
     d->diskFull = true;
     updateBanner();
     return false;
@@ -210,17 +210,28 @@ bool RvVantorJobQueue::checkUploadLimits(const QString &sourcePath)
     const QFileInfo info(sourcePath);
     QFile probe(sourcePath);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
-        emitToast(tr("Couldn't queue upload: '%1' is not readable").arg(sourcePath), ToastSeverity::Error);
+        refuseUpload(info.fileName(), tr("Couldn't queue upload: '%1' is not readable").arg(sourcePath),
+            tr("not readable"));
         return false;
     }
     if (info.size() > kPayloadLimitBytes) {
-        emitToast(tr("Couldn't queue upload: '%1' exceeds the %2 MB limit")
-                      .arg(info.fileName())
-                      .arg(kPayloadLimitMb),
-            ToastSeverity::Error);
+        refuseUpload(info.fileName(),
+            tr("Couldn't queue upload: '%1' exceeds the %2 MB limit")
+                .arg(info.fileName())
+                .arg(kPayloadLimitMb),
+            tr("over the %1 MB limit").arg(kPayloadLimitMb));
         return false;
     }
-    return passesDiskBudget(info.size());
+    return passesDiskBudget(info.size(), info.fileName());
+}
+
+void RvVantorJobQueue::refuseUpload(
+    const QString &fileName, const QString &message, const QString &batchReason)
+{
+    if (d->batchRefusals)
+        d->batchRefusals->append({fileName, batchReason});
+    else
+        emitToast(message, ToastSeverity::Error);
 }
 
 void RvVantorJobQueue::addJob(std::unique_ptr<RvVantorJob> job)

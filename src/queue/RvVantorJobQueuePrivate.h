@@ -31,6 +31,9 @@ class svgConverter;
 
 namespace rv::queue {
 
+// "'a.gcode', 'b.gcode' and 3 more": a batch can hold the whole card.
+QString quotedFileNames(const QStringList &names);
+
 // The one open question about replacing the card file a waiting job holds.
 struct RvVantorJobQueue::PendingReplace
 {
@@ -79,6 +82,12 @@ struct RvVantorJobQueue::QueuedUpload
     int transport = 0;
 };
 
+struct RvVantorJobQueue::BatchRefusal
+{
+    QString fileName;
+    QString reason;
+};
+
 struct RvVantorJobQueue::Private
 {
     QString storageRoot;
@@ -110,6 +119,10 @@ struct RvVantorJobQueue::Private
     bool collectingDuplicates = false;
     QList<QueuedDuplicate> collectedDuplicates;
     std::optional<PendingDuplicates> pendingDuplicates;
+    // The files a batch list refuses while it is queued, and why; told in
+    // one summary, or each toast would hide the one before.
+    std::optional<QList<BatchRefusal>> batchRefusals;
+    QString lastBatchRefusals;
 
     // The user-upload intent; none means the upload origin of automation.
     PendingIntent pendingIntent = PendingIntent::None;

@@ -90,7 +90,14 @@ void RvVantorJobQueue::refuseHeldName(const QString &cardName, bool plotting)
 {
     const QString message = plotting ? tr("\"%1\" is plotting now and can't be replaced.")
                                      : tr("\"%1\" is being uploaded now and can't be replaced.");
-    emitToast(message.arg(cardName), ToastSeverity::Error);
+    refuseUpload(cardName, message.arg(cardName), plotting ? tr("plotting now") : tr("being uploaded now"));
+}
+
+void RvVantorJobQueue::refuseAsWaiting(const QString &cardName)
+{
+    refuseUpload(cardName,
+        tr("\"%1\" is waiting in the queue. Remove it from the queue or rename the file.").arg(cardName),
+        tr("waiting in the queue"));
 }
 
 bool RvVantorJobQueue::resolveQueuedNameConflict(const QString &sourcePath, const QString &cardName,
@@ -102,8 +109,8 @@ bool RvVantorJobQueue::resolveQueuedNameConflict(const QString &sourcePath, cons
         return true;
     }
     if (d->pendingReplace && d->pendingReplace->fileName == cardName) {
-        emitToast(
-            tr("\"%1\" is waiting for your answer about replacing it.").arg(cardName), ToastSeverity::Error);
+        refuseUpload(cardName, tr("\"%1\" is waiting for your answer about replacing it.").arg(cardName),
+            tr("waiting for your answer about replacing it"));
         return true;
     }
     const SdReservation *holder = firstNamed(reservations, cardName);
@@ -117,9 +124,7 @@ bool RvVantorJobQueue::resolveQueuedNameConflict(const QString &sourcePath, cons
 
     const RvVantorJob *waiting = d->find(holder->jobId);
     if (!waiting || waiting->state != JobState::AwaitingPlot || uploadOrigin != 0 || d->pendingReplace) {
-        emitToast(
-            tr("\"%1\" is waiting in the queue. Remove it from the queue or rename the file.").arg(cardName),
-            ToastSeverity::Error);
+        refuseAsWaiting(cardName);
         return true;
     }
 
@@ -340,9 +345,7 @@ bool RvVantorJobQueue::noteQueuedDuplicate(const RvVantorJob *waiting, const QSt
 {
     // Only the user's own uploads ask; one question at a time.
     if (uploadOrigin > 1 || d->pendingDuplicates) {
-        emitToast(
-            tr("\"%1\" is waiting in the queue. Remove it from the queue or rename the file.").arg(cardName),
-            ToastSeverity::Error);
+        refuseAsWaiting(cardName);
         return true;
     }
     const bool known = std::any_of(d->collectedDuplicates.cbegin(), d->collectedDuplicates.cend(),

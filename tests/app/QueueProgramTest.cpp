@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QProcess>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -594,6 +595,49 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), program);
     EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// "UPLOAD ALL VIA USB" with the plotter connected, of a page batch whose
+// files the queue takes only in part: two names jobs already hold, one file
+// too large. The window names every file not queued with its
+// reason in one notice, which stays until the file that was queued is on
+// the card.
+TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()},
+        {"c.svg", lineDrawing()}, {"d.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_NO_FATAL_FAILURE(saveBatchInto(out));
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("a.gcode")));
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("b.gcode")));
+    rv::test::writeFileBytes(QDir(out).filePath(QStringLiteral("c.gcode")),
+        QByteArray(RvVantorJobQueue::kPayloadLimitBytes + 1, ';'));
+
+    // Every notice the window shows, in turn.
+    QStringList shown;
+    QQmlExpression notice(qmlContext(root.get()), root.get(), QStringLiteral("toast.toastText.text"));
+    notice.setNotifyOnValueChanged(true);
+    notice.evaluate();
+    QObject::connect(&notice, &QQmlExpression::valueChanged, [&] { shown << notice.evaluate().toString(); });
+
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+    if (!sheet->property("visible").toBool())
+        evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")));
+    ASSERT_EQ(queue->count(), 3);
+    RvVantorJob *sent = queue->jobs().constLast();
+    ASSERT_EQ(sent->gcodePath, QStringLiteral("d.gcode"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sent->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    EXPECT_TRUE(controller.card().contains(QStringLiteral("d.gcode")));
+
+    const QString refused = QStringLiteral("Could not queue 'a.gcode', 'b.gcode' — waiting in the queue. "
+                                           "Could not queue 'c.gcode' — over the 50 MB "
+                                           "limit.");
+    const qsizetype at = shown.indexOf(refused);
+    ASSERT_GE(at, 0) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.mid(at + 1), QStringList {QStringLiteral("Upload complete: d.gcode")})
+        << shown.join(QLatin1Char('\n')).toStdString();
 }
 
 // A shop job that comes in while another plots is generated ahead: its
@@ -2183,7 +2227,7 @@ TEST_F(QueueWithoutPlotterTest, AnUploadTheQueueCouldNotSaveIsNotSaidToWait)
 }
 
 // The same for a page batch's files: when the queue took none, they are not
-// said to be missing; when it took some, the sheet counts those it didn't.
+// said to be missing; when it took some, the sheet names those it didn't.
 TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
@@ -2204,7 +2248,7 @@ TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
         ASSERT_EQ(said.count(), 1);
         EXPECT_EQ(said.at(0).at(0).toString(),
             QStringLiteral("No plotter connected via USB. Your file is queued and will upload when a plotter "
-                           "connects. 1 file could not be queued."));
+                           "connects. Could not queue 'a.gcode' — waiting in the queue."));
         EXPECT_EQ(queue->count(), 2);
         queue->clearAllJobs();
     }
@@ -2216,7 +2260,7 @@ TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
     QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
     EXPECT_FALSE(uploadAll()) << "the sheet stays open when nothing was queued";
     EXPECT_EQ(said.count(), 0) << said.at(0).at(0).toString().toStdString();
-    EXPECT_EQ(toastText(), QStringLiteral("Could not save job — out of disk space?"));
+    EXPECT_EQ(toastText(), QStringLiteral("Could not queue 'a.gcode', 'b.gcode' — disk error."));
     EXPECT_EQ(queue->count(), 0);
 }
 
