@@ -233,15 +233,19 @@ Item {
     JPageBatch {
         id: gcodeBatch
         objectName: "gcodeBatch"
+
+        function finishedText(count, emptyPages) {
+            return emptyPages > 0 ? qsTr("%1; %2.").arg(savedText(count)).arg(withoutDrawingText())
+                                  : savedText(count)
+        }
+
         onFinished: (count, emptyPages) => {
             // A batch the queue asked for is reported by the queue's job.
             if (generation.queueBatchRunning) {
                 generation.quitAfterSave(true)
                 return
             }
-            generation.window.showToast(emptyPages > 0
-                ? qsTr("%1; %2.").arg(gcodeBatch.savedText(count)).arg(gcodeBatch.withoutDrawingText())
-                : gcodeBatch.savedText(count))
+            generation.window.showToast(gcodeBatch.finishedText(count, emptyPages))
             if (!generation.quitAfterSave(true))
                 setupSheet.openAfterGeneration(true)
         }
@@ -358,11 +362,20 @@ Item {
 
         // A batch the queue asked for ends as its job's files, or its failure.
         function onFinished(count, emptyPages) {
-            if (generation.queueBatchRunning)
+            const queueBatch = generation.queueBatchRunning
+            if (queueBatch)
                 generation.vantorQueue.batchGenerationFinished(gcodeBatch.folder, gcodeBatch.writtenFiles,
                                                                gcodeBatch.withoutDrawingText())
             generation.queueBatchRunning = false
+            const uploading = generation.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.Batch
             generation.vantorQueue.completeBatchUpload()
+            // The queue's toast of the files it did not take replaced the
+            // batch's own; both are told together.
+            const refused = uploading && !queueBatch ? generation.vantorQueue.batchRefusals() : ""
+            if (refused !== "") {
+                const saved = gcodeBatch.finishedText(count, emptyPages)
+                generation.window.showToast((saved.endsWith(".") ? saved : saved + ".") + " " + refused)
+            }
         }
         // Stopped by the user (folder dialog, replace prompt) or by a refusal.
         function onStopped(reason) {

@@ -280,9 +280,10 @@ public:
     Q_INVOKABLE void clearAllJobs();
     Q_INVOKABLE bool uploadJob(const QUuid &id, int transport);
     Q_INVOKABLE int uploadAllReady(int transport);
-    // The files it refused are told in one toast, each with its reason;
-    // `batchRefusals` then gives the same text, empty when none was refused.
+    // The files it refused are told in one toast, each with its reason, as
+    // are those of a batch under the user-upload intent once it ends.
     Q_INVOKABLE int enqueueBatchUploadList(const QVariantList &items, int transport);
+    // That toast's text for the batch told last; empty when it refused none.
     Q_INVOKABLE QString batchRefusals() const;
     // The machine tab's own upload; 0 when the queue handled or refused it.
     Q_INVOKABLE qulonglong uploadFileFromControls(const QString &source, const QString &destRelDir);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
@@ -102,6 +103,8 @@ bool RvVantorJobQueue::beginUserUpload(PendingIntent kind, int transport, int or
     d->pendingOrigin = origin;
     d->pendingUploadOrigin = kind == PendingIntent::Batch ? 1 : 0;
     d->collectingDuplicates = kind == PendingIntent::Batch;
+    if (kind == PendingIntent::Batch)
+        d->batchRefusals.emplace();
     emit pendingIntentChanged(kind);
     emit canAcceptUserUploadChanged();
     return true;
@@ -114,6 +117,8 @@ void RvVantorJobQueue::clearPendingIntent()
         d->collectingDuplicates = false;
         askAboutQueuedDuplicates(d->pendingTransport, false);
     }
+    if (d->batchRefusals)
+        tellBatchRefusals(*std::exchange(d->batchRefusals, std::nullopt));
     d->pendingIntent = PendingIntent::None;
     d->pendingTransport = 0;
     d->pendingOrigin = 0;

@@ -102,6 +102,32 @@ struct QueueLeftByALostCheck
     RvVantorJob later;
 };
 
+// Every notice the window shows from its making on, in turn.
+class ShownNotices
+{
+public:
+    explicit ShownNotices(QObject *root)
+        : notice(qmlContext(root), root, QStringLiteral("toast.toastText.text"))
+    {
+        notice.setNotifyOnValueChanged(true);
+        notice.evaluate();
+        QObject::connect(
+            &notice, &QQmlExpression::valueChanged, [this] { texts << notice.evaluate().toString(); });
+    }
+
+    // The notices shown after `text`; "(not shown)" when it never was.
+    QStringList after(const QString &text) const
+    {
+        const qsizetype at = texts.indexOf(text);
+        return at < 0 ? QStringList {QStringLiteral("(not shown)")} : texts.mid(at + 1);
+    }
+
+    QStringList texts;
+
+private:
+    QQmlExpression notice;
+};
+
 class QueueProgramTest : public MainWindowFixture
 {
 protected:
@@ -363,6 +389,30 @@ protected:
         ASSERT_TRUE(finished.wait(60000));
     }
 
+    // "Generate Batch and Upload" of the open pages into a folder the user
+    // chooses; the files it wrote.
+    QStringList generateBatchAndUpload()
+    {
+        const QString out = folder.filePath(QStringLiteral("out"));
+        EXPECT_TRUE(QDir().mkpath(out));
+        EXPECT_TRUE(evaluate(QStringLiteral("generateBatchAndUploadAction.enabled")).toBool());
+        evaluate(QStringLiteral("generateBatchAndUploadAction.trigger()"));
+        EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::Batch);
+        QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
+            SIGNAL(finished(int, int)));
+        QObject *folderDialog = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        EXPECT_TRUE(folderDialog);
+        if (!folderDialog)
+            return {};
+        folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+        QMetaObject::invokeMethod(folderDialog, "accept");
+        EXPECT_TRUE(finished.wait(60000));
+        QStringList files;
+        for (const QString &name : QDir(out).entryList(QDir::Files, QDir::Name))
+            files.append(QDir(out).filePath(name));
+        return files;
+    }
+
     // "Generate G-Code and Upload" of the open drawing, saved at output().
     void generateAndUpload()
     {
@@ -613,12 +663,7 @@ TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
     rv::test::writeFileBytes(QDir(out).filePath(QStringLiteral("c.gcode")),
         QByteArray(RvVantorJobQueue::kPayloadLimitBytes + 1, ';'));
 
-    // Every notice the window shows, in turn.
-    QStringList shown;
-    QQmlExpression notice(qmlContext(root.get()), root.get(), QStringLiteral("toast.toastText.text"));
-    notice.setNotifyOnValueChanged(true);
-    notice.evaluate();
-    QObject::connect(&notice, &QQmlExpression::valueChanged, [&] { shown << notice.evaluate().toString(); });
+    const ShownNotices shown(root.get());
 
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     if (!sheet->property("visible").toBool())
@@ -634,10 +679,35 @@ TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
     const QString refused = QStringLiteral("Could not queue 'a.gcode', 'b.gcode' — waiting in the queue. "
                                            "Could not queue 'c.gcode' — over the 50 MB "
                                            "limit.");
-    const qsizetype at = shown.indexOf(refused);
-    ASSERT_GE(at, 0) << shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(shown.mid(at + 1), QStringList {QStringLiteral("Upload complete: d.gcode")})
-        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.after(refused), QStringList {QStringLiteral("Upload complete: d.gcode")})
+        << shown.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The same for "Generate Batch and Upload": the batch's notice says where
+// its files were saved and names the one a job waiting to plot holds.
+TEST_F(QueueProgramTest, GenerateBatchAndUploadOverUsbNamesTheFileItDidNotQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch(
+        {{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}, {"c.svg", lineDrawing()}}));
+    ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("a.gcode")));
+    const ShownNotices shown(root.get());
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(files = generateBatchAndUpload());
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(queue->count(), 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.card().contains(QStringLiteral("b.gcode"))
+                && controller.card().contains(QStringLiteral("c.gcode"));
+        },
+        30000));
+
+    const QString told = QStringLiteral("3 G-code files saved to %1. Could not queue 'a.gcode' — waiting in "
+                                        "the queue.")
+                             .arg(QFileInfo(files.constFirst()).path());
+    for (const QString &later : shown.after(told))
+        EXPECT_TRUE(later.startsWith(QStringLiteral("Upload complete: ")))
+            << shown.texts.join(QLatin1Char('\n')).toStdString();
 }
 
 // A shop job that comes in while another plots is generated ahead: its
@@ -1031,30 +1101,6 @@ class QueueWithoutPlotterTest : public QueueProgramTest
 {
 protected:
     bool plotterAttached() const override { return false; }
-
-    // "Generate Batch and Upload" of the open pages into a folder the user
-    // chooses; the files it wrote.
-    QStringList generateBatchAndUpload()
-    {
-        const QString out = folder.filePath(QStringLiteral("out"));
-        EXPECT_TRUE(QDir().mkpath(out));
-        EXPECT_TRUE(evaluate(QStringLiteral("generateBatchAndUploadAction.enabled")).toBool());
-        evaluate(QStringLiteral("generateBatchAndUploadAction.trigger()"));
-        EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::Batch);
-        QSignalSpy finished(evaluate(QStringLiteral("generationDialogs.gcodeBatch")).value<QObject *>(),
-            SIGNAL(finished(int, int)));
-        QObject *folderDialog = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
-        EXPECT_TRUE(folderDialog);
-        if (!folderDialog)
-            return {};
-        folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(out));
-        QMetaObject::invokeMethod(folderDialog, "accept");
-        EXPECT_TRUE(finished.wait(60000));
-        QStringList files;
-        for (const QString &name : QDir(out).entryList(QDir::Files, QDir::Name))
-            files.append(QDir(out).filePath(name));
-        return files;
-    }
 
     // The queue panel's row of the job the queue works on.
     QQuickItem *activeRow()
