@@ -324,9 +324,8 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
 {
     const bool outermost = !d->collectingDuplicates;
     d->collectingDuplicates = true;
-    const bool toldHere = !d->batchRefusals;
-    if (toldHere)
-        d->batchRefusals.emplace();
+    // Told when the list is queued, also under a batch's upload intent.
+    std::optional<QList<BatchRefusal>> outer = std::exchange(d->batchRefusals, QList<BatchRefusal>());
     int added = 0;
     for (const QVariant &item : items) {
         const QVariantMap map = item.toMap();
@@ -343,8 +342,7 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
     }
     if (added > 0)
         uploadAllReady(transport);
-    if (toldHere)
-        tellBatchRefusals(*std::exchange(d->batchRefusals, std::nullopt));
+    tellBatchRefusals(*std::exchange(d->batchRefusals, std::move(outer)));
     return added + duplicates;
 }
 
