@@ -649,9 +649,8 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
 
 // "UPLOAD ALL VIA USB" with the plotter connected, of a page batch whose
 // files the queue takes only in part: two names jobs already hold, one file
-// too large. The window names every file not queued with its
-// reason in one notice, which stays until the file that was queued is on
-// the card.
+// too large. The window names every file not queued with its reason in one
+// notice, which stays until the file that was queued is on the card.
 TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
 {
     ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()},
@@ -662,9 +661,7 @@ TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
     ASSERT_TRUE(queue->enqueueSdPlotExisting(QStringLiteral("b.gcode")));
     rv::test::writeFileBytes(QDir(out).filePath(QStringLiteral("c.gcode")),
         QByteArray(RvVantorJobQueue::kPayloadLimitBytes + 1, ';'));
-
     const ShownNotices shown(root.get());
-
     QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
     if (!sheet->property("visible").toBool())
         evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
@@ -677,8 +674,7 @@ TEST_F(QueueProgramTest, ABatchUploadOverUsbNamesEveryFileItDidNotQueueAndWhy)
     EXPECT_TRUE(controller.card().contains(QStringLiteral("d.gcode")));
 
     const QString refused = QStringLiteral("Could not queue 'a.gcode', 'b.gcode' — waiting in the queue. "
-                                           "Could not queue 'c.gcode' — over the 50 MB "
-                                           "limit.");
+                                           "Could not queue 'c.gcode' — over the 50 MB limit.");
     EXPECT_EQ(shown.after(refused), QStringList {QStringLiteral("Upload complete: d.gcode")})
         << shown.texts.join(QLatin1Char('\n')).toStdString();
 }
