@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -44,6 +46,41 @@ bool isReplacedInName(unsigned char c)
 std::string reasonOf(int error, const char *fallback)
 {
     return error != 0 ? std::strerror(error) : fallback;
+}
+
+// The number of a split file's name, "<number>-<key>.gcode"; none for any other name.
+std::optional<unsigned long> splitFileNumber(const std::string &name)
+{
+    const std::size_t dash = name.find('-');
+    constexpr std::string_view kExtension = ".gcode";
+    if (dash == 0 || dash == std::string::npos || dash > 9 || name.size() <= dash + 1 + kExtension.size()
+        || !name.ends_with(kExtension))
+        return std::nullopt;
+    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
+            [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoul(name.substr(0, dash));
+}
+
+// The second line of a header, which names the program it belongs to.
+std::string programNameLine(std::string_view text)
+{
+    const std::size_t first = text.find('\n');
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t second = text.find('\n', first + 1);
+    return second == std::string_view::npos ? std::string()
+                                            : std::string(text.substr(first + 1, second - first - 1));
+}
+
+// The start of a file, where a program's header stands: enough for its two first lines.
+std::string fileStart(const fs::path &path)
+{
+    std::string text(1024, '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return text;
 }
 
 }  // namespace
@@ -157,6 +194,36 @@ bool GCodeOutputFiles::commitAll()
     }
     forgetSplitFiles();
     return true;
+}
+
+std::vector<std::string> GCodeOutputFiles::earlierSplitFiles() const
+{
+    const std::string nameLine = programNameLine(savedHeader);
+    if (!splitMode || nameLine.empty())
+        return {};
+    // The main program's header names it too: a main program numbered like a tool's file isn't one.
+    std::set<std::string> written {m_main.target.filename().string()};
+    for (const auto &[key, baseName] : m_fileNames)
+        written.insert(baseName + ".gcode");
+    std::vector<std::pair<unsigned long, std::string>> earlier;
+    try {
+        for (const fs::directory_entry &entry : fs::directory_iterator(splitFolder)) {
+            const std::string name = entry.path().filename().string();
+            const std::optional<unsigned long> number = splitFileNumber(name);
+            if (!number || written.contains(name) || !entry.is_regular_file())
+                continue;
+            if (programNameLine(fileStart(entry.path())) == nameLine)
+                earlier.emplace_back(*number, name);
+        }
+    } catch (const fs::filesystem_error &error) {
+        // A folder that can't be read to its end: the files found so far are named.
+        m_warn(std::string("Filesystem error: ") + error.what());
+    }
+    std::sort(earlier.begin(), earlier.end());
+    std::vector<std::string> names;
+    for (auto &[number, name] : earlier)
+        names.push_back(std::move(name));
+    return names;
 }
 
 void GCodeOutputFiles::discardAll()

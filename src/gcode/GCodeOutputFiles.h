@@ -50,6 +50,11 @@ public:
     const std::filesystem::path &mainTemporaryPath() const { return m_main.temporary; }
     // Split file base names ("<number>-<cleaned key>") by key, for this run.
     const std::map<std::string, std::string> &fileNames() const { return m_fileNames; }
+    // The split files an earlier save of this program left in the split
+    // folder that this run doesn't replace ("3-Green.gcode"), in the order of
+    // their numbers. A file counts only when its header names the same
+    // program as the saved header does, so a user's own file never does.
+    std::vector<std::string> earlierSplitFiles() const;
 
     // Closes every file and moves each over its target. False when a file failed
     // to write or could not reach the disk, every target then untouched, or when
