@@ -147,8 +147,9 @@ int GCodeGenerator::run()
     // A cancel that came after the last group still holds: the text may have stopped short.
     if (cancelRequested)
         return abandonRun(stoppedResult());
-    // Looked for before the commit, which forgets this run's file names.
+    // Looked for before the commit, which replaces the files and forgets this run's names.
     const std::vector<std::string> earlierToolFiles = outputFiles.earlierSplitFiles();
+    const std::vector<std::string> othersReplaced = outputFiles.replacedSplitFilesOfOthers();
     if (!outputFiles.commitAll()) {
         errorText = outputFiles.failure();
         return kNotRun;
@@ -156,6 +157,8 @@ int GCodeGenerator::run()
     // Never deleted: they may be the user's only copy of an earlier program.
     if (!earlierToolFiles.empty())
         noteUndrawn(UndrawnKind::EarlierToolFiles, joinedNames(earlierToolFiles));
+    if (!othersReplaced.empty())
+        noteUndrawn(UndrawnKind::ReplacedToolFiles, joinedNames(othersReplaced));
     return kDone;
 }
 

@@ -62,15 +62,19 @@ std::optional<unsigned long> splitFileNumber(const std::string &name)
     return std::stoul(name.substr(0, dash));
 }
 
-// The second line of a header, which names the program it belongs to.
-std::string programNameLine(std::string_view text)
+// The program a header names on its second line; none when the text doesn't start with one.
+std::optional<std::string> programNamed(std::string_view text)
 {
     const std::size_t first = text.find('\n');
     if (first == std::string_view::npos)
-        return {};
+        return std::nullopt;
     const std::size_t second = text.find('\n', first + 1);
-    return second == std::string_view::npos ? std::string()
-                                            : std::string(text.substr(first + 1, second - first - 1));
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view line = text.substr(first + 1, second - first - 1);
+    if (!line.starts_with(kProgramNameLineStart))
+        return std::nullopt;
+    return std::string(line.substr(kProgramNameLineStart.size()));
 }
 
 // The start of a file, where a program's header stands: enough for its two first lines.
@@ -198,8 +202,8 @@ bool GCodeOutputFiles::commitAll()
 
 std::vector<std::string> GCodeOutputFiles::earlierSplitFiles() const
 {
-    const std::string nameLine = programNameLine(savedHeader);
-    if (!splitMode || nameLine.empty())
+    const std::optional<std::string> program = programNamed(savedHeader);
+    if (!splitMode || !program)
         return {};
     // The main program's header names it too: a main program numbered like a tool's file isn't one.
     std::set<std::string> written {m_main.target.filename().string()};
@@ -212,7 +216,7 @@ std::vector<std::string> GCodeOutputFiles::earlierSplitFiles() const
             const std::optional<unsigned long> number = splitFileNumber(name);
             if (!number || written.contains(name) || !entry.is_regular_file())
                 continue;
-            if (programNameLine(fileStart(entry.path())) == nameLine)
+            if (programNamed(fileStart(entry.path())) == program)
                 earlier.emplace_back(*number, name);
         }
     } catch (const fs::filesystem_error &error) {
@@ -224,6 +228,24 @@ std::vector<std::string> GCodeOutputFiles::earlierSplitFiles() const
     for (auto &[number, name] : earlier)
         names.push_back(std::move(name));
     return names;
+}
+
+std::vector<std::string> GCodeOutputFiles::replacedSplitFilesOfOthers() const
+{
+    const std::optional<std::string> program = programNamed(savedHeader);
+    if (!splitMode || !program)
+        return {};
+    std::vector<std::string> replaced;
+    for (const std::string &key : m_splitOrder) {
+        const fs::path &target = m_splitFiles.at(key).target;
+        std::error_code error;
+        if (!fs::is_regular_file(target, error))
+            continue;
+        const std::optional<std::string> other = programNamed(fileStart(target));
+        if (other && other != program && *other != target.filename().string())
+            replaced.push_back(target.filename().string() + " of " + *other);
+    }
+    return replaced;
 }
 
 void GCodeOutputFiles::discardAll()

@@ -38,6 +38,8 @@ enum GenerationResultFlag : std::uint16_t {
     EffectsUnfollowed = 512,
     // Tool files an earlier save of the program left in its folder look like parts of this one.
     EarlierToolFilesKept = 1024,
+    // The program's tool files replaced tool files of another program in its folder.
+    OtherToolFilesReplaced = 2048,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -55,7 +57,8 @@ enum GenerationResultFlag : std::uint16_t {
     X(UnfollowedEffects, EffectsUnfollowed, "The drawing uses SVG features the plotter doesn't follow: %1")  \
     X(EarlierToolFiles, EarlierToolFilesKept,                                                                \
         "Tool files from an earlier save are still in the program's folder and are not part of this "        \
-        "program: %1")
+        "program: %1")                                                                                       \
+    X(ReplacedToolFiles, OtherToolFilesReplaced, "This save replaced tool files of other programs: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,

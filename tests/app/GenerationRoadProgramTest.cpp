@@ -8,7 +8,8 @@
 // a file name saves nothing, a merge batch names the rows that got no file,
 // a toolset's split file that can't be written fails the save, one that
 // can't replace its target leaves the main program as it was, and tool files
-// an earlier save left beside the program are named.
+// an earlier save left beside the program, or that a save replaced of
+// another program, are named.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -971,6 +972,29 @@ TEST_F(SplitFilesProgramTest, ToolFilesAnEarlierSaveLeftAreNamed)
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(earlier[2])));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("?-*.gcode")}, QDir::Files),
         earlier + QStringList {QStringLiteral("4-notes.gcode")});
+}
+
+// A batch of two pages drawn with one tool: the second page's tool file
+// replaces the first's under the same name, and the batch's setup sheet says
+// so of the second page.
+TEST_F(SplitFilesProgramTest, ABatchSaysWhichToolFilesOfAnEarlierPageItReplaced)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstAndSecond());
+    converter().fillUnassignedKeys(true);
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 60000));
+    const QStringList tools = QDir(out).entryList({QStringLiteral("?-*.gcode")}, QDir::Files);
+    ASSERT_EQ(tools.size(), 1) << tools.join(' ').toStdString();
+    const QStringList sheetWarnings
+        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
+    EXPECT_TRUE(sheetWarnings.contains(
+        QStringLiteral("second.gcode: This save replaced tool files of other programs: %1 of first.gcode")
+            .arg(tools.first())))
+        << sheetWarnings.join('|').toStdString();
 }
 
 // A window just started and the developer command, on the same drawing and

@@ -127,6 +127,22 @@ TEST_F(GCodeOutputFilesTest, EarlierSplitFilesAreThoseWhoseHeaderNamesThisProgra
     EXPECT_THAT(files.earlierSplitFiles(), testing::IsEmpty());
 }
 
+// This run's tool files stand where files of earlier saves are: only those
+// whose header names another program are told, with that program.
+TEST_F(GCodeOutputFilesTest, ReplacedSplitFilesOfOthersNameTheirProgram)
+{
+    const std::string header = "; --- v 1 ---\n; G-Code file name: main.gcode\n";
+    rv::test::writeText(folder / "1-Pens.gcode", "; --- v 1 ---\n; G-Code file name: first.gcode\n");
+    rv::test::writeText(folder / "2-Brushes.gcode", header);  // this program's own
+    rv::test::writeText(folder / "3-Ink.gcode", "G0 X0\n");  // not a program's tool file
+    rv::test::writeText(folder / "4-Felt.gcode", "; --- v 1 ---\n; G-Code file name: other.gcode\n");
+    startSplitRun(folder);
+    files.savedHeader = header;
+    for (const char *key : {"Pens", "Brushes", "Ink"})
+        files.write("G0\n", {key});
+    EXPECT_THAT(files.replacedSplitFilesOfOthers(), ElementsAre("1-Pens.gcode of first.gcode"));
+}
+
 TEST_F(GCodeOutputFilesTest, MissingFoldersAreCreatedWithTheirAncestors)
 {
     const fs::path deep = folder / "a" / "b" / "c";
