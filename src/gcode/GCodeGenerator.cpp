@@ -31,6 +31,14 @@ constexpr std::uint16_t undrawnFlags()
 constexpr std::uint16_t kRunFlags
     = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | undrawnFlags();
 
+std::string joinedNames(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 void warnVantor(const std::string &message)
 {
     qCWarning(rv::tools::logVantor).noquote() << QString::fromStdString(message);
@@ -139,10 +147,18 @@ int GCodeGenerator::run()
     // A cancel that came after the last group still holds: the text may have stopped short.
     if (cancelRequested)
         return abandonRun(stoppedResult());
+    // Looked for before the commit, which replaces the files and forgets this run's names.
+    const std::vector<std::string> earlierToolFiles = outputFiles.earlierSplitFiles();
+    const std::vector<std::string> othersReplaced = outputFiles.replacedSplitFilesOfOthers();
     if (!outputFiles.commitAll()) {
         errorText = outputFiles.failure();
         return kNotRun;
     }
+    // Never deleted: they may be the user's only copy of an earlier program.
+    if (!earlierToolFiles.empty())
+        noteUndrawn(UndrawnKind::EarlierToolFiles, joinedNames(earlierToolFiles));
+    if (!othersReplaced.empty())
+        noteUndrawn(UndrawnKind::ReplacedToolFiles, joinedNames(othersReplaced));
     return kDone;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -44,6 +46,45 @@ bool isReplacedInName(unsigned char c)
 std::string reasonOf(int error, const char *fallback)
 {
     return error != 0 ? std::strerror(error) : fallback;
+}
+
+// The number of a split file's name, "<number>-<key>.gcode"; none for any other name.
+std::optional<unsigned long> splitFileNumber(const std::string &name)
+{
+    const std::size_t dash = name.find('-');
+    constexpr std::string_view kExtension = ".gcode";
+    if (dash == 0 || dash == std::string::npos || dash > 9 || name.size() <= dash + 1 + kExtension.size()
+        || !name.ends_with(kExtension))
+        return std::nullopt;
+    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
+            [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoul(name.substr(0, dash));
+}
+
+// The program a header names on its second line; none when the text doesn't start with one.
+std::optional<std::string> programNamed(std::string_view text)
+{
+    const std::size_t first = text.find('\n');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t second = text.find('\n', first + 1);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view line = text.substr(first + 1, second - first - 1);
+    if (!line.starts_with(kProgramNameLineStart))
+        return std::nullopt;
+    return std::string(line.substr(kProgramNameLineStart.size()));
+}
+
+// The start of a file, where a program's header stands: enough for its two first lines.
+std::string fileStart(const fs::path &path)
+{
+    std::string text(1024, '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return text;
 }
 
 }  // namespace
@@ -157,6 +198,54 @@ bool GCodeOutputFiles::commitAll()
     }
     forgetSplitFiles();
     return true;
+}
+
+std::vector<std::string> GCodeOutputFiles::earlierSplitFiles() const
+{
+    const std::optional<std::string> program = programNamed(savedHeader);
+    if (!splitMode || !program)
+        return {};
+    // The main program's header names it too: a main program numbered like a tool's file isn't one.
+    std::set<std::string> written {m_main.target.filename().string()};
+    for (const auto &[key, baseName] : m_fileNames)
+        written.insert(baseName + ".gcode");
+    std::vector<std::pair<unsigned long, std::string>> earlier;
+    try {
+        for (const fs::directory_entry &entry : fs::directory_iterator(splitFolder)) {
+            const std::string name = entry.path().filename().string();
+            const std::optional<unsigned long> number = splitFileNumber(name);
+            if (!number || written.contains(name) || !entry.is_regular_file())
+                continue;
+            if (programNamed(fileStart(entry.path())) == program)
+                earlier.emplace_back(*number, name);
+        }
+    } catch (const fs::filesystem_error &error) {
+        // A folder that can't be read to its end: the files found so far are named.
+        m_warn(std::string("Filesystem error: ") + error.what());
+    }
+    std::sort(earlier.begin(), earlier.end());
+    std::vector<std::string> names;
+    for (auto &[number, name] : earlier)
+        names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::string> GCodeOutputFiles::replacedSplitFilesOfOthers() const
+{
+    const std::optional<std::string> program = programNamed(savedHeader);
+    if (!splitMode || !program)
+        return {};
+    std::vector<std::string> replaced;
+    for (const std::string &key : m_splitOrder) {
+        const fs::path &target = m_splitFiles.at(key).target;
+        std::error_code error;
+        if (!fs::is_regular_file(target, error))
+            continue;
+        const std::optional<std::string> other = programNamed(fileStart(target));
+        if (other && other != program && *other != target.filename().string())
+            replaced.push_back(target.filename().string() + " of " + *other);
+    }
+    return replaced;
 }
 
 void GCodeOutputFiles::discardAll()

@@ -15,6 +15,10 @@
 
 namespace rv::gcode {
 
+// The header's second line begins so and names the main program; split files
+// carry the same header, and so are known by it.
+inline constexpr std::string_view kProgramNameLineStart = "; G-Code file name: ";
+
 // The files one generation writes: the main program and, in split mode, one
 // file per split key, each starting with the saved header. Every file is
 // written under a unique temporary name beside its target and only replaces
@@ -50,6 +54,15 @@ public:
     const std::filesystem::path &mainTemporaryPath() const { return m_main.temporary; }
     // Split file base names ("<number>-<cleaned key>") by key, for this run.
     const std::map<std::string, std::string> &fileNames() const { return m_fileNames; }
+    // The split files an earlier save of this program left in the split
+    // folder that this run doesn't replace ("3-Green.gcode"), in the order of
+    // their numbers. A file counts only when its header names the same
+    // program as the saved header does, so a user's own file never does.
+    std::vector<std::string> earlierSplitFiles() const;
+    // The split files of another program that this run's tool files will
+    // replace, each with the program its header names ("1-Red.gcode of
+    // first.gcode"), in the order of their numbers.
+    std::vector<std::string> replacedSplitFilesOfOthers() const;
 
     // Closes every file and moves each over its target. False when a file failed
     // to write or could not reach the disk, every target then untouched, or when

@@ -54,7 +54,8 @@ void GCodeGenerator::writeHeader()
 std::string GCodeGenerator::headerLines() const
 {
     std::string text = "; --- Rivvel Vantor v " + versionText + " ---\n";
-    text += "; G-Code file name: " + rvsvgcore::commentSafe(fileNameOf(settings.outputPath), false) + '\n';
+    text += std::string(kProgramNameLineStart)
+        + rvsvgcore::commentSafe(fileNameOf(settings.outputPath), false) + '\n';
     text += "; Date: " + startTimeText + '\n';
     text += "; Target Machine: " + settings.machineConfig->machineName + '\n';
     text += mediaSizeLine();

@@ -1,11 +1,12 @@
 #pragma once
 
-// What a program leaves out of the drawing, said in the same words on the
-// status line, in the setup sheet's warnings, in the summary file and by the
-// developer command. A further kind is one line of RV_UNDRAWN_KINDS (and, when
-// it is a fault of the program, a bit of GenerationResultFlag); a run notes it
-// with GCodeGenerator::noteUndrawn after reset(), or the document carries it
-// for undrawnInDocument().
+// What a program leaves out of the drawing, and files beside it that are no
+// part of it, said in the same words on the status line, in the setup
+// sheet's warnings, in the summary file and by the developer command. A
+// further kind is one line of RV_UNDRAWN_KINDS (and, when it is a fault of the
+// program, a bit of GenerationResultFlag); a run notes it with
+// GCodeGenerator::noteUndrawn after reset(), or the document carries it for
+// undrawnInDocument().
 
 #include "gcodecore/svg/SvgImage.h"
 
@@ -35,6 +36,10 @@ enum GenerationResultFlag : std::uint16_t {
     KeysUnlisted = 256,
     // Clip paths, masks, markers or foreign objects the drawing holds are not followed.
     EffectsUnfollowed = 512,
+    // Tool files an earlier save of the program left in its folder look like parts of this one.
+    EarlierToolFilesKept = 1024,
+    // The program's tool files replaced tool files of another program in its folder.
+    OtherToolFilesReplaced = 2048,
 };
 
 // Kind, the result flag it raises (0: told, yet the program draws what the
@@ -49,7 +54,11 @@ enum GenerationResultFlag : std::uint16_t {
     X(MissingGlyphs, GlyphsMissing, "%1")                                                                    \
     X(SkippedText, TextSkipped, "%1")                                                                        \
     X(UnlistedKeys, KeysUnlisted, "Groupings past the list's limit, under Other, are not drawn: %1")         \
-    X(UnfollowedEffects, EffectsUnfollowed, "The drawing uses SVG features the plotter doesn't follow: %1")
+    X(UnfollowedEffects, EffectsUnfollowed, "The drawing uses SVG features the plotter doesn't follow: %1")  \
+    X(EarlierToolFiles, EarlierToolFilesKept,                                                                \
+        "Tool files from an earlier save are still in the program's folder and are not part of this "        \
+        "program: %1")                                                                                       \
+    X(ReplacedToolFiles, OtherToolFilesReplaced, "This save replaced tool files of other programs: %1")
 
 enum class UndrawnKind : int {
 #define RV_UNDRAWN_ENUM(kind, flag, text) kind,

@@ -6,8 +6,10 @@
 // of a good file, a save still waiting when another document opens writes
 // nothing, a batch stopped part way says what it saved, one whose pages share
 // a file name saves nothing, a merge batch names the rows that got no file,
-// a toolset's split file that can't be written fails the save, and one that
-// can't replace its target leaves the main program as it was.
+// a toolset's split file that can't be written fails the save, one that
+// can't replace its target leaves the main program as it was, and tool files
+// an earlier save left beside the program, or that a save replaced of
+// another program, are named.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -931,6 +933,68 @@ TEST_F(SplitFilesProgramTest, AToolsFileThatCannotReplaceItsTargetLeavesTheMainP
     EXPECT_TRUE(QFileInfo(second).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+// Three tools, then the drawing changed to two and saved again under the
+// same name: the third tool's file of the earlier save stays in the folder,
+// and the status line and the setup sheet name it as no part of this
+// program. The files this save replaced and a numbered file of the user's
+// own are not named.
+TEST_F(SplitFilesProgramTest, ToolFilesAnEarlierSaveLeftAreNamed)
+{
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                            "viewBox=\"0 0 210 297\">"
+                            "<path d=\"M30 100 H180\" stroke=\"#ff0000\" fill=\"none\"/>"
+                            "<path d=\"M30 150 H180\" stroke=\"#0000ff\" fill=\"none\"/>";
+    const QByteArray third = "<path d=\"M30 200 H180\" stroke=\"#00ff00\" fill=\"none\"/>";
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("three.svg"), head + third + "</svg>"));
+    const QString main = folder.filePath(QStringLiteral("card.gcode"));
+    ASSERT_NO_FATAL_FAILURE(save(main));
+    closeSetupSheet();
+    const QStringList earlier = QDir(folder.path()).entryList({QStringLiteral("?-*.gcode")}, QDir::Files);
+    ASSERT_EQ(earlier.size(), 3) << earlier.join(' ').toStdString();
+    const QString warning
+        = QStringLiteral("Tool files from an earlier save are still in the program's folder");
+    EXPECT_FALSE(statusLine().contains(warning)) << statusLine().toStdString();
+    rv::test::writeFileBytes(folder.filePath(QStringLiteral("4-notes.gcode")), "G0 X0 Y0\n");
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("two.svg"), head + "</svg>"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, main);
+    ASSERT_NO_FATAL_FAILURE(acceptReplacing(dialog, QFileInfo(main).fileName()));
+    ASSERT_TRUE(generated.wait(60000));
+    const QString told = warning + QStringLiteral(" and are not part of this program: %1").arg(earlier[2]);
+    ASSERT_NO_FATAL_FAILURE(expectToldEverywhere(told));
+    EXPECT_TRUE(converter().warningMessages().contains(told))
+        << converter().warningMessages().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(earlier[2])));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("?-*.gcode")}, QDir::Files),
+        earlier + QStringList {QStringLiteral("4-notes.gcode")});
+}
+
+// A batch of two pages drawn with one tool: the second page's tool file
+// replaces the first's under the same name, and the batch's setup sheet says
+// so of the second page.
+TEST_F(SplitFilesProgramTest, ABatchSaysWhichToolFilesOfAnEarlierPageItReplaced)
+{
+    ASSERT_NO_FATAL_FAILURE(openFirstAndSecond());
+    converter().fillUnassignedKeys(true);
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 60000));
+    const QStringList tools = QDir(out).entryList({QStringLiteral("?-*.gcode")}, QDir::Files);
+    ASSERT_EQ(tools.size(), 1) << tools.join(' ').toStdString();
+    const QStringList sheetWarnings
+        = evaluate(QStringLiteral("generationDialogs.setupSheet.warnings")).toStringList();
+    EXPECT_TRUE(sheetWarnings.contains(
+        QStringLiteral("second.gcode: This save replaced tool files of other programs: %1 of first.gcode")
+            .arg(tools.first())))
+        << sheetWarnings.join('|').toStdString();
 }
 
 // A window just started and the developer command, on the same drawing and

@@ -632,6 +632,12 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
     rv::test::writeText(accents,
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 50">)"
         "<text x=\"5\" y=\"30\" style=\"font-size:12px\">Zo\u00EB Smith</text></svg>");
+    // A line with an arrowhead the program doesn't draw: a flag past the first eight.
+    const fs::path marked = folder.parent_path() / "marked.svg";
+    rv::test::writeText(marked,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">)"
+        R"(<defs><marker id="arrow"><path d="M0 0 L4 2 L0 4" stroke="#000000"/></marker></defs>)"
+        R"svg(<path d="M5 5 H45" stroke="#ff0000" style="marker-end: url(#arrow)"/></svg>)svg");
     const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
     struct Case
     {
@@ -652,6 +658,8 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         // The program is written, but what the drawing lost is flagged.
         {"2", unresolved.string(), 1, "References that can't be resolved draw nothing: #nowhere (missing)",
             true},
+        {"2", marked.string(), 1,
+            "The drawing uses SVG features the plotter doesn't follow: markers are not drawn", true},
         {"2", sliced.string(), 0,
             "Parts of the drawing lie outside its page, where no viewer shows them, and are not drawn (220.0 "
             "mm)",

@@ -100,6 +100,49 @@ TEST_F(GCodeOutputFilesTest, NumberingRestartsAfterEveryRun)
     EXPECT_EQ(readText(folder / "1-Pens.gcode"), "(header)\n1\n");
 }
 
+// Beside this run's one tool file stand files of earlier saves: only the
+// numbered ones whose header names this program count, by their numbers; the
+// main program, numbered like one, does not.
+TEST_F(GCodeOutputFilesTest, EarlierSplitFilesAreThoseWhoseHeaderNamesThisProgram)
+{
+    const std::string header = "; --- v 1 ---\n; G-Code file name: 7-main.gcode\n";
+    const std::string other = "; --- v 1 ---\n; G-Code file name: other.gcode\n";
+    for (const auto &[name, text] :
+        std::vector<std::pair<std::string, std::string>> {{"1-Pens.gcode", header},  // replaced by this run
+            {"10-Ink.gcode", header}, {"2-Brushes.gcode", header},
+            {"3-Felt.gcode", other},  // another program's
+            {"4-notes.gcode", "G0 X0\n"},  // the user's own
+            {"7-main.gcode", header},  // the program itself, replaced by this run
+            {"Pens.gcode", header}, {"5-Pens.txt", header}, {"-Pens.gcode", header}})
+        rv::test::writeText(folder / name, text);
+    fs::create_directory(folder / "6-Felt.gcode");
+    ASSERT_TRUE(files.openMain((folder / "7-main.gcode").string()));
+    files.splitMode = true;
+    files.splitFolder = folder.string();
+    files.savedHeader = header;
+    files.write("G0\n", {"Pens"});
+    EXPECT_THAT(files.earlierSplitFiles(), ElementsAre("2-Brushes.gcode", "10-Ink.gcode"));
+
+    files.splitMode = false;
+    EXPECT_THAT(files.earlierSplitFiles(), testing::IsEmpty());
+}
+
+// This run's tool files stand where files of earlier saves are: only those
+// whose header names another program are told, with that program.
+TEST_F(GCodeOutputFilesTest, ReplacedSplitFilesOfOthersNameTheirProgram)
+{
+    const std::string header = "; --- v 1 ---\n; G-Code file name: main.gcode\n";
+    rv::test::writeText(folder / "1-Pens.gcode", "; --- v 1 ---\n; G-Code file name: first.gcode\n");
+    rv::test::writeText(folder / "2-Brushes.gcode", header);  // this program's own
+    rv::test::writeText(folder / "3-Ink.gcode", "G0 X0\n");  // not a program's tool file
+    rv::test::writeText(folder / "4-Felt.gcode", "; --- v 1 ---\n; G-Code file name: other.gcode\n");
+    startSplitRun(folder);
+    files.savedHeader = header;
+    for (const char *key : {"Pens", "Brushes", "Ink"})
+        files.write("G0\n", {key});
+    EXPECT_THAT(files.replacedSplitFilesOfOthers(), ElementsAre("1-Pens.gcode of first.gcode"));
+}
+
 TEST_F(GCodeOutputFilesTest, MissingFoldersAreCreatedWithTheirAncestors)
 {
     const fs::path deep = folder / "a" / "b" / "c";

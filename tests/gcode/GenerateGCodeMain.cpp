@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     keepUntilExit(std::exchange(generation.document, nullptr));
     generation.generator.setDocument(nullptr);
     const rv::gcode::GCodeGenerator &generator = generation.generator;
-    const std::uint8_t flags = generator.resultFlags;
+    const std::uint16_t flags = generator.resultFlags;
     std::printf("run: %d, result flags: %d\n", runCode(outcome.result), flags);
     if (outcome.result != rv::gcode::GenerationResult::Done) {
         std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
