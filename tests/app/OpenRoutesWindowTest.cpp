@@ -412,4 +412,51 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     EXPECT_FALSE(note->property("visible").toBool());
 }
 
+// Files chosen together that can't be opened are all named, each with why,
+// in one message over the batch of the rest: whether a file is left out at
+// once, stays an empty page or was to be shown first.
+TEST_F(OpenRoutesWindowTest, FilesOfABatchThatFailAreAllNamed)
+{
+    const QString good = drawing("good.svg");
+    const QString garbage = drawing("garbage.svg", "this is not a drawing");
+    const QString latin = drawing("latin.svg", "<svg>\xe9</svg>");
+    const QString missing = folder.filePath("missing.svg");
+    struct Case
+    {
+        QStringList chosen;
+        int pages;
+        QString told;
+    };
+    const Case cases[] = {
+        {{good, garbage, missing}, 2,
+            QStringLiteral("2 of the 3 selected files could not be opened:\n\n"
+                           "garbage.svg — Failed to parse SVG file\n"
+                           "missing.svg — Cannot open file: %1")
+                .arg(missing)},
+        {{garbage, latin, good}, 2,
+            "2 of the 3 selected files could not be opened:\n\n"
+            "garbage.svg — Failed to parse SVG file\n"
+            "latin.svg — Cannot open file: unsupported text encoding. Please save as UTF-8."},
+    };
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.join(", ").toStdString());
+        QStringList urls;
+        for (const QString &path : c.chosen)
+            urls << QUrl::fromLocalFile(path).toString();
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(
+            QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])").arg(urls.join("','")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
+        EXPECT_EQ(converter().fileCount(), c.pages);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
+        EXPECT_EQ(message->property("text").toString().toStdString(), c.told.toStdString());
+        QMetaObject::invokeMethod(message, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+        rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
+    }
+}
+
 }  // namespace
