@@ -173,6 +173,8 @@ FileBatch::Outcome FileBatch::open(const Request &request)
         hasComposed ? &composed : nullptr, !noOriginal[0], seed);
     if (!ok)
         appendOnce(request.droppedEntries, 0);
+    if (request.pageEntries && m_pages.count() == 1)
+        *request.pageEntries = {0};
     return {ok, true};
 }
 
@@ -295,6 +297,8 @@ FileBatch::Outcome FileBatch::openBatch(
     if (!m_pages.projectLoadInProgress())
         placePages();
     m_ties.showBatch(previousDocumentText);
+    if (request.pageEntries)
+        *request.pageEntries = inputIndexOfPage;
     return {true, true, notOpened.lines()};
 }
 

@@ -84,6 +84,9 @@ public:
         const QList<int> *randSeeds = nullptr;
         // Receives the input index of every entry not opened or loaded.
         QList<int> *droppedEntries = nullptr;
+        // Receives, page by page, the input index each page was opened from:
+        // an entry that could not be read has no page.
+        QList<int> *pageEntries = nullptr;
     };
     struct Outcome
     {

@@ -214,10 +214,11 @@ void svgConverter::loadDocuments(const QStringList &filePaths)
 
 bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool> &illustratorRescaleRequests,
     const QStringList &docIds, const QHash<QString, QString> *seeds, const QSet<QString> *withoutOriginal,
-    const QList<int> *randSeeds, QList<int> *droppedEntries)
+    const QList<int> *randSeeds, QList<int> *droppedEntries, QList<int> *pageEntries)
 {
     return openFiles(*d->loader, *d->fileBatch,
-        {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries})
+        {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries,
+            pageEntries})
         .opened;
 }
 
