@@ -19,6 +19,7 @@
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
 #include "app/RecentFilesMenu.h"
+#include "document/PageSnapshot.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -382,6 +383,47 @@ TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
     EXPECT_EQ(converter().fileCount(), 2);
     EXPECT_EQ(converter().activeFileIndex(), 0);
     EXPECT_NEAR(converter().property("loadedFileWidth").toDouble(), 70, 0.5);
+}
+
+// A file saved since in an encoding the open can't read is refused before
+// anything is reloaded: every page stays as it was, placement included.
+TEST_F(OpenRoutesWindowTest, AReloadOfAFileNoLongerUtf8ChangesNothing)
+{
+    rv::settings::JSettings().setSkipMixedFileSizesWarning(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
+    struct Case
+    {
+        const char *menuItem;
+        int pages;
+    };
+    for (const Case &c : {Case {"reloadAllFilesMenuItem", 3}, Case {"reloadFileMenuItem", 1}}) {
+        SCOPED_TRACE(c.menuItem);
+        QStringList paths;
+        for (int i = 0; i < c.pages; ++i)
+            paths << drawing(QStringLiteral("p%1.svg").arg(i), drawingOfSize(100, 50));
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
+        const int last = c.pages - 1;
+        converter().setSnapshotDimensions(last, 0.25f, 3, 4, 0);
+
+        rv::test::writeFileBytes(paths.at(last), "<svg>\xe9</svg>");
+        QMetaObject::invokeMethod(findNamed(root.get(), c.menuItem), "triggered");
+        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
+        EXPECT_EQ(message->property("text").toString().toStdString(),
+            QStringLiteral("\"p%1.svg\" could not be reloaded from disk. Cannot open file: unsupported text "
+                           "encoding. Please save as UTF-8.")
+                .arg(last)
+                .toStdString());
+        ASSERT_EQ(converter().fileCount(), c.pages);
+        EXPECT_EQ(converter().pages()[std::size_t(last)]->loadedFileString, paths.at(last));
+        EXPECT_FLOAT_EQ(converter().pages()[std::size_t(last)]->scale, 0.25f);
+        EXPECT_NEAR(converter().property("loadedFileWidth").toDouble(), 100, 0.5);
+        QMetaObject::invokeMethod(message, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+    }
 }
 
 // Two files of different sizes opened together: the window says each page
