@@ -53,7 +53,7 @@ void appendOnce(QList<int> *list, int value)
 }
 
 // The entries of a batch that were not opened or loaded, by input index, each
-// with the first reason it met.
+// with the first reason it met (none where it is not known).
 class NotOpened
 {
 public:
@@ -368,7 +368,6 @@ int FileBatch::extractKeys(int index, bool *ok, QString *whyFailed)
     const bool hasEffective = m_sources.hasEffective(page->docId);
     if (page->originalPath.isEmpty() && !hasEffective) {
         qCWarning(rvsvgcore::logSvg).noquote() << where << "empty tempFile, cannot parse";
-        fail(translated("The document has no original file."));
         return kNothingApplied;
     }
     const TextDocumentLoadResult read = m_ties.loadSource(page->docId, page->originalPath);

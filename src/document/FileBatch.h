@@ -113,7 +113,7 @@ public:
         const QSet<QString> *withoutOriginal);
     // Parses an empty stored page for its keys and sizes without showing it;
     // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing
-    // was applied. On failure whyFailed, when given, says why.
+    // was applied. On failure whyFailed, when given, says why where that is known.
     int extractKeys(int index, bool *ok, QString *whyFailed);
     // Pages of different sizes each get their own fit, else all share the live placement.
     void placePages();
