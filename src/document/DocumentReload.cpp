@@ -231,34 +231,44 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         return Outcome {false, translated("The documents cannot be opened."), {}};
     }
 
-    // A file that broke since it was opened must not replace a working page.
+    // A file that broke since it was opened must not replace a working page:
+    // neither one the open would refuse to read nor an SVG that isn't well-formed.
     QList<std::int32_t> broken;
-    QString firstPath, firstError;
+    QString firstMessage;
     for (int i = 0; i < n; ++i) {
         QFile file(entries[i].path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
-        const std::string head = bytes.left(kSniffBytes).toStdString();
-        if (sniffTextDocumentType(entries[i].path, head) != OpenableType::Svg)
-            continue;
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed
-            = document.load_buffer(bytes.constData(), std::size_t(bytes.size()));
-        if (parsed)
-            continue;
+        const QString name = QFileInfo(entries[i].path).fileName();
+        QString message, logged, description;
+        if (std::string encodingError; !validateUtf8(bytes.toStdString(), encodingError)) {
+            logged = QStringLiteral("replaceDocuments: not UTF-8:");
+            message = translated("\"%1\" could not be reloaded from disk.").arg(name) + QLatin1Char(' ')
+                + QString::fromStdString(encodingError);
+        } else {
+            const std::string head = bytes.left(kSniffBytes).toStdString();
+            if (sniffTextDocumentType(entries[i].path, head) != OpenableType::Svg)
+                continue;
+            pugi::xml_document document;
+            const pugi::xml_parse_result parsed
+                = document.load_buffer(bytes.constData(), std::size_t(bytes.size()));
+            if (parsed)
+                continue;
+            logged = QStringLiteral("replaceDocuments: not well-formed:");
+            description = QString::fromUtf8(parsed.description());
+            message = translated("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
+                          .arg(name);
+        }
         if (broken.isEmpty()) {
-            firstPath = entries[i].path;
-            firstError = QString::fromUtf8(parsed.description());
+            qCWarning(rvsvgcore::logSvg).noquote() << logged << entries[i].path << description;
+            firstMessage = message;
         }
         broken << i;
     }
     if (broken.isEmpty())
         return std::nullopt;
-    qCWarning(rvsvgcore::logSvg) << "replaceDocuments: not well-formed:" << firstPath << firstError;
-    return decline(translated("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
-                       .arg(QFileInfo(firstPath).fileName()),
-        broken);
+    return decline(firstMessage, broken);
 }
 
 KeptPageState DocumentReload::capturePageState(int fileIndex) const

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cmath>
 #include <exception>
@@ -50,6 +51,40 @@ void appendOnce(QList<int> *list, int value)
     if (list && !list->contains(value))
         list->append(value);
 }
+
+// The entries of a batch that were not opened or loaded, by input index, each
+// with the first reason it met (none where it is not known).
+class NotOpened
+{
+public:
+    NotOpened(const QStringList &paths, QList<int> *droppedEntries)
+        : m_paths(paths)
+        , m_dropped(droppedEntries)
+    { }
+
+    void add(int index, const QString &reason)
+    {
+        appendOnce(m_dropped, index);
+        if (!m_reasons.contains(index))
+            m_reasons.insert(index, reason);
+    }
+
+    // "name — reason" per entry, in input order.
+    QStringList lines() const
+    {
+        QStringList lines;
+        for (auto it = m_reasons.cbegin(); it != m_reasons.cend(); ++it) {
+            const QString name = QFileInfo(m_paths.value(it.key())).fileName();
+            lines.append(it.value().isEmpty() ? name : name + QStringLiteral(" — ") + it.value());
+        }
+        return lines;
+    }
+
+private:
+    const QStringList &m_paths;
+    QList<int> *m_dropped;
+    QMap<int, QString> m_reasons;
+};
 
 // Keys in first-seen order, at most cap of each kind; no "Other" entry for a page not shown.
 struct ExtractedKeys
@@ -138,6 +173,8 @@ FileBatch::Outcome FileBatch::open(const Request &request)
         hasComposed ? &composed : nullptr, !noOriginal[0], seed);
     if (!ok)
         appendOnce(request.droppedEntries, 0);
+    if (request.pageEntries && m_pages.count() == 1)
+        *request.pageEntries = {0};
     return {ok, true};
 }
 
@@ -159,6 +196,7 @@ FileBatch::Outcome FileBatch::openBatch(
     };
     std::vector<MissingOriginal> missingOriginals;
     QList<int> inputIndexOfPage;
+    NotOpened notOpened(paths, request.droppedEntries);
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths[i];
         showLoadHeading(translated("Scanning file %1 of %2: \"%3\"")
@@ -182,7 +220,7 @@ FileBatch::Outcome FileBatch::openBatch(
         if (!read.ok && !fromTemplate) {
             qCWarning(rvsvgcore::logSvg).noquote()
                 << "Skipping invalid file:" << path << QString::fromStdString(read.error);
-            appendOnce(request.droppedEntries, i);
+            notOpened.add(i, QString::fromStdString(read.error));
             continue;
         }
 
@@ -221,8 +259,9 @@ FileBatch::Outcome FileBatch::openBatch(
 
     const PageSnapshot &first = *m_pages.at(0);
     showLoadHeading(translated("Rendering \"%1\"...").arg(QFileInfo(first.inputFile).fileName()));
-    if (!m_ties.loadLive(first))
-        appendOnce(request.droppedEntries, inputIndexOfPage[0]);
+    QString liveError;
+    if (!m_ties.loadLive(first, &liveError))
+        notOpened.add(inputIndexOfPage[0], liveError);
     std::unique_ptr<PageSnapshot> live = m_ties.captureLive();
     live->contextId = first.contextId;
     live->seedValidationToken = first.seedValidationToken;
@@ -240,9 +279,10 @@ FileBatch::Outcome FileBatch::openBatch(
 
     for (int j = 1; j < m_pages.count(); ++j) {
         bool ok = false;
-        const int result = extractKeys(j, &ok);
+        QString whyFailed;
+        const int result = extractKeys(j, &ok, &whyFailed);
         if (!ok)
-            appendOnce(request.droppedEntries, inputIndexOfPage[j]);
+            notOpened.add(inputIndexOfPage[j], whyFailed);
         if (result == rvsvgcore::kRootSizeRewritten && !m_pages.at(j)->illustratorRescaleRequested)
             ++rescaledUnasked;
     }
@@ -257,7 +297,9 @@ FileBatch::Outcome FileBatch::openBatch(
     if (!m_pages.projectLoadInProgress())
         placePages();
     m_ties.showBatch(previousDocumentText);
-    return {true, true};
+    if (request.pageEntries)
+        *request.pageEntries = inputIndexOfPage;
+    return {true, true, notOpened.lines()};
 }
 
 void FileBatch::placePages()
@@ -310,8 +352,12 @@ void FileBatch::leaveMultiplePagesForText()
     }
 }
 
-int FileBatch::extractKeys(int index, bool *ok)
+int FileBatch::extractKeys(int index, bool *ok, QString *whyFailed)
 {
+    const auto fail = [whyFailed](const QString &reason) {
+        if (whyFailed)
+            *whyFailed = reason;
+    };
     constexpr int kNothingApplied = 1;
     if (ok)
         *ok = false;
@@ -330,6 +376,7 @@ int FileBatch::extractKeys(int index, bool *ok)
                                           : QStringLiteral("stored source ") + page->originalPath;
         qCWarning(rvsvgcore::logSvg).noquote()
             << where << "could not read the" << what + ":" << QString::fromStdString(read.error);
+        fail(QString::fromStdString(read.error));
         return kNothingApplied;
     }
     page->documentKind = read.isTextDocument
@@ -343,18 +390,21 @@ int FileBatch::extractKeys(int index, bool *ok)
             = m_textRender.render(read.text, rv::text::textRenderRequestFrom(m_textRender.settings()));
         if (!rendered.ok) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "text-engine failed, skipping key extraction";
+            fail(translated("Failed to parse SVG file"));
             return kNothingApplied;
         }
         svg = rendered.svg;
     } else {
         if (!m_textRender.document()) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "no text handler available";
+            fail(translated("Text import not initialized. Please restart the application."));
             return kNothingApplied;
         }
         rv::text::TextDocumentHandler scratch(settings);
         if (!scratch.load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false)) {
             qCWarning(rvsvgcore::logSvg).noquote() << where << "scratch text import failed";
+            fail(translated("Failed to parse text document: ") + QString::fromStdString(scratch.lastError()));
             return kNothingApplied;
         }
         m_content.templates().set(index, scratch.content());
@@ -374,6 +424,7 @@ int FileBatch::extractKeys(int index, bool *ok)
     const int result = parsed.rootSizeClass;
     if (!parsed.image) {
         qCWarning(rvsvgcore::logSvg).noquote() << where << "nsvgParse failed for" << page->originalPath;
+        fail(translated("Failed to parse SVG file"));
         return result;
     }
     const rvsvgcore::NSVGimage &image = *parsed.image;

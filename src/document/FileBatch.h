@@ -59,8 +59,9 @@ public:
             storeOriginal;
         // Nothing could be opened: the load is wound down and the error shown.
         std::function<void(std::int32_t previousDocumentText, const QString &error)> abandonBatch;
-        // Loads the page as the live document; false when it did not load.
-        std::function<bool(const PageSnapshot &page)> loadLive;
+        // Loads the page as the live document; false, with the reason in error
+        // when one was given, when it did not load.
+        std::function<bool(const PageSnapshot &page, QString *error)> loadLive;
         // The live document as a page.
         std::function<std::unique_ptr<PageSnapshot>()> captureLive;
         // The batch's loading phase ended; the progress shown is finished.
@@ -83,12 +84,18 @@ public:
         const QList<int> *randSeeds = nullptr;
         // Receives the input index of every entry not opened or loaded.
         QList<int> *droppedEntries = nullptr;
+        // Receives, page by page, the input index each page was opened from:
+        // an entry that could not be read has no page.
+        QList<int> *pageEntries = nullptr;
     };
     struct Outcome
     {
         bool opened = false;
         // The load transaction may commit: a refusal or a batch with nothing readable may not.
         bool commit = false;
+        // Of an opened batch, each entry not opened or loaded, in input order:
+        // its file name and why, as the window tells them.
+        QStringList notOpened;
     };
 
     // keyCap: at most this many keys of each kind are taken from a page not shown.
@@ -105,8 +112,9 @@ public:
     static bool entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
         const QSet<QString> *withoutOriginal);
     // Parses an empty stored page for its keys and sizes without showing it;
-    // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing was applied.
-    int extractKeys(int index, bool *ok);
+    // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing
+    // was applied. On failure whyFailed, when given, says why where that is known.
+    int extractKeys(int index, bool *ok, QString *whyFailed);
     // Pages of different sizes each get their own fit, else all share the live placement.
     void placePages();
     // A batch can't flow text over pages: overflow 4 becomes 2 when it holds text.

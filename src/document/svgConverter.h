@@ -886,11 +886,12 @@ public:
     Q_INVOKABLE void loadDocuments(const QStringList &filePaths);
     // Project load, reload and seeded opens: ids, composed sources and seeds
     // per entry; droppedEntries receives the input index of every entry that
-    // could not be opened or loaded. True when the batch (or single open) opened.
+    // could not be opened or loaded, pageEntries page by page the entry each
+    // page was opened from. True when the batch (or single open) opened.
     bool loadDocuments(const QStringList &filePaths, const QList<bool> &illustratorRescaleRequests,
         const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
         const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
-        QList<int> *droppedEntries = nullptr);
+        QList<int> *droppedEntries = nullptr, QList<int> *pageEntries = nullptr);
 
 public slots:
     // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.

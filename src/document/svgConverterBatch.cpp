@@ -20,6 +20,21 @@
 
 namespace rv::document {
 
+namespace {
+
+// The batch (or single) open inside its load transaction, with the engine's jobs held.
+FileBatch::Outcome openFiles(DocumentLoader &loader, FileBatch &batch, const FileBatch::Request &request)
+{
+    LoadTransaction transaction(loader, LoadTransaction::Load);
+    rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
+    FileBatch::Outcome outcome = batch.open(request);
+    if (outcome.commit)
+        transaction.commit();
+    return outcome;
+}
+
+}  // namespace
+
 std::int32_t svgConverter::Private::beginFileBatch(
     const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)
 {
@@ -136,10 +151,15 @@ void svgConverter::Private::makeFileBatch()
             if (layoutHistory)
                 layoutHistory->clearAll();
         },
-        [this](const PageSnapshot &page) {
+        [this](const PageSnapshot &page, QString *error) {
             context.setDocId(page.docId);
-            return q.loadDocumentInternal(
+            // The load tells its own failure; the batch names the file with it.
+            const QMetaObject::Connection told = QObject::connect(
+                &q, &svgConverter::loadError, &q, [error](const QString &message) { *error = message; });
+            const bool loaded = q.loadDocumentInternal(
                 page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
+            QObject::disconnect(told);
+            return loaded;
         },
         [this] { return pageFromCurrentDocument(); },
         [this] {
@@ -181,22 +201,25 @@ void svgConverter::loadDocuments(const QStringList &filePaths)
     LoadTransaction transaction(*d->loader, LoadTransaction::Load);
     if (transaction.isOutermost())
         d->loader->beginFreshOpen();
-    loadDocuments(filePaths, {}, {});
+    const document::FileBatch::Outcome outcome = openFiles(*d->loader, *d->fileBatch, {filePaths});
+    // The files the user chose that are not in the batch are named, each with why.
+    if (outcome.opened && !outcome.notOpened.isEmpty())
+        emit loadError(tr("%1 of the %2 selected files could not be opened:\n\n%3")
+                           .arg(outcome.notOpened.size())
+                           .arg(filePaths.size())
+                           .arg(outcome.notOpened.join(QLatin1Char('\n'))));
     // The inner call commits or fails the load itself.
     transaction.commit();
 }
 
 bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool> &illustratorRescaleRequests,
     const QStringList &docIds, const QHash<QString, QString> *seeds, const QSet<QString> *withoutOriginal,
-    const QList<int> *randSeeds, QList<int> *droppedEntries)
+    const QList<int> *randSeeds, QList<int> *droppedEntries, QList<int> *pageEntries)
 {
-    LoadTransaction transaction(*d->loader, LoadTransaction::Load);
-    rv::text::TextEngineExecutor::SuspendScope suspendEngineJobs;
-    const auto outcome = d->fileBatch->open(
-        {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries});
-    if (outcome.commit)
-        transaction.commit();
-    return outcome.opened;
+    return openFiles(*d->loader, *d->fileBatch,
+        {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries,
+            pageEntries})
+        .opened;
 }
 
 void svgConverter::leaveMultiplePagesForTextBatch()

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -307,13 +308,26 @@ void ProjectFileManager::openFileBatch(ApplyRun &run)
         return;
 
     m_converter->setProjectFileLoadInProgress(true);
-    if (run.composedByDocId.isEmpty())
-        m_converter->loadDocuments(plan.paths, rescale, QStringList());
-    else
-        m_converter->loadDocuments(plan.paths, rescale, docIds, &run.composedByDocId, &withoutOriginal);
+    QList<int> pageEntries;
+    const bool composed = !run.composedByDocId.isEmpty();
+    const bool opened = m_converter->loadDocuments(plan.paths, rescale, composed ? docIds : QStringList(),
+        composed ? &run.composedByDocId : nullptr, composed ? &withoutOriginal : nullptr, nullptr, nullptr,
+        &pageEntries);
     m_converter->setProjectFileLoadInProgress(false);
-    for (int i = 0; i < plan.indices.size(); ++i)
-        placePage(i, plan.indices[i]);
+    for (int page = 0; page < pageEntries.size(); ++page)
+        placePage(page, plan.indices.value(pageEntries[page], -1));
+    // A drawing the batch could not read has no page: it stands as a
+    // placeholder in its place, so the pages after it keep their own snapshots.
+    for (int i = 0; opened && i < plan.indices.size(); ++i) {
+        if (pageEntries.contains(i))
+            continue;
+        const int index = plan.indices[i];
+        qCWarning(logProject).noquote() << "Snapshot" << index << "could not be opened:" << plan.paths[i]
+                                        << "- marking it as placeholder.";
+        m_pending.snapshots[index].isPlaceholder = true;
+        m_pending.placeholderIndices.append(index);
+    }
+    std::sort(m_pending.placeholderIndices.begin(), m_pending.placeholderIndices.end());
     for (const int index : m_pending.placeholderIndices) {
         const bool valid = index >= 0 && index < m_pending.snapshots.size();
         m_converter->insertPlaceholderSnapshot(index, valid ? m_pending.snapshots[index].docId : QString());

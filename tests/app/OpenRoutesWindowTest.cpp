@@ -19,6 +19,7 @@
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
 #include "app/RecentFilesMenu.h"
+#include "document/PageSnapshot.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -384,6 +385,47 @@ TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
     EXPECT_NEAR(converter().property("loadedFileWidth").toDouble(), 70, 0.5);
 }
 
+// A file saved since in an encoding the open can't read is refused before
+// anything is reloaded: every page stays as it was, placement included.
+TEST_F(OpenRoutesWindowTest, AReloadOfAFileNoLongerUtf8ChangesNothing)
+{
+    rv::settings::JSettings().setSkipMixedFileSizesWarning(true);
+    rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
+    struct Case
+    {
+        const char *menuItem;
+        int pages;
+    };
+    for (const Case &c : {Case {"reloadAllFilesMenuItem", 3}, Case {"reloadFileMenuItem", 1}}) {
+        SCOPED_TRACE(c.menuItem);
+        QStringList paths;
+        for (int i = 0; i < c.pages; ++i)
+            paths << drawing(QStringLiteral("p%1.svg").arg(i), drawingOfSize(100, 50));
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
+        const int last = c.pages - 1;
+        converter().setSnapshotDimensions(last, 0.25f, 3, 4, 0);
+
+        rv::test::writeFileBytes(paths.at(last), "<svg>\xe9</svg>");
+        QMetaObject::invokeMethod(findNamed(root.get(), c.menuItem), "triggered");
+        QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
+        EXPECT_EQ(message->property("text").toString().toStdString(),
+            QStringLiteral("\"p%1.svg\" could not be reloaded from disk. Cannot open file: unsupported text "
+                           "encoding. Please save as UTF-8.")
+                .arg(last)
+                .toStdString());
+        ASSERT_EQ(converter().fileCount(), c.pages);
+        EXPECT_EQ(converter().pages()[std::size_t(last)]->loadedFileString, paths.at(last));
+        EXPECT_FLOAT_EQ(converter().pages()[std::size_t(last)]->scale, 0.25f);
+        EXPECT_NEAR(converter().property("loadedFileWidth").toDouble(), 100, 0.5);
+        QMetaObject::invokeMethod(message, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+    }
+}
+
 // Two files of different sizes opened together: the window says each page
 // was fitted on its own, unless the user turned the note off.
 TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
@@ -410,6 +452,53 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
     QTest::qWait(300);
     EXPECT_FALSE(note->property("visible").toBool());
+}
+
+// Files chosen together that can't be opened are all named, each with why,
+// in one message over the batch of the rest: whether a file is left out at
+// once, stays an empty page or was to be shown first.
+TEST_F(OpenRoutesWindowTest, FilesOfABatchThatFailAreAllNamed)
+{
+    const QString good = drawing("good.svg");
+    const QString garbage = drawing("garbage.svg", "this is not a drawing");
+    const QString latin = drawing("latin.svg", "<svg>\xe9</svg>");
+    const QString missing = folder.filePath("missing.svg");
+    struct Case
+    {
+        QStringList chosen;
+        int pages;
+        QString told;
+    };
+    const Case cases[] = {
+        {{good, garbage, missing}, 2,
+            QStringLiteral("2 of the 3 selected files could not be opened:\n\n"
+                           "garbage.svg — Failed to parse SVG file\n"
+                           "missing.svg — Cannot open file: %1")
+                .arg(missing)},
+        {{garbage, latin, good}, 2,
+            "2 of the 3 selected files could not be opened:\n\n"
+            "garbage.svg — Failed to parse SVG file\n"
+            "latin.svg — Cannot open file: unsupported text encoding. Please save as UTF-8."},
+    };
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.join(", ").toStdString());
+        QStringList urls;
+        for (const QString &path : c.chosen)
+            urls << QUrl::fromLocalFile(path).toString();
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        evaluate(
+            QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])").arg(urls.join("','")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
+        EXPECT_EQ(converter().fileCount(), c.pages);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
+        EXPECT_EQ(message->property("text").toString().toStdString(), c.told.toStdString());
+        QMetaObject::invokeMethod(message, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !message->property("visible").toBool(); }, 15000));
+        rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
+    }
 }
 
 }  // namespace

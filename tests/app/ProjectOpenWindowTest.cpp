@@ -2,7 +2,7 @@
 // its change summary; "Load Files + Settings" and "Open Files Only" apply it,
 // any other close cancels; unsaved project work holds the window's close and
 // is confirmed before another project is read; a merge whose CSV is missing
-// from the bundle is told.
+// from the bundle is told, and so is a batch drawing that can't be read.
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +57,25 @@ QByteArray mergeWithoutItsCsv()
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\">"
             "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Card {{name}}</text></svg>"},
         {"meta.json", handmade::json(root)}});
+}
+
+// Three pages of their own scales whose middle drawing, in the archive, is
+// no UTF-8 text.
+QByteArray batchWithAnUnreadableDrawing()
+{
+    handmade::Entries entries {{"files/", {}}};
+    QJsonArray snapshots;
+    const double scales[] = {1.0, 0.5, 0.25};
+    for (int i = 0; i < 3; ++i) {
+        const QString entry = QString("files/%1_p%1.svg").arg(i);
+        entries.append({entry, i == 1 ? QByteArray("<svg>\xe9</svg>") : kSvg});
+        snapshots.append(
+            QJsonObject {{"zipEntry", entry}, {"docId", QString("doc-%1").arg(i)}, {"svgScale", scales[i]}});
+    }
+    const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "FileBatch"},
+        {"snapshots", snapshots}};
+    entries.append({"meta.json", handmade::json(root)});
+    return handmade::zip(entries);
 }
 
 class ProjectOpenWindow : public MainWindowFixture
@@ -156,6 +175,29 @@ TEST_F(ProjectOpenWindow, AMergeWhoseCsvIsMissingFromTheBundleIsTold)
         "so "
         "the merge has no data. Choose the CSV file again in the Text tab's Merge section.");
     EXPECT_EQ(context->settings()->textCsvFilePath(), QString());
+}
+
+// A drawing of a batch that can't be read stands as a placeholder and is
+// told, and every other page keeps its own placement.
+TEST_F(ProjectOpenWindow, ABatchDrawingThatCantBeReadIsAPlaceholder)
+{
+    const QString bundle = folder.filePath("batch.rvsp");
+    rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing());
+    openProject(bundle);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+    EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
+    EXPECT_EQ(named("messageDialog")->property("text").toString(),
+        "1 of 3 files failed to load and are shown as placeholders.");
+    const auto &pages = context->converter()->pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_FLOAT_EQ(pages[0]->scale, 1.0f);
+    EXPECT_TRUE(pages[1]->placeholder);
+    EXPECT_FLOAT_EQ(pages[2]->scale, 0.25f);
 }
 
 }  // namespace

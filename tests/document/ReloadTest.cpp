@@ -141,7 +141,7 @@ TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
 // Bytes a well-formed check accepts but the open refuses.
 const QByteArray kNotUtf8 = "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc>\xff\xfe</desc></svg>";
 
-TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
+TEST_F(ReloadTest, AnUnreadableFileTellsOnceAndLeavesTheGroupingOrders)
 {
     const QString redBlue = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" )"
                             R"(viewBox="0 0 100 50"><path d="M10 10 H90" stroke="#ff0000" fill="none"/>)"
@@ -152,12 +152,10 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
     {
         const char *name;
         QStringList paths;
-        // The open's own error, or empty when the open fails without one.
-        QString openError;
     };
     const Case cases[] = {
-        {"single file", {a}, "Cannot open file: unsupported text encoding. Please save as UTF-8."},
-        {"file batch", {a, b}, {}},
+        {"single file", {a}},
+        {"file batch", {a, b}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,11 +177,14 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
             entries.append({i, c.paths[i], false});
         const DocumentReload::Outcome outcome = converter.documentReload().replace(entries);
         EXPECT_FALSE(outcome.ok);
-        const QString reloadMessage = QStringLiteral("\"%1\" could not be reloaded from disk.")
+        // The open could not read it: refused before anything was reloaded, with the open's reason.
+        const QString reloadMessage = QStringLiteral("\"%1\" could not be reloaded from disk. Cannot open "
+                                                     "file: unsupported text encoding. Please save as UTF-8.")
                                           .arg(QFileInfo(c.paths.back()).fileName());
         EXPECT_EQ(outcome.message, reloadMessage);
-        ASSERT_EQ(errors.count(), 1) << "one message, the open's own when it gave one";
-        EXPECT_EQ(errors.at(0).at(0).toString(), c.openError.isEmpty() ? reloadMessage : c.openError);
+        ASSERT_EQ(errors.count(), 1) << "one message";
+        EXPECT_EQ(errors.at(0).at(0).toString(), reloadMessage);
+        EXPECT_EQ(converter.fileCount(), c.paths.size());
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(manager().getGroupingOrder(s), orders[std::size_t(s)]) << s;
     }
