@@ -114,7 +114,7 @@ public:
     // Parses an empty stored page for its keys and sizes without showing it;
     // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing
     // was applied. On failure whyFailed, when given, says why where that is known.
-    int extractKeys(int index, bool *ok, QString *whyFailed);
+    int extractKeys(int index, bool *ok, QString *whyFailed = nullptr);
     // Pages of different sizes each get their own fit, else all share the live placement.
     void placePages();
     // A batch can't flow text over pages: overflow 4 becomes 2 when it holds text.
