@@ -231,6 +231,8 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
     LayoutResult layout = layoutText(context, document_, block, handling, strokeScale);
     if (layout.any_glyph)
         traverser_.any_glyph = true;
+    if (layout.truncated)
+        traverser_.hid_overflowing_text = true;
 
     bool overflowed = false;
     for (const LayoutWarning &warning : layout.warnings) {
