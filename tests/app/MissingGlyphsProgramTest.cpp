@@ -232,4 +232,15 @@ TEST_F(MissingGlyphsProgramTest, TextHiddenBecauseItDoesNotFitIsTold)
         << statusLine().toStdString();
 }
 
+// A picture in an HTML document reaches the text as a placeholder: it is
+// told as not drawn, not as a letter the font lacks.
+TEST_F(MissingGlyphsProgramTest, APictureInAnHtmlDocumentIsToldAsNotDrawn)
+{
+    const QString told = QStringLiteral("Pictures and other objects embedded in the text are not drawn.");
+    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("picture.html"),
+        "<html><body><p>Hello <img src=\"logo.png\" width=\"20\" height=\"20\"> there</p></body></html>"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == told; }, 15000)) << statusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveAndExpectTold(QStringLiteral("picture.gcode"), told));
+}
+
 }  // namespace

@@ -199,6 +199,21 @@ TEST_F(EngineFixture, TextHiddenAtTheBottomOfItsBoxIsToldAsLeftOut)
     EXPECT_EQ(result.warnings[1].message, "Text that doesn't fit its area is hidden and is not drawn.");
 }
 
+// The object replacement character stands for a picture of the source
+// document: told once as left out, however many blocks hold it, and never
+// named as a missing letter.
+TEST_F(EngineFixture, ObjectPlaceholdersAreToldOnceAndNotAsMissingGlyphs)
+{
+    const RenderResult result = engine_->render(
+        page(flowed("one", "a \xEF\xBF\xBC b", 200, 100) + flowed("two", "\xEF\xBF\xBC", 200, 100)),
+        options());
+    EXPECT_TRUE(result.missing_glyphs.empty());
+    std::vector<std::int32_t> codes;
+    for (const RenderWarning &warning : result.warnings)
+        codes.push_back(warning.code);
+    EXPECT_EQ(codes, std::vector<std::int32_t> {kEmbeddedObjectCode});
+}
+
 TEST_F(EngineFixture, ABlockThatPlacesNoGlyphLeavesNoGroup)
 {
     // Glyphs without strokes: laid out, but nothing is drawn.

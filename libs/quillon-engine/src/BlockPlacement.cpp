@@ -233,6 +233,8 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
         traverser_.any_glyph = true;
     if (layout.truncated)
         traverser_.hid_overflowing_text = true;
+    if (layout.objects_skipped)
+        traverser_.skipped_embedded_objects = true;
 
     bool overflowed = false;
     for (const LayoutWarning &warning : layout.warnings) {

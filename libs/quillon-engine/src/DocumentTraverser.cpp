@@ -89,6 +89,7 @@ void DocumentTraverser::traverse(Document &doc, const BlockCallback &callback)
     skipped_text_on_path = false;
     skipped_use_limit = false;
     hid_overflowing_text = false;
+    skipped_embedded_objects = false;
     copied_elements = 0;
     walk_depth_ = 0;
 
