@@ -232,15 +232,25 @@ TEST_F(MissingGlyphsProgramTest, TextHiddenBecauseItDoesNotFitIsTold)
         << statusLine().toStdString();
 }
 
-// A picture in an HTML document reaches the text as a placeholder: it is
-// told as not drawn, not as a letter the font lacks.
-TEST_F(MissingGlyphsProgramTest, APictureInAnHtmlDocumentIsToldAsNotDrawn)
+// A picture in an HTML or RTF document reaches the text as a placeholder:
+// it is told as not drawn, not as a letter the font lacks.
+TEST_F(MissingGlyphsProgramTest, APictureInATextDocumentIsToldAsNotDrawn)
 {
     const QString told = QStringLiteral("Pictures and other objects embedded in the text are not drawn.");
-    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("picture.html"),
-        "<html><body><p>Hello <img src=\"logo.png\" width=\"20\" height=\"20\"> there</p></body></html>"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == told; }, 15000)) << statusLine().toStdString();
-    ASSERT_NO_FATAL_FAILURE(saveAndExpectTold(QStringLiteral("picture.gcode"), told));
+    const std::pair<const char *, QByteArray> documents[] = {
+        {"picture.html",
+            "<html><body><p>Hello <img src=\"logo.png\" width=\"20\" height=\"20\"> there</p></body></html>"},
+        {"picture.rtf", "{\\rtf1 Hello {\\pict\\pngblip 89504e470d0a} there\\par}"},
+    };
+    for (const auto &[name, text] : documents) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(openText(QString::fromLatin1(name), text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == told; }, 15000))
+            << statusLine().toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            saveAndExpectTold(QString::fromLatin1(name) + QStringLiteral(".gcode"), told));
+        evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+    }
 }
 
 }  // namespace
