@@ -254,6 +254,9 @@ int hexDigit(char c)
     return std::max(0, rv::base::hexDigitValue(static_cast<unsigned char>(c)));
 }
 
+// Unicode's stand-in for an object embedded in text.
+constexpr char32_t kObjectReplacement = 0xFFFC;
+
 bool isDestinationToSkip(std::string_view word)
 {
     static const char *const kSkipped[]
@@ -367,6 +370,10 @@ private:
     {
         const std::string_view word = token.text;
         if (word == "*" || isDestinationToSkip(word)) {
+            // A picture or an embedded object is not read, but its place is
+            // kept, so that the render can say it is not drawn.
+            if (!m_state.skip && (word == "pict" || word == "object"))
+                appendCodePoint(kObjectReplacement);
             m_state.skip = true;
             return;
         }

@@ -3,7 +3,8 @@
 // Reads the subset of RTF that carries plain styled text into TextContent:
 // paragraphs and line breaks, tabs, alignment, paragraph spacing, the font
 // table with its default font, font numbers and sizes, underline, hex and
-// Unicode escapes, and groups that keep formatting local. Everything else
+// Unicode escapes, and groups that keep formatting local. A picture or an
+// embedded object becomes one object replacement character. Everything else
 // passes through as plain text or is skipped with its group.
 
 #include "text/TextContent.h"

@@ -1,7 +1,8 @@
 // Letters the font lacks in the real main window: the status line names
 // them as soon as the text is drawn, the setup sheet of the program lists
 // them, and a merge batch's sheet names the rows they come from. Text the
-// text render leaves out is told the same way.
+// text render leaves out, and text hidden because it doesn't fit, is told
+// the same way.
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +30,17 @@ const QByteArray kPeople = "name,city\nAnn,Oslo\nZo\xC3\xAB \xC4\x9E\xC3\xBCne\x
                            "d\xC5\xBA\nCy,Lima\n";
 const QString kRowTwoMissing = QString::fromUtf8(
     "7 characters are not in HersheySans1: \xC3\xAB \xC4\x9E \xC3\xBC \xC5\x9F \xC5\x81 \xC3\xB3 \xC5\xBA");
+
+// More words than a page holds at the default size.
+QByteArray manyWords(int count)
+{
+    QByteArray words;
+    for (int i = 0; i < count; ++i)
+        words += "word ";
+    return words;
+}
+
+const QString kTextHidden = QStringLiteral("Text that doesn't fit its area is hidden and is not drawn.");
 
 class MissingGlyphsProgramTest : public MainWindowFixture
 {
@@ -181,6 +193,62 @@ TEST_F(MissingGlyphsProgramTest, TextTheRenderLeavesOutIsToldOnTheStatusLineAndT
 
         ASSERT_NO_FATAL_FAILURE(
             saveAndExpectTold(QString::fromLatin1(c.name) + QStringLiteral(".gcode"), c.told));
+        evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+    }
+}
+
+// "Hide overflowing text" cuts what doesn't fit: the cut is told like text
+// left out, for a single document and for the one row of a merge batch
+// whose text is too long.
+TEST_F(MissingGlyphsProgramTest, TextHiddenBecauseItDoesNotFitIsTold)
+{
+    converter().settings()->setTextOverflow(1);
+    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("long.txt"), manyWords(3000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kTextHidden; }, 15000))
+        << statusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveAndExpectTold(QStringLiteral("long.gcode"), kTextHidden));
+    evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+
+    const QString csv = folder.filePath(QStringLiteral("notes.csv"));
+    rv::test::writeFileBytes(csv, "name,note\nAnn,Hello\nBo," + manyWords(3000) + "\nCy,Bye\n");
+    ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("note.txt"), "Dear {{name}}, {{note}}\n"));
+    converter().settings()->setTextCsvFilePath(csv);
+    converter().settings()->setTextDataRowEnd(3);
+    converter().settings()->setTextDataMergeEnabled(true);
+    evaluate(QStringLiteral("App.svgConverter.loadDocumentsFromMerge()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
+        << "pages: " << converter().fileCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
+        << "row 1 fits: " << statusLine().toStdString();
+
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(folder.path()));
+    evaluate(QStringLiteral("generationDialogs.gcodeBatch.run()"));
+    ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    EXPECT_EQ(sheetWarnings(), QStringList {QStringLiteral("Row 2: ") + kTextHidden});
+
+    evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
+    converter().setActiveFileIndex(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == kTextHidden; }, 15000))
+        << statusLine().toStdString();
+}
+
+// A picture in an HTML or RTF document reaches the text as a placeholder:
+// it is told as not drawn, not as a letter the font lacks.
+TEST_F(MissingGlyphsProgramTest, APictureInATextDocumentIsToldAsNotDrawn)
+{
+    const QString told = QStringLiteral("Pictures and other objects embedded in the text are not drawn.");
+    const std::pair<const char *, QByteArray> documents[] = {
+        {"picture.html",
+            "<html><body><p>Hello <img src=\"logo.png\" width=\"20\" height=\"20\"> there</p></body></html>"},
+        {"picture.rtf", "{\\rtf1 Hello {\\pict\\pngblip 89504e470d0a} there\\par}"},
+    };
+    for (const auto &[name, text] : documents) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(openText(QString::fromLatin1(name), text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine() == told; }, 15000))
+            << statusLine().toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            saveAndExpectTold(QString::fromLatin1(name) + QStringLiteral(".gcode"), told));
         evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
     }
 }

@@ -3,6 +3,7 @@
 #include "BlockPlacement.h"
 #include "Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace text_engine;
@@ -152,6 +153,65 @@ TEST_F(EngineFixture, TextThatCannotFitEvenAtTheSmallestScaleIsOverflowingThough
     ASSERT_FALSE(result.warnings.empty());
     EXPECT_EQ(result.warnings[0].code, 200);
     EXPECT_EQ(result.warnings[0].element_id, "packed");
+}
+
+// Only lines stopped at the box's bottom are told as text left out; lines
+// below the box, text scaled into it and text flowing on to the next page
+// are drawn.
+TEST_F(EngineFixture, TextHiddenAtTheBottomOfItsBoxIsToldAsLeftOut)
+{
+    struct Case
+    {
+        const char *name;
+        std::int32_t overflow;
+        const char *text;
+        double height;
+        bool told;
+    };
+    const char *packed = "words and words and words and words and more words";
+    const Case cases[] = {
+        {"hidden", OverflowHide, packed, 10, true},
+        {"fits", OverflowHide, packed, 400, false},
+        {"below the box", OverflowAllow, packed, 10, false},
+        {"scaled to fit", OverflowFit, packed, 10, false},
+        {"flows on", OverflowFlowOn, packed, 10, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderOptions settings = options();
+        settings.constrain_to_box = true;
+        settings.overflow = c.overflow;
+        const RenderResult result = engine_->render(page(flowed("box", c.text, 30, c.height)), settings);
+        const auto told = std::count_if(result.warnings.begin(), result.warnings.end(),
+            [](const RenderWarning &warning) { return warning.code == kHiddenOverflowCode; });
+        EXPECT_EQ(told, c.told ? 1 : 0);
+    }
+
+    // Text that can't be shrunk enough is cut too, and told besides its own warning.
+    RenderOptions settings = options();
+    settings.constrain_to_box = true;
+    settings.max_scale_to_fit = 1.0;
+    const RenderResult result
+        = engine_->render(page(flowed("packed", packed, 30, 10, "data-rv-overflow=\"shrink\"")), settings);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0].code, 200);
+    EXPECT_EQ(result.warnings[1].code, kHiddenOverflowCode);
+    EXPECT_EQ(result.warnings[1].message, "Text that doesn't fit its area is hidden and is not drawn.");
+}
+
+// The object replacement character stands for a picture of the source
+// document: told once as left out, however many blocks hold it, and never
+// named as a missing letter.
+TEST_F(EngineFixture, ObjectPlaceholdersAreToldOnceAndNotAsMissingGlyphs)
+{
+    const RenderResult result = engine_->render(
+        page(flowed("one", "a \xEF\xBF\xBC b", 200, 100) + flowed("two", "\xEF\xBF\xBC", 200, 100)),
+        options());
+    EXPECT_TRUE(result.missing_glyphs.empty());
+    std::vector<std::int32_t> codes;
+    for (const RenderWarning &warning : result.warnings)
+        codes.push_back(warning.code);
+    EXPECT_EQ(codes, std::vector<std::int32_t> {kEmbeddedObjectCode});
 }
 
 TEST_F(EngineFixture, ABlockThatPlacesNoGlyphLeavesNoGroup)

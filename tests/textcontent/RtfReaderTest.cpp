@@ -96,6 +96,10 @@ TEST(RtfReader, DecodesEscapesAndSkipsFallbacks)
         {"{\\rtf1 a\r\nb}", "ab"},
         {R"({\rtf1 {\*\generator Some Writer;}{\info{\title T}}{\colortbl;\red0;}Body})", "Body"},
         {R"({\rtf1 text after the end}tail)", "text after the endtail"},
+        // A picture, written twice for old and new readers, and an object
+        // with its picture of the result: one placeholder each.
+        {R"({\rtf1 a{\*\shppict{\pict\pngblip 89504e}}{\nonshppict{\pict\wmetafile8 0100}}b})", "a\ufffcb"},
+        {R"({\rtf1 a{\object\objemb{\*\objdata 0105}{\result{\pict 0100}}}b})", "a\ufffcb"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.rtf));

@@ -231,6 +231,10 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
     LayoutResult layout = layoutText(context, document_, block, handling, strokeScale);
     if (layout.any_glyph)
         traverser_.any_glyph = true;
+    if (layout.truncated)
+        traverser_.hid_overflowing_text = true;
+    if (layout.objects_skipped)
+        traverser_.skipped_embedded_objects = true;
 
     bool overflowed = false;
     for (const LayoutWarning &warning : layout.warnings) {

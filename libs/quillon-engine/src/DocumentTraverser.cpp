@@ -88,6 +88,8 @@ void DocumentTraverser::traverse(Document &doc, const BlockCallback &callback)
     skipped_complex_positioning = false;
     skipped_text_on_path = false;
     skipped_use_limit = false;
+    hid_overflowing_text = false;
+    skipped_embedded_objects = false;
     copied_elements = 0;
     walk_depth_ = 0;
 

@@ -18,6 +18,7 @@ namespace text_engine {
 namespace {
 
 constexpr char32_t kSignatureCharacter = U'\u221E';
+constexpr char32_t kObjectReplacementCharacter = U'\uFFFC';
 
 bool isBlankCodePoint(char32_t c)
 {
@@ -85,8 +86,12 @@ const Glyph &chooseGlyph(LayoutContext &context, const StrokeFont &font, char32_
         }
     }
     variant = 0;
-    // A blank draws nothing either way, and the signature slots have warnings of their own.
-    if (!blank && !isSignatureSlotCharacter(codePoint))
+    // A blank draws nothing either way, and the signature slots have warnings
+    // of their own. The object replacement character is no letter a font
+    // lacks: it stands for a picture or another object of the source.
+    if (codePoint == kObjectReplacementCharacter)
+        context.object_skipped = true;
+    else if (!blank && !isSignatureSlotCharacter(codePoint))
         noteMissingGlyph(context.missing_glyphs, font.name.empty() ? font.family : font.name, codePoint);
     return font.missingGlyph;
 }

@@ -32,6 +32,7 @@ void resetLineState(LayoutContext &context, const TextLayoutConfig &block)
     resetVariation(context.variation);
     context.any_glyph = false;
     context.smart_quote_used = false;
+    context.object_skipped = false;
     context.missing_glyphs.clear();
     context.family = block.family;
 }
@@ -181,6 +182,7 @@ LayoutResult layoutText(LayoutContext &context, Document &document, TextLayoutCo
     for (const MissingGlyphs &missing : context.missing_glyphs)
         result.warnings.push_back({kMissingGlyphsCode, describeMissingGlyphs(missing), {}});
     result.missing_glyphs = context.missing_glyphs;
+    result.objects_skipped = context.object_skipped;
     return result;
 }
 

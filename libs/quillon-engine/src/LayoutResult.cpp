@@ -14,6 +14,7 @@ LayoutResult::LayoutResult(LayoutResult &&other) noexcept
     , scale(std::exchange(other.scale, 1.0))
     , words_fitting(std::exchange(other.words_fitting, -1))
     , truncated(std::exchange(other.truncated, false))
+    , objects_skipped(std::exchange(other.objects_skipped, false))
     , warnings(std::exchange(other.warnings, {}))
     , missing_glyphs(std::exchange(other.missing_glyphs, {}))
 { }
@@ -31,6 +32,7 @@ LayoutResult &LayoutResult::operator=(LayoutResult &&other) noexcept
     scale = std::exchange(other.scale, 1.0);
     words_fitting = std::exchange(other.words_fitting, -1);
     truncated = std::exchange(other.truncated, false);
+    objects_skipped = std::exchange(other.objects_skipped, false);
     warnings = std::exchange(other.warnings, {});
     missing_glyphs = std::exchange(other.missing_glyphs, {});
     return *this;

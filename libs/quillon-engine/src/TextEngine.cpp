@@ -260,6 +260,12 @@ RenderResult TextEngine::renderText(const std::string &svg, const RenderOptions 
     if (traverser.skipped_use_limit)
         result.warnings.push_back({kUseLimitCode,
             "Some use elements were nested too deeply or copied too often. They were skipped.", {}});
+    if (traverser.hid_overflowing_text)
+        result.warnings.push_back(
+            {kHiddenOverflowCode, "Text that doesn't fit its area is hidden and is not drawn.", {}});
+    if (traverser.skipped_embedded_objects)
+        result.warnings.push_back(
+            {kEmbeddedObjectCode, "Pictures and other objects embedded in the text are not drawn.", {}});
     result.any_glyph = traverser.any_glyph;
     result.flow_word_total = traverser.word_total;
     if (traverser.cut_index >= 0)

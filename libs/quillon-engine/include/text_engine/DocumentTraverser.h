@@ -89,6 +89,9 @@ public:
     bool skipped_text_on_path = false;
     // Some use was left alone because of the copy budget or the walk's depth.
     bool skipped_use_limit = false;
+    // A flowed block stopped at its box's bottom with lines still to come.
+    bool hid_overflowing_text = false;
+    bool skipped_embedded_objects = false;
     bool any_glyph = false;
     std::int32_t word_total = 0;
     std::int32_t cut_index = -1;

@@ -62,6 +62,9 @@ public:
     bool any_glyph = false;
     // A curly quote was drawn with a straight one.
     bool smart_quote_used = false;
+    // An object replacement character (a picture or other embedded object
+    // of the source document) stood in the text.
+    bool object_skipped = false;
     // Characters drawn with their font's missing glyph.
     std::vector<MissingGlyphs> missing_glyphs;
 

@@ -103,6 +103,8 @@ struct LayoutResult
     // −1 when not computed.
     std::int32_t words_fitting = -1;
     bool truncated = false;
+    // The text held placeholders of embedded objects, which draw nothing.
+    bool objects_skipped = false;
     std::vector<LayoutWarning> warnings;
     // What the warning with kMissingGlyphsCode names, per font.
     std::vector<MissingGlyphs> missing_glyphs;

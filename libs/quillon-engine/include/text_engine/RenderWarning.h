@@ -10,14 +10,18 @@
 namespace text_engine {
 
 // Codes of the render's notices of text it left out: on a path, uses nested
-// too deeply or copied too often, positions it can't read.
+// too deeply or copied too often, positions it can't read, lines past the
+// bottom of their box, pictures and other objects the text held.
 constexpr std::int32_t kTextOnPathCode = 300;
 constexpr std::int32_t kUseLimitCode = 301;
 constexpr std::int32_t kComplexPositioningCode = 302;
+constexpr std::int32_t kHiddenOverflowCode = 305;
+constexpr std::int32_t kEmbeddedObjectCode = 306;
 
 constexpr bool leavesTextOut(std::int32_t code)
 {
-    return code == kTextOnPathCode || code == kUseLimitCode || code == kComplexPositioningCode;
+    return code == kTextOnPathCode || code == kUseLimitCode || code == kComplexPositioningCode
+        || code == kHiddenOverflowCode || code == kEmbeddedObjectCode;
 }
 
 struct RenderWarning
