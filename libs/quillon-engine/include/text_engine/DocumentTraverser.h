@@ -91,6 +91,7 @@ public:
     bool skipped_use_limit = false;
     // A flowed block stopped at its box's bottom with lines still to come.
     bool hid_overflowing_text = false;
+    // The text held placeholders of pictures or other embedded objects.
     bool skipped_embedded_objects = false;
     bool any_glyph = false;
     std::int32_t word_total = 0;
