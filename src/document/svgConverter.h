@@ -592,7 +592,7 @@ public:
     Q_PROPERTY(QString preflightCsvErrorMessage READ preflightCsvErrorMessage NOTIFY preflightResultChanged)
     Q_PROPERTY(QString preflightCsvErrorSummary READ preflightCsvErrorSummary NOTIFY preflightResultChanged)
     // What reading a valid CSV changed (short or long rows, a quote never
-    // closed); empty when it read cleanly.
+    // closed, repeated column names); empty when it read cleanly.
     Q_PROPERTY(QString preflightCsvNote READ preflightCsvNote NOTIFY preflightResultChanged)
     Q_PROPERTY(bool preflightHasRun READ preflightHasRun NOTIFY preflightResultChanged)
     Q_PROPERTY(bool preflightSignatureBlocked READ preflightSignatureBlocked NOTIFY preflightResultChanged)

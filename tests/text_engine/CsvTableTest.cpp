@@ -152,7 +152,7 @@ TEST(CsvTableTest, QuotesCountOnlyInCellsThatBeginWithOne)
 
 // What the reading changed is told, and only that: blank lines, empty
 // trailing cells and closed quotes over several lines read cleanly.
-TEST(CsvTableTest, NotesRowsTheReadingChanged)
+TEST(CsvTableTest, NotesWhatTheReadingChanged)
 {
     ScratchFolder folder;
     struct Case
@@ -178,6 +178,11 @@ TEST(CsvTableTest, NotesRowsTheReadingChanged)
             "A quote opened in row 1 is never closed: the rest of the file was read as one value."},
         {"a,b,\"c\n1,2\n",
             "A quote opened in the header is never closed: the rest of the file was read as column names."},
+        // Names folded alike: the later column wins, and the note says so; empty names name nothing.
+        {"a,B,,b,\n1,2,3,4,5\n", "Columns 2 and 4 are both read as \"b\"; its merge fields take column 4."},
+        {"x,A,y,a,Y,a\n",
+            "Columns 2, 4 and 6 are all read as \"a\"; its merge fields take column 6. 1 more name "
+            "is repeated too; each takes its last column."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);

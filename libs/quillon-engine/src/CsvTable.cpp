@@ -172,7 +172,47 @@ void CsvTable::Data::load(const std::string &path)
     }
 }
 
-// The rows a table's reading changed, for its note.
+namespace {
+
+// Which column a repeated header name's fields take, for the first name the
+// header repeats (folded alike; empty names name no field).
+std::string repeatedNameNote(const std::vector<std::string> &header)
+{
+    std::map<std::string, std::vector<std::size_t>> columnsOfKey;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        if (!header[column].empty())
+            columnsOfKey[trimLower(header[column])].push_back(column + 1);
+    }
+    std::size_t firstColumn = 0;
+    std::string key;
+    std::size_t repeated = 0;
+    for (const auto &[name, columns] : columnsOfKey) {
+        if (columns.size() < 2)
+            continue;
+        ++repeated;
+        if (firstColumn == 0 || columns.front() < firstColumn) {
+            firstColumn = columns.front();
+            key = name;
+        }
+    }
+    if (repeated == 0)
+        return {};
+    const std::vector<std::size_t> &columns = columnsOfKey[key];
+    std::string list;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == columns.size() ? " and " : ", ";
+        list += std::to_string(columns[i]);
+    }
+    std::string text = "Columns " + list + (columns.size() == 2 ? " are both" : " are all") + " read as \""
+        + key + "\"; its merge fields take column " + std::to_string(columns.back()) + ".";
+    if (repeated > 1)
+        text += " " + std::to_string(repeated - 1) + (repeated == 2 ? " more name is" : " more names are")
+            + " repeated too; each takes its last column.";
+    return text;
+}
+
+// What a table's reading changed, for its note.
 struct CsvReadingFacts
 {
     std::size_t columns = 0;
@@ -187,6 +227,7 @@ struct CsvReadingFacts
     bool headerQuote = false;
     std::size_t quoteRow = 0;
     std::size_t lastQuotedRow = 0;
+    std::string repeatedNames;
 
     void take(const CsvRecord &record, std::size_t row, bool endsWithLineFeed)
     {
@@ -233,9 +274,13 @@ struct CsvReadingFacts
             add("Row " + std::to_string(firstLongRow) + " has " + std::to_string(firstLongCells)
                 + " columns where the header has " + columnCount + rowsTooText(longRows - 1, "long")
                 + "; the extra ones are not merged.");
+        if (!repeatedNames.empty())
+            add(repeatedNames);
         return text;
     }
 };
+
+}  // namespace
 
 void CsvTable::Data::readRecords(CsvDialect dialect)
 {
@@ -249,6 +294,7 @@ void CsvTable::Data::readRecords(CsvDialect dialect)
         facts.headerQuote = record.openQuote;
     }
     facts.columns = header.size();
+    facts.repeatedNames = repeatedNameNote(header);
     if (header.size() < 2) {
         fail(oneColumnProblem());
         return;
