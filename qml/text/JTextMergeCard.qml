@@ -200,6 +200,9 @@ JTextCard {
                 "name": "csvError",
                 "text": card.csvProblem ? card.converter.preflightCsvErrorMessage : ""
             }, {
+                "name": "csvNote",
+                "text": card.converter && card.mergeOn && card.csvPath !== "" ? card.converter.preflightCsvNote : ""
+            }, {
                 "name": "missingFields",
                 "text": card.converter && card.mergeOn ? card.converter.preflightMissingFieldsMessage : ""
             }, {

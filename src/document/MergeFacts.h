@@ -23,6 +23,8 @@ struct MergePreflightFacts
     std::int32_t csvRowCount = 0;
     std::int32_t maxFutureOffset = 0;
     QString csvError;
+    // What reading the valid CSV changed, in the engine's words.
+    QString csvNote;
     bool hasRun = false;
     bool cacheValid = false;
     std::int32_t slot = -1;

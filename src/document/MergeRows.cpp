@@ -104,6 +104,7 @@ void MergeRows::storePreflight(const rv::text::MergePreflightFacts &facts)
     m_facts.maxFutureOffset = facts.maxRowOffset;
     m_facts.csvValid = facts.csvValid;
     m_facts.csvError = QString::fromStdString(facts.csvProblem);
+    m_facts.csvNote = QString::fromStdString(facts.csvNote);
     takeCsvHash(QByteArray::fromStdString(facts.csvContentHash),
         mergeEnabled() && hadRun && m_facts.fieldNames.isEmpty());
 
@@ -144,6 +145,7 @@ bool MergeRows::takeRenderFacts(
     m_facts.csvRowCount = result.csvRowCount;
     m_facts.csvValid = result.csvValid;
     m_facts.csvError = QString::fromStdString(result.csvProblem);
+    m_facts.csvNote = QString::fromStdString(result.csvNote);
     m_facts.hasRun = true;
     m_facts.signatureBlocked = result.hasSoftWarnings;
     m_facts.signatureMessage = QString::fromStdString(result.softWarnings);

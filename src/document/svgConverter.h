@@ -591,6 +591,9 @@ public:
     Q_PROPERTY(bool preflightCsvValid READ preflightCsvValid NOTIFY preflightResultChanged)
     Q_PROPERTY(QString preflightCsvErrorMessage READ preflightCsvErrorMessage NOTIFY preflightResultChanged)
     Q_PROPERTY(QString preflightCsvErrorSummary READ preflightCsvErrorSummary NOTIFY preflightResultChanged)
+    // What reading a valid CSV changed (short or long rows, a quote never
+    // closed, repeated column names); empty when it read cleanly.
+    Q_PROPERTY(QString preflightCsvNote READ preflightCsvNote NOTIFY preflightResultChanged)
     Q_PROPERTY(bool preflightHasRun READ preflightHasRun NOTIFY preflightResultChanged)
     Q_PROPERTY(bool preflightSignatureBlocked READ preflightSignatureBlocked NOTIFY preflightResultChanged)
     Q_PROPERTY(QString preflightSignatureMessage READ preflightSignatureMessage NOTIFY preflightResultChanged)
@@ -610,6 +613,7 @@ public:
     bool preflightCsvValid() const;
     QString preflightCsvErrorMessage() const;
     QString preflightCsvErrorSummary() const;
+    QString preflightCsvNote() const;
     bool preflightHasRun() const;
     bool preflightSignatureBlocked() const;
     QString preflightSignatureMessage() const;

@@ -20,20 +20,20 @@ namespace rv::document {
 
 void svgConverter::makeDataMerge()
 {
-    d->dataMerge = std::make_unique<DataMerge>(d->pages, d->context, *d->merge, *d->content, *d->texts,
-        *d->pageSwitch,
-        DataMerge::Ties {
-            [this] { return d->textRender->settings(); },
-            [this] { return mergePreflightKey(); },
-            [this] { return getCurrentSvgSource(); },
-            [this](int slot) {
-                const rv::text::TextContent *content = d->content->templates().find(slot);
-                if (!content || !d->textRender->document())
-                    return std::string();
-                return d->textRender->document()->generateSvgFor(*content);
-            },
-            [this](QString *error) { return d->mergeSourceText(error); },
-        });
+    d->dataMerge
+        = std::make_unique<DataMerge>(d->pages, d->context, *d->merge, *d->content, *d->texts, *d->pageSwitch,
+            DataMerge::Ties {
+                [this] { return d->textRender->settings(); },
+                [this] { return mergePreflightKey(); },
+                [this] { return getCurrentSvgSource(); },
+                [this](int slot) {
+                    const rv::text::TextContent *content = d->content->templates().find(slot);
+                    if (!content || !d->textRender->document())
+                        return std::string();
+                    return d->textRender->document()->generateSvgFor(*content);
+                },
+                [this](QString *error) { return d->mergeSourceText(error); },
+            });
     const DataMerge *dataMerge = d->dataMerge.get();
     connect(dataMerge, &DataMerge::preflightChanged, this, [this] { d->notifyPreflightChanged(); });
     connect(dataMerge, &DataMerge::csvPreviewChanged, this, &svgConverter::csvPreviewDataChanged);
@@ -83,6 +83,11 @@ QString svgConverter::preflightCsvErrorMessage() const
 QString svgConverter::preflightCsvErrorSummary() const
 {
     return d->merge->csvErrorSummary();
+}
+
+QString svgConverter::preflightCsvNote() const
+{
+    return d->merge->facts().csvValid ? d->merge->facts().csvNote : QString();
 }
 
 bool svgConverter::preflightHasRun() const

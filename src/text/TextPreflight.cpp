@@ -44,6 +44,7 @@ MergePreflightFacts preflightMerge(
         facts.csvColumns = std::move(preflight.csvColumns);
         facts.csvValid = preflight.csvValid;
         facts.csvProblem = std::move(preflight.csvProblem);
+        facts.csvNote = std::move(preflight.csvNote);
         facts.csvContentHash = std::move(preflight.csvDigest);
         facts.hasSignatureFields = preflight.hasSignatureSlots;
         for (const text_engine::RenderWarning &warning : preflight.warnings) {

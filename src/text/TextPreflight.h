@@ -28,6 +28,7 @@ struct MergePreflightFacts
     std::vector<std::string> csvColumns;
     bool csvValid = false;
     std::string csvProblem;
+    std::string csvNote;
     // 8 lower-case hex digits identifying the CSV file's bytes.
     std::string csvContentHash;
     bool hasSignatureFields = false;

@@ -62,6 +62,7 @@ bool runMergePreflight(text_engine::TextEngine &engine, const std::string &svg,
         result.csvRowCount = preflight.rowCount;
         result.csvValid = preflight.csvValid;
         result.csvProblem = std::move(preflight.csvProblem);
+        result.csvNote = std::move(preflight.csvNote);
         result.csvContentHash = std::move(preflight.csvDigest);
         if (!result.csvValid)
             logInvalidCsv(request, preflight);

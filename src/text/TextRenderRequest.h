@@ -83,6 +83,7 @@ struct TextRenderResult
     std::int32_t maxRowOffset = 0;
     bool csvValid = false;
     std::string csvProblem;
+    std::string csvNote;
     std::string csvContentHash;
     bool hasSignatureFields = false;
     bool hasSoftWarnings = false;

@@ -99,7 +99,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(activate(window));
         ASSERT_NO_FATAL_FAILURE(clickInside(spinName, QStringLiteral("spinBoxField")));
         QQuickItem *field = item(QStringLiteral("spinBoxField"), item(spinName));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 15000)) << spinName.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 15000))
+            << spinName.toStdString();
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
@@ -287,6 +288,49 @@ TEST_F(TextPanelProgramTest, BadFilesShowTheControllersMessage)
     EXPECT_TRUE(error->property("text").toString().contains(QStringLiteral("column")))
         << error->property("text").toString().toStdString();
     EXPECT_EQ(rv::test::readFileBytes(oneColumn), QByteArray("name\nAnn\nBo\n"));
+}
+
+// A CSV the merge can read but not as written says in the card what its
+// reading changed, and a clean one says nothing.
+TEST_F(TextPanelProgramTest, TheCardTellsWhatReadingTheCsvChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(openText());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
+    struct Case
+    {
+        const char *file;
+        QByteArray bytes;
+        QString note;
+    };
+    const Case cases[] = {
+        {"unclosed.csv", "name,city\nAnn,Oslo\n\"Bo,Rome\nCy,Lima\nDee,Pune\n",
+            QStringLiteral("A quote opened in row 2 is never closed: rows 2 to 4 were read as one row.")},
+        {"ragged.csv", "name,city\nAnn\nBo,Rome,Italy\nCy,Lima\n",
+            QStringLiteral(
+                "Row 1 has 1 of the 2 columns; the missing ones are left blank. Row 2 has 3 columns "
+                "where the header has 2; the extra ones are not merged.")},
+        {"people.csv", kPeople, QString()},
+    };
+    // The card's notices are made anew whenever one of them changes: looked up each time.
+    const auto noteShown = [&] {
+        QQuickItem *note = item(QStringLiteral("csvNote"));
+        return note && note->isVisible() ? note->property("text").toString() : QString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        rv::test::writeFileBytes(path, c.bytes);
+        QMetaObject::invokeMethod(item(QStringLiteral("mergeCard")), "chooseCsv", Q_ARG(QVariant, path));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return item(QStringLiteral("csvFileName"))->property("text").toString()
+                    == QLatin1String(c.file)
+                    && converter().preflightHasRun() && noteShown() == c.note;
+            },
+            20000))
+            << noteShown().toStdString();
+        EXPECT_FALSE(item(QStringLiteral("csvError"))->isVisible());
+    }
 }
 
 // A CSV handed over as a document asks first; agreeing makes it the merge

@@ -16,7 +16,7 @@ TestCase {
         "lastNumPens", "lastToolDists", "documentText", "isTextDocument", "hasRenderableText",
         "documentFontSize", "textOverflowScale", "textScalingActive", "textScalePercent", "preflightFieldNames", "preflightCsvColumns", "preflightMissingFields",
         "preflightCsvRowCount", "preflightMaxFutureOffset", "preflightCsvValid",
-        "preflightCsvErrorMessage", "preflightCsvErrorSummary", "preflightHasRun",
+        "preflightCsvErrorMessage", "preflightCsvErrorSummary", "preflightCsvNote", "preflightHasRun",
         "preflightSignatureBlocked", "preflightSignatureMessage", "preflightMissingFieldsMessage",
         "hasFatalMergeError", "maxMergeDocuments", "maxMergeRangeRows",
         "mergeDocumentCount", "mergeDocumentCountCapped", "mergeDocumentCountLimitedByCsv",

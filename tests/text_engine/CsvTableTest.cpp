@@ -150,6 +150,50 @@ TEST(CsvTableTest, QuotesCountOnlyInCellsThatBeginWithOne)
     EXPECT_EQ(table.row(2), (Row {{"a", ","}, {"b", "1\n2"}, {"c", "\""}, {"d", "\"open\n"}}));
 }
 
+// What the reading changed is told, and only that: blank lines, empty
+// trailing cells and closed quotes over several lines read cleanly.
+TEST(CsvTableTest, NotesWhatTheReadingChanged)
+{
+    ScratchFolder folder;
+    struct Case
+    {
+        std::string bytes;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a,b\n1,2\n\n3,4,,\n\"x\ny\",5\n", ""},
+        {"a,b,c\n1,2\n1,2,3\n\n4\n",
+            "Row 1 has 2 of the 3 columns, and 1 more row is short too; the missing ones are left blank."},
+        {"a;b\n1;2;3\n1;2\n1;2;;4\n5;6;7\n",
+            "Row 1 has 3 columns where the header has 2, and 2 more rows are long too; the extra ones are "
+            "not merged."},
+        {"a,b\n1\n2,3,4\n",
+            "Row 1 has 1 of the 2 columns; the missing ones are left blank. Row 2 has 3 columns "
+            "where the header has 2; the extra ones are not merged."},
+        {"a,b\n1,2\n\"3,4\n5,6\n7,8\n",
+            "A quote opened in row 2 is never closed: rows 2 to 4 were read as one row."},
+        {"a,b\n1,2\n3,\"4\n5,6",
+            "A quote opened in row 2 is never closed: rows 2 to 3 were read as one row."},
+        {"a,b\n1,\"2\n",
+            "A quote opened in row 1 is never closed: the rest of the file was read as one value."},
+        {"a,b,\"c\n1,2\n",
+            "A quote opened in the header is never closed: the rest of the file was read as column names."},
+        // Names folded alike: the later column wins, and the note says so; empty names name nothing.
+        {"a,B,,b,\n1,2,3,4,5\n", "Columns 2 and 4 are both read as \"b\"; its merge fields take column 4."},
+        {"x,A,y,a,Y,a\n",
+            "Columns 2, 4 and 6 are all read as \"a\"; its merge fields take column 6. 1 more name "
+            "is repeated too; each takes its last column."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const CsvTable table(folder.write("shape.csv", c.bytes));
+        ASSERT_TRUE(table.isValid()) << table.problem();
+        EXPECT_EQ(table.readingNote(), c.note);
+    }
+    // A table that isn't read has a problem, not a note.
+    EXPECT_EQ(CsvTable(folder.write("spaces.csv", "a b\n1 2 3\n")).readingNote(), "");
+}
+
 TEST(CsvTableTest, CountsRecordsAtTheEndOfTheFile)
 {
     ScratchFolder folder;

@@ -45,6 +45,8 @@ void CsvRecordReader::finishCell(CsvRecord &record, std::size_t keptCells)
     }
     if (record.cells.size() < keptCells)
         record.cells.emplace_back(m_data.data() + start, end - start);
+    else
+        record.droppedText = record.droppedText || end != start;
     ++record.cellCount;
     record.allEmpty = record.allEmpty && end == start;
     m_cellStart = m_write = m_read;
@@ -55,6 +57,9 @@ bool CsvRecordReader::next(CsvRecord &record, std::size_t keptCells)
     record.cells.clear();
     record.cellCount = 0;
     record.allEmpty = true;
+    record.droppedText = false;
+    record.openQuote = false;
+    record.lineFeeds = 0;
     m_cellStart = m_write = m_read;
     const std::size_t size = m_data.size();
     const char quote = m_dialect.quote;
@@ -65,7 +70,11 @@ bool CsvRecordReader::next(CsvRecord &record, std::size_t keptCells)
     while (m_read < size) {
         if (quoted) {
             // Everything up to the next quote belongs to the cell.
-            moveSpan(std::min(m_data.find(quote, m_read), size));
+            const std::size_t end = std::min(m_data.find(quote, m_read), size);
+            record.lineFeeds
+                += static_cast<std::size_t>(std::count(m_data.begin() + static_cast<std::ptrdiff_t>(m_read),
+                    m_data.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            moveSpan(end);
             if (m_read == size)
                 break;
             quoted = false;
@@ -90,6 +99,7 @@ bool CsvRecordReader::next(CsvRecord &record, std::size_t keptCells)
         }
         // A carriage return outside quotes is dropped.
     }
+    record.openQuote = quoted;
     if (m_write > m_cellStart || record.cellCount > 0)
         finishCell(record, keptCells);
     return record.cellCount > 0;

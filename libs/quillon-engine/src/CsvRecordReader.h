@@ -29,6 +29,13 @@ struct CsvRecord
     // All cells of the record, kept or not.
     std::size_t cellCount = 0;
     bool allEmpty = true;
+    // A cell past the kept ones holds text.
+    bool droppedText = false;
+    // A quote opened in the record is never closed: the record runs to the
+    // end of the data.
+    bool openQuote = false;
+    // The line feeds within the record's quoted cells.
+    std::size_t lineFeeds = 0;
 };
 
 class CsvRecordReader

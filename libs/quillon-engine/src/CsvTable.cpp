@@ -52,6 +52,14 @@ CsvDialect firstLineDialect(std::string_view firstLine)
     return sniffCsvDialect(std::string(firstLine));
 }
 
+std::string rowsTooText(std::size_t more, const char *what)
+{
+    if (more == 0)
+        return {};
+    return ", and " + std::to_string(more) + (more == 1 ? " more row is " : " more rows are ") + what
+        + " too";
+}
+
 const std::string kTooLargeProblem = "CSV file problem: the file is too large (limit: 50 MB).";
 
 // Opens a regular file for binary reading; a folder counts as not openable.
@@ -78,6 +86,7 @@ struct CsvTable::Data
 {
     bool valid = false;
     std::string problem;
+    std::string note;
     std::vector<std::string> header;
     // The distinct folded header names in map order, and the column whose
     // cell each one keeps (the last column that folds to it).
@@ -109,6 +118,7 @@ void CsvTable::Data::fail(std::string message)
 {
     valid = false;
     problem = std::move(message);
+    note.clear();
     header.clear();
     keys.clear();
     keyColumns.clear();
@@ -162,14 +172,129 @@ void CsvTable::Data::load(const std::string &path)
     }
 }
 
+namespace {
+
+// Which column a repeated header name's fields take, for the first name the
+// header repeats (folded alike; empty names name no field).
+std::string repeatedNameNote(const std::vector<std::string> &header)
+{
+    std::map<std::string, std::vector<std::size_t>> columnsOfKey;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        if (!header[column].empty())
+            columnsOfKey[trimLower(header[column])].push_back(column + 1);
+    }
+    std::size_t firstColumn = 0;
+    std::string key;
+    std::size_t repeated = 0;
+    for (const auto &[name, columns] : columnsOfKey) {
+        if (columns.size() < 2)
+            continue;
+        ++repeated;
+        if (firstColumn == 0 || columns.front() < firstColumn) {
+            firstColumn = columns.front();
+            key = name;
+        }
+    }
+    if (repeated == 0)
+        return {};
+    const std::vector<std::size_t> &columns = columnsOfKey[key];
+    std::string list;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == columns.size() ? " and " : ", ";
+        list += std::to_string(columns[i]);
+    }
+    std::string text = "Columns " + list + (columns.size() == 2 ? " are both" : " are all") + " read as \""
+        + key + "\"; its merge fields take column " + std::to_string(columns.back()) + ".";
+    if (repeated > 1)
+        text += " " + std::to_string(repeated - 1) + (repeated == 2 ? " more name is" : " more names are")
+            + " repeated too; each takes its last column.";
+    return text;
+}
+
+// What a table's reading changed, for its note.
+struct CsvReadingFacts
+{
+    std::size_t columns = 0;
+    std::size_t firstShortRow = 0;
+    std::size_t firstShortCells = 0;
+    std::size_t shortRows = 0;
+    std::size_t firstLongRow = 0;
+    std::size_t firstLongCells = 0;
+    std::size_t longRows = 0;
+    // The quote that is never closed: opened in the header, or in data row
+    // quoteRow, whose record runs over the lines up to lastQuotedRow.
+    bool headerQuote = false;
+    std::size_t quoteRow = 0;
+    std::size_t lastQuotedRow = 0;
+    std::string repeatedNames;
+
+    void take(const CsvRecord &record, std::size_t row, bool endsWithLineFeed)
+    {
+        if (record.openQuote) {
+            quoteRow = row;
+            lastQuotedRow = row + record.lineFeeds - (endsWithLineFeed && record.lineFeeds > 0 ? 1 : 0);
+        } else if (record.cellCount < columns && !record.allEmpty) {
+            if (shortRows++ == 0) {
+                firstShortRow = row;
+                firstShortCells = record.cellCount;
+            }
+        } else if (record.droppedText) {
+            if (longRows++ == 0) {
+                firstLongRow = row;
+                firstLongCells = record.cellCount;
+            }
+        }
+    }
+
+    std::string note() const
+    {
+        std::string text;
+        const auto add = [&text](const std::string &sentence) {
+            if (!text.empty())
+                text += ' ';
+            text += sentence;
+        };
+        const std::string columnCount = std::to_string(columns);
+        if (headerQuote)
+            add("A quote opened in the header is never closed: the rest of the file was read as column "
+                "names.");
+        if (quoteRow > 0) {
+            const std::string row = std::to_string(quoteRow);
+            add("A quote opened in row " + row + " is never closed: "
+                + (lastQuotedRow > quoteRow
+                        ? "rows " + row + " to " + std::to_string(lastQuotedRow) + " were read as one row."
+                        : std::string("the rest of the file was read as one value.")));
+        }
+        if (shortRows > 0)
+            add("Row " + std::to_string(firstShortRow) + " has " + std::to_string(firstShortCells)
+                + " of the " + columnCount + " columns" + rowsTooText(shortRows - 1, "short")
+                + "; the missing ones are left blank.");
+        if (longRows > 0)
+            add("Row " + std::to_string(firstLongRow) + " has " + std::to_string(firstLongCells)
+                + " columns where the header has " + columnCount + rowsTooText(longRows - 1, "long")
+                + "; the extra ones are not merged.");
+        if (!repeatedNames.empty())
+            add(repeatedNames);
+        return text;
+    }
+};
+
+}  // namespace
+
 void CsvTable::Data::readRecords(CsvDialect dialect)
 {
+    const bool endsWithLineFeed = !text.empty() && text.back() == '\n';
     CsvRecordReader reader(text, dialect);
     CsvRecord record;
+    CsvReadingFacts facts;
     if (reader.next(record, std::numeric_limits<std::size_t>::max())) {
         for (const auto name : record.cells)
             header.emplace_back(detail::trimBlanks(name));
+        facts.headerQuote = record.openQuote;
     }
+    facts.columns = header.size();
+    facts.repeatedNames = repeatedNameNote(header);
     if (header.size() < 2) {
         fail(oneColumnProblem());
         return;
@@ -190,8 +315,10 @@ void CsvTable::Data::readRecords(CsvDialect dialect)
             fail(inconsistentColumnsProblem(header.size(), dialect.delimiter, dataRow, record.cellCount));
             return;
         }
+        facts.take(record, static_cast<std::size_t>(rowCount) + 1, endsWithLineFeed);
         appendRow(record);
     }
+    note = facts.note();
     valid = true;
 }
 
@@ -259,6 +386,11 @@ bool CsvTable::isValid() const
 std::string CsvTable::problem() const
 {
     return d ? d->problem : std::string();
+}
+
+std::string CsvTable::readingNote() const
+{
+    return d ? d->note : std::string();
 }
 
 int CsvTable::rowCount() const

@@ -264,6 +264,7 @@ void TextEngine::addCsvFacts(MergePreflight &result, const std::string &csvPath)
         return;
     }
     result.rowCount = table->rowCount();
+    result.csvNote = table->readingNote();
     result.csvDigest = impl_->csv_digest;
     result.csvColumns = table->header();
     result.missingFields = unmatchedKeys(result.fieldNames, result.csvColumns);

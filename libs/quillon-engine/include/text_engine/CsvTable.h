@@ -33,6 +33,12 @@ public:
 
     bool isValid() const;
     std::string problem() const;
+    // For a valid table, what its reading changed that the user should be
+    // told of, in words for end users: rows with fewer columns than the
+    // header (blank lines aside), rows whose text runs past the header's
+    // columns, a quote never closed, and header names that fold alike.
+    // Empty when the file read cleanly.
+    std::string readingNote() const;
     // Records after the header.
     int rowCount() const;
     std::vector<std::string> header() const;

@@ -30,6 +30,8 @@ struct MergePreflight
     std::int32_t lastRowOffset = 0;
     bool csvValid = false;
     std::string csvProblem;
+    // What reading the valid CSV changed (CsvTable::readingNote).
+    std::string csvNote;
     std::int32_t rowCount = 0;
     // The header as read.
     std::vector<std::string> csvColumns;
