@@ -98,6 +98,29 @@ protected:
             [&] { return evaluate("generationDialogs.setupSheet.visible").toBool(); }, 30000));
     }
 
+    // The open text merged with the first three rows of `csv`, one page a row;
+    // the first row's page is shown and its status line says nothing.
+    void mergeThreeRowsOf(const QString &csv)
+    {
+        converter().settings()->setTextCsvFilePath(csv);
+        converter().settings()->setTextDataRowEnd(3);
+        converter().settings()->setTextDataMergeEnabled(true);
+        evaluate(QStringLiteral("App.svgConverter.loadDocumentsFromMerge()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
+            << "pages: " << converter().fileCount();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
+            << "row 1 is drawn whole: " << statusLine().toStdString();
+    }
+
+    // The batch into the folder, as the folder dialog's answer starts it,
+    // until its setup sheet shows.
+    void saveBatchAndWaitForSheet()
+    {
+        evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(folder.path()));
+        evaluate(QStringLiteral("generationDialogs.gcodeBatch.run()"));
+        ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    }
+
     // Ctrl+Return and the save dialog answered with `file`, as the user saves
     // the program; then the setup sheet lists `told` as its one warning, and
     // the status line keeps saying it.
@@ -138,19 +161,9 @@ TEST_F(MissingGlyphsProgramTest, AMergeBatchNamesTheRowsWhoseLettersTheFontLacks
     const QString csv = folder.filePath(QStringLiteral("people.csv"));
     rv::test::writeFileBytes(csv, kPeople);
     ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("letter.txt"), kLetter));
-    converter().settings()->setTextCsvFilePath(csv);
-    converter().settings()->setTextDataRowEnd(3);
-    converter().settings()->setTextDataMergeEnabled(true);
-    evaluate(QStringLiteral("App.svgConverter.loadDocumentsFromMerge()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
-        << "pages: " << converter().fileCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
-        << "row 1 has only ASCII: " << statusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(mergeThreeRowsOf(csv));
 
-    // The batch into the folder, as the folder dialog's answer starts it.
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(folder.path()));
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.run()"));
-    ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    ASSERT_NO_FATAL_FAILURE(saveBatchAndWaitForSheet());
     EXPECT_EQ(sheetWarnings(), QStringList {QStringLiteral("Row 2: ") + kRowTwoMissing});
     EXPECT_TRUE(converter().batchSetupSheetHtml().contains(
         (QStringLiteral("Row 2: ") + kRowTwoMissing).toHtmlEscaped()));
@@ -212,18 +225,9 @@ TEST_F(MissingGlyphsProgramTest, TextHiddenBecauseItDoesNotFitIsTold)
     const QString csv = folder.filePath(QStringLiteral("notes.csv"));
     rv::test::writeFileBytes(csv, "name,note\nAnn,Hello\nBo," + manyWords(3000) + "\nCy,Bye\n");
     ASSERT_NO_FATAL_FAILURE(openText(QStringLiteral("note.txt"), "Dear {{name}}, {{note}}\n"));
-    converter().settings()->setTextCsvFilePath(csv);
-    converter().settings()->setTextDataRowEnd(3);
-    converter().settings()->setTextDataMergeEnabled(true);
-    evaluate(QStringLiteral("App.svgConverter.loadDocumentsFromMerge()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
-        << "pages: " << converter().fileCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().isEmpty(); }, 15000))
-        << "row 1 fits: " << statusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(mergeThreeRowsOf(csv));
 
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.folder = '%1'").arg(folder.path()));
-    evaluate(QStringLiteral("generationDialogs.gcodeBatch.run()"));
-    ASSERT_NO_FATAL_FAILURE(waitForSheet());
+    ASSERT_NO_FATAL_FAILURE(saveBatchAndWaitForSheet());
     EXPECT_EQ(sheetWarnings(), QStringList {QStringLiteral("Row 2: ") + kTextHidden});
 
     evaluate(QStringLiteral("generationDialogs.setupSheet.close()"));
