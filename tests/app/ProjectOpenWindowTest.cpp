@@ -241,4 +241,33 @@ TEST_F(ProjectOpenWindow, ABatchFileThatIsNoDrawingIsToldAsTheProjectOpens)
     }
 }
 
+// A placeholder page has no drawing to save: the project saved with one
+// says which page it left out, as the reopened project has one page fewer.
+TEST_F(ProjectOpenWindow, ASaveLeavingOutAPlaceholderPageSaysSo)
+{
+    const QString bundle = folder.filePath("batch.rvsp");
+    rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing());
+    openProject(bundle);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+    QMetaObject::invokeMethod(named("messageDialog"), "close");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+
+    const QString saved = folder.filePath("saved.rvsp");
+    ASSERT_TRUE(context->projectManager()->saveProject(QUrl::fromLocalFile(saved)));
+    EXPECT_EQ(evaluate("toast.toastText.text").toString().toStdString(),
+        "Project saved to saved.rvsp. Page 2 could not be loaded and was not saved.");
+
+    openProject(saved);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    EXPECT_EQ(context->projectManager()->currentProjectPath(), saved);
+    EXPECT_EQ(context->converter()->fileCount(), 2);
+}
+
 }  // namespace
