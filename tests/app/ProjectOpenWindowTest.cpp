@@ -2,7 +2,8 @@
 // its change summary; "Load Files + Settings" and "Open Files Only" apply it,
 // any other close cancels; unsaved project work holds the window's close and
 // is confirmed before another project is read; a merge whose CSV is missing
-// from the bundle is told, and so is a batch drawing that can't be read.
+// from the bundle is told, and so is a batch drawing that can't be read,
+// also when a save then leaves its placeholder page out.
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
