@@ -79,8 +79,27 @@ Item {
         }
         function onProjectSaved(path) {
             console.info("Project saved:", path)
-            projects.window.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
+            const saved = qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1))
+            const left = projects.placeholderPagesText()
+            projects.window.showToast(left === "" ? saved : saved + ". " + left)
         }
+    }
+
+    // A placeholder page stands for a drawing the project could not load:
+    // there is nothing of it to save, so a save leaves it out and says so.
+    function placeholderPagesText() {
+        const converter = App.svgConverter
+        const numbers = []
+        for (let i = 0; converter && i < converter.fileCount; ++i) {
+            if (converter.snapshotIsPlaceholder(i))
+                numbers.push(i + 1)
+        }
+        if (numbers.length === 0)
+            return ""
+        if (numbers.length === 1)
+            return qsTr("Page %1 could not be loaded and was not saved.").arg(numbers[0])
+        return qsTr("Pages %1 and %2 could not be loaded and were not saved.")
+            .arg(numbers.slice(0, -1).join(", ")).arg(numbers[numbers.length - 1])
     }
 
     function holdQuitForUnsavedWork() {

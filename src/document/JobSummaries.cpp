@@ -89,10 +89,12 @@ QVariantList JobSummaries::uploadList(const Pages &pages) const
         return {};
     QVariantList entries;
     const auto add = [&entries](const QString &path, const QString &name) {
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        if (!path.isEmpty())
             entries.append(QVariantMap {{QStringLiteral("path"), path},
                 {QStringLiteral("jobName"), QStringLiteral("batch upload — ") + name}});
     };
+    // Every file of the pass was written: one gone since then stays listed,
+    // for the queue to name as not queued.
     if (!m_pass.isEmpty()) {
         for (const QVariant &summary : m_pass) {
             const QVariantMap map = summary.toMap();
@@ -101,8 +103,9 @@ QVariantList JobSummaries::uploadList(const Pages &pages) const
         }
         return entries;
     }
+    // A page's record may name a file no run wrote.
     for (const auto &page : pages) {
-        if (page)
+        if (page && QFileInfo::exists(page->outputFile))
             add(page->outputFile, QFileInfo(page->outputFile).fileName());
     }
     return entries;

@@ -42,8 +42,9 @@ public:
 
     // The pass's summaries, else one made from each page's own record.
     QVariantList batchData(const Pages &pages) const;
-    // The programs of a batch of two pages or more that exist on disk, with
-    // the job name an upload gives each.
+    // The programs of a batch of two pages or more, with the job name an
+    // upload gives each: those the pass wrote, gone or not, else the pages'
+    // files that exist on disk.
     QVariantList uploadList(const Pages &pages) const;
 
 private:

@@ -309,13 +309,25 @@ void ProjectFileManager::openFileBatch(ApplyRun &run)
 
     m_converter->setProjectFileLoadInProgress(true);
     QList<int> pageEntries;
+    QList<int> notRead;
     const bool composed = !run.composedByDocId.isEmpty();
     const bool opened = m_converter->loadDocuments(plan.paths, rescale, composed ? docIds : QStringList(),
-        composed ? &run.composedByDocId : nullptr, composed ? &withoutOriginal : nullptr, nullptr, nullptr,
+        composed ? &run.composedByDocId : nullptr, composed ? &withoutOriginal : nullptr, nullptr, &notRead,
         &pageEntries);
     m_converter->setProjectFileLoadInProgress(false);
     for (int page = 0; page < pageEntries.size(); ++page)
         placePage(page, plan.indices.value(pageEntries[page], -1));
+    // A file that is text but no drawing the batch can use keeps its page,
+    // which stays empty: told now, not only once the page is shown.
+    for (int i = 0; opened && i < plan.paths.size(); ++i) {
+        if (!notRead.contains(i) || !pageEntries.contains(i))
+            continue;
+        const QString name = QFileInfo(plan.paths[i]).fileName();
+        qCWarning(logProject).noquote()
+            << "Snapshot" << plan.indices[i] << "could not be read:" << plan.paths[i];
+        run.warnings.append(
+            tr("The drawing %1 saved in this project could not be read, so its page is empty.").arg(name));
+    }
     // A drawing the batch could not read has no page: it stands as a
     // placeholder in its place, so the pages after it keep their own snapshots.
     for (int i = 0; opened && i < plan.indices.size(); ++i) {

@@ -210,8 +210,9 @@ bool RvVantorJobQueue::checkUploadLimits(const QString &sourcePath)
     const QFileInfo info(sourcePath);
     QFile probe(sourcePath);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        // A batch's file deleted or moved since it was saved is told as gone.
         refuseUpload(info.fileName(), tr("Couldn't queue upload: '%1' is not readable").arg(sourcePath),
-            tr("not readable"));
+            info.exists() ? tr("not readable") : tr("no longer in the folder"));
         return false;
     }
     if (info.size() > kPayloadLimitBytes) {

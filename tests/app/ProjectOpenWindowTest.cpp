@@ -2,7 +2,8 @@
 // its change summary; "Load Files + Settings" and "Open Files Only" apply it,
 // any other close cancels; unsaved project work holds the window's close and
 // is confirmed before another project is read; a merge whose CSV is missing
-// from the bundle is told, and so is a batch drawing that can't be read.
+// from the bundle is told, and so is a batch drawing that can't be read,
+// also when a save then leaves its placeholder page out.
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,14 +62,15 @@ QByteArray mergeWithoutItsCsv()
 
 // Three pages of their own scales whose middle drawing, in the archive, is
 // no UTF-8 text.
-QByteArray batchWithAnUnreadableDrawing()
+QByteArray batchWithAnUnreadableDrawing(
+    const QByteArray &unreadable = QByteArray("<svg>\xe9</svg>"), int at = 1)
 {
     handmade::Entries entries {{"files/", {}}};
     QJsonArray snapshots;
     const double scales[] = {1.0, 0.5, 0.25};
     for (int i = 0; i < 3; ++i) {
         const QString entry = QString("files/%1_p%1.svg").arg(i);
-        entries.append({entry, i == 1 ? QByteArray("<svg>\xe9</svg>") : kSvg});
+        entries.append({entry, i == at ? unreadable : kSvg});
         snapshots.append(
             QJsonObject {{"zipEntry", entry}, {"docId", QString("doc-%1").arg(i)}, {"svgScale", scales[i]}});
     }
@@ -198,6 +200,75 @@ TEST_F(ProjectOpenWindow, ABatchDrawingThatCantBeReadIsAPlaceholder)
     EXPECT_FLOAT_EQ(pages[0]->scale, 1.0f);
     EXPECT_TRUE(pages[1]->placeholder);
     EXPECT_FLOAT_EQ(pages[2]->scale, 0.25f);
+}
+
+// A batch file that is text but no drawing keeps its page, which stays
+// empty: the window says so as the project opens, naming the file, and the
+// other pages keep their own placements.
+TEST_F(ProjectOpenWindow, ABatchFileThatIsNoDrawingIsToldAsTheProjectOpens)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int at;
+    } cases[] = {
+        {"plain text", "just some notes, not a drawing\n", 1},
+        {"plain text as the first page", "just some notes, not a drawing\n", 0},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bundle = folder.filePath(QString("batch%1.rvsp").arg(made++));
+        rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing(c.bytes, c.at));
+        openProject(bundle);
+        if (visible("projectChangesDialog")) {
+            click("loadFilesAndSettingsButton");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+        }
+        EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+        EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
+        EXPECT_EQ(named("messageDialog")->property("text").toString().toStdString(),
+            QString("Project loaded with warnings:\nThe drawing p%1.svg saved in this project could not be "
+                    "read, so its page is empty.")
+                .arg(c.at)
+                .toStdString());
+        const auto &pages = context->converter()->pages();
+        ASSERT_EQ(pages.size(), 3u);
+        EXPECT_FLOAT_EQ(pages[2]->scale, 0.25f);
+        QMetaObject::invokeMethod(named("messageDialog"), "close");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+    }
+}
+
+// A placeholder page has no drawing to save: the project saved with one
+// says which page it left out, as the reopened project has one page fewer.
+TEST_F(ProjectOpenWindow, ASaveLeavingOutAPlaceholderPageSaysSo)
+{
+    const QString bundle = folder.filePath("batch.rvsp");
+    rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing());
+    openProject(bundle);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+    QMetaObject::invokeMethod(named("messageDialog"), "close");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+
+    const QString saved = folder.filePath("saved.rvsp");
+    ASSERT_TRUE(context->projectManager()->saveProject(QUrl::fromLocalFile(saved)));
+    EXPECT_EQ(evaluate("toast.toastText.text").toString().toStdString(),
+        "Project saved to saved.rvsp. Page 2 could not be loaded and was not saved.");
+
+    openProject(saved);
+    if (visible("projectChangesDialog")) {
+        click("loadFilesAndSettingsButton");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+    }
+    EXPECT_EQ(context->projectManager()->currentProjectPath(), saved);
+    EXPECT_EQ(context->converter()->fileCount(), 2);
 }
 
 }  // namespace

@@ -2306,6 +2306,44 @@ TEST_F(QueueWithoutPlotterTest, ABatchTheQueueRefusedIsToldAsRefused)
     EXPECT_EQ(queue->count(), 0);
 }
 
+// A batch file deleted or moved after the batch saved it is named by "UPLOAD
+// ALL" as not queued, apart from the blank page that never got a file; with
+// every file gone the sheet says so instead of offering nothing to upload.
+TEST_F(QueueWithoutPlotterTest, ABatchFileGoneFromItsFolderIsNamedAsNotQueued)
+{
+    const QByteArray blank("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 100 100\"></svg>");
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank},
+        {"c.svg", lineDrawing()}, {"d.svg", lineDrawing()}}));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_NO_FATAL_FAILURE(saveBatchInto(out));
+    QObject *sheet = evaluate(QStringLiteral("generationDialogs.setupSheet")).value<QObject *>();
+
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/c.gcode")));
+    ASSERT_TRUE(QFile::rename(out + QStringLiteral("/d.gcode"), folder.filePath(QStringLiteral("d.gcode"))));
+    {
+        evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+        QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+        ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")));
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString().toStdString(),
+            "No plotter connected via USB. Your file is queued and will upload when a plotter connects. "
+            "Could not queue 'c.gcode', 'd.gcode' — no longer in the folder.");
+        EXPECT_EQ(queue->count(), 1);
+        queue->clearAllJobs();
+    }
+
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/a.gcode")));
+    evaluate(QStringLiteral("generationDialogs.setupSheet.openAfterGeneration(true)"));
+    QSignalSpy said(sheet, SIGNAL(toastRequested(QString)));
+    EXPECT_FALSE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")))
+        << "the sheet stays open when nothing was queued";
+    EXPECT_EQ(said.count(), 0) << said.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(toastText().toStdString(),
+        "Could not queue 'a.gcode', 'c.gcode', 'd.gcode' — no longer in the folder.");
+    EXPECT_EQ(queue->count(), 0);
+}
+
 TEST_F(QueueWithoutPlotterTest, AnUploadWithoutAPlotterLeavesTheSheetsButtonsWhereTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
