@@ -100,6 +100,27 @@ protected:
         ASSERT_NE(button, nullptr) << name.toStdString();
         QMetaObject::invokeMethod(button, "clicked");
     }
+    // Opened with its files and settings, where the summary asks what to load.
+    void openProjectLoadingAll(const QString &path) const
+    {
+        ASSERT_NO_FATAL_FAILURE(openProject(path));
+        if (visible("projectChangesDialog")) {
+            ASSERT_NO_FATAL_FAILURE(click("loadFilesAndSettingsButton"));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
+        }
+    }
+    // The open ends on its warnings, which say `text`.
+    void expectOpenedWithWarnings(const QString &text) const
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
+        EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
+        EXPECT_EQ(named("messageDialog")->property("text").toString().toStdString(), text.toStdString());
+    }
+    void closeMessage() const
+    {
+        QMetaObject::invokeMethod(named("messageDialog"), "close");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+    }
 
     QTemporaryDir folder;
 };
@@ -164,18 +185,11 @@ TEST_F(ProjectOpenWindow, AMergeWhoseCsvIsMissingFromTheBundleIsTold)
 {
     const QString bundle = folder.filePath("merge.rvsp");
     rv::test::writeFileBytes(bundle, mergeWithoutItsCsv());
-    openProject(bundle);
-    if (visible("projectChangesDialog")) {
-        click("loadFilesAndSettingsButton");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openProjectLoadingAll(bundle));
     EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
-    EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
-    EXPECT_EQ(named("messageDialog")->property("text").toString(),
+    ASSERT_NO_FATAL_FAILURE(expectOpenedWithWarnings(
         "Project loaded with warnings:\nThe CSV file saved in this project (guests.csv) could not be read, "
-        "so "
-        "the merge has no data. Choose the CSV file again in the Text tab's Merge section.");
+        "so the merge has no data. Choose the CSV file again in the Text tab's Merge section."));
     EXPECT_EQ(context->settings()->textCsvFilePath(), QString());
 }
 
@@ -185,16 +199,10 @@ TEST_F(ProjectOpenWindow, ABatchDrawingThatCantBeReadIsAPlaceholder)
 {
     const QString bundle = folder.filePath("batch.rvsp");
     rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing());
-    openProject(bundle);
-    if (visible("projectChangesDialog")) {
-        click("loadFilesAndSettingsButton");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openProjectLoadingAll(bundle));
     EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
-    EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
-    EXPECT_EQ(named("messageDialog")->property("text").toString(),
-        "1 of 3 files failed to load and are shown as placeholders.");
+    ASSERT_NO_FATAL_FAILURE(
+        expectOpenedWithWarnings("1 of 3 files failed to load and are shown as placeholders."));
     const auto &pages = context->converter()->pages();
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_FLOAT_EQ(pages[0]->scale, 1.0f);
@@ -221,24 +229,16 @@ TEST_F(ProjectOpenWindow, ABatchFileThatIsNoDrawingIsToldAsTheProjectOpens)
         SCOPED_TRACE(c.name);
         const QString bundle = folder.filePath(QString("batch%1.rvsp").arg(made++));
         rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing(c.bytes, c.at));
-        openProject(bundle);
-        if (visible("projectChangesDialog")) {
-            click("loadFilesAndSettingsButton");
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
-        }
+        ASSERT_NO_FATAL_FAILURE(openProjectLoadingAll(bundle));
         EXPECT_EQ(context->projectManager()->currentProjectPath(), bundle);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
-        EXPECT_EQ(named("messageDialog")->property("title").toString(), "Project Opened with Warnings");
-        EXPECT_EQ(named("messageDialog")->property("text").toString().toStdString(),
+        ASSERT_NO_FATAL_FAILURE(expectOpenedWithWarnings(
             QString("Project loaded with warnings:\nThe drawing p%1.svg saved in this project could not be "
                     "read, so its page is empty.")
-                .arg(c.at)
-                .toStdString());
+                .arg(c.at)));
         const auto &pages = context->converter()->pages();
         ASSERT_EQ(pages.size(), 3u);
         EXPECT_FLOAT_EQ(pages[2]->scale, 0.25f);
-        QMetaObject::invokeMethod(named("messageDialog"), "close");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+        ASSERT_NO_FATAL_FAILURE(closeMessage());
     }
 }
 
@@ -248,25 +248,17 @@ TEST_F(ProjectOpenWindow, ASaveLeavingOutAPlaceholderPageSaysSo)
 {
     const QString bundle = folder.filePath("batch.rvsp");
     rv::test::writeFileBytes(bundle, batchWithAnUnreadableDrawing());
-    openProject(bundle);
-    if (visible("projectChangesDialog")) {
-        click("loadFilesAndSettingsButton");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
-    }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return visible("messageDialog"); }, 15000));
-    QMetaObject::invokeMethod(named("messageDialog"), "close");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !visible("messageDialog"); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(openProjectLoadingAll(bundle));
+    ASSERT_NO_FATAL_FAILURE(
+        expectOpenedWithWarnings("1 of 3 files failed to load and are shown as placeholders."));
+    ASSERT_NO_FATAL_FAILURE(closeMessage());
 
     const QString saved = folder.filePath("saved.rvsp");
     ASSERT_TRUE(context->projectManager()->saveProject(QUrl::fromLocalFile(saved)));
     EXPECT_EQ(evaluate("toast.toastText.text").toString().toStdString(),
         "Project saved to saved.rvsp. Page 2 could not be loaded and was not saved.");
 
-    openProject(saved);
-    if (visible("projectChangesDialog")) {
-        click("loadFilesAndSettingsButton");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openProjectLoadingAll(saved));
     EXPECT_EQ(context->projectManager()->currentProjectPath(), saved);
     EXPECT_EQ(context->converter()->fileCount(), 2);
 }
