@@ -65,6 +65,23 @@ bool isWellFormedXml(const std::string &text)
     return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
 }
 
+bool holdsSvgElement(const pugi::xml_document &document)
+{
+    const auto isSvg = [](const pugi::xml_node &node) {
+        const std::string_view name = node.name();
+        const std::size_t colon = name.rfind(':');
+        return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
+    };
+    const pugi::xml_node root = document.document_element();
+    return root && (isSvg(root) || root.find_node(isSvg));
+}
+
+bool holdsSvgElement(const std::string &text)
+{
+    pugi::xml_document document;
+    return document.load_buffer(text.data(), text.size(), pugi::parse_minimal) && holdsSvgElement(document);
+}
+
 ActivePageRender::ActivePageRender(DocumentPages &pages, DocumentContext &context, LiveDocument &live,
     Concerns concerns, rv::renderer::BezierGrouping *grouping, Ties ties)
     : m_pages(pages)

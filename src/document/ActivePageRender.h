@@ -16,6 +16,9 @@ struct TextRenderResult;
 namespace rv::renderer {
 class BezierGrouping;
 }  // namespace rv::renderer
+namespace pugi {
+class xml_document;
+}  // namespace pugi
 
 namespace rv::document {
 
@@ -35,9 +38,14 @@ class MergeRows;
 class PageSwitch;
 class TextDocumentRender;
 
-// Document text whose parse gave no shapes is only an empty drawing when it
-// is well-formed XML; anything else is text that isn't an SVG.
+// Document text the text engine may read: well-formed XML.
 bool isWellFormedXml(const std::string &text);
+// Document text whose parse gave no shapes is only an empty drawing when it
+// is well-formed XML holding an svg element; anything else (plain text, or
+// XML of another kind) isn't an SVG.
+bool holdsSvgElement(const std::string &text);
+// The same, of a document already read.
+bool holdsSvgElement(const pugi::xml_document &document);
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's

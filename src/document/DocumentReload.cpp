@@ -232,7 +232,8 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
     }
 
     // A file that broke since it was opened must not replace a working page:
-    // neither one the open would refuse to read nor an SVG that isn't well-formed.
+    // neither one the open would refuse to read nor an SVG that isn't
+    // well-formed or holds no svg element.
     QList<std::int32_t> broken;
     QString firstMessage;
     for (int i = 0; i < n; ++i) {
@@ -253,9 +254,10 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
             pugi::xml_document document;
             const pugi::xml_parse_result parsed
                 = document.load_buffer(bytes.constData(), std::size_t(bytes.size()));
-            if (parsed)
+            if (parsed && holdsSvgElement(document))
                 continue;
-            logged = QStringLiteral("replaceDocuments: not well-formed:");
+            logged = parsed ? QStringLiteral("replaceDocuments: no svg element:")
+                            : QStringLiteral("replaceDocuments: not well-formed:");
             description = QString::fromUtf8(parsed.description());
             message = translated("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
                           .arg(name);

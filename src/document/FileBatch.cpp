@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/LocalPathFromUrl.h"
+#include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentContext.h"
 #include "document/DocumentKinds.h"
@@ -422,7 +423,7 @@ int FileBatch::extractKeys(int index, bool *ok, QString *whyFailed)
         parsed.image.reset(rvsvgcore::parseDocument(svg));
     }
     const int result = parsed.rootSizeClass;
-    if (!parsed.image) {
+    if (!parsed.image || (!parsed.image->shapes && !holdsSvgElement(svg))) {
         qCWarning(rvsvgcore::logSvg).noquote() << where << "nsvgParse failed for" << page->originalPath;
         fail(translated("Failed to parse SVG file"));
         return result;

@@ -502,7 +502,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
-    if (!parsed.image || (!hasShapes && !isWellFormedXml(svg))) {
+    if (!parsed.image || (!hasShapes && !holdsSvgElement(svg))) {
         d->nameOutputs(localPath);
         d->endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));

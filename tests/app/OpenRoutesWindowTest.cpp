@@ -463,6 +463,8 @@ TEST_F(OpenRoutesWindowTest, FilesOfABatchThatFailAreAllNamed)
     const QString garbage = drawing("garbage.svg", "this is not a drawing");
     const QString latin = drawing("latin.svg", "<svg>\xe9</svg>");
     const QString missing = folder.filePath("missing.svg");
+    // Well-formed, but no drawing: it used to open as an empty page.
+    const QString notes = drawing("notes.svg", "<notes><item>milk</item></notes>");
     struct Case
     {
         QStringList chosen;
@@ -479,6 +481,11 @@ TEST_F(OpenRoutesWindowTest, FilesOfABatchThatFailAreAllNamed)
             "2 of the 3 selected files could not be opened:\n\n"
             "garbage.svg — Failed to parse SVG file\n"
             "latin.svg — Cannot open file: unsupported text encoding. Please save as UTF-8."},
+        {{good, notes}, 2,
+            "1 of the 2 selected files could not be opened:\n\nnotes.svg — Failed to parse SVG file"},
+        {{notes, good}, 2,
+            "1 of the 2 selected files could not be opened:\n\nnotes.svg — Failed to parse SVG file"},
+        {{notes}, 0, "Failed to parse SVG file"},
     };
     QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
     ASSERT_TRUE(message);
@@ -490,9 +497,12 @@ TEST_F(OpenRoutesWindowTest, FilesOfABatchThatFailAreAllNamed)
         QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
         evaluate(
             QStringLiteral("documentDialogs.openDocumentDialog.openChosen(['%1'])").arg(urls.join("','")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
-        EXPECT_EQ(converter().fileCount(), c.pages);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
+        // A single file that can't be opened opens nothing.
+        if (c.chosen.size() > 1) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
+            EXPECT_EQ(converter().fileCount(), c.pages);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, kOpenMs));
         EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
         EXPECT_EQ(message->property("text").toString().toStdString(), c.told.toStdString());
         QMetaObject::invokeMethod(message, "close");
