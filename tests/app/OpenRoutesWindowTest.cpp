@@ -385,9 +385,10 @@ TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
     EXPECT_NEAR(converter().property("loadedFileWidth").toDouble(), 70, 0.5);
 }
 
-// A file saved since in an encoding the open can't read is refused before
-// anything is reloaded: every page stays as it was, placement included.
-TEST_F(OpenRoutesWindowTest, AReloadOfAFileNoLongerUtf8ChangesNothing)
+// A file saved since in an encoding the open can't read, or as XML that is
+// no drawing, is refused before anything is reloaded: every page stays as it
+// was, placement included.
+TEST_F(OpenRoutesWindowTest, AReloadOfAFileTheOpenCantUseChangesNothing)
 {
     rv::settings::JSettings().setSkipMixedFileSizesWarning(true);
     rv::settings::JSettings().setSkipPictorineLoadConfirmation(true);
@@ -395,28 +396,38 @@ TEST_F(OpenRoutesWindowTest, AReloadOfAFileNoLongerUtf8ChangesNothing)
     {
         const char *menuItem;
         int pages;
+        QByteArray savedSince;
+        const char *told;
     };
-    for (const Case &c : {Case {"reloadAllFilesMenuItem", 3}, Case {"reloadFileMenuItem", 1}}) {
-        SCOPED_TRACE(c.menuItem);
+    const char *notUtf8
+        = "could not be reloaded from disk. Cannot open file: unsupported text encoding. Please "
+          "save as UTF-8.";
+    const Case cases[] = {
+        {"reloadAllFilesMenuItem", 3, "<svg>\xe9</svg>", notUtf8},
+        {"reloadFileMenuItem", 1, "<svg>\xe9</svg>", notUtf8},
+        {"reloadAllFilesMenuItem", 2, "<notes><item>milk</item></notes>",
+            "could not be reloaded from disk because it is not a valid SVG file."},
+    };
+    int opening = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.savedSince.toStdString());
         QStringList paths;
         for (int i = 0; i < c.pages; ++i)
-            paths << drawing(QStringLiteral("p%1.svg").arg(i), drawingOfSize(100, 50));
+            paths << drawing(QStringLiteral("p%1-%2.svg").arg(opening).arg(i), drawingOfSize(100, 50));
+        ++opening;
         QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
         evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
         const int last = c.pages - 1;
         converter().setSnapshotDimensions(last, 0.25f, 3, 4, 0);
 
-        rv::test::writeFileBytes(paths.at(last), "<svg>\xe9</svg>");
+        rv::test::writeFileBytes(paths.at(last), c.savedSince);
         QMetaObject::invokeMethod(findNamed(root.get(), c.menuItem), "triggered");
         QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
         EXPECT_EQ(message->property("title").toString(), "Can't Open Document");
         EXPECT_EQ(message->property("text").toString().toStdString(),
-            QStringLiteral("\"p%1.svg\" could not be reloaded from disk. Cannot open file: unsupported text "
-                           "encoding. Please save as UTF-8.")
-                .arg(last)
-                .toStdString());
+            QStringLiteral("\"%1\" %2").arg(QFileInfo(paths.at(last)).fileName(), c.told).toStdString());
         ASSERT_EQ(converter().fileCount(), c.pages);
         EXPECT_EQ(converter().pages()[std::size_t(last)]->loadedFileString, paths.at(last));
         EXPECT_FLOAT_EQ(converter().pages()[std::size_t(last)]->scale, 0.25f);
