@@ -1604,6 +1604,63 @@ TEST_F(QueueVerificationTest, AJobGeneratedAheadThatCantBeMadeSaysWhyAtOnce)
     }
 }
 
+// A shop order the window could not make G-code of, its Save button
+// reading the block: the job is not made without the order's name or in a
+// stand-in font and sent to the card, but fails, and its row says why in
+// the window's words.
+TEST_F(QueueVerificationTest, AnOrderTheWindowRefusesToGenerateFailsWithTheSameReason)
+{
+    context->settings()->setVantorQueueAutoProcess(true);
+    const struct
+    {
+        QByteArray csv;
+        QString font;
+        QString reason;
+    } cases[] = {
+        {"city,n\nLondon,1\n", QString(),
+            QStringLiteral("Generation failed: merge failed: CSV missing column for field: name")},
+        {"name,n\nAda,1\n", QStringLiteral("Quill Nowhere Installed"),
+            QStringLiteral("Generation failed: Font not available: Quill Nowhere Installed")},
+    };
+    const QString fontBefore = context->settings()->textFontSelection();
+    const QStringList cardBefore = controller.card().filePaths();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        if (!c.font.isEmpty())
+            context->settings()->setTextFontSelection(c.font);
+        const QString csv = sourceFile(QStringLiteral("order.csv"), c.csv);
+        const QString card = sourceFile(QStringLiteral("card.svg"), kNamedCard);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 8"), 1);
+        ASSERT_EQ(queue->count(), 1);
+        RvVantorJob *job = queue->jobs().constFirst();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                    && job->state != RvVantorJobQueue::JobState::Queued;
+            },
+            60000));
+        EXPECT_FALSE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool())
+            << "the window refuses the document too";
+        EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
+            << QVariant::fromValue(job->state).toString().toStdString();
+        EXPECT_EQ(job->failureReason, c.reason);
+        EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'Order 8' failed — %1").arg(c.reason)))
+            << toastsOf(toasts).join('|').toStdString();
+        QQuickItem *row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowDetail"), c.reason);
+        EXPECT_EQ(QDir(queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output"))
+                      .entryList(QDir::Files),
+            QStringList());
+        QTest::qWait(500);
+        EXPECT_EQ(controller.card().filePaths(), cardBefore) << "nothing reached the card";
+        queue->clearAllJobs();
+        context->settings()->setTextFontSelection(fontBefore);
+    }
+}
+
 // Two uploads wait for the plotter while the user's save dialog is open:
 // the second one's turn comes when the first is on the card, and the
 // dialog the user is answering stays open while both are uploaded.
