@@ -1661,6 +1661,57 @@ TEST_F(QueueVerificationTest, AnOrderTheWindowRefusesToGenerateFailsWithTheSameR
     }
 }
 
+// A flowed letter whose rows run past the page limit, its cut found only
+// as its pages are laid out for the job: the job fails with the window's
+// reason and neither the cut pages nor jobs for them are queued.
+TEST_F(QueueVerificationTest, AFlowedOrderCutAtThePageLimitFailsAndQueuesNothing)
+{
+    rv::settings::JSettings *settings = context->settings();
+    settings->setVantorQueueAutoProcess(false);
+    // A small page holds a few dozen words: 6000 reach past page 100.
+    settings->setPaperX(100.0f);
+    settings->setPaperY(70.0f);
+    settings->setTextOverflow(4);
+    QByteArray text = "Dear {{name}},";
+    for (int i = 0; i < 6000; ++i)
+        text += i % 2 ? " amber" : " basil";
+    const QString csv = sourceFile(QStringLiteral("people.csv"), "name,n\nAda,1\nBo,2\n");
+    settings->setTextCsvFilePath(csv);
+    settings->setTextDataRowStart(1);
+    settings->setTextDataRowEnd(2);
+    settings->setTextDataMergeEnabled(true);
+    settings->setTextPreviewMerge(true);
+    const QString letter = sourceFile(QStringLiteral("letter.txt"), text + '\n');
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+    svgConverter &converter = *context->converter();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return converter.hasPlottableContent() && converter.inputFile() == letter; }, 30000));
+
+    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        240000));
+    const QString reason
+        = QStringLiteral("Generation failed: Text layout error: each document is limited to 100 pages");
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
+        << QVariant::fromValue(job->state).toString().toStdString();
+    EXPECT_EQ(job->failureReason, reason);
+    EXPECT_EQ(queue->count(), 1);
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowDetail"), reason);
+    EXPECT_EQ(QDir(queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output"))
+                  .entryList(QDir::Files),
+        QStringList());
+    EXPECT_EQ(evaluate(QStringLiteral("processAndSaveAction.text")).toString(),
+        QStringLiteral("PAGE LIMIT REACHED"));
+}
+
 // Two uploads wait for the plotter while the user's save dialog is open:
 // the second one's turn comes when the first is on the card, and the
 // dialog the user is answering stays open while both are uploaded.
