@@ -299,7 +299,13 @@ void RvVantorJobQueue::triggerGeneration(RvVantorJob *job, const QString &output
     rv::document::svgConverter *converter = d->converter;
     if (!converter || !d->settings)
         return;
-    if (converter->fileCount() <= 1 && converter->documentText() != rv::document::svgConverter::NoText
+    // A flowed merge shows its pages as they are laid out, so its count may
+    // still be one: loaded as a merge of single pages it would lose the
+    // pages after each row's first. It goes as a batch, which lays every
+    // page out first.
+    const bool flowed = converter->documentMode() == rv::document::DocumentKinds::FlowMerge;
+    if (!flowed && converter->fileCount() <= 1
+        && converter->documentText() != rv::document::svgConverter::NoText
         && d->settings->textDataMergeEnabled() && !d->settings->textCsvFilePath().isEmpty())
         converter->loadDocumentsFromMerge();
 
@@ -317,7 +323,7 @@ void RvVantorJobQueue::triggerGeneration(RvVantorJob *job, const QString &output
     }
 
     const int pages = converter->fileCount();
-    if (pages >= 2) {
+    if (pages >= 2 || flowed) {
         d->batchFolder = outputFolder;
         emit batchGenerationRequested(pages, true, outputFolder);
         return;

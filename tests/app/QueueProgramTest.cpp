@@ -1218,6 +1218,34 @@ protected:
         return path;
     }
 
+    // A letter of `words` words flowed over small pages that hold a few
+    // dozen each, merged over the CSV's rows and open in the window; then a
+    // shop order of the same rows for it, made without asking.
+    void orderAFlowedLetter(int words, const QByteArray &csvData)
+    {
+        rv::settings::JSettings *settings = context->settings();
+        settings->setVantorQueueAutoProcess(false);
+        settings->setPaperX(100.0f);
+        settings->setPaperY(70.0f);
+        settings->setTextOverflow(4);
+        QByteArray text = "Dear {{name}},";
+        for (int i = 0; i < words; ++i)
+            text += i % 2 ? " amber" : " basil";
+        const QString csv = sourceFile(QStringLiteral("people.csv"), csvData);
+        settings->setTextCsvFilePath(csv);
+        settings->setTextDataRowStart(1);
+        settings->setTextDataRowEnd(int(csvData.count('\n')) - 1);
+        settings->setTextDataMergeEnabled(true);
+        settings->setTextPreviewMerge(true);
+        const QString letter = sourceFile(QStringLiteral("letter.txt"), text + '\n');
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+        svgConverter &converter = *context->converter();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return converter.hasPlottableContent() && converter.inputFile() == letter; }, 30000));
+        queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+        ASSERT_EQ(queue->count(), 1);
+    }
+
     // What the queue said, in order.
     static QStringList toastsOf(const QSignalSpy &spy)
     {
@@ -1666,29 +1694,8 @@ TEST_F(QueueVerificationTest, AnOrderTheWindowRefusesToGenerateFailsWithTheSameR
 // reason and neither the cut pages nor jobs for them are queued.
 TEST_F(QueueVerificationTest, AFlowedOrderCutAtThePageLimitFailsAndQueuesNothing)
 {
-    rv::settings::JSettings *settings = context->settings();
-    settings->setVantorQueueAutoProcess(false);
-    // A small page holds a few dozen words: 6000 reach past page 100.
-    settings->setPaperX(100.0f);
-    settings->setPaperY(70.0f);
-    settings->setTextOverflow(4);
-    QByteArray text = "Dear {{name}},";
-    for (int i = 0; i < 6000; ++i)
-        text += i % 2 ? " amber" : " basil";
-    const QString csv = sourceFile(QStringLiteral("people.csv"), "name,n\nAda,1\nBo,2\n");
-    settings->setTextCsvFilePath(csv);
-    settings->setTextDataRowStart(1);
-    settings->setTextDataRowEnd(2);
-    settings->setTextDataMergeEnabled(true);
-    settings->setTextPreviewMerge(true);
-    const QString letter = sourceFile(QStringLiteral("letter.txt"), text + '\n');
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
-    svgConverter &converter = *context->converter();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return converter.hasPlottableContent() && converter.inputFile() == letter; }, 30000));
-
-    queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
-    ASSERT_EQ(queue->count(), 1);
+    // 6000 words reach past page 100.
+    ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(6000, "name,n\nAda,1\nBo,2\n"));
     RvVantorJob *job = queue->jobs().constFirst();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -1710,6 +1717,31 @@ TEST_F(QueueVerificationTest, AFlowedOrderCutAtThePageLimitFailsAndQueuesNothing
         QStringList());
     EXPECT_EQ(evaluate(QStringLiteral("processAndSaveAction.text")).toString(),
         QStringLiteral("PAGE LIMIT REACHED"));
+}
+
+// A flowed letter of one row shows its first page while the rest are laid
+// out: the order's job makes every page, not the first alone, and the
+// window says where the other pages wait.
+TEST_F(QueueVerificationTest, AFlowedOrderOfOneRowMakesEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(300, "name,n\nAda,1\n"));
+    RvVantorJob *job = queue->jobs().constFirst();
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        120000));
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::ReadyToUpload) << job->failureReason.toStdString();
+    const int pages = context->converter()->fileCount();
+    ASSERT_GT(pages, 2) << "the letter runs over several pages";
+    EXPECT_EQ(queue->count(), pages);
+    EXPECT_EQ(toastsOf(toasts),
+        QStringList {QStringLiteral("Job 'Order 9' makes %1 files: the other %2 wait in the queue as jobs of "
+                                    "their own.")
+                         .arg(pages)
+                         .arg(pages - 1)});
 }
 
 // Two uploads wait for the plotter while the user's save dialog is open:
