@@ -117,12 +117,15 @@ Item {
 
     // A merge of several pages: every page into the folder the queue chose
     // for the job, without asking. Pages named alike would leave the job
-    // another page's file under its first page's name: the job fails instead.
+    // another page's file under its first page's name: the job fails instead,
+    // as it does when the laid-out pages can't be generated (a text cut at
+    // the page limit).
     function runQueueBatch(fileCount, skipEmpty, outputFolder) {
         console.info("Queue batch generation:", fileCount, "pages")
         gcodeBatch.folder = outputFolder
-        const refusal = gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
-        if (refusal !== "") {
+        const unlaid = gcodeBatch.layOutAllPages()
+        const refusal = unlaid !== null ? unlaid : gcodeBatch.sharedNameProblem(gcodeBatch.outputPaths())
+        if (unlaid !== null || refusal !== "") {
             console.info("Queue batch refused:", refusal)
             vantorQueue.batchGenerationStopped(outputFolder, refusal)
             return

@@ -137,13 +137,29 @@ Item {
         return ""
     }
 
+    // Flowed pages are laid out to the end before a run: every page is then
+    // counted, and a text cut at the page limit is known before any of it is
+    // saved cut. Null when the run may go on; else why not, empty when the
+    // layout was declined while busy.
+    function layOutAllPages() {
+        if (converter.documentMode >= 3 && !converter.completeMatrixForGenerate()) {
+            converter.refreshActiveViewAfterGeneration()
+            return ""
+        }
+        if (!converter.canGenerate) {
+            console.info(formatName, "batch refused:", converter.blockingErrorMessage)
+            converter.refreshActiveViewAfterGeneration()
+            return converter.blockingErrorMessage
+        }
+        return null
+    }
+
     function prepare() {
         // Nothing of this run is written yet, whatever an earlier run wrote.
         writtenFiles = []
-        // Flowed pages are laid out to the end first; a refusal ends here.
-        if (converter.documentMode >= 3 && !converter.completeMatrixForGenerate()) {
-            converter.refreshActiveViewAfterGeneration()
-            stopped("")
+        const refusal = layOutAllPages()
+        if (refusal !== null) {
+            stopped(refusal)
             return
         }
         const paths = outputPaths()

@@ -424,7 +424,7 @@ private:
     void startGeneration(RvVantorJob *job);
     void executeGeneration(RvVantorJob *job);
     void continueGeneration(const QUuid &jobId, const QString &outputFolder);
-    void triggerGeneration(const QString &outputFolder);
+    void triggerGeneration(RvVantorJob *job, const QString &outputFolder);
     // The job's generated G-code goes into this folder of its own.
     QString outputFolderPath(const QUuid &id) const;
     // The job's run is the window's page batch, still under way.

@@ -291,20 +291,39 @@ void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &out
     // The window's save may have begun while the job's document settled.
     if (holdIfNeeded(job))
         return;
-    triggerGeneration(outputFolder);
+    triggerGeneration(job, outputFolder);
 }
 
-void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
+void RvVantorJobQueue::triggerGeneration(RvVantorJob *job, const QString &outputFolder)
 {
     rv::document::svgConverter *converter = d->converter;
     if (!converter || !d->settings)
         return;
-    if (converter->fileCount() <= 1 && converter->documentText() != rv::document::svgConverter::NoText
+    // A flowed merge shows its pages as they are laid out, so its count may
+    // still be one: loaded as a merge of single pages it would lose the
+    // pages after each row's first. It goes as a batch, which lays every
+    // page out first.
+    const bool flowed = converter->documentMode() == rv::document::DocumentKinds::FlowMerge;
+    if (!flowed && converter->fileCount() <= 1
+        && converter->documentText() != rv::document::svgConverter::NoText
         && d->settings->textDataMergeEnabled() && !d->settings->textCsvFilePath().isEmpty())
         converter->loadDocumentsFromMerge();
 
+    // What keeps the window from making G-code keeps the job from it too:
+    // unattended, the program would leave out the fields, the cut text or
+    // the font the window refuses without.
+    const rv::document::BlockingRules::Block block = converter->blockingRules().current();
+    if (block.kind != rv::document::DocumentKinds::None) {
+        const bool signature = block.kind == rv::document::DocumentKinds::Signature;
+        const QString reason = !block.message.isEmpty() ? block.message
+            : signature                                 ? tr("the signature can't be used")
+                                                        : tr("the merge data can't be used");
+        failJob(job, tr("Generation failed: %1").arg(reason));
+        return;
+    }
+
     const int pages = converter->fileCount();
-    if (pages >= 2) {
+    if (pages >= 2 || flowed) {
         d->batchFolder = outputFolder;
         emit batchGenerationRequested(pages, true, outputFolder);
         return;

@@ -787,6 +787,48 @@ TEST_F(GenerationRoadProgramTest, PagesThatShareAFileNameSaveNothing)
     }
 }
 
+// A flowed letter whose rows run past the page limit, the cut found only
+// when its pages are laid out for the save: the save button still offered
+// it, and the batch saves nothing of the cut text but says why.
+TEST_F(GenerationRoadProgramTest, AFlowedLetterCutAtThePageLimitSavesNothing)
+{
+    rv::settings::JSettings &settings = *converter().settings();
+    // A small page holds a few dozen words: 6000 reach past page 100.
+    settings.setPaperX(100.0f);
+    settings.setPaperY(70.0f);
+    settings.setXMargin(5.0f);
+    settings.setXMarginRight(5.0f);
+    settings.setYMargin(5.0f);
+    settings.setYMarginBottom(5.0f);
+    settings.setTextOverflow(4);
+    QByteArray text = "Dear {{name}},";
+    for (int i = 0; i < 6000; ++i)
+        text += i % 2 ? " amber" : " basil";
+    const QString csv = folder.filePath(QStringLiteral("people.csv"));
+    rv::test::writeFileBytes(csv, "name,n\nAda,1\nBo,2\n");
+    settings.setTextCsvFilePath(csv);
+    settings.setTextDataRowStart(1);
+    settings.setTextDataRowEnd(2);
+    settings.setTextDataMergeEnabled(true);
+    settings.setTextPreviewMerge(true);
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("letter.txt"), text + '\n'));
+    ASSERT_EQ(converter().fileCount(), 2);
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    converter().fillUnassignedKeys(true);
+    ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
+    evaluate(QStringLiteral("processAndSaveAction.trigger()"));
+    ASSERT_NO_FATAL_FAILURE(pickBatchFolder(out));
+
+    QObject *message = openedMessage(240000);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->property("title").toString(), "Can't Save G-code");
+    EXPECT_EQ(
+        message->property("text").toString(), "Text layout error: each document is limited to 100 pages");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(evaluate(QStringLiteral("processAndSaveAction.text")).toString(), "PAGE LIMIT REACHED");
+}
+
 // A merge whose rows leave nothing to draw: those rows get no file, and the
 // window says which they are, in the rows' numbers the setup sheet uses.
 TEST_F(GenerationRoadProgramTest, AMergeBatchNamesTheRowsThatGotNoFile)

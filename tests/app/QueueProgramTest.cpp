@@ -1218,6 +1218,34 @@ protected:
         return path;
     }
 
+    // A letter of `words` words flowed over small pages that hold a few
+    // dozen each, merged over the CSV's rows and open in the window; then a
+    // shop order of the same rows for it, made without asking.
+    void orderAFlowedLetter(int words, const QByteArray &csvData)
+    {
+        rv::settings::JSettings *settings = context->settings();
+        settings->setVantorQueueAutoProcess(false);
+        settings->setPaperX(100.0f);
+        settings->setPaperY(70.0f);
+        settings->setTextOverflow(4);
+        QByteArray text = "Dear {{name}},";
+        for (int i = 0; i < words; ++i)
+            text += i % 2 ? " amber" : " basil";
+        const QString csv = sourceFile(QStringLiteral("people.csv"), csvData);
+        settings->setTextCsvFilePath(csv);
+        settings->setTextDataRowStart(1);
+        settings->setTextDataRowEnd(int(csvData.count('\n')) - 1);
+        settings->setTextDataMergeEnabled(true);
+        settings->setTextPreviewMerge(true);
+        const QString letter = sourceFile(QStringLiteral("letter.txt"), text + '\n');
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+        svgConverter &converter = *context->converter();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return converter.hasPlottableContent() && converter.inputFile() == letter; }, 30000));
+        queue->enqueueCsvOnly(csv, true, QString(), QStringLiteral("Order 9"), 1);
+        ASSERT_EQ(queue->count(), 1);
+    }
+
     // What the queue said, in order.
     static QStringList toastsOf(const QSignalSpy &spy)
     {
@@ -1602,6 +1630,118 @@ TEST_F(QueueVerificationTest, AJobGeneratedAheadThatCantBeMadeSaysWhyAtOnce)
         EXPECT_EQ(rowText(row, "queueRowDetail"), c.reason);
         EXPECT_EQ(plotting->state, RvVantorJobQueue::JobState::Plotting);
     }
+}
+
+// A shop order the window could not make G-code of, its Save button
+// reading the block: the job is not made without the order's name or in a
+// stand-in font and sent to the card, but fails, and its row says why in
+// the window's words.
+TEST_F(QueueVerificationTest, AnOrderTheWindowRefusesToGenerateFailsWithTheSameReason)
+{
+    context->settings()->setVantorQueueAutoProcess(true);
+    const struct
+    {
+        QByteArray csv;
+        QString font;
+        QString reason;
+    } cases[] = {
+        {"city,n\nLondon,1\n", QString(),
+            QStringLiteral("Generation failed: merge failed: CSV missing column for field: name")},
+        {"name,n\nAda,1\n", QStringLiteral("Quill Nowhere Installed"),
+            QStringLiteral("Generation failed: Font not available: Quill Nowhere Installed")},
+    };
+    const QString fontBefore = context->settings()->textFontSelection();
+    const QStringList cardBefore = controller.card().filePaths();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        if (!c.font.isEmpty())
+            context->settings()->setTextFontSelection(c.font);
+        const QString csv = sourceFile(QStringLiteral("order.csv"), c.csv);
+        const QString card = sourceFile(QStringLiteral("card.svg"), kNamedCard);
+        QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+        queue->enqueueMergePackage(
+            csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 8"), 1);
+        ASSERT_EQ(queue->count(), 1);
+        RvVantorJob *job = queue->jobs().constFirst();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                    && job->state != RvVantorJobQueue::JobState::Queued;
+            },
+            60000));
+        EXPECT_FALSE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool())
+            << "the window refuses the document too";
+        EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
+            << QVariant::fromValue(job->state).toString().toStdString();
+        EXPECT_EQ(job->failureReason, c.reason);
+        EXPECT_TRUE(toastsOf(toasts).contains(QStringLiteral("Job 'Order 8' failed — %1").arg(c.reason)))
+            << toastsOf(toasts).join('|').toStdString();
+        QQuickItem *row = rowOf(job);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(rowText(row, "queueRowDetail"), c.reason);
+        EXPECT_EQ(QDir(queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output"))
+                      .entryList(QDir::Files),
+            QStringList());
+        QTest::qWait(500);
+        EXPECT_EQ(controller.card().filePaths(), cardBefore) << "nothing reached the card";
+        queue->clearAllJobs();
+        context->settings()->setTextFontSelection(fontBefore);
+    }
+}
+
+// A flowed letter whose rows run past the page limit, its cut found only
+// as its pages are laid out for the job: the job fails with the window's
+// reason and neither the cut pages nor jobs for them are queued.
+TEST_F(QueueVerificationTest, AFlowedOrderCutAtThePageLimitFailsAndQueuesNothing)
+{
+    // 6000 words reach past page 100.
+    ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(6000, "name,n\nAda,1\nBo,2\n"));
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        240000));
+    const QString reason
+        = QStringLiteral("Generation failed: Text layout error: each document is limited to 100 pages");
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
+        << QVariant::fromValue(job->state).toString().toStdString();
+    EXPECT_EQ(job->failureReason, reason);
+    EXPECT_EQ(queue->count(), 1);
+    QQuickItem *row = rowOf(job);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowDetail"), reason);
+    EXPECT_EQ(QDir(queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output"))
+                  .entryList(QDir::Files),
+        QStringList());
+    EXPECT_EQ(evaluate(QStringLiteral("processAndSaveAction.text")).toString(),
+        QStringLiteral("PAGE LIMIT REACHED"));
+}
+
+// A flowed letter of one row shows its first page while the rest are laid
+// out: the order's job makes every page, not the first alone, and the
+// window says where the other pages wait.
+TEST_F(QueueVerificationTest, AFlowedOrderOfOneRowMakesEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(300, "name,n\nAda,1\n"));
+    RvVantorJob *job = queue->jobs().constFirst();
+    QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
+                && job->state != RvVantorJobQueue::JobState::Queued;
+        },
+        120000));
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::ReadyToUpload) << job->failureReason.toStdString();
+    const int pages = context->converter()->fileCount();
+    ASSERT_GT(pages, 2) << "the letter runs over several pages";
+    EXPECT_EQ(queue->count(), pages);
+    EXPECT_EQ(toastsOf(toasts),
+        QStringList {QStringLiteral("Job 'Order 9' makes %1 files: the other %2 wait in the queue as jobs of "
+                                    "their own.")
+                         .arg(pages)
+                         .arg(pages - 1)});
 }
 
 // Two uploads wait for the plotter while the user's save dialog is open:
