@@ -1211,6 +1211,17 @@ protected:
         QueueProgramTest::SetUp();
     }
 
+    // The job's run is over, made or failed, within `ms`.
+    static bool runEnded(const RvVantorJob &job, int ms)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return job.state != RvVantorJobQueue::JobState::GeneratingGCode
+                    && job.state != RvVantorJobQueue::JobState::Queued;
+            },
+            ms);
+    }
+
     QString sourceFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = folder.filePath(name);
@@ -1392,12 +1403,7 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseRowsShareAFileNameFailsAndSaysWhy)
         csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 7"), 1);
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
-                && job->state != RvVantorJobQueue::JobState::Queued;
-        },
-        60000));
+    ASSERT_TRUE(runEnded(*job, 60000));
     const QString reason = QStringLiteral(
         "Generation failed: Pages 1 and 2 would both be saved as template_Ada.gcode, the second replacing "
         "the first, so no file was saved. Choose another File Names setting in the Text tab's Merge "
@@ -1548,12 +1554,7 @@ TEST_F(QueueVerificationTest, AMergeJobWhoseBatchStopsPartWayFailsAndQueuesNothi
     const QString output = queueRoot() + QLatin1Char('/') + job->idString() + QStringLiteral("/output");
     ASSERT_TRUE(QDir().mkpath(output + QStringLiteral("/template_2.gcode")));
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
-                && job->state != RvVantorJobQueue::JobState::Queued;
-        },
-        120000));
+    ASSERT_TRUE(runEnded(*job, 120000));
     EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed);
     EXPECT_TRUE(job->failureReason.startsWith(QStringLiteral("Generation failed: ")))
         << job->failureReason.toStdString();
@@ -1663,12 +1664,7 @@ TEST_F(QueueVerificationTest, AnOrderTheWindowRefusesToGenerateFailsWithTheSameR
             csv, card, 0, 0, -1, -1, -1, -1, true, QString(), QStringLiteral("Order 8"), 1);
         ASSERT_EQ(queue->count(), 1);
         RvVantorJob *job = queue->jobs().constFirst();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return job->state != RvVantorJobQueue::JobState::GeneratingGCode
-                    && job->state != RvVantorJobQueue::JobState::Queued;
-            },
-            60000));
+        ASSERT_TRUE(runEnded(*job, 60000));
         EXPECT_FALSE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool())
             << "the window refuses the document too";
         EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
@@ -1697,12 +1693,7 @@ TEST_F(QueueVerificationTest, AFlowedOrderCutAtThePageLimitFailsAndQueuesNothing
     // 6000 words reach past page 100.
     ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(6000, "name,n\nAda,1\nBo,2\n"));
     RvVantorJob *job = queue->jobs().constFirst();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
-                && job->state != RvVantorJobQueue::JobState::Queued;
-        },
-        240000));
+    ASSERT_TRUE(runEnded(*job, 240000));
     const QString reason
         = QStringLiteral("Generation failed: Text layout error: each document is limited to 100 pages");
     EXPECT_EQ(job->state, RvVantorJobQueue::JobState::Failed)
@@ -1727,12 +1718,7 @@ TEST_F(QueueVerificationTest, AFlowedOrderOfOneRowMakesEveryPage)
     ASSERT_NO_FATAL_FAILURE(orderAFlowedLetter(300, "name,n\nAda,1\n"));
     RvVantorJob *job = queue->jobs().constFirst();
     QSignalSpy toasts(queue.get(), &RvVantorJobQueue::toast);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return job->state != RvVantorJobQueue::JobState::GeneratingGCode
-                && job->state != RvVantorJobQueue::JobState::Queued;
-        },
-        120000));
+    ASSERT_TRUE(runEnded(*job, 120000));
     ASSERT_EQ(job->state, RvVantorJobQueue::JobState::ReadyToUpload) << job->failureReason.toStdString();
     const int pages = context->converter()->fileCount();
     ASSERT_GT(pages, 2) << "the letter runs over several pages";
