@@ -31,14 +31,6 @@ constexpr std::uint16_t undrawnFlags()
 constexpr std::uint16_t kRunFlags
     = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | undrawnFlags();
 
-std::string joinedNames(const std::vector<std::string> &names)
-{
-    std::string text;
-    for (const std::string &name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 void warnVantor(const std::string &message)
 {
     qCWarning(rv::tools::logVantor).noquote() << QString::fromStdString(message);
@@ -156,9 +148,9 @@ int GCodeGenerator::run()
     }
     // Never deleted: they may be the user's only copy of an earlier program.
     if (!earlierToolFiles.empty())
-        noteUndrawn(UndrawnKind::EarlierToolFiles, joinedNames(earlierToolFiles));
+        noteUndrawn(UndrawnKind::EarlierToolFiles, namesDetail(earlierToolFiles));
     if (!othersReplaced.empty())
-        noteUndrawn(UndrawnKind::ReplacedToolFiles, joinedNames(othersReplaced));
+        noteUndrawn(UndrawnKind::ReplacedToolFiles, namesDetail(othersReplaced));
     return kDone;
 }
 

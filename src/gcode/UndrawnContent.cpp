@@ -7,39 +7,36 @@
 
 namespace rv::gcode {
 
-namespace {
-
-std::string joined(const std::vector<std::string> &items, std::string_view fallback)
-{
-    if (items.empty())
-        return std::string(fallback);
-    std::string text;
-    for (const std::string &item : items) {
-        if (!text.empty())
-            text += ", ";
-        text += item;
-    }
-    return text;
-}
-
-}  // namespace
-
 std::string tenthsOfMillimetre(double length)
 {
     // Halves round up, as the window's numbers do.
     return rv::base::formatFixedDecimals(1, std::round(length * 10.0) / 10.0);
 }
 
+std::string namesDetail(const std::vector<std::string> &names, std::string_view fallback)
+{
+    if (names.empty())
+        return std::string(fallback);
+    std::string text;
+    for (const std::string &name : names) {
+        if (!text.empty())
+            text += ", ";
+        text += name;
+    }
+    return text;
+}
+
 std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
 {
     std::vector<UndrawnNote> notes;
     if (image.flags & rvsvgcore::NSVG_FLAG_STYLE_RULES_SKIPPED)
-        notes.push_back({UndrawnKind::SkippedStyleRules, joined(image.skippedStyleRules, "see the log")});
+        notes.push_back(
+            {UndrawnKind::SkippedStyleRules, namesDetail(image.skippedStyleRules, "see the log")});
     constexpr std::uint8_t kUnresolved = rvsvgcore::NSVG_FLAG_UNRESOLVED_REFERENCE
         | rvsvgcore::NSVG_FLAG_REFERENCE_CYCLE | rvsvgcore::NSVG_FLAG_DEPTH_LIMIT_REACHED;
     if (image.flags & kUnresolved)
         notes.push_back(
-            {UndrawnKind::UnresolvedReferences, joined(image.unresolvedReferences, "see the log")});
+            {UndrawnKind::UnresolvedReferences, namesDetail(image.unresolvedReferences, "see the log")});
     if (image.outsidePageLength >= kLeastCutLength)
         notes.push_back({UndrawnKind::OutsidePage, tenthsOfMillimetre(image.outsidePageLength)});
     if (image.unfollowedEffects != 0) {
@@ -52,7 +49,7 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image)
             effects.emplace_back("markers are not drawn");
         if (image.unfollowedEffects & rvsvgcore::NSVG_EFFECT_FOREIGN_OBJECT)
             effects.emplace_back("foreign objects are not drawn");
-        notes.push_back({UndrawnKind::UnfollowedEffects, joined(effects, "")});
+        notes.push_back({UndrawnKind::UnfollowedEffects, namesDetail(effects, "")});
     }
     return notes;
 }

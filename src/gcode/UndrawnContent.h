@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rv::gcode {
@@ -104,6 +105,9 @@ std::vector<UndrawnNote> undrawnInDocument(const rvsvgcore::NSVGimage &image);
 
 // A length as a note's detail: millimetres to one decimal.
 std::string tenthsOfMillimetre(double length);
+
+// Names as a note's detail, joined by ", "; `fallback` when there are none.
+std::string namesDetail(const std::vector<std::string> &names, std::string_view fallback = {});
 
 // The detail of the MissingGlyphs note: the text render's words for each
 // font ("5 characters are not in HersheySans1: ë Ğ ü ş Ł"), joined by "; ".
